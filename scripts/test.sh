@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the test configuration (Debug, -O1, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every test under a virtual X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+BUILD_DIR=${BUILD_DIR:-build/test}
+JOBS=${JOBS:-$(nproc)}
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROOKMERE_SANITIZE=ON
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+export SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=${ASAN_OPTIONS:-alloc_dealloc_mismatch=0:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Mesa's software rasteriser; never a GPU in tests.
+export LIBGL_ALWAYS_SOFTWARE=1
+
+cd "$BUILD_DIR"
+if [ -n "${DISPLAY:-}" ]; then
+  exec ctest --output-on-failure -j "$JOBS" "$@"
+fi
+exec xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$JOBS" "$@"
