@@ -40,15 +40,15 @@ template <class T> inline T lerp(const T& a, const T& b, const f32 t) { return (
 //! True when a lies within tolerance of b.
 inline bool equals(const f32 a, const f32 b, const f32 tolerance = ROUNDING_ERROR_f32)
 {
-	return (a + tolerance >= b) && (a - tolerance <= b);
+    return (a + tolerance >= b) && (a - tolerance <= b);
 }
 inline bool equals(const f64 a, const f64 b, const f64 tolerance = ROUNDING_ERROR_f64)
 {
-	return (a + tolerance >= b) && (a - tolerance <= b);
+    return (a + tolerance >= b) && (a - tolerance <= b);
 }
 inline bool equals(const s32 a, const s32 b, const s32 tolerance = 0)
 {
-	return (a + tolerance >= b) && (a - tolerance <= b);
+    return (a + tolerance >= b) && (a - tolerance <= b);
 }
 
 inline bool iszero(const f32 a, const f32 tolerance = ROUNDING_ERROR_f32) { return std::fabs(a) <= tolerance; }
