@@ -84,8 +84,9 @@ bool CZipReader::readHeader(SZIPFileHeader& header)
     return true;
 }
 
-// A member written as a stream (flag bit 3) may leave its CRC and sizes at 0
-// in the local header and give them in a data descriptor after its data.
+// A member written as a stream (flag bit 3) may leave its CRC and sizes (or
+// some of them) at 0 in the local header and give them in a data descriptor
+// after its data.
 // The descriptor is found by its signature and by its compressed size, which
 // must equal its distance from the start of the data.
 bool CZipReader::findDataDescriptor(SZipFileEntry& entry, s64& descriptorEnd)
@@ -173,7 +174,7 @@ bool CZipReader::scanLocalHeader()
     // Where the next local header starts.
     s64 next = 0;
     const SZIPFileDataDescriptor& dd = entry.header.DataDescriptor;
-    if ((entry.header.GeneralBitFlag & 8) && dd.CRC32 == 0 && dd.CompressedSize == 0 && dd.UncompressedSize == 0)
+    if ((entry.header.GeneralBitFlag & 8) && dd.CompressedSize == 0)
     {
         if (!findDataDescriptor(entry, next))
         {
