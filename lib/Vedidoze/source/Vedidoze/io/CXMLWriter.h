@@ -1,0 +1,66 @@
+// The engine's XML writer. Every character goes out as one 32-bit
+// little-endian unit, so the files are UTF-32 with a byte-order mark, which
+// the wide reader reads back as they were written.
+#pragma once
+
+#include "io/IWriteFile.h"
+#include "io/IXMLWriter.h"
+
+namespace duz
+{
+namespace io
+{
+
+// Characters escaped in text and attribute values, ending with a zero entry.
+// The apostrophe is not among them: values are always in double quotes.
+struct XMLSpecialCharacters
+{
+    wchar_t Character;
+    const wchar_t* Symbol;
+};
+
+extern const XMLSpecialCharacters XMLWSChar[];
+
+// True when the text is an XML name (a start character, then name
+// characters). Names that are not are refused rather than written.
+bool isValidXMLName(const wchar_t* name);
+
+class CXMLWriter : public IXMLWriter
+{
+public:
+    // Grabs the file when there is one; without a file nothing is written.
+    explicit CXMLWriter(IWriteFile* file);
+    ~CXMLWriter() override;
+
+    void writeXMLHeader() override;
+
+    void writeElement(const wchar_t* name, bool empty = false,
+                      const wchar_t* attr1Name = nullptr, const wchar_t* attr1Value = nullptr,
+                      const wchar_t* attr2Name = nullptr, const wchar_t* attr2Value = nullptr,
+                      const wchar_t* attr3Name = nullptr, const wchar_t* attr3Value = nullptr,
+                      const wchar_t* attr4Name = nullptr, const wchar_t* attr4Value = nullptr,
+                      const wchar_t* attr5Name = nullptr, const wchar_t* attr5Value = nullptr) override;
+
+    void writeElement(const wchar_t* name, bool empty,
+                      const core::array<core::string<wchar_t>>& names,
+                      const core::array<core::string<wchar_t>>& values) override;
+
+    void writeComment(const wchar_t* comment) override;
+    void writeClosingTag(const wchar_t* name) override;
+    void writeText(const wchar_t* text) override;
+    void writeLineBreak() override;
+
+private:
+    // Writes the characters of a zero-terminated wide text as they are.
+    void writeRaw(const wchar_t* text);
+    void writeIndentation();
+    void writeAttribute(const wchar_t* name, const wchar_t* value);
+    bool acceptName(const wchar_t* name, const c8* what);
+
+    IWriteFile* File;
+    s32 Tabs;
+    bool TextWrittenLast;
+};
+
+} // namespace io
+} // namespace duz
