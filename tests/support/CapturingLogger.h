@@ -1,6 +1,7 @@
 // A logger for tests: installed into duz::os::Printer on construction, it
 // records every message with its level (no level filter, nothing printed) and
-// puts back whatever logger was installed before when destroyed.
+// puts back whatever logger was installed before when destroyed. It lives on
+// a test's stack (or as a fixture member) and is never dropped.
 #pragma once
 
 #include "os/ILogger.h"

@@ -158,7 +158,7 @@ s32 CProcessBufferHeap::getAvailableMemory() const
 {
     if (!Begin)
         return -8;
-    return static_cast<s32>(End - Top) * 4 - 8;
+    return static_cast<s32>(static_cast<s64>(End - Top) * 4 - 8);
 }
 
 void* allocProcessBuffer(s32 size)
