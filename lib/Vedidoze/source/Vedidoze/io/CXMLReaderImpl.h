@@ -283,6 +283,9 @@ private:
         const u32 width = unitWidth(SourceFormat);
         u8* units = data + markBytes;
         const u32 unitCount = (blockBytes - markBytes) / width;
+        // The length is a signed count; the few padding units past it of a
+        // source near 2 GiB are never reached by the parser anyway.
+        const s32 textSize = unitCount > static_cast<u32>(INT_MAX) ? INT_MAX : static_cast<s32>(unitCount);
 
         if (!isLittleClass(SourceFormat))
             swapUnits(units, unitCount, width);
@@ -293,7 +296,7 @@ private:
             // characters, and malloc's alignment suits every unit width.
             TextData = reinterpret_cast<char_type*>(data);
             TextBegin = reinterpret_cast<char_type*>(units);
-            TextSize = static_cast<s32>(unitCount);
+            TextSize = textSize;
             return;
         }
 
@@ -316,7 +319,7 @@ private:
 
         TextData = text;
         TextBegin = text;
-        TextSize = static_cast<s32>(unitCount);
+        TextSize = textSize;
     }
 
     // Big-endian units are turned in place, up to the first zero unit.
