@@ -1,0 +1,111 @@
+#include "video/CImageLoaderWAL.h"
+
+#include "core/DuzAlloc.h"
+#include "os/os.h"
+#include "video/CColorConverter.h"
+#include "video/CImage.h"
+#include "video/imageFileUtil.h"
+
+#include <cstring>
+
+namespace duz
+{
+namespace video
+{
+
+namespace
+{
+const u32 HeaderSize = 100;
+} // namespace
+
+const int CImageLoaderWAL::DefaultPaletteQ2[256] = {
+    0x000000, 0x0F0F0F, 0x1F1F1F, 0x2F2F2F, 0x3F3F3F, 0x4B4B4B, 0x5B5B5B, 0x6B6B6B,
+    0x7B7B7B, 0x8B8B8B, 0x9B9B9B, 0xABABAB, 0xBBBBBB, 0xCBCBCB, 0xDBDBDB, 0xEBEBEB,
+    0x634B23, 0x5B431F, 0x533F1F, 0x4F3B1B, 0x47371B, 0x3F2F17, 0x3B2B17, 0x332713,
+    0x2F2313, 0x2B1F13, 0x271B0F, 0x23170F, 0x1B130B, 0x170F0B, 0x130F07, 0x0F0B07,
+    0x5F5F6F, 0x5B5B67, 0x5B535F, 0x574F5B, 0x534B53, 0x4F474B, 0x473F43, 0x3F3B3B,
+    0x3B3737, 0x332F2F, 0x2F2B2B, 0x272727, 0x232323, 0x1B1B1B, 0x171717, 0x131313,
+    0x8F7753, 0x7B6343, 0x735B3B, 0x674F2F, 0xCF974B, 0xA77B3B, 0x8B672F, 0x6F5327,
+    0xEB9F27, 0xCB8B23, 0xAF771F, 0x93631B, 0x774F17, 0x5B3B0F, 0x3F270B, 0x231707,
+    0xA73B2B, 0x9F2F23, 0x972B1B, 0x8B2713, 0x7F1F0F, 0x73170B, 0x671707, 0x571300,
+    0x4B0F00, 0x430F00, 0x3B0F00, 0x330B00, 0x2B0B00, 0x230B00, 0x1B0700, 0x130700,
+    0x7B5F4B, 0x735743, 0x6B533F, 0x674F3B, 0x5F4737, 0x574333, 0x533F2F, 0x4B372B,
+    0x433327, 0x3F2F23, 0x37271B, 0x2F2317, 0x271B13, 0x1F170F, 0x170F0B, 0x0F0B07,
+    0x6F3B17, 0x5F3717, 0x532F17, 0x432B17, 0x372313, 0x271B0F, 0x1B130B, 0x0F0B07,
+    0xB35B4F, 0xBF7B6F, 0xCB9B93, 0xD7BBB7, 0xCBD7DF, 0xB3C7D3, 0x9FB7C3, 0x87A7B7,
+    0x7397A7, 0x5B879B, 0x47778B, 0x2F677F, 0x17536F, 0x134B67, 0x0F435B, 0x0B3F53,
+    0x07374B, 0x072F3F, 0x072733, 0x001F2B, 0x00171F, 0x000F13, 0x00070B, 0x000000,
+    0x8B5757, 0x834F4F, 0x7B4747, 0x734343, 0x6B3B3B, 0x633333, 0x5B2F2F, 0x572B2B,
+    0x4B2323, 0x3F1F1F, 0x331B1B, 0x2B1313, 0x1F0F0F, 0x130B0B, 0x0B0707, 0x000000,
+    0x979F7B, 0x8F9773, 0x878B6B, 0x7F8363, 0x777B5F, 0x737357, 0x6B6B4F, 0x636347,
+    0x5B5B43, 0x4F4F3B, 0x434333, 0x37372B, 0x2F2F23, 0x23231B, 0x171713, 0x0F0F0B,
+    0x9F4B3F, 0x934337, 0x8B3B2F, 0x7F3727, 0x772F23, 0x6B2B1B, 0x632317, 0x571F13,
+    0x4F1B0F, 0x43170B, 0x37130B, 0x2B0F07, 0x1F0B07, 0x170700, 0x0B0000, 0x000000,
+    0x777BCF, 0x6F73C3, 0x676BB7, 0x6363A7, 0x5B5B9B, 0x53578F, 0x4B4F7F, 0x474773,
+    0x3F3F67, 0x373757, 0x2F2F4B, 0x27273F, 0x231F2F, 0x1B1723, 0x130F17, 0x0B0707,
+    0x9BAB7B, 0x8F9F6F, 0x879763, 0x7B8B57, 0x73834B, 0x677743, 0x5F6F3B, 0x576733,
+    0x4B5B27, 0x3F4F1B, 0x374313, 0x2F3B0B, 0x232F07, 0x1B2300, 0x131700, 0x0B0F00,
+    0x00FF00, 0x23E70F, 0x3FD31B, 0x53BB27, 0x5FA72F, 0x5F8F33, 0x5F7B33, 0xFFFFFF,
+    0xFFFFD3, 0xFFFFA7, 0xFFFF7F, 0xFFFF53, 0xFFFF27, 0xFFEB1F, 0xFFD717, 0xFFBF0F,
+    0xFFAB07, 0xFF9300, 0xEF7F00, 0xE36B00, 0xD35700, 0xC74700, 0xB73B00, 0xAB2B00,
+    0x9B1F00, 0x8F1700, 0x7F0F00, 0x730700, 0x5F0000, 0x470000, 0x2F0000, 0x1B0000,
+    0xEF0000, 0x3737FF, 0xFF0000, 0x0000FF, 0x2B2B23, 0x1B1B17, 0x13130F, 0xEB977F,
+    0xC37353, 0x9F5733, 0x7B3F1B, 0xEBD3C7, 0xC7AB9B, 0xA78B77, 0x876B57, 0x9F5B53,
+};
+
+bool CImageLoaderWAL::isALoadableFileExtension(const c8* fileName) const
+{
+    return fileName && std::strstr(fileName, ".wal");
+}
+
+bool CImageLoaderWAL::isALoadableFileFormat(io::IReadFile* file) const
+{
+    (void)file;
+    return false;
+}
+
+IImage* CImageLoaderWAL::loadImage(io::IReadFile* file) const
+{
+    if (!file)
+        return nullptr;
+
+    u8 header[HeaderSize];
+    if (!file->seek(0) || !imagefile::readExact(file, header, HeaderSize))
+    {
+        imagefile::logFileError("WAL header is truncated", file);
+        return nullptr;
+    }
+    const s64 width = imagefile::le32(header + 32);
+    const s64 height = imagefile::le32(header + 36);
+    const u64 offset = imagefile::le32(header + 40);
+    const u64 fileSize = static_cast<u64>(file->getSize());
+    if (fileSize < offset || fileSize - offset < static_cast<u64>(width) * static_cast<u64>(height))
+    {
+        imagefile::logFileError("WAL pixel data lies past the end of the file", file);
+        return nullptr;
+    }
+    if (!imagefile::checkImageSize(width, height, 2, "WAL", file))
+        return nullptr;
+    const u64 count = static_cast<u64>(width) * static_cast<u64>(height);
+
+    imagefile::ScopedBytes indices(imagefile::allocPixels(count));
+    u8* out = imagefile::allocPixels(count * 2);
+    if (!indices.get() || !out || !file->seek(static_cast<s32>(offset)) ||
+        !imagefile::readExact(file, indices.get(), count))
+    {
+        delete[] out;
+        imagefile::logFileError("WAL pixel data could not be read", file);
+        return nullptr;
+    }
+    CColorConverter::convert8BitTo16Bit(indices.get(), reinterpret_cast<short*>(out), static_cast<s32>(width),
+                                        static_cast<s32>(height), DefaultPaletteQ2, 0, false);
+    return imagefile::adoptPixels(ECF_A1R5G5B5, static_cast<s32>(width), static_cast<s32>(height), out);
+}
+
+IImageLoader* createImageLoaderWAL()
+{
+    return DUZ_NEW CImageLoaderWAL();
+}
+
+} // namespace video
+} // namespace duz
