@@ -405,7 +405,8 @@ Bytes buildPNG(const PngSpec& s)
     }
     png_set_write_fn(png, &out, pngWriteToVector, pngFlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), s.bitDepth,
-                 s.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 s.colorType, s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> pal;
     for (const Pixel& p : s.palette)
         pal.push_back(png_color{p.r, p.g, p.b});
@@ -421,8 +422,11 @@ Bytes buildPNG(const PngSpec& s)
         png_set_tRNS(png, info, nullptr, 0, &grey);
     }
     png_write_info(png, info);
+    std::vector<png_bytep> rows;
     for (const Bytes& row : s.rows)
-        png_write_row(png, const_cast<png_bytep>(row.data()));
+        rows.push_back(const_cast<png_bytep>(row.data()));
+    // Writes every interlace pass when there are passes.
+    png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;

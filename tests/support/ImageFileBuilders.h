@@ -113,6 +113,7 @@ struct PngSpec
     std::vector<Pixel> palette;
     Bytes paletteAlpha;        // tRNS of a palette image
     int greyTransparent = -1;  // tRNS of a grey image
+    bool interlaced = false;   // Adam7
 };
 Bytes buildPNG(const PngSpec& spec);
 

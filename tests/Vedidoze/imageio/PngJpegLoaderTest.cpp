@@ -56,6 +56,8 @@ TEST_F(PngLoader, ColourTypesComeOutAsRgbOrArgb)
     paletteOpaque.paletteAlpha.clear();
     PngSpec packed = png(3, 2, {{0x1B}}, 4); // indices 0, 1, 2, 3
     packed.palette = palette.palette;
+    PngSpec interlaced = png(2, 8, {{255, 0, 0, 0, 255, 0}, {1, 2, 3, 250, 251, 252}});
+    interlaced.interlaced = true;
     PngSpec greyKey = png(0, 8, {{10, 20}});
     greyKey.greyTransparent = 20;
 
@@ -80,6 +82,7 @@ TEST_F(PngLoader, ColourTypesComeOutAsRgbOrArgb)
         {"1-bit grey", png(0, 1, {{0x80}}), ECF_R8G8B8, {{255, 255, 255, 255}, {0, 0, 0, 255}}},
         {"grey alpha", png(4, 8, {{7, 200, 9, 0}}), ECF_A8R8G8B8, {{7, 7, 7, 200}, {9, 9, 9, 0}}},
         {"grey key", greyKey, ECF_A8R8G8B8, {{10, 10, 10, 255}, {20, 20, 20, 0}}},
+        {"interlaced rgb", interlaced, ECF_R8G8B8, {R, G, {1, 2, 3, 255}, {250, 251, 252, 255}}},
         {"16-bit rgba", png(6, 16, {{0xAB, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0xCD, 0, 0, 0}}), ECF_A8R8G8B8,
          {{0xAB, 0, 0, 255}, {0, 0, 0xCD, 0}}},
     };
@@ -135,6 +138,23 @@ TEST_F(PngLoader, RefusesWhatIsNotAPng)
     Log.clear();
     EXPECT_EQ(loadBytes(*Loader.get(), corrupt), nullptr);
     EXPECT_TRUE(Log.contains("PNG FATAL ERROR"));
+}
+
+TEST_F(PngLoader, DamagedAncillaryChunkIsSkippedWithAWarning)
+{
+    PngSpec s = png(3, 8, {{0, 1}});
+    s.palette = {{255, 0, 0, 255}, {0, 0, 255, 255}};
+    s.paletteAlpha = {0};
+    Bytes file = imgfix::buildPNG(s);
+    const std::string text(file.begin(), file.end());
+    const size_t trns = text.find("tRNS");
+    ASSERT_NE(trns, std::string::npos);
+    file[trns + 4 + 1] ^= 0x55; // the checksum after the one-byte chunk data
+    Owned<IImage> image(loadBytes(*Loader.get(), file));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getColorFormat(), ECF_R8G8B8);
+    EXPECT_EQ(pixelAt(image.get(), 0, 0), (Pixel{255, 0, 0, 255}));
+    EXPECT_TRUE(Log.contains("PNG WARNING", duz::ELL_WARNING));
 }
 
 TEST_F(PngLoader, OversizedHeaderIsRefusedBeforeAllocating)
