@@ -72,4 +72,16 @@ public:
     virtual void setScreenCapture(bool /*enable*/) {}
 };
 
+struct SVedidozeCreationParameters;
+
+// Makes the device with the given driver and window: the new device with one
+// reference, or null when the requested video driver could not be made.
+VedidozeDevice* createDevice(video::E_DRIVER_TYPE deviceType = video::EDT_OPENGL_ES,
+                             const core::dimension2d<s32>& windowSize = core::dimension2d<s32>(320, 480), u32 bits = 16,
+                             bool fullscreen = false, bool stencilbuffer = false, bool vsync = false,
+                             IEventReceiver* receiver = nullptr);
+
+// The same from a full set of creation parameters.
+VedidozeDevice* createDeviceEx(const SVedidozeCreationParameters& parameters);
+
 } // namespace duz

@@ -1,0 +1,265 @@
+// The scene manager, GUI environment, mesh cache and mesh manipulator as far
+// as the device and the driver use them.
+#include "TestDevice.h"
+
+#include "device/IEventReceiver.h"
+#include "gui/CGUIEnvironment.h"
+#include "io/CFileSystem.h"
+#include "os/COSOperator.h"
+#include "scene/CMeshCache.h"
+#include "scene/CMeshManipulator.h"
+#include "scene/CSceneManager.h"
+#include "scene/IAnimatedMesh.h"
+#include "scene/IMeshBuffer.h"
+
+using namespace devicetest;
+using namespace duz;
+
+namespace
+{
+
+class TestMesh : public scene::IMesh
+{
+public:
+    u32 getMeshBufferCount() const override { return 0; }
+    scene::IMeshBuffer* getMeshBuffer(u32) const override { return nullptr; }
+    scene::IMeshBuffer* getMeshBuffer(const video::SMaterial&) const override { return nullptr; }
+    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
+    void setBoundingBox(const core::aabbox3d<f32>& box) override { Box = box; }
+    void setMaterialFlag(video::E_MATERIAL_FLAG, bool) override {}
+    core::aabbox3d<f32> Box;
+};
+
+// One frame: the static mesh it owns.
+class TestAnimatedMesh : public scene::IAnimatedMesh
+{
+public:
+    TestAnimatedMesh() { Frame = DUZ_NEW TestMesh(); }
+    ~TestAnimatedMesh() override { Frame->drop(); }
+    u32 getFrameCount() const override { return 1; }
+    scene::IMesh* getMesh(s32, s32, s32, s32) override { return Frame; }
+    u32 getMeshBufferCount() const override { return 0; }
+    scene::IMeshBuffer* getMeshBuffer(u32) const override { return nullptr; }
+    scene::IMeshBuffer* getMeshBuffer(const video::SMaterial&) const override { return nullptr; }
+    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
+    void setBoundingBox(const core::aabbox3d<f32>& box) override { Box = box; }
+    void setMaterialFlag(video::E_MATERIAL_FLAG, bool) override {}
+    TestMesh* Frame;
+    core::aabbox3d<f32> Box;
+};
+
+class Services : public DeviceFixture
+{
+};
+
+} // namespace
+
+TEST_F(Services, SceneManagerGrabsWhatItIsGivenAndMakesItsOwnMeshCache)
+{
+    io::IFileSystem* fs = io::createFileSystem();
+    video::IVideoDriver* driver = video::createNullDriver(fs, core::dimension2d<s32>(480, 320));
+    TestCursorControl* cursor = DUZ_NEW TestCursorControl();
+    gui::IGUIEnvironment* gui = DUZ_NEW gui::CGUIEnvironment(fs, driver, nullptr);
+
+    const s32 fsCount = fs->getReferenceCount();
+    const s32 driverCount = driver->getReferenceCount();
+    const s32 guiCount = gui->getReferenceCount();
+
+    scene::CSceneManager* smgr = DUZ_NEW scene::CSceneManager(driver, fs, cursor, nullptr, gui);
+    EXPECT_EQ(1, smgr->getReferenceCount());
+    EXPECT_EQ(fsCount + 1, fs->getReferenceCount());
+    EXPECT_EQ(driverCount + 1, driver->getReferenceCount());
+    EXPECT_EQ(guiCount + 1, gui->getReferenceCount());
+    EXPECT_EQ(2, cursor->getReferenceCount());
+    EXPECT_EQ(driver, smgr->getVideoDriver());
+    EXPECT_EQ(gui, smgr->getGUIEnvironment());
+    ASSERT_NE(nullptr, dynamic_cast<scene::CMeshCache*>(smgr->getMeshCache()));
+    EXPECT_EQ(1, smgr->getMeshCache()->getReferenceCount());
+
+    // No camera is active: nothing absorbs an event.
+    SEvent e;
+    e.EventType = EET_MOUSE_INPUT_EVENT;
+    EXPECT_FALSE(smgr->postEventFromUser(e));
+
+    smgr->drop();
+    EXPECT_EQ(fsCount, fs->getReferenceCount());
+    EXPECT_EQ(driverCount, driver->getReferenceCount());
+    EXPECT_EQ(guiCount, gui->getReferenceCount());
+    EXPECT_EQ(1, cursor->getReferenceCount());
+
+    gui->drop();
+    cursor->drop();
+    driver->drop();
+    fs->drop();
+}
+
+TEST_F(Services, SceneManagerSharesAGivenMeshCacheAndToleratesNulls)
+{
+    scene::CMeshCache* cache = DUZ_NEW scene::CMeshCache();
+    scene::CSceneManager* smgr = DUZ_NEW scene::CSceneManager(nullptr, nullptr, nullptr, cache, nullptr);
+    EXPECT_EQ(cache, smgr->getMeshCache());
+    EXPECT_EQ(2, cache->getReferenceCount());
+    EXPECT_EQ(nullptr, smgr->getVideoDriver());
+    EXPECT_EQ(nullptr, smgr->getGUIEnvironment());
+    smgr->drop();
+    EXPECT_EQ(1, cache->getReferenceCount());
+    cache->drop();
+}
+
+TEST_F(Services, GUIEnvironmentKeepsItsServicesAndTheUserReceiver)
+{
+    io::IFileSystem* fs = io::createFileSystem();
+    video::IVideoDriver* driver = video::createNullDriver(nullptr, core::dimension2d<s32>(480, 320));
+    COSOperator* op = DUZ_NEW COSOperator("linux");
+
+    gui::CGUIEnvironment* env = DUZ_NEW gui::CGUIEnvironment(fs, driver, op);
+    EXPECT_EQ(1, env->getReferenceCount());
+    EXPECT_EQ(2, fs->getReferenceCount());
+    EXPECT_EQ(2, driver->getReferenceCount());
+    EXPECT_EQ(2, op->getReferenceCount());
+    EXPECT_EQ(fs, env->getFileSystem());
+    EXPECT_EQ(driver, env->getVideoDriver());
+    EXPECT_EQ(op, env->getOSOperator());
+
+    struct Receiver : IEventReceiver
+    {
+        bool OnEvent(const SEvent&) override { return true; }
+    } receiver;
+    env->setUserEventReceiver(&receiver);
+    EXPECT_EQ(&receiver, env->getUserEventReceiver());
+
+    // With no element in the tree, no input is used.
+    SEvent e;
+    e.EventType = EET_KEY_INPUT_EVENT;
+    e.KeyInput.Key = 9;
+    e.KeyInput.PressedDown = true;
+    e.KeyInput.Shift = false;
+    e.KeyInput.Control = false;
+    EXPECT_FALSE(env->postEventFromUser(e));
+
+    env->drop();
+    EXPECT_EQ(1, fs->getReferenceCount());
+    EXPECT_EQ(1, driver->getReferenceCount());
+    EXPECT_EQ(1, op->getReferenceCount());
+
+    gui::CGUIEnvironment* bare = DUZ_NEW gui::CGUIEnvironment(nullptr, nullptr, nullptr);
+    EXPECT_EQ(nullptr, bare->getVideoDriver());
+    bare->drop();
+
+    op->drop();
+    driver->drop();
+    fs->drop();
+}
+
+TEST_F(Services, MeshCacheKeysByLowerCaseNameAndHoldsAReference)
+{
+    scene::CMeshCache cache;
+    TestAnimatedMesh* car = DUZ_NEW TestAnimatedMesh();
+    TestAnimatedMesh* tree = DUZ_NEW TestAnimatedMesh();
+
+    cache.addMesh("Models/Car.X", car);
+    cache.addMesh("tree.obj", tree);
+    EXPECT_EQ(2, car->getReferenceCount());
+    EXPECT_EQ(2u, cache.getMeshCount());
+
+    EXPECT_EQ(car, cache.getMeshByFilename("models/car.x"));
+    EXPECT_EQ(car, cache.getMeshByFilename("MODELS/CAR.X"));
+    EXPECT_TRUE(cache.isMeshLoaded("Tree.OBJ"));
+    EXPECT_FALSE(cache.isMeshLoaded("bush.obj"));
+    EXPECT_STREQ("models/car.x", cache.getMeshFilename(car));
+    EXPECT_STREQ("tree.obj", cache.getMeshFilename(tree->Frame));
+    EXPECT_EQ(-1, cache.getMeshIndex((scene::IAnimatedMesh*)nullptr));
+    EXPECT_EQ(nullptr, cache.getMeshByIndex(2));
+    EXPECT_EQ(nullptr, cache.getMeshFilename(2u));
+
+    // A renamed entry keeps its capital; lookups lower-case their key.
+    EXPECT_TRUE(cache.setMeshFilename(car, "Big"));
+    EXPECT_STREQ("Big", cache.getMeshFilename(car));
+    EXPECT_EQ(nullptr, cache.getMeshByFilename("Big"));
+    EXPECT_EQ(nullptr, cache.getMeshByFilename("big"));
+    EXPECT_FALSE(cache.setMeshFilename(5u, "x"));
+
+    // Only meshes held by the cache alone are cleared: the tree is, the car
+    // is still held by this test.
+    tree->drop();
+    cache.clearUnusedMeshes();
+    EXPECT_EQ(1u, cache.getMeshCount());
+    EXPECT_EQ(car, cache.getMeshByIndex(0));
+
+    cache.removeMesh(car->Frame);
+    EXPECT_EQ(0u, cache.getMeshCount());
+    EXPECT_EQ(1, car->getReferenceCount());
+    cache.removeMesh((scene::IMesh*)nullptr);
+    car->drop();
+}
+
+TEST_F(Services, DriverHandsOutItsMeshManipulator)
+{
+    video::IVideoDriver* driver = video::createNullDriver(nullptr, core::dimension2d<s32>(480, 320));
+    scene::IMeshManipulator* m = driver->getMeshManipulator();
+    ASSERT_NE(nullptr, dynamic_cast<scene::CMeshManipulator*>(m));
+    EXPECT_EQ(1, m->getReferenceCount());
+    EXPECT_EQ(m, driver->getMeshManipulator());
+    driver->drop();
+}
+
+namespace
+{
+class CountingBinding : public video::IDriverBinding
+{
+public:
+    explicit CountingBinding(std::vector<std::string>* journal) : Journal(journal) {}
+    ~CountingBinding() override { Journal->push_back("deleted"); }
+    video::E_DRIVER_TYPE getDriverType() const override { return video::EDT_NULL; }
+    void onDelete() override { Journal->push_back("told"); }
+    std::vector<std::string>* Journal;
+};
+
+class BareMeshBuffer : public scene::IMeshBuffer
+{
+public:
+    scene::E_PRIMITIVE_TYPE getPrimitiveType() const override { return scene::EPT_TRIANGLES; }
+    video::SMaterial& getMaterial() override { return Material; }
+    const video::SMaterial& getMaterial() const override { return Material; }
+    video::E_VERTEX_TYPE getVertexType() const override { return video::EVT_STANDARD; }
+    const void* getVertices() const override { return nullptr; }
+    void* getVertices() override { return nullptr; }
+    u32 getVertexCount() const override { return 7; }
+    video::E_INDEX_TYPE getIndexType() const override { return video::EIT_16BIT; }
+    const void* getIndices() const override { return nullptr; }
+    void* getIndices() override { return nullptr; }
+    u32 getIndexCount() const override { return 0; }
+    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
+    void setBoundingBox(const core::aabbox3d<f32>&) override {}
+    void recalculateBoundingBox() override {}
+    const core::vector3d<f32>& getPosition(u32) const override { return V3; }
+    core::vector3d<f32>& getPosition(u32) override { return V3; }
+    const core::vector3d<f32>& getNormal(u32) const override { return V3; }
+    core::vector3d<f32>& getNormal(u32) override { return V3; }
+    const core::vector2d<f32>& getTCoords(u32, u32) const override { return V2; }
+    core::vector2d<f32>& getTCoords(u32, u32) override { return V2; }
+    void append(const void*, u32, const u16*, u32) override {}
+    void append(const scene::IMeshBuffer*) override {}
+    scene::E_HARDWARE_MAPPING getHardwareMappingHint_Vertex() const override { return scene::EHM_NEVER; }
+    scene::E_HARDWARE_MAPPING getHardwareMappingHint_Index() const override { return scene::EHM_NEVER; }
+    void setHardwareMappingHint(scene::E_HARDWARE_MAPPING, scene::E_BUFFER_TYPE) override {}
+    void setDirty(scene::E_BUFFER_TYPE) override {}
+    u32 getChangedID_Vertex() const override { return 0; }
+    u32 getChangedID_Index() const override { return 0; }
+    video::SMaterial Material;
+    core::aabbox3d<f32> Box;
+    core::vector3d<f32> V3;
+    core::vector2d<f32> V2;
+};
+} // namespace
+
+TEST_F(Services, MeshBufferOwnsTheDriverBinding)
+{
+    std::vector<std::string> journal;
+    BareMeshBuffer* mb = DUZ_NEW BareMeshBuffer();
+    EXPECT_EQ(0u, mb->getVertexIndexStart());
+    EXPECT_EQ(7u, mb->getVertexIndexEnd());
+    mb->DriverBinding = DUZ_NEW CountingBinding(&journal);
+    mb->drop();
+    EXPECT_EQ((std::vector<std::string>{"told", "deleted"}), journal);
+}
