@@ -1,3 +1,4 @@
+#include "video/CBatchListCompileData.h"
 #include "video/CNullMaterialRenderer.h"
 #include "video/VertexProcessing.h"
 
@@ -258,4 +259,14 @@ TEST(MaterialRendererDefaults, ARendererThatOverridesNothing)
     EXPECT_EQ(0, r.getRenderCapability());
     EXPECT_EQ(0u, r.getVertexAttributeMask());
     r.onUnsetMaterial();
+}
+
+TEST(CompileData, BatchListIsTheOnlyKind)
+{
+    CBatchListCompileData data(nullptr, 4096, 1024);
+    const IVideoDriver::ICompileData& base = data;
+    EXPECT_EQ(0, base.getType());
+    EXPECT_EQ(nullptr, data.BatchList);
+    EXPECT_EQ(4096u, data.VertexBufferSize);
+    EXPECT_EQ(1024u, data.IndexBufferSize);
 }

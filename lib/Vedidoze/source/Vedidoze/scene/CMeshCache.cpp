@@ -1,5 +1,6 @@
 #include "scene/CMeshCache.h"
 
+#include "core/heapsort.h"
 #include "scene/IAnimatedMesh.h"
 
 namespace duz
@@ -117,7 +118,8 @@ bool CMeshCache::setMeshFilename(u32 index, const c8* filename)
         return false;
     // Stored as given, not lower-cased.
     Meshes[index].Name = filename;
-    Meshes.sort();
+    // The array still counts as sorted, so its own sort would do nothing.
+    core::heapsort(Meshes.pointer(), (s32)Meshes.size());
     return true;
 }
 

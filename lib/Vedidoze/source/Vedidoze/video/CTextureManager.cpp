@@ -1,6 +1,7 @@
 #include "video/CTextureManager.h"
 
 #include "core/DuzAlloc.h"
+#include "core/heapsort.h"
 #include "io/IFileSystem.h"
 #include "io/IReadFile.h"
 #include "os/os.h"
@@ -181,7 +182,8 @@ void CTextureManager::renameTexture(ITexture* texture, const c8* newName)
     // Stored as given, not lower-cased: a name with capitals is then missed
     // by lookups, whose keys are lower-cased.
     texture->setName(newName);
-    Textures.sort();
+    // The table still counts as sorted, so its own sort would do nothing.
+    core::heapsort(Textures.pointer(), (s32)Textures.size());
 }
 
 ITexture* CTextureManager::addTexture(const core::dimension2d<s32>& size, const c8* name, ECOLOR_FORMAT format)
