@@ -118,10 +118,11 @@ TEST_F(TextureManager, AddedTexturesAreFoundByLowerCasedNameInNameOrder)
     driver.renameTexture(z, "b");
     EXPECT_EQ(z, driver.findTexture("b"));
     EXPECT_EQ(z, driver.getTextureByIndex(1));
-    // A name with capitals is stored as given and missed by lookups.
+    // A name with capitals is lower-cased like names given at
+    // construction, so lookups find it.
     driver.renameTexture(z, "Big");
-    EXPECT_STREQ("Big", z->getName().c_str());
-    EXPECT_EQ(nullptr, driver.findTexture("Big"));
+    EXPECT_STREQ("big", z->getName().c_str());
+    EXPECT_EQ(z, driver.findTexture("Big"));
 
     LockableTexture* stranger = DUZ_NEW LockableTexture("x", ECF_A8R8G8B8, 1, 1);
     driver.removeTexture(stranger);
@@ -144,11 +145,10 @@ TEST_F(TextureManager, RemovingATextureHeldTwice)
     driver.addTexture(t);
     driver.addTexture(t);
     EXPECT_EQ(3, t->getReferenceCount());
-    // Adjacent entries: the one that moves into the removed place is not
-    // looked at again.
+    // Adjacent entries: both go, each dropping its reference.
     driver.removeTexture(t);
-    EXPECT_EQ(1u, driver.getTextureCount());
-    EXPECT_EQ(2, t->getReferenceCount());
+    EXPECT_EQ(0u, driver.getTextureCount());
+    EXPECT_EQ(1, t->getReferenceCount());
     driver.removeTexture(t);
     EXPECT_EQ(1, t->getReferenceCount());
     t->drop();

@@ -108,12 +108,12 @@ ITexture* CTextureManager::getTexture(const c8* filename)
     return texture;
 }
 
-ITexture* CTextureManager::createRawTexture(io::IReadFile* /*file*/, const c8* /*name*/)
+ITexture* CTextureManager::createRawTexture(io::IReadFile* file, const c8* name)
 {
-    // Raw texture files are read by the GL texture itself, which reads the
-    // file and uploads level 0 with the manager's driver. Until that texture
-    // class is in the tree no raw texture can be made.
-    return nullptr;
+    // The driver makes the texture: the GL driver reads the raw file into a
+    // GL texture (and refuses files that are not well-formed), the null
+    // driver makes none and so calls no GL.
+    return Driver->createDeviceDependentNativeTextureFromFile(file, name, true);
 }
 
 ITexture* CTextureManager::getTexture(const core::stringc& filename)
@@ -144,6 +144,9 @@ ITexture* CTextureManager::getTexture(io::IReadFile* file, bool flag)
 
 ITexture* CTextureManager::loadTextureFromFile(io::IReadFile* file, const c8* hashName, bool flag)
 {
+    if (!file)
+        return nullptr;
+
     const s32 start = file->getPos();
     c8 magic[4] = {0, 0, 0, 0};
     const s32 got = file->read(magic, 4);
@@ -179,9 +182,14 @@ u32 CTextureManager::getTextureCount() const
 
 void CTextureManager::renameTexture(ITexture* texture, const c8* newName)
 {
-    // Stored as given, not lower-cased: a name with capitals is then missed
-    // by lookups, whose keys are lower-cased.
-    texture->setName(newName);
+    if (!texture)
+        return;
+
+    // Lower-cased like every name given at construction, so that lookups,
+    // whose keys are lower-cased, find the renamed texture.
+    core::stringc name(newName ? newName : "");
+    name.make_lower();
+    texture->setName(name.c_str());
     // The table still counts as sorted, so its own sort would do nothing.
     core::heapsort(Textures.pointer(), (s32)Textures.size());
 }
@@ -249,14 +257,16 @@ void CTextureManager::removeTexture(ITexture* texture)
     if (!texture)
         return;
 
-    for (u32 i = 0; i < Textures.size(); ++i)
+    for (u32 i = 0; i < Textures.size();)
     {
         if (Textures[i].Surface == texture)
         {
-            // The entry that moves into this place is not looked at again.
+            // The next entry moves into this place and is looked at next.
             Textures.erase(i);
             texture->drop();
         }
+        else
+            ++i;
     }
 }
 
