@@ -27,7 +27,7 @@ fi
 export ROOKMERE_SCREENSHOT="$ROOT/build/screenshot.png"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 cd "$RES_DIR"
-xvfb-run -a -s "-screen 0 1024x768x24" ./rookmere "$@"
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ./rookmere "$@"
 status=$?
 if [ -f "$ROOKMERE_SCREENSHOT" ]; then
   echo "screenshot: $ROOKMERE_SCREENSHOT"

@@ -22,4 +22,4 @@ cd "$BUILD_DIR"
 if [ -n "${DISPLAY:-}" ]; then
   exec ctest --output-on-failure -j "$JOBS" "$@"
 fi
-exec xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$JOBS" "$@"
+exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure -j "$JOBS" "$@"
