@@ -7,7 +7,9 @@ namespace duz
 namespace video
 {
 
-enum E_DRIVER_TYPE
+// A 32-bit value: a caller may ask the device for any type number, and the
+// device refuses the ones it does not offer.
+enum E_DRIVER_TYPE : int
 {
     // The driver base, which draws nothing; also the dummy texture's kind.
     EDT_NULL = 0,
