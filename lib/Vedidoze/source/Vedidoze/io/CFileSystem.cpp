@@ -1,9 +1,11 @@
 #include "io/CFileSystem.h"
 
 #include "core/DuzAlloc.h"
+#include "io/CAttributes.h"
 #include "io/CFileList.h"
 #include "io/CMemoryReadFile.h"
 #include "io/CPakReader.h"
+#include "io/CXMLWriter.h"
 #include "io/CZipReader.h"
 
 #include <climits>
@@ -196,6 +198,62 @@ bool CFileSystem::existFile(const c8* filename) const
 bool CFileSystem::existFile(const core::stringc& filename) const
 {
     return existFile(filename.c_str());
+}
+
+IXMLReader* CFileSystem::createXMLReader(const c8* filename)
+{
+    // Through the interface, so a derived file system's search and reader
+    // are the ones used.
+    IReadFile* file = createAndOpenFile(filename);
+    if (!file)
+        return nullptr;
+    IXMLReader* reader = createXMLReader(file);
+    file->drop();
+    return reader;
+}
+
+IXMLReader* CFileSystem::createXMLReader(IReadFile* file)
+{
+    if (!file)
+        return nullptr;
+    return createIXMLReader(file);
+}
+
+IXMLReaderUTF8* CFileSystem::createXMLReaderUTF8(const c8* filename)
+{
+    IReadFile* file = createAndOpenFile(filename);
+    if (!file)
+        return nullptr;
+    IXMLReaderUTF8* reader = createIXMLReaderUTF8(file);
+    file->drop();
+    return reader;
+}
+
+IXMLReaderUTF8* CFileSystem::createXMLReaderUTF8(IReadFile* file)
+{
+    if (!file)
+        return nullptr;
+    return createIXMLReaderUTF8(file);
+}
+
+IXMLWriter* CFileSystem::createXMLWriter(const c8* filename)
+{
+    IWriteFile* file = createAndWriteFile(filename, false);
+    if (!file)
+        return nullptr;
+    IXMLWriter* writer = createXMLWriter(file);
+    file->drop();
+    return writer;
+}
+
+IXMLWriter* CFileSystem::createXMLWriter(IWriteFile* file)
+{
+    return DUZ_NEW CXMLWriter(file);
+}
+
+IAttributes* CFileSystem::createEmptyAttributes(video::IVideoDriver* driver)
+{
+    return DUZ_NEW CAttributes(driver);
 }
 
 IFileSystem* createFileSystem()

@@ -37,6 +37,13 @@ public:
     IFileList* createFileList() override;
     bool existFile(const c8* filename) const override;
     bool existFile(const core::stringc& filename) const override;
+    IXMLReader* createXMLReader(const c8* filename) override;
+    IXMLReader* createXMLReader(IReadFile* file) override;
+    IXMLReaderUTF8* createXMLReaderUTF8(const c8* filename) override;
+    IXMLReaderUTF8* createXMLReaderUTF8(IReadFile* file) override;
+    IXMLWriter* createXMLWriter(const c8* filename) override;
+    IXMLWriter* createXMLWriter(IWriteFile* file) override;
+    IAttributes* createEmptyAttributes(video::IVideoDriver* driver = nullptr) override;
 
     // The one place where the engine opens a disk file by name.
     static FILE* open(const c8* path, const c8* mode);

@@ -9,12 +9,21 @@
 #include "core/string.h"
 #include "io/IFileList.h"
 #include "io/IReadFile.h"
+#include "io/IDuzXMLReader.h"
 #include "io/IWriteFile.h"
 
 namespace duz
 {
+namespace video
+{
+class IVideoDriver;
+} // namespace video
+
 namespace io
 {
+
+class IAttributes;
+class IXMLWriter;
 
 class IFileSystem : public virtual IReferenceCounted
 {
@@ -64,6 +73,25 @@ public:
     // True when an archive or the disk has the name.
     virtual bool existFile(const c8* filename) const = 0;
     virtual bool existFile(const core::stringc& filename) const = 0;
+
+    // A wide XML reader over the file opened by name (through
+    // createAndOpenFile); null when nothing opens.
+    virtual IXMLReader* createXMLReader(const c8* filename) = 0;
+    // A wide XML reader over an open file; null for a null file.
+    virtual IXMLReader* createXMLReader(IReadFile* file) = 0;
+    // The same as 8-bit readers.
+    virtual IXMLReaderUTF8* createXMLReaderUTF8(const c8* filename) = 0;
+    virtual IXMLReaderUTF8* createXMLReaderUTF8(IReadFile* file) = 0;
+
+    // An XML writer over a file created by name (through
+    // createAndWriteFile); null when the file cannot be created.
+    virtual IXMLWriter* createXMLWriter(const c8* filename) = 0;
+    // An XML writer over an open file; without a file its writes do nothing.
+    virtual IXMLWriter* createXMLWriter(IWriteFile* file) = 0;
+
+    // An empty attribute container whose texture attributes load through
+    // the driver (none when it is null).
+    virtual IAttributes* createEmptyAttributes(video::IVideoDriver* driver = nullptr) = 0;
 
     ~IFileSystem() override = default;
 };
