@@ -20,8 +20,8 @@ const f32 ONE_BY_255 = 0.003921569f;
 // unsigned integer (negative and non-number products give 0), low 8 bits kept.
 u32 channelByte(f32 value)
 {
-    const f64 product = static_cast<f64>(value) * 255.0;
-    if (!(product > 0.0) || product >= 18446744073709551616.0)
+    const f32 product = value * 255.0f;
+    if (!(product > 0.0f) || product >= 18446744073709551616.0f)
         return 0;
     return static_cast<u32>(static_cast<u64>(product) & 0xFFu);
 }

@@ -1,0 +1,48 @@
+#include "support/FakeVideoDriver.h"
+
+#include "core/DuzAlloc.h"
+
+namespace testsupport
+{
+
+FakeVideoDriver::~FakeVideoDriver()
+{
+    for (FakeTexture* t : Textures)
+        t->drop();
+}
+
+duz::video::ITexture* FakeVideoDriver::getTexture(const duz::c8* filename)
+{
+    ++TextureRequests;
+    if (!filename)
+        return nullptr;
+    if (duz::video::ITexture* t = findTexture(filename))
+        return t;
+    for (const std::string& name : Loadable)
+    {
+        if (name == filename)
+        {
+            FakeTexture* t = DUZ_NEW FakeTexture(filename, Destroyed);
+            Textures.push_back(t);
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+duz::video::ITexture* FakeVideoDriver::findTexture(const duz::c8* filename)
+{
+    if (!filename)
+        return nullptr;
+    for (FakeTexture* t : Textures)
+        if (t->getName() == filename)
+            return t;
+    return nullptr;
+}
+
+duz::video::ITexture* FakeVideoDriver::getTextureByIndex(duz::u32 index)
+{
+    return index < Textures.size() ? Textures[index] : nullptr;
+}
+
+} // namespace testsupport
