@@ -17,7 +17,7 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libLLVM\n";
 }
 
-namespace test
+namespace testsupport
 {
 
 namespace
@@ -59,4 +59,4 @@ bool holdGLDriver()
     return held;
 }
 
-} // namespace test
+} // namespace testsupport

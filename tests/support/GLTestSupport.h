@@ -1,7 +1,7 @@
 // Support for tests that make real GL contexts (folders named "gl").
 #pragma once
 
-namespace test
+namespace testsupport
 {
 
 //! Keeps one EGL display initialised for the rest of the process, so Mesa's
@@ -13,4 +13,4 @@ namespace test
 //! nothing. Returns false when no display can be initialised.
 bool holdGLDriver();
 
-} // namespace test
+} // namespace testsupport

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace test
+namespace testsupport
 {
 
 namespace
@@ -534,6 +534,13 @@ struct RecordingAnswers
             return EGL_FALSE;
         if (!value)
             return EGL_TRUE;
+        const int index = static_cast<int>(reinterpret_cast<std::uintptr_t>(config) - 0xC1);
+        auto own = g.m_configAttribsOf.find(index);
+        if (own != g.m_configAttribsOf.end() && own->second.count(attribute))
+        {
+            *value = own->second[attribute];
+            return EGL_TRUE;
+        }
         auto it = g.m_configAttribs.find(attribute);
         if (it != g.m_configAttribs.end())
             *value = it->second;
@@ -865,4 +872,4 @@ std::size_t RecordingGL::count(const std::string& name) const
     return n;
 }
 
-} // namespace test
+} // namespace testsupport

@@ -2,10 +2,10 @@
 // with plausible values, so tests can check the calls the engine makes (and
 // the calls its state caches save) without a GL.
 //
-//     test::RecordingGL rec;          // installs itself as the current table
+//     testsupport::RecordingGL rec;          // installs itself as the current table
 //     driver.setMaterial(m);
 //     EXPECT_EQ(rec.texts("glEnable"),
-//               (std::vector<std::string>{test::RecordingGL::format("glEnable", GL_BLEND)}));
+//               (std::vector<std::string>{testsupport::RecordingGL::format("glEnable", GL_BLEND)}));
 //
 // Text form of a call: the name, then the arguments in parentheses, each by
 // its declared type: enumerants and bit fields in hexadecimal ("0x0BE2"),
@@ -38,7 +38,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace test
+namespace testsupport
 {
 
 //! One argument of a recorded call: its raw value and its text.
@@ -130,6 +130,8 @@ public:
     void setEGLConfigCount(int count) { m_configCount = count; }
     //! eglGetConfigAttrib answers `value` (defaults: 5/6/5/0 colour, 16 depth, 0 stencil).
     void setEGLConfigAttrib(EGLint attribute, EGLint value) { m_configAttribs[attribute] = value; }
+    //! The same for config number `index` only (fakeConfig(index)).
+    void setEGLConfigAttrib(int index, EGLint attribute, EGLint value) { m_configAttribsOf[index][attribute] = value; }
     //! eglQueryString on a display; client extensions (EGL_NO_DISPLAY) by
     //! setEGLClientExtensions.
     void setEGLString(EGLint name, const std::string& value) { m_eglStrings[name] = value; }
@@ -195,6 +197,7 @@ private:
     EGLint m_eglError = EGL_SUCCESS;
     int m_configCount = 1;
     std::map<EGLint, EGLint> m_configAttribs;
+    std::map<int, std::map<EGLint, EGLint>> m_configAttribsOf;
     std::map<EGLint, std::string> m_eglStrings;
     std::string m_eglClientExtensions;
     EGLContext m_currentContext = EGL_NO_CONTEXT;
@@ -211,4 +214,7 @@ private:
     friend struct RecordingAnswers;
 };
 
-} // namespace test
+} // namespace testsupport
+
+// The namespace's first spelling, kept so tests written against it build.
+namespace test = testsupport;

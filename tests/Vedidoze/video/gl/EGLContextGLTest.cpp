@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         resetGLFunctions();
-        test::holdGLDriver();
+        testsupport::holdGLDriver();
         SEGLContextParameters p;
         if (GetParam() == Kind::Window)
         {

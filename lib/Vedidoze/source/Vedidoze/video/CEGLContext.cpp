@@ -1,5 +1,7 @@
 #include "video/CEGLContext.h"
 
+#include "os/os.h"
+
 #include <SDL/SDL.h>
 // After the engine's headers: the window-manager header brings in X11's macros.
 #include <SDL/SDL_syswm.h>
@@ -8,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -21,14 +24,16 @@ namespace
 
 const EGLint kMaxConfigs = 64;
 
+// Every failure is one error line of the engine's log.
 void logLine(const char* format, ...)
 {
+    char text[512] = "EGL context: ";
+    const std::size_t prefix = std::strlen(text);
     std::va_list args;
     va_start(args, format);
-    std::fputs("EGL context: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    std::vsnprintf(text + prefix, sizeof text - prefix, format, args);
     va_end(args);
+    os::Printer::log(text, ELL_ERROR);
 }
 
 // The colour sizes asked for by a depth and an alpha wish.

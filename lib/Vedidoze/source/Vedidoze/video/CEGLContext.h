@@ -9,7 +9,7 @@
 // Every EGL call goes through the current table (video/SGLFunctions.h). Once
 // the context is current, the table's OES extension entries are loaded for it.
 // Failures return false, leave nothing half made, and log the step and the EGL
-// error to the standard error.
+// error as an error line of the engine's log (duz::os::Printer).
 #pragma once
 
 #include "core/duzTypes.h"
