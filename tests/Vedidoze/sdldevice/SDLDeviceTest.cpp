@@ -242,6 +242,15 @@ TEST_F(SDLDevice, DriverTypesTheDeviceCannotMakeGiveNoDevice)
     }
 }
 
+TEST_F(SDLDevice, WithoutAnX11WindowTheGLESDriverGivesNoDevice)
+{
+    // SDL's dummy video opens a window EGL cannot draw into.
+    Device = createDeviceEx(params(video::EDT_OPENGL_ES));
+    EXPECT_EQ(Device, nullptr);
+    EXPECT_TRUE(Log.contains("Could not create an OpenGL ES context on the window.", ELL_ERROR));
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+}
+
 TEST_F(SDLDevice, AFailedSDLStartIsLoggedAndTheDeviceClosesAtOnce)
 {
     setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);

@@ -5,17 +5,13 @@
 #include "os/COSOperator.h"
 #include "os/ITimer.h"
 #include "os/os.h"
-#if __has_include("video/CEGLContext.h")
-#define DUZ_INTERIM_EGL 1
 #include "video/CEGLContext.h"
-#endif
 #include "video/CNullDriver.h"
 #if __has_include("video/COpenGLESDriver.h")
 #define DUZ_INTERIM_ES 1
 #include "video/COpenGLESDriver.h"
 #endif
 #include "video/IImage.h"
-#include "video/SGLFunctions.h"
 
 #include <pdl.h>
 
@@ -72,14 +68,12 @@ inline u16 landscapeY(u16 portraitX)
 
 CSDLDeviceSession::~CSDLDeviceSession()
 {
-#ifdef DUZ_INTERIM_EGL
     if (GLContext)
     {
         GLContext->destroy();
         delete GLContext;
         GLContext = nullptr;
     }
-#endif
     // SDL keeps its own screen surface; freeing it is harmless.
     if (Screen && OwnsScreen)
         SDL_FreeSurface(Screen);
@@ -180,10 +174,6 @@ bool CDuzDeviceSDL::createWindow()
 
 bool CDuzDeviceSDL::createGLContext()
 {
-#ifndef DUZ_INTERIM_EGL
-    os::Printer::log("Could not create an OpenGL ES context on the window.", ELL_ERROR);
-    return false;
-#else
     // A 16-bit colour depth asks for a 5/6/5 double-buffered surface; any other
     // depth for 8 bits a channel, with 8 alpha bits when asked for.
     video::SEGLContextParameters p;
@@ -203,7 +193,6 @@ bool CDuzDeviceSDL::createGLContext()
         return false;
     }
     return true;
-#endif
 }
 
 void CDuzDeviceSDL::createDriver()
@@ -559,11 +548,7 @@ VedidozeDevice* createDeviceEx(const SVedidozeCreationParameters& params)
 
 void* proc_loader(void*, const c8* name)
 {
-#ifdef DUZ_INTERIM_EGL
     return reinterpret_cast<void*>(video::CEGLContext::getProcAddress(name));
-#else
-    return name ? reinterpret_cast<void*>(video::gl().eglGetProcAddress(name)) : nullptr;
-#endif
 }
 
 } // namespace duz
