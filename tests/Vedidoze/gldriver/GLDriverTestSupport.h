@@ -59,8 +59,9 @@ public:
 class TestGLTexture : public CCommonGLTexture
 {
 public:
-    TestGLTexture(CCommonGLDriver* driver, GLuint glName, s32 width = 64, s32 height = 32, GLuint framebuffer = 0)
-        : CCommonGLTexture("test", driver)
+    TestGLTexture(CCommonGLDriver* driver, GLuint glName, s32 width = 64, s32 height = 32, GLuint framebuffer = 0,
+                  const c8* name = "test")
+        : CCommonGLTexture(name, driver)
     {
         SetTextureName(glName);
         OriginalSize = core::dimension2d<s32>(width, height);
@@ -93,10 +94,10 @@ class TestGLDriver : public CCommonGLDriver
 public:
     explicit TestGLDriver(const SVedidozeCreationParameters& params) : CCommonGLDriver(params, nullptr) {}
 
-    ITexture* createDeviceDependentRTTexture(const core::dimension2d<s32>& size, const c8*, bool, bool) override
+    ITexture* createDeviceDependentRTTexture(const core::dimension2d<s32>& size, const c8* name, bool, bool) override
     {
         Journal.push_back("create render target");
-        return new TestGLTexture(this, 77, size.Width, size.Height, 5);
+        return new TestGLTexture(this, 77, size.Width, size.Height, 5, name);
     }
 
     void createMaterialRenderers() override

@@ -139,7 +139,10 @@ void CCommonGLDriver::applyMatricesChanges(bool resetAll)
         LastFlushing = flushing;
     }
 
-    if (!resetAll && !(MatrixDirty & 0x7F))
+    // Outside the batch, texture matrices left at the identity for it are
+    // pending too: they must come back even when nothing else changed.
+    const bool texturesPending = !flushing && (MatrixDirty & EMDB_TEXTURES_IDENTITY_FOR_BATCH);
+    if (!resetAll && !(MatrixDirty & 0x7F) && !texturesPending)
         return;
 
     if (resetAll || (MatrixDirty & EMDB_VIEW) || ((MatrixDirty & EMDB_WORLD) && !flushing))
