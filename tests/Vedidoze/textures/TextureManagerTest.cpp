@@ -1,6 +1,8 @@
 // The texture manager: ".tga"/".bmp" names served by raw texture files,
 // cache keys from the file system's absolute path (a derived file system
 // gives them, as the game's does), the name-sorted table and its upkeep.
+#include "MemoryFileSystem.h"
+
 #include "device/CDuzFactory.h"
 #include "io/CFileSystem.h"
 #include "io/IReadFile.h"
@@ -25,35 +27,7 @@ using testsupport::TexFileBuilder;
 namespace
 {
 
-// A file system over files held in memory, whose absolute paths are the
-// names under "/res/" (the stock file system would fall back on the name
-// itself for files not on disk). Like the game's, it derives the engine's
-// file system and replaces only what it must.
-class MemoryFileSystem : public io::CFileSystem
-{
-public:
-    void put(const std::string& name, const std::string& bytes) { Files[name] = bytes; }
-
-    io::IReadFile* createAndOpenFile(const c8* filename) override
-    {
-        Opened.push_back(filename);
-        auto it = Files.find(filename);
-        if (it == Files.end())
-            return nullptr;
-        const std::string& bytes = it->second;
-        u8* copy = DUZ_NEW u8[bytes.size() + 1];
-        std::copy(bytes.begin(), bytes.end(), copy);
-        return io::createMemoryReadFile(copy, static_cast<s32>(bytes.size()), filename, true);
-    }
-
-    core::stringc getAbsolutePath(const core::stringc& filename) const override
-    {
-        return core::stringc("/res/") + filename;
-    }
-
-    std::map<std::string, std::string> Files;
-    std::vector<std::string> Opened;
-};
+using texturetest::MemoryFileSystem;
 
 // A texture that is nothing but its name, size and where it came from.
 class FakeTexture : public ITexture
