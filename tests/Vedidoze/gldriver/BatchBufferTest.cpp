@@ -688,10 +688,16 @@ TEST_F(BatchBufferTest, TransferDrawsOnceUnbatchedThenDropsTheBlock)
     EXPECT_EQ(batch->getHardwareMappingHint_Index(), EHM_NEVER);
     EXPECT_EQ(batch->getBuffers().VertexBegin, nullptr);
     EXPECT_EQ(batch->getVertexCount(), 4u);
-    // The vertices live only in the hardware buffer now.
+    // The vertices live only in the hardware buffer now: boxes, copies and
+    // compaction cannot read them.
     core::aabbox3df box(7, 7, 7, 8, 8, 8);
     batch->getBoundingBox(0, 4, box);
     EXPECT_EQ(box, core::aabbox3df(7, 7, 7, 8, 8, 8));
+    batch->quantizeComponents(true, true);
+    EXPECT_EQ(batch->getComponents().Position.Type, S3DVertexComponentArrays::ECT_FLOAT);
+    CBatchBuffer* copy = new CBatchBuffer(batch);
+    EXPECT_EQ(copy->getVertexCount(), 0u);
+    copy->drop();
 }
 
 // An interleaved buffer of standard vertices with a triangle list.

@@ -137,7 +137,8 @@ CBatchBuffer::CBatchBuffer(const CBatchBuffer* other)
     if (flags != ComponentFlags)
         commitMaterialChanges(flags);
 
-    const u32 vertexBytes = other->getVertexUsedBytes();
+    // Vertices that live only in a hardware buffer have no bytes to copy.
+    const u32 vertexBytes = other->Buffers.VertexBegin ? other->getVertexUsedBytes() : 0;
     setVertexBuffer(nullptr, vertexBytes, true, false);
     const u32 copied = getVertexCapacityBytes();
     if (copied)
@@ -148,7 +149,7 @@ CBatchBuffer::CBatchBuffer(const CBatchBuffer* other)
         used = copied;
     Buffers.VertexEnd = at(Buffers.VertexBegin, used);
 
-    const u32 indexBytes = (other->getIndexCount() * 2u) & ~1u;
+    const u32 indexBytes = other->Buffers.IndexBegin ? (other->getIndexCount() * 2u) & ~1u : 0;
     setIndexBuffer(nullptr, indexBytes, true, false);
     if (Buffers.IndexBegin)
     {
@@ -813,6 +814,9 @@ void CBatchBuffer::getBoundingBox(u32 first, u32 last, core::aabbox3d<f32>& box)
 
 void CBatchBuffer::quantizeComponents(bool normals16, bool positions16)
 {
+    // Vertices moved into a hardware buffer cannot be read any more.
+    if (!Buffers.VertexBegin && getVertexUsedBytes() != 0)
+        return;
     const u32 count = getVertexCount();
     const SArrays old = Components;
 
