@@ -4,6 +4,8 @@
 #include "io/IReadFile.h"
 #include "io/IWriteFile.h"
 #include "support/CapturingLogger.h"
+#include "support/RecordingGL.h"
+#include "video/COpenGLESTexture.h"
 #include "video/CImage.h"
 #include "video/CNullDriver.h"
 #include "video/CNullMaterialRenderer.h"
@@ -873,4 +875,27 @@ TEST_F(NullDriver, BuiltInWritersAndLoadersRoundTripAndAMisnamedFileIsFoundByCon
     img->drop();
     driver->drop();
     fs->drop();
+}
+
+TEST_F(NullDriver, ClearTextureReleasesTheGLObjectAndKeepsTheTexture)
+{
+    test::RecordingGL rec;
+    JournalDriver driver;
+
+    COpenGLESTexture* t = DUZ_NEW COpenGLESTexture((IImage*)nullptr, "gl", nullptr);
+    t->SetTextureName(5);
+    driver.addTexture(t);
+
+    driver.clearTexture(t);
+    EXPECT_EQ((std::vector<std::string>{"glDeleteTextures(1, {5})"}), rec.texts("glDeleteTextures"));
+    EXPECT_EQ(0u, t->GetTextureName());
+    EXPECT_EQ(t, driver.findTexture("gl"));
+
+    // A texture that is no GL texture, and no texture at all: nothing.
+    LockableTexture cpu("cpu", ECF_A8R8G8B8, 1, 1);
+    driver.clearTexture(&cpu);
+    driver.clearTexture(nullptr);
+    EXPECT_EQ(1u, rec.texts("glDeleteTextures").size());
+
+    t->drop();
 }

@@ -8,6 +8,7 @@
 #include "os/os.h"
 #include "scene/CMeshManipulator.h"
 #include "scene/IMeshBuffer.h"
+#include "video/CCommonGLTexture.h"
 #include "video/CImage.h"
 #include "video/CImageLoaderBMP.h"
 #include "video/CImageLoaderJPG.h"
@@ -294,10 +295,17 @@ void CNullDriver::removeAllTextures()
     TextureManager->removeAllTextures();
 }
 
-void CNullDriver::clearTexture(ITexture* /*texture*/)
+void CNullDriver::clearTexture(ITexture* texture)
 {
-    // Only a GL texture has a GL object to release, and the GL texture class
-    // is not in the tree yet.
+    // Only a GL texture has a GL object to release; any other texture is
+    // left alone.
+    CCommonGLTexture* glTexture = dynamic_cast<CCommonGLTexture*>(texture);
+    if (!glTexture)
+        return;
+
+    const GLuint name = glTexture->getOpenGLTextureName();
+    gl().glDeleteTextures(1, &name);
+    glTexture->SetTextureName(0);
 }
 
 ITexture* CNullDriver::addRenderTargetTexture(const core::dimension2d<s32>& /*size*/, const c8* /*name*/,
