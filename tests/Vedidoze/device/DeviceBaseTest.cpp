@@ -504,3 +504,23 @@ TEST_F(DeviceBase, TheRegisteredFactoryBuildsTheDevicesFileSystem)
     device->drop();
     EXPECT_NE(deaths.end(), std::find(deaths.begin(), deaths.end(), "filesystem"));
 }
+
+TEST_F(DeviceBase, CreateDeviceFillsTheParametersAndWarnsOfNothing)
+{
+    testsupport::CapturingLogger log;
+    VedidozeDevice* device = createDevice(video::EDT_NULL, core::dimension2d<s32>(320, 480), 16, false, false,
+                                          false, nullptr);
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ(1, device->getReferenceCount());
+    ASSERT_NE(nullptr, device->getVideoDriver());
+    EXPECT_EQ(video::EDT_NULL, device->getVideoDriver()->getDriverType());
+    EXPECT_EQ(320, device->getVideoDriver()->getScreenSize().Width);
+    EXPECT_EQ(480, device->getVideoDriver()->getScreenSize().Height);
+    EXPECT_FALSE(device->isFullscreen());
+    EXPECT_STREQ("1.4.2", device->getVersion());
+    EXPECT_TRUE(log.contains("Vedidoze Engine version 1.4.2"));
+    EXPECT_FALSE(log.contains("does not match"));
+    EXPECT_NE(nullptr, device->getSceneManager());
+    EXPECT_NE(nullptr, device->getGUIEnvironment());
+    device->drop();
+}
