@@ -21,12 +21,15 @@
 #include "core/plane3d.h"
 #include "core/rect.h"
 #include "core/string.h"
+#include "scene/EHardwareBufferFlags.h"
 #include "video/CCommonGLExtensionHandler.h"
 #include "video/CNullDriver.h"
+#include "video/IBatchBinding.h"
 #include "video/IMaterialRendererServices.h"
 #include "video/S3DVertexComponentArrays.h"
 #include "video/SGLFunctions.h"
 #include "video/SMaterial.h"
+#include "video/SProcessBufferBindingBase.h"
 
 namespace duz
 {
@@ -35,7 +38,8 @@ struct SVedidozeCreationParameters;
 namespace scene
 {
 class CBatchBuffer;
-}
+class IBatchList;
+} // namespace scene
 
 namespace video
 {
@@ -330,6 +334,146 @@ public:
     u32 getCurrentVertexArrayMask() const { return CurrentVertexArrayMask; }
     ITexture* getRenderTarget() const { return RenderTargetTexture; }
 
+    // ---- drawing (CCommonGLDriverDraw.cpp) ----
+
+    //! A mesh buffer's GL buffer objects.
+    struct SHWBufferLink_opengl : public SHWBufferLink
+    {
+        explicit SHWBufferLink_opengl(const scene::IMeshBuffer* meshBuffer) : SHWBufferLink(meshBuffer) {}
+
+        GLuint VertexBufferName = 0;
+        GLuint IndexBufferName = 0;
+        u32 VertexBufferSize = 0;
+        u32 IndexBufferSize = 0;
+        //! The mesh buffer's mapping hints, copied when the link is made.
+        scene::E_HARDWARE_MAPPING MappingHint_Vertex = scene::EHM_NEVER;
+        scene::E_HARDWARE_MAPPING MappingHint_Index = scene::EHM_NEVER;
+        //! 32-bit indices were uploaded as 16-bit ones.
+        bool IndicesConverted = false;
+    };
+
+    //! Bytes per vertex by vertex type (type 3 has no single stride).
+    static const u32 VertexStrides[4];
+    //! GL type of each component type code of S3DVertexComponentArrays.
+    static const GLenum VertexComponentTypeMap[7];
+    //! GL buffer usage by mapping hint; 0 where ES 1.1 has none.
+    static const GLenum HWMappingMap[4];
+    //! The index list of every 2D quad.
+    static const u16 QuadIndices[6];
+
+    //! The batching front: small indexed triangle draws join the dynamic
+    //! batch, the others are drawn at once (CCommonGLDriverBatch.cpp).
+    void drawVertexPrimitiveList(const void* vertices, const void* indexList, u32 vertexStart, u32 vertexEnd,
+                                 u32 primitiveCount, E_VERTEX_TYPE vType, scene::E_PRIMITIVE_TYPE pType,
+                                 E_INDEX_TYPE iType, IDriverBinding** binding) override;
+    //! The direct draw; with fromBufferObject the vertex streams lie in the
+    //! bound array buffer, addressed from the position stream.
+    void drawVertexPrimitiveList(const void* vertices, const void* indexList, u32 vertexStart, u32 vertexEnd,
+                                 u32 primitiveCount, E_VERTEX_TYPE vType, scene::E_PRIMITIVE_TYPE pType,
+                                 E_INDEX_TYPE iType, bool fromBufferObject);
+    void drawMeshBuffer(const scene::IMeshBuffer* mb) override;
+    //! The number of primitives of a given type that an index list of that
+    //! length describes.
+    static u32 getPrimitiveCount(scene::E_PRIMITIVE_TYPE type, u32 indexCount);
+
+    void draw3DLine(const core::vector3d<f32>& start, const core::vector3d<f32>& end,
+                    SColor color = SColor(0xFFFFFFFF)) override;
+
+    using CNullDriver::draw2DImage;
+    void draw2DImage(const ITexture* texture, const core::position2d<s32>& destPos,
+                     const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect = nullptr,
+                     SColor color = SColor(0xFFFFFFFF), bool useAlphaChannelOfTexture = false) override;
+    void draw2DImage(const ITexture* texture, const core::rect<s32>& destRect, const core::rect<s32>& sourceRect,
+                     const core::rect<s32>* clipRect = nullptr, const SColor* colors = nullptr,
+                     bool useAlphaChannelOfTexture = false) override;
+    //! A row of sub-images without kerning, stopping at the first inverted
+    //! source rectangle.
+    virtual void draw2DImage(const ITexture* texture, const core::position2d<s32>& pos,
+                             const core::array<core::rect<s32>>& sourceRects, const core::array<s32>& indices,
+                             const core::rect<s32>* clipRect, SColor color, bool useAlphaChannelOfTexture);
+    void draw2DRectangle(SColor color, const core::rect<s32>& pos, const core::rect<s32>* clip = nullptr) override;
+    //! The colours land on the corners upper-left (c0), lower-left (c1),
+    //! upper-right (c2) and lower-right (c3).
+    void draw2DRectangle(const core::rect<s32>& pos, SColor colorLeftUp, SColor colorRightUp, SColor colorLeftDown,
+                         SColor colorRightDown, const core::rect<s32>* clip = nullptr) override;
+    //! The textured quad all 2D drawing goes through; colours upper-left,
+    //! lower-left, lower-right, upper-right.
+    void draw2DRectangle(const core::rect<s32>& destRect, const core::rect<s32>& sourceRect,
+                         const SColor* colors = nullptr, const core::rect<s32>* clip = nullptr) override;
+    void draw2DLine(const core::position2d<s32>& start, const core::position2d<s32>& end,
+                    SColor color = SColor(0xFFFFFFFF)) override;
+    //! Fills the quad vertices and draws them as two triangles.
+    void drawQuads(const core::rect<s32>& destRect, const core::rect<f32>& textureRect, const SColor* colors);
+
+    // Hardware buffers: GL buffer objects for mesh buffers with mapping hints.
+    SHWBufferLink* createHardwareBuffer(const scene::IMeshBuffer* mb) override;
+    bool updateHardwareBuffer(SHWBufferLink* hwBuffer) override;
+    void drawHardwareBuffer(SHWBufferLink* hwBuffer) override;
+    void deleteHardwareBuffer(SHWBufferLink* hwBuffer) override;
+    bool updateVertexHardwareBuffer(SHWBufferLink_opengl* link);
+    bool updateIndexHardwareBuffer(SHWBufferLink_opengl* link);
+
+    // Steps of the direct draw.
+
+    //! Points the GL client arrays at the streams the mask asks for; returns
+    //! the mask of what was set up. Dequantised streams push a matrix.
+    u32 setupArrays(u32 mask, const S3DVertexComponentArrays& arrays, bool fromBufferObject,
+                    bool& matrixModeChanged);
+    //! Switches the client arrays to the mask without pointing them anywhere.
+    void setupArrayEnables(u32 mask);
+    //! Pops what setupArrays pushed.
+    void unsetupArrays(u32 mask, const S3DVertexComponentArrays& arrays, bool matrixModeChanged);
+    //! Describes interleaved vertices as streams in the scratch component
+    //! arrays, with their colours copied into a scratch-heap buffer
+    //! (colours: the previous buffer, replaced; released by the caller).
+    bool convertVertexType(const void* vertices, u32 vertexStart, u32 vertexEnd, E_VERTEX_TYPE vType,
+                           void*& colors);
+    //! Software sphere-map coordinates for the units, into scratch-heap
+    //! buffers (out[unit], released by the caller).
+    void softTexGen(u32 units, void** out, S3DVertexComponentArrays& arrays, u32 vertexStart, u32 vertexEnd);
+
+    // ---- batching, compiling and process buffers (CCommonGLDriverBatch.cpp) ----
+
+    //! The driver binding a mesh buffer carries.
+    struct SBinding : public SProcessBufferBindingBase<SBinding, IBatchBinding>
+    {
+        static constexpr E_DRIVER_TYPE BindingDriverType = EDT_OPENGL_COMMON;
+
+        explicit SBinding(CCommonGLDriver* driver) : Driver(driver) {}
+        //! Frees the private buffer.
+        ~SBinding() override;
+        E_DRIVER_TYPE getDriverType() const override { return BindingDriverType; }
+        //! Frees the private buffer and forgets its shape.
+        void releaseProcessBuffer();
+
+        CCommonGLDriver* Driver;
+    };
+
+    //! Draws (or, while compiling, stores) the pending batch.
+    void flush() override;
+    void beginCompile(ICompileData* data) override;
+    void endCompile() override;
+    //! The binding in the slot, made for this driver when the slot is empty;
+    //! null for a slot holding another driver's binding.
+    SBinding* ensureBinding(IDriverBinding** bindingSlot);
+    s32 getProcessBuffer(u32 vertexStart, u32 vertexEnd, u32 components, E_PROCESS_BUFFER_TYPE type,
+                         S3DVertexComponentArrays& arrays, IDriverBinding** bindingSlot, bool allocate) override;
+    void releaseProcessBuffer(E_PROCESS_BUFFER_TYPE type, void* buffer, u32 vertexStart, u32 recordSize) override;
+    //! The batch list of the compile under way, or null.
+    scene::IBatchList* getCompileBatchList() const;
+    bool isCompiling() const { return CompileData != nullptr; }
+    s32 getCurrentBatch() const { return CurrentBatch; }
+    u32 getCurrentSegment() const { return CurrentSegment; }
+
+    //! Process-buffer result bits.
+    enum E_PROCESS_BUFFER_RESULT
+    {
+        EPBR_IN_BATCH = 1,
+        EPBR_READY = 4,
+        EPBR_NOTHING = 8,
+        EPBR_REFUSED = 16
+    };
+
     //! The largest vertex storage 16-bit indices can address: 65535 vertices
     //! of the widest layout (44 bytes).
     static const u32 MAX_DYNAMIC_BATCH_VERTEX_BYTES = 65535u * 44u;
@@ -402,6 +546,19 @@ protected:
     u32 TexGenModes[4];
     ECOLOR_FORMAT ColorFormat;
     S3DVertexComponentArrays ScratchComponents;
+
+    // ---- drawing and batching state ----
+
+    //! Binds a buffer object through the shadow.
+    void bindArrayBuffer(GLuint name);
+    void bindElementArrayBuffer(GLuint name);
+    //! Empties the batch, storing it first while compiling when its current
+    //! list batch has segments.
+    void storeOrDiscardBatch();
+    //! Whether the batch has room for k more vertices and n more indices.
+    bool batchHasRoom(u32 vertexCount, u32 indexCount) const;
+    //! Set by the batching front when the draw added a compile segment.
+    bool SegmentAdded = false;
 };
 
 } // namespace video

@@ -35,6 +35,7 @@ public:
         EOGLF_OES_framebuffer_object = 312,
         EOGLF_OES_matrix_palette = 314,
         EOGLF_OES_point_sprite = 316,
+        EOGLF_OES_element_index_uint = 326,
         EOGLF_OES_texture_npot = 339
     };
 
