@@ -157,7 +157,7 @@ void CCommonGLDriver::drawVertexPrimitiveList(const void* vertices, const void* 
         }
         if (iType == EIT_32BIT)
         {
-            if (!indicesInBuffer && vertexEnd <= 0x10000)
+            if (!indicesInBuffer)
             {
                 const u64 count = getIndexCountOfDraw(pType, primitiveCount);
                 u16* out = static_cast<u16*>(allocScratch(count * 2));
