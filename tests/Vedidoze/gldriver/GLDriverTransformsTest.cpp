@@ -373,6 +373,17 @@ TEST_F(GLDriverTransforms, ViewPortIsClippedToTheTarget)
     }
 }
 
+TEST_F(GLDriverTransforms, ResizingSetsTheWholeView)
+{
+    start(320, 480);
+    rec.clear();
+    driver->OnResize(core::dimension2d<s32>(480, 320));
+    EXPECT_EQ(gl(), (std::vector<std::string>{f("glViewport", 0, 0, 480, 320)}));
+    EXPECT_EQ(driver->getScreenSize(), core::dimension2d<s32>(480, 320));
+    EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2d<s32>(480, 320));
+    EXPECT_EQ(driver->getViewPort(), core::rect<s32>(0, 0, 480, 320));
+}
+
 TEST_F(GLDriverTransforms, ClearingTurnsDepthWritesOnForTheNextMaterial)
 {
     start();
