@@ -5,6 +5,7 @@
 #include "TextureTestSupport.h"
 
 #include "support/TexFileBuilder.h"
+#include "video/CNullDriver.h"
 
 using namespace duz;
 using namespace duz::video;
@@ -86,6 +87,46 @@ TEST_F(ManagerWithGLTexturesTest, ImagesBecomeGLTexturesThroughTheLoaders)
     ITexture* blank = Driver->addTexture(core::dimension2d<s32>(4, 4), "blank", ECF_A1R5G5B5);
     ASSERT_NE(blank, nullptr);
     EXPECT_EQ(Driver->getTextureCount(), 2u);
+}
+
+
+TEST_F(ManagerWithGLTexturesTest, ClearingReleasesTheGLTextureAndKeepsTheTexture)
+{
+    IImage* image = texturetest::makeImage(ECF_A8R8G8B8, 2, 2);
+    ITexture* t = Driver->addTexture("kept", image);
+    image->drop();
+    ASSERT_NE(t, nullptr);
+    const GLuint name = static_cast<CCommonGLTexture*>(t)->getOpenGLTextureName();
+    Rec.clear();
+    Driver->clearTexture(t);
+    EXPECT_EQ(Rec.texts(), (std::vector<std::string>{test::RecordingGL::format("glDeleteTextures", 1, &name)}));
+    EXPECT_FALSE(static_cast<CCommonGLTexture*>(t)->isValid());
+    EXPECT_EQ(Driver->findTexture("kept"), t);
+    // Nothing left to release, and nothing is sent for it again.
+    Rec.clear();
+    Driver->clearTexture(t);
+    Driver->clearTexture(nullptr);
+    EXPECT_TRUE(Rec.calls().empty());
+}
+
+TEST_F(ManagerWithGLTexturesTest, TheNullDriverCallsNoGLForTextures)
+{
+    IVideoDriver* nullDriver = createNullDriver(Fs, core::dimension2d<s32>(480, 320));
+    Fs->put("car.tga.tex", TexFileBuilder(TexFileBuilder::RGBA8888, 1, 1).build());
+    IImage* image = texturetest::makeImage(ECF_A8R8G8B8, 2, 2);
+    Rec.clear();
+    EXPECT_EQ(nullDriver->getTexture("car.tga"), nullptr);
+    EXPECT_EQ(nullDriver->addTexture("img", image), nullptr);
+    EXPECT_EQ(nullDriver->addTexture(core::dimension2d<s32>(2, 2), "blank", ECF_A8R8G8B8), nullptr);
+    // A texture of another driver, cleared by the null driver, keeps its GL
+    // texture.
+    ITexture* glTexture = Driver->addTexture("gl", image);
+    Rec.clear();
+    nullDriver->clearTexture(glTexture);
+    EXPECT_TRUE(Rec.calls().empty());
+    EXPECT_TRUE(static_cast<CCommonGLTexture*>(glTexture)->isValid());
+    image->drop();
+    nullDriver->drop();
 }
 
 } // namespace

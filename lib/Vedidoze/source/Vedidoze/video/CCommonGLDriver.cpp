@@ -641,6 +641,17 @@ bool CCommonGLDriver::setTexture(u32 unit, const ITexture* texture)
     return true;
 }
 
+void CCommonGLDriver::clearTexture(ITexture* texture)
+{
+    if (!texture || texture->getDriverType() != getDriverType())
+        return;
+    CCommonGLTexture* glTexture = static_cast<CCommonGLTexture*>(texture);
+    const GLuint name = glTexture->getOpenGLTextureName();
+    if (name)
+        gl().glDeleteTextures(1, &name);
+    glTexture->SetTextureName(0);
+}
+
 bool CCommonGLDriver::disableTextures(u32 fromUnit)
 {
     bool result = true;

@@ -275,6 +275,10 @@ public:
     bool disableTextures(u32 fromUnit = 0);
     //! The texture bound to a unit, or null.
     const ITexture* getCurrentTexture(u32 unit) const { return unit < 4 ? CurrentTexture[unit] : nullptr; }
+    //! Deletes the GL texture object of one of this driver's textures and
+    //! leaves the texture (in the table) without one; the driver base's
+    //! clearTexture makes no GL call.
+    void clearTexture(ITexture* texture) override;
 
     // ---- matrices ----
 
