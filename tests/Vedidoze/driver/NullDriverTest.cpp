@@ -877,25 +877,27 @@ TEST_F(NullDriver, BuiltInWritersAndLoadersRoundTripAndAMisnamedFileIsFoundByCon
     fs->drop();
 }
 
-TEST_F(NullDriver, ClearTextureReleasesTheGLObjectAndKeepsTheTexture)
+TEST_F(NullDriver, ClearTextureCallsNoGLAndKeepsTheTexture)
 {
     test::RecordingGL rec;
     JournalDriver driver;
 
+    // The null driver has no GL: even a GL texture keeps its GL object (the
+    // GL driver's own clearTexture releases it).
     COpenGLESTexture* t = DUZ_NEW COpenGLESTexture((IImage*)nullptr, "gl", nullptr);
     t->SetTextureName(5);
     driver.addTexture(t);
 
     driver.clearTexture(t);
-    EXPECT_EQ((std::vector<std::string>{"glDeleteTextures(1, {5})"}), rec.texts("glDeleteTextures"));
-    EXPECT_EQ(0u, t->GetTextureName());
+    EXPECT_EQ(5u, t->GetTextureName());
     EXPECT_EQ(t, driver.findTexture("gl"));
 
-    // A texture that is no GL texture, and no texture at all: nothing.
     LockableTexture cpu("cpu", ECF_A8R8G8B8, 1, 1);
     driver.clearTexture(&cpu);
     driver.clearTexture(nullptr);
-    EXPECT_EQ(1u, rec.texts("glDeleteTextures").size());
+    EXPECT_TRUE(rec.texts("glDeleteTextures").empty());
 
+    // Set back, so that dropping the texture releases nothing either.
+    t->SetTextureName(0);
     t->drop();
 }

@@ -8,7 +8,6 @@
 #include "os/os.h"
 #include "scene/CMeshManipulator.h"
 #include "scene/IMeshBuffer.h"
-#include "video/CCommonGLTexture.h"
 #include "video/CImage.h"
 #include "video/CImageLoaderBMP.h"
 #include "video/CImageLoaderJPG.h"
@@ -295,17 +294,10 @@ void CNullDriver::removeAllTextures()
     TextureManager->removeAllTextures();
 }
 
-void CNullDriver::clearTexture(ITexture* texture)
+void CNullDriver::clearTexture(ITexture* /*texture*/)
 {
-    // Only a GL texture has a GL object to release; any other texture is
-    // left alone.
-    CCommonGLTexture* glTexture = dynamic_cast<CCommonGLTexture*>(texture);
-    if (!glTexture)
-        return;
-
-    const GLuint name = glTexture->getOpenGLTextureName();
-    gl().glDeleteTextures(1, &name);
-    glTexture->SetTextureName(0);
+    // The null driver has no GL: a GL driver releases its textures' GL
+    // objects in its own clearTexture.
 }
 
 ITexture* CNullDriver::addRenderTargetTexture(const core::dimension2d<s32>& /*size*/, const c8* /*name*/,
