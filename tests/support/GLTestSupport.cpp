@@ -7,16 +7,6 @@
 
 #include <cstring>
 
-// Leaks of the libraries under the GL tests, not of this system: Xlib's
-// input-method code keeps the strings it copies when SDL opens a window, and
-// the software driver's compiler keeps a little of every context. Defined
-// here so every test program that holds the driver links it.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libX11.so\n"
-           "leak:libLLVM\n";
-}
-
 namespace testsupport
 {
 

@@ -82,6 +82,10 @@ bool CEGLContext::createWindow(const SEGLContextParameters& params)
     destroy();
     if (!SDL_WasInit(SDL_INIT_VIDEO))
     {
+        // The GLES context lives on an X11 window: when X is unreachable,
+        // SDL's own fallbacks (a text terminal) cannot carry one, so fail
+        // here with SDL's message instead of drawing into the terminal.
+        setenv("SDL_VIDEODRIVER", "x11", 0);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
         {
             logLine("SDL video could not start: %s", SDL_GetError());
