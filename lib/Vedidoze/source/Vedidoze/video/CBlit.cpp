@@ -1,5 +1,7 @@
 #include "video/CBlit.h"
 
+#include "video/PixelAccess.h"
+
 #include <cstring>
 
 namespace duz
@@ -10,26 +12,10 @@ namespace video
 namespace
 {
 
-// Rows start wherever the image's buffer and pitch put them, so pixels are
-// moved through memcpy rather than through cast pointers.
-inline u32 load16(const u8* p)
-{
-    u16 v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-inline void store16(u8* p, u32 v)
-{
-    const u16 w = static_cast<u16>(v);
-    std::memcpy(p, &w, 2);
-}
-inline u32 load32(const u8* p)
-{
-    u32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void store32(u8* p, u32 v) { std::memcpy(p, &v, 4); }
+using pixel::load16;
+using pixel::load32;
+using pixel::store16;
+using pixel::store32;
 
 typedef void (*tExecuteBlit)(const SBlitJob* job);
 

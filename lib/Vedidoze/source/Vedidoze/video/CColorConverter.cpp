@@ -1,5 +1,7 @@
 #include "video/CColorConverter.h"
 
+#include "video/PixelAccess.h"
+
 #include "core/duzTypes.h"
 
 #include <cstring>
@@ -12,26 +14,10 @@ namespace video
 namespace
 {
 
-// Pixel rows may start anywhere (three-byte rows, caller pitches), so words
-// are moved through memcpy rather than by dereferencing cast pointers.
-inline u16 load16(const u8* p)
-{
-    u16 v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-inline void store16(u8* p, u32 v)
-{
-    const u16 w = static_cast<u16>(v);
-    std::memcpy(p, &w, 2);
-}
-inline u32 load32(const u8* p)
-{
-    u32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void store32(u8* p, u32 v) { std::memcpy(p, &v, 4); }
+using pixel::load16;
+using pixel::load32;
+using pixel::store16;
+using pixel::store32;
 
 // A palette entry (A8R8G8B8) in A1R5G5B5 form with the alpha bit set.
 inline u16 paletteTo16(u32 p)

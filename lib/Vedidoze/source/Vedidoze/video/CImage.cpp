@@ -4,6 +4,7 @@
 #include "os/os.h"
 #include "video/CBlit.h"
 #include "video/CColorConverter.h"
+#include "video/PixelAccess.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,24 +18,10 @@ namespace video
 namespace
 {
 
-inline u32 load16(const u8* p)
-{
-    u16 v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-inline void store16(u8* p, u32 v)
-{
-    const u16 w = static_cast<u16>(v);
-    std::memcpy(p, &w, 2);
-}
-inline u32 load32(const u8* p)
-{
-    u32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void store32(u8* p, u32 v) { std::memcpy(p, &v, 4); }
+using pixel::load16;
+using pixel::load32;
+using pixel::store16;
+using pixel::store32;
 
 } // namespace
 
