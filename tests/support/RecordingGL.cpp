@@ -606,12 +606,24 @@ struct RecordingAnswers
         if (r().eglFails("eglMakeCurrent"))
             return EGL_FALSE;
         r().m_currentContext = ctx;
+        r().m_currentDisplay = ctx == EGL_NO_CONTEXT ? EGL_NO_DISPLAY : dpy;
+        r().m_currentDrawSurface = ctx == EGL_NO_CONTEXT ? EGL_NO_SURFACE : draw;
         return EGL_TRUE;
     }
     static EGLContext KHRONOS_APIENTRY eglGetCurrentContext()
     {
         rec_eglGetCurrentContext();
         return r().m_currentContext;
+    }
+    static EGLDisplay KHRONOS_APIENTRY eglGetCurrentDisplay()
+    {
+        rec_eglGetCurrentDisplay();
+        return r().m_currentDisplay;
+    }
+    static EGLSurface KHRONOS_APIENTRY eglGetCurrentSurface(EGLint readdraw)
+    {
+        rec_eglGetCurrentSurface(readdraw);
+        return readdraw == EGL_DRAW ? r().m_currentDrawSurface : EGL_NO_SURFACE;
     }
     static EGLBoolean KHRONOS_APIENTRY eglSwapBuffers(EGLDisplay dpy, EGLSurface surface)
     {
@@ -674,6 +686,8 @@ struct RecordingAnswers
         t.eglDestroyContext = &eglDestroyContext;
         t.eglMakeCurrent = &eglMakeCurrent;
         t.eglGetCurrentContext = &eglGetCurrentContext;
+        t.eglGetCurrentDisplay = &eglGetCurrentDisplay;
+        t.eglGetCurrentSurface = &eglGetCurrentSurface;
         t.eglSwapBuffers = &eglSwapBuffers;
         t.eglSwapInterval = &eglSwapInterval;
         t.eglReleaseThread = &eglReleaseThread;

@@ -201,6 +201,8 @@ private:
     std::map<EGLint, std::string> m_eglStrings;
     std::string m_eglClientExtensions;
     EGLContext m_currentContext = EGL_NO_CONTEXT;
+    EGLDisplay m_currentDisplay = EGL_NO_DISPLAY;
+    EGLSurface m_currentDrawSurface = EGL_NO_SURFACE;
     EGLint m_surfaceWidth = 0;
     EGLint m_surfaceHeight = 0;
 

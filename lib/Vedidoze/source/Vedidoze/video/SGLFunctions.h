@@ -225,6 +225,8 @@
     X(EGLBoolean, eglDestroyContext, (EGLDisplay dpy, EGLContext ctx), (dpy, ctx)) \
     X(EGLBoolean, eglMakeCurrent, (EGLDisplay dpy, EGLSurface draw, EGLSurface read, EGLContext ctx), (dpy, draw, read, ctx)) \
     X(EGLContext, eglGetCurrentContext, (), ()) \
+    X(EGLDisplay, eglGetCurrentDisplay, (), ()) \
+    X(EGLSurface, eglGetCurrentSurface, (EGLint readdraw), (readdraw)) \
     X(EGLBoolean, eglSwapBuffers, (EGLDisplay dpy, EGLSurface surface), (dpy, surface)) \
     X(EGLBoolean, eglSwapInterval, (EGLDisplay dpy, EGLint interval), (dpy, interval)) \
     X(__eglMustCastToProperFunctionPointerType, eglGetProcAddress, (const char *procname), (procname)) \
