@@ -44,8 +44,9 @@ TEST_F(GLFunctionsTest, LibraryTableHoldsEveryCoreAndEGLEntryAndNoExtensionEntry
     DUZ_EGL_FUNCTIONS(COUNT_SET)
 #undef COUNT_SET
     // The whole OpenGL ES 1.1 common profile (145 entries, the point-size
-    // array being an extension here) and the EGL the context maker needs.
-    EXPECT_EQ(core, 144 + 21);
+    // array being an extension here) and the EGL the context maker and the
+    // driver's buffer swap need.
+    EXPECT_EQ(core, 144 + 23);
 
 #define EXPECT_UNSET(ret, name, params, args) EXPECT_EQ(lib.name, nullptr) << #name;
     DUZ_GL_OES_FUNCTIONS(EXPECT_UNSET)
