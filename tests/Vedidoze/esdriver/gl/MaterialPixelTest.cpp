@@ -7,10 +7,12 @@
 #include "device/CDuzFactory.h"
 #include "device/SVedidozeCreationParameters.h"
 #include "os/os.h"
+#include "scene/EPrimitiveTypes.h"
 #include "video/CCommonGLMaterialRenderer.h"
 #include "video/CEGLContext.h"
 #include "video/CImage.h"
 #include "video/COpenGLESDriver.h"
+#include "video/S3DVertex.h"
 #include "video/SGLFunctions.h"
 #include "video/SMaterial.h"
 
@@ -58,13 +60,22 @@ protected:
         params.Stencilbuffer = true;
         driver = static_cast<COpenGLESDriver*>(createOpenGLDriver(params, nullptr));
         ASSERT_NE(driver, nullptr);
+        // Identity transforms: the quads span the surface in clip space.
+        const core::matrix4 identity;
+        driver->setTransform(ETS_PROJECTION, identity);
+        driver->setTransform(ETS_VIEW, identity);
+        driver->setTransform(ETS_WORLD, identity);
+        ASSERT_TRUE(driver->beginScene());
     }
 
     void TearDown() override
     {
         // The driver owns the textures and deletes them with itself.
         if (driver)
+        {
+            driver->endScene();
             driver->drop();
+        }
         context.destroy();
         CDuzFactory::reset();
         resetGLFunctions();
@@ -104,60 +115,19 @@ protected:
         gl().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
 
-    // Applies the material through the driver and draws a quad over the
-    // whole surface with one vertex colour and texture coordinates for
-    // units 0 and 1.
+    // Draws a quad over the whole surface through the driver, with one
+    // vertex colour and texture coordinates for both layers.
     void drawQuad(const SMaterial& m, const RGBA& vertexColour)
     {
+        const SColor c(toByte(vertexColour.a), toByte(vertexColour.r), toByte(vertexColour.g), toByte(vertexColour.b));
+        const S3DVertex2TCoords quad[4] = {S3DVertex2TCoords(-1, -1, 0, 0, 0, 1, c, 0, 0, 0, 0),
+                                           S3DVertex2TCoords(1, -1, 0, 0, 0, 1, c, 1, 0, 1, 0),
+                                           S3DVertex2TCoords(-1, 1, 0, 0, 0, 1, c, 0, 1, 0, 1),
+                                           S3DVertex2TCoords(1, 1, 0, 0, 0, 1, c, 1, 1, 1, 1)};
+        const u16 indices[6] = {0, 1, 2, 2, 1, 3};
         driver->setMaterial(m);
-        driver->setRenderStates3DMode();
-
-        struct Vertex
-        {
-            f32 x, y, z;
-            u8 colour[4];
-            f32 u, v;
-        };
-        const u8 c[4] = {toByte(vertexColour.r), toByte(vertexColour.g), toByte(vertexColour.b),
-                         toByte(vertexColour.a)};
-        const Vertex quad[4] = {{-1, -1, 0, {c[0], c[1], c[2], c[3]}, 0, 0},
-                                {1, -1, 0, {c[0], c[1], c[2], c[3]}, 1, 0},
-                                {-1, 1, 0, {c[0], c[1], c[2], c[3]}, 0, 1},
-                                {1, 1, 0, {c[0], c[1], c[2], c[3]}, 1, 1}};
-
-        const SGLFunctions& g = gl();
-        // Identity matrices: the quad covers the surface whatever the driver
-        // last loaded.
-        g.glMatrixMode(GL_PROJECTION);
-        g.glLoadIdentity();
-        for (u32 unit = 0; unit < 2; ++unit)
-        {
-            driver->setActiveTexture(GL_TEXTURE0 + unit);
-            g.glMatrixMode(GL_TEXTURE);
-            g.glLoadIdentity();
-        }
-        driver->setActiveTexture(GL_TEXTURE0);
-        g.glMatrixMode(GL_MODELVIEW);
-        g.glLoadIdentity();
-
-        g.glEnableClientState(GL_VERTEX_ARRAY);
-        g.glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &quad[0].x);
-        g.glEnableClientState(GL_COLOR_ARRAY);
-        g.glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), quad[0].colour);
-        for (u32 unit = 0; unit < 2; ++unit)
-        {
-            driver->setClientActiveTexture(GL_TEXTURE0 + unit);
-            g.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            g.glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &quad[0].u);
-        }
-        g.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        for (u32 unit = 0; unit < 2; ++unit)
-        {
-            driver->setClientActiveTexture(GL_TEXTURE0 + unit);
-            g.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
-        driver->setClientActiveTexture(GL_TEXTURE0);
-        g.glDisableClientState(GL_COLOR_ARRAY);
+        driver->drawVertexPrimitiveList(quad, indices, 0, 4, 2, EVT_2TCOORDS, scene::EPT_TRIANGLES, EIT_16BIT,
+                                        nullptr);
     }
 
     RGBA readPixel(int x, int y)
