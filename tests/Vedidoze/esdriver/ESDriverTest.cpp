@@ -1,8 +1,14 @@
 // The OpenGL ES driver on a recording GL: creation and its failures, the
-// driver type, the buffer swap and the two stencil-shadow operations.
+// driver type, its textures, the buffer swap and the two stencil-shadow
+// operations.
 #include "ESDriverTestSupport.h"
 
+#include "support/TexFileBuilder.h"
+
+#include "core/DuzAlloc.h"
 #include "core/vector3d.h"
+#include "io/CMemoryReadFile.h"
+#include "video/ITexture.h"
 #include "video/EMaterialTypes.h"
 #include "video/SMaterial.h"
 
@@ -303,4 +309,34 @@ TEST_F(RecordingDriverTest, StencilShadowOverlayDrawsTheQuadAndRestoresEverySave
         // The colour array is off again, as the driver's array cache says.
         EXPECT_EQ(last(rec, "glDisableClientState"), RecordingGL::format("glDisableClientState", GL_COLOR_ARRAY));
     }
+}
+
+// ---- textures ----
+
+TEST_F(RecordingDriverTest, TexturesAreESTexturesAndAnInvalidRawFileGivesNull)
+{
+    // A valid raw texture file: a texture of this driver's type, count 1.
+    std::string bytes = testsupport::TexFileBuilder(testsupport::TexFileBuilder::RGBA8888, 2, 2).build();
+    io::CMemoryReadFile* file =
+        DUZ_NEW io::CMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), "good.tex", false);
+    ITexture* texture = driver->createDeviceDependentNativeTextureFromFile(file, "good.tex", false);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getReferenceCount(), 1);
+    EXPECT_EQ(texture->getDriverType(), EDT_OPENGL_ES1);
+    texture->drop();
+    file->drop();
+
+    // A file cut short: null, and the half-made texture is gone (the leak
+    // checker would see it otherwise).
+    bytes = testsupport::TexFileBuilder(testsupport::TexFileBuilder::RGBA8888, 4, 4).truncate(20).build();
+    file = DUZ_NEW io::CMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), "cut.tex", false);
+    EXPECT_EQ(driver->createDeviceDependentNativeTextureFromFile(file, "cut.tex", false), nullptr);
+    file->drop();
+
+    // Render targets: a texture of this driver's type with one reference.
+    ITexture* target = driver->createDeviceDependentRTTexture(core::dimension2d<s32>(16, 16), "rt", true, true);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getReferenceCount(), 1);
+    EXPECT_EQ(target->getDriverType(), EDT_OPENGL_ES1);
+    target->drop();
 }
