@@ -693,3 +693,23 @@ TEST_F(GLDriverState, DynamicBatchStorageForAFrameAndForCompiling)
 }
 
 } // namespace
+
+TEST_F(GLDriverState, ATextureMadeWhereABoundOneDiedIsStillBound)
+{
+    start();
+    // Two textures at one address, one after the other, as the heap hands
+    // out a freed block again.
+    alignas(TestGLTexture) unsigned char storage[sizeof(TestGLTexture)];
+    TestGLTexture* first = new (storage) TestGLTexture(driver, 7);
+    EXPECT_TRUE(driver->setTexture(0, first));
+    first->~TestGLTexture();
+
+    TestGLTexture* second = new (storage) TestGLTexture(driver, 8);
+    ASSERT_EQ(static_cast<void*>(first), static_cast<void*>(second));
+    rec.clear();
+    EXPECT_TRUE(driver->setTexture(0, second));
+    const std::vector<std::string> binds = calls("glBindTexture");
+    EXPECT_EQ(binds, (std::vector<std::string>{f("glBindTexture", GL_TEXTURE_2D, 8)}));
+    EXPECT_TRUE(driver->setTexture(0, nullptr));
+    second->~TestGLTexture();
+}

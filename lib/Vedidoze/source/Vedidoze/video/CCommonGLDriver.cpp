@@ -89,6 +89,7 @@ CCommonGLDriver::CCommonGLDriver(const SVedidozeCreationParameters& params, io::
     for (u32 i = 0; i < 4; ++i)
     {
         CurrentTexture[i] = nullptr;
+        CurrentTextureSerial[i] = 0;
         TexGenModes[i] = ETGM_NONE;
     }
     for (SQuadVertex& v : Quad2DVertices)
@@ -134,7 +135,10 @@ bool CCommonGLDriver::genericDriverInit(const core::dimension2d<s32>& screenSize
     }
 
     for (u32 i = 0; i < 4; ++i)
+    {
         CurrentTexture[i] = nullptr;
+        CurrentTextureSerial[i] = 0;
+    }
 
     initExtensions(stencilBuffer);
 
@@ -606,7 +610,7 @@ bool CCommonGLDriver::setTexture(u32 unit, const ITexture* texture)
     if (unit >= MaxTextureUnits)
         return false;
 
-    if (texture == CurrentTexture[unit])
+    if (texture == CurrentTexture[unit] && (!texture || texture->getSerial() == CurrentTextureSerial[unit]))
     {
         if (texture && texture->getDirtyBits())
             static_cast<const CCommonGLTexture*>(texture)->updateParameters();
@@ -616,6 +620,7 @@ bool CCommonGLDriver::setTexture(u32 unit, const ITexture* texture)
     if (MultiTextureExtension)
         setActiveTexture(GL_TEXTURE0 + unit);
     CurrentTexture[unit] = texture;
+    CurrentTextureSerial[unit] = texture ? texture->getSerial() : 0;
 
     const SGLFunctions& g = gl();
     if (!texture)

@@ -537,6 +537,9 @@ protected:
     u32 DynamicBatchIndexBytes;
     ITexture* RenderTargetTexture;
     const ITexture* CurrentTexture[4];
+    // Serials of the cached textures: a texture destroyed while bound and a
+    // new one made at its address must not share a cache entry.
+    u32 CurrentTextureSerial[4];
     s32 LastSetLight;
     core::array<core::plane3df> UserClipPlanes;
     core::array<bool> UserClipPlaneEnabled;

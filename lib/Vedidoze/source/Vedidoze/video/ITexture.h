@@ -60,12 +60,17 @@ class ITexture : public virtual IReferenceCounted
 public:
     // The name is copied and its letters A-Z lower-cased, so that lookups
     // ignore their case; a null name gives the empty name.
-    explicit ITexture(const c8* name)
+    explicit ITexture(const c8* name) : Serial(nextSerial())
     {
         if (name)
             Name = name;
         Name.make_lower();
     }
+
+    // A number no other texture of this process had: a texture made at the
+    // address of a destroyed one still differs from it, so caches of bound
+    // textures compare this along with the pointer.
+    u32 getSerial() const { return Serial; }
 
     // A pointer to the pixels of a CPU copy, or null.
     virtual void* lock(bool readOnly = false) = 0;
@@ -124,6 +129,14 @@ protected:
     u32 StateFlags = ETSF_DIRTY_ALL;
 
 private:
+    static u32 nextSerial()
+    {
+        static u32 counter = 0;
+        return ++counter;
+    }
+
+    u32 Serial;
+
     template <class T>
     void change(T& field, T value, u32 dirtyBit)
     {
