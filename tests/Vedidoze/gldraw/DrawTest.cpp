@@ -459,6 +459,67 @@ TEST_F(GLDraw, InterleavedColoursAreCopiedIntoTheScratchHeapAndReturned)
     EXPECT_EQ(getProcessBufferHeapAvailableMemory(), PROCESS_BUFFER_HEAP_DEVICE_SIZE - 8);
 }
 
+TEST_F(GLDraw, SoftwareSphereMapCoordinatesReplaceTheUnitsStream)
+{
+    TestGLTexture* t = new TestGLTexture(driver, 11);
+    SMaterial m = plainMaterial();
+    m.setTexture(0, t);
+    driver->setMaterial(m);
+    driver->setTexGen(0, CCommonGLDriver::ETGM_SIMPLE_SPHERE_MAP);
+
+    // Normals straight at the viewer map onto the middle of the sphere map.
+    std::vector<std::pair<f32, f32>> coords;
+    rec.setHook([&](const test::GLCall& c) {
+        if (c.name == "glTexCoordPointer")
+        {
+            EXPECT_EQ(c.args[2].integer, 8);
+            const f32* uv = static_cast<const f32*>(c.args[3].pointer);
+            for (u32 v = 4; v < 7; ++v)
+                coords.emplace_back(uv[2 * v], uv[2 * v + 1]);
+        }
+    });
+    drawList(scene::EPT_TRIANGLES, 1, 4, 7);
+    EXPECT_EQ(coords, (std::vector<std::pair<f32, f32>>(3, {0.5f, 0.5f})));
+    EXPECT_EQ(getProcessBufferHeapAvailableMemory(), PROCESS_BUFFER_HEAP_DEVICE_SIZE - 8);
+
+    // Without normals the unit keeps the coordinates of its stream.
+    const f32 positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const f32 uv[6] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+    S3DVertexComponentArrays a;
+    a.Position = {S3DVertexComponentArrays::ECT_FLOAT, const_cast<f32*>(positions), 12};
+    a.TexCoord[0].Stream = {S3DVertexComponentArrays::ECT_FLOAT, const_cast<f32*>(uv), 8};
+    rec.setHook(nullptr);
+    rec.clear();
+    driver->drawVertexPrimitiveList(&a, indices.data(), 0, 3, 1, EVT_COMPONENT_ARRAYS, scene::EPT_TRIANGLES,
+                                    EIT_16BIT, nullptr);
+    EXPECT_TRUE(log.contains("requesting sphere map tex gen with no normals", ELL_ERROR));
+    EXPECT_EQ(calls("glTexCoordPointer"), (std::vector<std::string>{f("glTexCoordPointer", 2, GL_FLOAT, 8, uv)}));
+
+    driver->setTexGen(0, CCommonGLDriver::ETGM_NONE);
+    driver->setMaterial(plainMaterial());
+    t->drop();
+}
+
+TEST_F(GLDraw, ThreeDimensionalLinesFlushAndDrawInTheirColour)
+{
+    driver->setOption(EVDO_BATCHING, true);
+    driver->beginScene();
+    driver->setMaterial(plainMaterial());
+    drawList(scene::EPT_TRIANGLES, 1);
+    rec.clear();
+    driver->draw3DLine(core::vector3df(1, 2, 3), core::vector3df(4, 5, 6), SColor(200, 10, 20, 30));
+    std::vector<std::string> seen;
+    for (const std::string& t : rec.glTexts())
+        if (t.rfind("glDraw", 0) == 0 || t.rfind("glColor4ub", 0) == 0)
+            seen.push_back(t);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[1].substr(0, 15), "glDrawElements(");
+    EXPECT_EQ(seen[2], f("glColor4ub", 10, 20, 30, 200));
+    EXPECT_EQ(seen[3], f("glDrawArrays", GL_LINES, 0, 2));
+    EXPECT_EQ(driver->getCurrentVertexArrayMask(), static_cast<u32>(EVA_POSITION));
+    driver->endScene();
+}
+
 // ---- GL buffer objects ----
 
 class GLDrawBuffers : public GLDraw
