@@ -40,7 +40,7 @@ struct TgaSpec
     std::vector<Pixel> pixels; // top row first
     Bytes rawData;             // when not empty, the pixel data as written
 };
-Bytes buildTGA(const TgaSpec& spec);
+Bytes buildTGA(const TgaSpec& desc);
 // The file pixel of a TGA (or BMP) of the given depth: blue first; the 16-bit
 // word is A1R5G5B5.
 void putBlueFirstPixel(Bytes& out, const Pixel& p, int depth);
@@ -61,7 +61,7 @@ struct PsdSpec
     Bytes colourModeData, imageResources, layerInfo;
     Bytes rawData; // when not empty, replaces everything after the compression code
 };
-Bytes buildPSD(const PsdSpec& spec);
+Bytes buildPSD(const PsdSpec& desc);
 Bytes packBits(const Bytes& row);
 
 // ---- PCX ----
@@ -78,7 +78,7 @@ struct PcxSpec
     std::vector<Pixel> palette; // 256 entries appended after a 12 byte when not empty
     Bytes rawData;              // when not empty, the packed data as written
 };
-Bytes buildPCX(const PcxSpec& spec);
+Bytes buildPCX(const PcxSpec& desc);
 Bytes pcxRunLength(const Bytes& line);
 
 // ---- BMP ----
@@ -94,7 +94,7 @@ struct BmpSpec
     long dataSizeField = -1;            // -1: the size of pixelData
     long dataOffsetField = -1;          // -1: right after the palette
 };
-Bytes buildBMP(const BmpSpec& spec);
+Bytes buildBMP(const BmpSpec& desc);
 // Packs rows of values (palette indices, 16-bit words, or 0xAARRGGBB colours
 // for 24 and 32 bits) into BMP rows with their 4-byte padding, in the order given.
 Bytes bmpRows(int width, int bpp, const std::vector<std::vector<std::uint32_t>>& rows);
@@ -115,7 +115,7 @@ struct PngSpec
     int greyTransparent = -1;  // tRNS of a grey image
     bool interlaced = false;   // Adam7
 };
-Bytes buildPNG(const PngSpec& spec);
+Bytes buildPNG(const PngSpec& desc);
 
 struct JpegSpec
 {
@@ -127,7 +127,7 @@ struct JpegSpec
     bool jfif = true;   // write the JFIF marker
     bool exif = false;  // write an Exif APP1 marker
 };
-Bytes buildJPEG(const JpegSpec& spec);
+Bytes buildJPEG(const JpegSpec& desc);
 
 // ---- files and independent decoding ----
 // A fresh empty folder under the system's temporary folder.

@@ -26,7 +26,7 @@ protected:
     testsupport::CapturingLogger Log;
 
     // A 3 × 2 bitmap of the given depth from rows given top first.
-    BmpSpec spec(int bpp, const std::vector<std::uint32_t>& top, const std::vector<std::uint32_t>& bottom,
+    BmpSpec desc(int bpp, const std::vector<std::uint32_t>& top, const std::vector<std::uint32_t>& bottom,
                  bool topDown = false)
     {
         BmpSpec s;
@@ -70,7 +70,7 @@ TEST_F(BmpLoader, EveryDepthDecodesToItsPixels)
         for (bool topDown : {false, true})
         {
             SCOPED_TRACE(std::to_string(c.bpp) + " bits" + (topDown ? " top-down" : ""));
-            Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildBMP(spec(c.bpp, c.top, c.bottom, topDown))));
+            Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildBMP(desc(c.bpp, c.top, c.bottom, topDown))));
             ASSERT_TRUE(image);
             EXPECT_EQ(image->getColorFormat(), c.format);
             EXPECT_EQ(image->getDimension().Width, 3);
@@ -163,7 +163,7 @@ TEST_F(BmpLoader, RunLengthDataNeverWritesPastItsRows)
 
 TEST_F(BmpLoader, ShortPaletteIndicesTakeTheLastColour)
 {
-    BmpSpec s = spec(8, {0, 1, 200}, {255, 1, 0});
+    BmpSpec s = desc(8, {0, 1, 200}, {255, 1, 0});
     s.palette = {0x00FF0000, 0x000000FF};
     Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildBMP(s)));
     ASSERT_TRUE(image);
@@ -174,7 +174,7 @@ TEST_F(BmpLoader, ShortPaletteIndicesTakeTheLastColour)
 
 TEST_F(BmpLoader, PaletteFollowsALongerInfoHeader)
 {
-    BmpSpec s = spec(8, {0, 1, 2}, {3, 3, 3});
+    BmpSpec s = desc(8, {0, 1, 2}, {3, 3, 3});
     s.headerSize = 124;
     Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildBMP(s)));
     ASSERT_TRUE(image);
@@ -184,7 +184,7 @@ TEST_F(BmpLoader, PaletteFollowsALongerInfoHeader)
 
 TEST_F(BmpLoader, DataSizeZeroMeansTheRestOfTheFile)
 {
-    BmpSpec s = spec(24, {0xFF0000, 0, 0}, {0, 0, 0x0000FF});
+    BmpSpec s = desc(24, {0xFF0000, 0, 0}, {0, 0, 0x0000FF});
     s.dataSizeField = 0;
     Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildBMP(s)));
     ASSERT_TRUE(image);
@@ -200,20 +200,20 @@ TEST_F(BmpLoader, LyingOrShortFilesGiveNullAndALogLine)
         Bytes file;
         const char* message;
     };
-    BmpSpec big = spec(24, {1, 2, 3}, {4, 5, 6});
+    BmpSpec big = desc(24, {1, 2, 3}, {4, 5, 6});
     big.width = 3000; // rows claimed far beyond the data present
     big.dataSizeField = 0x10000000;
-    BmpSpec cut = spec(32, {1, 2, 3}, {4, 5, 6});
+    BmpSpec cut = desc(32, {1, 2, 3}, {4, 5, 6});
     cut.pixelData.resize(20);
-    Bytes offset = imgfix::buildBMP(spec(8, {1, 2, 3}, {4, 5, 6}));
+    Bytes offset = imgfix::buildBMP(desc(8, {1, 2, 3}, {4, 5, 6}));
     offset[12] = 0x01; // pixel data offset 65536 + 70
-    BmpSpec rleDepth = spec(24, {1, 2, 3}, {4, 5, 6});
+    BmpSpec rleDepth = desc(24, {1, 2, 3}, {4, 5, 6});
     rleDepth.compression = 1;
-    BmpSpec huge = spec(24, {1, 2, 3}, {4, 5, 6});
+    BmpSpec huge = desc(24, {1, 2, 3}, {4, 5, 6});
     huge.width = 0x7FFFFFFF;
-    BmpSpec zero = spec(24, {1, 2, 3}, {4, 5, 6});
+    BmpSpec zero = desc(24, {1, 2, 3}, {4, 5, 6});
     zero.width = 0;
-    Bytes header = imgfix::buildBMP(spec(8, {1, 2, 3}, {4, 5, 6}));
+    Bytes header = imgfix::buildBMP(desc(8, {1, 2, 3}, {4, 5, 6}));
     Bytes palette = header;
     header.resize(40);
     palette.resize(60);
@@ -237,7 +237,7 @@ TEST_F(BmpLoader, LyingOrShortFilesGiveNullAndALogLine)
 
 TEST_F(BmpLoader, BitFieldsAreNotSupported)
 {
-    BmpSpec s = spec(32, {1, 2, 3}, {4, 5, 6});
+    BmpSpec s = desc(32, {1, 2, 3}, {4, 5, 6});
     s.compression = 3;
     EXPECT_EQ(loadBytes(*Loader.get(), imgfix::buildBMP(s)), nullptr);
     EXPECT_TRUE(Log.contains("Compression mode not supported.", duz::ELL_ERROR));

@@ -64,7 +64,7 @@ TEST_F(PngLoader, ColourTypesComeOutAsRgbOrArgb)
     struct Case
     {
         const char* what;
-        PngSpec spec;
+        PngSpec desc;
         ECOLOR_FORMAT format;
         std::vector<Pixel> expected;
     };
@@ -89,10 +89,10 @@ TEST_F(PngLoader, ColourTypesComeOutAsRgbOrArgb)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildPNG(c.spec), "x.png"));
+        Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildPNG(c.desc), "x.png"));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->getColorFormat(), c.format);
-        EXPECT_EQ(image->getDimension().Width, c.spec.width);
+        EXPECT_EQ(image->getDimension().Width, c.desc.width);
         const std::vector<Pixel> got = pixelsOf(image.get());
         ASSERT_EQ(got.size(), c.expected.size());
         for (size_t i = 0; i < got.size(); ++i)

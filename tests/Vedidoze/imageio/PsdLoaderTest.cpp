@@ -17,7 +17,7 @@ protected:
     testsupport::CapturingLogger Log;
 
     // A 3 × 2 document whose channels hold distinct ramps.
-    PsdSpec spec(int channels, int compression)
+    PsdSpec desc(int channels, int compression)
     {
         PsdSpec s;
         s.width = 3;
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(PsdLoader, ThreeRawChannelsFillRedGreenBlueAndStayOpaque)
 {
-    Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildPSD(spec(3, 0))));
+    Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildPSD(desc(3, 0))));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getColorFormat(), ECF_A8R8G8B8);
     const std::vector<Pixel> got = pixelsOf(image.get());
@@ -60,7 +60,7 @@ TEST_F(PsdLoader, ChannelsGoToTheirPlacesByCount)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.channels) + " channels, compression " + std::to_string(c.compression));
-        Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildPSD(spec(c.channels, c.compression))));
+        Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildPSD(desc(c.channels, c.compression))));
         ASSERT_TRUE(image);
         const std::vector<Pixel> got = pixelsOf(image.get());
         for (int i = 0; i < 6; ++i)
@@ -76,16 +76,16 @@ TEST_F(PsdLoader, RefusesWhatItCannotRead)
     struct Case
     {
         const char* what;
-        PsdSpec spec;
+        PsdSpec desc;
         const char* message;
     };
-    PsdSpec version = spec(3, 0);
+    PsdSpec version = desc(3, 0);
     version.version = 2;
-    PsdSpec grey = spec(3, 0);
+    PsdSpec grey = desc(3, 0);
     grey.mode = 1;
-    PsdSpec deep = spec(3, 0);
+    PsdSpec deep = desc(3, 0);
     deep.depth = 16;
-    PsdSpec zip = spec(3, 0);
+    PsdSpec zip = desc(3, 0);
     zip.compression = 2;
     const Case cases[] = {
         {"version", version, "Unsupported PSD file version"},
@@ -96,17 +96,17 @@ TEST_F(PsdLoader, RefusesWhatItCannotRead)
     for (const Case& c : cases)
     {
         Log.clear();
-        EXPECT_EQ(loadBytes(*Loader.get(), imgfix::buildPSD(c.spec)), nullptr) << c.what;
+        EXPECT_EQ(loadBytes(*Loader.get(), imgfix::buildPSD(c.desc)), nullptr) << c.what;
         EXPECT_TRUE(Log.contains(c.message, duz::ELL_ERROR)) << c.what;
     }
 
-    Bytes wrong = imgfix::buildPSD(spec(3, 0));
+    Bytes wrong = imgfix::buildPSD(desc(3, 0));
     wrong[0] = '9';
     Log.clear();
     EXPECT_EQ(loadBytes(*Loader.get(), wrong), nullptr);
     EXPECT_TRUE(Log.lines().empty());
     EXPECT_FALSE(formatTest(*Loader.get(), wrong));
-    EXPECT_TRUE(formatTest(*Loader.get(), imgfix::buildPSD(spec(3, 0))));
+    EXPECT_TRUE(formatTest(*Loader.get(), imgfix::buildPSD(desc(3, 0))));
 }
 
 TEST_F(PsdLoader, SectionLengthsPastTheEndAreSeekErrors)
@@ -116,7 +116,7 @@ TEST_F(PsdLoader, SectionLengthsPastTheEndAreSeekErrors)
                                "Error seeking file pos to image data section.\n"};
     for (int section = 0; section < 3; ++section)
     {
-        Bytes file = imgfix::buildPSD(spec(3, 0));
+        Bytes file = imgfix::buildPSD(desc(3, 0));
         // The length fields follow the 26-byte header, each after an empty section.
         const size_t at = 26 + 4 * static_cast<size_t>(section);
         file[at] = 0x7F;
@@ -128,7 +128,7 @@ TEST_F(PsdLoader, SectionLengthsPastTheEndAreSeekErrors)
 
 TEST_F(PsdLoader, ShortRawChannelKeepsThePlanesRead)
 {
-    Bytes file = imgfix::buildPSD(spec(3, 0));
+    Bytes file = imgfix::buildPSD(desc(3, 0));
     file.resize(file.size() - 3); // the blue plane is cut
     Owned<IImage> image(loadBytes(*Loader.get(), file));
     ASSERT_TRUE(image);
@@ -138,7 +138,7 @@ TEST_F(PsdLoader, ShortRawChannelKeepsThePlanesRead)
 
 TEST_F(PsdLoader, RunLengthCountsOrRowsMissingGiveNull)
 {
-    const Bytes file = imgfix::buildPSD(spec(3, 1));
+    const Bytes file = imgfix::buildPSD(desc(3, 1));
     // Header 26, three empty sections 12, compression 2: counts start at 40.
     for (size_t keep : {size_t(41), size_t(40 + 12), file.size() - 1})
     {
@@ -150,7 +150,7 @@ TEST_F(PsdLoader, RunLengthCountsOrRowsMissingGiveNull)
 
 TEST_F(PsdLoader, RowsUnpackOnlyFromTheirOwnBytes)
 {
-    PsdSpec s = spec(3, 1);
+    PsdSpec s = desc(3, 1);
     s.height = 1;
     s.width = 3;
     // Per channel one row: red a run that claims 100 bytes, green a literal

@@ -104,12 +104,12 @@ protected:
     }
     static std::string tga()
     {
-        imgfix::TgaSpec spec;
-        spec.width = 2;
-        spec.height = 2;
-        spec.depth = 32;
-        spec.pixels.assign(4, imgfix::Pixel{255, 0, 0, 255});
-        const imgfix::Bytes bytes = imgfix::buildTGA(spec);
+        imgfix::TgaSpec desc;
+        desc.width = 2;
+        desc.height = 2;
+        desc.depth = 32;
+        desc.pixels.assign(4, imgfix::Pixel{255, 0, 0, 255});
+        const imgfix::Bytes bytes = imgfix::buildTGA(desc);
         return std::string(bytes.begin(), bytes.end());
     }
 
