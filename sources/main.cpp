@@ -1,164 +1,166 @@
-// Until the game's entry point exists, the program opens its 480×320 16-bit
-// window with its OpenGL ES context, draws and presents a few frames, and
-// exits. When ROOKMERE_SCREENSHOT names a file, the last frame is written
-// there as PNG before the program exits.
+// Until the game's entry point exists, the program opens the engine's device
+// (480×320, 16-bit, the OpenGL ES driver) and shows a test frame drawn by the
+// driver: a clear colour, filled rectangles and a textured image, until the
+// window is closed. When ROOKMERE_SCREENSHOT names a file, it draws a few
+// frames, writes the last one there as PNG and exits.
 #include "core/DuzAlloc.h"
+#include "device/CDuzDeviceSDL.h"
 #include "os/CLogger.h"
 #include "os/os.h"
-#include "video/CEGLContext.h"
-#include "video/SGLFunctions.h"
+#include "video/IImage.h"
+#include "video/ITexture.h"
+#include "video/IVideoDriver.h"
 
-#include <SDL/SDL.h>
-#include <png.h>
-
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+
+using namespace duz;
+
+// The application's five functions, which the device calls. Until the
+// application exists they report what happened.
+void PauseGame()
+{
+    std::fputs("APP PAUSE\n", stderr);
+}
+
+void ResumeGame()
+{
+    std::fputs("APP RESUME\n", stderr);
+}
+
+void ButtonPress(u8 touchId, u16 x, u16 y)
+{
+    std::fprintf(stderr, "touch %u began at (%u, %u)\n", touchId, x, y);
+}
+
+void ButtonMoved(u8, u16, u16)
+{
+    // Too many to report.
+}
+
+void ButtonRelease(u8 touchId, u16 x, u16 y)
+{
+    std::fprintf(stderr, "touch %u ended at (%u, %u)\n", touchId, x, y);
+}
 
 namespace
 {
 
-using namespace duz;
-using video::gl;
+const s32 kWidth = 480;
+const s32 kHeight = 320;
+// Frames drawn before the screenshot is taken.
+const u32 kScreenshotFrames = 30;
 
-const int kFrames = 90;
-
-// Four squares, red, green, blue and white, on a dark field: every channel
-// shows where it lands on screen and in the screenshot.
-void drawFrame(int width, int height, int frame)
+// A 64 × 64 image in four coloured quadrants inside a white border.
+video::ITexture* makeTestTexture(video::IVideoDriver* driver)
 {
-    gl().glViewport(0, 0, width, height);
-    gl().glMatrixMode(GL_PROJECTION);
-    gl().glLoadIdentity();
-    gl().glOrthof(0, static_cast<GLfloat>(width), static_cast<GLfloat>(height), 0, -1, 1);
-    gl().glMatrixMode(GL_MODELVIEW);
-    gl().glLoadIdentity();
-    gl().glDisable(GL_DEPTH_TEST);
-    gl().glDisable(GL_TEXTURE_2D);
-
-    const GLfloat shade = 0.08f + 0.04f * static_cast<GLfloat>(frame % 30) / 30.0f;
-    gl().glClearColor(shade, shade, shade + 0.06f, 1.0f);
-    gl().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    const GLfloat side = 100.0f;
-    const GLfloat gap = 20.0f;
-    const GLfloat left = (static_cast<GLfloat>(width) - 2 * side - gap) / 2;
-    const GLfloat top = (static_cast<GLfloat>(height) - 2 * side - gap) / 2;
-    const GLubyte colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-
-    GLfloat positions[4 * 6 * 2];
-    GLubyte vertexColours[4 * 6 * 4];
-    for (int q = 0; q < 4; ++q)
-    {
-        const GLfloat x0 = left + static_cast<GLfloat>(q % 2) * (side + gap);
-        const GLfloat y0 = top + static_cast<GLfloat>(q / 2) * (side + gap);
-        const GLfloat corners[6][2] = {{x0, y0},        {x0 + side, y0},        {x0, y0 + side},
-                                       {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
-        for (int v = 0; v < 6; ++v)
+    const s32 size = 64;
+    video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, core::dimension2d<s32>(size, size));
+    if (!image)
+        return nullptr;
+    const video::SColor quadrants[4] = {video::SColor(255, 0, 200, 0), video::SColor(255, 255, 220, 0),
+                                        video::SColor(255, 220, 0, 220), video::SColor(255, 0, 160, 255)};
+    for (s32 y = 0; y < size; ++y)
+        for (s32 x = 0; x < size; ++x)
         {
-            positions[(q * 6 + v) * 2] = corners[v][0];
-            positions[(q * 6 + v) * 2 + 1] = corners[v][1];
-            for (int c = 0; c < 4; ++c)
-                vertexColours[(q * 6 + v) * 4 + c] = colours[q][c];
+            const bool border = x < 3 || y < 3 || x >= size - 3 || y >= size - 3;
+            const video::SColor c = border ? video::SColor(255, 255, 255, 255)
+                                           : quadrants[(y >= size / 2 ? 2 : 0) + (x >= size / 2 ? 1 : 0)];
+            image->setPixel(static_cast<u32>(x), static_cast<u32>(y), c);
         }
-    }
-    gl().glEnableClientState(GL_VERTEX_ARRAY);
-    gl().glEnableClientState(GL_COLOR_ARRAY);
-    gl().glVertexPointer(2, GL_FLOAT, 0, positions);
-    gl().glColorPointer(4, GL_UNSIGNED_BYTE, 0, vertexColours);
-    gl().glDrawArrays(GL_TRIANGLES, 0, 4 * 6);
-    gl().glDisableClientState(GL_COLOR_ARRAY);
-    gl().glDisableClientState(GL_VERTEX_ARRAY);
+    video::ITexture* texture = driver->addTexture("test-frame", image);
+    image->drop();
+    return texture;
 }
 
-// libpng reports fatal errors by jumping back to the writer.
-bool writePNG(const char* path, int width, int height, const std::vector<unsigned char>& rgbaBottomUp)
+void drawFrame(video::IVideoDriver* driver, video::ITexture* texture)
 {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
+    // The desktop window is already landscape: the 2D frame needs no quarter
+    // turn onto a portrait screen.
+    driver->setOrthoOrientation(video::EOO_0);
+    driver->setClearColor(video::SColor(255, 20, 40, 90));
+    driver->beginScene();
+    driver->clearBuffers(3);
+    driver->beginScene2D();
+    driver->draw2DRectangle(video::SColor(255, 220, 30, 30), core::rect<s32>(40, 40, 200, 140));
+    driver->draw2DRectangle(core::rect<s32>(40, 170, 200, 280), video::SColor(255, 255, 0, 0),
+                            video::SColor(255, 0, 255, 0), video::SColor(255, 0, 0, 255),
+                            video::SColor(255, 255, 255, 255));
+    if (texture)
     {
-        std::fprintf(stderr, "rookmere: cannot write the screenshot %s\n", path);
-        return false;
+        // Once as it is, once stretched.
+        driver->draw2DImage(texture, core::position2d<s32>(250, 40));
+        driver->draw2DImage(texture, core::rect<s32>(250, 130, 440, 280), core::rect<s32>(0, 0, 64, 64));
     }
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        rows[static_cast<size_t>(y)] =
-            const_cast<png_bytep>(&rgbaBottomUp[static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4]);
-
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        std::fprintf(stderr, "rookmere: the screenshot %s could not be encoded\n", path);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    driver->endScene2D();
+    driver->endScene();
 }
 
-bool run()
+bool writeScreenshot(video::IVideoDriver* driver, const char* path)
 {
-    video::SEGLContextParameters params;
-    params.Width = 480;
-    params.Height = 320;
-    params.Bits = 16;
-    video::CEGLContext context;
-    if (!context.createWindow(params))
+    video::IImage* shot = driver->createScreenShot();
+    if (!shot)
+    {
+        std::fprintf(stderr, "rookmere: no screenshot could be taken\n");
         return false;
-    SDL_WM_SetCaption("rookmere", "rookmere");
+    }
+    const bool written = driver->writeImageToFile(shot, path);
+    shot->drop();
+    if (!written)
+        std::fprintf(stderr, "rookmere: could not write the screenshot %s\n", path);
+    return written;
+}
 
-    const int width = static_cast<int>(context.getWidth());
-    const int height = static_cast<int>(context.getHeight());
+int runDevice()
+{
+    VedidozeDevice* device = createDevice(video::EDT_OPENGL_ES, core::dimension2d<s32>(kWidth, kHeight), 16, false,
+                                          false, false, nullptr);
+    if (!device)
+    {
+        std::fprintf(stderr, "rookmere: could not open the window with an OpenGL ES context\n");
+        return 1;
+    }
+    device->setWindowCaption(L"rookmere");
+
+    video::IVideoDriver* driver = device->getVideoDriver();
+    video::ITexture* texture = makeTestTexture(driver);
+
     const char* screenshot = std::getenv("ROOKMERE_SCREENSHOT");
-    bool ok = true;
-    bool quit = false;
-    for (int frame = 0; frame < kFrames && !quit; ++frame)
+    const bool takeScreenshot = screenshot && *screenshot;
+    int status = 0;
+    u32 frames = 0;
+    while (device->run())
     {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            quit = quit || event.type == SDL_QUIT;
-
-        drawFrame(width, height, frame);
+        drawFrame(driver, texture);
+        ++frames;
         // The back buffer is only defined until it is shown: read it first.
-        if (screenshot && *screenshot && (frame == kFrames - 1 || quit))
+        if (takeScreenshot && frames == kScreenshotFrames)
         {
-            std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-            gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            gl().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            ok = writePNG(screenshot, width, height, pixels) && ok;
-        }
-        if (!context.swapBuffers())
-        {
-            ok = false;
+            status = writeScreenshot(driver, screenshot) ? 0 : 1;
+            driver->swapBuffers();
             break;
         }
-        SDL_Delay(16);
+        driver->swapBuffers();
+        device->sleep(16);
     }
-    context.destroy();
-    return ok;
+
+    device->drop();
+    return status;
 }
 
 } // namespace
 
 int main()
 {
-    // Engine messages (a failed context, for one) are printed.
+    // Engine messages (a failed context, for one) are printed; the device
+    // adopts this logger.
     CLogger* logger = DUZ_NEW CLogger(nullptr);
     os::Printer::Logger = logger;
 
-    const bool ok = run();
+    const int status = runDevice();
 
-    os::Printer::Logger = nullptr;
+    if (os::Printer::Logger == logger)
+        os::Printer::Logger = nullptr;
     logger->drop();
-    SDL_Quit();
-    return ok ? 0 : 1;
+    return status;
 }

@@ -7,10 +7,7 @@
 #include "os/os.h"
 #include "video/CEGLContext.h"
 #include "video/CNullDriver.h"
-#if __has_include("video/COpenGLESDriver.h")
-#define DUZ_INTERIM_ES 1
 #include "video/COpenGLESDriver.h"
-#endif
 #include "video/IImage.h"
 
 #include <pdl.h>
@@ -91,6 +88,12 @@ CDuzDeviceSDL::CDuzDeviceSDL(const SVedidozeCreationParameters& param)
 {
     Screen = static_cast<SDL_Surface*>(CreationParams.WindowId);
     OwnsScreen = Screen == nullptr;
+
+    // The GL ES context is made on an X11 window: unless told otherwise, SDL
+    // is asked for X11 rather than falling back to a back end (a text
+    // terminal) that cannot carry one.
+    if (CreationParams.DriverType == video::EDT_OPENGL_ES)
+        setenv("SDL_VIDEODRIVER", "x11", 0);
 
     if (SDL_Init(kSDLInitFlags) < 0)
     {
@@ -204,9 +207,7 @@ void CDuzDeviceSDL::createDriver()
         VideoDriver = video::createNullDriver(FileSystem, CreationParams.WindowSize);
         break;
     case video::EDT_OPENGL_ES:
-#ifdef DUZ_INTERIM_ES
         VideoDriver = video::createOpenGLDriver(CreationParams, FileSystem);
-#endif
         break;
     case 16:
     case 24:
