@@ -1,5 +1,7 @@
 #include "support/ApplicationCalls.h"
 
+#include "device/CDuzDeviceSDL.h"
+
 #include <pdk_state.h>
 
 namespace testsupport
@@ -38,3 +40,41 @@ void resetApplicationCalls()
 }
 
 } // namespace testsupport
+
+// The application's five functions as the device calls them, each call
+// recorded for the tests to read. The build asks the linker for the anchor
+// below in every test program, which brings these definitions along.
+extern "C" void testsupport_application_functions() {}
+
+namespace
+{
+std::string touch(const char* name, duz::u8 id, duz::u16 x, duz::u16 y)
+{
+    return std::string(name) + "(" + std::to_string(id) + ", " + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+} // namespace
+
+void PauseGame()
+{
+    testsupport::recordApplicationCall("PauseGame()");
+}
+
+void ResumeGame()
+{
+    testsupport::recordApplicationCall("ResumeGame()");
+}
+
+void ButtonPress(duz::u8 touchId, duz::u16 x, duz::u16 y)
+{
+    testsupport::recordApplicationCall(touch("ButtonPress", touchId, x, y));
+}
+
+void ButtonMoved(duz::u8 touchId, duz::u16 x, duz::u16 y)
+{
+    testsupport::recordApplicationCall(touch("ButtonMoved", touchId, x, y));
+}
+
+void ButtonRelease(duz::u8 touchId, duz::u16 x, duz::u16 y)
+{
+    testsupport::recordApplicationCall(touch("ButtonRelease", touchId, x, y));
+}

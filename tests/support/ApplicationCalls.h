@@ -1,7 +1,6 @@
 // Records the calls the SDL device makes to the application's five functions
-// (PauseGame, ResumeGame, ButtonPress, ButtonMoved, ButtonRelease). A test
-// folder whose executable links the device defines the five functions and
-// forwards them here (see tests/Vedidoze/sdldevice/ApplicationFunctions.cpp).
+// (PauseGame, ResumeGame, ButtonPress, ButtonMoved, ButtonRelease), which
+// the test support library defines for every test program.
 #pragma once
 
 #include <cstddef>

@@ -349,7 +349,8 @@ TEST_F(SDLDeviceGL, PointerLeavingTheWindowDoesNotPauseTheGame)
     info.info.x11.lock_func();
     XWarpPointer(display, None, info.info.x11.window, 0, 0, 0, 0, 10, 10);
     XSync(display, False);
-    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, kWidth + 200, kHeight + 200);
+    // The screen's corner: the window sits away from it whatever the screen size.
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 0, 0);
     XSync(display, False);
     info.info.x11.unlock_func();
 
