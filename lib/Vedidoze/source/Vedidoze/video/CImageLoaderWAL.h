@@ -1,4 +1,4 @@
-// Loader of WAL wall textures (Quake II): the full-size mipmap of palette
+// Loader of WAL wall textures: the full-size mipmap of palette
 // indices, coloured through the game's built-in palette. The driver does not
 // register it; it is there for those who do.
 #pragma once
