@@ -1,6 +1,7 @@
 #include "io/CPakReader.h"
 
 #include "core/DuzAlloc.h"
+#include "io/archiveUtil.h"
 #include "os/os.h"
 
 #include <cstring>
@@ -10,16 +11,7 @@ namespace duz
 namespace io
 {
 
-namespace
-{
-
-u32 le32(const u8* p)
-{
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
-
-} // namespace
+using archive::le32;
 
 CPakReader::CPakReader(IReadFile* file, bool ignoreCase, bool ignorePaths)
     : File(file), IgnoreCase(ignoreCase), IgnorePaths(ignorePaths)
@@ -93,50 +85,17 @@ bool CPakReader::scanLocalHeader()
 
 void CPakReader::extractFilename(SPakFileEntry* entry)
 {
-    if (IgnoreCase)
-        entry->pakFileName.make_lower();
-
-    const s32 lastSlash = entry->pakFileName.findLast('/');
-    if (lastSlash > 0)
-    {
-        const u32 begin = static_cast<u32>(lastSlash) + 1;
-        entry->simpleFileName = entry->pakFileName.subString(begin, static_cast<s32>(entry->pakFileName.size() - begin));
-        entry->path = entry->pakFileName.subString(0, lastSlash + 1);
-    }
-    else
-    {
-        entry->simpleFileName = entry->pakFileName;
-        entry->path = "";
-    }
-
-    if (!IgnorePaths)
-        entry->simpleFileName = entry->pakFileName;
+    archive::splitStoredName(entry->pakFileName, entry->simpleFileName, entry->path, IgnoreCase, IgnorePaths);
 }
 
 void CPakReader::deletePathFromFilename(core::stringc& filename)
 {
-    const s32 slash = filename.findLast('/');
-    const s32 backslash = filename.findLast('\\');
-    const s32 last = slash > backslash ? slash : backslash;
-    if (last > 0)
-    {
-        const u32 begin = static_cast<u32>(last) + 1;
-        filename = filename.subString(begin, static_cast<s32>(filename.size() - begin));
-    }
+    archive::deletePathFromFilename(filename);
 }
 
 s32 CPakReader::findFile(const c8* filename)
 {
-    SPakFileEntry entry;
-    entry.simpleFileName = filename;
-
-    if (IgnoreCase)
-        entry.simpleFileName.make_lower();
-
-    if (IgnorePaths)
-        deletePathFromFilename(entry.simpleFileName);
-
-    return FileList.binary_search(entry);
+    return archive::findEntry(FileList, filename, IgnoreCase, IgnorePaths);
 }
 
 IReadFile* CPakReader::openFile(const c8* filename)

@@ -1,6 +1,7 @@
 #include "io/CZipReader.h"
 
 #include "core/DuzAlloc.h"
+#include "io/archiveUtil.h"
 #include "io/CLimitReadFile.h"
 #include "io/CMemoryReadFile.h"
 #include "os/os.h"
@@ -17,22 +18,8 @@ namespace io
 namespace
 {
 
-u16 le16(const u8* p)
-{
-    return static_cast<u16>(p[0] | (p[1] << 8));
-}
-
-u32 le32(const u8* p)
-{
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
-
-void lowerAscii(core::stringc& s)
-{
-    // Only "A" to "Z" fold; other bytes of a name stay as they are.
-    s.make_lower();
-}
+using archive::le16;
+using archive::le32;
 
 // Deflate cannot expand data by more than about 1032 to 1; a header that
 // claims more is lying, and its size is not worth allocating.
@@ -219,51 +206,17 @@ void CZipReader::extractFilename(SZipFileEntry* entry)
 {
     if (entry->header.FilenameLength == 0)
         return;
-
-    if (IgnoreCase)
-        lowerAscii(entry->zipFileName);
-
-    const s32 lastSlash = entry->zipFileName.findLast('/');
-    if (lastSlash > 0)
-    {
-        const u32 begin = static_cast<u32>(lastSlash) + 1;
-        entry->simpleFileName = entry->zipFileName.subString(begin, static_cast<s32>(entry->zipFileName.size() - begin));
-        entry->path = entry->zipFileName.subString(0, lastSlash + 1);
-    }
-    else
-    {
-        entry->simpleFileName = entry->zipFileName;
-        entry->path = "";
-    }
-
-    if (!IgnorePaths)
-        entry->simpleFileName = entry->zipFileName;
+    archive::splitStoredName(entry->zipFileName, entry->simpleFileName, entry->path, IgnoreCase, IgnorePaths);
 }
 
 void CZipReader::deletePathFromFilename(core::stringc& filename)
 {
-    const s32 slash = filename.findLast('/');
-    const s32 backslash = filename.findLast('\\');
-    const s32 last = slash > backslash ? slash : backslash;
-    if (last > 0)
-    {
-        const u32 begin = static_cast<u32>(last) + 1;
-        filename = filename.subString(begin, static_cast<s32>(filename.size() - begin));
-    }
+    archive::deletePathFromFilename(filename);
 }
 
 s32 CZipReader::findFile(const c8* filename)
 {
-    SZipFileEntry entry;
-    entry.simpleFileName = filename;
-
-    if (IgnoreCase)
-        lowerAscii(entry.simpleFileName);
-
-    if (IgnorePaths)
-        deletePathFromFilename(entry.simpleFileName);
-
-    return FileList.binary_search(entry);
+    return archive::findEntry(FileList, filename, IgnoreCase, IgnorePaths);
 }
 
 IReadFile* CZipReader::openFile(const c8* filename)
