@@ -129,11 +129,7 @@ struct JpegSpec
 };
 Bytes buildJPEG(const JpegSpec& desc);
 
-// ---- files and independent decoding ----
-// A fresh empty folder under the system's temporary folder.
-std::string makeTempDir();
-void writeFileBytes(const std::string& path, const Bytes& bytes);
-Bytes readFileBytes(const std::string& path);
+// ---- independent decoding ----
 
 struct Decoded
 {

@@ -104,4 +104,12 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& contents)
     return true;
 }
 
+std::string readFile(const std::string& path)
+{
+    std::string contents;
+    if (!readFile(path, contents))
+        contents.clear();
+    return contents;
+}
+
 } // namespace testsupport

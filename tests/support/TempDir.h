@@ -51,5 +51,7 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& content
 //! Reads the whole file at `path`; false when it cannot be read.
 bool readFile(const std::string& path, std::string& contents);
 bool readFile(const std::string& path, std::vector<std::uint8_t>& contents);
+//! The whole file at `path`; empty when it cannot be read.
+std::string readFile(const std::string& path);
 
 } // namespace testsupport

@@ -140,21 +140,4 @@ std::string ZipBuilder::build(bool centralDirectory) const
     return out;
 }
 
-bool writeFileBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f)
-        return false;
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
-}
-
-std::string readFileBytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return std::string();
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
 } // namespace testsupport

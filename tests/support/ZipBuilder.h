@@ -59,10 +59,4 @@ private:
     std::vector<Member> Members;
 };
 
-// Writes bytes to a file; false on failure.
-bool writeFileBytes(const std::string& path, const std::string& bytes);
-
-// Reads a whole file; empty when it cannot be read.
-std::string readFileBytes(const std::string& path);
-
 } // namespace testsupport

@@ -6,14 +6,14 @@
 #include "io/CFileSystem.h"
 #include "io/IXMLWriter.h"
 #include "support/FakeVideoDriver.h"
+#include "support/ScratchFolderTest.h"
+#include "support/TempDir.h"
 #include "support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 using namespace duz;
 using namespace attrtest;
@@ -22,33 +22,23 @@ namespace
 {
 
 // Each test runs in a fresh scratch folder of its own.
-class FileSystemXml : public ::testing::Test
+class FileSystemXml : public testsupport::ScratchFolderTest
 {
 protected:
     void SetUp() override
     {
-        char* cwd = getcwd(nullptr, 0);
-        ASSERT_NE(cwd, nullptr);
-        OldCwd = cwd;
-        std::free(cwd);
-        std::string pattern = (std::filesystem::temp_directory_path() / "duz-attr-XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        Folder = pattern;
-        ASSERT_EQ(chdir(Folder.c_str()), 0);
+        ScratchFolderTest::SetUp();
         fs = io::createFileSystem();
     }
 
     void TearDown() override
     {
-        fs->drop();
-        ASSERT_EQ(chdir(OldCwd.c_str()), 0);
-        std::error_code ec;
-        std::filesystem::remove_all(Folder, ec);
+        if (fs)
+            fs->drop();
+        ScratchFolderTest::TearDown();
     }
 
     io::IFileSystem* fs = nullptr;
-    std::string Folder;
-    std::string OldCwd;
 };
 
 // Counts the opens and creations that reach the derived file system.
@@ -100,7 +90,7 @@ TEST_F(FileSystemXml, AttributesWrittenByNameReadBackByName)
 
 TEST_F(FileSystemXml, ReadersFindNamesInArchives)
 {
-    ASSERT_TRUE(testsupport::writeFileBytes(
+    ASSERT_TRUE(testsupport::writeFile(
         "pack.zip", testsupport::ZipBuilder().addStored("ui/skin.xml", "<skin colour=\"red\"/>").build()));
     ASSERT_TRUE(fs->addZipFileArchive("pack.zip", true, true));
 
@@ -163,7 +153,7 @@ TEST_F(FileSystemXml, ReadersAndWritersOverOpenFiles)
 TEST_F(FileSystemXml, ByNameGoesThroughADerivedFileSystem)
 {
     CountingFileSystem* counting = DUZ_NEW CountingFileSystem();
-    ASSERT_TRUE(testsupport::writeFileBytes("a.xml", "<a/>"));
+    ASSERT_TRUE(testsupport::writeFile("a.xml", "<a/>"));
 
     io::IXMLReader* reader = counting->createXMLReader("a.xml");
     ASSERT_NE(reader, nullptr);
@@ -182,7 +172,7 @@ TEST_F(FileSystemXml, ByNameGoesThroughADerivedFileSystem)
     writer->drop();
     EXPECT_EQ(counting->Creates, 1);
     // Four bytes per character, no byte-order mark without a header.
-    EXPECT_EQ(testsupport::readFileBytes("b.xml").size(), 5u * 4u);
+    EXPECT_EQ(testsupport::readFile("b.xml").size(), 5u * 4u);
     counting->drop();
 }
 

@@ -11,6 +11,7 @@
 #include "scene/CSceneManager.h"
 #include "scene/IAnimatedMesh.h"
 #include "scene/IMeshBuffer.h"
+#include "support/TestMeshBuffer.h"
 
 using namespace devicetest;
 using namespace duz;
@@ -214,49 +215,12 @@ public:
     void onDelete() override { Journal->push_back("told"); }
     std::vector<std::string>* Journal;
 };
-
-class BareMeshBuffer : public scene::IMeshBuffer
-{
-public:
-    scene::E_PRIMITIVE_TYPE getPrimitiveType() const override { return scene::EPT_TRIANGLES; }
-    video::SMaterial& getMaterial() override { return Material; }
-    const video::SMaterial& getMaterial() const override { return Material; }
-    video::E_VERTEX_TYPE getVertexType() const override { return video::EVT_STANDARD; }
-    const void* getVertices() const override { return nullptr; }
-    void* getVertices() override { return nullptr; }
-    u32 getVertexCount() const override { return 7; }
-    video::E_INDEX_TYPE getIndexType() const override { return video::EIT_16BIT; }
-    const void* getIndices() const override { return nullptr; }
-    void* getIndices() override { return nullptr; }
-    u32 getIndexCount() const override { return 0; }
-    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
-    void setBoundingBox(const core::aabbox3d<f32>&) override {}
-    void recalculateBoundingBox() override {}
-    const core::vector3d<f32>& getPosition(u32) const override { return V3; }
-    core::vector3d<f32>& getPosition(u32) override { return V3; }
-    const core::vector3d<f32>& getNormal(u32) const override { return V3; }
-    core::vector3d<f32>& getNormal(u32) override { return V3; }
-    const core::vector2d<f32>& getTCoords(u32, u32) const override { return V2; }
-    core::vector2d<f32>& getTCoords(u32, u32) override { return V2; }
-    void append(const void*, u32, const u16*, u32) override {}
-    void append(const scene::IMeshBuffer*) override {}
-    scene::E_HARDWARE_MAPPING getHardwareMappingHint_Vertex() const override { return scene::EHM_NEVER; }
-    scene::E_HARDWARE_MAPPING getHardwareMappingHint_Index() const override { return scene::EHM_NEVER; }
-    void setHardwareMappingHint(scene::E_HARDWARE_MAPPING, scene::E_BUFFER_TYPE) override {}
-    void setDirty(scene::E_BUFFER_TYPE) override {}
-    u32 getChangedID_Vertex() const override { return 0; }
-    u32 getChangedID_Index() const override { return 0; }
-    video::SMaterial Material;
-    core::aabbox3d<f32> Box;
-    core::vector3d<f32> V3;
-    core::vector2d<f32> V2;
-};
 } // namespace
 
 TEST_F(Services, MeshBufferOwnsTheDriverBinding)
 {
     std::vector<std::string> journal;
-    BareMeshBuffer* mb = DUZ_NEW BareMeshBuffer();
+    testsupport::TestMeshBuffer* mb = DUZ_NEW testsupport::TestMeshBuffer(std::vector<video::S3DVertex>(7), {});
     EXPECT_EQ(0u, mb->getVertexIndexStart());
     EXPECT_EQ(7u, mb->getVertexIndexEnd());
     mb->DriverBinding = DUZ_NEW CountingBinding(&journal);

@@ -5,6 +5,7 @@
 #include "io/IWriteFile.h"
 #include "support/CapturingLogger.h"
 #include "support/RecordingGL.h"
+#include "support/TempDir.h"
 #include "video/COpenGLESTexture.h"
 #include "video/CImage.h"
 #include "video/CNullDriver.h"
@@ -233,30 +234,6 @@ TEST_F(NullDriver, MissingImageFileIsLogged)
     fs->drop();
 }
 
-namespace
-{
-std::string makeTempDir()
-{
-    char pattern[] = "/tmp/driverbase_XXXXXX";
-    const char* d = mkdtemp(pattern);
-    return d ? d : "/tmp";
-}
-
-std::string readAll(const std::string& path)
-{
-    std::string s;
-    if (FILE* f = std::fopen(path.c_str(), "rb"))
-    {
-        char buf[256];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0)
-            s.append(buf, n);
-        std::fclose(f);
-    }
-    return s;
-}
-} // namespace
-
 TEST_F(NullDriver, WritersClaimingTheNameAreTriedInOrderUntilOneSucceeds)
 {
     std::vector<std::string> journal;
@@ -273,13 +250,14 @@ TEST_F(NullDriver, WritersClaimingTheNameAreTriedInOrderUntilOneSucceeds)
     w2->drop();
     w3->drop();
 
-    const std::string dir = makeTempDir();
+    testsupport::TempDir tmp;
+    const std::string dir = tmp.path();
     const std::string path = dir + "/out.zzz";
     IImage* img = driver.createImage(ECF_A8R8G8B8, core::dimension2d<s32>(2, 2));
     EXPECT_TRUE(driver.writeImageToFile(img, path.c_str(), 7));
     EXPECT_EQ((std::vector<std::string>{"first write 7", "second write 7"}), journal);
     // Each writer gets a fresh file.
-    EXPECT_EQ("second", readAll(path));
+    EXPECT_EQ("second", testsupport::readFile(path));
 
     // No writer can open a file in a folder that does not exist.
     journal.clear();
@@ -290,8 +268,6 @@ TEST_F(NullDriver, WritersClaimingTheNameAreTriedInOrderUntilOneSucceeds)
     EXPECT_FALSE(driver.writeImageToFile(img, (dir + "/out.nothing").c_str(), 0));
 
     img->drop();
-    std::remove(path.c_str());
-    rmdir(dir.c_str());
     fs->drop();
 }
 
@@ -525,20 +501,13 @@ TEST_F(NullDriver, ShaderMaterialsAreRefusedWithAMessage)
     EXPECT_TRUE(log.contains("High level shader materials not available"));
     vs->drop();
 
-    const std::string dir = makeTempDir();
-    const std::string vsPath = dir + "/a.vsh";
-    if (FILE* f = std::fopen(vsPath.c_str(), "wb"))
-    {
-        std::fputs("program", f);
-        std::fclose(f);
-    }
+    testsupport::TempDir tmp;
+    const std::string vsPath = tmp.write("a.vsh", std::string("program"));
     log.clear();
     EXPECT_EQ(-1, driver.addHighLevelShaderMaterialFromFiles(vsPath.c_str(), "main", (E_VERTEX_SHADER_TYPE)0,
                                                              "/nonexistent/b.psh", "main", (E_PIXEL_SHADER_TYPE)0,
                                                              nullptr, EMT_SOLID, 0));
     EXPECT_TRUE(log.contains("Could not open pixel shader program file: /nonexistent/b.psh", ELL_WARNING));
-    std::remove(vsPath.c_str());
-    rmdir(dir.c_str());
     fs->drop();
 }
 
@@ -855,7 +824,8 @@ TEST_F(NullDriver, BuiltInWritersAndLoadersRoundTripAndAMisnamedFileIsFoundByCon
     img->setPixel(0, 1, SColor(255, 0, 0, 255));
     img->setPixel(1, 1, SColor(255, 255, 255, 255));
 
-    const std::string dir = makeTempDir();
+    testsupport::TempDir tmp;
+    const std::string dir = tmp.path();
     const std::string png = dir + "/pic.png";
     ASSERT_TRUE(driver->writeImageToFile(img, png.c_str()));
 
@@ -870,8 +840,6 @@ TEST_F(NullDriver, BuiltInWritersAndLoadersRoundTripAndAMisnamedFileIsFoundByCon
     EXPECT_EQ(SColor(255, 0, 0, 255).color, back->getPixel(0, 1).color);
     back->drop();
 
-    std::remove(misnamed.c_str());
-    rmdir(dir.c_str());
     img->drop();
     driver->drop();
     fs->drop();

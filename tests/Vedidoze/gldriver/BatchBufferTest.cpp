@@ -6,6 +6,7 @@
 
 #include "device/CDuzFactory.h"
 #include "os/os.h"
+#include "support/FakeTexture.h"
 #include "video/CNullDriver.h"
 #include "video/IMaterialRenderer.h"
 
@@ -31,21 +32,6 @@ public:
     explicit MaskRenderer(u32 mask) : Mask(mask) {}
     u32 getVertexAttributeMask() const override { return Mask; }
     u32 Mask;
-};
-
-class AnyTexture : public ITexture
-{
-public:
-    AnyTexture() : ITexture("t") {}
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2d<s32>& getOriginalSize() const override { return Size; }
-    const core::dimension2d<s32>& getSize() const override { return Size; }
-    E_DRIVER_TYPE getDriverType() const override { return EDT_NULL; }
-    ECOLOR_FORMAT getColorFormat() const override { return ECF_A8R8G8B8; }
-    u32 getPitch() const override { return 0; }
-    void regenerateMipMapLevels() override {}
-    core::dimension2d<s32> Size;
 };
 
 // A driver with one matrix per transformation state and a journal of what a
@@ -124,7 +110,7 @@ protected:
 
     BatchTestDriver* driver;
     CBatchBuffer* batch;
-    AnyTexture* texture = new AnyTexture;
+    testsupport::FakeTexture* texture = new testsupport::FakeTexture;
     std::vector<u8> storage;
     std::vector<u16> indexStorage;
 };

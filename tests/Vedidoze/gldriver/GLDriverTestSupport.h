@@ -9,6 +9,7 @@
 #include "os/os.h"
 #include "scene/CBatchBuffer.h"
 #include "support/CapturingLogger.h"
+#include "support/FakeTexture.h"
 #include "support/RecordingGL.h"
 #include "video/CCommonGLDriver.h"
 #include "video/CCommonGLTexture.h"
@@ -72,19 +73,10 @@ public:
 };
 
 // A texture of another driver.
-class ForeignTexture : public ITexture
+class ForeignTexture : public testsupport::FakeTexture
 {
 public:
-    ForeignTexture() : ITexture("foreign") {}
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2d<s32>& getOriginalSize() const override { return Size; }
-    const core::dimension2d<s32>& getSize() const override { return Size; }
-    E_DRIVER_TYPE getDriverType() const override { return EDT_NULL; }
-    ECOLOR_FORMAT getColorFormat() const override { return ECF_A8R8G8B8; }
-    u32 getPitch() const override { return 0; }
-    void regenerateMipMapLevels() override {}
-    core::dimension2d<s32> Size = core::dimension2d<s32>(8, 8);
+    ForeignTexture() : FakeTexture("foreign", core::dimension2d<s32>(8, 8)) {}
 };
 
 // The driver with journalling renderers for the 27 built-in types (masks as

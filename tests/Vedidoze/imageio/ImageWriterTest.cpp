@@ -1,6 +1,7 @@
 #include "ImageTestUtil.h"
 #include "core/DuzAlloc.h"
 #include "support/CapturingLogger.h"
+#include "support/TempDir.h"
 #include "video/CImage.h"
 #include "video/CImageLoaderBMP.h"
 #include "video/CImageLoaderTGA.h"
@@ -47,13 +48,8 @@ class ImageWriters : public ::testing::Test
 {
 protected:
     testsupport::CapturingLogger Log;
-    std::string Dir = imgfix::makeTempDir();
-
-    ~ImageWriters() override
-    {
-        if (!Dir.empty())
-            std::system(("rm -rf '" + Dir + "'").c_str());
-    }
+    testsupport::TempDir Tmp;
+    std::string Dir = Tmp.path();
 };
 
 TEST_F(ImageWriters, TgaOfThreeByTwoArgbIs68BytesTopFirst)
@@ -159,7 +155,7 @@ TEST_F(ImageWriters, EveryWrittenFileDecodesToItsColoursWithAnIndependentTool)
             Owned<IImage> image(makeImage(format, w, h, pixels));
             VectorWriteFile file(path.c_str());
             ASSERT_TRUE(writer->writeImage(&file, image.get(), 90));
-            imgfix::writeFileBytes(path, file.bytes());
+            testsupport::writeFile(path, file.bytes());
             imgfix::Decoded decoded;
             ASSERT_TRUE(imgfix::decodeWithTool(path, decoded));
             ASSERT_EQ(decoded.width, w);

@@ -4,6 +4,7 @@
 #include "io/CFileList.h"
 #include "io/CFileSystem.h"
 #include "support/PakBuilder.h"
+#include "support/TempDir.h"
 #include "support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
@@ -207,7 +208,7 @@ TEST_F(FileSystemTest, MemoryAndWriteFilesFromTheFileSystem)
     out = Fs->createAndWriteFile("out.txt", true);
     out->write("34", 2);
     out->drop();
-    EXPECT_EQ(testsupport::readFileBytes("out.txt"), "1234");
+    EXPECT_EQ(testsupport::readFile("out.txt"), "1234");
     EXPECT_EQ(Fs->createAndWriteFile("no/dir/out.txt"), nullptr);
 }
 

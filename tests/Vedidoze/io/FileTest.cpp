@@ -284,7 +284,7 @@ TEST_F(FileTest, WriteFileTruncatesOrAppends)
     EXPECT_STREQ(app->getFileName(), "log.bin");
     EXPECT_EQ(app->write("hello", 5), 5);
     app->drop();
-    EXPECT_EQ(testsupport::readFileBytes("log.bin"), std::string(20, 'x') + "hello");
+    EXPECT_EQ(testsupport::readFile("log.bin"), std::string(20, 'x') + "hello");
 
     IWriteFile* trunc = createWriteFile("log.bin", false);
     ASSERT_NE(trunc, nullptr);
@@ -294,7 +294,7 @@ TEST_F(FileTest, WriteFileTruncatesOrAppends)
     EXPECT_TRUE(trunc->seek(-1, true));
     EXPECT_EQ(trunc->getPos(), 2);
     trunc->drop();
-    EXPECT_EQ(testsupport::readFileBytes("log.bin"), "abZdef");
+    EXPECT_EQ(testsupport::readFile("log.bin"), "abZdef");
 }
 
 } // namespace

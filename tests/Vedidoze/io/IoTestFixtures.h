@@ -1,56 +1,19 @@
-// Scratch folders for the file tests: each test gets a fresh folder of its
-// own, made the working directory while the test runs, and removed with the
-// old working directory put back afterwards.
+// Fixtures for the file tests: the scratch folder each test runs in, and
+// comparisons of the bytes read back.
 #pragma once
 
+#include "support/ScratchFolderTest.h"
+#include "support/TempDir.h"
 #include "support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace iotest
 {
 
-class ScratchFolderTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        char* cwd = getcwd(nullptr, 0);
-        ASSERT_NE(cwd, nullptr);
-        OldCwd = cwd;
-        std::free(cwd);
-
-        std::string pattern = (std::filesystem::temp_directory_path() / "duz-io-XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        Folder = pattern;
-        ASSERT_EQ(chdir(Folder.c_str()), 0);
-    }
-
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(OldCwd.c_str()), 0);
-        std::error_code ec;
-        std::filesystem::remove_all(Folder, ec);
-    }
-
-    // Writes bytes to a path below the scratch folder, making folders on
-    // the way; returns the path as given.
-    std::string put(const std::string& relative, const std::string& bytes)
-    {
-        const std::filesystem::path p = std::filesystem::path(Folder) / relative;
-        std::filesystem::create_directories(p.parent_path());
-        EXPECT_TRUE(testsupport::writeFileBytes(p.string(), bytes)) << relative;
-        return relative;
-    }
-
-    std::string Folder;
-    std::string OldCwd;
-};
+using testsupport::ScratchFolderTest;
 
 // The bytes left in a read file from its current position on.
 template <class File>

@@ -3,6 +3,7 @@
 #include "io/CZipReader.h"
 #include "io/IReadFile.h"
 #include "support/CapturingLogger.h"
+#include "support/TempDir.h"
 #include "support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
@@ -475,7 +476,7 @@ protected:
 
     void expectMembers(const char* archive)
     {
-        std::string bytes = testsupport::readFileBytes(archive);
+        std::string bytes = testsupport::readFile(archive);
         ASSERT_FALSE(bytes.empty()) << archive;
         CZipReader* reader = readerOver(bytes, false, false);
         EXPECT_EQ(reader->getFileCount(), static_cast<s32>(Members.size()));

@@ -8,6 +8,7 @@
 #include "io/IReadFile.h"
 #include "os/os.h"
 #include "support/CapturingLogger.h"
+#include "support/FakeTexture.h"
 #include "support/ImageFileBuilders.h"
 #include "support/TexFileBuilder.h"
 #include "video/CImage.h"
@@ -30,24 +31,15 @@ namespace
 using texturetest::MemoryFileSystem;
 
 // A texture that is nothing but its name, size and where it came from.
-class FakeTexture : public ITexture
+class FakeTexture : public testsupport::FakeTexture
 {
 public:
     FakeTexture(const c8* name, const std::string& origin, core::dimension2d<s32> size)
-        : ITexture(name), Origin(origin), Size(size)
+        : testsupport::FakeTexture(name, size), Origin(origin)
     {
     }
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2d<s32>& getOriginalSize() const override { return Size; }
-    const core::dimension2d<s32>& getSize() const override { return Size; }
-    E_DRIVER_TYPE getDriverType() const override { return EDT_NULL; }
-    ECOLOR_FORMAT getColorFormat() const override { return ECF_A8R8G8B8; }
-    u32 getPitch() const override { return 0; }
-    void regenerateMipMapLevels() override {}
 
     std::string Origin;
-    core::dimension2d<s32> Size;
 };
 
 // A driver base that makes fake textures: from images, and from raw

@@ -2,6 +2,8 @@
 // diffuse-batchable rule, the render-sort order and texture references.
 #include "video/SMaterial.h"
 
+#include "support/FakeTexture.h"
+
 #include <gtest/gtest.h>
 
 using namespace duz;
@@ -10,22 +12,7 @@ using namespace duz::video;
 namespace
 {
 
-class MaterialTestTexture : public ITexture
-{
-public:
-    MaterialTestTexture() : ITexture("t") {}
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2d<s32>& getOriginalSize() const override { return Size; }
-    const core::dimension2d<s32>& getSize() const override { return Size; }
-    E_DRIVER_TYPE getDriverType() const override { return EDT_NULL; }
-    ECOLOR_FORMAT getColorFormat() const override { return ECF_A8R8G8B8; }
-    u32 getPitch() const override { return 0; }
-    void regenerateMipMapLevels() override {}
-
-private:
-    core::dimension2d<s32> Size;
-};
+using testsupport::FakeTexture;
 
 // Two textures owned by the fixture; each starts with the fixture's one reference.
 class MaterialTest : public ::testing::Test
@@ -36,8 +23,8 @@ protected:
         t1->drop();
         t2->drop();
     }
-    MaterialTestTexture* t1 = new MaterialTestTexture;
-    MaterialTestTexture* t2 = new MaterialTestTexture;
+    FakeTexture* t1 = new FakeTexture;
+    FakeTexture* t2 = new FakeTexture;
 };
 
 // A material whose key is up to date and whose key dirty bits are clear.

@@ -1,0 +1,29 @@
+// A texture that is nothing but its name and size: no pixels to lock, no
+// driver behind it. Tests that only need some texture to point at use it.
+#pragma once
+
+#include "video/ITexture.h"
+
+namespace testsupport
+{
+
+class FakeTexture : public duz::video::ITexture
+{
+public:
+    explicit FakeTexture(const duz::c8* name = "t", duz::core::dimension2d<duz::s32> size = {})
+        : ITexture(name), Size(size)
+    {
+    }
+    void* lock(bool) override { return nullptr; }
+    void unlock() override {}
+    const duz::core::dimension2d<duz::s32>& getOriginalSize() const override { return Size; }
+    const duz::core::dimension2d<duz::s32>& getSize() const override { return Size; }
+    duz::video::E_DRIVER_TYPE getDriverType() const override { return duz::video::EDT_NULL; }
+    duz::video::ECOLOR_FORMAT getColorFormat() const override { return duz::video::ECF_A8R8G8B8; }
+    duz::u32 getPitch() const override { return 0; }
+    void regenerateMipMapLevels() override {}
+
+    duz::core::dimension2d<duz::s32> Size;
+};
+
+} // namespace testsupport
