@@ -1,5 +1,6 @@
 // A texture that is nothing but its name and size: no pixels to lock, no
-// driver behind it. Tests that only need some texture to point at use it.
+// driver behind it. Tests that only need some texture to point at use it;
+// it counts its destruction when asked to.
 #pragma once
 
 #include "video/ITexture.h"
@@ -10,10 +11,18 @@ namespace testsupport
 class FakeTexture : public duz::video::ITexture
 {
 public:
-    explicit FakeTexture(const duz::c8* name = "t", duz::core::dimension2d<duz::s32> size = {})
-        : ITexture(name), Size(size)
+    explicit FakeTexture(const duz::c8* name = "t", duz::core::dimension2d<duz::s32> size = {},
+                         int* destroyed = nullptr)
+        : ITexture(name), Size(size), Destroyed(destroyed)
     {
     }
+    FakeTexture(const duz::c8* name, int* destroyed) : FakeTexture(name, {}, destroyed) {}
+    ~FakeTexture() override
+    {
+        if (Destroyed)
+            ++*Destroyed;
+    }
+
     void* lock(bool) override { return nullptr; }
     void unlock() override {}
     const duz::core::dimension2d<duz::s32>& getOriginalSize() const override { return Size; }
@@ -24,6 +33,9 @@ public:
     void regenerateMipMapLevels() override {}
 
     duz::core::dimension2d<duz::s32> Size;
+
+private:
+    int* Destroyed;
 };
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 // else is the driver base's, which draws nothing.
 #pragma once
 
+#include "support/FakeTexture.h"
 #include "video/CNullDriver.h"
 
 #include <string>
@@ -11,31 +12,6 @@
 
 namespace testsupport
 {
-
-// A texture with no pixels; counts its destruction when asked to.
-class FakeTexture : public duz::video::ITexture
-{
-public:
-    explicit FakeTexture(const char* name, int* destroyed = nullptr) : ITexture(name), Destroyed(destroyed) {}
-    ~FakeTexture() override
-    {
-        if (Destroyed)
-            ++*Destroyed;
-    }
-
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const duz::core::dimension2d<duz::s32>& getOriginalSize() const override { return Size; }
-    const duz::core::dimension2d<duz::s32>& getSize() const override { return Size; }
-    duz::video::E_DRIVER_TYPE getDriverType() const override { return duz::video::EDT_NULL; }
-    duz::video::ECOLOR_FORMAT getColorFormat() const override { return duz::video::ECF_A8R8G8B8; }
-    duz::u32 getPitch() const override { return 0; }
-    void regenerateMipMapLevels() override {}
-
-private:
-    duz::core::dimension2d<duz::s32> Size;
-    int* Destroyed;
-};
 
 class FakeVideoDriver : public duz::video::CNullDriver
 {

@@ -1,6 +1,8 @@
 #include "video/ITexture.h"
 #include "video/S3DVertex.h"
 
+#include "support/FakeTexture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -44,41 +46,21 @@ TEST(S3DVertex, EqualityToleratesRoundingInPositionsOnly)
     EXPECT_FALSE(b < a);
 }
 
-namespace
-{
-
-class TestTexture : public ITexture
-{
-public:
-    explicit TestTexture(const c8* name) : ITexture(name) {}
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2d<s32>& getOriginalSize() const override { return Size; }
-    const core::dimension2d<s32>& getSize() const override { return Size; }
-    E_DRIVER_TYPE getDriverType() const override { return EDT_NULL; }
-    ECOLOR_FORMAT getColorFormat() const override { return ECF_A1R5G5B5; }
-    u32 getPitch() const override { return 0; }
-    void regenerateMipMapLevels() override {}
-
-private:
-    core::dimension2d<s32> Size;
-};
-
-} // namespace
+using testsupport::FakeTexture;
 
 TEST(ITexture, NameIsLowerCasedOnlyAtConstruction)
 {
-    TestTexture t("Tex/Car_\xC4.TGA");
+    FakeTexture t("Tex/Car_\xC4.TGA");
     EXPECT_STREQ(t.getName().c_str(), "tex/car_\xC4.tga");
     t.setName("New.TGA");
     EXPECT_STREQ(t.getName().c_str(), "New.TGA");
-    TestTexture unnamed(nullptr);
+    FakeTexture unnamed(nullptr);
     EXPECT_STREQ(unnamed.getName().c_str(), "");
 }
 
 TEST(ITexture, SettersMarkDirtyOnlyOnChange)
 {
-    TestTexture t("t");
+    FakeTexture t("t");
     EXPECT_EQ(t.getStateFlags(), 0xFFu); // everything applied at the first bind
     EXPECT_EQ(t.getMinFilter(), ETF_LINEAR);
     EXPECT_EQ(t.getMagFilter(), ETF_LINEAR);
