@@ -16,32 +16,13 @@ using testsupport::PakBuilder;
 namespace
 {
 
+using iotest::contentOf;
+using iotest::LookupCase;
+
 CPakReader* readerOver(std::string& bytes, bool ignoreCase, bool ignorePaths)
 {
-    IReadFile* file = createMemoryReadFile(&bytes[0], static_cast<s32>(bytes.size()), "test.pak", false);
-    CPakReader* reader = new CPakReader(file, ignoreCase, ignorePaths);
-    file->drop();
-    return reader;
+    return iotest::archiveOver<CPakReader>(bytes, "test.pak", ignoreCase, ignorePaths);
 }
-
-std::string contentOf(CPakReader* reader, const char* name)
-{
-    IReadFile* file = reader->openFile(name);
-    if (!file)
-        return "<null>";
-    std::string out = iotest::readRest(file);
-    EXPECT_EQ(static_cast<s32>(out.size()), file->getSize()) << name;
-    file->drop();
-    return out;
-}
-
-struct LookupCase
-{
-    bool ignoreCase;
-    bool ignorePaths;
-    const char* name;
-    const char* expected;
-};
 
 TEST(PakReaderTest, LookupUnderTheIgnoreCaseAndIgnorePathsMatrix)
 {
@@ -60,15 +41,7 @@ TEST(PakReaderTest, LookupUnderTheIgnoreCaseAndIgnorePathsMatrix)
         {false, false, "maps/level1.dat", "<null>"},
         {false, false, "readme", "read me"},
     };
-    for (const LookupCase& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.name) + (c.ignoreCase ? " ignoring case" : " with case") +
-                     (c.ignorePaths ? ", ignoring paths" : ", with paths"));
-        CPakReader* reader = readerOver(bytes, c.ignoreCase, c.ignorePaths);
-        EXPECT_EQ(contentOf(reader, c.name), c.expected);
-        EXPECT_EQ(reader->findFile(c.name) != -1, std::string(c.expected) != "<null>");
-        reader->drop();
-    }
+    iotest::expectLookups<CPakReader>(bytes, "test.pak", cases);
 }
 
 TEST(PakReaderTest, MembersOpenAsWindowsNamedByTheirLookupName)

@@ -19,28 +19,14 @@ using testsupport::ZipBuilder;
 namespace
 {
 
+using iotest::contentOf;
+using iotest::LookupCase;
+
 using ZipTest = iotest::ScratchFolderTest;
 
-// A reader over archive bytes held in memory. The reader grabs the file, so
-// the caller's reference is dropped at once.
 CZipReader* readerOver(std::string& bytes, bool ignoreCase, bool ignorePaths)
 {
-    IReadFile* file = createMemoryReadFile(&bytes[0], static_cast<s32>(bytes.size()), "test.zip", false);
-    CZipReader* reader = new CZipReader(file, ignoreCase, ignorePaths);
-    file->drop();
-    return reader;
-}
-
-// The whole content of a member, or "<null>" when it does not open.
-std::string contentOf(CZipReader* reader, const char* name)
-{
-    IReadFile* file = reader->openFile(name);
-    if (!file)
-        return "<null>";
-    std::string out = iotest::readRest(file);
-    EXPECT_EQ(static_cast<s32>(out.size()), file->getSize()) << name;
-    file->drop();
-    return out;
+    return iotest::archiveOver<CZipReader>(bytes, "test.zip", ignoreCase, ignorePaths);
 }
 
 // Pseudo-random bytes (a fixed sequence), which deflate cannot shrink much.
@@ -54,14 +40,6 @@ std::string noise(std::size_t n, unsigned seed)
     }
     return out;
 }
-
-struct LookupCase
-{
-    bool ignoreCase;
-    bool ignorePaths;
-    const char* name;
-    const char* expected; // member content, or "<null>"
-};
 
 TEST_F(ZipTest, LookupUnderTheIgnoreCaseAndIgnorePathsMatrix)
 {
@@ -91,15 +69,7 @@ TEST_F(ZipTest, LookupUnderTheIgnoreCaseAndIgnorePathsMatrix)
         {false, true, "tex.png", "<null>"},
         {false, true, "README", "<null>"},
     };
-    for (const LookupCase& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.name) + (c.ignoreCase ? " ignoring case" : " with case") +
-                     (c.ignorePaths ? ", ignoring paths" : ", with paths"));
-        CZipReader* reader = readerOver(bytes, c.ignoreCase, c.ignorePaths);
-        EXPECT_EQ(contentOf(reader, c.name), c.expected);
-        EXPECT_EQ(reader->findFile(c.name) != -1, std::string(c.expected) != "<null>");
-        reader->drop();
-    }
+    iotest::expectLookups<CZipReader>(bytes, "test.zip", cases);
 }
 
 TEST_F(ZipTest, StoredMembersOpenAsWindowsAndDeflatedOnesAsMemoryFiles)
