@@ -618,6 +618,29 @@ bool CCommonGLDriver::convertVertexType(const void* vertices, u32 vertexStart, u
     return true;
 }
 
+namespace
+{
+
+// Both sphere maps are made from the normals, which must be there and in
+// floats; a missing or packed stream is logged and the unit left alone.
+bool usableNormals(const SArrays::SStream& nrm)
+{
+    if (!nrm.Data)
+    {
+        os::Printer::log("COpenGLESDriver::softTexGen", "requesting sphere map tex gen with no normals", ELL_ERROR);
+        return false;
+    }
+    if (!isFloatStream(nrm))
+    {
+        os::Printer::log("CCommonGLDriver::softTexGen", "software texgen from non float normals not supported",
+                         ELL_ERROR);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void CCommonGLDriver::softTexGen(u32 units, void** out, S3DVertexComponentArrays& arrays, u32 vertexStart,
                                  u32 vertexEnd)
 {
@@ -661,35 +684,15 @@ void CCommonGLDriver::softTexGen(u32 units, void** out, S3DVertexComponentArrays
                                  ELL_ERROR);
                 continue;
             }
-            if (!nrm.Data)
-            {
-                os::Printer::log("COpenGLESDriver::softTexGen", "requesting sphere map tex gen with no normals",
-                                 ELL_ERROR);
+            if (!usableNormals(nrm))
                 continue;
-            }
-            if (!isFloatStream(nrm))
-            {
-                os::Printer::log("CCommonGLDriver::softTexGen", "software texgen from non float normals not supported",
-                                 ELL_ERROR);
-                continue;
-            }
             computeSphereMapTexCoords(modelView, nullptr, vertexStart, vertexEnd, p, pos.Stride, nv, nrm.Stride,
                                       coords, 8, Orientation3D);
         }
         else if (mode == ETGM_SIMPLE_SPHERE_MAP)
         {
-            if (!nrm.Data)
-            {
-                os::Printer::log("COpenGLESDriver::softTexGen", "requesting sphere map tex gen with no normals",
-                                 ELL_ERROR);
+            if (!usableNormals(nrm))
                 continue;
-            }
-            if (!isFloatStream(nrm))
-            {
-                os::Printer::log("CCommonGLDriver::softTexGen", "software texgen from non float normals not supported",
-                                 ELL_ERROR);
-                continue;
-            }
             computeSimpleSphereMapTexCoords(modelView, vertexStart, vertexEnd, nv, nrm.Stride, coords, 8, false,
                                             Orientation3D);
         }

@@ -22,6 +22,22 @@ bool hasAlphaFormat(ECOLOR_FORMAT format)
     return format == ECF_A1R5G5B5 || format == ECF_A8R8G8B8;
 }
 
+// The texture's pixels, locked for keying; null (and logged) when its format
+// has no alpha channel or it cannot be locked.
+void* lockForColorKey(ITexture* texture)
+{
+    if (!hasAlphaFormat(texture->getColorFormat()))
+    {
+        os::Printer::log("Error: Unsupported texture color format for making color key channel.", ELL_ERROR);
+        return nullptr;
+    }
+
+    void* data = texture->lock(false);
+    if (!data)
+        os::Printer::log("Could not lock texture for making color key channel.", ELL_ERROR);
+    return data;
+}
+
 // Every pixel equal to the key (alpha ignored) becomes 0, every other pixel
 // fully opaque. All pixels of each row are processed, also those past the
 // width.
@@ -61,18 +77,9 @@ void CNullDriver::makeColorKeyTexture(ITexture* texture, SColor color) const
     if (!texture)
         return;
 
-    if (!hasAlphaFormat(texture->getColorFormat()))
-    {
-        os::Printer::log("Error: Unsupported texture color format for making color key channel.", ELL_ERROR);
-        return;
-    }
-
-    void* data = texture->lock(false);
+    void* data = lockForColorKey(texture);
     if (!data)
-    {
-        os::Printer::log("Could not lock texture for making color key channel.", ELL_ERROR);
         return;
-    }
 
     const u32 key = (texture->getColorFormat() == ECF_A1R5G5B5) ? (u32)color.toA1R5G5B5() : color.toA8R8G8B8();
     applyColorKey(texture, data, key);
@@ -85,18 +92,9 @@ void CNullDriver::makeColorKeyTexture(ITexture* texture, core::position2d<s32> c
     if (!texture)
         return;
 
-    if (!hasAlphaFormat(texture->getColorFormat()))
-    {
-        os::Printer::log("Error: Unsupported texture color format for making color key channel.", ELL_ERROR);
-        return;
-    }
-
-    void* data = texture->lock(false);
+    void* data = lockForColorKey(texture);
     if (!data)
-    {
-        os::Printer::log("Could not lock texture for making color key channel.", ELL_ERROR);
         return;
-    }
 
     // A key pixel outside the locked rows would be read past the data; such a
     // request keys nothing.
