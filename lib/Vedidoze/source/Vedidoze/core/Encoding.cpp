@@ -1,5 +1,6 @@
 #include "core/Encoding.h"
 
+#include <climits>
 #include <cstring>
 
 namespace duz
@@ -47,6 +48,35 @@ s32 wholeLength(const c8* p, s32 length)
     return length;
 }
 
+struct SWalk
+{
+    s32 chars;
+    s32 bytes;
+};
+
+// Passes whole sequences from byte 'from' while the byte offset is below
+// byteLimit and fewer than charLimit counted sequences were passed; the end
+// of the text or a sequence cut short stops it. Stray bytes are passed
+// without counting.
+SWalk walk(const c8* text, s32 from, s32 byteLimit, s32 charLimit)
+{
+    SWalk w = {0, from};
+    while (w.bytes < byteLimit && w.chars < charLimit)
+    {
+        const c8* p = text + w.bytes;
+        if (!*p)
+            break;
+        const SSequence s = sequenceAt(*p);
+        const s32 len = wholeLength(p, s.length);
+        if (!len)
+            break;
+        if (s.counted)
+            ++w.chars;
+        w.bytes += len;
+    }
+    return w;
+}
+
 s32 decode(const u8* b, s32 n)
 {
     switch (n)
@@ -90,44 +120,14 @@ s32 utf8Count(const c8* text)
 // inside a sequence thus yields the index of the following character.
 s32 utf8CharFromByte(const c8* text, s32 byteIndex)
 {
-    s32 chars = 0;
-    s32 bytes = 0;
-    while (bytes < byteIndex)
-    {
-        const c8* p = text + bytes;
-        if (!*p)
-            break;
-        const SSequence s = sequenceAt(*p);
-        const s32 len = wholeLength(p, s.length);
-        if (!len)
-            break;
-        if (s.counted)
-            ++chars;
-        bytes += len;
-    }
-    return chars;
+    return walk(text, 0, byteIndex, INT_MAX).chars;
 }
 
 // Byte offset reached from 'from' after passing 'count' counted sequences;
 // stray bytes are passed without counting.
 s32 utf8SkipChars(const c8* text, s32 from, s32 count)
 {
-    s32 passed = 0;
-    s32 bytes = from;
-    while (passed < count)
-    {
-        const c8* p = text + bytes;
-        if (!*p)
-            break;
-        const SSequence s = sequenceAt(*p);
-        const s32 len = wholeLength(p, s.length);
-        if (!len)
-            break;
-        if (s.counted)
-            ++passed;
-        bytes += len;
-    }
-    return bytes;
+    return walk(text, from, INT_MAX, count).bytes;
 }
 
 s32 characterCount(const c8* text)

@@ -137,15 +137,8 @@ void CXMLWriter::writeElement(const wchar_t* name, bool empty,
                               const wchar_t* attr4Name, const wchar_t* attr4Value,
                               const wchar_t* attr5Name, const wchar_t* attr5Value)
 {
-    if (!File || !name)
+    if (!openStartTag(name))
         return;
-    if (!acceptName(name, "XML writer: element not written, its name is not an XML name"))
-        return;
-
-    if (Tabs > 0)
-        writeIndentation();
-    writeRaw(L"<");
-    writeRaw(name);
 
     writeAttribute(attr1Name, attr1Value);
     writeAttribute(attr2Name, attr2Value);
@@ -153,36 +146,39 @@ void CXMLWriter::writeElement(const wchar_t* name, bool empty,
     writeAttribute(attr4Name, attr4Value);
     writeAttribute(attr5Name, attr5Value);
 
-    if (empty)
-    {
-        writeRaw(L" />");
-    }
-    else
-    {
-        writeRaw(L">");
-        ++Tabs;
-    }
-    TextWrittenLast = false;
+    closeStartTag(empty);
 }
 
 void CXMLWriter::writeElement(const wchar_t* name, bool empty,
                               const core::array<core::string<wchar_t>>& names,
                               const core::array<core::string<wchar_t>>& values)
 {
-    if (!File || !name)
+    if (!openStartTag(name))
         return;
-    if (!acceptName(name, "XML writer: element not written, its name is not an XML name"))
-        return;
-
-    if (Tabs > 0)
-        writeIndentation();
-    writeRaw(L"<");
-    writeRaw(name);
 
     const u32 count = names.size() < values.size() ? names.size() : values.size();
     for (u32 i = 0; i < count; ++i)
         writeAttribute(names[i].c_str(), values[i].c_str());
 
+    closeStartTag(empty);
+}
+
+bool CXMLWriter::openStartTag(const wchar_t* name)
+{
+    if (!File || !name)
+        return false;
+    if (!acceptName(name, "XML writer: element not written, its name is not an XML name"))
+        return false;
+
+    if (Tabs > 0)
+        writeIndentation();
+    writeRaw(L"<");
+    writeRaw(name);
+    return true;
+}
+
+void CXMLWriter::closeStartTag(bool empty)
+{
     if (empty)
     {
         writeRaw(L" />");

@@ -56,6 +56,11 @@ private:
     void writeIndentation();
     void writeAttribute(const wchar_t* name, const wchar_t* value);
     bool acceptName(const wchar_t* name, const c8* what);
+    // The start tag of an element up to its attributes; false (nothing
+    // written) without a file or with a name that is not an XML name.
+    bool openStartTag(const wchar_t* name);
+    // Ends a start tag: as an empty element, or opening one level deeper.
+    void closeStartTag(bool empty);
 
     IWriteFile* File;
     s32 Tabs;
