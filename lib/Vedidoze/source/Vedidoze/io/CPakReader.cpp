@@ -1,6 +1,7 @@
 #include "io/CPakReader.h"
 
 #include "core/DuzAlloc.h"
+#include "core/byteOrder.h"
 #include "io/archiveUtil.h"
 #include "os/os.h"
 
@@ -11,7 +12,7 @@ namespace duz
 namespace io
 {
 
-using archive::le32;
+using core::le32;
 
 CPakReader::CPakReader(IReadFile* file, bool ignoreCase, bool ignorePaths)
     : File(file), IgnoreCase(ignoreCase), IgnorePaths(ignorePaths)

@@ -1,6 +1,7 @@
 #include "io/CZipReader.h"
 
 #include "core/DuzAlloc.h"
+#include "core/byteOrder.h"
 #include "io/archiveUtil.h"
 #include "io/CLimitReadFile.h"
 #include "io/CMemoryReadFile.h"
@@ -18,8 +19,8 @@ namespace io
 namespace
 {
 
-using archive::le16;
-using archive::le32;
+using core::le16;
+using core::le32;
 
 // Deflate cannot expand data by more than about 1032 to 1; a header that
 // claims more is lying, and its size is not worth allocating.

@@ -1,5 +1,5 @@
-// Small helpers shared by the archive readers: byte-order reads of directory
-// fields, and the way a member's stored name becomes the key it is found by.
+// Small helpers shared by the archive readers: the way a member's stored name
+// becomes the key it is found by.
 // Every reader names and finds its members the same way, so a name that
 // opens a member in one kind of archive opens it in every other kind.
 #pragma once
@@ -14,13 +14,6 @@ namespace io
 {
 namespace archive
 {
-
-inline u16 le16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-inline u32 le32(const u8* p)
-{
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
 
 // Lower-cases the stored name when case is ignored (only "A" to "Z" fold;
 // other bytes stay as they are), then splits it at its last "/": path gets

@@ -8,6 +8,7 @@
 // computed in 64 bits.
 #pragma once
 
+#include "core/byteOrder.h"
 #include "core/duzTypes.h"
 #include "io/IReadFile.h"
 #include "io/IWriteFile.h"
@@ -28,18 +29,10 @@ namespace imagefile
 const u64 MaxImageBytes = u64(1) << 28;
 const s64 MaxImageSide = 32768;
 
-inline u16 le16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-inline u32 le32(const u8* p)
-{
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
-inline u16 be16(const u8* p) { return static_cast<u16>((p[0] << 8) | p[1]); }
-inline u32 be32(const u8* p)
-{
-    return (static_cast<u32>(p[0]) << 24) | (static_cast<u32>(p[1]) << 16) | (static_cast<u32>(p[2]) << 8) |
-           static_cast<u32>(p[3]);
-}
+using core::be16;
+using core::be32;
+using core::le16;
+using core::le32;
 
 inline void putLe16(u8* p, u32 v)
 {
