@@ -1,18 +1,9 @@
 #include "support/PakBuilder.h"
 
+#include "support/ByteWriter.h"
+
 namespace testsupport
 {
-
-namespace
-{
-
-void put32(std::string& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-} // namespace
 
 PakBuilder& PakBuilder::add(const std::string& name, const std::string& data)
 {
@@ -63,24 +54,23 @@ std::string PakBuilder::build() const
         body += m.data;
     }
 
-    std::string dir;
+    ByteWriter dir;
     for (std::size_t i = 0; i < Members.size(); ++i)
     {
         const Member& m = Members[i];
         std::string name = m.name.substr(0, 56);
         name.resize(56, '\0');
-        dir += name;
-        put32(dir, m.offset.value_or(offsets[i]));
-        put32(dir, m.length.value_or(static_cast<std::uint32_t>(m.data.size())));
+        dir.bytes(name);
+        dir.u32(m.offset.value_or(offsets[i]));
+        dir.u32(m.length.value_or(static_cast<std::uint32_t>(m.data.size())));
     }
 
-    std::string out = Tag;
-    put32(out, DirOffset.value_or(static_cast<std::uint32_t>(12 + body.size())));
-    put32(out, DirLength.value_or(static_cast<std::uint32_t>(dir.size())));
-    out += body;
-    out += dir;
-    out += Trailer;
-    return out;
+    ByteWriter out;
+    out.bytes(Tag);
+    out.u32(DirOffset.value_or(static_cast<std::uint32_t>(12 + body.size())));
+    out.u32(DirLength.value_or(static_cast<std::uint32_t>(dir.size())));
+    out.bytes(body).bytes(dir.data()).bytes(Trailer);
+    return out.str();
 }
 
 } // namespace testsupport

@@ -1,28 +1,11 @@
 #include "support/ZipBuilder.h"
 
-#include <fstream>
-#include <iterator>
+#include "support/ByteWriter.h"
+
 #include <zlib.h>
 
 namespace testsupport
 {
-
-namespace
-{
-
-void put16(std::string& out, std::uint32_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void put32(std::string& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-} // namespace
 
 std::string rawDeflate(const std::string& data, int level)
 {
@@ -70,8 +53,8 @@ ZipBuilder& ZipBuilder::addDeflated(const std::string& name, const std::string& 
 
 std::string ZipBuilder::build(bool centralDirectory) const
 {
-    std::string out;
-    std::string central;
+    ByteWriter out;
+    ByteWriter central;
     for (const Member& m : Members)
     {
         const std::string body = m.payload ? *m.payload : (m.method == 8 ? rawDeflate(m.data) : m.data);
@@ -81,63 +64,61 @@ std::string ZipBuilder::build(bool centralDirectory) const
         const std::uint16_t flags = static_cast<std::uint16_t>(m.flags | (m.streamed ? 8 : 0));
         const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
 
-        put32(out, 0x04034b50);
-        put16(out, 20);
-        put16(out, flags);
-        put16(out, m.method);
-        put16(out, 0);
-        put16(out, 0x21);
-        put32(out, m.crc.value_or(m.streamed ? 0 : crc));
-        put32(out, m.compressedSize.value_or(m.streamed ? 0 : csize));
-        put32(out, m.uncompressedSize.value_or(m.streamed ? 0 : usize));
-        put16(out, m.nameLength.value_or(static_cast<std::uint16_t>(m.name.size())));
-        put16(out, static_cast<std::uint32_t>(m.extra.size()));
-        out += m.name;
-        out += m.extra;
-        out += body;
+        out.u32(0x04034b50);
+        out.u16(20);
+        out.u16(flags);
+        out.u16(m.method);
+        out.u16(0);
+        out.u16(0x21);
+        out.u32(m.crc.value_or(m.streamed ? 0 : crc));
+        out.u32(m.compressedSize.value_or(m.streamed ? 0 : csize));
+        out.u32(m.uncompressedSize.value_or(m.streamed ? 0 : usize));
+        out.u16(m.nameLength.value_or(static_cast<std::uint16_t>(m.name.size())));
+        out.u16(static_cast<std::uint32_t>(m.extra.size()));
+        out.bytes(m.name).bytes(m.extra).bytes(body);
         if (m.streamed)
         {
             if (m.descriptorSignature)
-                put32(out, 0x08074b50);
-            put32(out, crc);
-            put32(out, csize);
-            put32(out, usize);
+                out.u32(0x08074b50);
+            out.u32(crc);
+            out.u32(csize);
+            out.u32(usize);
         }
 
-        put32(central, 0x02014b50);
-        put16(central, 20);
-        put16(central, 20);
-        put16(central, flags);
-        put16(central, m.method);
-        put16(central, 0);
-        put16(central, 0x21);
-        put32(central, crc);
-        put32(central, csize);
-        put32(central, usize);
-        put16(central, static_cast<std::uint32_t>(m.name.size()));
-        put16(central, 0);
-        put16(central, 0);
-        put16(central, 0);
-        put16(central, 0);
-        put32(central, 0);
-        put32(central, offset);
-        central += m.name;
+        central.u32(0x02014b50);
+        central.u16(20);
+        central.u16(20);
+        central.u16(flags);
+        central.u16(m.method);
+        central.u16(0);
+        central.u16(0x21);
+        central.u32(crc);
+        central.u32(csize);
+        central.u32(usize);
+        central.u16(static_cast<std::uint32_t>(m.name.size()));
+        central.u16(0);
+        central.u16(0);
+        central.u16(0);
+        central.u16(0);
+        central.u32(0);
+        central.u32(offset);
+        central.bytes(m.name);
     }
 
     if (centralDirectory)
     {
         const std::uint32_t centralOffset = static_cast<std::uint32_t>(out.size());
-        out += central;
-        put32(out, 0x06054b50);
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, static_cast<std::uint32_t>(Members.size()));
-        put16(out, static_cast<std::uint32_t>(Members.size()));
-        put32(out, static_cast<std::uint32_t>(central.size()));
-        put32(out, centralOffset);
-        put16(out, 0);
+        out.bytes(central.data());
+        out.u32(0x06054b50);
+        out.u16(0);
+        out.u16(0);
+        out.u16(static_cast<std::uint32_t>(Members.size()));
+        out.u16(static_cast<std::uint32_t>(Members.size()));
+        out.u32(static_cast<std::uint32_t>(central.size()));
+        out.u32(centralOffset);
+        out.u16(0);
     }
-    return out;
+    return out.str();
 }
 
 } // namespace testsupport
