@@ -3,6 +3,7 @@
 #include "io/CFileSystem.h"
 #include "io/IReadFile.h"
 #include "support/CapturingLogger.h"
+#include "support/TempDir.h"
 #include "video/CNullDriver.h"
 #include "video/CTextureManager.h"
 #include "video/IImage.h"
@@ -48,28 +49,20 @@ protected:
     void SetUp() override
     {
         DriverFixture::SetUp();
-        char pattern[] = "/tmp/texmgr_XXXXXX";
-        Dir = mkdtemp(pattern);
+        ASSERT_FALSE(Dir.empty());
         FS = io::createFileSystem();
     }
     void TearDown() override
     {
-        for (const std::string& f : Files)
-            std::remove(f.c_str());
-        rmdir(Dir.c_str());
-        FS->drop();
+        if (FS)
+            FS->drop();
         DriverFixture::TearDown();
     }
 
     std::string file(const std::string& name, const std::string& bytes)
     {
-        const std::string path = Dir + "/" + name;
-        if (FILE* f = std::fopen(path.c_str(), "wb"))
-        {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-        Files.push_back(path);
+        const std::string path = Tmp.file(name);
+        testsupport::writeFile(path, bytes);
         return path;
     }
 
@@ -82,12 +75,11 @@ protected:
         EXPECT_TRUE(driver.writeImageToFile(img, (path + ".png").c_str()));
         img->drop();
         std::rename((path + ".png").c_str(), path.c_str());
-        Files.push_back(path);
         return path;
     }
 
-    std::string Dir;
-    std::vector<std::string> Files;
+    testsupport::TempDir Tmp;
+    std::string Dir = Tmp.path();
     io::IFileSystem* FS = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "io/IDuzXMLReader.h"
 #include "io/IReadFile.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -36,30 +37,11 @@ int openDescriptors()
 class XMLFactories : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/xmlfactoryXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        Dir = dir;
-    }
-    void TearDown() override
-    {
-        for (const std::string& f : Files)
-            std::remove(f.c_str());
-        rmdir(Dir.c_str());
-    }
-    std::string writeFile(const std::string& name, const Bytes& bytes)
-    {
-        const std::string path = Dir + "/" + name;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        Files.push_back(path);
-        return path;
-    }
+    void SetUp() override { ASSERT_FALSE(Dir.empty()); }
+    std::string writeFile(const std::string& name, const Bytes& bytes) { return Tmp.write(name, bytes); }
 
-    std::string Dir;
-    std::vector<std::string> Files;
+    testsupport::TempDir Tmp;
+    std::string Dir = Tmp.path();
 };
 
 IReadFile* memoryFile(const std::string& text)

@@ -4,6 +4,7 @@
 #include "io/IDuzXMLReader.h"
 #include "io/IReadFile.h"
 #include "support/CapturingLogger.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -359,10 +360,10 @@ std::string xpath(const std::string& expression, const std::string& path)
 // caller tried bad names and a bad comment on the way.
 TEST(XMLWriterExternal, IconvAndXmllintAcceptTheOutput)
 {
-    char dir[] = "/tmp/xmlwriterXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string utf32 = std::string(dir) + "/out.xml";
-    const std::string utf8 = std::string(dir) + "/out8.xml";
+    testsupport::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string utf32 = dir.file("out.xml");
+    const std::string utf8 = dir.file("out8.xml");
 
     IWriteFile* file = createWriteFile(utf32.c_str(), false);
     ASSERT_NE(file, nullptr);
@@ -400,10 +401,6 @@ TEST(XMLWriterExternal, IconvAndXmllintAcceptTheOutput)
     EXPECT_EQ(xpath("string(/root/item/@v)", utf8), "\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E");
     EXPECT_EQ(xpath("string(/root/text)", utf8), "a < b && c > d");
     EXPECT_EQ(xpath("count(/root/item/@*)", utf8), "1");
-
-    std::remove(utf8.c_str());
-    std::remove(utf32.c_str());
-    rmdir(dir);
 }
 
 } // namespace
