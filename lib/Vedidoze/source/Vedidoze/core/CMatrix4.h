@@ -165,6 +165,10 @@ public:
 
     T M[16];
     bool IdentityFlag;
+
+private:
+    // A view matrix from the camera's position and its (unnormalised) z axis.
+    CMatrix4<T>& setCameraAxes(const vector3d<T>& position, vector3d<T> zaxis, const vector3d<T>& upVector);
 };
 
 template <class T>
@@ -847,37 +851,21 @@ template <class T>
 inline CMatrix4<T>& CMatrix4<T>::buildCameraLookAtMatrixLH(const vector3d<T>& position, const vector3d<T>& target,
                                                             const vector3d<T>& upVector)
 {
-    vector3d<T> zaxis = target - position;
-    zaxis.normalize();
-    vector3d<T> xaxis = upVector.crossProduct(zaxis);
-    xaxis.normalize();
-    const vector3d<T> yaxis = zaxis.crossProduct(xaxis);
-
-    M[0] = xaxis.X;
-    M[1] = yaxis.X;
-    M[2] = zaxis.X;
-    M[3] = 0;
-    M[4] = xaxis.Y;
-    M[5] = yaxis.Y;
-    M[6] = zaxis.Y;
-    M[7] = 0;
-    M[8] = xaxis.Z;
-    M[9] = yaxis.Z;
-    M[10] = zaxis.Z;
-    M[11] = 0;
-    M[12] = -xaxis.dotProduct(position);
-    M[13] = -yaxis.dotProduct(position);
-    M[14] = -zaxis.dotProduct(position);
-    M[15] = 1;
-    IdentityFlag = false;
-    return *this;
+    return setCameraAxes(position, target - position, upVector);
 }
 
 template <class T>
 inline CMatrix4<T>& CMatrix4<T>::buildCameraLookAtMatrixRH(const vector3d<T>& position, const vector3d<T>& target,
                                                             const vector3d<T>& upVector)
 {
-    vector3d<T> zaxis = position - target;
+    // The right-handed view looks down its negative z axis.
+    return setCameraAxes(position, position - target, upVector);
+}
+
+template <class T>
+inline CMatrix4<T>& CMatrix4<T>::setCameraAxes(const vector3d<T>& position, vector3d<T> zaxis,
+                                               const vector3d<T>& upVector)
+{
     zaxis.normalize();
     vector3d<T> xaxis = upVector.crossProduct(zaxis);
     xaxis.normalize();

@@ -152,6 +152,14 @@ inline const f32* at(const void* base, s64 offset)
     return reinterpret_cast<const f32*>(static_cast<const u8*>(base) + offset);
 }
 
+// The vector v turned by the rotation part of m (no translation).
+inline void rotate(const core::CMatrix4<f32>& m, const f32* v, f32& x, f32& y, f32& z)
+{
+    x = v[0] * m[0] + v[1] * m[4] + v[2] * m[8];
+    y = v[0] * m[1] + v[1] * m[5] + v[2] * m[9];
+    z = v[0] * m[2] + v[1] * m[6] + v[2] * m[10];
+}
+
 } // namespace
 
 void computeSphereMapTexCoords(const core::CMatrix4<f32>& modelView, const core::CMatrix4<f32>* normalMatrix,
@@ -171,9 +179,13 @@ void computeSphereMapTexCoords(const core::CMatrix4<f32>& modelView, const core:
         const f32* n = at(normals, (s64)i * normalStride);
 
         // The eye vector: the position in eye space, normalised.
-        f32 ex = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
-        f32 ey = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
-        f32 ez = p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14];
+        f32 ex;
+        f32 ey;
+        f32 ez;
+        rotate(m, p, ex, ey, ez);
+        ex += m[12];
+        ey += m[13];
+        ez += m[14];
         f32 len = std::sqrt(ex * ex + ey * ey + ez * ez);
         if (len != 0.0f)
         {
@@ -187,10 +199,7 @@ void computeSphereMapTexCoords(const core::CMatrix4<f32>& modelView, const core:
         f32 nz;
         if (normalMatrix)
         {
-            const core::CMatrix4<f32>& nm = *normalMatrix;
-            nx = n[0] * nm[0] + n[1] * nm[4] + n[2] * nm[8];
-            ny = n[0] * nm[1] + n[1] * nm[5] + n[2] * nm[9];
-            nz = n[0] * nm[2] + n[1] * nm[6] + n[2] * nm[10];
+            rotate(*normalMatrix, n, nx, ny, nz);
             len = std::sqrt(nx * nx + ny * ny + nz * nz);
             if (len != 0.0f)
             {
@@ -201,9 +210,7 @@ void computeSphereMapTexCoords(const core::CMatrix4<f32>& modelView, const core:
         }
         else
         {
-            nx = n[0] * m[0] + n[1] * m[4] + n[2] * m[8];
-            ny = n[0] * m[1] + n[1] * m[5] + n[2] * m[9];
-            nz = n[0] * m[2] + n[1] * m[6] + n[2] * m[10];
+            rotate(m, n, nx, ny, nz);
         }
 
         // Reflect the eye vector about the normal.
@@ -233,11 +240,12 @@ void computeSimpleSphereMapTexCoords(const core::CMatrix4<f32>& modelView, u32 b
     {
         const f32* n = at(normals, (s64)i * normalStride);
 
-        f32 x = n[0] * m[0] + n[1] * m[4] + n[2] * m[8];
-        f32 y = n[0] * m[1] + n[1] * m[5] + n[2] * m[9];
+        f32 x;
+        f32 y;
+        f32 z;
+        rotate(m, n, x, y, z);
         if (normalize)
         {
-            const f32 z = n[0] * m[2] + n[1] * m[6] + n[2] * m[10];
             const f32 len2 = x * x + y * y + z * z;
             if (len2 != 0.0f)
             {
