@@ -349,14 +349,15 @@ TEST_F(MaterialTest, CopyAndAssignment)
 
 TEST(Material, SortOrder)
 {
-    // The key difference is signed: type 1's key (top nibble 14) is "below" type 0's.
-    // A new material's type part stays 0 until something marks it; mark it here.
+    // Keys compare as unsigned numbers: type 1's key (top nibble 14) sorts
+    // after type 0's. A new material's type part stays 0 until something
+    // marks it; mark it here.
     SMaterial t0, t1;
     t0.setMaterialType(8);
     t0.setMaterialType(0);
     t1.setMaterialType(1);
-    EXPECT_TRUE(t1 < t0);
-    EXPECT_FALSE(t0 < t1);
+    EXPECT_TRUE(t0 < t1);
+    EXPECT_FALSE(t1 < t0);
 
     // Types 0 and 8 share the key; the type then decides.
     SMaterial t8;
@@ -369,6 +370,41 @@ TEST(Material, SortOrder)
     SMaterial x, y;
     EXPECT_FALSE(x < y);
     EXPECT_FALSE(y < x);
+}
+
+TEST(Material, KeysWhoseDifferencesWrapStillGiveAStrictWeakOrder)
+{
+    // Types 0, 5 and 2 put 0x0, 0x6 and 0xC into the top nibble of otherwise
+    // equal keys. Each signed difference of neighbours is negative, so a
+    // wrapping comparison would call every one smaller than the next, round
+    // in a circle, and a sort over such materials has no answer.
+    SMaterial m[3];
+    const u32 types[3] = {0, 5, 2};
+    for (int i = 0; i < 3; ++i)
+    {
+        m[i].setMaterialType(7);
+        m[i].setMaterialType(types[i]);
+    }
+    ASSERT_EQ(m[0].getHashValue() >> 28, 0x0u);
+    ASSERT_EQ(m[1].getHashValue() >> 28, 0x6u);
+    ASSERT_EQ(m[2].getHashValue() >> 28, 0xCu);
+    ASSERT_EQ(m[0].getHashValue() & 0x0FFFFFFFu, m[2].getHashValue() & 0x0FFFFFFFu);
+
+    EXPECT_TRUE(m[0] < m[1]);
+    EXPECT_TRUE(m[1] < m[2]);
+    EXPECT_TRUE(m[0] < m[2]);
+    EXPECT_FALSE(m[2] < m[0]);
+    EXPECT_FALSE(m[2] < m[1]);
+    EXPECT_FALSE(m[1] < m[0]);
+
+    // The type word is the second criterion; type numbers far apart order
+    // the same way.
+    SMaterial low, high;
+    low.setMaterialType(16);
+    high.setMaterialType(16 + 0x08000000u);
+    ASSERT_EQ(low.getHashValue(), high.getHashValue());
+    EXPECT_TRUE(low < high);
+    EXPECT_FALSE(high < low);
 }
 
 TEST(Material, DiffuseTakesPartInTheOrderOnlyWhenNotBatchable)

@@ -62,11 +62,14 @@ inline u32 pointerWord(const void* p)
     return static_cast<u32>(v ^ (v >> 32));
 }
 
-// Signed 32-bit difference, wrapping: a value 2^31 or more above the other
-// counts as smaller.
-inline s32 wrappedDifference(u32 a, u32 b)
+// -1, 0 or 1 as a is below, equal to or above b, as unsigned numbers. A
+// signed wrapping difference would make a key 2^31 or more above another
+// count as smaller, which is no order at all: three keys spread round the
+// range would each be smaller than the next, and a sort could misplace
+// materials or run past its range.
+inline int compareMaterialSortWords(u32 a, u32 b)
 {
-    return static_cast<s32>(a - b);
+    return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 const core::matrix4 kIdentity;
@@ -212,11 +215,12 @@ u32 SMaterial::getHashValue() const
 
 bool SMaterial::operator<(const SMaterial& other) const
 {
-    s32 d = wrappedDifference(getHashValue(), other.getHashValue());
+    int d = compareMaterialSortWords(getHashValue(), other.getHashValue());
     if (d != 0)
         return d < 0;
 
-    d = wrappedDifference((Flags & 0x1Fu) | (MaterialType << 4), (other.Flags & 0x1Fu) | (other.MaterialType << 4));
+    d = compareMaterialSortWords((Flags & 0x1Fu) | (MaterialType << 4),
+                                 (other.Flags & 0x1Fu) | (other.MaterialType << 4));
     if (d != 0)
         return d < 0;
 
