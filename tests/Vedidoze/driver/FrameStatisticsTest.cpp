@@ -73,6 +73,35 @@ TEST(FPSCounter, ElapsedTimeIsUnsignedAcrossTheClockWrap)
     EXPECT_EQ(20, c.getFPS());
 }
 
+TEST(FPSCounter, PrimitiveAverageHoldsWindowsOfManyMillionPrimitives)
+{
+    // 1000 x the window's primitives passes 32 bits from about 4.29 million
+    // primitives per window on; the average must not wrap there. Far past
+    // what a signed figure holds it stays at the largest one.
+    struct Case
+    {
+        u32 perFrame;
+        u32 frames;
+        u32 elapsedMs;
+        s64 expected;
+    } cases[] = {
+        {4294967u, 1, 1500, 2863312},          // just below the wrap
+        {5000000u, 1, 2000, 2500000},          // just above it
+        {1000000u, 100, 4000, 25000000},       // a long window of busy frames
+        {4000000000u, 1, 1500, 2147483647},    // more per second than a signed figure holds
+    };
+    for (const Case& c : cases)
+    {
+        CFPSCounter counter;
+        for (u32 i = 1; i < c.frames; ++i)
+            counter.registerFrame(i, c.perFrame, 0, 0, 0);
+        counter.registerFrame(c.elapsedMs, c.perFrame, 0, 0, 0);
+        EXPECT_NEAR(static_cast<double>(counter.getPrimitiveAverage()), static_cast<double>(c.expected),
+                    c.expected / 1000000.0 + 1.0)
+            << c.perFrame << " x " << c.frames << " in " << c.elapsedMs << " ms";
+    }
+}
+
 TEST(VideoModeList, SortedWithoutDuplicates)
 {
     CVideoModeList l;

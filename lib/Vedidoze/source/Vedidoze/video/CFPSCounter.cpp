@@ -11,6 +11,14 @@ namespace
 {
 // A window shorter than this gives figures too noisy to show.
 const u32 MeasureWindowMs = 1500;
+
+// A count per millisecond-window turned into a per-second figure, rounded
+// up; a rate beyond what the signed figure holds shows as its largest value.
+s32 fpsCounterRate(u64 countTimesThousand, f32 invMilli)
+{
+    const f32 rate = std::ceil((f32)countTimesThousand * invMilli);
+    return rate >= 2147483647.0f ? 2147483647 : (s32)rate;
+}
 } // namespace
 
 CFPSCounter::CFPSCounter()
@@ -35,9 +43,11 @@ void CFPSCounter::registerFrame(u32 now, u32 primitives, u32 drawCalls, u32 draw
     if (elapsed < MeasureWindowMs)
         return;
 
+    // The products in 64 bits: a busy scene passes 4.29 million primitives
+    // a window long before anything else here runs out of range.
     const f32 invMilli = 1.0f / (f32)elapsed;
-    FPS = (s32)std::ceil((f32)(1000u * FramesCounted) * invMilli);
-    PrimitiveAverage = (s32)std::ceil((f32)(1000u * PrimitivesCounted) * invMilli);
+    FPS = fpsCounterRate(1000ull * FramesCounted, invMilli);
+    PrimitiveAverage = fpsCounterRate(1000ull * PrimitivesCounted, invMilli);
 
     StartTime = now;
     FramesCounted = 0;
