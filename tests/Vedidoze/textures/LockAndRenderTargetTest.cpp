@@ -35,6 +35,16 @@ protected:
         return out;
     }
 
+    // A driver that read another extension string.
+    void useDriverWithExtensions(const std::string& extensions)
+    {
+        texturetest::dropDriver(Driver);
+        Rec.setString(GL_EXTENSIONS, extensions);
+        Driver = texturetest::makeDriver();
+        Driver->setOption(EVDO_CREATE_MIP_MAPS, false);
+        Rec.clear();
+    }
+
     // The framebuffer-object entries gone, as on a GL without the extension.
     void withoutFramebufferObjects()
     {
@@ -117,9 +127,16 @@ TEST_F(LockAndRenderTargetTest, RenderTargetIsAColourTextureOnAFramebufferWithAD
 
 TEST_F(LockAndRenderTargetTest, DepthTextureRenderTargetAttachesDepthAndStencilAsTextures)
 {
+    useDriverWithExtensions(texturetest::extensionsWithNPOT() + " GL_OES_depth_texture");
     {
         COpenGLESTexture target(core::dimension2d<s32>(8, 8), "d", Driver, true);
         EXPECT_TRUE(target.isDepthTexture());
+        // Depth texel storage in the one format and type pair the extension
+        // accepts; an ES GL refuses any other.
+        const std::vector<std::string> images = Rec.texts("glTexImage2D");
+        ASSERT_EQ(images.size(), 2u);
+        EXPECT_EQ(images[0], RecordingGL::format("glTexImage2D", GLenum(GL_TEXTURE_2D), 0, GLint(0x1902), 8, 8, 0,
+                                                 GLenum(0x1902), GLenum(GL_UNSIGNED_SHORT), nullptr));
         EXPECT_EQ(Rec.count("glGenRenderbuffersOES"), 0u);
         EXPECT_EQ(Rec.count("glGenTextures"), 2u);
         const std::vector<std::string> attach = Rec.texts("glFramebufferTexture2DOES");
@@ -134,6 +151,24 @@ TEST_F(LockAndRenderTargetTest, DepthTextureRenderTargetAttachesDepthAndStencilA
     }
     // The depth texture goes as a texture.
     EXPECT_EQ(names(), (std::vector<std::string>{"glDeleteFramebuffersOES", "glDeleteTextures", "glDeleteTextures"}));
+}
+
+TEST_F(LockAndRenderTargetTest, WithoutTheDepthTextureExtensionADepthRenderbufferServes)
+{
+    {
+        COpenGLESTexture target(core::dimension2d<s32>(8, 8), "d", Driver, true);
+        EXPECT_FALSE(target.isDepthTexture());
+        EXPECT_TRUE(Log.contains("GL_OES_depth_texture", ELL_WARNING));
+        EXPECT_EQ(Rec.count("glGenTextures"), 1u);
+        EXPECT_EQ(Rec.texts("glRenderbufferStorageOES"),
+                  (std::vector<std::string>{RecordingGL::format("glRenderbufferStorageOES", GLenum(GL_RENDERBUFFER_OES),
+                                                                GLenum(GL_DEPTH_COMPONENT16_OES), 8, 8)}));
+        EXPECT_EQ(Rec.count("glFramebufferRenderbufferOES"), 1u);
+        EXPECT_TRUE(target.isFrameBufferObject());
+        Rec.clear();
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"glDeleteFramebuffersOES", "glDeleteRenderbuffersOES",
+                                                 "glDeleteTextures"}));
 }
 
 TEST_F(LockAndRenderTargetTest, IncompleteFramebufferKeepsOnlyTheColourTextureAndSaysWhy)

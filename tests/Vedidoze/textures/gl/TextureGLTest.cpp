@@ -5,6 +5,7 @@
 #include "../TextureTestSupport.h"
 
 #include "io/IReadFile.h"
+#include "support/CapturingLogger.h"
 #include "support/GLTestSupport.h"
 #include "support/TexFileBuilder.h"
 #include "video/CEGLContext.h"
@@ -273,6 +274,29 @@ TEST_F(TextureGLTest, RenderTargetsRenderThroughTheirFramebufferAndLockTopRowFir
     const std::vector<Texel> again = readTexture(target.getOpenGLTextureName(), 4, 4);
     EXPECT_TRUE(near(again[0], {255, 0, 0, 255}, 0));
     EXPECT_TRUE(near(again[15], {0, 0, 255, 255}, 0));
+}
+
+TEST_F(TextureGLTest, ADepthTextureRenderTargetIsAcceptedOrFallsBackToARenderbuffer)
+{
+    // The GL either takes the depth texture as asked (no error, a complete
+    // framebuffer) or lacks the extension, and then the target says so and
+    // keeps its depth in a renderbuffer. Either way it renders.
+    testsupport::CapturingLogger log;
+    const bool offered = Driver->queryOpenGLFeature(CCommonGLExtensionHandler::EOGLF_OES_depth_texture);
+    COpenGLESTexture target(core::dimension2d<s32>(4, 4), "depth", Driver, true);
+    EXPECT_EQ(gl().glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(target.isDepthTexture(), offered);
+    EXPECT_EQ(log.contains("GL_OES_depth_texture", ELL_WARNING), !offered);
+    ASSERT_TRUE(target.isFrameBufferObject()) << log.lines().size() << " log lines";
+
+    const SGLFunctions& g = gl();
+    target.bindRTT();
+    g.glClearColor(0, 1, 0, 1);
+    g.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    target.unbindRTT();
+    EXPECT_EQ(g.glGetError(), GLenum(GL_NO_ERROR));
+    const std::vector<Texel> texels = readTexture(target.getOpenGLTextureName(), 4, 4);
+    EXPECT_TRUE(near(texels[5], {0, 255, 0, 255}, 0));
 }
 
 TEST_F(TextureGLTest, MakingTexturesLeavesTheDriversBindingAlone)

@@ -36,7 +36,8 @@ public:
         EOGLF_OES_matrix_palette = 314,
         EOGLF_OES_point_sprite = 316,
         EOGLF_OES_element_index_uint = 326,
-        EOGLF_OES_texture_npot = 339
+        EOGLF_OES_texture_npot = 339,
+        EOGLF_OES_depth_texture = 344
     };
 
     //! Every GL ES 1.1 has more than one texture unit to switch between.

@@ -12,6 +12,11 @@
 #include <cstdio>
 #include <cstring>
 
+// The depth format of GL_OES_depth_texture; the ES 1 headers do not name it.
+#ifndef GL_DEPTH_COMPONENT
+#define GL_DEPTH_COMPONENT 0x1902
+#endif
+
 namespace duz
 {
 namespace video
@@ -313,6 +318,17 @@ CCommonGLTexture::CCommonGLTexture(const core::dimension2d<s32>& size, const c8*
         return;
     }
 
+    // Only GL_OES_depth_texture lets an ES 1 GL keep depth in a texture. On
+    // a GL without it the request is refused and the target gets its depth
+    // from a renderbuffer, as every other render target does.
+    if (DepthIsTexture &&
+        !(Driver && Driver->queryOpenGLFeature(CCommonGLExtensionHandler::EOGLF_OES_depth_texture)))
+    {
+        os::Printer::log("No depth texture for render target, the GL lacks GL_OES_depth_texture", Name.c_str(),
+                         ELL_WARNING);
+        DepthIsTexture = false;
+    }
+
     const SGLFunctions& g = gl();
     GLint previousTexture = 0;
     g.glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
@@ -328,8 +344,9 @@ CCommonGLTexture::CCommonGLTexture(const core::dimension2d<s32>& size, const c8*
             g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            g.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24_OES, size.Width, size.Height, 0,
-                           GL_DEPTH_COMPONENT16_OES, GL_UNSIGNED_BYTE, nullptr);
+            // The one format and type pair the extension takes for 16-bit depth.
+            g.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, size.Width, size.Height, 0, GL_DEPTH_COMPONENT,
+                           GL_UNSIGNED_SHORT, nullptr);
         }
         else
         {
