@@ -82,6 +82,43 @@ TEST_F(TextureEffects, ColourKeyWith16BitColour)
     EXPECT_EQ(a1r5g5b5(1, 0, 31, 0), p[1]);
 }
 
+TEST_F(TextureEffects, TheKeyPixelIsFoundByRowPitchWhenTheLockIsWiderThanTheImage)
+{
+    // 3 pixels wide, rows of 4 (and of 5 for 16 bits): the pixel at (x, y)
+    // lies y rows of the pitch in, not y image widths, which would land on
+    // the padding or the row before.
+    struct Case
+    {
+        ECOLOR_FORMAT format;
+        u32 pitchPixels;
+        s32 x, y;
+    } cases[] = {{ECF_A8R8G8B8, 4, 0, 1}, {ECF_A8R8G8B8, 4, 2, 1}, {ECF_A1R5G5B5, 5, 0, 1}, {ECF_A1R5G5B5, 5, 1, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.format << " at " << c.x << ", " << c.y);
+        LockableTexture t("t", c.format, 3, 3, c.pitchPixels);
+        const u32 count = c.pitchPixels * 3;
+        const u32 keyIndex = (u32)c.y * c.pitchPixels + (u32)c.x;
+        // Every pixel its own opaque colour; the key colour only at (x, y)
+        // and at the last pixel.
+        for (u32 i = 0; i < count; ++i)
+        {
+            const u32 colour = (i == keyIndex || i == count - 1) ? 0x7FFFu : i + 1;
+            if (c.format == ECF_A8R8G8B8)
+                t.p32()[i] = 0xFF000000u | colour;
+            else
+                t.p16()[i] = (u16)(0x8000u | colour);
+        }
+        driver.makeColorKeyTexture(&t, core::position2d<s32>(c.x, c.y));
+        for (u32 i = 0; i < count; ++i)
+        {
+            const bool keyed = i == keyIndex || i == count - 1;
+            const u32 got = c.format == ECF_A8R8G8B8 ? t.p32()[i] : t.p16()[i];
+            EXPECT_EQ(got == 0, keyed) << "pixel " << i;
+        }
+    }
+}
+
 TEST_F(TextureEffects, AKeyPixelOutsideTheTextureKeysNothing)
 {
     testsupport::CapturingLogger log;
@@ -92,6 +129,14 @@ TEST_F(TextureEffects, AKeyPixelOutsideTheTextureKeysNothing)
     EXPECT_EQ(0x11223344u, t.p32()[0]);
     EXPECT_EQ(t.Locks, t.Unlocks);
     EXPECT_EQ(2u, log.lines().size());
+
+    // Past the width, even where the lock's rows have room, is outside the
+    // image too.
+    LockableTexture wide("t", ECF_A8R8G8B8, 2, 2, 4);
+    wide.p32()[0] = 0x11223344;
+    driver.makeColorKeyTexture(&wide, core::position2d<s32>(2, 0));
+    EXPECT_EQ(0x11223344u, wide.p32()[0]);
+    EXPECT_EQ(3u, log.lines().size());
 }
 
 TEST_F(TextureEffects, UnsupportedFormatsAndFailedLocksAreReported)

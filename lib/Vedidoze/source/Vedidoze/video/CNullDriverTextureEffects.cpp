@@ -96,19 +96,21 @@ void CNullDriver::makeColorKeyTexture(ITexture* texture, core::position2d<s32> c
     if (!data)
         return;
 
-    // A key pixel outside the locked rows would be read past the data; such a
-    // request keys nothing.
+    // The locked data is rows of the pitch, which may hold more pixels than
+    // the image is wide, so the key pixel is found by the pitch. A position
+    // outside the image keys nothing.
     const s32 width = texture->getSize().Width;
     const s32 height = texture->getSize().Height;
     const bool is16 = texture->getColorFormat() == ECF_A1R5G5B5;
-    const u32 pixels = (texture->getPitch() / (is16 ? 2u : 4u)) * (u32)(height > 0 ? height : 0);
-    const s64 index = (s64)colorKeyPixelPos.Y * width + colorKeyPixelPos.X;
-    if (colorKeyPixelPos.X < 0 || colorKeyPixelPos.Y < 0 || index >= (s64)pixels)
+    const s64 rowPixels = texture->getPitch() / (is16 ? 2u : 4u);
+    if (colorKeyPixelPos.X < 0 || colorKeyPixelPos.Y < 0 || colorKeyPixelPos.X >= width ||
+        colorKeyPixelPos.Y >= height || colorKeyPixelPos.X >= rowPixels)
     {
         os::Printer::log("Color key pixel lies outside the texture.", ELL_ERROR);
         texture->unlock();
         return;
     }
+    const s64 index = (s64)colorKeyPixelPos.Y * rowPixels + colorKeyPixelPos.X;
 
     const u32 key = is16 ? (u32)((const u16*)data)[index] : ((const u32*)data)[index];
     applyColorKey(texture, data, key);
