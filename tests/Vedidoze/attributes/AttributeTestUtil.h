@@ -8,6 +8,7 @@
 #include "io/IReadFile.h"
 #include "io/IWriteFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,15 +18,22 @@ namespace attrtest
 
 using namespace duz;
 
-// Keeps every byte written to it.
+// Keeps every byte written to it, up to a capacity when one is set (as a
+// disk that fills up): a write beyond it takes what still fits.
 class MemoryWriteFile : public io::IWriteFile
 {
 public:
+    MemoryWriteFile() = default;
+    explicit MemoryWriteFile(size_t capacity) : Capacity(capacity), Limited(true) {}
+
     s32 write(const void* buffer, u32 sizeToWrite) override
     {
+        size_t n = sizeToWrite;
+        if (Limited)
+            n = std::min(n, Capacity - std::min(Capacity, Data.size()));
         const unsigned char* p = static_cast<const unsigned char*>(buffer);
-        Data.insert(Data.end(), p, p + sizeToWrite);
-        return static_cast<s32>(sizeToWrite);
+        Data.insert(Data.end(), p, p + n);
+        return static_cast<s32>(n);
     }
     bool seek(s32, bool) override { return false; }
     s32 getPos() const override { return static_cast<s32>(Data.size()); }
@@ -47,6 +55,8 @@ public:
     }
 
     std::vector<unsigned char> Data;
+    size_t Capacity = 0;
+    bool Limited = false;
 };
 
 // A wide reader over bytes (the reader copies them; the caller drops it).

@@ -63,6 +63,44 @@ TEST(AttributeXml, WritesTheBlockOneChildPerLine)
     a->drop();
 }
 
+TEST(AttributeXml, ABlockTheFileDidNotTakeWholeIsAFailedWrite)
+{
+    io::CAttributes* a = DUZ_NEW io::CAttributes();
+    a->addInt("Id", -1);
+    core::array<core::stringw> strings;
+    strings.push_back(L"one");
+    strings.push_back(L"two");
+    a->addArray("Names", strings);
+    a->addString("Title", "a & b");
+    const std::vector<unsigned char> whole = writeBlock(a);
+    ASSERT_GT(whole.size(), 200u);
+
+    // Cut off in the header, in the start tag, inside a character, among
+    // the children, in the closing tag and one byte short of the end.
+    const size_t capacities[] = {0, 3, 4, 10, 100, whole.size() / 2 + 1, whole.size() - 8, whole.size() - 1};
+    for (size_t capacity : capacities)
+    {
+        SCOPED_TRACE(capacity);
+        testsupport::CapturingLogger log;
+        MemoryWriteFile* file = DUZ_NEW MemoryWriteFile(capacity);
+        io::CXMLWriter* writer = DUZ_NEW io::CXMLWriter(file);
+        EXPECT_FALSE(a->write(writer, true, nullptr));
+        EXPECT_EQ(file->Data, std::vector<unsigned char>(whole.begin(), whole.begin() + capacity));
+        EXPECT_TRUE(log.contains("could not write", ELL_ERROR));
+        writer->drop();
+        file->drop();
+    }
+
+    // Exactly enough room is a success.
+    MemoryWriteFile* file = DUZ_NEW MemoryWriteFile(whole.size());
+    io::CXMLWriter* writer = DUZ_NEW io::CXMLWriter(file);
+    EXPECT_TRUE(a->write(writer, true, nullptr));
+    EXPECT_EQ(file->Data, whole);
+    writer->drop();
+    file->drop();
+    a->drop();
+}
+
 TEST(AttributeXml, WritesEveryKindsValueText)
 {
     io::CAttributes* a = DUZ_NEW io::CAttributes();

@@ -199,6 +199,51 @@ TEST(XMLWriter, NullFileWritesNothingAndFailsNothing)
     EXPECT_TRUE(w->drop());
 }
 
+// A file that fails one write, whichever operation makes it, leaves the
+// writer failed with the document cut off right there: nothing written
+// afterwards reaches the file, not even when the file would take it again.
+TEST(XMLWriter, AFailedWriteIsReportedAndEndsTheDocument)
+{
+    auto document = [](IXMLWriter& w) {
+        w.writeXMLHeader();
+        w.writeElement(L"root", false, L"a", L"1 & 2");
+        w.writeLineBreak();
+        w.writeComment(L"note");
+        w.writeElement(L"leaf", true);
+        w.writeText(L"t");
+        w.writeClosingTag(L"root");
+        w.writeLineBreak();
+    };
+
+    MemoryWriteFile* whole = new MemoryWriteFile;
+    IXMLWriter* writer = new CXMLWriter(whole);
+    document(*writer);
+    EXPECT_FALSE(writer->hasWriteFailed());
+    writer->drop();
+    const int writes = whole->Writes;
+    ASSERT_GT(writes, 10);
+
+    for (int refused = 0; refused < writes; ++refused)
+    {
+        SCOPED_TRACE(refused);
+        testsupport::CapturingLogger log;
+        MemoryWriteFile* file = new MemoryWriteFile;
+        file->RefusedWrite = refused;
+        writer = new CXMLWriter(file);
+        document(*writer);
+        EXPECT_TRUE(writer->hasWriteFailed());
+        // The bytes are exactly those before the refused write.
+        EXPECT_EQ(file->Writes, refused + 1);
+        ASSERT_LE(file->Data.size(), whole->Data.size());
+        EXPECT_TRUE(std::equal(file->Data.begin(), file->Data.end(), whole->Data.begin()));
+        EXPECT_EQ(log.count("XML writer: could not write to file"), 1u);
+        EXPECT_TRUE(log.contains("memory", ELL_ERROR));
+        writer->drop();
+        file->drop();
+    }
+    whole->drop();
+}
+
 TEST(XMLWriter, HoldsItsFileUntilDropped)
 {
     MemoryWriteFile* f = new MemoryWriteFile;

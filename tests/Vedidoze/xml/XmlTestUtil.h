@@ -55,15 +55,18 @@ public:
     int* Destroyed;
 };
 
-// A write file that keeps every byte written to it.
+// A write file that keeps every byte written to it; it can be told to take
+// nothing in one write call (numbered from 0), as a file whose disk is
+// briefly full.
 class MemoryWriteFile : public duz::io::IWriteFile
 {
 public:
     s32 write(const void* buffer, u32 sizeToWrite) override
     {
+        if (Writes++ == RefusedWrite)
+            return 0;
         const unsigned char* p = static_cast<const unsigned char*>(buffer);
         Data.insert(Data.end(), p, p + sizeToWrite);
-        ++Writes;
         return static_cast<s32>(sizeToWrite);
     }
     bool seek(s32, bool) override { return false; }
@@ -82,6 +85,7 @@ public:
 
     Bytes Data;
     int Writes = 0;
+    int RefusedWrite = -1;
 };
 
 enum class Layout

@@ -512,7 +512,8 @@ bool CAttributes::write(IXMLWriter* writer, bool writeXMLHeader, const wchar_t* 
 
     writer->writeClosingTag(blockName);
     writer->writeLineBreak();
-    return true;
+    // A block the file did not take whole is no saved block.
+    return !writer->hasWriteFailed();
 }
 
 bool CAttributes::read(IXMLReader* reader, bool readCurrentElementOnly, const wchar_t* elementName)

@@ -82,7 +82,7 @@ bool isValidXMLName(const wchar_t* name)
     return true;
 }
 
-CXMLWriter::CXMLWriter(IWriteFile* file) : File(file), Tabs(0), TextWrittenLast(false)
+CXMLWriter::CXMLWriter(IWriteFile* file) : File(file), Tabs(0), TextWrittenLast(false), WriteFailed(false)
 {
     if (File)
         File->grab();
@@ -94,19 +94,32 @@ CXMLWriter::~CXMLWriter()
         File->drop();
 }
 
+void CXMLWriter::put(const void* data, u32 bytes)
+{
+    if (WriteFailed)
+        return;
+    // After a short write the file may end inside a character; anything
+    // written after it would only hide where the document broke off.
+    if (File->write(data, bytes) != static_cast<s32>(bytes))
+    {
+        WriteFailed = true;
+        os::Printer::log("XML writer: could not write to file", File->getFileName(), ELL_ERROR);
+    }
+}
+
 void CXMLWriter::writeRaw(const wchar_t* text)
 {
     u32 len = 0;
     while (text[len])
         ++len;
     if (len)
-        File->write(text, len * static_cast<u32>(sizeof(wchar_t)));
+        put(text, len * static_cast<u32>(sizeof(wchar_t)));
 }
 
 void CXMLWriter::writeIndentation()
 {
     for (s32 i = 0; i < Tabs; ++i)
-        File->write(L"\t", static_cast<u32>(sizeof(wchar_t)));
+        put(L"\t", static_cast<u32>(sizeof(wchar_t)));
 }
 
 bool CXMLWriter::acceptName(const wchar_t* name, const c8* what)
@@ -124,7 +137,7 @@ void CXMLWriter::writeXMLHeader()
         return;
     // The byte-order mark as one unit: FF FE 00 00 on this little-endian host.
     const wchar_t mark = static_cast<wchar_t>(0xFEFF);
-    File->write(&mark, static_cast<u32>(sizeof(wchar_t)));
+    put(&mark, static_cast<u32>(sizeof(wchar_t)));
     writeRaw(L"<?xml version=\"1.0\"?>");
     this->writeLineBreak();
     TextWrittenLast = false;
@@ -263,7 +276,7 @@ void CXMLWriter::writeText(const wchar_t* text)
 
     // One write for the whole text.
     if (escaped.size())
-        File->write(escaped.c_str(), escaped.size() * static_cast<u32>(sizeof(wchar_t)));
+        put(escaped.c_str(), escaped.size() * static_cast<u32>(sizeof(wchar_t)));
     TextWrittenLast = true;
 }
 

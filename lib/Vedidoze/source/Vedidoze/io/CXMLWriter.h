@@ -49,8 +49,12 @@ public:
     void writeClosingTag(const wchar_t* name) override;
     void writeText(const wchar_t* text) override;
     void writeLineBreak() override;
+    bool hasWriteFailed() const override { return WriteFailed; }
 
 private:
+    // Hands bytes to the file unless an earlier write failed; a short write
+    // marks the writer failed and is logged once.
+    void put(const void* data, u32 bytes);
     // Writes the characters of a zero-terminated wide text as they are.
     void writeRaw(const wchar_t* text);
     void writeIndentation();
@@ -65,6 +69,7 @@ private:
     IWriteFile* File;
     s32 Tabs;
     bool TextWrittenLast;
+    bool WriteFailed;
 };
 
 } // namespace io

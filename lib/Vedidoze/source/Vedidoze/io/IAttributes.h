@@ -65,7 +65,8 @@ public:
     virtual bool read(IXMLReader* reader, bool readCurrentElementOnly = false,
                       const wchar_t* elementName = nullptr) = 0;
     // Writes the block named elementName ("attributes" when null), after an
-    // XML header when asked. False only without a writer.
+    // XML header when asked. False without a writer, and when the writer's
+    // file did not take everything written to it.
     virtual bool write(IXMLWriter* writer, bool writeXMLHeader = false, const wchar_t* elementName = nullptr) = 0;
 
     // ---- int (missing: 0) ----

@@ -42,6 +42,11 @@ public:
 
     // One line feed.
     virtual void writeLineBreak() = 0;
+
+    // True once the file took fewer bytes than it was given (a full disk, a
+    // closed file): the document is incomplete from there on, and nothing
+    // more is written to it.
+    virtual bool hasWriteFailed() const = 0;
 };
 
 } // namespace io
