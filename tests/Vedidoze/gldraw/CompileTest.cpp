@@ -225,9 +225,17 @@ TEST_F(GLProcessBuffers, PersistentBuffersLiveInTheBinding)
     // An empty request with permission keeps no storage.
     EXPECT_EQ(driver->getProcessBuffer(2, 2, EVA_POSITION, EPBT_PERSISTENT, again, &slot, true), 8);
     EXPECT_FALSE(CCommonGLDriver::SBinding::fromSlot(slot)->hasProcessBuffer());
-    // Other kinds of buffer are just "ready".
-    EXPECT_EQ(driver->getProcessBuffer(0, 4, EVA_POSITION, static_cast<E_PROCESS_BUFFER_TYPE>(7), arrays, &slot, true),
-              4);
+    // A kind of buffer the driver does not know is refused: "ready" would
+    // send the caller writing through stream pointers nobody set.
+    for (u32 kind : {2u, 7u, 0xFFFFFFFFu})
+    {
+        S3DVertexComponentArrays untouched;
+        EXPECT_EQ(driver->getProcessBuffer(0, 4, EVA_POSITION, static_cast<E_PROCESS_BUFFER_TYPE>(kind), untouched,
+                                           &slot, true),
+                  16)
+            << kind;
+        EXPECT_EQ(untouched.Position.Data, nullptr);
+    }
 }
 
 TEST_F(GLProcessBuffers, ReleasingAPersistentBufferFreesItsStorage)

@@ -307,8 +307,10 @@ s32 CCommonGLDriver::getProcessBuffer(u32 vertexStart, u32 vertexEnd, u32 compon
         return EPBR_READY;
     }
 
+    // A kind of buffer this driver cannot give is refused, so that no caller
+    // goes on to write through stream pointers that were never set.
     if (type != EPBT_PERSISTENT)
-        return EPBR_READY;
+        return EPBR_REFUSED;
 
     SBinding* b = ensureBinding(bindingSlot);
     if (!b)
