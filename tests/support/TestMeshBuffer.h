@@ -73,8 +73,8 @@ public:
     duz::core::vector3d<duz::f32>& getNormal(duz::u32 i) override { return Vertices[i].Normal; }
     const duz::core::vector2d<duz::f32>& getTCoords(duz::u32 i, duz::u32) const override { return Vertices[i].TCoords; }
     duz::core::vector2d<duz::f32>& getTCoords(duz::u32 i, duz::u32) override { return Vertices[i].TCoords; }
-    void append(const void*, duz::u32, const duz::u16*, duz::u32) override {}
-    void append(const duz::scene::IMeshBuffer*) override {}
+    duz::u32 append(const void*, duz::u32, const duz::u16*, duz::u32) override { return getVertexCount(); }
+    duz::u32 append(const duz::scene::IMeshBuffer*) override { return getVertexCount(); }
     duz::scene::E_HARDWARE_MAPPING getHardwareMappingHint_Vertex() const override { return HintVertex; }
     duz::scene::E_HARDWARE_MAPPING getHardwareMappingHint_Index() const override { return HintIndex; }
     void setHardwareMappingHint(duz::scene::E_HARDWARE_MAPPING hint, duz::scene::E_BUFFER_TYPE buffer) override

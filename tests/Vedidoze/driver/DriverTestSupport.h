@@ -81,8 +81,8 @@ public:
     core::vector3d<f32>& getNormal(u32) override { return V3; }
     const core::vector2d<f32>& getTCoords(u32, u32) const override { return V2; }
     core::vector2d<f32>& getTCoords(u32, u32) override { return V2; }
-    void append(const void*, u32, const u16*, u32) override {}
-    void append(const scene::IMeshBuffer*) override {}
+    u32 append(const void*, u32, const u16*, u32) override { return getVertexCount(); }
+    u32 append(const scene::IMeshBuffer*) override { return getVertexCount(); }
     scene::E_HARDWARE_MAPPING getHardwareMappingHint_Vertex() const override { return Hint; }
     scene::E_HARDWARE_MAPPING getHardwareMappingHint_Index() const override { return IndexHint; }
     void setHardwareMappingHint(scene::E_HARDWARE_MAPPING h, scene::E_BUFFER_TYPE) override { Hint = h; }

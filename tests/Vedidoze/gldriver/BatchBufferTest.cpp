@@ -710,8 +710,8 @@ public:
     core::vector3df& getNormal(u32 i) override { return Vertices[i].Normal; }
     const core::vector2df& getTCoords(u32 i, u32) const override { return Vertices[i].TCoords; }
     core::vector2df& getTCoords(u32 i, u32) override { return Vertices[i].TCoords; }
-    void append(const void*, u32, const u16*, u32) override {}
-    void append(const IMeshBuffer*) override {}
+    u32 append(const void*, u32, const u16*, u32) override { return getVertexCount(); }
+    u32 append(const IMeshBuffer*) override { return getVertexCount(); }
     E_HARDWARE_MAPPING getHardwareMappingHint_Vertex() const override { return EHM_NEVER; }
     E_HARDWARE_MAPPING getHardwareMappingHint_Index() const override { return EHM_NEVER; }
     void setHardwareMappingHint(E_HARDWARE_MAPPING, E_BUFFER_TYPE) override {}
@@ -734,8 +734,11 @@ TEST_F(BatchBufferTest, AppendingAnotherBufferTakesItsIndicesAsAListThenItsVerti
                        S3DVertex(0, 1, 0, 0, 0, 1, SColor(0xFFFFFFFF), 0, 0),
                        S3DVertex(0, 0, 1, 0, 0, 1, SColor(0xFFFFFFFF), 0, 0)};
     other->Indices = {0, 1, 2};
-    batch->append(other);
-    batch->append(other); // the second copy is renumbered after the first
+    // Through the interface, as any holder of a mesh buffer appends; each
+    // append answers where its first vertex landed.
+    IMeshBuffer* target = batch;
+    EXPECT_EQ(target->append(other), 0u);
+    EXPECT_EQ(target->append(other), 3u); // the second copy is renumbered after the first
     EXPECT_EQ(indices(), (std::vector<u16>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(batch->getVertexCount(), 6u);
     EXPECT_EQ(batch->getPosition(4), core::vector3df(0, 1, 0));
@@ -743,10 +746,15 @@ TEST_F(BatchBufferTest, AppendingAnotherBufferTakesItsIndicesAsAListThenItsVerti
     // The component-array form of the interface.
     SArrays arrays;
     arrays.assign(other->Vertices.data(), EVT_STANDARD);
-    batch->append(&arrays, 3, other->Indices.data(), 3);
+    EXPECT_EQ(target->append(&arrays, 3, other->Indices.data(), 3), 6u);
     EXPECT_EQ(batch->getVertexCount(), 9u);
     EXPECT_EQ(batch->getIndexCount(), 9u);
     EXPECT_EQ(indices()[8], 8);
+
+    // Nothing to append: the count as it stands, nothing changed.
+    EXPECT_EQ(target->append(static_cast<const IMeshBuffer*>(nullptr)), 9u);
+    EXPECT_EQ(target->append(nullptr, 3, other->Indices.data(), 3), 9u);
+    EXPECT_EQ(batch->getIndexCount(), 9u);
     other->drop();
 }
 

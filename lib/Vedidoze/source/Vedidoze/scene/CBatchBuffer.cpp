@@ -637,25 +637,25 @@ u32 CBatchBuffer::append(const video::S3DVertexComponentArrays& source, u16 firs
     return start;
 }
 
-void CBatchBuffer::append(const void* vertices, u32 vertexCount, const u16* indices, u32 indexCount)
+u32 CBatchBuffer::append(const void* vertices, u32 vertexCount, const u16* indices, u32 indexCount)
 {
     if (!vertices)
-        return;
+        return getVertexCount();
     if (indices)
         append(indices, 0, indexCount / 3, EPT_TRIANGLES);
-    append(*static_cast<const SArrays*>(vertices), 0, static_cast<u16>(vertexCount));
+    return append(*static_cast<const SArrays*>(vertices), 0, static_cast<u16>(vertexCount));
 }
 
-void CBatchBuffer::append(const IMeshBuffer* other)
+u32 CBatchBuffer::append(const IMeshBuffer* other)
 {
     if (!other)
-        return;
+        return getVertexCount();
     SArrays arrays;
     arrays.assign(other->getVertices(), other->getVertexType());
     const void* indices = other->getIndices();
     if (indices && other->getIndexType() == video::EIT_16BIT)
         append(static_cast<const u16*>(indices), 0, other->getIndexCount() / 3, EPT_TRIANGLES);
-    append(arrays, 0, static_cast<u16>(other->getVertexCount()));
+    return append(arrays, 0, static_cast<u16>(other->getVertexCount()));
 }
 
 // ---- stream addresses ----

@@ -97,10 +97,12 @@ public:
     const core::vector2d<f32>& getTCoords(u32 i, u32 set) const override;
     core::vector2d<f32>& getTCoords(u32 i, u32 set) override;
     //! vertices is an S3DVertexComponentArrays; the indices (a triangle list
-    //! from vertex 0) go first, then the vertices.
-    void append(const void* vertices, u32 vertexCount, const u16* indices, u32 indexCount) override;
-    //! Another buffer's indices (as a triangle list) and all its vertices.
-    void append(const IMeshBuffer* other) override;
+    //! from vertex 0) go first, then the vertices. Answers the number of the
+    //! first appended vertex.
+    u32 append(const void* vertices, u32 vertexCount, const u16* indices, u32 indexCount) override;
+    //! Another buffer's indices (as a triangle list) and all its vertices;
+    //! answers the number of the first appended vertex.
+    u32 append(const IMeshBuffer* other) override;
     E_HARDWARE_MAPPING getHardwareMappingHint_Vertex() const override { return MappingHint_Vertex; }
     E_HARDWARE_MAPPING getHardwareMappingHint_Index() const override { return EHM_NEVER; }
     //! Only the vertex hint is kept.

@@ -57,8 +57,11 @@ public:
     virtual core::vector3d<f32>& getNormal(u32 i) = 0;
     virtual const core::vector2d<f32>& getTCoords(u32 i, u32 set) const = 0;
     virtual core::vector2d<f32>& getTCoords(u32 i, u32 set) = 0;
-    virtual void append(const void* vertices, u32 numVertices, const u16* indices, u32 numIndices) = 0;
-    virtual void append(const IMeshBuffer* other) = 0;
+    // Both appends answer the number of the first appended vertex (the
+    // vertex count before the call), so the caller can refer to the new
+    // vertices.
+    virtual u32 append(const void* vertices, u32 numVertices, const u16* indices, u32 numIndices) = 0;
+    virtual u32 append(const IMeshBuffer* other) = 0;
     virtual E_HARDWARE_MAPPING getHardwareMappingHint_Vertex() const = 0;
     virtual E_HARDWARE_MAPPING getHardwareMappingHint_Index() const = 0;
     virtual void setHardwareMappingHint(E_HARDWARE_MAPPING newMappingHint, E_BUFFER_TYPE buffer) = 0;
