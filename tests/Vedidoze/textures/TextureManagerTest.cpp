@@ -1,6 +1,8 @@
 // The texture manager: ".tga"/".bmp" names served by raw texture files,
 // cache keys from the file system's absolute path (a derived file system
-// gives them, as the game's does), the name-sorted table and its upkeep.
+// gives them, as the game's does; the stock one on disk too), textures from
+// open files and the driver's native ones, the name-sorted table and its
+// upkeep, and the factory that makes a driver's manager.
 #include "MemoryFileSystem.h"
 
 #include "device/CDuzFactory.h"
@@ -10,6 +12,7 @@
 #include "support/CapturingLogger.h"
 #include "support/FakeTexture.h"
 #include "support/ImageFileBuilders.h"
+#include "support/TempDir.h"
 #include "support/TexFileBuilder.h"
 #include "video/CImage.h"
 #include "video/CNullDriver.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,12 +60,16 @@ public:
         return DUZ_NEW FakeTexture(name, "image", image->getDimension());
     }
 
-    ITexture* createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const c8* name, bool) override
+    ITexture* createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const c8* name, bool flag) override
     {
         ++RawTextures;
+        NativeRequests.push_back(std::string(name) + (flag ? " flag" : "") +
+                                 (file->getPos() == 0 ? "" : " (not at start)"));
         u8 header[5];
         if (file->read(header, 5) != 5)
             return nullptr;
+        if (AcceptBTEX && std::memcmp(header, "BTEX", 4) == 0)
+            return DUZ_NEW FakeTexture(name, "native", core::dimension2d<s32>(1, 1));
         if (header[0] != 16 && header[0] != 8 && header[0] != 4)
             return nullptr;
         return DUZ_NEW FakeTexture(name, std::string("raw:") + file->getFileName(),
@@ -70,6 +78,12 @@ public:
 
     int ImageTextures = 0;
     int RawTextures = 0;
+    // Every native creation asked for: the name, " flag" when the flag was
+    // set, and a note when the file was not at its start.
+    std::vector<std::string> NativeRequests;
+    // Makes files starting with "BTEX" native textures, as a driver with a
+    // layout of its own for them would.
+    bool AcceptBTEX = false;
 };
 
 class TextureManagerTest : public ::testing::Test
@@ -232,6 +246,31 @@ TEST_F(TextureManagerTest, BTEXFilesGoToTheDriversNativeCreationFromTheirStart)
     EXPECT_EQ(Driver->ImageTextures, 0);
 }
 
+TEST_F(TextureManagerTest, OpenBTEXFilesReachTheDriverFromTheirStartWithTheCallersFlag)
+{
+    Driver->AcceptBTEX = true;
+    std::vector<char> bytes = {'B', 'T', 'E', 'X', 'd', 'a', 't', 'a'};
+    io::IReadFile* file = io::createMemoryReadFile(bytes.data(), 8, "native.bin", false);
+    ITexture* t = Manager->getTexture(file, true);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Driver->NativeRequests, (std::vector<std::string>{"native.bin flag"}));
+    // Found again by the file's name, without loading.
+    EXPECT_EQ(Manager->getTexture(file, true), t);
+    EXPECT_EQ(Driver->NativeRequests.size(), 1u);
+    file->drop();
+
+    // loadTextureFromFile names the texture by the given name and keeps it
+    // out of the table: the caller holds the only reference.
+    file = io::createMemoryReadFile(bytes.data(), 8, "other.bin", false);
+    ITexture* own = Manager->loadTextureFromFile(file, "given", false);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(Driver->NativeRequests.back(), "given");
+    EXPECT_EQ(own->getReferenceCount(), 1);
+    EXPECT_EQ(Manager->getTextureCount(), 1u);
+    own->drop();
+    file->drop();
+}
+
 TEST_F(TextureManagerTest, TexturesFromOpenFilesAreKeyedByTheFilesName)
 {
     const std::string bytes = tga();
@@ -248,7 +287,7 @@ TEST_F(TextureManagerTest, TexturesFromOpenFilesAreKeyedByTheFilesName)
     std::vector<char> junk(8, 'x');
     io::IReadFile* bad = io::createMemoryReadFile(junk.data(), 8, "junk.bin", false);
     EXPECT_EQ(Manager->getTexture(bad, false), nullptr);
-    EXPECT_TRUE(Log.contains("Could not load texture", ELL_WARNING));
+    EXPECT_TRUE(Log.contains("Could not load texture: junk.bin", ELL_WARNING));
     bad->drop();
     EXPECT_EQ(Manager->loadTextureFromFile(nullptr, "x", false), nullptr);
 }
@@ -345,7 +384,64 @@ TEST_F(TextureManagerTest, NullDriverMakesNoRawTexturesAndCallsNoGL)
     EXPECT_EQ(nullDriver->getTexture("car.tga"), nullptr);
     EXPECT_EQ(Fs->Opened, (std::vector<std::string>{"car.tga.tex"}));
     EXPECT_TRUE(Log.contains("Could not load texture", ELL_ERROR));
+    EXPECT_EQ(nullDriver->addTexture(core::dimension2d<s32>(8, 4), "blank", ECF_A1R5G5B5), nullptr);
+    EXPECT_EQ(nullDriver->getTextureCount(), 0u);
     nullDriver->drop();
+}
+
+TEST_F(TextureManagerTest, ImagesOnDiskComeThroughTheStockFileSystemOnce)
+{
+    // A real file, written by the driver's own PNG writer, read through the
+    // engine's file system and image loaders; the key is its path.
+    testsupport::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    io::IFileSystem* fs = io::createFileSystem();
+    TextureDriver* driver = new TextureDriver(fs);
+    const std::string path = dir.file("sky.png");
+    IImage* image = driver->createImage(ECF_A8R8G8B8, core::dimension2d<s32>(4, 2));
+    image->fill(SColor(255, 10, 20, 30));
+    ASSERT_TRUE(driver->writeImageToFile(image, path.c_str()));
+    image->drop();
+
+    ITexture* t = driver->getTexture(path.c_str());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getReferenceCount(), 1); // the table's
+    EXPECT_EQ(t->getOriginalSize(), core::dimension2d<s32>(4, 2));
+    EXPECT_TRUE(Log.contains("Loaded texture", ELL_INFORMATION));
+    EXPECT_EQ(driver->getTexture(core::stringc(path.c_str())), t);
+    EXPECT_EQ(driver->ImageTextures, 1);
+    EXPECT_EQ(driver->getTextureCount(), 1u);
+    driver->drop();
+    fs->drop();
+}
+
+TEST_F(TextureManagerTest, TheFactoryMakesTheDriversTextureManager)
+{
+    struct OwnManager : CTextureManager
+    {
+        explicit OwnManager(CNullDriver* d, int* alive) : CTextureManager(d), Alive(alive) { ++*Alive; }
+        ~OwnManager() override { --*Alive; }
+        int* Alive;
+    };
+    struct Factory : CDuzFactory
+    {
+        CTextureManager* createTextureManager(CNullDriver* driver) override
+        {
+            Driver = driver;
+            return DUZ_NEW OwnManager(driver, &Alive);
+        }
+        CNullDriver* Driver = nullptr;
+        int Alive = 0;
+    } factory;
+
+    {
+        CNullDriver driver(nullptr, core::dimension2d<s32>(1, 1));
+        EXPECT_EQ(&driver, factory.Driver);
+        EXPECT_EQ(1, factory.Alive);
+    }
+    // Deleted with the driver, through its virtual destructor.
+    EXPECT_EQ(0, factory.Alive);
+    CDuzFactory::reset();
 }
 
 } // namespace
