@@ -79,7 +79,11 @@ void* hintedAlloc(std::size_t size)
 {
     if (size > 0xFFFFFFFFu)
         return nullptr;
-    // A zero-sized object still needs a distinct address.
+    // Deliberately unlike DuzAlloc(0), which answers null: an operator new
+    // must give every request, a zero-sized one included, a distinct
+    // non-null address (the language requires it, and a null result of a
+    // noexcept new reads as out of memory). So a request of 0 bytes takes a
+    // one-byte block.
     return DuzAlloc(size ? static_cast<unsigned int>(size) : 1u, duz::MEM_HINT_DEFAULT);
 }
 } // namespace
