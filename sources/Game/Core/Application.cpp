@@ -1,5 +1,6 @@
 #include "Core/Application.h"
 
+#include "Core/EventManager.h"
 #include "Core/FileSystemWin32.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ void Application::ResetInstance()
 Application::~Application()
 {
     delete m_fileSystem;
+    delete m_eventManager;
 }
 
 void Application::setFileSystem(FileSystemWin32* files)
@@ -33,6 +35,14 @@ void Application::setFileSystem(FileSystemWin32* files)
         return;
     delete m_fileSystem;
     m_fileSystem = files;
+}
+
+void Application::setEventManager(EventManager* events)
+{
+    if (events == m_eventManager)
+        return;
+    delete m_eventManager;
+    m_eventManager = events;
 }
 
 bool Application::OnEvent(const duz::SEvent& event)

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class EventManager;
 class FileSystemWin32;
 
 class Application : public duz::IEventReceiver
@@ -31,10 +32,15 @@ public:
     //! Hands the application a file layer (start-up, or a test's own),
     //! deleting the one it had.
     void setFileSystem(FileSystemWin32* files);
+    //! The event manager; null before start-up.
+    EventManager* getEventManager() const { return m_eventManager; }
+    //! Hands the application an event manager, deleting the one it had.
+    void setEventManager(EventManager* events);
 
 private:
     Application() = default;
 
     std::vector<duz::IEventReceiver*> m_engineReceivers;
     FileSystemWin32* m_fileSystem = nullptr;
+    EventManager* m_eventManager = nullptr;
 };
