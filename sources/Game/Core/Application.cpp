@@ -2,6 +2,7 @@
 
 #include "Core/EventManager.h"
 #include "Core/FileSystemWin32.h"
+#include "device/VedidozeDevice.h"
 
 #include <algorithm>
 
@@ -27,6 +28,17 @@ Application::~Application()
 {
     delete m_fileSystem;
     delete m_eventManager;
+    if (m_device)
+        m_device->drop();
+}
+
+void Application::setDevice(duz::VedidozeDevice* device)
+{
+    if (device == m_device)
+        return;
+    if (m_device)
+        m_device->drop();
+    m_device = device;
 }
 
 void Application::setFileSystem(FileSystemWin32* files)

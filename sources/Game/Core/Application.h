@@ -6,6 +6,11 @@
 
 #include <vector>
 
+namespace duz
+{
+class VedidozeDevice;
+}
+
 class EventManager;
 class FileSystemWin32;
 
@@ -32,6 +37,11 @@ public:
     //! Hands the application a file layer (start-up, or a test's own),
     //! deleting the one it had.
     void setFileSystem(FileSystemWin32* files);
+    //! The device the entry point made; null before start-up.
+    duz::VedidozeDevice* getDevice() const { return m_device; }
+    //! Takes over the caller's reference to the device, dropping the one it
+    //! had.
+    void setDevice(duz::VedidozeDevice* device);
     //! The event manager; null before start-up.
     EventManager* getEventManager() const { return m_eventManager; }
     //! Hands the application an event manager, deleting the one it had.
@@ -41,6 +51,7 @@ private:
     Application() = default;
 
     std::vector<duz::IEventReceiver*> m_engineReceivers;
+    duz::VedidozeDevice* m_device = nullptr;
     FileSystemWin32* m_fileSystem = nullptr;
     EventManager* m_eventManager = nullptr;
 };

@@ -9,8 +9,8 @@
 namespace
 {
 
-using P = Point2D<short>;
-using Region = duz::core::rect<float>;
+using TouchPt = Point2D<short>;
+using TouchRegion = duz::core::rect<float>;
 
 class TouchScreenTest : public ::testing::Test
 {
@@ -36,26 +36,26 @@ protected:
 
 TEST_F(TouchScreenTest, SlotsInUseFollowTheHighestTouch)
 {
-    const Region everywhere(0, 0, 480, 320);
-    Touch.touchBegan(P(10, 10), 0);
+    const TouchRegion everywhere(0, 0, 480, 320);
+    Touch.touchBegan(TouchPt(10, 10), 0);
     EXPECT_EQ(Touch.getSlotsInUse(), 1);
     EXPECT_TRUE(Touch.isRegionPressed(everywhere));
-    Touch.touchBegan(P(20, 20), 1);
-    Touch.touchEnded(P(20, 20), 1);
+    Touch.touchBegan(TouchPt(20, 20), 1);
+    Touch.touchEnded(TouchPt(20, 20), 1);
     EXPECT_EQ(Touch.getSlotsInUse(), 1);
-    Touch.touchEnded(P(10, 10), 0);
+    Touch.touchEnded(TouchPt(10, 10), 0);
     EXPECT_EQ(Touch.getSlotsInUse(), 0);
     EXPECT_FALSE(Touch.isRegionPressed(everywhere));
 
     // A lower touch ending first leaves the count; update brings it to the
     // highest active slot.
-    Touch.touchBegan(P(1, 1), 0);
-    Touch.touchBegan(P(1, 1), 3);
-    Touch.touchEnded(P(1, 1), 0);
+    Touch.touchBegan(TouchPt(1, 1), 0);
+    Touch.touchBegan(TouchPt(1, 1), 3);
+    Touch.touchEnded(TouchPt(1, 1), 0);
     EXPECT_EQ(Touch.getSlotsInUse(), 4);
-    Touch.touchCancelled(P(1, 1), 3);
+    Touch.touchCancelled(TouchPt(1, 1), 3);
     EXPECT_EQ(Touch.getSlotsInUse(), 3);
-    Touch.touchBegan(P(1, 1), 1);
+    Touch.touchBegan(TouchPt(1, 1), 1);
     Touch.update(16);
     EXPECT_EQ(Touch.getSlotsInUse(), 2);
     Touch.clear();
@@ -70,60 +70,60 @@ TEST_F(TouchScreenTest, MovesSwipesAndRestarts)
     struct Case
     {
         const char* name;
-        std::vector<P> moves;
+        std::vector<TouchPt> moves;
         int swipe;
         int numPoints;
-        P start;
-        P displacement;
+        TouchPt start;
+        TouchPt displacement;
     };
     const std::vector<Case> cases = {
-        {"no move", {}, 0, 1, P(100, 100), P(0, 0)},
-        {"12 px right", {P(112, 100)}, 2, 2, P(100, 100), P(12, 0)},
-        {"12 px left", {P(88, 100)}, 1, 2, P(100, 100), P(-12, 0)},
-        {"11 px right", {P(111, 100)}, 0, 2, P(100, 100), P(11, 0)},
-        {"12 px straight down", {P(100, 112)}, 0, 2, P(100, 100), P(0, 12)},
-        {"down, then right decides", {P(100, 112), P(103, 114)}, 2, 3, P(100, 100), P(3, 2)},
-        {"decided once", {P(120, 100), P(60, 100)}, 2, 3, P(100, 100), P(-60, 0)},
-        {"160 px right", {P(260, 100)}, 2, 2, P(100, 100), P(160, 0)},
-        {"161 px right restarts", {P(261, 100)}, 0, 1, P(261, 100), P(0, 0)},
-        {"161 px left restarts", {P(150, 100), P(-61, 130)}, 0, 1, P(-61, 130), P(0, 0)},
+        {"no move", {}, 0, 1, TouchPt(100, 100), TouchPt(0, 0)},
+        {"12 px right", {TouchPt(112, 100)}, 2, 2, TouchPt(100, 100), TouchPt(12, 0)},
+        {"12 px left", {TouchPt(88, 100)}, 1, 2, TouchPt(100, 100), TouchPt(-12, 0)},
+        {"11 px right", {TouchPt(111, 100)}, 0, 2, TouchPt(100, 100), TouchPt(11, 0)},
+        {"12 px straight down", {TouchPt(100, 112)}, 0, 2, TouchPt(100, 100), TouchPt(0, 12)},
+        {"down, then right decides", {TouchPt(100, 112), TouchPt(103, 114)}, 2, 3, TouchPt(100, 100), TouchPt(3, 2)},
+        {"decided once", {TouchPt(120, 100), TouchPt(60, 100)}, 2, 3, TouchPt(100, 100), TouchPt(-60, 0)},
+        {"160 px right", {TouchPt(260, 100)}, 2, 2, TouchPt(100, 100), TouchPt(160, 0)},
+        {"161 px right restarts", {TouchPt(261, 100)}, 0, 1, TouchPt(261, 100), TouchPt(0, 0)},
+        {"161 px left restarts", {TouchPt(150, 100), TouchPt(-61, 130)}, 0, 1, TouchPt(-61, 130), TouchPt(0, 0)},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         TouchScreenWin32 t;
-        t.touchBegan(P(100, 100), 2);
-        for (const P& p : c.moves)
+        t.touchBegan(TouchPt(100, 100), 2);
+        for (const TouchPt& p : c.moves)
             t.touchMoved(p, 2);
         EXPECT_EQ(t.getSwipeDirection(2), c.swipe);
         EXPECT_EQ(t.getNumPoints(2), c.numPoints);
         ASSERT_NE(t.getFirstTouchPoint(2), nullptr);
         EXPECT_EQ(*t.getFirstTouchPoint(2), c.start);
         EXPECT_EQ(t.getTouchDisplacement(2), c.displacement);
-        const P current = c.moves.empty() ? P(100, 100) : c.moves.back();
+        const TouchPt current = c.moves.empty() ? TouchPt(100, 100) : c.moves.back();
         EXPECT_EQ(*t.getTouchPoint(2), current);
     }
 }
 
 TEST_F(TouchScreenTest, InactiveSlotsAndBadIdsAnswerNone)
 {
-    Touch.touchBegan(P(5, 5), 1);
-    Touch.touchBegan(P(6, 6), 1); // already down: only the current point moves
-    EXPECT_EQ(*Touch.getFirstTouchPoint(1), P(5, 5));
-    EXPECT_EQ(Touch.getTouchDisplacement(1), P(1, 1));
+    Touch.touchBegan(TouchPt(5, 5), 1);
+    Touch.touchBegan(TouchPt(6, 6), 1); // already down: only the current point moves
+    EXPECT_EQ(*Touch.getFirstTouchPoint(1), TouchPt(5, 5));
+    EXPECT_EQ(Touch.getTouchDisplacement(1), TouchPt(1, 1));
     Touch.clearTouchPoint(1);
     for (long id : {1L, 0L, -1L, 8L, 100L})
     {
         SCOPED_TRACE(id);
-        Touch.touchBegan(P(5, 5), id == 1 ? 9 : id); // 9: ignored
+        Touch.touchBegan(TouchPt(5, 5), id == 1 ? 9 : id); // 9: ignored
         if (id >= 0 && id < 8)
-            Touch.touchEnded(P(5, 5), id);
+            Touch.touchEnded(TouchPt(5, 5), id);
         EXPECT_EQ(Touch.getTouchPoint(id), nullptr);
         EXPECT_EQ(Touch.getFirstTouchPoint(id), nullptr);
         EXPECT_EQ(Touch.getNumPoints(id), 0);
         EXPECT_EQ(Touch.getSwipeDirection(id), 0);
-        EXPECT_EQ(Touch.getTouchDisplacement(id), P(0, 0));
-        Touch.touchMoved(P(400, 5), id);
+        EXPECT_EQ(Touch.getTouchDisplacement(id), TouchPt(0, 0));
+        Touch.touchMoved(TouchPt(400, 5), id);
         Touch.clearTouchPoint(id);
     }
     EXPECT_TRUE(Touch.getTouchIDList().empty());
@@ -131,23 +131,23 @@ TEST_F(TouchScreenTest, InactiveSlotsAndBadIdsAnswerNone)
 
 TEST_F(TouchScreenTest, RegionsIncludeTheirEdges)
 {
-    Touch.touchBegan(P(10, 10), 0);
-    Touch.touchMoved(P(50, 20), 0);
-    Touch.touchBegan(P(100, 100), 4);
+    Touch.touchBegan(TouchPt(10, 10), 0);
+    Touch.touchMoved(TouchPt(50, 20), 0);
+    Touch.touchBegan(TouchPt(100, 100), 4);
     struct Case
     {
-        Region r;
+        TouchRegion r;
         bool pressed;
         long current;
         long initiated;
     };
     const std::vector<Case> cases = {
-        {Region(50, 20, 60, 30), true, 0, -1},
-        {Region(40, 10, 50, 20), true, 0, -1},
-        {Region(0, 0, 10, 10), false, -1, 0},
-        {Region(50.5f, 20, 60, 30), false, -1, -1},
-        {Region(0, 0, 480, 320), true, 0, 0},
-        {Region(100, 100, 100, 100), true, 4, 4},
+        {TouchRegion(50, 20, 60, 30), true, 0, -1},
+        {TouchRegion(40, 10, 50, 20), true, 0, -1},
+        {TouchRegion(0, 0, 10, 10), false, -1, 0},
+        {TouchRegion(50.5f, 20, 60, 30), false, -1, -1},
+        {TouchRegion(0, 0, 480, 320), true, 0, 0},
+        {TouchRegion(100, 100, 100, 100), true, 4, 4},
     };
     for (const Case& c : cases)
     {
@@ -162,12 +162,12 @@ TEST_F(TouchScreenTest, PlatformIdsMapToSlots)
 {
     EXPECT_EQ(Touch.getID(1000), 0);
     EXPECT_EQ(Touch.getID(1000), 0);
-    Touch.touchBegan(P(1, 1), 0);
+    Touch.touchBegan(TouchPt(1, 1), 0);
     EXPECT_EQ(Touch.getID(2000), 1);
-    Touch.touchEnded(P(1, 1), 0); // forgets 1000
+    Touch.touchEnded(TouchPt(1, 1), 0); // forgets 1000
     EXPECT_EQ(Touch.getID(3000), 0);
     for (long i = 0; i < 8; ++i)
-        Touch.touchBegan(P(1, 1), i);
+        Touch.touchBegan(TouchPt(1, 1), i);
     EXPECT_EQ(Touch.getID(3000), 0); // still mapped
     EXPECT_EQ(Touch.getID(4000), -1);
     EXPECT_EQ(Touch.getDimension(), Rct<short>(0, 0, 0, 0));
@@ -181,18 +181,18 @@ TEST_F(TouchScreenTest, ConvertCoordByOrientation)
     struct Case
     {
         duz::video::E_ORTHO_ORIENTATION orientation;
-        P expected;
+        TouchPt expected;
     };
     const std::vector<Case> cases = {
-        {duz::video::EOO_0, P(30, 40)},
-        {duz::video::EOO_90, P(440, 30)},
-        {duz::video::EOO_180, P(450, 280)},
-        {duz::video::EOO_270, P(40, 290)},
+        {duz::video::EOO_0, TouchPt(30, 40)},
+        {duz::video::EOO_90, TouchPt(440, 30)},
+        {duz::video::EOO_180, TouchPt(450, 280)},
+        {duz::video::EOO_270, TouchPt(40, 290)},
     };
     for (const Case& c : cases)
     {
         ZA3DAdavi::s_orientation = c.orientation;
-        P p(30, 40);
+        TouchPt p(30, 40);
         TouchScreenBase::ConvertCoord(p);
         EXPECT_EQ(p, c.expected) << c.orientation;
     }
@@ -202,13 +202,13 @@ TEST_F(TouchScreenTest, EngineMouseEventsActAsTouches)
 {
     EXPECT_TRUE(Touch.OnEvent(mouse(duz::EMIE_LMOUSE_PRESSED_DOWN, 30, 40, 2.7f)));
     ASSERT_NE(Touch.getTouchPoint(2), nullptr);
-    EXPECT_EQ(*Touch.getTouchPoint(2), P(30, 40));
+    EXPECT_EQ(*Touch.getTouchPoint(2), TouchPt(30, 40));
     EXPECT_TRUE(Touch.OnEvent(mouse(duz::EMIE_MOUSE_MOVED, 50, 40, 2)));
-    EXPECT_EQ(*Touch.getTouchPoint(2), P(50, 40));
+    EXPECT_EQ(*Touch.getTouchPoint(2), TouchPt(50, 40));
     // Other mouse kinds are absorbed and change nothing.
     EXPECT_TRUE(Touch.OnEvent(mouse(duz::EMIE_RMOUSE_PRESSED_DOWN, 0, 0, 2)));
     EXPECT_TRUE(Touch.OnEvent(mouse(duz::EMIE_MOUSE_WHEEL, 0, 0, 2)));
-    EXPECT_EQ(*Touch.getTouchPoint(2), P(50, 40));
+    EXPECT_EQ(*Touch.getTouchPoint(2), TouchPt(50, 40));
     // An id outside the slots is ignored.
     EXPECT_TRUE(Touch.OnEvent(mouse(duz::EMIE_LMOUSE_PRESSED_DOWN, 1, 1, 9)));
     EXPECT_EQ(Touch.getTouchIDList(), (std::vector<long>{2}));
@@ -218,7 +218,7 @@ TEST_F(TouchScreenTest, EngineMouseEventsActAsTouches)
     // Orientation 1 turns the point half a turn.
     ZA3DAdavi::s_orientation = duz::video::EOO_90;
     Touch.OnEvent(mouse(duz::EMIE_LMOUSE_PRESSED_DOWN, 30, 40, 0));
-    EXPECT_EQ(*Touch.getTouchPoint(0), P(450, 280));
+    EXPECT_EQ(*Touch.getTouchPoint(0), TouchPt(450, 280));
 
     // Not mouse events: not absorbed.
     duz::SEvent key;
