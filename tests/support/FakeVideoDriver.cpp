@@ -16,6 +16,7 @@ duz::video::ITexture* FakeVideoDriver::getTexture(const duz::c8* filename)
     ++TextureRequests;
     if (!filename)
         return nullptr;
+    RequestedNames.push_back(filename);
     if (duz::video::ITexture* t = findTexture(filename))
         return t;
     for (const std::string& name : Loadable)
@@ -43,6 +44,49 @@ duz::video::ITexture* FakeVideoDriver::findTexture(const duz::c8* filename)
 duz::video::ITexture* FakeVideoDriver::getTextureByIndex(duz::u32 index)
 {
     return index < Textures.size() ? Textures[index] : nullptr;
+}
+
+void FakeVideoDriver::removeTexture(duz::video::ITexture* texture)
+{
+    for (size_t i = 0; i < Textures.size(); ++i)
+        if (Textures[i] == texture)
+        {
+            RemovedTextures.push_back(texture->getName().c_str());
+            Textures.erase(Textures.begin() + static_cast<long>(i));
+            texture->drop();
+            return;
+        }
+    CNullDriver::removeTexture(texture);
+}
+
+void FakeVideoDriver::draw2DImage(const duz::video::ITexture* texture, const duz::core::rect<duz::s32>& destRect,
+                                  const duz::core::rect<duz::s32>& sourceRect,
+                                  const duz::core::rect<duz::s32>* clipRect, const duz::video::SColor* colors,
+                                  bool useAlphaChannelOfTexture)
+{
+    StretchedImage call;
+    call.texture = texture ? texture->getName().c_str() : "";
+    call.dest = destRect;
+    call.source = sourceRect;
+    call.clipped = clipRect != nullptr;
+    if (clipRect)
+        call.clip = *clipRect;
+    call.coloured = colors != nullptr;
+    for (int i = 0; i < 4; ++i)
+        call.colors[i] = colors ? colors[i] : duz::video::SColor(0xFFFFFFFF);
+    call.alpha = useAlphaChannelOfTexture;
+    call.world = CurrentWorld;
+    StretchedImages.push_back(call);
+}
+
+void FakeVideoDriver::setTransform(duz::video::E_TRANSFORMATION_STATE state, const duz::core::CMatrix4<duz::f32>& mat)
+{
+    if (state == duz::video::ETS_WORLD)
+    {
+        WorldTransforms.push_back(mat);
+        CurrentWorld = mat;
+    }
+    CNullDriver::setTransform(state, mat);
 }
 
 } // namespace testsupport

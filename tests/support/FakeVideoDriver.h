@@ -1,10 +1,13 @@
 // A video driver for tests of code that only needs textures by name: it
 // "loads" a texture for every name it was told about, keeps it (one
-// reference) and hands out the same texture for the same name. Everything
-// else is the driver base's, which draws nothing.
+// reference) and hands out the same texture for the same name. It records
+// the names asked for, the stretched 2D images drawn (with the world
+// transformation in force), the world transformations set and the textures
+// removed. Everything else is the driver base's, which draws nothing.
 #pragma once
 
 #include "support/FakeTexture.h"
+#include "core/CMatrix4.h"
 #include "video/CNullDriver.h"
 
 #include <string>
@@ -34,8 +37,50 @@ public:
     duz::video::ITexture* findTexture(const duz::c8* filename) override;
     duz::video::ITexture* getTextureByIndex(duz::u32 index) override;
     duz::u32 getTextureCount() const override { return static_cast<duz::u32>(Textures.size()); }
+    //! Forgets the texture (recorded by name) and drops the driver's reference.
+    void removeTexture(duz::video::ITexture* texture) override;
+
+    // A stretched draw2DImage call.
+    struct StretchedImage
+    {
+        std::string texture;
+        duz::core::rect<duz::s32> dest;
+        duz::core::rect<duz::s32> source;
+        bool clipped;
+        duz::core::rect<duz::s32> clip;
+        bool coloured;
+        duz::video::SColor colors[4];
+        bool alpha;
+        // The world transformation when it was drawn.
+        duz::core::CMatrix4<duz::f32> world;
+    };
+    void draw2DImage(const duz::video::ITexture* texture, const duz::core::rect<duz::s32>& destRect,
+                     const duz::core::rect<duz::s32>& sourceRect, const duz::core::rect<duz::s32>* clipRect = nullptr,
+                     const duz::video::SColor* colors = nullptr, bool useAlphaChannelOfTexture = false) override;
+    using CNullDriver::draw2DImage;
+    void setTransform(duz::video::E_TRANSFORMATION_STATE state, const duz::core::CMatrix4<duz::f32>& mat) override;
+
+    // Every name getTexture was asked for, in order.
+    const std::vector<std::string>& requestedNames() const { return RequestedNames; }
+    const std::vector<StretchedImage>& stretchedImages() const { return StretchedImages; }
+    // Every world transformation set, in order.
+    const std::vector<duz::core::CMatrix4<duz::f32>>& worldTransforms() const { return WorldTransforms; }
+    const std::vector<std::string>& removedTextures() const { return RemovedTextures; }
+    void clearRecords()
+    {
+        RequestedNames.clear();
+        StretchedImages.clear();
+        WorldTransforms.clear();
+        RemovedTextures.clear();
+    }
 
 private:
+    std::vector<std::string> RequestedNames;
+    std::vector<StretchedImage> StretchedImages;
+    std::vector<duz::core::CMatrix4<duz::f32>> WorldTransforms;
+    std::vector<std::string> RemovedTextures;
+    duz::core::CMatrix4<duz::f32> CurrentWorld;
+
     std::vector<std::string> Loadable;
     std::vector<FakeTexture*> Textures;
     int TextureRequests = 0;

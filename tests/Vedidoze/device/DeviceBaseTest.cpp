@@ -1,4 +1,4 @@
-#include "TestDevice.h"
+#include "support/TestDevice.h"
 
 #include "collada/CResFileManager.h"
 #include "device/IEventReceiver.h"
@@ -9,7 +9,7 @@
 #include "scene/IMeshCache.h"
 #include "support/CapturingLogger.h"
 
-using namespace devicetest;
+using namespace testsupport;
 using namespace duz;
 
 namespace

@@ -1,6 +1,6 @@
 // The scene manager, GUI environment, mesh cache and mesh manipulator as far
 // as the device and the driver use them.
-#include "TestDevice.h"
+#include "support/TestDevice.h"
 
 #include "device/IEventReceiver.h"
 #include "gui/CGUIEnvironment.h"
@@ -13,7 +13,7 @@
 #include "scene/IMeshBuffer.h"
 #include "support/TestMeshBuffer.h"
 
-using namespace devicetest;
+using namespace testsupport;
 using namespace duz;
 
 namespace

@@ -18,23 +18,21 @@
 #include <string>
 #include <vector>
 
-namespace devicetest
+namespace testsupport
 {
 
-using namespace duz;
-
-class TestCursorControl : public gui::ICursorControl
+class TestCursorControl : public duz::gui::ICursorControl
 {
 public:
     void setVisible(bool visible) override { Visible = visible; }
     bool isVisible() const override { return Visible; }
-    void setPosition(const core::position2d<f32>&) override {}
-    void setPosition(f32, f32) override {}
-    void setPosition(const core::position2d<s32>&) override {}
-    void setPosition(s32, s32) override {}
-    core::position2d<s32> getPosition() override { return core::position2d<s32>(0, 0); }
-    core::position2d<f32> getRelativePosition() override { return core::position2d<f32>(0, 0); }
-    void setReferenceRect(core::rect<s32>*) override {}
+    void setPosition(const duz::core::position2d<duz::f32>&) override {}
+    void setPosition(duz::f32, duz::f32) override {}
+    void setPosition(const duz::core::position2d<duz::s32>&) override {}
+    void setPosition(duz::s32, duz::s32) override {}
+    duz::core::position2d<duz::s32> getPosition() override { return duz::core::position2d<duz::s32>(0, 0); }
+    duz::core::position2d<duz::f32> getRelativePosition() override { return duz::core::position2d<duz::f32>(0, 0); }
+    void setReferenceRect(duz::core::rect<duz::s32>*) override {}
 
     bool Visible = true;
 };
@@ -44,29 +42,29 @@ struct DeviceHooks
 {
     // Makes the video driver; the default makes the null driver over the
     // device's file system.
-    std::function<video::IVideoDriver*(io::IFileSystem*, const core::dimension2d<s32>&)> makeDriver;
-    std::function<gui::ICursorControl*()> makeCursor;
-    std::function<IOSOperator*()> makeOperator;
+    std::function<duz::video::IVideoDriver*(duz::io::IFileSystem*, const duz::core::dimension2d<duz::s32>&)> makeDriver;
+    std::function<duz::gui::ICursorControl*()> makeCursor;
+    std::function<duz::IOSOperator*()> makeOperator;
     bool createGUIAndScene = true;
 };
 
-class TestDevice : public CDuzDeviceStub
+class TestDevice : public duz::CDuzDeviceStub
 {
 public:
-    explicit TestDevice(const SVedidozeCreationParameters& params, const DeviceHooks& hooks = DeviceHooks())
-        : CDuzDeviceStub(params)
+    explicit TestDevice(const duz::SVedidozeCreationParameters& params, const DeviceHooks& hooks = DeviceHooks())
+        : duz::CDuzDeviceStub(params)
     {
-        Operator = hooks.makeOperator ? hooks.makeOperator() : DUZ_NEW COSOperator("test");
+        Operator = hooks.makeOperator ? hooks.makeOperator() : DUZ_NEW duz::COSOperator("test");
         CursorControl = hooks.makeCursor ? hooks.makeCursor() : DUZ_NEW TestCursorControl();
         VideoDriver = hooks.makeDriver ? hooks.makeDriver(FileSystem, params.WindowSize)
-                                       : video::createNullDriver(FileSystem, params.WindowSize);
+                                       : duz::video::createNullDriver(FileSystem, params.WindowSize);
         if (VideoDriver && hooks.createGUIAndScene)
             createGUIAndScene();
     }
 
     bool run() override { return !Closed; }
     void yield() override {}
-    void sleep(u32, bool) override {}
+    void sleep(duz::u32, bool) override {}
     void setWindowCaption(const wchar_t*) override {}
     bool isWindowActive() const override { return true; }
     bool isWindowFocused() const override { return true; }
@@ -74,16 +72,16 @@ public:
     void closeDevice() override { Closed = true; }
     void setResizeAble(bool) override {}
 
-    using CDuzDeviceStub::checkVersion;
+    using duz::CDuzDeviceStub::checkVersion;
 
     bool Closed = false;
 };
 
-inline SVedidozeCreationParameters nullParams(IEventReceiver* receiver = nullptr)
+inline duz::SVedidozeCreationParameters nullParams(duz::IEventReceiver* receiver = nullptr)
 {
-    SVedidozeCreationParameters p;
-    p.DriverType = video::EDT_NULL;
-    p.WindowSize = core::dimension2d<s32>(320, 480);
+    duz::SVedidozeCreationParameters p;
+    p.DriverType = duz::video::EDT_NULL;
+    p.WindowSize = duz::core::dimension2d<duz::s32>(320, 480);
     p.EventReceiver = receiver;
     return p;
 }
@@ -97,11 +95,11 @@ protected:
 
     static void resetAll()
     {
-        CDuzFactory::reset();
-        os::Printer::reset();
-        os::Timer::reset();
-        resetProcessBufferHeap();
+        duz::CDuzFactory::reset();
+        duz::os::Printer::reset();
+        duz::os::Timer::reset();
+        duz::resetProcessBufferHeap();
     }
 };
 
-} // namespace devicetest
+} // namespace testsupport

@@ -1,0 +1,6 @@
+#include "Core/Platform.h"
+
+int ExecCommand(const char*)
+{
+    return -1;
+}

@@ -1,0 +1,7 @@
+#include "States/MenuManager.h"
+
+MenuManager* MenuManager::getInstance()
+{
+    static MenuManager manager;
+    return &manager;
+}

@@ -1,0 +1,10 @@
+// The menus, drawn by the menu movie. So far only what the text packs need.
+#pragma once
+
+class MenuManager
+{
+public:
+    static MenuManager* getInstance();
+    //! The character the menu text fields break lines at by themselves.
+    char getCharAutoLineFeed() const { return 17; }
+};

@@ -1,0 +1,146 @@
+// A sprite bank with a PNG texture painted through the OpenGL ES driver on
+// Mesa: its module's colours land where painted, mirrored under flag 16.
+#include "Core/ASprite.h"
+#include "Core/Application.h"
+#include "Core/FileSystemWin32.h"
+#include "core/CProcessBufferHeap.h"
+#include "core/DuzAlloc.h"
+#include "device/CDuzFactory.h"
+#include "device/SVedidozeCreationParameters.h"
+#include "support/GLTestSupport.h"
+#include "support/ImageFileBuilders.h"
+#include "support/ScratchFolderTest.h"
+#include "support/SpriteBankWriter.h"
+#include "support/TestDevice.h"
+#include "video/CEGLContext.h"
+#include "video/COpenGLESDriver.h"
+#include "video/SGLFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace duz;
+using namespace duz::video;
+
+namespace
+{
+
+const int kSpriteGLSize = 64;
+
+class SpriteBankGLTest : public testsupport::ScratchFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::ScratchFolderTest::SetUp();
+        resetGLFunctions();
+        CDuzFactory::reset();
+        resetProcessBufferHeap();
+        ASSERT_TRUE(testsupport::holdGLDriver());
+        SEGLContextParameters p;
+        p.Width = kSpriteGLSize;
+        p.Height = kSpriteGLSize;
+        p.Bits = 32;
+        ASSERT_TRUE(Context.createOffscreen(p));
+
+        Application::ResetInstance();
+        testsupport::DeviceHooks hooks;
+        hooks.createGUIAndScene = false;
+        hooks.makeDriver = [](io::IFileSystem* fs, const core::dimension2d<s32>&) {
+            SVedidozeCreationParameters params;
+            params.DriverType = EDT_OPENGL_ES;
+            params.WindowSize = core::dimension2d<s32>(kSpriteGLSize, kSpriteGLSize);
+            params.Bits = 32;
+            return createOpenGLDriver(params, fs);
+        };
+        SVedidozeCreationParameters params = testsupport::nullParams();
+        params.WindowSize = core::dimension2d<s32>(kSpriteGLSize, kSpriteGLSize);
+        Application::GetInstance()->setDevice(DUZ_NEW testsupport::TestDevice(params, hooks));
+        Application::GetInstance()->setFileSystem(new FileSystemWin32());
+        Driver = Application::GetInstance()->getDevice()->getVideoDriver();
+        ASSERT_NE(Driver, nullptr);
+        ASprite::s_global_transform = core::CMatrix4<float>();
+    }
+
+    void TearDown() override
+    {
+        Application::ResetInstance();
+        Context.destroy();
+        CDuzFactory::reset();
+        resetGLFunctions();
+        resetProcessBufferHeap();
+        testsupport::ScratchFolderTest::TearDown();
+    }
+
+    // Pixel (x, y) from the top row, as 0xRRGGBB.
+    u32 pixelAt(int x, int y)
+    {
+        u8 q[4] = {};
+        gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl().glReadPixels(x, kSpriteGLSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, q);
+        return static_cast<u32>(q[0]) << 16 | static_cast<u32>(q[1]) << 8 | q[2];
+    }
+
+    CEGLContext Context;
+    IVideoDriver* Driver = nullptr;
+};
+
+} // namespace
+
+TEST_F(SpriteBankGLTest, ModuleColoursLandWherePaintedAndMirror)
+{
+    // An 8 × 4 picture: the left half red, the right half green, in the
+    // bank (as palette indices) and in its PNG texture alike.
+    testsupport::SpriteBankWriter bank;
+    std::vector<std::uint8_t> indices(32);
+    imgfix::PngSpec png;
+    png.width = 8;
+    png.height = 4;
+    for (int y = 0; y < 4; ++y)
+    {
+        imgfix::Bytes row;
+        for (int x = 0; x < 8; ++x)
+        {
+            indices[static_cast<size_t>(y * 8 + x)] = x < 4 ? 0 : 1;
+            row.push_back(x < 4 ? 255 : 0);
+            row.push_back(x < 4 ? 0 : 255);
+            row.push_back(0);
+        }
+        png.rows.push_back(row);
+    }
+    bank.addImage(8, 4, indices, {{0xFF0000, 0x00FF00}});
+    bank.addModule(0, 0, 0, 0, 8, 4);
+    put("pic.bsprite", bank.build());
+    const imgfix::Bytes pngBytes = imgfix::buildPNG(png);
+    put("pic.png", std::string(pngBytes.begin(), pngBytes.end()));
+
+    ASprite sprite("./pic.bsprite");
+    ASSERT_TRUE(sprite.isLoaded());
+    ASSERT_NE(sprite.GetTexture(), nullptr);
+    sprite.SetScreenOffset(false);
+
+    for (int flags : {0, 16})
+    {
+        SCOPED_TRACE(flags);
+        Driver->setOrthoOrientation(EOO_0);
+        Driver->setClearColor(SColor(255, 0, 0, 0));
+        Driver->beginScene();
+        Driver->clearBuffers(1);
+        Driver->beginScene2D();
+        // Scaled up: 8 × 4 texels over 8 × 4 pixels at (20, 30).
+        sprite.PaintModule(0, 20, 30, flags);
+        Driver->endScene2D();
+        const u32 left = flags ? 0x00FF00 : 0xFF0000;
+        const u32 right = flags ? 0xFF0000 : 0x00FF00;
+        EXPECT_EQ(pixelAt(21, 31), left);
+        EXPECT_EQ(pixelAt(22, 33), left);
+        EXPECT_EQ(pixelAt(25, 31), right);
+        EXPECT_EQ(pixelAt(26, 32), right);
+        // Outside the module: untouched.
+        EXPECT_EQ(pixelAt(19, 31), 0u);
+        EXPECT_EQ(pixelAt(28, 31), 0u);
+        EXPECT_EQ(pixelAt(21, 34), 0u);
+        Driver->endScene();
+    }
+}
