@@ -25,6 +25,12 @@ public:
     int textureRequests() const { return TextureRequests; }
     // Textures made so far are counted into this when they are destroyed.
     void countDestructionsIn(int* destroyed) { Destroyed = destroyed; }
+    // Whether images handed to addTexture become textures of the image's
+    // size (kept by the texture manager, as a real driver's are); off, the
+    // driver refuses them as the null driver does.
+    void makeTexturesFromImages(bool on) { TexturesFromImages = on; }
+    // The names addTexture was asked to make from images, in order.
+    const std::vector<std::string>& imageTextureNames() const { return ImageTextureNames; }
 
     duz::video::ITexture* getTexture(const duz::c8* filename) override;
     duz::video::ITexture* getTexture(const duz::core::stringc& filename) override
@@ -35,7 +41,12 @@ public:
     duz::video::ITexture* getTextureByIndex(duz::u32 index) override;
     duz::u32 getTextureCount() const override { return static_cast<duz::u32>(Textures.size()); }
 
+protected:
+    duz::video::ITexture* createDeviceDependentTexture(duz::video::IImage* surface, const duz::c8* name) override;
+
 private:
+    bool TexturesFromImages = false;
+    std::vector<std::string> ImageTextureNames;
     std::vector<std::string> Loadable;
     std::vector<FakeTexture*> Textures;
     int TextureRequests = 0;
