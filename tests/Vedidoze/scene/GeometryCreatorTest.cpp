@@ -82,7 +82,7 @@ SphereGrid sphereGridOf(const IMeshBuffer* mb)
     return SphereGrid{y ? xy / y : 0, y};
 }
 
-u32 fakeRealTime()
+u32 creatorFakeRealTime()
 {
     return 1234567;
 }
@@ -290,7 +290,7 @@ TEST_F(GeometryCreatorTest, HillPlaneGridHillsAndMaterial)
 
 TEST_F(GeometryCreatorTest, TerrainBlocksAndTheirTextures)
 {
-    os::Timer::setRealTimeSource(fakeRealTime);
+    os::Timer::setRealTimeSource(creatorFakeRealTime);
     testsupport::FakeVideoDriver driver;
     driver.makeTexturesFromImages(true);
     video::CImage* heights = DUZ_NEW video::CImage(video::ECF_A8R8G8B8, core::dimension2d<s32>(256, 256));

@@ -17,14 +17,14 @@ using namespace duz::scene;
 namespace
 {
 
-typedef core::aabbox3d<f32> Box;
+typedef core::aabbox3d<f32> MeshBox;
 
-video::S3DVertex vertexAt(f32 x, f32 y, f32 z)
+video::S3DVertex meshBufferVertexAt(f32 x, f32 y, f32 z)
 {
     return video::S3DVertex(x, y, z, 0, 1, 0, video::SColor(255, 255, 255, 255), 0, 0);
 }
 
-std::vector<u16> indicesOf(const IMeshBuffer& mb)
+std::vector<u16> meshBufferIndicesOf(const IMeshBuffer& mb)
 {
     const u16* p = static_cast<const u16*>(mb.getIndices());
     return std::vector<u16>(p, p + mb.getIndexCount());
@@ -53,7 +53,7 @@ TEST(MeshBuffers, ThreeLayoutsDifferOnlyInTheirVertices)
         EXPECT_EQ(static_cast<u32>(all[t]->getVertexType()), t);
         EXPECT_EQ(all[t]->getPrimitiveType(), EPT_TRIANGLES);
         EXPECT_EQ(all[t]->getIndexType(), video::EIT_16BIT);
-        EXPECT_EQ(all[t]->getBoundingBox(), Box(-1, -1, -1, 1, 1, 1));
+        EXPECT_EQ(all[t]->getBoundingBox(), MeshBox(-1, -1, -1, 1, 1, 1));
         EXPECT_EQ(all[t]->getChangedID_Vertex(), 1u);
         EXPECT_EQ(all[t]->getChangedID_Index(), 1u);
         EXPECT_EQ(all[t]->getHardwareMappingHint_Vertex(), EHM_NEVER);
@@ -70,24 +70,24 @@ TEST(MeshBuffers, ThreeLayoutsDifferOnlyInTheirVertices)
 TEST(MeshBuffers, AppendOffsetsTheIndicesAndOnlyWidensTheBox)
 {
     CMeshBuffer<video::S3DVertex> mb;
-    const video::S3DVertex first[] = {vertexAt(10, 0, 0), vertexAt(20, 0, 0), vertexAt(15, 0, 0), vertexAt(12, 0, 0)};
+    const video::S3DVertex first[] = {meshBufferVertexAt(10, 0, 0), meshBufferVertexAt(20, 0, 0), meshBufferVertexAt(15, 0, 0), meshBufferVertexAt(12, 0, 0)};
     const u16 firstIdx[] = {0, 1, 2};
     mb.append(first, 4, firstIdx, 3);
     // The default box stays inside until the box is recalculated.
-    EXPECT_EQ(mb.getBoundingBox(), Box(-1, -1, -1, 20, 1, 1));
+    EXPECT_EQ(mb.getBoundingBox(), MeshBox(-1, -1, -1, 20, 1, 1));
 
-    const video::S3DVertex more[] = {vertexAt(1, 2, 3), vertexAt(4, 5, 6), vertexAt(7, 8, 9)};
+    const video::S3DVertex more[] = {meshBufferVertexAt(1, 2, 3), meshBufferVertexAt(4, 5, 6), meshBufferVertexAt(7, 8, 9)};
     const u16 moreIdx[] = {0, 1, 2};
     mb.append(more, 3, moreIdx, 3);
     EXPECT_EQ(mb.getVertexCount(), 7u);
-    EXPECT_EQ(indicesOf(mb), (std::vector<u16>{0, 1, 2, 4, 5, 6}));
+    EXPECT_EQ(meshBufferIndicesOf(mb), (std::vector<u16>{0, 1, 2, 4, 5, 6}));
     // Room for exactly what is held: one reallocation per append.
     EXPECT_EQ(mb.Vertices.allocated_size(), 7u);
     EXPECT_EQ(mb.Indices.allocated_size(), 6u);
     EXPECT_EQ(mb.getPosition(5), core::vector3df(4, 5, 6));
 
     mb.recalculateBoundingBox();
-    EXPECT_EQ(mb.getBoundingBox(), Box(1, 0, 0, 20, 8, 9));
+    EXPECT_EQ(mb.getBoundingBox(), MeshBox(1, 0, 0, 20, 8, 9));
 
     // Its own storage appended to itself changes nothing.
     mb.append(mb.getVertices(), 2, moreIdx, 3);
@@ -105,15 +105,15 @@ TEST(MeshBuffers, AppendWrapsIndicesInSixteenBits)
 {
     CMeshBuffer<video::S3DVertex> mb;
     mb.Vertices.set_used(65535);
-    const video::S3DVertex v[] = {vertexAt(0, 0, 0), vertexAt(1, 0, 0)};
+    const video::S3DVertex v[] = {meshBufferVertexAt(0, 0, 0), meshBufferVertexAt(1, 0, 0)};
     const u16 idx[] = {0, 1};
     mb.append(v, 2, idx, 2);
-    EXPECT_EQ(indicesOf(mb), (std::vector<u16>{65535, 0}));
+    EXPECT_EQ(meshBufferIndicesOf(mb), (std::vector<u16>{65535, 0}));
 }
 
 TEST(MeshBuffers, AnEmptyBufferMeshAndAnimatedMeshGiveTheZeroBox)
 {
-    const Box zero(0, 0, 0, 0, 0, 0);
+    const MeshBox zero(0, 0, 0, 0, 0, 0);
     CMeshBuffer<video::S3DVertexTangents> mb;
     mb.recalculateBoundingBox();
     EXPECT_EQ(mb.getBoundingBox(), zero);
@@ -210,8 +210,8 @@ TEST(Meshes, FindTheLaterOfTwoBuffersWithEqualMaterials)
 TEST(Meshes, BoxesAreUnionsOfTheParts)
 {
     SMesh* mesh = DUZ_NEW SMesh();
-    const Box boxes[] = {Box(0, 0, 0, 1, 1, 1), Box(-5, 2, 0, -4, 3, 9)};
-    for (const Box& b : boxes)
+    const MeshBox boxes[] = {MeshBox(0, 0, 0, 1, 1, 1), MeshBox(-5, 2, 0, -4, 3, 9)};
+    for (const MeshBox& b : boxes)
     {
         CMeshBuffer<video::S3DVertex>* mb = DUZ_NEW CMeshBuffer<video::S3DVertex>();
         mb->setBoundingBox(b);
@@ -219,18 +219,18 @@ TEST(Meshes, BoxesAreUnionsOfTheParts)
         mb->drop();
     }
     // Adding leaves the box alone.
-    EXPECT_EQ(mesh->getBoundingBox(), Box(-1, -1, -1, 1, 1, 1));
+    EXPECT_EQ(mesh->getBoundingBox(), MeshBox(-1, -1, -1, 1, 1, 1));
     mesh->recalculateBoundingBox();
-    EXPECT_EQ(mesh->getBoundingBox(), Box(-5, 0, 0, 1, 3, 9));
+    EXPECT_EQ(mesh->getBoundingBox(), MeshBox(-5, 0, 0, 1, 3, 9));
 
     SMesh* second = DUZ_NEW SMesh();
-    second->setBoundingBox(Box(10, 10, 10, 11, 11, 11));
+    second->setBoundingBox(MeshBox(10, 10, 10, 11, 11, 11));
     SAnimatedMesh* animated = DUZ_NEW SAnimatedMesh(mesh, EAMT_SKINNED);
-    EXPECT_EQ(animated->getBoundingBox(), Box(-5, 0, 0, 1, 3, 9));
+    EXPECT_EQ(animated->getBoundingBox(), MeshBox(-5, 0, 0, 1, 3, 9));
     animated->addMesh(second);
-    EXPECT_EQ(animated->getBoundingBox(), Box(-5, 0, 0, 1, 3, 9));
+    EXPECT_EQ(animated->getBoundingBox(), MeshBox(-5, 0, 0, 1, 3, 9));
     animated->recalculateBoundingBox();
-    EXPECT_EQ(animated->getBoundingBox(), Box(-5, 0, 0, 11, 11, 11));
+    EXPECT_EQ(animated->getBoundingBox(), MeshBox(-5, 0, 0, 11, 11, 11));
 
     // Buffer questions go to the first frame; frames by number.
     EXPECT_EQ(animated->getFrameCount(), 2u);

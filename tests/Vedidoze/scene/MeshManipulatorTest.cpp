@@ -21,16 +21,16 @@ using namespace duz::scene;
 namespace
 {
 
-typedef core::aabbox3d<f32> Box;
-typedef CMeshBuffer<video::S3DVertex> StdBuffer;
+typedef core::aabbox3d<f32> ManipBox;
+typedef CMeshBuffer<video::S3DVertex> ManipStdBuffer;
 
 const video::SColor kManipWhite(255, 255, 255, 255);
 
 // A buffer of standard vertices at the given positions (normals (0, 0, 1),
 // texture coordinates (x, z)) with the given indices, storage sized exactly.
-StdBuffer* manipBuffer(const std::vector<core::vector3df>& positions, const std::vector<u16>& indices)
+ManipStdBuffer* manipBuffer(const std::vector<core::vector3df>& positions, const std::vector<u16>& indices)
 {
-    StdBuffer* mb = DUZ_NEW StdBuffer();
+    ManipStdBuffer* mb = DUZ_NEW ManipStdBuffer();
     mb->Vertices.reallocate(static_cast<u32>(positions.size()));
     for (const core::vector3df& p : positions)
         mb->Vertices.push_back(video::S3DVertex(p, core::vector3df(0, 0, 1), kManipWhite, core::vector2df(p.X, p.Z)));
@@ -62,7 +62,7 @@ std::vector<u32> manipIndices(const IMeshBuffer* mb)
 }
 
 // The quad of the unit square in the plane y = 0, wound to face up.
-StdBuffer* manipQuad()
+ManipStdBuffer* manipQuad()
 {
     return manipBuffer({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {0, 1, 2, 0, 2, 3});
 }
@@ -93,29 +93,29 @@ protected:
 
 TEST_F(MeshManipulatorTest, ScaleAndTransformRebuildBoxesButLeaveAnEmptyBufferAlone)
 {
-    const Box odd(5, 5, 5, 6, 6, 6);
-    StdBuffer* empty = manipBuffer({}, {});
+    const ManipBox odd(5, 5, 5, 6, 6, 6);
+    ManipStdBuffer* empty = manipBuffer({}, {});
     empty->setBoundingBox(odd);
     manip->transform(empty, core::matrix4());
     EXPECT_EQ(empty->getBoundingBox(), odd);
     manip->scale(empty, core::vector3df(2, 2, 2));
-    EXPECT_EQ(empty->getBoundingBox(), Box(-1, -1, -1, 1, 1, 1));
+    EXPECT_EQ(empty->getBoundingBox(), ManipBox(-1, -1, -1, 1, 1, 1));
     empty->drop();
 
     SMesh* none = manipMesh({});
     none->setBoundingBox(odd);
     manip->scaleMesh(none, core::vector3df(2, 2, 2));
-    EXPECT_EQ(none->getBoundingBox(), Box(-1, -1, -1, 1, 1, 1));
+    EXPECT_EQ(none->getBoundingBox(), ManipBox(-1, -1, -1, 1, 1, 1));
     none->setBoundingBox(odd);
     manip->transformMesh(none, core::matrix4());
-    EXPECT_EQ(none->getBoundingBox(), Box(-1, -1, -1, 1, 1, 1));
+    EXPECT_EQ(none->getBoundingBox(), ManipBox(-1, -1, -1, 1, 1, 1));
     none->drop();
 
     SMesh* mesh = manipMesh({manipBuffer({{1, 2, 3}, {-1, 0, 1}}, {}), manipBuffer({{4, 4, 4}}, {})});
     manip->scale(mesh, core::vector3df(2, -1, 0.5f));
     EXPECT_EQ(mesh->getMeshBuffer(0)->getPosition(0), core::vector3df(2, -2, 1.5f));
-    EXPECT_EQ(mesh->getMeshBuffer(0)->getBoundingBox(), Box(-2, -2, 0.5f, 2, 0, 1.5f));
-    EXPECT_EQ(mesh->getBoundingBox(), Box(-2, -4, 0.5f, 8, 0, 2));
+    EXPECT_EQ(mesh->getMeshBuffer(0)->getBoundingBox(), ManipBox(-2, -2, 0.5f, 2, 0, 1.5f));
+    EXPECT_EQ(mesh->getBoundingBox(), ManipBox(-2, -4, 0.5f, 8, 0, 2));
     // Normals do not follow a scale.
     EXPECT_EQ(mesh->getMeshBuffer(0)->getNormal(0), core::vector3df(0, 0, 1));
     mesh->drop();
@@ -123,7 +123,7 @@ TEST_F(MeshManipulatorTest, ScaleAndTransformRebuildBoxesButLeaveAnEmptyBufferAl
 
 TEST_F(MeshManipulatorTest, TransformMovesPointsAndTurnsNormalsAsDirections)
 {
-    StdBuffer* mb = manipBuffer({{1, 0, 0}, {0, 1, 0}}, {});
+    ManipStdBuffer* mb = manipBuffer({{1, 0, 0}, {0, 1, 0}}, {});
     mb->Vertices[0].Normal.set(1, 1, 0);
     // Stretch x by 2, then move by (10, 20, 30).
     core::matrix4 m;
@@ -135,8 +135,8 @@ TEST_F(MeshManipulatorTest, TransformMovesPointsAndTurnsNormalsAsDirections)
     EXPECT_EQ(mb->getPosition(1), core::vector3df(10, 21, 30));
     // No inverse transpose: the stretched normal leans towards x.
     EXPECT_TRUE(manipVec(mb->getNormal(0), core::vector3df(2, 1, 0) / std::sqrt(5.0f)));
-    EXPECT_EQ(mb->getBoundingBox(), Box(10, 20, 30, 12, 21, 30));
-    EXPECT_EQ(mesh->getBoundingBox(), Box(10, 20, 30, 12, 21, 30));
+    EXPECT_EQ(mb->getBoundingBox(), ManipBox(10, 20, 30, 12, 21, 30));
+    EXPECT_EQ(mesh->getBoundingBox(), ManipBox(10, 20, 30, 12, 21, 30));
     mesh->drop();
 }
 
@@ -162,7 +162,7 @@ TEST_F(MeshManipulatorTest, FlippingTwiceGivesBackTheIndicesAndLeavesAnIncomplet
 
 TEST_F(MeshManipulatorTest, ColoursAndAlphaInEveryLayout)
 {
-    StdBuffer* a = manipBuffer({{0, 0, 0}}, {});
+    ManipStdBuffer* a = manipBuffer({{0, 0, 0}}, {});
     a->Vertices[0].Color = video::SColor(1, 10, 20, 30);
     CMeshBuffer<video::S3DVertex2TCoords>* b = DUZ_NEW CMeshBuffer<video::S3DVertex2TCoords>();
     b->Vertices.push_back(video::S3DVertex2TCoords(0, 0, 0, 0, 0, 0, video::SColor(2, 40, 50, 60), 0, 0, 0, 0));
@@ -207,7 +207,7 @@ TEST_F(MeshManipulatorTest, FlatSmoothAndAngleWeightedNormals)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        StdBuffer* mb = manipBuffer(positions, indices);
+        ManipStdBuffer* mb = manipBuffer(positions, indices);
         manip->recalculateNormals(mb, c.smooth, c.weighted);
         for (u32 i = 0; i < 4; ++i)
             EXPECT_TRUE(manipVec(mb->getNormal(i), c.normals[i])) << "vertex " << i;
@@ -241,7 +241,7 @@ TEST_F(MeshManipulatorTest, DegenerateTrianglesGiveZeroNormalsAndNeverNaN)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        StdBuffer* mb = manipBuffer(positions, indices);
+        ManipStdBuffer* mb = manipBuffer(positions, indices);
         manip->recalculateNormals(mb, c.smooth, c.weighted);
         for (u32 i = 0; i < positions.size(); ++i)
         {
@@ -253,7 +253,7 @@ TEST_F(MeshManipulatorTest, DegenerateTrianglesGiveZeroNormalsAndNeverNaN)
     }
 
     // A triangle whose cosines round past 1 in magnitude: a sliver.
-    StdBuffer* sliver = manipBuffer({{0, 0, 0}, {1e-4f, 1e-9f, 0}, {2e-4f, 0, 0}, {0, 0, 1}}, {0, 2, 1, 0, 3, 2});
+    ManipStdBuffer* sliver = manipBuffer({{0, 0, 0}, {1e-4f, 1e-9f, 0}, {2e-4f, 0, 0}, {0, 0, 1}}, {0, 2, 1, 0, 3, 2});
     manip->recalculateNormals(sliver, true, true);
     for (u32 i = 0; i < 4; ++i)
     {
@@ -266,7 +266,7 @@ TEST_F(MeshManipulatorTest, DegenerateTrianglesGiveZeroNormalsAndNeverNaN)
 TEST_F(MeshManipulatorTest, TriplesNamingMissingVerticesAreSkipped)
 {
     // Storage sized exactly: reading vertex 7 would leave it.
-    StdBuffer* mb = manipBuffer({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2, 2, 1, 7});
+    ManipStdBuffer* mb = manipBuffer({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2, 2, 1, 7});
     manip->recalculateNormals(mb, false, false);
     EXPECT_TRUE(manipVec(mb->getNormal(2), core::vector3df(0, 1, 0)));
     manip->recalculateNormals(mb, true, true);
@@ -325,7 +325,7 @@ TEST_F(MeshManipulatorTest, PlanarMappingPicksTheAxisTheTriangleFacesMost)
 
 TEST_F(MeshManipulatorTest, TextureCoordinatesScaleByLayer)
 {
-    StdBuffer* std0 = manipBuffer({{2, 0, 4}}, {});
+    ManipStdBuffer* std0 = manipBuffer({{2, 0, 4}}, {});
     CMeshBuffer<video::S3DVertex2TCoords>* two = DUZ_NEW CMeshBuffer<video::S3DVertex2TCoords>();
     two->Vertices.push_back(video::S3DVertex2TCoords(0, 0, 0, 0, 0, 0, kManipWhite, 1, 2, 3, 4));
     SMesh* mesh = manipMesh({std0, two});
@@ -349,20 +349,20 @@ TEST_F(MeshManipulatorTest, PolygonCountsAndTheAnimatedWrapper)
     EXPECT_EQ(manip->getPolyCount(static_cast<IMesh*>(nullptr)), 0);
     EXPECT_EQ(manip->getPolyCount(static_cast<IAnimatedMesh*>(nullptr)), 0);
 
-    mesh->setBoundingBox(Box(1, 2, 3, 4, 5, 6));
+    mesh->setBoundingBox(ManipBox(1, 2, 3, 4, 5, 6));
     IAnimatedMesh* animated = manip->createAnimatedMesh(mesh, EAMT_MD3);
     EXPECT_EQ(animated->getReferenceCount(), 1);
     EXPECT_EQ(animated->getMeshType(), EAMT_MD3);
     EXPECT_EQ(animated->getFrameCount(), 1u);
     EXPECT_EQ(animated->getMesh(0), mesh);
-    EXPECT_EQ(animated->getBoundingBox(), Box(1, 2, 3, 4, 5, 6));
+    EXPECT_EQ(animated->getBoundingBox(), ManipBox(1, 2, 3, 4, 5, 6));
     EXPECT_EQ(manip->getPolyCount(animated), 3);
     EXPECT_EQ(mesh->getReferenceCount(), 2);
     animated->drop();
 
     IAnimatedMesh* empty = manip->createAnimatedMesh(nullptr, EAMT_UNKNOWN);
     EXPECT_EQ(empty->getFrameCount(), 0u);
-    EXPECT_EQ(empty->getBoundingBox(), Box(0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(empty->getBoundingBox(), ManipBox(0, 0, 0, 0, 0, 0));
     EXPECT_EQ(manip->getPolyCount(empty), 0);
     empty->drop();
     mesh->drop();
@@ -374,18 +374,18 @@ TEST_F(MeshManipulatorTest, ACopyIsSeparateAndOutlivesItsSource)
 {
     int texturesGone = 0;
     testsupport::FakeTexture* tex = DUZ_NEW testsupport::FakeTexture("bricks", &texturesGone);
-    StdBuffer* a = manipQuad();
+    ManipStdBuffer* a = manipQuad();
     a->Material.setTexture(0, tex);
     a->setHardwareMappingHint(EHM_STATIC, EBT_INDEX);
     a->setDirty(EBT_VERTEX);
-    a->setBoundingBox(Box(0, 0, 0, 1, 0, 1));
+    a->setBoundingBox(ManipBox(0, 0, 0, 1, 0, 1));
     a->DriverBinding = nullptr;
     CMeshBuffer<video::S3DVertexTangents>* b = DUZ_NEW CMeshBuffer<video::S3DVertexTangents>();
     b->Vertices.push_back(video::S3DVertexTangents(1, 2, 3, 0, 1, 0, kManipWhite, 0, 0, 7, 8, 9));
     testsupport::TestMeshBuffer* arrays = DUZ_NEW testsupport::TestMeshBuffer();
     arrays->VertexType = video::EVT_COMPONENT_ARRAYS;
     SMesh* source = manipMesh({a, arrays, b});
-    source->setBoundingBox(Box(-3, -3, -3, 3, 3, 3));
+    source->setBoundingBox(ManipBox(-3, -3, -3, 3, 3, 3));
     tex->drop();
 
     SMesh* copy = manip->createMeshCopy(source);
@@ -394,14 +394,14 @@ TEST_F(MeshManipulatorTest, ACopyIsSeparateAndOutlivesItsSource)
 
     // Component arrays have no layout to copy.
     ASSERT_EQ(copy->getMeshBufferCount(), 2u);
-    EXPECT_EQ(copy->getBoundingBox(), Box(-3, -3, -3, 3, 3, 3));
+    EXPECT_EQ(copy->getBoundingBox(), ManipBox(-3, -3, -3, 3, 3, 3));
     const IMeshBuffer* ca = copy->getMeshBuffer(0);
     EXPECT_EQ(ca->getReferenceCount(), 1);
     EXPECT_EQ(ca->DriverBinding, nullptr);
     EXPECT_STREQ(ca->getMaterial().getTexture(0)->getName().c_str(), "bricks");
     EXPECT_EQ(ca->getVertexCount(), 4u);
     EXPECT_EQ(manipIndices(ca), (std::vector<u32>{0, 1, 2, 0, 2, 3}));
-    EXPECT_EQ(ca->getBoundingBox(), Box(0, 0, 0, 1, 0, 1));
+    EXPECT_EQ(ca->getBoundingBox(), ManipBox(0, 0, 0, 1, 0, 1));
     EXPECT_EQ(ca->getHardwareMappingHint_Index(), EHM_STATIC);
     EXPECT_EQ(ca->getHardwareMappingHint_Vertex(), EHM_NEVER);
     EXPECT_EQ(ca->getChangedID_Vertex(), 2u);
@@ -415,10 +415,10 @@ TEST_F(MeshManipulatorTest, ACopyIsSeparateAndOutlivesItsSource)
 
 TEST_F(MeshManipulatorTest, TwoCoordinateCopiesUnweldEveryIndex)
 {
-    StdBuffer* quad = manipQuad();
+    ManipStdBuffer* quad = manipQuad();
     for (u32 i = 0; i < 4; ++i)
         quad->Vertices[i].Color = video::SColor(255, i, 0, 0);
-    quad->setBoundingBox(Box(0, 0, 0, 1, 0, 1));
+    quad->setBoundingBox(ManipBox(0, 0, 0, 1, 0, 1));
     CMeshBuffer<video::S3DVertex2TCoords>* two = DUZ_NEW CMeshBuffer<video::S3DVertex2TCoords>();
     two->Vertices.push_back(video::S3DVertex2TCoords(1, 2, 3, 0, 1, 0, kManipWhite, 0.5f, 0.5f, 9, 9));
     two->Indices.push_back(0);
@@ -429,7 +429,7 @@ TEST_F(MeshManipulatorTest, TwoCoordinateCopiesUnweldEveryIndex)
     ASSERT_EQ(q->getVertexType(), video::EVT_2TCOORDS);
     ASSERT_EQ(q->getVertexCount(), 6u);
     EXPECT_EQ(manipIndices(q), (std::vector<u32>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(q->getBoundingBox(), Box(0, 0, 0, 1, 0, 1));
+    EXPECT_EQ(q->getBoundingBox(), ManipBox(0, 0, 0, 1, 0, 1));
     const video::S3DVertex2TCoords* v = static_cast<const video::S3DVertex2TCoords*>(q->getVertices());
     const u16 from[] = {0, 1, 2, 0, 2, 3};
     for (u32 j = 0; j < 6; ++j)
@@ -482,18 +482,18 @@ TEST_F(MeshManipulatorTest, WeldingByTolerance)
     {
         SCOPED_TRACE(c.what);
         // Vertices 0 and 2 are the candidates; vertex 1 is far away.
-        StdBuffer* mb = manipBuffer({{0, 0, 0}, {5, 5, 5}, {0, 0, 0}}, {2, 1, 0, 0, 1});
+        ManipStdBuffer* mb = manipBuffer({{0, 0, 0}, {5, 5, 5}, {0, 0, 0}}, {2, 1, 0, 0, 1});
         mb->Vertices[0].TCoords.set(0, 0);
         mb->Vertices[2].Pos = c.secondPos;
         mb->Vertices[2].TCoords = c.secondTc;
         mb->Vertices[2].Color = c.secondColor;
-        mb->setBoundingBox(Box(0, 0, 0, 5, 5, 5));
+        mb->setBoundingBox(ManipBox(0, 0, 0, 5, 5, 5));
         SMesh* source = manipMesh({mb});
-        source->setBoundingBox(Box(9, 9, 9, 9, 9, 9));
+        source->setBoundingBox(ManipBox(9, 9, 9, 9, 9, 9));
         IMesh* out = manip->createMeshWelded(source, c.tolerance);
-        EXPECT_EQ(out->getBoundingBox(), Box(9, 9, 9, 9, 9, 9));
+        EXPECT_EQ(out->getBoundingBox(), ManipBox(9, 9, 9, 9, 9, 9));
         const IMeshBuffer* w = out->getMeshBuffer(0);
-        EXPECT_EQ(w->getBoundingBox(), Box(0, 0, 0, 5, 5, 5));
+        EXPECT_EQ(w->getBoundingBox(), ManipBox(0, 0, 0, 5, 5, 5));
         EXPECT_EQ(w->getVertexCount(), c.vertices);
         // Order and count of the indices stay; a merged vertex points at the
         // earlier one's new number.
@@ -534,14 +534,14 @@ TEST_F(MeshManipulatorTest, MeshesOfUnknownLayoutsGiveEmptyMeshesWithTheSourceBo
     testsupport::TestMeshBuffer* arrays = DUZ_NEW testsupport::TestMeshBuffer();
     arrays->VertexType = video::EVT_COMPONENT_ARRAYS;
     SMesh* source = manipMesh({arrays});
-    source->setBoundingBox(Box(1, 1, 1, 2, 2, 2));
+    source->setBoundingBox(ManipBox(1, 1, 1, 2, 2, 2));
     testsupport::CapturingLogger log;
     IMesh* made[] = {manip->createMeshCopy(source), manip->createMeshUniquePrimitives(source),
                      manip->createMeshWelded(source, 0.1f)};
     for (IMesh* m : made)
     {
         EXPECT_EQ(m->getMeshBufferCount(), 0u);
-        EXPECT_EQ(m->getBoundingBox(), Box(1, 1, 1, 2, 2, 2));
+        EXPECT_EQ(m->getBoundingBox(), ManipBox(1, 1, 1, 2, 2, 2));
         m->drop();
     }
     source->drop();
@@ -619,7 +619,7 @@ TEST_F(MeshManipulatorTest, TangentCornerCases)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        StdBuffer* mb = manipBuffer(c.positions, {0, 1, 2});
+        ManipStdBuffer* mb = manipBuffer(c.positions, {0, 1, 2});
         for (u32 i = 0; i < 3; ++i)
             mb->Vertices[i].TCoords = c.tcoords[i];
         SMesh* source = manipMesh({mb});

@@ -41,17 +41,17 @@ SMesh* morphMesh(u32 n, const core::vector3df& pos, video::SColor color, const c
     return mesh;
 }
 
-std::vector<f32> weightsOf(const CMorphingMesh& m)
+std::vector<f32> morphWeightsOf(const CMorphingMesh& m)
 {
     return std::vector<f32>(m.getWeights().const_pointer(), m.getWeights().const_pointer() + m.getWeights().size());
 }
 
-std::vector<IMesh*> meshesOf(const CMorphingMesh& m)
+std::vector<IMesh*> morphMeshesOf(const CMorphingMesh& m)
 {
     return std::vector<IMesh*>(m.getMeshes().const_pointer(), m.getMeshes().const_pointer() + m.getMeshes().size());
 }
 
-const video::S3DVertex& outVertex(const CMorphingMesh& m, u32 i)
+const video::S3DVertex& morphOutVertex(const CMorphingMesh& m, u32 i)
 {
     return static_cast<const video::S3DVertex*>(m.getOutputBuffer()->getVertices())[i];
 }
@@ -71,18 +71,18 @@ TEST(MorphingMesh, TheSourceKeepsWhatTheTargetsLeave)
         EXPECT_EQ(m->getMeshes().size(), 0u);
 
         m->setSource(s);
-        EXPECT_EQ(meshesOf(*m), (std::vector<IMesh*>{s}));
-        EXPECT_EQ(weightsOf(*m), (std::vector<f32>{1.0f}));
+        EXPECT_EQ(morphMeshesOf(*m), (std::vector<IMesh*>{s}));
+        EXPECT_EQ(morphWeightsOf(*m), (std::vector<f32>{1.0f}));
         m->reserveTargets(2);
         m->addTargets(a, 0.25f);
         m->addTargets(b, 0.5f);
-        EXPECT_EQ(meshesOf(*m), (std::vector<IMesh*>{a, b, s}));
-        EXPECT_EQ(weightsOf(*m), (std::vector<f32>{0.25f, 0.5f, 0.25f}));
+        EXPECT_EQ(morphMeshesOf(*m), (std::vector<IMesh*>{a, b, s}));
+        EXPECT_EQ(morphWeightsOf(*m), (std::vector<f32>{0.25f, 0.5f, 0.25f}));
         EXPECT_EQ(m->getMeshes().allocated_size(), 3u);
 
         m->setSource(t);
-        EXPECT_EQ(meshesOf(*m), (std::vector<IMesh*>{a, b, t}));
-        EXPECT_EQ(weightsOf(*m), (std::vector<f32>{0.25f, 0.5f, 0.25f}));
+        EXPECT_EQ(morphMeshesOf(*m), (std::vector<IMesh*>{a, b, t}));
+        EXPECT_EQ(morphWeightsOf(*m), (std::vector<f32>{0.25f, 0.5f, 0.25f}));
         EXPECT_EQ(s->getReferenceCount(), 1);
         EXPECT_EQ(t->getReferenceCount(), 2);
         EXPECT_EQ(a->getReferenceCount(), 2);
@@ -152,7 +152,7 @@ TEST(MorphingMesh, BlendsByWeightWithSaturatingColours)
         m->init();
         m->setNeedsBlending();
         m->prepare();
-        const video::S3DVertex& v = outVertex(*m, 1);
+        const video::S3DVertex& v = morphOutVertex(*m, 1);
         EXPECT_TRUE(v.Pos.equals(c.pos, 1e-5f)) << v.Pos.X << " " << v.Pos.Y << " " << v.Pos.Z;
         // Normals are summed, not normalised.
         const f32 w = c.targetWeight;
@@ -182,15 +182,15 @@ TEST(MorphingMesh, OneBlendPerMark)
     m->init();
     m->prepare();
     EXPECT_FALSE(m->needsBlending());
-    EXPECT_EQ(outVertex(*m, 0).Pos, core::vector3df(1, 0, 0));
+    EXPECT_EQ(morphOutVertex(*m, 0).Pos, core::vector3df(1, 0, 0));
 
     // Moving the target shows only after the next mark.
     static_cast<CMeshBuffer<video::S3DVertex>*>(t->getMeshBuffer(0))->Vertices[0].Pos.set(4, 0, 0);
     m->prepare();
-    EXPECT_EQ(outVertex(*m, 0).Pos, core::vector3df(1, 0, 0));
+    EXPECT_EQ(morphOutVertex(*m, 0).Pos, core::vector3df(1, 0, 0));
     m->setNeedsBlending();
     m->prepare();
-    EXPECT_EQ(outVertex(*m, 0).Pos, core::vector3df(2, 0, 0));
+    EXPECT_EQ(morphOutVertex(*m, 0).Pos, core::vector3df(2, 0, 0));
     m->drop();
     t->drop();
     s->drop();
@@ -213,7 +213,7 @@ TEST(MorphingMesh, TargetsThatCannotSupplyEveryVertexAreSkipped)
     m->init();
     m->setNeedsBlending();
     m->prepare();
-    EXPECT_EQ(outVertex(*m, 3).Pos, core::vector3df(0.5f, 0, 0));
+    EXPECT_EQ(morphOutVertex(*m, 3).Pos, core::vector3df(0.5f, 0, 0));
     EXPECT_EQ(log.count("cannot supply every output vertex"), 3u);
     m->drop();
     for (SMesh* x : {s, shortTarget, otherLayout, empty, good})
