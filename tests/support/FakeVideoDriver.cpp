@@ -1,6 +1,7 @@
 #include "support/FakeVideoDriver.h"
 
 #include "core/DuzAlloc.h"
+#include "video/IImage.h"
 
 namespace testsupport
 {
@@ -39,6 +40,15 @@ duz::video::ITexture* FakeVideoDriver::findTexture(const duz::c8* filename)
         if (t->getName() == filename)
             return t;
     return nullptr;
+}
+
+duz::video::ITexture* FakeVideoDriver::createDeviceDependentTexture(duz::video::IImage* surface,
+                                                                   const duz::c8* name)
+{
+    ImageTextureNames.push_back(name ? name : "");
+    if (!TexturesFromImages || !surface)
+        return nullptr;
+    return DUZ_NEW FakeTexture(name, surface->getDimension(), Destroyed);
 }
 
 duz::video::ITexture* FakeVideoDriver::getTextureByIndex(duz::u32 index)

@@ -28,6 +28,12 @@ public:
     int textureRequests() const { return TextureRequests; }
     // Textures made so far are counted into this when they are destroyed.
     void countDestructionsIn(int* destroyed) { Destroyed = destroyed; }
+    // Whether images handed to addTexture become textures of the image's
+    // size (kept by the texture manager, as a real driver's are); off, the
+    // driver refuses them as the null driver does.
+    void makeTexturesFromImages(bool on) { TexturesFromImages = on; }
+    // The names addTexture was asked to make from images, in order.
+    const std::vector<std::string>& imageTextureNames() const { return ImageTextureNames; }
 
     duz::video::ITexture* getTexture(const duz::c8* filename) override;
     duz::video::ITexture* getTexture(const duz::core::stringc& filename) override
@@ -74,6 +80,9 @@ public:
         RemovedTextures.clear();
     }
 
+protected:
+    duz::video::ITexture* createDeviceDependentTexture(duz::video::IImage* surface, const duz::c8* name) override;
+
 private:
     std::vector<std::string> RequestedNames;
     std::vector<StretchedImage> StretchedImages;
@@ -81,6 +90,8 @@ private:
     std::vector<std::string> RemovedTextures;
     duz::core::CMatrix4<duz::f32> CurrentWorld;
 
+    bool TexturesFromImages = false;
+    std::vector<std::string> ImageTextureNames;
     std::vector<std::string> Loadable;
     std::vector<FakeTexture*> Textures;
     int TextureRequests = 0;

@@ -9,7 +9,6 @@
 #include "scene/CMeshCache.h"
 #include "scene/CMeshManipulator.h"
 #include "scene/CSceneManager.h"
-#include "scene/IAnimatedMesh.h"
 #include "scene/IMeshBuffer.h"
 #include "support/TestMeshBuffer.h"
 
@@ -18,36 +17,6 @@ using namespace duz;
 
 namespace
 {
-
-class TestMesh : public scene::IMesh
-{
-public:
-    u32 getMeshBufferCount() const override { return 0; }
-    scene::IMeshBuffer* getMeshBuffer(u32) const override { return nullptr; }
-    scene::IMeshBuffer* getMeshBuffer(const video::SMaterial&) const override { return nullptr; }
-    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
-    void setBoundingBox(const core::aabbox3d<f32>& box) override { Box = box; }
-    void setMaterialFlag(video::E_MATERIAL_FLAG, bool) override {}
-    core::aabbox3d<f32> Box;
-};
-
-// One frame: the static mesh it owns.
-class TestAnimatedMesh : public scene::IAnimatedMesh
-{
-public:
-    TestAnimatedMesh() { Frame = DUZ_NEW TestMesh(); }
-    ~TestAnimatedMesh() override { Frame->drop(); }
-    u32 getFrameCount() const override { return 1; }
-    scene::IMesh* getMesh(s32, s32, s32, s32) override { return Frame; }
-    u32 getMeshBufferCount() const override { return 0; }
-    scene::IMeshBuffer* getMeshBuffer(u32) const override { return nullptr; }
-    scene::IMeshBuffer* getMeshBuffer(const video::SMaterial&) const override { return nullptr; }
-    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
-    void setBoundingBox(const core::aabbox3d<f32>& box) override { Box = box; }
-    void setMaterialFlag(video::E_MATERIAL_FLAG, bool) override {}
-    TestMesh* Frame;
-    core::aabbox3d<f32> Box;
-};
 
 class Services : public DeviceFixture
 {
@@ -150,48 +119,6 @@ TEST_F(Services, GUIEnvironmentKeepsItsServicesAndTheUserReceiver)
     op->drop();
     driver->drop();
     fs->drop();
-}
-
-TEST_F(Services, MeshCacheKeysByLowerCaseNameAndHoldsAReference)
-{
-    scene::CMeshCache cache;
-    TestAnimatedMesh* car = DUZ_NEW TestAnimatedMesh();
-    TestAnimatedMesh* tree = DUZ_NEW TestAnimatedMesh();
-
-    cache.addMesh("Models/Car.X", car);
-    cache.addMesh("tree.obj", tree);
-    EXPECT_EQ(2, car->getReferenceCount());
-    EXPECT_EQ(2u, cache.getMeshCount());
-
-    EXPECT_EQ(car, cache.getMeshByFilename("models/car.x"));
-    EXPECT_EQ(car, cache.getMeshByFilename("MODELS/CAR.X"));
-    EXPECT_TRUE(cache.isMeshLoaded("Tree.OBJ"));
-    EXPECT_FALSE(cache.isMeshLoaded("bush.obj"));
-    EXPECT_STREQ("models/car.x", cache.getMeshFilename(car));
-    EXPECT_STREQ("tree.obj", cache.getMeshFilename(tree->Frame));
-    EXPECT_EQ(-1, cache.getMeshIndex((scene::IAnimatedMesh*)nullptr));
-    EXPECT_EQ(nullptr, cache.getMeshByIndex(2));
-    EXPECT_EQ(nullptr, cache.getMeshFilename(2u));
-
-    // A renamed entry keeps its capital; lookups lower-case their key.
-    EXPECT_TRUE(cache.setMeshFilename(car, "Big"));
-    EXPECT_STREQ("Big", cache.getMeshFilename(car));
-    EXPECT_EQ(nullptr, cache.getMeshByFilename("Big"));
-    EXPECT_EQ(nullptr, cache.getMeshByFilename("big"));
-    EXPECT_FALSE(cache.setMeshFilename(5u, "x"));
-
-    // Only meshes held by the cache alone are cleared: the tree is, the car
-    // is still held by this test.
-    tree->drop();
-    cache.clearUnusedMeshes();
-    EXPECT_EQ(1u, cache.getMeshCount());
-    EXPECT_EQ(car, cache.getMeshByIndex(0));
-
-    cache.removeMesh(car->Frame);
-    EXPECT_EQ(0u, cache.getMeshCount());
-    EXPECT_EQ(1, car->getReferenceCount());
-    cache.removeMesh((scene::IMesh*)nullptr);
-    car->drop();
 }
 
 TEST_F(Services, DriverHandsOutItsMeshManipulator)

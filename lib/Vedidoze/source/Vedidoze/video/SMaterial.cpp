@@ -238,5 +238,45 @@ bool SMaterial::operator<(const SMaterial& other) const
     return std::memcmp(a, b, bytes) < 0;
 }
 
+namespace
+{
+bool materialLayerMatricesMatch(const core::matrix4* a, const core::matrix4* b)
+{
+    if (a == b || !a || !b)
+        return true;
+    if (a->isIdentity() && b->isIdentity())
+        return true;
+    for (u32 i = 0; i < 16; ++i)
+        if ((*a)[i] != (*b)[i])
+            return false;
+    return true;
+}
+} // namespace
+
+bool SMaterial::operator==(const SMaterial& other) const
+{
+    if (this == &other)
+        return true;
+    if (getHashValue() != other.getHashValue())
+        return false;
+    if (MaterialType != other.MaterialType || Flags != other.Flags || ZBufferFunc != other.ZBufferFunc ||
+        AmbientColor != other.AmbientColor || EmissiveColor != other.EmissiveColor ||
+        SpecularColor != other.SpecularColor || DiffuseColor != other.DiffuseColor ||
+        Shininess != other.Shininess || Thickness != other.Thickness)
+        return false;
+    for (u32 i = 0; i < 4; ++i)
+        if (Params[i] != other.Params[i])
+            return false;
+    for (u32 i = 0; i < MATERIAL_MAX_TEXTURES; ++i)
+    {
+        if (Layers[i].getTexture() != other.Layers[i].getTexture())
+            return false;
+        if (!materialLayerMatricesMatch(Layers[i].getTextureMatrixPointer(),
+                                        other.Layers[i].getTextureMatrixPointer()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace video
 } // namespace duz

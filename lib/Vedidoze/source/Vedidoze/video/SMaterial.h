@@ -69,6 +69,13 @@ public:
     // The render-sort order. Refreshes both keys.
     bool operator<(const SMaterial& other) const;
 
+    // Equal keys (each refreshed first) and fields, the dirty bits aside; per
+    // layer the same texture object, and texture matrices that are the same
+    // object, missing on either side, both the identity or equal element by
+    // element.
+    bool operator==(const SMaterial& other) const;
+    bool operator!=(const SMaterial& other) const { return !(*this == other); }
+
     // The sort key after rebuilding its dirty parts. Only the cached key and the
     // dirty bits change.
     u32 getHashValue() const;
