@@ -267,6 +267,46 @@ TEST_F(SDLDevice, AFailedSDLStartIsLoggedAndTheDeviceClosesAtOnce)
     EXPECT_FALSE(Device->run());
 }
 
+TEST_F(SDLDevice, AnXServerThatDoesNotAnswerIsWaitedForWithALineATryThenGivenUp)
+{
+    // A display no server serves: every try fails at once, and the delay hook
+    // tells how long the device waited between them.
+    const char* saved = std::getenv("DISPLAY");
+    const std::string savedDisplay = saved ? saved : "";
+    setenv("DISPLAY", ":4093", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    Device = createDeviceEx(params(video::EDT_NULL));
+    if (saved)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+
+    u32 waited = 0;
+    for (u32 ms : g_delays)
+        waited += ms;
+    EXPECT_EQ(waited, CDuzDeviceSDL::XServerWaitMs);
+    ASSERT_FALSE(g_delays.empty());
+    EXPECT_EQ(g_delays.front(), 10u);
+    EXPECT_EQ(Log.count("X display :4093 does not answer yet; trying again in "), g_delays.size());
+    EXPECT_TRUE(Log.contains("Could not connect to X display :4093 within 5000 ms.", ELL_ERROR));
+    // SDL, asked for X11 regardless, says why it could not start.
+    EXPECT_TRUE(Log.contains("Unable to initialize SDL!"));
+}
+
+TEST_F(SDLDevice, AskingForX11WithoutADisplaySaysSo)
+{
+    const char* saved = std::getenv("DISPLAY");
+    const std::string savedDisplay = saved ? saved : "";
+    unsetenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    Device = createDeviceEx(params(video::EDT_NULL));
+    if (saved)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+
+    EXPECT_TRUE(Log.contains("No X display to open a window on: DISPLAY is not set.", ELL_ERROR));
+    EXPECT_TRUE(g_delays.empty());
+}
+
 TEST_F(SDLDevice, TouchesReachTheApplicationInLandscapeWithTheirTouchId)
 {
     makeNullDevice();

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace duz
 {
@@ -76,6 +77,12 @@ CSDLDeviceSession::~CSDLDeviceSession()
         SDL_FreeSurface(Screen);
     Screen = nullptr;
     SDL_Quit();
+    // Only once SDL has let go of the server.
+    if (XServerHold)
+    {
+        XCloseDisplay(XServerHold);
+        XServerHold = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -94,6 +101,8 @@ CDuzDeviceSDL::CDuzDeviceSDL(const SVedidozeCreationParameters& param)
     // terminal) that cannot carry one.
     if (CreationParams.DriverType == video::EDT_OPENGL_ES)
         setenv("SDL_VIDEODRIVER", "x11", 0);
+
+    holdXServer();
 
     if (SDL_Init(kSDLInitFlags) < 0)
     {
@@ -154,6 +163,49 @@ CDuzDeviceSDL::~CDuzDeviceSDL()
     // The screen, the GL context and SDL itself go with the session, after
     // the device base has dropped the driver.
     KeyMap.clear();
+}
+
+bool CDuzDeviceSDL::holdXServer()
+{
+    // SDL goes to X11 when told to, or by its own choice when a display is
+    // set; a device that asks for another back end needs no X server.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* display = std::getenv("DISPLAY");
+    if (driver && *driver && std::strcmp(driver, "x11") != 0)
+        return true;
+    if (!display || !*display)
+    {
+        if (driver && std::strcmp(driver, "x11") == 0)
+            os::Printer::log("No X display to open a window on: DISPLAY is not set.", ELL_ERROR);
+        return false;
+    }
+
+    // A server that has just been started may not accept connections yet:
+    // try again after growing pauses, saying so each time, until the wait
+    // allowed is spent.
+    u32 waited = 0;
+    u32 pause = 10;
+    for (;;)
+    {
+        XServerHold = XOpenDisplay(nullptr);
+        if (XServerHold)
+            return true;
+        if (waited >= XServerWaitMs)
+            break;
+        pause = core::min_(pause, XServerWaitMs - waited);
+        char text[160];
+        std::snprintf(text, sizeof text, "X display %s does not answer yet; trying again in %u ms.", display,
+                      static_cast<unsigned>(pause));
+        os::Printer::log(text, ELL_WARNING);
+        g_delay(pause);
+        waited += pause;
+        pause = core::min_(pause * 2, 500u);
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "Could not connect to X display %s within %u ms.", display,
+                  static_cast<unsigned>(XServerWaitMs));
+    os::Printer::log(text, ELL_ERROR);
+    return false;
 }
 
 bool CDuzDeviceSDL::createWindow()

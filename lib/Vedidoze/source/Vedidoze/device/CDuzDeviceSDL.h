@@ -14,6 +14,7 @@
 struct SDL_Surface;
 struct SDL_Rect;
 struct SDL_PixelFormat;
+struct _XDisplay;
 
 // Provided by the application. The device calls them from `run`.
 //! The application lost focus: pause the game.
@@ -54,6 +55,13 @@ protected:
     bool OwnsScreen = false;
     //! The GL ES context on the window (driver type 9 only).
     video::CEGLContext* GLContext = nullptr;
+    //! A connection of the device's own to the X server, open from before SDL
+    //! starts until after it stops. SDL tries the display with a connection it
+    //! closes at once and then opens its own; an X server whose last client
+    //! leaves resets, and refuses connections while it does, so on a freshly
+    //! started server SDL's second connection could fail. One held client
+    //! keeps the server from resetting under the device.
+    _XDisplay* XServerHold = nullptr;
 };
 
 class CDuzDeviceSDL : private CSDLDeviceSession, public CDuzDeviceStub, public video::IImagePresenter
@@ -123,6 +131,10 @@ public:
     static void setDelayFunction(DelayFunction fn);
     static void setListModesFunction(ListModesFunction fn);
 
+    //! How long the device waits, in all, for an X server that does not
+    //! answer yet (one just started) before it gives up.
+    static constexpr u32 XServerWaitMs = 5000;
+
 protected:
     //! Sets the GL wishes and opens the video mode; false when the device is
     //! closing or no display could be opened.
@@ -146,6 +158,10 @@ protected:
 private:
     //! Makes the GL ES context on the window SDL has opened.
     bool createGLContext();
+    //! When SDL is going to use X11, connects to the X server (waiting, with
+    //! a logged line a try, for one still starting) and keeps the connection
+    //! in XServerHold; false, with the reason logged, when there is no server.
+    bool holdXServer();
 };
 
 //! Looks up a GL entry point by name (through EGL, as every lookup in this
