@@ -56,12 +56,12 @@ public:
     //! Adds vertices of this buffer's layout and indices relative to them.
     //! The box only grows, so the box held before (even the default one)
     //! stays inside it until recalculateBoundingBox.
-    void append(const void* vertices, u32 numVertices, const u16* indices, u32 numIndices) override
+    u32 append(const void* vertices, u32 numVertices, const u16* indices, u32 numIndices) override
     {
-        if (vertices == getVertices())
-            return;
-
         const u32 vertexBase = getVertexCount();
+        if (vertices == getVertices())
+            return vertexBase;
+
         // Room for everything first: one reallocation per array at most.
         reserveRounded(Vertices, vertexBase + numVertices);
         const T* source = static_cast<const T*>(vertices);
@@ -74,10 +74,11 @@ public:
         reserveRounded(Indices, getIndexCount() + numIndices);
         for (u32 i = 0; i < numIndices; ++i)
             Indices.push_back(static_cast<u16>(vertexBase + indices[i]));
+        return vertexBase;
     }
 
     //! Buffers are not merged into one another.
-    void append(const IMeshBuffer*) override {}
+    u32 append(const IMeshBuffer*) override { return getVertexCount(); }
 
     E_HARDWARE_MAPPING getHardwareMappingHint_Vertex() const override { return MappingHint_Vertex; }
     E_HARDWARE_MAPPING getHardwareMappingHint_Index() const override { return MappingHint_Index; }

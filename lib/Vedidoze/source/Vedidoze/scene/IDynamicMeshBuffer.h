@@ -33,9 +33,10 @@ public:
     const core::vector2d<f32>& getTCoords(u32 i, u32) const override { return getVertexBuffer()[i].TCoords; }
     core::vector2d<f32>& getTCoords(u32 i, u32) override { return getVertexBuffer()[i].TCoords; }
 
-    //! Filled through the two buffers, never appended to.
-    void append(const void*, u32, const u16*, u32) override {}
-    void append(const IMeshBuffer*) override {}
+    //! Filled through the two buffers, never appended to: nothing is added,
+    //! so the next vertex number is the count as it stands.
+    u32 append(const void*, u32, const u16*, u32) override { return getVertexCount(); }
+    u32 append(const IMeshBuffer*) override { return getVertexCount(); }
 
     E_HARDWARE_MAPPING getHardwareMappingHint_Vertex() const override
     {
