@@ -77,6 +77,7 @@ public:
         Journal.push_back(Name);
         return Absorb;
     }
+    void notifyHierarchyChanged() override {}
 
     std::vector<std::string>& Journal;
     std::string Name;

@@ -31,6 +31,7 @@ public:
     gui::IGUIEnvironment* getGUIEnvironment() override;
 
     bool postEventFromUser(const SEvent& event) override;
+    void notifyHierarchyChanged() override { HierarchyChanged = true; }
 
 protected:
     video::IVideoDriver* Driver;
@@ -38,6 +39,8 @@ protected:
     gui::IGUIEnvironment* GUIEnvironment;
     gui::ICursorControl* CursorControl;
     IMeshCache* MeshCache;
+    // The flat node lists must be rebuilt.
+    bool HierarchyChanged = true;
 };
 
 } // namespace scene

@@ -34,6 +34,10 @@ public:
     // Offers an engine event to the scene (its active camera); true when it
     // was absorbed.
     virtual bool postEventFromUser(const SEvent& event) = 0;
+
+    // The node tree or a node's animator list changed: the flat node lists
+    // are rebuilt before they are next used.
+    virtual void notifyHierarchyChanged() = 0;
 };
 
 } // namespace scene

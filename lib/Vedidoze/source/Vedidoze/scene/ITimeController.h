@@ -1,0 +1,20 @@
+// Something that advances with the scene's clock and keeps its current time.
+#pragma once
+
+#include "core/IReferenceCounted.h"
+#include "core/duzTypes.h"
+
+namespace duz
+{
+namespace scene
+{
+
+class ITimeController : public virtual IReferenceCounted
+{
+public:
+    // Advances to the given time in milliseconds.
+    virtual void update(u32 timeMs) = 0;
+};
+
+} // namespace scene
+} // namespace duz
