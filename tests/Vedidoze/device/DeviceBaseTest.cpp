@@ -57,11 +57,13 @@ public:
     IEventReceiver* Receiver = nullptr;
 };
 
-class JournalScene : public scene::ISceneManager
+// A scene manager over no services (so it grabs nothing) that journals the
+// events it is offered and its death.
+class JournalScene : public scene::CSceneManager
 {
 public:
     JournalScene(std::vector<std::string>& journal, const char* name, std::vector<std::string>* deaths)
-        : Journal(journal), Name(name), Deaths(deaths)
+        : CSceneManager(nullptr, nullptr, nullptr), Journal(journal), Name(name), Deaths(deaths)
     {
     }
     ~JournalScene() override
@@ -77,7 +79,6 @@ public:
         Journal.push_back(Name);
         return Absorb;
     }
-    void notifyHierarchyChanged() override {}
 
     std::vector<std::string>& Journal;
     std::string Name;

@@ -1,7 +1,7 @@
 // The texture manager over the GL driver: raw texture files become GL
 // textures through the driver's own creation, once; files that are no raw
 // texture give nothing and leave nothing behind.
-#include "MemoryFileSystem.h"
+#include "support/MemoryFileSystem.h"
 #include "TextureTestSupport.h"
 
 #include "support/TexFileBuilder.h"
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         Rec.setString(GL_EXTENSIONS, texturetest::extensionsWithNPOT());
-        Fs = new texturetest::MemoryFileSystem();
+        Fs = new testsupport::MemoryFileSystem();
         Driver = texturetest::makeDriver(Fs);
         Rec.clear();
     }
@@ -32,7 +32,7 @@ protected:
 
     test::RecordingGL Rec;
     testsupport::CapturingLogger Log;
-    texturetest::MemoryFileSystem* Fs = nullptr;
+    testsupport::MemoryFileSystem* Fs = nullptr;
     texturetest::TestGLDriver* Driver = nullptr;
 };
 

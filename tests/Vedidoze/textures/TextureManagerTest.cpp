@@ -3,7 +3,7 @@
 // gives them, as the game's does; the stock one on disk too), textures from
 // open files and the driver's native ones, the name-sorted table and its
 // upkeep, and the factory that makes a driver's manager.
-#include "MemoryFileSystem.h"
+#include "support/MemoryFileSystem.h"
 
 #include "device/CDuzFactory.h"
 #include "io/CFileSystem.h"
@@ -32,7 +32,7 @@ using testsupport::TexFileBuilder;
 namespace
 {
 
-using texturetest::MemoryFileSystem;
+using testsupport::MemoryFileSystem;
 
 // A texture that is nothing but its name, size and where it came from.
 class FakeTexture : public testsupport::FakeTexture

@@ -1,7 +1,13 @@
-// The engine's scene manager.
+// The engine's scene manager. It is at the same time the root node of its
+// scene. The game's scene managers derive from it and read and write its
+// members, so every member is visible to derived classes.
 #pragma once
 
+#include "core/array.h"
+#include "core/string.h"
+#include "io/CAttributes.h"
 #include "scene/ISceneManager.h"
+#include "scene/ISceneNode.h"
 
 namespace duz
 {
@@ -17,30 +23,158 @@ class ICursorControl;
 namespace scene
 {
 
-class CSceneManager : public ISceneManager
+class ICameraSceneNode;
+class ISceneNodeFactory;
+class ISceneNodeAnimatorFactory;
+
+class CSceneManager : public ISceneManager, public ISceneNode
 {
 public:
+    // Entries of the pass lists. They do not grab their node: registration
+    // and drawing happen within one frame.
+    struct SUnsortedNodeEntry
+    {
+        ISceneNode* Node;
+        void* RenderData;
+    };
+
+    // Light entries sort nearest first.
+    struct SDistanceNodeEntry
+    {
+        ISceneNode* Node;
+        void* RenderData;
+        f64 Distance;
+
+        bool operator<(const SDistanceNodeEntry& other) const { return Distance < other.Distance; }
+    };
+
+    // Solid entries sort by material, then by the node's vertex count.
+    struct SDefaultNodeEntry
+    {
+        ISceneNode* Node;
+        void* RenderData;
+        const video::SMaterial* Material;
+
+        bool operator<(const SDefaultNodeEntry& other) const;
+    };
+
+    // Transparent entries sort by higher layer first, then far to near, then
+    // by material.
+    struct STransparentNodeEntry
+    {
+        ISceneNode* Node;
+        void* RenderData;
+        f32 Distance;
+        s32 RenderingLayer;
+        const video::SMaterial* Material;
+
+        bool operator<(const STransparentNodeEntry& other) const;
+    };
+
+    // Registration counts of the whole program (all managers), published
+    // and reset by each drawAll.
+    struct SRegistrationStats
+    {
+        u32 Calls;
+        u32 Refused;
+    };
+    static SRegistrationStats Stats;
+    static void resetStats() { Stats = SRegistrationStats{0, 0}; }
+
     // Any of the five may be null. The manager grabs what it is given and
     // makes a mesh cache of its own when none is given.
     CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, gui::ICursorControl* cursorControl,
                   IMeshCache* cache = nullptr, gui::IGUIEnvironment* guiEnvironment = nullptr);
     ~CSceneManager() override;
 
-    IMeshCache* getMeshCache() override;
-    video::IVideoDriver* getVideoDriver() override;
-    gui::IGUIEnvironment* getGUIEnvironment() override;
-
-    bool postEventFromUser(const SEvent& event) override;
+    // ---- ISceneManager ----
+    IAnimatedMesh* getMesh(const c8* filename) override;
+    IAnimatedMesh* getMesh(io::IReadFile* file) override;
+    IMeshCache* getMeshCache() override { return MeshCache; }
+    video::IVideoDriver* getVideoDriver() override { return Driver; }
+    gui::IGUIEnvironment* getGUIEnvironment() override { return GUIEnvironment; }
+    ISceneNode* getRootSceneNode() override { return this; }
+    void setShadowColor(video::SColor color) override { ShadowColor = color; }
+    video::SColor getShadowColor() const override { return ShadowColor; }
+    u32 registerNodeForRendering(ISceneNode* node, const video::SMaterial* material = nullptr,
+                                 void* renderData = nullptr,
+                                 E_SCENE_NODE_RENDER_PASS pass = ESNRP_AUTOMATIC) override;
     void notifyHierarchyChanged() override { HierarchyChanged = true; }
+    void addExternalMeshLoader(IMeshLoader* loader) override;
+    ISceneCollisionManager* getSceneCollisionManager() override { return CollisionManager; }
+    IMeshManipulator* getMeshManipulator() override;
+    bool postEventFromUser(const SEvent& event) override;
+    void clear() override { removeAll(); }
+    io::IAttributes* getParameters() override { return &Parameters; }
+    E_SCENE_NODE_RENDER_PASS getSceneNodeRenderPass() const override { return CurrentRenderPass; }
+    E_SCENE_NODE_RENDER_PASS setSceneNodeRenderPass(E_SCENE_NODE_RENDER_PASS pass) override;
+    ISceneManager* createNewSceneManager(bool cloneContent = false) override;
+    IMeshWriter* createMeshWriter(EMESH_WRITER_TYPE type) override;
+    void setAmbientLight(const video::SColorf& ambientColor) override { AmbientLight = ambientColor; }
+    const video::SColorf& getAmbientLight() const override { return AmbientLight; }
+    ISceneNode* getCurrentRenderedNode() override { return CurrentRenderedNode; }
+
+    // Whether the node is outside the active camera's view; false while
+    // there is no active camera.
+    virtual bool isCulled(const ISceneNode* node) const;
+
+    // ---- the root node ----
+    void render(void* /*renderData*/) override {}
+    // The manager has no box of its own: an empty box at the origin.
+    const core::aabbox3d<f32>& getBoundingBox() const override { return RootBox; }
+    // Removes every node of the scene and lets go of the active camera.
+    void removeAll() override;
+    ESCENE_NODE_TYPE getType() const override { return ESNT_SCENE_MANAGER; }
+    void onDelete() override { ISceneNode::onDelete(); }
 
 protected:
+    // Detaches and releases every node queued for deletion and frees the
+    // queue.
+    void clearDeletionList();
+
     video::IVideoDriver* Driver;
     io::IFileSystem* FileSystem;
     gui::IGUIEnvironment* GUIEnvironment;
     gui::ICursorControl* CursorControl;
+    ISceneCollisionManager* CollisionManager = nullptr;
+
+    core::array<SUnsortedNodeEntry> CameraList;
+    core::array<SDistanceNodeEntry> LightList;
+    core::array<SUnsortedNodeEntry> ShadowNodeList;
+    core::array<SUnsortedNodeEntry> SkyBoxList;
+    core::array<SDefaultNodeEntry> SolidNodeList;
+    core::array<STransparentNodeEntry> TransparentNodeList;
+    ISceneNode* CurrentRenderedNode = nullptr;
+
+    core::array<IMeshLoader*> MeshLoaderList;
+    core::array<ISceneNode*> DeletionList;
+    core::array<ISceneNodeFactory*> SceneNodeFactoryList;
+    core::array<ISceneNodeAnimatorFactory*> SceneNodeAnimatorFactoryList;
+
+    ICameraSceneNode* ActiveCamera = nullptr;
+    core::vector3df CamWorldPos;
+    video::SColor ShadowColor;
+    video::SColorf AmbientLight;
+    io::CAttributes Parameters;
     IMeshCache* MeshCache;
-    // The flat node lists must be rebuilt.
+    E_SCENE_NODE_RENDER_PASS CurrentRenderPass = ESNRP_NONE;
+
+    core::stringw SceneElementName;
+    core::stringw NodeElementName;
+    core::stringw NodeTypeAttributeName;
+
+    bool CullingEnabled = true;
+    f32 SceneTime = 0.0f;
+    core::array<ISceneNode*> RenderableNodeList;
+    core::array<ISceneNode*> AnimatedNodeList;
     bool HierarchyChanged = true;
+
+private:
+    // Asks the loaders, last added first, for a mesh of the open file and
+    // caches it under cacheName.
+    IAnimatedMesh* loadMeshThroughLoaders(io::IReadFile* file, const c8* cacheName);
+
+    core::aabbox3d<f32> RootBox;
 };
 
 } // namespace scene

@@ -3,15 +3,23 @@
 #pragma once
 
 #include "core/IReferenceCounted.h"
+#include "scene/IMeshWriter.h"
+#include "video/SColor.h"
 
 namespace duz
 {
 struct SEvent;
 
+namespace io
+{
+class IAttributes;
+class IReadFile;
+} // namespace io
 namespace video
 {
 class IVideoDriver;
-}
+class SMaterial;
+} // namespace video
 namespace gui
 {
 class IGUIEnvironment;
@@ -20,24 +28,83 @@ class IGUIEnvironment;
 namespace scene
 {
 
+class IAnimatedMesh;
 class IMeshCache;
+class IMeshLoader;
+class IMeshManipulator;
+class ISceneCollisionManager;
+class ISceneNode;
+
+// The render passes a node registers for, in the order a frame draws them
+// (3, automatic, picks solid or transparent by the material).
+enum E_SCENE_NODE_RENDER_PASS : s32
+{
+    ESNRP_CAMERA = 0,
+    ESNRP_LIGHT = 1,
+    ESNRP_SKY_BOX = 2,
+    ESNRP_AUTOMATIC = 3,
+    ESNRP_SOLID = 4,
+    ESNRP_SHADOW = 5,
+    ESNRP_TRANSPARENT = 6,
+    // The current pass outside drawing.
+    ESNRP_NONE = 7
+};
 
 class ISceneManager : public virtual IReferenceCounted
 {
 public:
     ~ISceneManager() override = default;
 
+    // The mesh of a file, loaded once and then kept by the mesh cache (not
+    // grabbed for the caller); null when it cannot be loaded.
+    virtual IAnimatedMesh* getMesh(const c8* filename) = 0;
+    // The same for a file the caller opened and keeps.
+    virtual IAnimatedMesh* getMesh(io::IReadFile* file) = 0;
     virtual IMeshCache* getMeshCache() = 0;
     virtual video::IVideoDriver* getVideoDriver() = 0;
     virtual gui::IGUIEnvironment* getGUIEnvironment() = 0;
 
-    // Offers an engine event to the scene (its active camera); true when it
-    // was absorbed.
-    virtual bool postEventFromUser(const SEvent& event) = 0;
+    // The node under which every other node hangs.
+    virtual ISceneNode* getRootSceneNode() = 0;
+    virtual void setShadowColor(video::SColor color) = 0;
+    virtual video::SColor getShadowColor() const = 0;
 
+    // Puts the node into a pass list for this frame; 1 when an entry was
+    // added, 0 when it was refused (culled, a camera already listed, or no
+    // such pass).
+    virtual u32 registerNodeForRendering(ISceneNode* node, const video::SMaterial* material = nullptr,
+                                         void* renderData = nullptr,
+                                         E_SCENE_NODE_RENDER_PASS pass = ESNRP_AUTOMATIC) = 0;
     // The node tree or a node's animator list changed: the flat node lists
     // are rebuilt before they are next used.
     virtual void notifyHierarchyChanged() = 0;
+
+    // The loader is asked before every loader added earlier.
+    virtual void addExternalMeshLoader(IMeshLoader* loader) = 0;
+    virtual ISceneCollisionManager* getSceneCollisionManager() = 0;
+    virtual IMeshManipulator* getMeshManipulator() = 0;
+
+    // Offers an engine event to the scene (its active camera); true when it
+    // was absorbed.
+    virtual bool postEventFromUser(const SEvent& event) = 0;
+    // Removes every node of the scene.
+    virtual void clear() = 0;
+    // Named settings and the statistics of the last frame.
+    virtual io::IAttributes* getParameters() = 0;
+    virtual E_SCENE_NODE_RENDER_PASS getSceneNodeRenderPass() const = 0;
+    // Returns the previous pass.
+    virtual E_SCENE_NODE_RENDER_PASS setSceneNodeRenderPass(E_SCENE_NODE_RENDER_PASS pass) = 0;
+
+    // A new manager over the same services and mesh cache, owned by the
+    // caller; with cloneContent, holding a copy of this scene.
+    virtual ISceneManager* createNewSceneManager(bool cloneContent = false) = 0;
+    // A new writer of that format, owned by the caller; null for a format
+    // without a writer.
+    virtual IMeshWriter* createMeshWriter(EMESH_WRITER_TYPE type) = 0;
+    virtual void setAmbientLight(const video::SColorf& ambientColor) = 0;
+    virtual const video::SColorf& getAmbientLight() const = 0;
+    // The node whose render runs now; null between passes.
+    virtual ISceneNode* getCurrentRenderedNode() = 0;
 };
 
 } // namespace scene

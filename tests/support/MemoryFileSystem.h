@@ -1,4 +1,4 @@
-// A file system over files held in memory for the texture tests, whose
+// A file system over files held in memory (texture and mesh loading tests), whose
 // absolute paths are the names under "/res/" (the stock file system falls
 // back on the name itself for files not on disk, so keys and file names
 // would look alike). Like the game's file system it derives the engine's and
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace texturetest
+namespace testsupport
 {
 
 class MemoryFileSystem : public duz::io::CFileSystem
@@ -43,4 +43,4 @@ public:
     std::vector<std::string> Opened;
 };
 
-} // namespace texturetest
+} // namespace testsupport
