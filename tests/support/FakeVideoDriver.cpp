@@ -91,12 +91,51 @@ void FakeVideoDriver::draw2DImage(const duz::video::ITexture* texture, const duz
 
 void FakeVideoDriver::setTransform(duz::video::E_TRANSFORMATION_STATE state, const duz::core::CMatrix4<duz::f32>& mat)
 {
+    note("setTransform " + std::to_string(static_cast<int>(state)));
     if (state == duz::video::ETS_WORLD)
     {
         WorldTransforms.push_back(mat);
         CurrentWorld = mat;
     }
     CNullDriver::setTransform(state, mat);
+}
+
+void FakeVideoDriver::setOption(duz::u32 option, bool value)
+{
+    note("setOption " + std::to_string(option) + (value ? " 1" : " 0"));
+    CNullDriver::setOption(option, value);
+}
+
+void FakeVideoDriver::deleteAllDynamicLights()
+{
+    note("deleteAllDynamicLights");
+    CNullDriver::deleteAllDynamicLights();
+}
+
+void FakeVideoDriver::setAmbientLight(const duz::video::SColorf& color)
+{
+    note("setAmbientLight");
+    CNullDriver::setAmbientLight(color);
+}
+
+void FakeVideoDriver::drawStencilShadow(bool clearStencilBuffer, duz::video::SColor leftUpEdge,
+                                        duz::video::SColor rightUpEdge, duz::video::SColor leftDownEdge,
+                                        duz::video::SColor rightDownEdge)
+{
+    note("drawStencilShadow");
+    CNullDriver::drawStencilShadow(clearStencilBuffer, leftUpEdge, rightUpEdge, leftDownEdge, rightDownEdge);
+}
+
+void FakeVideoDriver::Orientation3DProjectionTransform(duz::f32* matrix, duz::video::E_ORTHO_ORIENTATION orientation)
+{
+    note("projectionOrientation " + std::to_string(static_cast<int>(orientation)));
+    CNullDriver::Orientation3DProjectionTransform(matrix, orientation);
+}
+
+void FakeVideoDriver::Orientation3DViewTransform(duz::f32* matrix, duz::video::E_ORTHO_ORIENTATION orientation)
+{
+    note("viewOrientation " + std::to_string(static_cast<int>(orientation)));
+    CNullDriver::Orientation3DViewTransform(matrix, orientation);
 }
 
 } // namespace testsupport

@@ -3,7 +3,9 @@
 // reference) and hands out the same texture for the same name. It records
 // the names asked for, the stretched 2D images drawn (with the world
 // transformation in force), the world transformations set and the textures
-// removed. Everything else is the driver base's, which draws nothing.
+// removed. Everything else is the driver base's, which draws nothing. For
+// scene tests it can journal the frame calls a scene manager and a camera
+// make, report a chosen 3D orientation and a chosen maximal light count.
 #pragma once
 
 #include "support/FakeTexture.h"
@@ -80,6 +82,24 @@ public:
         RemovedTextures.clear();
     }
 
+    // Lines such as "setOption 256 1", "deleteAllDynamicLights",
+    // "setAmbientLight", "drawStencilShadow", "setTransform 2",
+    // "projectionOrientation 3", "viewOrientation 3" go here when set.
+    void journalCallsIn(std::vector<std::string>* journal) { Calls = journal; }
+    void setMaximalLightCount(duz::u32 count) { MaxLights = count; }
+    // The orientation getOrientation3D reports (the transforms stay the base's).
+    void reportOrientation3D(duz::video::E_ORTHO_ORIENTATION orientation) { Orientation = orientation; }
+
+    void setOption(duz::u32 option, bool value) override;
+    void deleteAllDynamicLights() override;
+    void setAmbientLight(const duz::video::SColorf& color) override;
+    duz::u32 getMaximalDynamicLightAmount() const override { return MaxLights; }
+    void drawStencilShadow(bool clearStencilBuffer, duz::video::SColor leftUpEdge, duz::video::SColor rightUpEdge,
+                           duz::video::SColor leftDownEdge, duz::video::SColor rightDownEdge) override;
+    duz::video::E_ORTHO_ORIENTATION getOrientation3D() const override { return Orientation; }
+    void Orientation3DProjectionTransform(duz::f32* matrix, duz::video::E_ORTHO_ORIENTATION orientation) override;
+    void Orientation3DViewTransform(duz::f32* matrix, duz::video::E_ORTHO_ORIENTATION orientation) override;
+
 protected:
     duz::video::ITexture* createDeviceDependentTexture(duz::video::IImage* surface, const duz::c8* name) override;
 
@@ -96,6 +116,15 @@ private:
     std::vector<FakeTexture*> Textures;
     int TextureRequests = 0;
     int* Destroyed = nullptr;
+    std::vector<std::string>* Calls = nullptr;
+    duz::u32 MaxLights = 8;
+    duz::video::E_ORTHO_ORIENTATION Orientation = duz::video::EOO_0;
+
+    void note(const std::string& line)
+    {
+        if (Calls)
+            Calls->push_back(line);
+    }
 };
 
 } // namespace testsupport

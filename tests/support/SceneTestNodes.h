@@ -27,19 +27,30 @@ public:
     }
     ~JournalSceneNode() override { note("destroyed"); }
 
+    // Notes the running pass, and whether the manager names this node as
+    // the one being rendered.
     void render(void* renderData) override
     {
-        note("render");
+        std::string line = "render";
+        if (SceneManager)
+        {
+            line += " " + std::to_string(static_cast<int>(SceneManager->getSceneNodeRenderPass()));
+            if (SceneManager->getCurrentRenderedNode() != this)
+                line += " (not current)";
+        }
+        note(line);
         LastRenderData = renderData;
     }
     const duz::core::aabbox3d<duz::f32>& getBoundingBox() const override { return Box; }
     duz::scene::ESCENE_NODE_TYPE getType() const override { return Type; }
     void onChangedSceneManager() override { note("manager"); }
+    // Registers once for each pass listed, with Material.
     void OnRegisterSceneNode() override
     {
         note("register");
-        if (OnRegister)
-            OnRegister(this);
+        if (SceneManager)
+            for (duz::scene::E_SCENE_NODE_RENDER_PASS pass : RegisterPasses)
+                SceneManager->registerNodeForRendering(this, Material, nullptr, pass);
     }
     duz::s32 getRenderVertexCount(void* /*renderData*/) override { return VertexCount; }
     // A copy through cloneMembers when the node is cloneable; null otherwise.
@@ -63,7 +74,8 @@ public:
     bool Cloneable = false;
     duz::s32 VertexCount = -1;
     void* LastRenderData = nullptr;
-    void (*OnRegister)(JournalSceneNode* self) = nullptr;
+    std::vector<duz::scene::E_SCENE_NODE_RENDER_PASS> RegisterPasses;
+    const duz::video::SMaterial* Material = nullptr;
     SceneJournal* Journal;
 
     void note(const std::string& what)

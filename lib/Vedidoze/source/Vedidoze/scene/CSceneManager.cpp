@@ -7,6 +7,7 @@
 #include "io/IReadFile.h"
 #include "os/os.h"
 #include "scene/CMeshCache.h"
+#include "scene/ICameraSceneNode.h"
 #include "scene/CSceneCollisionManager.h"
 #include "scene/IAnimatedMesh.h"
 #include "scene/IMeshLoader.h"
@@ -14,6 +15,7 @@
 #include "scene/ISceneNodeFactory.h"
 #include "video/IMaterialRenderer.h"
 #include "video/IVideoDriver.h"
+#include "video/EVideoDriverOptions.h"
 #include "video/SMaterial.h"
 
 namespace duz
@@ -93,6 +95,10 @@ CSceneManager::~CSceneManager()
     for (u32 i = 0; i < MeshLoaderList.size(); ++i)
         MeshLoaderList[i]->drop();
 
+    if (ActiveCamera)
+        ActiveCamera->drop();
+    ActiveCamera = nullptr;
+
     if (MeshCache)
         MeshCache->drop();
 
@@ -101,7 +107,8 @@ CSceneManager::~CSceneManager()
     for (u32 i = 0; i < SceneNodeAnimatorFactoryList.size(); ++i)
         SceneNodeAnimatorFactoryList[i]->drop();
 
-    removeAll();
+    ISceneNode::removeAll();
+    setActiveCamera(nullptr);
     removeAnimators();
 
     RenderableNodeList.clear();
@@ -116,6 +123,24 @@ CSceneManager::~CSceneManager()
 void CSceneManager::removeAll()
 {
     ISceneNode::removeAll();
+    setActiveCamera(nullptr);
+}
+
+void CSceneManager::setActiveCamera(ICameraSceneNode* camera)
+{
+    if (camera)
+        camera->grab();
+    if (ActiveCamera)
+        ActiveCamera->drop();
+    ActiveCamera = camera;
+}
+
+void CSceneManager::addToDeletionQueue(ISceneNode* node)
+{
+    if (!node)
+        return;
+    node->grab();
+    DeletionList.push_back(node);
 }
 
 void CSceneManager::clearDeletionList()
@@ -137,10 +162,9 @@ IMeshManipulator* CSceneManager::getMeshManipulator()
     return Driver ? Driver->getMeshManipulator() : nullptr;
 }
 
-bool CSceneManager::postEventFromUser(const SEvent& /*event*/)
+bool CSceneManager::postEventFromUser(const SEvent& event)
 {
-    // Events go to the active camera; none can be made active yet.
-    return false;
+    return ActiveCamera ? ActiveCamera->OnEvent(event) : false;
 }
 
 E_SCENE_NODE_RENDER_PASS CSceneManager::setSceneNodeRenderPass(E_SCENE_NODE_RENDER_PASS pass)
@@ -245,10 +269,211 @@ IAnimatedMesh* CSceneManager::getMesh(io::IReadFile* file)
 
 // ---- registration ----
 
-bool CSceneManager::isCulled(const ISceneNode* /*node*/) const
+// ---- culling ----
+
+bool CSceneManager::isCulled(const ISceneNode* node) const
 {
-    // Culling needs an active camera, which nothing can set yet.
-    return false;
+    if (!CullingEnabled)
+        return false;
+    const ICameraSceneNode* camera = getActiveCamera();
+    if (!camera)
+        return false;
+
+    const core::aabbox3d<f32> box = node->getTransformedBoundingBox();
+    const SViewFrustum* frustum = camera->getViewFrustum();
+    switch (node->getAutomaticCulling())
+    {
+    case EAC_BOX:
+        return !SViewFrustum::boxesOverlap(box, frustum->boundingBox);
+    case EAC_FRUSTUM_BOX:
+        return !frustum->intersects(box);
+    case EAC_FRUSTUM_BOX_3:
+    {
+        if (!SViewFrustum::boxesOverlap(box, frustum->boundingBox))
+            return true;
+        // The side planes and the far plane decide; near and top/bottom are
+        // left to the frustum box.
+        const u32 planes[3] = {SViewFrustum::VF_LEFT_PLANE, SViewFrustum::VF_RIGHT_PLANE,
+                               SViewFrustum::VF_FAR_PLANE};
+        for (u32 plane : planes)
+            if (SViewFrustum::isBoxOutsidePlane(box, frustum->planes[plane]))
+                return true;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CSceneManager::isCulled(const core::aabbox3d<f32>& box, E_CULLING_TYPE type) const
+{
+    const ICameraSceneNode* camera = getActiveCamera();
+    if (!camera)
+        return false;
+    const SViewFrustum* frustum = camera->getViewFrustum();
+    switch (type)
+    {
+    case EAC_BOX:
+        return !SViewFrustum::boxesOverlap(box, frustum->boundingBox);
+    case EAC_FRUSTUM_BOX:
+        return !frustum->intersects(box);
+    default:
+        return false;
+    }
+}
+
+// ---- flat lists and update ----
+
+void CSceneManager::collectAllNodes()
+{
+    if (!HierarchyChanged)
+        return;
+    RenderableNodeList.set_used(0);
+    AnimatedNodeList.set_used(0);
+    collectAllNodes(this);
+    HierarchyChanged = false;
+}
+
+void CSceneManager::collectAllNodes(ISceneNode* node)
+{
+    const ESCENE_NODE_TYPE type = node->getType();
+    if (type != ESNT_EMPTY && type != ESNT_DUMMY_TRANSFORMATION && type != ESNT_COLLADA_NODE &&
+        type != ESNT_SCENE_MANAGER)
+        RenderableNodeList.push_back(node);
+    if (!node->getAnimators().empty())
+        AnimatedNodeList.push_back(node);
+    for (ISceneNode* child : node->getChildren())
+        collectAllNodes(child);
+}
+
+void CSceneManager::OnRegisterSceneNode()
+{
+    collectAllNodes();
+    for (u32 i = 0; i < RenderableNodeList.size(); ++i)
+        RenderableNodeList[i]->OnRegisterSceneNode();
+}
+
+void CSceneManager::update(f32 dt, bool timesOnly)
+{
+    if (dt == -123456.0f)
+        SceneTime = static_cast<f32>(os::Timer::getTime());
+    else
+        SceneTime += dt;
+    const u32 time = static_cast<u32>(SceneTime);
+
+    collectAllNodes();
+
+    if (!timesOnly)
+    {
+        OnAnimate(time);
+        return;
+    }
+    for (u32 i = 0; i < AnimatedNodeList.size(); ++i)
+        AnimatedNodeList[i]->OnUpdateTime(time);
+}
+
+// ---- drawing a frame ----
+
+void CSceneManager::drawAll(ISceneNode* start)
+{
+    video::IVideoDriver* driver = getVideoDriver();
+    if (!driver)
+        return;
+
+    Parameters.setAttribute("drawn", 0);
+    driver->setOption(video::EVDO_ZWRITE_ON_TRANSPARENT, Parameters.getAttributeAsBool("Allow_ZWrite_On_Transparent"));
+
+    collectAllNodes();
+
+    CamWorldPos.set(0, 0, 0);
+    if (ActiveCamera)
+    {
+        ActiveCamera->OnRegisterSceneNode();
+        CamWorldPos = ActiveCamera->getAbsolutePosition();
+    }
+
+    if (start)
+        start->OnRegisterSceneNode();
+    else
+        OnRegisterSceneNode();
+
+    // Camera pass.
+    CurrentRenderPass = ESNRP_CAMERA;
+    for (u32 i = 0; i < CameraList.size(); ++i)
+    {
+        CurrentRenderedNode = CameraList[i].Node;
+        CameraList[i].Node->render(CameraList[i].RenderData);
+    }
+    CameraList.set_used(0);
+    CurrentRenderedNode = nullptr;
+
+    // Light pass: only the nearest lights the driver can take.
+    CurrentRenderPass = ESNRP_LIGHT;
+    driver->deleteAllDynamicLights();
+    driver->setAmbientLight(AmbientLight);
+    LightList.sort();
+    const u32 lightCount = core::min_(driver->getMaximalDynamicLightAmount(), LightList.size());
+    for (u32 i = 0; i < lightCount; ++i)
+    {
+        CurrentRenderedNode = LightList[i].Node;
+        LightList[i].Node->render(LightList[i].RenderData);
+    }
+    CurrentRenderedNode = nullptr;
+    CurrentRenderPass = ESNRP_SKY_BOX;
+    LightList.set_used(0);
+
+    // Sky-box pass.
+    for (u32 i = 0; i < SkyBoxList.size(); ++i)
+    {
+        CurrentRenderedNode = SkyBoxList[i].Node;
+        SkyBoxList[i].Node->render(SkyBoxList[i].RenderData);
+    }
+    SkyBoxList.set_used(0);
+    CurrentRenderedNode = nullptr;
+
+    // Solid pass: the driver keeps its pending batch across these draws.
+    driver->setOption(video::EVDO_NO_FLUSH_BEFORE_UNBATCHABLE, true);
+    CurrentRenderPass = ESNRP_SOLID;
+    SolidNodeList.sort();
+    for (u32 i = 0; i < SolidNodeList.size(); ++i)
+    {
+        CurrentRenderedNode = SolidNodeList[i].Node;
+        SolidNodeList[i].Node->render(SolidNodeList[i].RenderData);
+    }
+    CurrentRenderedNode = nullptr;
+    Parameters.setAttribute("drawn", static_cast<s32>(SolidNodeList.size()));
+    SolidNodeList.set_used(0);
+    driver->setOption(video::EVDO_NO_FLUSH_BEFORE_UNBATCHABLE, false);
+
+    // Shadow pass.
+    CurrentRenderPass = ESNRP_SHADOW;
+    for (u32 i = 0; i < ShadowNodeList.size(); ++i)
+    {
+        CurrentRenderedNode = ShadowNodeList[i].Node;
+        ShadowNodeList[i].Node->render(ShadowNodeList[i].RenderData);
+    }
+    CurrentRenderedNode = nullptr;
+    if (!ShadowNodeList.empty())
+        driver->drawStencilShadow(true, ShadowColor, ShadowColor, ShadowColor, ShadowColor);
+    ShadowNodeList.set_used(0);
+
+    // Transparent pass.
+    CurrentRenderPass = ESNRP_TRANSPARENT;
+    TransparentNodeList.sort();
+    for (u32 i = 0; i < TransparentNodeList.size(); ++i)
+    {
+        CurrentRenderedNode = TransparentNodeList[i].Node;
+        TransparentNodeList[i].Node->render(TransparentNodeList[i].RenderData);
+    }
+    CurrentRenderedNode = nullptr;
+    TransparentNodeList.set_used(0);
+
+    clearDeletionList();
+
+    CurrentRenderPass = ESNRP_NONE;
+    Parameters.setAttribute("calls", static_cast<s32>(Stats.Calls));
+    Parameters.setAttribute("culled", static_cast<s32>(Stats.Refused));
+    resetStats();
 }
 
 u32 CSceneManager::registerNodeForRendering(ISceneNode* node, const video::SMaterial* material, void* renderData,

@@ -94,15 +94,23 @@ public:
     video::IVideoDriver* getVideoDriver() override { return Driver; }
     gui::IGUIEnvironment* getGUIEnvironment() override { return GUIEnvironment; }
     ISceneNode* getRootSceneNode() override { return this; }
+    ICameraSceneNode* getActiveCamera() const override { return ActiveCamera; }
+    void setActiveCamera(ICameraSceneNode* camera) override;
     void setShadowColor(video::SColor color) override { ShadowColor = color; }
     video::SColor getShadowColor() const override { return ShadowColor; }
     u32 registerNodeForRendering(ISceneNode* node, const video::SMaterial* material = nullptr,
                                  void* renderData = nullptr,
                                  E_SCENE_NODE_RENDER_PASS pass = ESNRP_AUTOMATIC) override;
     void notifyHierarchyChanged() override { HierarchyChanged = true; }
+    void drawAll(ISceneNode* start = nullptr) override;
+    void update(f32 dt = -123456.0f, bool timesOnly = false) override;
+    void enableCulling() override { CullingEnabled = true; }
+    void disableCulling() override { CullingEnabled = false; }
+    bool isCullingEnabled() const override { return CullingEnabled; }
     void addExternalMeshLoader(IMeshLoader* loader) override;
     ISceneCollisionManager* getSceneCollisionManager() override { return CollisionManager; }
     IMeshManipulator* getMeshManipulator() override;
+    void addToDeletionQueue(ISceneNode* node) override;
     bool postEventFromUser(const SEvent& event) override;
     void clear() override { removeAll(); }
     io::IAttributes* getParameters() override { return &Parameters; }
@@ -114,11 +122,18 @@ public:
     const video::SColorf& getAmbientLight() const override { return AmbientLight; }
     ISceneNode* getCurrentRenderedNode() override { return CurrentRenderedNode; }
 
-    // Whether the node is outside the active camera's view; false while
-    // there is no active camera.
-    virtual bool isCulled(const ISceneNode* node) const;
+    bool isCulled(const ISceneNode* node) const override;
+    bool isCulled(const core::aabbox3d<f32>& box, E_CULLING_TYPE type) const override;
+
+    // Rebuilds the flat renderable and animated node lists when the
+    // hierarchy changed.
+    void collectAllNodes();
+    // Appends the subtree of node to the flat lists.
+    void collectAllNodes(ISceneNode* node);
 
     // ---- the root node ----
+    // Lets every node of the flat renderable list register itself.
+    void OnRegisterSceneNode() override;
     void render(void* /*renderData*/) override {}
     // The manager has no box of its own: an empty box at the origin.
     const core::aabbox3d<f32>& getBoundingBox() const override { return RootBox; }

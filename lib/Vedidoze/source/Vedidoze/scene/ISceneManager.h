@@ -3,6 +3,8 @@
 #pragma once
 
 #include "core/IReferenceCounted.h"
+#include "core/aabbox3d.h"
+#include "scene/ESceneNodeTypes.h"
 #include "scene/IMeshWriter.h"
 #include "video/SColor.h"
 
@@ -29,6 +31,7 @@ namespace scene
 {
 
 class IAnimatedMesh;
+class ICameraSceneNode;
 class IMeshCache;
 class IMeshLoader;
 class IMeshManipulator;
@@ -66,6 +69,9 @@ public:
 
     // The node under which every other node hangs.
     virtual ISceneNode* getRootSceneNode() = 0;
+    // The camera the scene is drawn and culled with; held with a reference.
+    virtual ICameraSceneNode* getActiveCamera() const = 0;
+    virtual void setActiveCamera(ICameraSceneNode* camera) = 0;
     virtual void setShadowColor(video::SColor color) = 0;
     virtual video::SColor getShadowColor() const = 0;
 
@@ -78,11 +84,25 @@ public:
     // The node tree or a node's animator list changed: the flat node lists
     // are rebuilt before they are next used.
     virtual void notifyHierarchyChanged() = 0;
+    // Draws one frame of the scene between the driver's scene begin and end;
+    // with a start node, only what that node registers (and the active
+    // camera).
+    virtual void drawAll(ISceneNode* start = nullptr) = 0;
+    // Advances the scene's clock by dt milliseconds (-123456 takes the
+    // timer's time) and animates the scene; timesOnly hands the time to the
+    // animators without moving the nodes.
+    virtual void update(f32 dt = -123456.0f, bool timesOnly = false) = 0;
+    virtual void enableCulling() = 0;
+    virtual void disableCulling() = 0;
+    virtual bool isCullingEnabled() const = 0;
 
     // The loader is asked before every loader added earlier.
     virtual void addExternalMeshLoader(IMeshLoader* loader) = 0;
     virtual ISceneCollisionManager* getSceneCollisionManager() = 0;
     virtual IMeshManipulator* getMeshManipulator() = 0;
+    // Keeps the node (grabbed) until the end of the frame, then detaches and
+    // releases it.
+    virtual void addToDeletionQueue(ISceneNode* node) = 0;
 
     // Offers an engine event to the scene (its active camera); true when it
     // was absorbed.
@@ -103,6 +123,12 @@ public:
     virtual IMeshWriter* createMeshWriter(EMESH_WRITER_TYPE type) = 0;
     virtual void setAmbientLight(const video::SColorf& ambientColor) = 0;
     virtual const video::SColorf& getAmbientLight() const = 0;
+    // Whether the node is outside the active camera's view (false with
+    // culling off or without an active camera).
+    virtual bool isCulled(const ISceneNode* node) const = 0;
+    // The same for a world-space box and culling type 1 or 2; it does not
+    // look at whether culling is on.
+    virtual bool isCulled(const core::aabbox3d<f32>& box, E_CULLING_TYPE type) const = 0;
     // The node whose render runs now; null between passes.
     virtual ISceneNode* getCurrentRenderedNode() = 0;
 };
