@@ -75,9 +75,6 @@ video::ITexture* makeTestTexture(video::IVideoDriver* driver)
 
 void drawFrame(video::IVideoDriver* driver, video::ITexture* texture)
 {
-    // The desktop window is already landscape: the 2D frame needs no quarter
-    // turn onto a portrait screen.
-    driver->setOrthoOrientation(video::EOO_0);
     driver->setClearColor(video::SColor(255, 20, 40, 90));
     driver->beginScene();
     driver->clearBuffers(3);

@@ -316,6 +316,27 @@ TEST_F(GLDriverTransforms, TwoDProjectionUnderEachOrientation)
     driver->endScene2D();
 }
 
+TEST_F(GLDriverTransforms, TwoDProjectionStaysUnturnedOnALandscapeTarget)
+{
+    // The desktop's window is already landscape: no orientation turns it.
+    start(480, 320);
+    captureMatrices();
+    for (E_ORTHO_ORIENTATION orientation : {EOO_270, EOO_90, EOO_180, EOO_0})
+    {
+        driver->setOrthoOrientation(orientation);
+        driver->beginScene2D();
+        loaded.clear();
+        driver->applyMatricesChanges(false);
+        std::vector<f32> projection;
+        for (const Loaded& l : loaded)
+            if (l.mode == GL_PROJECTION)
+                projection = l.m;
+        ASSERT_EQ(projection.size(), 16u) << orientation;
+        EXPECT_EQ(pixelOf(projection, 100.0f, 50.0f, 480, 320), (std::pair<s32, s32>(99, 49))) << orientation;
+        driver->endScene2D();
+    }
+}
+
 TEST_F(GLDriverTransforms, ScissorBoxFollowsTheOrientation)
 {
     start(320, 480);

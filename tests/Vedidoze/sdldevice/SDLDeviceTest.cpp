@@ -114,20 +114,21 @@ protected:
         testsupport::resetApplicationCalls();
     }
 
-    static SVedidozeCreationParameters params(s32 driverType, void* windowId = nullptr)
+    static SVedidozeCreationParameters params(s32 driverType, void* windowId = nullptr,
+                                              core::dimension2d<s32> size = core::dimension2d<s32>(320, 480))
     {
         SVedidozeCreationParameters p;
         p.DriverType = static_cast<video::E_DRIVER_TYPE>(driverType);
-        p.WindowSize = core::dimension2d<s32>(320, 480);
+        p.WindowSize = size;
         p.WindowId = windowId;
         return p;
     }
 
     // A device with the null driver and no window; the platform and
     // application records start empty.
-    void makeNullDevice()
+    void makeNullDevice(core::dimension2d<s32> size = core::dimension2d<s32>(320, 480))
     {
-        Device = createDeviceEx(params(video::EDT_NULL));
+        Device = createDeviceEx(params(video::EDT_NULL, nullptr, size));
         ASSERT_NE(Device, nullptr);
         pdk::reset();
         testsupport::resetApplicationCalls();
@@ -338,6 +339,30 @@ TEST_F(SDLDevice, TouchesReachTheApplicationInLandscapeWithTheirTouchId)
     EXPECT_EQ(queuedEvents(), 0);
     // Touches reach the application only; the platform hears nothing.
     EXPECT_TRUE(pdk::state().calls.empty());
+}
+
+TEST_F(SDLDevice, TouchesOnALandscapeScreenLandWhereTheyPoint)
+{
+    makeNullDevice(core::dimension2d<s32>(480, 320));
+    struct Case
+    {
+        Uint8 type;
+        Uint16 x, y;
+        const char* call;
+    };
+    const Case cases[] = {
+        {SDL_MOUSEBUTTONDOWN, 400, 50, "ButtonPress(0, 400, 50)"},
+        {SDL_MOUSEMOTION, 479, 319, "ButtonMoved(0, 479, 319)"},
+        {SDL_MOUSEBUTTONUP, 0, 0, "ButtonRelease(0, 0, 0)"},
+    };
+    Strings expected;
+    for (const Case& c : cases)
+    {
+        push(mouseEvent(c.type, 0, c.x, c.y));
+        expected.push_back(c.call);
+    }
+    EXPECT_TRUE(Device->run());
+    EXPECT_EQ(applicationCallTexts(), expected);
 }
 
 TEST_F(SDLDevice, FocusChangesNotifyTheMusicThenPauseOrResume)

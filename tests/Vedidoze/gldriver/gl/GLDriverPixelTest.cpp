@@ -180,6 +180,26 @@ TEST_F(GLDriverPixels, TwoDOutputIsRotatedOntoTheTarget)
     EXPECT_EQ(at(11, 6), kBlack); // where the unrotated frame would have put it
 }
 
+TEST_F(GLDriverPixels, TwoDOutputStaysOnItsPixelsOnALandscapeTarget)
+{
+    start(48, 32);
+    driver->setClearColor(SColor(255, 0, 0, 0));
+    driver->clearBuffers(1);
+    driver->setOrthoOrientation(EOO_270);
+    driver->beginScene2D();
+    driver->setRenderStates2DMode();
+    fill(10, 5, 14, 9, kWhite); // 2D pixels 10-13 across, 5-8 down
+    driver->endScene2D();
+
+    shoot();
+    EXPECT_EQ(at(10, 5), kWhite);
+    EXPECT_EQ(at(13, 8), kWhite);
+    EXPECT_EQ(at(9, 5), kBlack);
+    EXPECT_EQ(at(14, 8), kBlack);
+    EXPECT_EQ(at(10, 4), kBlack);
+    EXPECT_EQ(at(13, 9), kBlack);
+}
+
 TEST_F(GLDriverPixels, ViewPortRowsCountFromTheTop)
 {
     start(40, 30);

@@ -52,11 +52,22 @@ SDL_Rect** sdlListModes(SDL_PixelFormat* format, u32 flags)
 CDuzDeviceSDL::DelayFunction g_delay = &sdlDelay;
 CDuzDeviceSDL::ListModesFunction g_listModes = &sdlListModes;
 
-// The landscape point of a portrait touch: x becomes y, y becomes 320 - x
-// (in 16 bits, as the touch screen counts).
-inline u16 landscapeY(u16 portraitX)
+// The touch point the game reads. A portrait screen (taller than wide) is
+// held in landscape, so its point turns: x becomes y, y becomes 320 - x (in
+// 16 bits, as the touch screen counts). A landscape screen is already the
+// game's view: the point stays where it was clicked.
+inline void sdlTouchPoint(bool portrait, u16 screenX, u16 screenY, u16& x, u16& y)
 {
-    return static_cast<u16>(kPortraitWidth - portraitX);
+    if (portrait)
+    {
+        x = screenY;
+        y = static_cast<u16>(kPortraitWidth - screenX);
+    }
+    else
+    {
+        x = screenX;
+        y = screenY;
+    }
 }
 
 } // namespace
@@ -275,6 +286,9 @@ bool CDuzDeviceSDL::run()
 {
     os::Timer::tick();
 
+    const bool portrait = Height > Width;
+    u16 touchX = 0;
+    u16 touchY = 0;
     SDL_Event event;
     while (!Close && SDL_PollEvent(&event))
     {
@@ -296,15 +310,18 @@ bool CDuzDeviceSDL::run()
             break;
 
         case SDL_MOUSEMOTION:
-            ButtonMoved(event.motion.which, event.motion.y, landscapeY(event.motion.x));
+            sdlTouchPoint(portrait, event.motion.x, event.motion.y, touchX, touchY);
+            ButtonMoved(event.motion.which, touchX, touchY);
             break;
 
         case SDL_MOUSEBUTTONDOWN:
-            ButtonPress(event.button.which, event.button.y, landscapeY(event.button.x));
+            sdlTouchPoint(portrait, event.button.x, event.button.y, touchX, touchY);
+            ButtonPress(event.button.which, touchX, touchY);
             break;
 
         case SDL_MOUSEBUTTONUP:
-            ButtonRelease(event.button.which, event.button.y, landscapeY(event.button.x));
+            sdlTouchPoint(portrait, event.button.x, event.button.y, touchX, touchY);
+            ButtonRelease(event.button.which, touchX, touchY);
             break;
 
         case SDL_QUIT:

@@ -173,13 +173,15 @@ void CCommonGLDriver::applyMatricesChanges(bool resetAll)
     if (resetAll || (MatrixDirty & EMDB_PROJECTION))
     {
         core::matrix4& projection = Matrices[ETS_PROJECTION];
-        if (CurrentRenderMode == ERM_2D && OrthoOrientation != EOO_0)
+        const core::dimension2d<s32>& size = getCurrentRenderTargetSize();
+        // Only a portrait target (taller than wide) is held turned; on a
+        // landscape target the 2D frame already stands upright.
+        if (CurrentRenderMode == ERM_2D && OrthoOrientation != EOO_0 && size.Height > size.Width)
         {
             // The display is held rotated: turn the 2D frame onto the target.
             projection[12] = -1.0f;
             projection[13] = 1.0f;
             projection[14] = 0.0f;
-            const core::dimension2d<s32>& size = getCurrentRenderTargetSize();
             const f32 w = static_cast<f32>(size.Width);
             const f32 h = static_cast<f32>(size.Height);
             f32 angle = 0.0f, tx = 0.0f, ty = 0.0f;
