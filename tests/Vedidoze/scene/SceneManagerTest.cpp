@@ -555,3 +555,47 @@ TEST(SceneManagerServices, DestructionOrder)
                             "driver"}),
               deaths);
 }
+
+// ---- meshes from the geometry creator ----
+
+TEST(SceneManagerBuiltMeshes, CachedNamesAnswerTheCachedMeshAndNewOnesAreBuiltAndCached)
+{
+    CSceneManager* manager = new CSceneManager(nullptr, nullptr, nullptr);
+    IMeshCache* cache = manager->getMeshCache();
+    JournalAnimatedMesh* cached = new JournalAnimatedMesh();
+    cache->addMesh("taken", cached);
+    cached->drop();
+
+    EXPECT_EQ(cached, manager->addSphereMesh("Taken", 99.0f, 3, 3));
+    EXPECT_EQ(cached, manager->addArrowMesh("taken"));
+    EXPECT_EQ(cached, manager->addHillPlaneMesh("taken", core::dimension2d<f32>(1, 1), core::dimension2d<u32>(2, 2)));
+    EXPECT_EQ(cached, manager->addTerrainMesh("taken", nullptr, nullptr));
+    EXPECT_EQ(1u, cache->getMeshCount());
+
+    EXPECT_EQ(nullptr, manager->addSphereMesh(nullptr));
+    EXPECT_EQ(nullptr, manager->addArrowMesh(nullptr));
+    EXPECT_EQ(nullptr, manager->addHillPlaneMesh(nullptr, core::dimension2d<f32>(1, 1), core::dimension2d<u32>(2, 2)));
+    EXPECT_EQ(nullptr, manager->addTerrainMesh(nullptr, nullptr, nullptr));
+    // The creator refuses a terrain without images: nothing is cached.
+    EXPECT_EQ(nullptr, manager->addTerrainMesh("terrain", nullptr, nullptr));
+    EXPECT_EQ(1u, cache->getMeshCount());
+
+    IAnimatedMesh* sphere = manager->addSphereMesh("ball", 2.0f, 8, 8);
+    ASSERT_NE(nullptr, sphere);
+    EXPECT_EQ(1, sphere->getReferenceCount());
+    EXPECT_EQ(1u, sphere->getFrameCount());
+    EXPECT_EQ(sphere, cache->getMeshByFilename("BALL"));
+    EXPECT_NEAR(2.0f, sphere->getBoundingBox().MaxEdge.Y, 1e-4f);
+    EXPECT_NEAR(-2.0f, sphere->getBoundingBox().MinEdge.Y, 1e-4f);
+    EXPECT_EQ(sphere, manager->addSphereMesh("ball", 7.0f));
+
+    IAnimatedMesh* arrow = manager->addArrowMesh("arrow");
+    ASSERT_NE(nullptr, arrow);
+    EXPECT_NEAR(1.0f, arrow->getBoundingBox().MaxEdge.Y, 1e-4f);
+    IAnimatedMesh* plane =
+        manager->addHillPlaneMesh("plane", core::dimension2d<f32>(2, 2), core::dimension2d<u32>(3, 3));
+    ASSERT_NE(nullptr, plane);
+    EXPECT_NEAR(3.0f, plane->getBoundingBox().MaxEdge.X, 1e-4f);
+    EXPECT_EQ(4u, cache->getMeshCount());
+    manager->drop();
+}

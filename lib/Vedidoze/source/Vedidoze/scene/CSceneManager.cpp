@@ -6,6 +6,7 @@
 #include "io/IFileSystem.h"
 #include "io/IReadFile.h"
 #include "os/os.h"
+#include "scene/CGeometryCreator.h"
 #include "scene/CMeshCache.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/CSceneCollisionManager.h"
@@ -13,6 +14,7 @@
 #include "scene/IMeshLoader.h"
 #include "scene/ISceneNodeAnimatorFactory.h"
 #include "scene/ISceneNodeFactory.h"
+#include "scene/SAnimatedMesh.h"
 #include "video/IMaterialRenderer.h"
 #include "video/IVideoDriver.h"
 #include "video/EVideoDriverOptions.h"
@@ -265,6 +267,73 @@ IAnimatedMesh* CSceneManager::getMesh(io::IReadFile* file)
     else
         os::Printer::log("Could not load mesh, file format seems to be unsupported", name, ELL_ERROR);
     return mesh;
+}
+
+// ---- built meshes ----
+
+IAnimatedMesh* CSceneManager::cachedMeshNamed(const c8* name)
+{
+    return MeshCache->isMeshLoaded(name) ? MeshCache->getMeshByFilename(name) : nullptr;
+}
+
+IAnimatedMesh* CSceneManager::cacheBuiltMesh(const c8* name, IMesh* mesh)
+{
+    if (!mesh)
+        return nullptr;
+    SAnimatedMesh* animated = DUZ_NEW SAnimatedMesh();
+    animated->addMesh(mesh);
+    mesh->drop();
+    animated->recalculateBoundingBox();
+    MeshCache->addMesh(name, animated);
+    animated->drop();
+    return animated;
+}
+
+IAnimatedMesh* CSceneManager::addHillPlaneMesh(const c8* name, const core::dimension2d<f32>& tileSize,
+                                               const core::dimension2d<u32>& tileCount, video::SMaterial* material,
+                                               f32 hillHeight, const core::dimension2d<f32>& countHills,
+                                               const core::dimension2d<f32>& textureRepeatCount)
+{
+    if (!name)
+        return nullptr;
+    if (IAnimatedMesh* cached = cachedMeshNamed(name))
+        return cached;
+    return cacheBuiltMesh(name, CGeometryCreator::createHillPlaneMesh(tileSize, tileCount, material, hillHeight,
+                                                                       countHills, textureRepeatCount));
+}
+
+IAnimatedMesh* CSceneManager::addTerrainMesh(const c8* name, video::IImage* texture, video::IImage* heightmap,
+                                             const core::dimension2d<f32>& stretchSize, f32 maxHeight,
+                                             const core::dimension2d<s32>& defaultVertexBlockSize)
+{
+    if (!name)
+        return nullptr;
+    if (IAnimatedMesh* cached = cachedMeshNamed(name))
+        return cached;
+    return cacheBuiltMesh(name, CGeometryCreator::createTerrainMesh(texture, heightmap, stretchSize, maxHeight,
+                                                                     getVideoDriver(), defaultVertexBlockSize, false));
+}
+
+IAnimatedMesh* CSceneManager::addArrowMesh(const c8* name, video::SColor vtxColor0, video::SColor vtxColor1,
+                                           u32 tesselationCylinder, u32 tesselationCone, f32 height,
+                                           f32 cylinderHeight, f32 width0, f32 width1)
+{
+    if (!name)
+        return nullptr;
+    if (IAnimatedMesh* cached = cachedMeshNamed(name))
+        return cached;
+    return cacheBuiltMesh(name, CGeometryCreator::createArrowMesh(tesselationCylinder, tesselationCone, height,
+                                                                   cylinderHeight, width0, width1, vtxColor0,
+                                                                   vtxColor1));
+}
+
+IAnimatedMesh* CSceneManager::addSphereMesh(const c8* name, f32 radius, u32 polyCountX, u32 polyCountY)
+{
+    if (!name)
+        return nullptr;
+    if (IAnimatedMesh* cached = cachedMeshNamed(name))
+        return cached;
+    return cacheBuiltMesh(name, CGeometryCreator::createSphereMesh(radius, polyCountX, polyCountY));
 }
 
 // ---- registration ----

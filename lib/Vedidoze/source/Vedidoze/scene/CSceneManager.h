@@ -93,6 +93,23 @@ public:
     IMeshCache* getMeshCache() override { return MeshCache; }
     video::IVideoDriver* getVideoDriver() override { return Driver; }
     gui::IGUIEnvironment* getGUIEnvironment() override { return GUIEnvironment; }
+    IAnimatedMesh* addHillPlaneMesh(const c8* name, const core::dimension2d<f32>& tileSize,
+                                    const core::dimension2d<u32>& tileCount, video::SMaterial* material = nullptr,
+                                    f32 hillHeight = 0.0f,
+                                    const core::dimension2d<f32>& countHills = core::dimension2d<f32>(0, 0),
+                                    const core::dimension2d<f32>& textureRepeatCount =
+                                        core::dimension2d<f32>(1, 1)) override;
+    IAnimatedMesh* addTerrainMesh(const c8* name, video::IImage* texture, video::IImage* heightmap,
+                                  const core::dimension2d<f32>& stretchSize = core::dimension2d<f32>(10, 10),
+                                  f32 maxHeight = 200.0f,
+                                  const core::dimension2d<s32>& defaultVertexBlockSize =
+                                      core::dimension2d<s32>(64, 64)) override;
+    IAnimatedMesh* addArrowMesh(const c8* name, video::SColor vtxColor0 = video::SColor(0xFFFFFFFFu),
+                                video::SColor vtxColor1 = video::SColor(0xFFFFFFFFu), u32 tesselationCylinder = 4,
+                                u32 tesselationCone = 8, f32 height = 1.0f, f32 cylinderHeight = 0.6f,
+                                f32 width0 = 0.05f, f32 width1 = 0.3f) override;
+    IAnimatedMesh* addSphereMesh(const c8* name, f32 radius = 5.0f, u32 polyCountX = 16,
+                                 u32 polyCountY = 16) override;
     ISceneNode* getRootSceneNode() override { return this; }
     ICameraSceneNode* getActiveCamera() const override { return ActiveCamera; }
     void setActiveCamera(ICameraSceneNode* camera) override;
@@ -185,6 +202,12 @@ protected:
     bool HierarchyChanged = true;
 
 private:
+    // The cached mesh of name, or null when none is cached.
+    IAnimatedMesh* cachedMeshNamed(const c8* name);
+    // Wraps a built mesh (dropping it) in an animated mesh kept by the cache
+    // under name; null for a null mesh.
+    IAnimatedMesh* cacheBuiltMesh(const c8* name, IMesh* mesh);
+
     // Asks the loaders, last added first, for a mesh of the open file and
     // caches it under cacheName.
     IAnimatedMesh* loadMeshThroughLoaders(io::IReadFile* file, const c8* cacheName);

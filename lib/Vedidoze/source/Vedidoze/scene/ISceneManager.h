@@ -4,6 +4,7 @@
 
 #include "core/IReferenceCounted.h"
 #include "core/aabbox3d.h"
+#include "core/dimension2d.h"
 #include "scene/ESceneNodeTypes.h"
 #include "scene/IMeshWriter.h"
 #include "video/SColor.h"
@@ -19,6 +20,7 @@ class IReadFile;
 } // namespace io
 namespace video
 {
+class IImage;
 class IVideoDriver;
 class SMaterial;
 } // namespace video
@@ -66,6 +68,28 @@ public:
     virtual IMeshCache* getMeshCache() = 0;
     virtual video::IVideoDriver* getVideoDriver() = 0;
     virtual gui::IGUIEnvironment* getGUIEnvironment() = 0;
+
+    // Each of the four builds a mesh with the geometry creator and keeps it
+    // in the mesh cache under name, or answers the mesh already cached there
+    // (whatever the other arguments); null for a null name or a failed build.
+    // The cache holds the mesh; the caller does not own it.
+    virtual IAnimatedMesh* addHillPlaneMesh(const c8* name, const core::dimension2d<f32>& tileSize,
+                                            const core::dimension2d<u32>& tileCount,
+                                            video::SMaterial* material = nullptr, f32 hillHeight = 0.0f,
+                                            const core::dimension2d<f32>& countHills = core::dimension2d<f32>(0, 0),
+                                            const core::dimension2d<f32>& textureRepeatCount =
+                                                core::dimension2d<f32>(1, 1)) = 0;
+    virtual IAnimatedMesh* addTerrainMesh(const c8* name, video::IImage* texture, video::IImage* heightmap,
+                                          const core::dimension2d<f32>& stretchSize = core::dimension2d<f32>(10, 10),
+                                          f32 maxHeight = 200.0f,
+                                          const core::dimension2d<s32>& defaultVertexBlockSize =
+                                              core::dimension2d<s32>(64, 64)) = 0;
+    virtual IAnimatedMesh* addArrowMesh(const c8* name, video::SColor vtxColor0 = video::SColor(0xFFFFFFFFu),
+                                        video::SColor vtxColor1 = video::SColor(0xFFFFFFFFu),
+                                        u32 tesselationCylinder = 4, u32 tesselationCone = 8, f32 height = 1.0f,
+                                        f32 cylinderHeight = 0.6f, f32 width0 = 0.05f, f32 width1 = 0.3f) = 0;
+    virtual IAnimatedMesh* addSphereMesh(const c8* name, f32 radius = 5.0f, u32 polyCountX = 16,
+                                         u32 polyCountY = 16) = 0;
 
     // The node under which every other node hangs.
     virtual ISceneNode* getRootSceneNode() = 0;
