@@ -20,7 +20,7 @@ using testsupport::SceneJournal;
 namespace
 {
 
-void expectOnly(const core::matrix4& m, std::initializer_list<std::pair<int, float>> expected)
+void expectCameraMatrixElements(const core::matrix4& m, std::initializer_list<std::pair<int, float>> expected)
 {
     for (int i = 0; i < 16; ++i)
     {
@@ -68,7 +68,7 @@ protected:
 TEST(CameraNode, UnattachedPerspectiveAndOrthographicProjections)
 {
     CCameraSceneNode* camera = new CCameraSceneNode(1);
-    expectOnly(camera->getProjectionMatrix(),
+    expectCameraMatrixElements(camera->getProjectionMatrix(),
                {{0, 1.0322864f}, {5, 1.3763819f}, {10, 1.0003334f}, {11, 1.0f}, {14, -1.0003334f}});
     EXPECT_FLOAT_EQ(1.3333334f, camera->getAspectRatio());
     EXPECT_EQ(ESNT_CAMERA, camera->getType());
@@ -83,7 +83,7 @@ TEST(CameraNode, UnattachedPerspectiveAndOrthographicProjections)
     camera->setNearValue(1);
     camera->setFarValue(101);
     camera->setMAG(10);
-    expectOnly(camera->getProjectionMatrix(), {{0, 0.06666667f}, {5, 0.1f}, {10, 0.01f}, {14, -0.01f}, {15, 1.0f}});
+    expectCameraMatrixElements(camera->getProjectionMatrix(), {{0, 0.06666667f}, {5, 0.1f}, {10, 0.01f}, {14, -0.01f}, {15, 1.0f}});
     camera->drop();
 }
 
@@ -135,7 +135,7 @@ TEST_F(CameraSceneTest, StraightDownLookTiltsACopyOfTheUpVector)
     EXPECT_FALSE(before == Camera->getViewMatrix());
     // With the tilted up vector (0.5, 1, 0): x = (0, 0, 1), y = (1, 0, 0),
     // z = (0, -1, 0).
-    expectOnly(Camera->getViewMatrix(), {{1, 1.0f}, {6, -1.0f}, {8, 1.0f}, {14, 10.0f}, {15, 1.0f}});
+    expectCameraMatrixElements(Camera->getViewMatrix(), {{1, 1.0f}, {6, -1.0f}, {8, 1.0f}, {14, 10.0f}, {15, 1.0f}});
     EXPECT_TRUE(Camera->getUpVector().equals(core::vector3df(0, 1, 0)));
 }
 

@@ -146,6 +146,7 @@ TEST_F(LoaderWalkTest, FailuresAreLoggedAsErrors)
         {"plain.obj", "Could not load mesh, file format seems to be unsupported"},
     };
     add("failing", ".obj", false);
+    EXPECT_EQ(nullptr, Manager->getMesh(static_cast<const c8*>(nullptr)));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);

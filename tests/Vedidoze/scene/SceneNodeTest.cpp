@@ -739,11 +739,11 @@ public:
     s32 getClipIndex(const c8* name) const override { return name[0] == 'w' ? 2 : -1; }
 };
 
-class PlainAnimator : public ISceneNodeAnimator
+class DefaultsOnlyAnimator : public ISceneNodeAnimator
 {
 public:
     void animateNode(ISceneNode*, u32) override {}
-    ISceneNodeAnimator* createClone() override { return new PlainAnimator(); }
+    ISceneNodeAnimator* createClone() override { return new DefaultsOnlyAnimator(); }
 };
 
 } // namespace
@@ -751,7 +751,7 @@ public:
 TEST(SceneNodeAnimatorInterface, TimelineControllerOwnership)
 {
     timelineDestructions = 0;
-    PlainAnimator* animator = new PlainAnimator();
+    DefaultsOnlyAnimator* animator = new DefaultsOnlyAnimator();
     CountingTimeline* timeline = new CountingTimeline();
     animator->setTimelineCtrl(timeline);
     timeline->drop();
@@ -765,7 +765,7 @@ TEST(SceneNodeAnimatorInterface, TimelineControllerOwnership)
     animator->drop();
     EXPECT_EQ(1, timelineDestructions);
 
-    PlainAnimator* other = new PlainAnimator();
+    DefaultsOnlyAnimator* other = new DefaultsOnlyAnimator();
     other->setTimelineCtrl(new CountingTimeline());
     other->getTimelineCtrl()->drop();
     other->setTimelineCtrl(nullptr);
@@ -776,7 +776,7 @@ TEST(SceneNodeAnimatorInterface, TimelineControllerOwnership)
 
 TEST(SceneNodeAnimatorInterface, DefaultsAndClipsWithoutAController)
 {
-    PlainAnimator* animator = new PlainAnimator();
+    DefaultsOnlyAnimator* animator = new DefaultsOnlyAnimator();
     EXPECT_EQ(ESNAT_UNKNOWN, animator->getType());
     EXPECT_EQ(10, static_cast<int>(animator->getType()));
     EXPECT_EQ(0, animator->getLength());
