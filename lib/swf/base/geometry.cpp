@@ -10,14 +10,14 @@ namespace swf
 {
 
 // The rule for every value stored into a matrix or a colour transform.
-static inline float finiteOrZero(float v)
+static inline float geometryFiniteOrZero(float v)
 {
     return std::isfinite(v) ? v : 0.0f;
 }
 
-static inline float finiteOrZero(double v)
+static inline float geometryFiniteOrZero(double v)
 {
-    return finiteOrZero(static_cast<float>(v));
+    return geometryFiniteOrZero(static_cast<float>(v));
 }
 
 // ---- point ----
@@ -65,14 +65,14 @@ void matrix::read(stream* in)
     if (in->read_uint(1))
     {
         const int bits = in->read_uint(5);
-        m_[0][0] = finiteOrZero(in->read_sint(bits) / 65536.0);
-        m_[1][1] = finiteOrZero(in->read_sint(bits) / 65536.0);
+        m_[0][0] = geometryFiniteOrZero(in->read_sint(bits) / 65536.0);
+        m_[1][1] = geometryFiniteOrZero(in->read_sint(bits) / 65536.0);
     }
     if (in->read_uint(1))
     {
         const int bits = in->read_uint(5);
-        m_[1][0] = finiteOrZero(in->read_sint(bits) / 65536.0);
-        m_[0][1] = finiteOrZero(in->read_sint(bits) / 65536.0);
+        m_[1][0] = geometryFiniteOrZero(in->read_sint(bits) / 65536.0);
+        m_[0][1] = geometryFiniteOrZero(in->read_sint(bits) / 65536.0);
     }
     const int bits = in->read_uint(5);
     if (bits > 0)
@@ -85,34 +85,34 @@ void matrix::read(stream* in)
 void matrix::concatenate(const matrix& o)
 {
     matrix t;
-    t.m_[0][0] = finiteOrZero(m_[0][0] * o.m_[0][0] + m_[0][1] * o.m_[1][0]);
-    t.m_[1][0] = finiteOrZero(m_[1][0] * o.m_[0][0] + m_[1][1] * o.m_[1][0]);
-    t.m_[0][1] = finiteOrZero(m_[0][0] * o.m_[0][1] + m_[0][1] * o.m_[1][1]);
-    t.m_[1][1] = finiteOrZero(m_[1][0] * o.m_[0][1] + m_[1][1] * o.m_[1][1]);
-    t.m_[0][2] = finiteOrZero(m_[0][0] * o.m_[0][2] + m_[0][1] * o.m_[1][2] + m_[0][2]);
-    t.m_[1][2] = finiteOrZero(m_[1][0] * o.m_[0][2] + m_[1][1] * o.m_[1][2] + m_[1][2]);
+    t.m_[0][0] = geometryFiniteOrZero(m_[0][0] * o.m_[0][0] + m_[0][1] * o.m_[1][0]);
+    t.m_[1][0] = geometryFiniteOrZero(m_[1][0] * o.m_[0][0] + m_[1][1] * o.m_[1][0]);
+    t.m_[0][1] = geometryFiniteOrZero(m_[0][0] * o.m_[0][1] + m_[0][1] * o.m_[1][1]);
+    t.m_[1][1] = geometryFiniteOrZero(m_[1][0] * o.m_[0][1] + m_[1][1] * o.m_[1][1]);
+    t.m_[0][2] = geometryFiniteOrZero(m_[0][0] * o.m_[0][2] + m_[0][1] * o.m_[1][2] + m_[0][2]);
+    t.m_[1][2] = geometryFiniteOrZero(m_[1][0] * o.m_[0][2] + m_[1][1] * o.m_[1][2] + m_[1][2]);
     *this = t;
 }
 
 void matrix::concatenate_translation(float tx, float ty)
 {
-    m_[0][2] = finiteOrZero(m_[0][2] + m_[0][0] * tx + m_[0][1] * ty);
-    m_[1][2] = finiteOrZero(m_[1][2] + m_[1][0] * tx + m_[1][1] * ty);
+    m_[0][2] = geometryFiniteOrZero(m_[0][2] + m_[0][0] * tx + m_[0][1] * ty);
+    m_[1][2] = geometryFiniteOrZero(m_[1][2] + m_[1][0] * tx + m_[1][1] * ty);
 }
 
 void matrix::concatenate_scale(float s)
 {
-    m_[0][0] = finiteOrZero(m_[0][0] * s);
-    m_[0][1] = finiteOrZero(m_[0][1] * s);
-    m_[1][0] = finiteOrZero(m_[1][0] * s);
-    m_[1][1] = finiteOrZero(m_[1][1] * s);
+    m_[0][0] = geometryFiniteOrZero(m_[0][0] * s);
+    m_[0][1] = geometryFiniteOrZero(m_[0][1] * s);
+    m_[1][0] = geometryFiniteOrZero(m_[1][0] * s);
+    m_[1][1] = geometryFiniteOrZero(m_[1][1] * s);
 }
 
 void matrix::set_lerp(const matrix& a, const matrix& b, float t)
 {
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
-            m_[r][c] = finiteOrZero(a.m_[r][c] + (b.m_[r][c] - a.m_[r][c]) * t);
+            m_[r][c] = geometryFiniteOrZero(a.m_[r][c] + (b.m_[r][c] - a.m_[r][c]) * t);
 }
 
 void matrix::set_inverse(const matrix& o)
@@ -124,27 +124,27 @@ void matrix::set_inverse(const matrix& o)
         m_[0][1] = 0;
         m_[1][0] = 0;
         m_[1][1] = 1;
-        m_[0][2] = finiteOrZero(-o.m_[0][2]);
-        m_[1][2] = finiteOrZero(-o.m_[1][2]);
+        m_[0][2] = geometryFiniteOrZero(-o.m_[0][2]);
+        m_[1][2] = geometryFiniteOrZero(-o.m_[1][2]);
         return;
     }
     const float k = 1.0f / d;
-    m_[0][0] = finiteOrZero(o.m_[1][1] * k);
-    m_[1][1] = finiteOrZero(o.m_[0][0] * k);
-    m_[0][1] = finiteOrZero(-o.m_[0][1] * k);
-    m_[1][0] = finiteOrZero(-o.m_[1][0] * k);
-    m_[0][2] = finiteOrZero(-(m_[0][0] * o.m_[0][2] + m_[0][1] * o.m_[1][2]));
-    m_[1][2] = finiteOrZero(-(m_[1][0] * o.m_[0][2] + m_[1][1] * o.m_[1][2]));
+    m_[0][0] = geometryFiniteOrZero(o.m_[1][1] * k);
+    m_[1][1] = geometryFiniteOrZero(o.m_[0][0] * k);
+    m_[0][1] = geometryFiniteOrZero(-o.m_[0][1] * k);
+    m_[1][0] = geometryFiniteOrZero(-o.m_[1][0] * k);
+    m_[0][2] = geometryFiniteOrZero(-(m_[0][0] * o.m_[0][2] + m_[0][1] * o.m_[1][2]));
+    m_[1][2] = geometryFiniteOrZero(-(m_[1][0] * o.m_[0][2] + m_[1][1] * o.m_[1][2]));
 }
 
 void matrix::set_scale_rotation(float x_scale, float y_scale, float angle)
 {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    m_[0][0] = finiteOrZero(x_scale * c);
-    m_[0][1] = finiteOrZero(-y_scale * s);
-    m_[1][0] = finiteOrZero(x_scale * s);
-    m_[1][1] = finiteOrZero(y_scale * c);
+    m_[0][0] = geometryFiniteOrZero(x_scale * c);
+    m_[0][1] = geometryFiniteOrZero(-y_scale * s);
+    m_[1][0] = geometryFiniteOrZero(x_scale * s);
+    m_[1][1] = geometryFiniteOrZero(y_scale * c);
 }
 
 void matrix::transform(point* out, const point& in) const
@@ -288,10 +288,10 @@ static void cxformReadTerms(cxform* c, stream* in, int channels)
     *c = cxform();
     if (has_mult)
         for (int i = 0; i < channels; ++i)
-            c->m_[i][0] = finiteOrZero(in->read_sint(bits) / 256.0);
+            c->m_[i][0] = geometryFiniteOrZero(in->read_sint(bits) / 256.0);
     if (has_add)
         for (int i = 0; i < channels; ++i)
-            c->m_[i][1] = finiteOrZero(static_cast<float>(in->read_sint(bits)));
+            c->m_[i][1] = geometryFiniteOrZero(static_cast<float>(in->read_sint(bits)));
 }
 
 void cxform::read_rgb(stream* in)
@@ -308,8 +308,8 @@ void cxform::concatenate(const cxform& c)
 {
     for (int i = 0; i < 4; ++i)
     {
-        m_[i][1] = finiteOrZero(m_[i][1] + m_[i][0] * c.m_[i][1]);
-        m_[i][0] = finiteOrZero(m_[i][0] * c.m_[i][0]);
+        m_[i][1] = geometryFiniteOrZero(m_[i][1] + m_[i][0] * c.m_[i][1]);
+        m_[i][0] = geometryFiniteOrZero(m_[i][0] * c.m_[i][0]);
     }
 }
 
@@ -333,8 +333,8 @@ void cxform::clamp()
 {
     for (int i = 0; i < 4; ++i)
     {
-        m_[i][0] = finiteOrZero(std::fmax(0.0f, std::fmin(1.0f, m_[i][0])));
-        m_[i][1] = finiteOrZero(std::fmax(-255.0f, std::fmin(255.0f, m_[i][1])));
+        m_[i][0] = geometryFiniteOrZero(std::fmax(0.0f, std::fmin(1.0f, m_[i][0])));
+        m_[i][1] = geometryFiniteOrZero(std::fmax(-255.0f, std::fmin(255.0f, m_[i][1])));
     }
 }
 

@@ -33,16 +33,16 @@ std::vector<double> earClipRun(const EarClipPaths& input, int halt = -1, std::ve
     return out;
 }
 
-double triangleArea(const std::vector<double>& t, size_t i)
+double earClipTriangleArea(const std::vector<double>& t, size_t i)
 {
     return ((t[i + 2] - t[i]) * (t[i + 5] - t[i + 1]) - (t[i + 3] - t[i + 1]) * (t[i + 4] - t[i])) / 2;
 }
 
-double totalArea(const std::vector<double>& t)
+double earClipTotalArea(const std::vector<double>& t)
 {
     double sum = 0;
     for (size_t i = 0; i + 5 < t.size(); i += 6)
-        sum += triangleArea(t, i);
+        sum += earClipTriangleArea(t, i);
     return sum;
 }
 
@@ -82,9 +82,9 @@ void checkEarClipTable()
         const std::vector<double> t = earClipRun<coord_t>(c.paths);
         ASSERT_EQ(t.size() % 6, 0u) << c.name;
         EXPECT_EQ(static_cast<int>(t.size() / 6), c.triangles) << c.name;
-        EXPECT_EQ(totalArea(t), c.area) << c.name;
+        EXPECT_EQ(earClipTotalArea(t), c.area) << c.name;
         for (size_t i = 0; i < t.size(); i += 6)
-            EXPECT_GE(triangleArea(t, i), 0) << c.name << " triangle " << i / 6;
+            EXPECT_GE(earClipTriangleArea(t, i), 0) << c.name << " triangle " << i / 6;
     }
     // The single triangle comes out as (predecessor, ear, successor).
     EXPECT_EQ(earClipRun<coord_t>({{0, 0, 1, 0, 0, 1}}), (std::vector<double>{0, 1, 0, 0, 1, 0}));
@@ -133,7 +133,7 @@ TEST(SwfEarClip, DebugHaltAfterOneEar)
 
 // Whether two counter-clockwise triangles share interior: no edge of
 // either separates them (all of the other's corners on or right of it).
-bool trianglesOverlap(const double* a, const double* b)
+bool earClipTrianglesOverlap(const double* a, const double* b)
 {
     auto separated = [](const double* t, const double* o) {
         for (int e = 0; e < 3; ++e)
@@ -159,7 +159,7 @@ bool trianglesOverlap(const double* a, const double* b)
 }
 
 // A star-shaped loop with integer corners (positive area, or negative when
-// reversed), and the polygon's area by the shoelace rule.
+// reversed), and the polygon's area by the earClipShoelace rule.
 std::vector<double> earClipStar(std::mt19937& random, double cx, double cy, double r_min, double r_max, int count,
                                 bool reversed)
 {
@@ -175,7 +175,7 @@ std::vector<double> earClipStar(std::mt19937& random, double cx, double cy, doub
     return pts;
 }
 
-double shoelace(const std::vector<double>& p)
+double earClipShoelace(const std::vector<double>& p)
 {
     double sum = 0;
     const size_t n = p.size() / 2;
@@ -196,25 +196,25 @@ TEST(SwfEarClip, GeneratedPolygonsWithHoles)
         const bool small = shape < 30;
         EarClipPaths paths;
         paths.push_back(earClipStar(random, 0, 0, small ? 300 : 600, 1000, small ? 8 + shape % 5 : 40 + shape, false));
-        double area = shoelace(paths[0]);
+        double area = earClipShoelace(paths[0]);
         const int holes = shape % 3;
         for (int h = 0; h < holes; ++h)
         {
             paths.push_back(earClipStar(random, h == 0 ? -130 : 130, 0, 50, 100, 4 + shape % 5, true));
-            area += shoelace(paths.back());
+            area += earClipShoelace(paths.back());
         }
         for (int instance = 0; instance < 2; ++instance)
         {
             const std::vector<double> t = instance == 0 ? earClipRun<float>(paths) : earClipRun<std::int16_t>(paths);
-            EXPECT_NEAR(totalArea(t), area, 1e-6 * std::fabs(area)) << "instance " << instance;
+            EXPECT_NEAR(earClipTotalArea(t), area, 1e-6 * std::fabs(area)) << "instance " << instance;
             for (size_t i = 0; i < t.size(); i += 6)
-                ASSERT_GE(triangleArea(t, i), 0);
+                ASSERT_GE(earClipTriangleArea(t, i), 0);
             if (small)
                 for (size_t i = 0; i < t.size(); i += 6)
                     for (size_t j = i + 6; j < t.size(); j += 6)
-                        if (triangleArea(t, i) > 0 && triangleArea(t, j) > 0)
+                        if (earClipTriangleArea(t, i) > 0 && earClipTriangleArea(t, j) > 0)
                         {
-                            ASSERT_FALSE(trianglesOverlap(&t[i], &t[j])) << "triangles " << i / 6 << " and " << j / 6;
+                            ASSERT_FALSE(earClipTrianglesOverlap(&t[i], &t[j])) << "triangles " << i / 6 << " and " << j / 6;
                         }
         }
     }

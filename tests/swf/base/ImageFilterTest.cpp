@@ -67,7 +67,7 @@ TEST(SwfImageFilters, SameSizeWithTheTriangleFilterCopies)
         EXPECT_EQ(0, std::memcmp(swf::scanline(out3.get(), y), swf::scanline(in3.get(), y), 15)) << y;
 }
 
-void fillFlat(swf::image_rgba* image, std::uint8_t v)
+void filterFillFlat(swf::image_rgba* image, std::uint8_t v)
 {
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width; ++x)
@@ -87,9 +87,9 @@ TEST(SwfImageFilters, FlatImagesStayFlat)
     {
         swf::default_type = c.type;
         std::unique_ptr<swf::image_rgba> in(swf::create_rgba(c.in_w, c.in_h));
-        fillFlat(in.get(), 200);
+        filterFillFlat(in.get(), 200);
         std::unique_ptr<swf::image_rgba> out(swf::create_rgba(c.out_w, c.out_h));
-        fillFlat(out.get(), 0);
+        filterFillFlat(out.get(), 0);
         swf::resample(out.get(), 0, 0, c.out_w - 1, c.out_h - 1, in.get(), 0, 0, static_cast<float>(c.in_w - 1),
                       static_cast<float>(c.in_h - 1));
         for (int y = 0; y < c.out_h; ++y)
@@ -103,10 +103,10 @@ TEST(SwfImageFilters, FlatImagesStayFlat)
 TEST(SwfImageFilters, OnePixelOutputAndWindowsPastTheEdges)
 {
     std::unique_ptr<swf::image_rgba> in(swf::create_rgba(4, 4));
-    fillFlat(in.get(), 90);
+    filterFillFlat(in.get(), 90);
     in->set_pixel(0, 0, 10, 10, 10, 255);
     std::unique_ptr<swf::image_rgba> out(swf::create_rgba(3, 3));
-    fillFlat(out.get(), 0);
+    filterFillFlat(out.get(), 0);
     // One pixel wide: scale 1 on that axis, so the column is sampled, not
     // averaged over the whole input.
     swf::resample(out.get(), 1, 0, 1, 2, in.get(), 0, 0, 3, 2);
@@ -148,7 +148,7 @@ TEST(SwfImageFilters, ZoomSamplesAndClampsItsNeighbours)
 
     // Shrinking and growing flat images keeps them flat.
     swf::image_rgba flat(7, 5);
-    fillFlat(&flat, 77);
+    filterFillFlat(&flat, 77);
     swf::image_rgba grown(20, 11);
     swf::zoom(&flat, &grown);
     swf::image_rgba shrunk(3, 2);

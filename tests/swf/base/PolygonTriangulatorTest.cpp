@@ -55,7 +55,7 @@ double polyTriTotal(const std::vector<double>& t)
     return sum;
 }
 
-int countLines(const std::string& text, const std::string& start)
+int polyTriCountLines(const std::string& text, const std::string& start)
 {
     int n = 0;
     size_t at = 0;
@@ -101,10 +101,10 @@ void checkPolyTriTable()
         EXPECT_EQ(polyTriTotal(out.triangles), c.area) << c.name;
         for (size_t i = 0; i < out.triangles.size(); i += 6)
             EXPECT_GT(polyTriArea(out.triangles, i), 0) << c.name << ": no zero-area triangles are emitted";
-        EXPECT_EQ(countLines(out.stderr_text, "join poly = "), 1) << c.name;
-        EXPECT_EQ(countLines(out.stderr_text, "clip poly = "), 1) << c.name;
-        EXPECT_EQ(countLines(out.stderr_text, "total for poly = "), 1) << c.name;
-        EXPECT_EQ(countLines(out.stderr_text, "vert count = "), 1) << c.name;
+        EXPECT_EQ(polyTriCountLines(out.stderr_text, "join poly = "), 1) << c.name;
+        EXPECT_EQ(polyTriCountLines(out.stderr_text, "clip poly = "), 1) << c.name;
+        EXPECT_EQ(polyTriCountLines(out.stderr_text, "total for poly = "), 1) << c.name;
+        EXPECT_EQ(polyTriCountLines(out.stderr_text, "vert count = "), 1) << c.name;
     }
 }
 

@@ -47,7 +47,7 @@ public:
 };
 
 // One closed path of straight edges.
-void polygonPath(const std::vector<swf::point>& pts, int left, int right, int line = -1)
+void trapezoidPolygonPath(const std::vector<swf::point>& pts, int left, int right, int line = -1)
 {
     tess::begin_path(left, right, line, pts[0].x, pts[0].y);
     for (size_t i = 1; i < pts.size(); ++i)
@@ -60,7 +60,7 @@ TEST(SwfTrapezoidTesselator, SquareGivesOneTrapezoid)
 {
     RecordingTrapezoidAccepter acc;
     tess::begin_shape(&acc, 1);
-    polygonPath({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, -1);
+    trapezoidPolygonPath({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, -1);
     tess::end_shape();
     ASSERT_EQ(acc.trapezoids.size(), 1u);
     const tess::trapezoid& t = acc.trapezoids[0].t;
@@ -76,7 +76,7 @@ TEST(SwfTrapezoidTesselator, SquareGivesOneTrapezoid)
     // The other orientation with the fill on the other side: the same.
     RecordingTrapezoidAccepter other;
     tess::begin_shape(&other, 1);
-    polygonPath({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, -1, 3);
+    trapezoidPolygonPath({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, -1, 3);
     tess::end_shape();
     ASSERT_EQ(other.trapezoids.size(), 1u);
     EXPECT_EQ(other.trapezoids[0].style, 3);
@@ -87,7 +87,7 @@ TEST(SwfTrapezoidTesselator, CoincidentEdgesWithSwappedStylesCancel)
 {
     RecordingTrapezoidAccepter acc;
     tess::begin_shape(&acc, 1);
-    polygonPath({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, -1);
+    trapezoidPolygonPath({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, -1);
     // The same inner edge down and back up, styles 1 and 2 on its sides.
     tess::begin_path(1, 2, -1, 5, 0);
     tess::add_line_segment(5, 10);
@@ -105,7 +105,7 @@ TEST(SwfTrapezoidTesselator, CrossingEdgesAreStraightened)
     RecordingTrapezoidAccepter acc;
     tess::begin_shape(&acc, 1);
     // A bow tie: its two diagonals cross inside the one band.
-    polygonPath({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, 0, -1);
+    trapezoidPolygonPath({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, 0, -1);
     tess::end_shape();
     ASSERT_FALSE(acc.trapezoids.empty());
     for (const RecordedTrapezoid& r : acc.trapezoids)
@@ -120,7 +120,7 @@ TEST(SwfTrapezoidTesselator, LineStylesOnlyGiveStripsOnly)
 {
     RecordingTrapezoidAccepter acc;
     tess::begin_shape(&acc, 1);
-    polygonPath({{0, 0}, {10, 0}, {10, 10}}, -1, -1, 4);
+    trapezoidPolygonPath({{0, 0}, {10, 0}, {10, 10}}, -1, -1, 4);
     tess::begin_path(-1, -1, 2, 0, 0);
     tess::end_path(); // a single point: no strip
     tess::end_shape();
@@ -180,7 +180,7 @@ TEST(SwfTrapezoidTesselator, HorizontalEdgesMakeNoBand)
 {
     RecordingTrapezoidAccepter acc;
     tess::begin_shape(&acc, 1);
-    polygonPath({{0, 0}, {20, 0}, {20, 0}, {20, 5}, {0, 5}}, 0, -1);
+    trapezoidPolygonPath({{0, 0}, {20, 0}, {20, 0}, {20, 5}, {0, 5}}, 0, -1);
     tess::begin_path(1, -1, -1, 0, 3);
     tess::add_line_segment(30, 3);
     tess::end_path();
@@ -193,7 +193,7 @@ TEST(SwfTrapezoidTesselator, HorizontalEdgesMakeNoBand)
 // The exact area of a closed outline of quadratic curves given as
 // (anchor, control) pairs: the chords' polygon plus two thirds of each
 // control triangle.
-struct CurvedOutline
+struct TrapezoidCurvedOutline
 {
     std::vector<swf::point> anchors;
     std::vector<swf::point> controls; // controls[i] between anchors[i] and anchors[i + 1]
@@ -241,11 +241,11 @@ struct CurvedOutline
 
 // A star-shaped loop around (cx, cy), counter-clockwise in x-right, y-up
 // terms (positive area) unless reversed, with gently bulging edges.
-CurvedOutline starLoop(std::mt19937& random, float cx, float cy, float r_min, float r_max, int count, bool reversed)
+TrapezoidCurvedOutline trapezoidStarLoop(std::mt19937& random, float cx, float cy, float r_min, float r_max, int count, bool reversed)
 {
     std::uniform_real_distribution<float> radius(r_min, r_max);
     std::uniform_real_distribution<float> bulge(-0.15f, 0.15f);
-    CurvedOutline loop;
+    TrapezoidCurvedOutline loop;
     for (int i = 0; i < count; ++i)
     {
         const double angle = 2 * M_PI * i / count * (reversed ? -1 : 1);
@@ -270,18 +270,18 @@ TEST(SwfTrapezoidTesselator, AreaOfGeneratedShapesWithHoles)
     {
         SCOPED_TRACE(shape);
         const float tolerance = (shape % 2) ? 0.5f : 2.0f;
-        const CurvedOutline outer = starLoop(random, 0, 0, 700, 1000, 12 + shape % 7, false);
-        std::vector<CurvedOutline> holes;
+        const TrapezoidCurvedOutline outer = trapezoidStarLoop(random, 0, 0, 700, 1000, 12 + shape % 7, false);
+        std::vector<TrapezoidCurvedOutline> holes;
         const int hole_count = shape % 3;
         for (int h = 0; h < hole_count; ++h)
-            holes.push_back(starLoop(random, h == 0 ? -250.0f : 250.0f, 0, 120, 200, 5 + shape % 4, true));
+            holes.push_back(trapezoidStarLoop(random, h == 0 ? -250.0f : 250.0f, 0, 120, 200, 5 + shape % 4, true));
 
         RecordingTrapezoidAccepter acc;
         tess::begin_shape(&acc, tolerance);
         outer.draw(0, -1);
         double expected = outer.area();
         double slack = outer.perimeter() * tolerance;
-        for (const CurvedOutline& hole : holes)
+        for (const TrapezoidCurvedOutline& hole : holes)
         {
             hole.draw(0, -1);
             expected += hole.area(); // negative
