@@ -3,6 +3,7 @@
 
 #include "base/ev_file.h"
 #include "movie/log.h"
+#include "base/geometry.h"
 #include "support/SwfWriter.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,47 @@ TEST_F(SwfStreamReading, LyingLengthsNeverEndARecordBeforeItStarts)
         EXPECT_GT(s.get_position(), before);
     }
     EXPECT_EQ(g_streamLogLines.size(), 1u);
+}
+
+// Random bytes read the way a tag loop reads a movie: every record ends
+// after it starts, so the loop always moves on and ends at the data's end.
+TEST_F(SwfStreamReading, TagLoopOverRandomBytesAlwaysAdvances)
+{
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 300; ++round)
+    {
+        StreamBytes bytes(static_cast<size_t>(random() % 400));
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+        swf::stream& s = over(bytes);
+        const int size = static_cast<int>(bytes.size());
+        int records = 0;
+        while (s.get_position() < size)
+        {
+            const int before = s.get_position();
+            s.open_tag();
+            ASSERT_GE(s.get_tag_end_position(), s.get_position()) << "round " << round;
+            // Read some of everything, within the record or past it.
+            swf::rect r;
+            r.read(&s);
+            swf::matrix m;
+            m.read(&s);
+            swf::cxform c;
+            c.read_rgba(&s);
+            swf::ev_string text;
+            s.read_string(&text);
+            if (random() % 2)
+            {
+                s.open_tag();
+                s.read_vu32();
+                s.close_tag();
+            }
+            s.close_tag();
+            ASSERT_GT(s.get_position(), before) << "round " << round;
+            ASSERT_LT(++records, 1000);
+        }
+        EXPECT_EQ(s.get_tag_depth(), 0);
+    }
 }
 
 TEST_F(SwfStreamReading, SetPositionDropsTheBitBuffer)
