@@ -181,7 +181,11 @@ void postscript::printf(float x, float y, const char* format, ...)
         escaped[n++] = *p;
     }
     escaped[n] = 0;
-    m_out->printf("%f %f m (%s) t\n", x, y, escaped);
+    // Written in three pieces: the stream's printf cuts at 999 characters,
+    // which would drop the string's closing parenthesis of a long text.
+    m_out->printf("%f %f m (", x, y);
+    m_out->write_bytes(escaped, n);
+    m_out->printf(") t\n");
     update(x, y);
 }
 

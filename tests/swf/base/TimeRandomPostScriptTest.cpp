@@ -256,4 +256,21 @@ TEST(SwfPostScript, EmptyDocumentAndBoxGrowth)
         EXPECT_NE(all.find(fragment), std::string::npos) << fragment;
 }
 
+TEST(SwfPostScript, LongTextsStayWholeStrings)
+{
+    swf::ev_file f(swf::ev_file::memory_buffer);
+    const std::string text(1200, '(');
+    {
+        swf::postscript ps(&f, "long", false);
+        ps.printf(0, 0, "%s", text.c_str());
+    }
+    const std::string doc = postscriptText(f);
+    // The text is cut to 999 characters, each escaped, and the string closed.
+    std::string expected = "0.000000 0.000000 m (";
+    for (int i = 0; i < 999; ++i)
+        expected += "\\(";
+    expected += ") t\n";
+    EXPECT_NE(doc.find(expected), std::string::npos);
+}
+
 } // namespace
