@@ -22,9 +22,17 @@ struct inflater_state
     bool at_end;
     unsigned char input_buffer[kInflaterInputSize];
     int error;
+    // Inflated bytes not yet delivered: reads smaller than a block are
+    // served from here, so the SWF reader's 1- to 4-byte reads do not each
+    // pay for a call of inflate.
+    unsigned char output_buffer[kInflaterInputSize];
+    int output_begin;
+    int output_end;
 };
 
-int inflateIntoCaller(inflater_state* s, void* dst, int bytes)
+// Inflates up to bytes into dst; the bytes produced (the logical position
+// is the caller's to advance).
+int inflateRaw(inflater_state* s, void* dst, int bytes)
 {
     if (s->error || s->at_end || bytes <= 0)
         return 0;
@@ -58,9 +66,40 @@ int inflateIntoCaller(inflater_state* s, void* dst, int bytes)
         if (s->zstream.avail_out == 0)
             break;
     }
-    const int produced = bytes - static_cast<int>(s->zstream.avail_out);
-    s->position += produced;
-    return produced;
+    return bytes - static_cast<int>(s->zstream.avail_out);
+}
+
+// Delivers up to bytes: first what is buffered, then large remainders
+// straight into the caller's memory and small ones through the buffer.
+int inflateIntoCaller(inflater_state* s, void* dst, int bytes)
+{
+    unsigned char* out = static_cast<unsigned char*>(dst);
+    int delivered = 0;
+    while (delivered < bytes)
+    {
+        const int buffered = s->output_end - s->output_begin;
+        if (buffered > 0)
+        {
+            const int n = buffered < bytes - delivered ? buffered : bytes - delivered;
+            std::memcpy(out + delivered, s->output_buffer + s->output_begin, static_cast<size_t>(n));
+            s->output_begin += n;
+            delivered += n;
+            continue;
+        }
+        const int wanted = bytes - delivered;
+        if (wanted >= kInflaterInputSize)
+        {
+            const int produced = inflateRaw(s, out + delivered, wanted);
+            delivered += produced;
+            break;
+        }
+        s->output_begin = 0;
+        s->output_end = inflateRaw(s, s->output_buffer, kInflaterInputSize);
+        if (s->output_end == 0)
+            break;
+    }
+    s->position += delivered;
+    return delivered;
 }
 
 int inflate_read(void* dst, int bytes, void* appdata)
@@ -75,6 +114,8 @@ int inflate_write(const void*, int, void*)
 
 void restartInflation(inflater_state* s)
 {
+    s->output_begin = 0;
+    s->output_end = 0;
     s->at_end = false;
     s->error = 0;
     if (inflateReset(&s->zstream) != Z_OK)
@@ -93,7 +134,7 @@ int inflate_seek(int target, void* appdata)
     if (target < s->position)
         restartInflation(s);
     unsigned char scratch[kInflaterInputSize];
-    while (s->position < target && !s->error)
+    while (s->position < target)
     {
         int ask = target - s->position;
         if (ask > kInflaterInputSize)
@@ -108,7 +149,7 @@ int inflate_seek_to_end(void* appdata)
 {
     inflater_state* s = static_cast<inflater_state*>(appdata);
     unsigned char scratch[kInflaterInputSize];
-    while (!s->error && inflateIntoCaller(s, scratch, kInflaterInputSize) > 0)
+    while (inflateIntoCaller(s, scratch, kInflaterInputSize) > 0)
     {
     }
     return s->error ? ev_file::SEEK_ERROR : 0;
@@ -121,7 +162,10 @@ int inflate_tell(const void* appdata)
 
 bool inflate_get_eof(void* appdata)
 {
-    return static_cast<inflater_state*>(appdata)->at_end;
+    // The end of the data is reached once zlib has ended the stream and
+    // every byte it produced has been delivered.
+    const inflater_state* s = static_cast<inflater_state*>(appdata);
+    return s->at_end && s->output_begin == s->output_end;
 }
 
 int inflate_close(void* appdata)
