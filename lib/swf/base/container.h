@@ -280,14 +280,14 @@ public:
 
         table* old = m_table;
         m_table = static_cast<table*>(
-            SwfAlloc(static_cast<unsigned int>(sizeof(table) + sizeof(entry) * new_capacity), MEM_HINT_DEFAULT));
+            SwfAlloc(static_cast<unsigned int>(k_entries_offset + sizeof(entry) * new_capacity), MEM_HINT_DEFAULT));
         m_table->entry_count = 0;
         m_table->size_mask = new_capacity - 1;
         for (int i = 0; i < new_capacity; ++i)
             mutable_entry_at(i).next_in_chain = -2;
         if (old)
         {
-            entry* old_entries = reinterpret_cast<entry*>(old + 1);
+            entry* old_entries = reinterpret_cast<entry*>(reinterpret_cast<char*>(old) + k_entries_offset);
             for (int i = 0; i <= old->size_mask; ++i)
             {
                 entry& e = old_entries[i];
@@ -358,18 +358,24 @@ public:
     }
 
     // Entry access by slot (for tests and the iterator).
-    const entry& entry_at(int index) const { return reinterpret_cast<const entry*>(m_table + 1)[index]; }
+    const entry& entry_at(int index) const
+    {
+        return reinterpret_cast<const entry*>(reinterpret_cast<const char*>(m_table) + k_entries_offset)[index];
+    }
 
 private:
     struct table
     {
         int entry_count;
         int size_mask;
-        // Pads the header to the entries' alignment.
-        alignas(entry) char entries_start[0];
     };
+    // The entries follow the header at their own alignment.
+    static const size_t k_entries_offset = (sizeof(table) + alignof(entry) - 1) / alignof(entry) * alignof(entry);
 
-    entry& mutable_entry_at(int index) { return reinterpret_cast<entry*>(m_table + 1)[index]; }
+    entry& mutable_entry_at(int index)
+    {
+        return reinterpret_cast<entry*>(reinterpret_cast<char*>(m_table) + k_entries_offset)[index];
+    }
     int home_of(const entry& e) const
     {
         return static_cast<int>(e.hash_value & static_cast<std::uint32_t>(m_table->size_mask));
