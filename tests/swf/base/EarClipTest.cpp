@@ -71,6 +71,7 @@ std::vector<EarClipCase> earClipCases()
         {"empty paths", {{}, {}}, 0, 0},
         {"odd count ignores the last value", {{0, 0, 2, 0, 2, 2, 0, 2, 77}}, 2, 4},
         {"empty path before a square", {{}, {0, 0, 2, 0, 2, 2, 0, 2}}, 2, 4},
+        {"hole touching a boundary corner", {{0, 0, 4, 0, 4, 4, 0, 4}, {0, 0, 1, 2, 2, 1}}, 5, 14.5},
     };
 }
 

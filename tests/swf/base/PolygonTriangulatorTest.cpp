@@ -88,6 +88,8 @@ void checkPolyTriTable()
         {"two holes", {{0, 0, 10, 0, 10, 4, 0, 4}, {1, 1, 1, 3, 3, 3, 3, 1}, {6, 1, 6, 3, 8, 3, 8, 1}}, -1, 32},
         {"two islands", {{0, 0, 2, 0, 2, 2, 0, 2}, {5, 0, 7, 0, 7, 2, 5, 2}}, -1, 8},
         {"short paths are ignored", {{0, 0}, {}, {0, 0, 2, 0, 2, 2, 0, 2}}, 2, 4},
+        {"hole touching a boundary corner", {{0, 0, 4, 0, 4, 4, 0, 4}, {0, 0, 1, 2, 2, 1}}, -1, 14.5},
+        {"hole touching a boundary edge", {{0, 0, 4, 0, 4, 4, 0, 4}, {2, 0, 1, 1, 3, 1}}, -1, 15},
     };
     for (const auto& c : cases)
     {
