@@ -1,0 +1,142 @@
+// Inflating the same 8 MB zlib stream through the player's inflating stream
+// (in 4096-byte reads and in the 1-, 2- and 4-byte reads the SWF reader
+// makes) and straight through zlib's uncompress, in the same run. The ratios
+// are the stream's own overhead over zlib's.
+#include "base/zlib_adapter.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const int kInflateBenchSize = 8 * 1024 * 1024;
+
+// Movie-like data: runs, small numbers and some noise, compressing about
+// as well as real SWF bodies do.
+const std::vector<std::uint8_t>& plainData()
+{
+    static const std::vector<std::uint8_t> data = [] {
+        std::vector<std::uint8_t> d;
+        d.reserve(kInflateBenchSize);
+        std::uint32_t noise = 2026;
+        while (d.size() < static_cast<size_t>(kInflateBenchSize))
+        {
+            noise = noise * 1103515245u + 12345u;
+            const int kind = static_cast<int>((noise >> 16) & 3);
+            if (kind == 0)
+                d.insert(d.end(), 16 + ((noise >> 8) & 31), static_cast<std::uint8_t>(noise >> 24));
+            else
+                for (int i = 0; i < 24; ++i)
+                {
+                    noise = noise * 1103515245u + 12345u;
+                    d.push_back(static_cast<std::uint8_t>(kind == 1 ? (noise >> 24) : (i * 3 + kind)));
+                }
+        }
+        d.resize(kInflateBenchSize);
+        return d;
+    }();
+    return data;
+}
+
+const std::vector<std::uint8_t>& packedData()
+{
+    static const std::vector<std::uint8_t> packed = [] {
+        const std::vector<std::uint8_t>& d = plainData();
+        uLongf size = compressBound(static_cast<uLong>(d.size()));
+        std::vector<std::uint8_t> p(size);
+        compress2(p.data(), &size, d.data(), static_cast<uLong>(d.size()), 6);
+        p.resize(size);
+        return p;
+    }();
+    return packed;
+}
+
+void BM_InflateZlibUncompress(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& packed = packedData();
+    std::vector<std::uint8_t> out(kInflateBenchSize);
+    for (auto _ : state)
+    {
+        uLongf size = static_cast<uLongf>(out.size());
+        if (uncompress(out.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK)
+        {
+            state.SkipWithError("zlib failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kInflateBenchSize);
+}
+
+void BM_InflateStream(benchmark::State& state)
+{
+    const int chunk = static_cast<int>(state.range(0));
+    std::vector<std::uint8_t> packed = packedData();
+    std::vector<std::uint8_t> out(kInflateBenchSize);
+    for (auto _ : state)
+    {
+        swf::ev_file source(swf::ev_file::memory_buffer, static_cast<int>(packed.size()), packed.data());
+        swf::ev_file* in = swf::zlib_adapter::make_inflater(&source);
+        int pos = 0;
+        while (pos < kInflateBenchSize)
+        {
+            const int n = in->read_bytes(out.data() + pos, chunk);
+            if (n <= 0)
+                break;
+            pos += n;
+        }
+        delete in;
+        if (pos != kInflateBenchSize)
+        {
+            state.SkipWithError("short inflation");
+            break;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kInflateBenchSize);
+}
+
+BENCHMARK(BM_InflateZlibUncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateStream)->Arg(4096)->Arg(4)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+
+class InflateRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
+                Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    InflateRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto zlib = reporter.Times.find("BM_InflateZlibUncompress");
+    if (zlib != reporter.Times.end() && zlib->second > 0)
+        for (const char* reads : {"4096", "4", "2", "1"})
+        {
+            auto s = reporter.Times.find(std::string("BM_InflateStream/") + reads);
+            if (s != reporter.Times.end())
+                std::printf("inflating stream in %s-byte reads / zlib uncompress = %.3f\n", reads,
+                            s->second / zlib->second);
+        }
+    benchmark::Shutdown();
+    return 0;
+}

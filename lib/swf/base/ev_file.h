@@ -1,0 +1,124 @@
+// The player's one byte-stream type: an opaque state pointer and a table of
+// callbacks, so that files, memory and inflated data all look alike.
+#pragma once
+
+#include "base/membuf.h"
+
+#include <cstdint>
+#include <cstdio>
+
+struct SDL_RWops;
+
+// The game's file functions, which the path constructor calls. The player
+// only declares them; the game defines them beside its menu manager.
+void* fs_open_func(const char* path, const char* mode);
+int fs_read_func(void* dst, int bytes, void* appdata);
+int fs_write_func(const void* src, int bytes, void* appdata);
+int fs_seek_func(int position, void* appdata);
+int fs_seek_to_end_func(void* appdata);
+int fs_tell_func(const void* appdata);
+bool fs_get_eof_func(void* appdata);
+int fs_close_func(void* appdata);
+
+namespace swf
+{
+
+class ev_file
+{
+public:
+    typedef void* (*open_func_t)(const char* path, const char* mode);
+    typedef int (*read_func_t)(void* dst, int bytes, void* appdata);
+    typedef int (*write_func_t)(const void* src, int bytes, void* appdata);
+    typedef int (*seek_func_t)(int position, void* appdata);
+    typedef int (*seek_to_end_func_t)(void* appdata);
+    typedef int (*tell_func_t)(const void* appdata);
+    typedef bool (*get_eof_func_t)(void* appdata);
+    typedef int (*close_func_t)(void* appdata);
+
+    enum error_code
+    {
+        NO_ERROR = 0,
+        OPEN_ERROR = 1,
+        SEEK_ERROR = 4,
+        CLOSE_ERROR = 5
+    };
+
+    enum memory_buffer_enum
+    {
+        memory_buffer
+    };
+
+    ev_file(void* appdata, read_func_t read, write_func_t write, seek_func_t seek, seek_to_end_func_t seek_to_end,
+            tell_func_t tell, get_eof_func_t get_eof, close_func_t close);
+    // Through the game's file functions; a file that cannot be opened leaves
+    // error 1 and no callbacks.
+    ev_file(const char* path, const char* mode);
+    // A C library handle, closed by the stream when autoclose is set.
+    ev_file(FILE* handle, bool autoclose);
+    // A placeholder back end: every callback moves nothing.
+    ev_file(SDL_RWops* handle, bool autoclose);
+    // A growing memory stream, empty.
+    explicit ev_file(memory_buffer_enum);
+    // A fixed-size memory stream over bytes that are neither copied nor freed.
+    ev_file(memory_buffer_enum, int bytes, void* data);
+    ~ev_file();
+
+    void close();
+
+    int read_bytes(void* dst, int bytes);
+    int write_bytes(const void* src, int bytes);
+    int tell() const;
+    int set_position(int position);
+    int go_to_end();
+    bool get_eof();
+    int get_error() const { return m_error; }
+    void* get_app_data() const { return m_appdata; }
+    open_func_t get_open_func() const { return m_open_func; }
+    bool has_callbacks() const { return m_read_func != nullptr; }
+    read_func_t get_read_func() const { return m_read_func; }
+    // The bytes of a memory stream; null for every other back end.
+    membuf* get_memory_buffer();
+
+    // Little-endian integers; missing bytes of a short read read as zero.
+    std::uint32_t read_le32();
+    std::uint16_t read_le16();
+    std::uint8_t read_byte();
+    std::int32_t read_le32_signed() { return static_cast<std::int32_t>(read_le32()); }
+    std::int16_t read_le16_signed() { return static_cast<std::int16_t>(read_le16()); }
+    int write_le32(std::uint32_t v);
+    int write_le16(std::uint16_t v);
+    int write_byte(std::uint8_t v);
+
+    // Reads count bytes (the buffer's size for -1) into the buffer from its
+    // start; returns the bytes read.
+    int read_fully(membuf* buffer, int count = -1);
+    // Appends the rest of the stream to the buffer.
+    void copy_to(membuf* buffer);
+    // Writes the rest of source to this stream.
+    void copy_from(ev_file* source);
+    int copy_bytes(ev_file* source, int count);
+    // The text and its terminating zero.
+    void write_string(const char* text);
+    // Reads up to the delimiter (replaced by a zero) and returns the bytes
+    // before it; -1 when max bytes or the data ran out first.
+    int read_string(char* buffer, int max, char delimiter);
+    // At most 999 characters.
+    int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+private:
+    ev_file(const ev_file&) = delete;
+    ev_file& operator=(const ev_file&) = delete;
+
+    void* m_appdata;
+    open_func_t m_open_func;
+    read_func_t m_read_func;
+    write_func_t m_write_func;
+    seek_func_t m_seek_func;
+    seek_to_end_func_t m_seek_to_end_func;
+    tell_func_t m_tell_func;
+    get_eof_func_t m_get_eof_func;
+    close_func_t m_close_func;
+    int m_error;
+};
+
+} // namespace swf

@@ -1,0 +1,74 @@
+// Time, random numbers and plug-in libraries of the player. There is no
+// tick source and no plug-in loading on this platform.
+#pragma once
+
+#include <cstdint>
+
+namespace swf
+{
+
+namespace ev_timer
+{
+std::uint64_t get_ticks();
+std::uint64_t get_profile_ticks();
+double ticks_to_seconds(std::uint64_t ticks);
+double profile_ticks_to_seconds(std::uint64_t ticks);
+double profile_ticks_to_milliseconds(std::uint64_t ticks);
+// Seconds since 1970.
+std::int64_t get_systime();
+// Seconds to milliseconds.
+std::int64_t get_time(std::int64_t t);
+int get_milli(std::int64_t t);
+// Calendar fields of t seconds since 1970, in local time.
+int get_year(std::int64_t t);
+int get_fullyear(std::int64_t t);
+int get_month(std::int64_t t);
+int get_date(std::int64_t t);
+int get_day(std::int64_t t);
+int get_hours(std::int64_t t);
+int get_minutes(std::int64_t t);
+int get_seconds(std::int64_t t);
+// Nothing calls it; it returns at once rather than block the player.
+void sleep(int milliseconds);
+} // namespace ev_timer
+
+namespace ev_random
+{
+// Complementary multiply-with-carry generator of lag 8.
+struct generator
+{
+    generator();
+    std::uint32_t next_random();
+    // 0.0 to 1.0, both included.
+    float get_unit_float();
+    void seed_random(std::uint32_t seed);
+
+    std::uint32_t q[8];
+    std::uint32_t carry;
+    std::uint32_t index;
+};
+
+extern generator s_generator;
+
+std::uint32_t next_random();
+float get_unit_float();
+void seed_random(std::uint32_t seed);
+// Back to the start-up state (for tests).
+void reset_random();
+} // namespace ev_random
+
+// The handle of a script plug-in library. Names come from movie data, so
+// nothing is ever loaded: the handle stays null.
+class ev_loadlib
+{
+public:
+    explicit ev_loadlib(const char* name);
+    ~ev_loadlib() {}
+    void* get_function(const char* name) const;
+    bool is_open() const { return m_handle != nullptr; }
+
+private:
+    void* m_handle;
+};
+
+} // namespace swf

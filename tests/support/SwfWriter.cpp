@@ -1,0 +1,264 @@
+#include "support/SwfWriter.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace testsupport
+{
+
+SwfWriter& SwfWriter::ubits(std::uint32_t value, int bits)
+{
+    for (int i = bits - 1; i >= 0; --i)
+    {
+        m_bitByte = static_cast<std::uint8_t>((m_bitByte << 1) | ((value >> i) & 1));
+        if (++m_bitCount == 8)
+        {
+            m_out.u8(m_bitByte);
+            m_bitByte = 0;
+            m_bitCount = 0;
+        }
+    }
+    return *this;
+}
+
+SwfWriter& SwfWriter::sbits(std::int32_t value, int bits)
+{
+    return ubits(static_cast<std::uint32_t>(value), bits);
+}
+
+SwfWriter& SwfWriter::align()
+{
+    flushBits();
+    return *this;
+}
+
+void SwfWriter::flushBits()
+{
+    if (m_bitCount == 0)
+        return;
+    m_out.u8(static_cast<std::uint8_t>(m_bitByte << (8 - m_bitCount)));
+    m_bitByte = 0;
+    m_bitCount = 0;
+}
+
+int SwfWriter::ubitsNeeded(std::uint32_t value)
+{
+    int n = 0;
+    while (n < 32 && (value >> n) != 0)
+        ++n;
+    return n;
+}
+
+int SwfWriter::sbitsNeeded(std::int32_t value)
+{
+    for (int n = 1; n < 32; ++n)
+    {
+        const std::int64_t lo = -(std::int64_t(1) << (n - 1));
+        const std::int64_t hi = (std::int64_t(1) << (n - 1)) - 1;
+        if (value >= lo && value <= hi)
+            return n;
+    }
+    return 32;
+}
+
+int SwfWriter::sbitsNeeded(const std::vector<std::int32_t>& values)
+{
+    int n = 1;
+    for (std::int32_t v : values)
+        n = std::max(n, sbitsNeeded(v));
+    return n;
+}
+
+SwfWriter& SwfWriter::u8(std::uint8_t v)
+{
+    flushBits();
+    m_out.u8(v);
+    return *this;
+}
+
+SwfWriter& SwfWriter::u16(std::uint16_t v)
+{
+    flushBits();
+    m_out.u16le(v);
+    return *this;
+}
+
+SwfWriter& SwfWriter::u32(std::uint32_t v)
+{
+    flushBits();
+    m_out.u32le(v);
+    return *this;
+}
+
+SwfWriter& SwfWriter::fixed16_16(double v)
+{
+    return s32(static_cast<std::int32_t>(std::lround(v * 65536.0)));
+}
+
+SwfWriter& SwfWriter::fixed8_8(double v)
+{
+    return s16(static_cast<std::int16_t>(std::lround(v * 256.0)));
+}
+
+SwfWriter& SwfWriter::f32(float v)
+{
+    flushBits();
+    m_out.f32le(v);
+    return *this;
+}
+
+SwfWriter& SwfWriter::f64(double v)
+{
+    flushBits();
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    m_out.u64le(bits);
+    return *this;
+}
+
+SwfWriter& SwfWriter::vu32(std::uint32_t v)
+{
+    flushBits();
+    do
+    {
+        std::uint8_t b = static_cast<std::uint8_t>(v & 0x7F);
+        v >>= 7;
+        if (v)
+            b |= 0x80;
+        m_out.u8(b);
+    } while (v);
+    return *this;
+}
+
+SwfWriter& SwfWriter::raw(const std::vector<std::uint8_t>& bytes)
+{
+    flushBits();
+    m_out.bytes(bytes);
+    return *this;
+}
+
+SwfWriter& SwfWriter::raw(const void* data, std::size_t size)
+{
+    flushBits();
+    m_out.bytes(data, size);
+    return *this;
+}
+
+SwfWriter& SwfWriter::stringz(const std::string& s)
+{
+    flushBits();
+    m_out.textz(s);
+    return *this;
+}
+
+SwfWriter& SwfWriter::stringWithLength(const std::string& s)
+{
+    u8(static_cast<std::uint8_t>(s.size()));
+    m_out.text(s);
+    return *this;
+}
+
+SwfWriter& SwfWriter::rect(std::int32_t xMin, std::int32_t xMax, std::int32_t yMin, std::int32_t yMax, int bits)
+{
+    flushBits();
+    if (bits < 0)
+        bits = sbitsNeeded({xMin, xMax, yMin, yMax});
+    ubits(static_cast<std::uint32_t>(bits), 5);
+    sbits(xMin, bits).sbits(xMax, bits).sbits(yMin, bits).sbits(yMax, bits);
+    flushBits();
+    return *this;
+}
+
+SwfWriter& SwfWriter::matrix(const Matrix& m)
+{
+    flushBits();
+    flag(m.hasScale);
+    if (m.hasScale)
+    {
+        const int bits = m.scaleBits >= 0 ? m.scaleBits : sbitsNeeded({m.scaleX, m.scaleY});
+        ubits(static_cast<std::uint32_t>(bits), 5).sbits(m.scaleX, bits).sbits(m.scaleY, bits);
+    }
+    flag(m.hasRotate);
+    if (m.hasRotate)
+    {
+        const int bits = m.rotateBits >= 0 ? m.rotateBits : sbitsNeeded({m.rotate0, m.rotate1});
+        ubits(static_cast<std::uint32_t>(bits), 5).sbits(m.rotate0, bits).sbits(m.rotate1, bits);
+    }
+    int bits = m.translateBits;
+    if (bits < 0)
+        bits = (m.translateX == 0 && m.translateY == 0) ? 0 : sbitsNeeded({m.translateX, m.translateY});
+    ubits(static_cast<std::uint32_t>(bits), 5);
+    if (bits > 0)
+        sbits(m.translateX, bits).sbits(m.translateY, bits);
+    flushBits();
+    return *this;
+}
+
+SwfWriter& SwfWriter::cxformFields(const Cxform& c, int channels)
+{
+    flushBits();
+    std::vector<std::int32_t> values;
+    for (int i = 0; i < channels; ++i)
+    {
+        if (c.hasMult)
+            values.push_back(c.mult[i]);
+        if (c.hasAdd)
+            values.push_back(c.add[i]);
+    }
+    int bits = c.bits;
+    if (bits < 0)
+        bits = values.empty() ? 0 : sbitsNeeded(values);
+    flag(c.hasAdd).flag(c.hasMult).ubits(static_cast<std::uint32_t>(bits), 4);
+    if (c.hasMult)
+        for (int i = 0; i < channels; ++i)
+            sbits(c.mult[i], bits);
+    if (c.hasAdd)
+        for (int i = 0; i < channels; ++i)
+            sbits(c.add[i], bits);
+    flushBits();
+    return *this;
+}
+
+SwfWriter& SwfWriter::cxform(const Cxform& c)
+{
+    return cxformFields(c, 3);
+}
+
+SwfWriter& SwfWriter::cxformWithAlpha(const Cxform& c)
+{
+    return cxformFields(c, 4);
+}
+
+SwfWriter& SwfWriter::rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return u8(r).u8(g).u8(b);
+}
+
+SwfWriter& SwfWriter::rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+{
+    return u8(r).u8(g).u8(b).u8(a);
+}
+
+SwfWriter& SwfWriter::recordHeader(int tagType, std::int64_t length, bool forceLong)
+{
+    if (!forceLong && length >= 0 && length < 0x3F)
+        return u16(static_cast<std::uint16_t>((tagType << 6) | static_cast<int>(length)));
+    u16(static_cast<std::uint16_t>((tagType << 6) | 0x3F));
+    return s32(static_cast<std::int32_t>(length));
+}
+
+SwfWriter& SwfWriter::record(int tagType, const std::vector<std::uint8_t>& body)
+{
+    recordHeader(tagType, static_cast<std::int64_t>(body.size()));
+    return raw(body);
+}
+
+std::vector<std::uint8_t> SwfWriter::bytes() const
+{
+    std::vector<std::uint8_t> out = m_out.data();
+    if (m_bitCount)
+        out.push_back(static_cast<std::uint8_t>(m_bitByte << (8 - m_bitCount)));
+    return out;
+}
+
+} // namespace testsupport

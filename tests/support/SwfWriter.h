@@ -1,0 +1,112 @@
+// Builds SWF bytes for tests: bit fields most significant bit first, the
+// byte-aligned numbers and strings of the format, the geometry records and
+// record headers, including hostile ones (any length, negative too).
+//
+//     testsupport::SwfWriter w;
+//     w.recordHeader(9, 3).rgb(255, 0, 0);       // SetBackgroundColor
+//     w.matrix(SwfWriter::Matrix::translation(20, -40));
+//     std::vector<uint8_t> bytes = w.bytes();
+//
+// Byte-aligned writes first finish the current bit field byte (zero padded).
+#pragma once
+
+#include "support/ByteWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+
+class SwfWriter
+{
+public:
+    // Fields of a MATRIX record; scale and rotate are 16.16 raw values.
+    struct Matrix
+    {
+        bool hasScale = false;
+        std::int32_t scaleX = 0x10000, scaleY = 0x10000;
+        bool hasRotate = false;
+        std::int32_t rotate0 = 0, rotate1 = 0; // written in this order (skew 0, skew 1)
+        std::int32_t translateX = 0, translateY = 0;
+        int scaleBits = -1, rotateBits = -1, translateBits = -1; // -1: the smallest width
+
+        static Matrix translation(std::int32_t x, std::int32_t y)
+        {
+            Matrix m;
+            m.translateX = x;
+            m.translateY = y;
+            return m;
+        }
+    };
+
+    // Fields of a CXFORM or CXFORMWITHALPHA record (multipliers in 8.8).
+    struct Cxform
+    {
+        bool hasMult = false;
+        std::int32_t mult[4] = {256, 256, 256, 256};
+        bool hasAdd = false;
+        std::int32_t add[4] = {0, 0, 0, 0};
+        int bits = -1; // -1: the smallest width
+    };
+
+    SwfWriter() : m_out(ByteWriter::LittleEndian) {}
+
+    // Bit fields.
+    SwfWriter& ubits(std::uint32_t value, int bits);
+    SwfWriter& sbits(std::int32_t value, int bits);
+    SwfWriter& flag(bool on) { return ubits(on ? 1 : 0, 1); }
+    //! Pads the current byte with zero bits.
+    SwfWriter& align();
+    //! The smallest width holding the values as unsigned or as signed fields.
+    static int ubitsNeeded(std::uint32_t value);
+    static int sbitsNeeded(std::int32_t value);
+    static int sbitsNeeded(const std::vector<std::int32_t>& values);
+
+    // Byte-aligned values.
+    SwfWriter& u8(std::uint8_t v);
+    SwfWriter& u16(std::uint16_t v);
+    SwfWriter& s16(std::int16_t v) { return u16(static_cast<std::uint16_t>(v)); }
+    SwfWriter& u32(std::uint32_t v);
+    SwfWriter& s32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
+    SwfWriter& fixed16_16(double v);
+    SwfWriter& fixed8_8(double v);
+    //! The format's 16-bit float (exponent bias 16); raw bits given directly.
+    SwfWriter& float16Bits(std::uint16_t bits) { return u16(bits); }
+    SwfWriter& f32(float v);
+    SwfWriter& f64(double v);
+    SwfWriter& vu32(std::uint32_t v);
+    SwfWriter& raw(const std::vector<std::uint8_t>& bytes);
+    SwfWriter& raw(const void* data, std::size_t size);
+    SwfWriter& stringz(const std::string& s);
+    //! One length byte, then the characters (no terminator).
+    SwfWriter& stringWithLength(const std::string& s);
+
+    // Records.
+    SwfWriter& rect(std::int32_t xMin, std::int32_t xMax, std::int32_t yMin, std::int32_t yMax, int bits = -1);
+    SwfWriter& matrix(const Matrix& m);
+    SwfWriter& cxform(const Cxform& c);
+    SwfWriter& cxformWithAlpha(const Cxform& c);
+    SwfWriter& rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+    SwfWriter& rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+    //! The short form for lengths below 63 unless forced long; the long form
+    //! writes `length` as a signed 32-bit value, whatever it is.
+    SwfWriter& recordHeader(int tagType, std::int64_t length, bool forceLong = false);
+    //! A whole record: header (the smallest form) and body.
+    SwfWriter& record(int tagType, const std::vector<std::uint8_t>& body);
+
+    //! The bytes so far (a pending bit field byte is included, zero padded).
+    std::vector<std::uint8_t> bytes() const;
+    std::size_t size() const { return m_out.size() + (m_bitCount ? 1 : 0); }
+
+private:
+    void flushBits();
+    SwfWriter& cxformFields(const Cxform& c, int channels);
+
+    ByteWriter m_out;
+    std::uint8_t m_bitByte = 0;
+    int m_bitCount = 0;
+};
+
+} // namespace testsupport
