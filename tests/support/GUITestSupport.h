@@ -67,7 +67,7 @@ private:
 //   "image T (x,y) src (x1,y1)-(x2,y2) clip ... 0xAARRGGBB alpha"
 //   "stretch T (x1,y1)-(x2,y2) src ... clip ..."
 // (clip "none" without one; T is the texture's name; colours as
-// 0xAARRGGBB words.)
+// 0xAARRGGBB words.) The 2D orientation set is the one answered.
 class Recording2DDriver : public duz::video::CNullDriver
 {
 public:
@@ -89,7 +89,14 @@ public:
                          duz::video::SColor colorRightUp, duz::video::SColor colorLeftDown,
                          duz::video::SColor colorRightDown, const duz::core::rect<duz::s32>* clip) override;
 
+    // Kept, unlike the null driver's, so the GUI sees a turned screen.
+    void setOrthoOrientation(duz::video::E_ORTHO_ORIENTATION orientation) override { Orientation = orientation; }
+    duz::video::E_ORTHO_ORIENTATION getOrthoOrientation() const override { return Orientation; }
+
     std::vector<std::string> Calls;
+
+private:
+    duz::video::E_ORTHO_ORIENTATION Orientation = duz::video::EOO_0;
 };
 
 // "(x1,y1)-(x2,y2)".

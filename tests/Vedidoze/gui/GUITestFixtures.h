@@ -58,6 +58,8 @@ public:
             std::function<void()> action = OnInput;
             OnInput = nullptr;
             action();
+            // Touches the element after its handler: it must still exist.
+            Log->push_back(Name + " handled");
             return true;
         }
         return AbsorbInput;
