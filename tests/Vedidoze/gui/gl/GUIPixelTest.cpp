@@ -1,0 +1,220 @@
+// The GUI on the OpenGL ES driver (Mesa under Xvfb): a sprite frame drawn at
+// a point lands there, and an in-out fader over a cleared frame darkens it as
+// the fade says.
+#include "core/CProcessBufferHeap.h"
+#include "core/DuzAlloc.h"
+#include "device/CDuzDeviceSDL.h"
+#include "device/CDuzFactory.h"
+#include "gui/IGUIEnvironment.h"
+#include "gui/IGUIInOutFader.h"
+#include "gui/IGUISpriteBank.h"
+#include "os/os.h"
+#include "support/ApplicationCalls.h"
+#include "support/GLTestSupport.h"
+#include "video/IImage.h"
+#include "video/ITexture.h"
+#include "video/IVideoDriver.h"
+#include "video/SGLFunctions.h"
+
+#include <pdk_state.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+
+using namespace duz;
+
+const s32 kGUIWidth = 480;
+const s32 kGUIHeight = 320;
+
+struct GUIPixel
+{
+    int r, g, b;
+};
+
+// Equal within what a 5/6/5 surface keeps.
+::testing::AssertionResult nearGUIColour(const GUIPixel& got, int r, int g, int b)
+{
+    if (std::abs(got.r - r) <= 9 && std::abs(got.g - g) <= 5 && std::abs(got.b - b) <= 9)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << r
+                                         << ", " << g << ", " << b << ")";
+}
+
+GUIPixel guiPixelAt(s32 x, s32 y)
+{
+    GLubyte p[4] = {0, 0, 0, 0};
+    video::gl().glReadPixels(x, kGUIHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return GUIPixel{p[0], p[1], p[2]};
+}
+
+class GUIPixelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_VIDEO_WINDOW_POS", "520,420", 1);
+        testsupport::holdGLDriver();
+        resetAll();
+        Device = createDevice(video::EDT_OPENGL_ES, core::dimension2d<s32>(kGUIWidth, kGUIHeight), 16, false, false,
+                              false, nullptr);
+        ASSERT_NE(nullptr, Device);
+        Driver = Device->getVideoDriver();
+        Env = Device->getGUIEnvironment();
+        ASSERT_NE(nullptr, Env);
+        os::Timer::stopTimer();
+    }
+
+    void TearDown() override
+    {
+        if (Device)
+            Device->drop();
+        Device = nullptr;
+        resetAll();
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_VIDEO_WINDOW_POS");
+    }
+
+    static void resetAll()
+    {
+        CDuzFactory::reset();
+        os::Timer::reset();
+        os::Printer::reset();
+        resetProcessBufferHeap();
+        video::resetGLFunctions();
+        pdk::reset();
+        pdk::setEcho(false);
+        testsupport::resetApplicationCalls();
+    }
+
+    // One frame: the clear colour, then the GUI at time now. The back buffer
+    // is read before anything presents it.
+    void drawGUIFrame(video::SColor clear, u32 now)
+    {
+        os::Timer::setTime(now);
+        Driver->setOrthoOrientation(video::EOO_0);
+        Driver->setClearColor(clear);
+        Driver->beginScene();
+        Driver->clearBuffers(3);
+        Driver->beginScene2D();
+        Env->drawAll();
+        Driver->endScene2D();
+        Driver->endScene();
+    }
+
+    VedidozeDevice* Device = nullptr;
+    video::IVideoDriver* Driver = nullptr;
+    gui::IGUIEnvironment* Env = nullptr;
+};
+
+// A 16 × 8 picture: its left half red, its right half green.
+video::ITexture* makeTwoFrameSheet(video::IVideoDriver* driver)
+{
+    video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, core::dimension2d<s32>(16, 8));
+    if (!image)
+        return nullptr;
+    for (u32 y = 0; y < 8; ++y)
+        for (u32 x = 0; x < 16; ++x)
+            image->setPixel(x, y, x < 8 ? video::SColor::fromA8R8G8B8(0xFFFF0000)
+                                        : video::SColor::fromA8R8G8B8(0xFF00FF00));
+    video::ITexture* texture = driver->addTexture("gui-sheet", image);
+    image->drop();
+    return texture;
+}
+
+// Draws the sprite bank's frames through a tiny element, as the skin and the
+// fonts do.
+class SpriteProbe : public gui::IGUIElement
+{
+public:
+    SpriteProbe(gui::IGUIEnvironment* env, gui::IGUISpriteBank* bank)
+        : IGUIElement(gui::EGUIET_ELEMENT, env, env->getRootGUIElement(), -1, core::rect<s32>(0, 0, 480, 320)),
+          Bank(bank)
+    {
+    }
+    void draw() override
+    {
+        Bank->draw2DSprite(0, core::position2d<s32>(100, 60), &AbsoluteClippingRect,
+                           video::SColor::fromA8R8G8B8(0xFFFFFFFF), 0, os::Timer::getTime(), true, false);
+        Bank->draw2DSprite(0, core::position2d<s32>(300, 200), &AbsoluteClippingRect,
+                           video::SColor::fromA8R8G8B8(0xFFFFFFFF), 0, os::Timer::getTime(), true, true);
+    }
+    gui::IGUISpriteBank* Bank;
+};
+
+TEST_F(GUIPixelTest, ASpriteFrameDrawnAtAPointIsReadBackThere)
+{
+    gui::IGUISpriteBank* bank = Env->addEmptySpriteBank("gui-pixels");
+    ASSERT_NE(nullptr, bank);
+    bank->addTexture(makeTwoFrameSheet(Driver));
+    bank->getPositions().push_back(core::rect<s32>(0, 0, 8, 8));
+    bank->getPositions().push_back(core::rect<s32>(8, 0, 16, 8));
+    gui::SGUISprite sprite;
+    sprite.frameTime = 100;
+    sprite.Frames.push_back(gui::SGUIFrameRef{0, 0});
+    sprite.Frames.push_back(gui::SGUIFrameRef{0, 1});
+    bank->getSprites().push_back(sprite);
+    SpriteProbe* probe = DUZ_NEW SpriteProbe(Env, bank);
+    probe->drop();
+
+    const video::SColor blue = video::SColor::fromA8R8G8B8(0xFF0000FF);
+    const struct
+    {
+        u32 now;
+        int r, g, b;
+    } frames[] = {{50, 255, 0, 0}, {150, 0, 255, 0}, {250, 255, 0, 0}};
+    for (const auto& f : frames)
+    {
+        SCOPED_TRACE(f.now);
+        drawGUIFrame(blue, f.now);
+        // At the point: the 8 × 8 frame from (100, 60) to (107, 67). Its
+        // last column borders the sheet's other frame, which the driver's
+        // filter blends in a little: look one pixel inside.
+        EXPECT_TRUE(nearGUIColour(guiPixelAt(100, 60), f.r, f.g, f.b));
+        EXPECT_TRUE(nearGUIColour(guiPixelAt(106, 67), f.r, f.g, f.b));
+        EXPECT_TRUE(nearGUIColour(guiPixelAt(108, 64), 0, 0, 255));
+        EXPECT_TRUE(nearGUIColour(guiPixelAt(99, 64), 0, 0, 255));
+        EXPECT_TRUE(nearGUIColour(guiPixelAt(103, 68), 0, 0, 255));
+        // Centred on (300, 200): from (296, 196) to (303, 203).
+        EXPECT_TRUE(nearGUIColour(guiPixelAt(297, 196), f.r, f.g, f.b));
+        EXPECT_TRUE(nearGUIColour(guiPixelAt(302, 203), f.r, f.g, f.b));
+        EXPECT_TRUE(nearGUIColour(guiPixelAt(295, 200), 0, 0, 255));
+        EXPECT_TRUE(nearGUIColour(guiPixelAt(304, 200), 0, 0, 255));
+    }
+}
+
+TEST_F(GUIPixelTest, AFadeInUncoversTheFrameFromBlack)
+{
+    os::Timer::setTime(1000);
+    gui::IGUIInOutFader* fader = Env->addInOutFader();
+    fader->setColor(video::SColor::fromA8R8G8B8(0xFF000000));
+    fader->fadeIn(1000);
+
+    const video::SColor clear = video::SColor::fromA8R8G8B8(0xFFFFC040);
+    const struct
+    {
+        u32 now;
+        int r, g, b;
+    } steps[] = {
+        {1000, 0, 0, 0},        // covered
+        {1500, 128, 96, 32},    // half way: black at alpha 127 over the frame
+        {2000, 255, 192, 64},   // transparent at the end
+        {2001, 255, 192, 64},   // and no longer drawn
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.now);
+        drawGUIFrame(clear, s.now);
+        for (const core::position2d<s32> at : {core::position2d<s32>(0, 0), core::position2d<s32>(240, 160),
+                                               core::position2d<s32>(479, 319)})
+            EXPECT_TRUE(nearGUIColour(guiPixelAt(at.X, at.Y), s.r, s.g, s.b)) << at.X << "," << at.Y;
+    }
+    EXPECT_TRUE(fader->isReady());
+}
+
+} // namespace
