@@ -51,6 +51,19 @@ public:
     }
     void setUserEventReceiver(IEventReceiver* receiver) override { Receiver = receiver; }
 
+    // The rest of the GUI is not asked for by the device.
+    void drawAll() override {}
+    bool setFocus(gui::IGUIElement*) override { return false; }
+    gui::IGUIElement* getFocus() const override { return nullptr; }
+    bool removeFocus(gui::IGUIElement*) override { return false; }
+    bool hasFocus(gui::IGUIElement*) const override { return false; }
+    void clear() override {}
+    gui::IGUISpriteBank* getSpriteBank(const c8*) override { return nullptr; }
+    gui::IGUISpriteBank* addEmptySpriteBank(const c8*) override { return nullptr; }
+    gui::IGUIElement* getRootGUIElement() override { return nullptr; }
+    gui::IGUIInOutFader* addInOutFader(const core::rect<s32>*, gui::IGUIElement*, s32) override { return nullptr; }
+    void forgetElementsBelow(gui::IGUIElement*) override {}
+
     std::vector<std::string>& Journal;
     std::vector<std::string>* Deaths;
     bool Absorb = false;
