@@ -63,6 +63,21 @@ public:
     gui::IGUIElement* getRootGUIElement() override { return nullptr; }
     gui::IGUIInOutFader* addInOutFader(const core::rect<s32>*, gui::IGUIElement*, s32) override { return nullptr; }
     void forgetElementsBelow(gui::IGUIElement*) override {}
+    gui::IGUISkin* getSkin() const override { return nullptr; }
+    void setSkin(gui::IGUISkin*) override {}
+    gui::IGUISkin* createSkin(gui::EGUI_SKIN_TYPE) override { return nullptr; }
+    gui::IGUIFont* getFont(const c8*) override { return nullptr; }
+    gui::IGUIFont* getBuiltInFont() const override { return nullptr; }
+    gui::IGUIStaticText* addStaticText(const wchar_t*, const core::rect<s32>&, bool, bool, gui::IGUIElement*, s32,
+                                       bool) override
+    {
+        return nullptr;
+    }
+    gui::IGUIElementFactory* getDefaultGUIElementFactory() const override { return nullptr; }
+    void registerGUIElementFactory(gui::IGUIElementFactory*) override {}
+    u32 getRegisteredGUIElementFactoryCount() const override { return 0; }
+    gui::IGUIElementFactory* getGUIElementFactory(u32) const override { return nullptr; }
+    gui::IGUIElement* addGUIElement(const c8*, gui::IGUIElement*) override { return nullptr; }
 
     std::vector<std::string>& Journal;
     std::vector<std::string>* Deaths;

@@ -1,10 +1,16 @@
 #include "gui/CGUIEnvironment.h"
 
 #include "core/DuzAlloc.h"
+#include "gui/BuiltInFont.h"
+#include "gui/CDefaultGUIElementFactory.h"
+#include "gui/CGUIFont.h"
 #include "gui/CGUIInOutFader.h"
+#include "gui/CGUISkin.h"
 #include "gui/CGUISpriteBank.h"
+#include "gui/CGUIStaticText.h"
 #include "gui/EGUIEventTypes.h"
 #include "io/IFileSystem.h"
+#include "io/IReadFile.h"
 #include "os/IOSOperator.h"
 #include "os/os.h"
 #include "video/IVideoDriver.h"
@@ -50,8 +56,9 @@ private:
 } // namespace
 
 CGUIEnvironment::CGUIEnvironment(io::IFileSystem* fs, video::IVideoDriver* driver, IOSOperator* op)
-    : IGUIElement(EGUIET_ELEMENT, nullptr, nullptr, 0, screenRectOf(driver)), Driver(driver), Hovered(nullptr),
-      Focus(nullptr), LastHoveredMousePos(0, 0), FileSystem(fs), UserReceiver(nullptr), Operator(op)
+    : IGUIElement(EGUIET_ELEMENT, nullptr, nullptr, 0, screenRectOf(driver)), BuiltInFont(nullptr), Driver(driver),
+      Hovered(nullptr), Focus(nullptr), LastHoveredMousePos(0, 0), CurrentSkin(nullptr), FileSystem(fs),
+      UserReceiver(nullptr), Operator(op)
 {
     if (Driver)
         Driver->grab();
@@ -60,9 +67,21 @@ CGUIEnvironment::CGUIEnvironment(io::IFileSystem* fs, video::IVideoDriver* drive
     if (Operator)
         Operator->grab();
 
+    // The fonts and banks made below reach the environment through this.
+    Environment = this;
+
+    IGUIElementFactory* factory = DUZ_NEW CDefaultGUIElementFactory(this);
+    registerGUIElementFactory(factory);
+    factory->drop();
+
+    loadBuiltInFont();
+
+    IGUISkin* skin = createSkin(EGST_WINDOWS_METALLIC);
+    setSkin(skin);
+    skin->drop();
+
     ToolTip.Element = nullptr;
     ToolTip.EnterTime = 0;
-    Environment = this;
     ToolTip.LaunchTime = 1000;
     IsTabGroup = true;
 }
@@ -85,10 +104,21 @@ CGUIEnvironment::~CGUIEnvironment()
     if (Operator)
         Operator->drop();
     Operator = nullptr;
+    if (CurrentSkin)
+        CurrentSkin->drop();
+    CurrentSkin = nullptr;
 
     for (u32 i = 0; i < Banks.size(); ++i)
         if (Banks[i].Bank)
             Banks[i].Bank->drop();
+    for (u32 i = 0; i < Fonts.size(); ++i)
+        if (Fonts[i].Font)
+            Fonts[i].Font->drop();
+    if (BuiltInFont)
+        BuiltInFont->drop();
+    BuiltInFont = nullptr;
+    for (u32 i = 0; i < GUIElementFactoryList.size(); ++i)
+        GUIElementFactoryList[i]->drop();
 
     // The elements of the tree go with the root part; they must not report
     // back to an environment that is half gone.
@@ -369,8 +399,207 @@ bool CGUIEnvironment::OnEvent(const SEvent& event)
 
 void CGUIEnvironment::OnPostRender(u32 timeMs)
 {
+    IGUIFont* font = CurrentSkin ? CurrentSkin->getFont(EGDF_TOOLTIP) : nullptr;
+    if (timeMs - ToolTip.EnterTime >= ToolTip.LaunchTime && Hovered && Hovered != this && !ToolTip.Element &&
+        Hovered->getToolTipText().size() && font)
+    {
+        const core::stringw& text = Hovered->getToolTipText();
+        const core::dimension2d<s32> dim = font->getDimension(text.c_str());
+        const s32 dx = CurrentSkin->getSize(EGDS_TEXT_DISTANCE_X);
+        const s32 dy = CurrentSkin->getSize(EGDS_TEXT_DISTANCE_Y);
+        const s32 mx = LastHoveredMousePos.X;
+        const s32 my = LastHoveredMousePos.Y;
+        // Above the pointer, its bottom two pixels over the tip.
+        core::rect<s32> r(mx, my - dim.Height - 2 * dy - 1, mx + dim.Width + 2 * dx, my - 2);
+        // Moved inside the screen, when it fits there at all.
+        const core::rect<s32>& root = AbsoluteRect;
+        if (root.getWidth() >= r.getWidth() && root.getHeight() >= r.getHeight())
+        {
+            if (r.LowerRightCorner.X > root.LowerRightCorner.X)
+                r -= core::position2d<s32>(r.LowerRightCorner.X - root.LowerRightCorner.X, 0);
+            if (r.LowerRightCorner.Y > root.LowerRightCorner.Y)
+                r -= core::position2d<s32>(0, r.LowerRightCorner.Y - root.LowerRightCorner.Y);
+            if (r.UpperLeftCorner.X < root.UpperLeftCorner.X)
+                r += core::position2d<s32>(root.UpperLeftCorner.X - r.UpperLeftCorner.X, 0);
+            if (r.UpperLeftCorner.Y < root.UpperLeftCorner.Y)
+                r += core::position2d<s32>(0, root.UpperLeftCorner.Y - r.UpperLeftCorner.Y);
+        }
+
+        IGUIStaticText* tip = addStaticText(text.c_str(), r, true, true, this, -1, true);
+        tip->setOverrideColor(CurrentSkin->getColor(EGDC_TOOLTIP));
+        tip->setBackgroundColor(CurrentSkin->getColor(EGDC_TOOLTIP_BACKGROUND));
+        tip->setOverrideFont(font);
+        tip->setSubElement(true);
+        tip->grab();
+        ToolTip.Element = tip;
+
+        // Its height follows its text; the top stays.
+        core::rect<s32> placed = tip->getRelativePosition();
+        placed.LowerRightCorner.Y = placed.UpperLeftCorner.Y + tip->getTextHeight();
+        tip->setRelativePosition(placed);
+    }
+
     if (IsVisible)
         IGUIElement::OnPostRender(timeMs);
+}
+
+void CGUIEnvironment::setSkin(IGUISkin* skin)
+{
+    if (skin == CurrentSkin)
+        return;
+    if (CurrentSkin)
+        CurrentSkin->drop();
+    CurrentSkin = skin;
+    if (CurrentSkin)
+        CurrentSkin->grab();
+}
+
+IGUISkin* CGUIEnvironment::createSkin(EGUI_SKIN_TYPE type)
+{
+    IGUISkin* skin = DUZ_NEW CGUISkin(type, Driver);
+    IGUIFont* builtIn = getBuiltInFont();
+    skin->setFont(builtIn);
+    if (builtIn && builtIn->getType() == EGFT_BITMAP)
+        skin->setSpriteBank(static_cast<IGUIFontBitmap*>(builtIn)->getSpriteBank());
+    else
+        skin->setSpriteBank(nullptr);
+    return skin;
+}
+
+void CGUIEnvironment::loadBuiltInFont()
+{
+    io::IReadFile* file = io::createMemoryReadFile(const_cast<u8*>(BuiltInFontData),
+                                                   static_cast<s32>(BuiltInFontDataSize), "#DefaultFont", false);
+    CGUIFont* font = DUZ_NEW CGUIFont(this, "#DefaultFont");
+    if (!file || !font->load(file))
+    {
+        os::Printer::log("Error: Could not load built-in Font. Did you compile without the BMP loader?", ELL_ERROR);
+        removeSpriteBank(font->getSpriteBank());
+        font->drop();
+    }
+    else
+    {
+        SFont entry;
+        entry.Filename = "#DefaultFont";
+        entry.Font = font;
+        Fonts.push_back(entry);
+        BuiltInFont = font;
+        BuiltInFont->grab();
+    }
+    if (file)
+        file->drop();
+}
+
+IGUIFont* CGUIEnvironment::getFont(const c8* filename)
+{
+    SFont key;
+    key.Filename = filename ? filename : "";
+    // Only the cache key is lower-cased: the file is opened by its own name.
+    key.Filename.make_lower();
+    const s32 found = Fonts.binary_search(key);
+    if (found != -1)
+        return Fonts[static_cast<u32>(found)].Font;
+
+    if (!filename || !FileSystem || !FileSystem->existFile(filename))
+    {
+        os::Printer::log("Could not load font because the file does not exist", key.Filename.c_str(), ELL_ERROR);
+        return nullptr;
+    }
+
+    IGUIFont* made = nullptr;
+    io::IXMLReader* xml = FileSystem->createXMLReader(filename);
+    if (xml)
+    {
+        while (xml->read())
+        {
+            if (xml->getNodeType() != io::EXNK_ELEMENT || core::stringw(L"font") != xml->getNodeName())
+                continue;
+            const core::stringw type = xml->getAttributeValue(L"type");
+            if (type == L"vector")
+                os::Printer::log("Unable to load font, XML vector fonts are not supported yet",
+                                 key.Filename.c_str(), ELL_ERROR);
+            else if (type == L"bitmap")
+            {
+                xml->read();
+                CGUIFont* font = DUZ_NEW CGUIFont(this, filename);
+                if (font->load(xml))
+                    made = font;
+                else
+                {
+                    removeSpriteBank(font->getSpriteBank());
+                    font->drop();
+                }
+            }
+            break;
+        }
+        xml->drop();
+    }
+
+    if (!made)
+    {
+        CGUIFont* font = DUZ_NEW CGUIFont(this, key.Filename.c_str());
+        if (!font->load(filename))
+        {
+            removeSpriteBank(font->getSpriteBank());
+            font->drop();
+            return nullptr;
+        }
+        made = font;
+    }
+
+    key.Font = made;
+    Fonts.push_back(key);
+    return made;
+}
+
+void CGUIEnvironment::removeSpriteBank(IGUISpriteBank* bank)
+{
+    if (!bank)
+        return;
+    for (u32 i = 0; i < Banks.size(); ++i)
+    {
+        if (Banks[i].Bank != bank)
+            continue;
+        Banks.erase(i);
+        bank->drop();
+        return;
+    }
+}
+
+IGUIStaticText* CGUIEnvironment::addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border,
+                                               bool wordWrap, IGUIElement* parent, s32 id, bool fillBackground)
+{
+    CGUIStaticText* element =
+        DUZ_NEW CGUIStaticText(text, border, this, parent ? parent : this, id, rectangle, fillBackground);
+    element->setWordWrap(wordWrap);
+    element->drop();
+    return element;
+}
+
+void CGUIEnvironment::registerGUIElementFactory(IGUIElementFactory* factoryToAdd)
+{
+    if (!factoryToAdd)
+        return;
+    factoryToAdd->grab();
+    GUIElementFactoryList.push_back(factoryToAdd);
+}
+
+IGUIElementFactory* CGUIEnvironment::getGUIElementFactory(u32 index) const
+{
+    return index < GUIElementFactoryList.size() ? GUIElementFactoryList[index] : nullptr;
+}
+
+IGUIElement* CGUIEnvironment::addGUIElement(const c8* elementName, IGUIElement* parent)
+{
+    if (!parent)
+        parent = this;
+    for (u32 i = 0; i < GUIElementFactoryList.size(); ++i)
+    {
+        IGUIElement* element = GUIElementFactoryList[i]->addGUIElement(elementName, parent);
+        if (element)
+            return element;
+    }
+    return nullptr;
 }
 
 void CGUIEnvironment::drawAll()

@@ -36,12 +36,28 @@ public:
     bool postEventFromUser(const SEvent& event) override;
     void setUserEventReceiver(IEventReceiver* receiver) override;
 
+    IGUISkin* getSkin() const override { return CurrentSkin; }
+    void setSkin(IGUISkin* skin) override;
+    IGUISkin* createSkin(EGUI_SKIN_TYPE type) override;
+    IGUIFont* getFont(const c8* filename) override;
+    IGUIFont* getBuiltInFont() const override { return BuiltInFont; }
+
     IGUISpriteBank* getSpriteBank(const c8* filename) override;
     IGUISpriteBank* addEmptySpriteBank(const c8* name) override;
 
     IGUIElement* getRootGUIElement() override { return this; }
     IGUIInOutFader* addInOutFader(const core::rect<s32>* rect = nullptr, IGUIElement* parent = nullptr,
                                   s32 id = -1) override;
+
+    IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border = false,
+                                  bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
+                                  bool fillBackground = false) override;
+
+    IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
+    void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) override;
+    u32 getRegisteredGUIElementFactoryCount() const override { return GUIElementFactoryList.size(); }
+    IGUIElementFactory* getGUIElementFactory(u32 index) const override;
+    IGUIElement* addGUIElement(const c8* elementName, IGUIElement* parent = nullptr) override;
 
     void forgetElementsBelow(IGUIElement* leaving) override;
 
@@ -60,13 +76,27 @@ public:
 
     IEventReceiver* getUserEventReceiver() const { return UserReceiver; }
     IGUIElement* getHovered() const { return Hovered; }
+    // The tool tip being shown, or null.
+    IGUIStaticText* getToolTip() const { return ToolTip.Element; }
+    // The start of the tool-tip delay.
+    u32 getToolTipEnterTime() const { return ToolTip.EnterTime; }
+
+    // Loads the font carried in the program's data into the cache.
+    void loadBuiltInFont();
 
 private:
     struct SToolTip
     {
-        IGUIElement* Element = nullptr;
+        IGUIStaticText* Element = nullptr;
         u32 LaunchTime = 1000;
         u32 EnterTime = 0;
+    };
+
+    struct SFont
+    {
+        core::stringc Filename;
+        IGUIFont* Font = nullptr;
+        bool operator<(const SFont& other) const { return Filename < other.Filename; }
     };
 
     struct SSpriteBank
@@ -80,13 +110,21 @@ private:
     static bool sendGUIEvent(IGUIElement* target, EGUI_EVENT_TYPE type, IGUIElement* element);
     // Drops the hovered element (never the root) and forgets it.
     void releaseHovered();
+    // Takes a bank out of the cache and drops it: a font that failed to
+    // load must not keep its name's bank.
+    void removeSpriteBank(IGUISpriteBank* bank);
 
     SToolTip ToolTip;
+    core::array<IGUIElementFactory*> GUIElementFactoryList;
+    core::array<SFont> Fonts;
     core::array<SSpriteBank> Banks;
+    // Kept apart from the cache, so no cached name can stand in for it.
+    IGUIFont* BuiltInFont;
     video::IVideoDriver* Driver;
     IGUIElement* Hovered;
     IGUIElement* Focus;
     core::position2d<s32> LastHoveredMousePos;
+    IGUISkin* CurrentSkin;
     io::IFileSystem* FileSystem;
     IEventReceiver* UserReceiver;
     IOSOperator* Operator;

@@ -4,6 +4,7 @@
 
 #include "core/IReferenceCounted.h"
 #include "core/rect.h"
+#include "gui/IGUISkin.h"
 
 namespace duz
 {
@@ -24,8 +25,11 @@ namespace gui
 {
 
 class IGUIElement;
+class IGUIElementFactory;
+class IGUIFont;
 class IGUIInOutFader;
 class IGUISpriteBank;
+class IGUIStaticText;
 
 class IGUIEnvironment : public virtual IReferenceCounted
 {
@@ -57,6 +61,19 @@ public:
     // The receiver of GUI events; not grabbed.
     virtual void setUserEventReceiver(IEventReceiver* receiver) = 0;
 
+    virtual IGUISkin* getSkin() const = 0;
+    // Makes the skin current (null allowed), grabbing it.
+    virtual void setSkin(IGUISkin* skin) = 0;
+    // A new skin with the built-in font and its icons; the caller's.
+    virtual IGUISkin* createSkin(EGUI_SKIN_TYPE type) = 0;
+
+    // The cached font of that file, loaded on first use from an image or an
+    // XML description; no reference for the caller. Null when it cannot be
+    // loaded.
+    virtual IGUIFont* getFont(const c8* filename) = 0;
+    // The font carried in the program's data.
+    virtual IGUIFont* getBuiltInFont() const = 0;
+
     // The cached bank of that name; banks are not loaded from files.
     virtual IGUISpriteBank* getSpriteBank(const c8* filename) = 0;
     // A new empty bank cached under name as given; null when the name is
@@ -69,6 +86,20 @@ public:
     // root for null) owns it.
     virtual IGUIInOutFader* addInOutFader(const core::rect<s32>* rect = nullptr, IGUIElement* parent = nullptr,
                                           s32 id = -1) = 0;
+
+    // A static text under parent (the root for null), which owns it.
+    virtual IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border = false,
+                                          bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
+                                          bool fillBackground = false) = 0;
+
+    // Factory 0 is the environment's own.
+    virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
+    // Grabs the factory; null is ignored.
+    virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
+    virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
+    virtual IGUIElementFactory* getGUIElementFactory(u32 index) const = 0;
+    // Asks the factories in turn for an element of that type name.
+    virtual IGUIElement* addGUIElement(const c8* elementName, IGUIElement* parent = nullptr) = 0;
 
     // Told by an element whose child leaves the tree: a focus or hovered
     // element at or below it is forgotten without events, so input never

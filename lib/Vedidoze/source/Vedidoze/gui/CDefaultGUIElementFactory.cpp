@@ -1,0 +1,60 @@
+#include "gui/CDefaultGUIElementFactory.h"
+
+#include "gui/IGUIEnvironment.h"
+#include "gui/IGUIInOutFader.h"
+#include "gui/IGUIStaticText.h"
+
+#include <cstring>
+
+namespace duz
+{
+namespace gui
+{
+
+IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IGUIElement* parent)
+{
+    const core::rect<s32> area(0, 0, 100, 100);
+    switch (type)
+    {
+    case EGUIET_IN_OUT_FADER:
+        return Environment->addInOutFader(nullptr, parent, -1);
+    case EGUIET_STATIC_TEXT:
+        return Environment->addStaticText(nullptr, area, false, true, parent, -1, false);
+    default:
+        // The other types come with their elements.
+        return nullptr;
+    }
+}
+
+IGUIElement* CDefaultGUIElementFactory::addGUIElement(const c8* typeName, IGUIElement* parent)
+{
+    return addGUIElement(getTypeFromName(typeName), parent);
+}
+
+EGUI_ELEMENT_TYPE CDefaultGUIElementFactory::getCreateableGUIElementType(s32 idx) const
+{
+    return idx >= 0 && idx <= EGUIET_WINDOW ? static_cast<EGUI_ELEMENT_TYPE>(idx) : EGUIET_ELEMENT;
+}
+
+const c8* CDefaultGUIElementFactory::getCreateableGUIElementTypeName(s32 idx) const
+{
+    return idx >= 0 && idx <= EGUIET_WINDOW ? GUIElementTypeNames[idx] : nullptr;
+}
+
+const c8* CDefaultGUIElementFactory::getCreateableGUIElementTypeName(EGUI_ELEMENT_TYPE type) const
+{
+    return getCreateableGUIElementTypeName(static_cast<s32>(type));
+}
+
+EGUI_ELEMENT_TYPE CDefaultGUIElementFactory::getTypeFromName(const c8* typeName) const
+{
+    if (!typeName)
+        return EGUIET_ELEMENT;
+    for (s32 i = 0; GUIElementTypeNames[i]; ++i)
+        if (std::strcmp(typeName, GUIElementTypeNames[i]) == 0)
+            return static_cast<EGUI_ELEMENT_TYPE>(i);
+    return EGUIET_ELEMENT;
+}
+
+} // namespace gui
+} // namespace duz
