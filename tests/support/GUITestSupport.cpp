@@ -1,6 +1,8 @@
 #include "support/GUITestSupport.h"
 
+#include "core/DuzAlloc.h"
 #include "gui/EGUIEventTypes.h"
+#include "video/CImage.h"
 #include "video/ITexture.h"
 
 #include <cstdio>
@@ -35,6 +37,29 @@ SEvent makeGUIKeyEvent(s32 key, wchar_t character, bool down, bool shift, bool c
     e.KeyInput.Control = control;
     return e;
 }
+
+// A texture over a copy of its image: locking gives the copy's pixels.
+class ImageBackedTexture : public video::ITexture
+{
+public:
+    ImageBackedTexture(video::IImage* image, const c8* name)
+        : ITexture(name), Image(DUZ_NEW video::CImage(image->getColorFormat(), image))
+    {
+    }
+    ~ImageBackedTexture() override { Image->drop(); }
+
+    void* lock(bool) override { return Image->lock(); }
+    void unlock() override { Image->unlock(); }
+    const core::dimension2d<s32>& getOriginalSize() const override { return Image->getDimension(); }
+    const core::dimension2d<s32>& getSize() const override { return Image->getDimension(); }
+    video::E_DRIVER_TYPE getDriverType() const override { return video::EDT_NULL; }
+    video::ECOLOR_FORMAT getColorFormat() const override { return Image->getColorFormat(); }
+    u32 getPitch() const override { return Image->getPitch(); }
+    void regenerateMipMapLevels() override {}
+
+private:
+    video::IImage* Image;
+};
 
 std::string clipText(const core::rect<s32>* clip)
 {
@@ -140,6 +165,11 @@ std::string guiColorText(video::SColor c)
     char text[16];
     std::snprintf(text, sizeof(text), "0x%08X", c.toA8R8G8B8());
     return text;
+}
+
+video::ITexture* Recording2DDriver::createDeviceDependentTexture(video::IImage* image, const c8* name)
+{
+    return image ? DUZ_NEW ImageBackedTexture(image, name) : nullptr;
 }
 
 void Recording2DDriver::draw2DImage(const video::ITexture* texture, const core::position2d<s32>& destPos)

@@ -71,8 +71,9 @@ private:
 class Recording2DDriver : public duz::video::CNullDriver
 {
 public:
-    explicit Recording2DDriver(const duz::core::dimension2d<duz::s32>& size = duz::core::dimension2d<duz::s32>(480, 320))
-        : CNullDriver(nullptr, size)
+    explicit Recording2DDriver(const duz::core::dimension2d<duz::s32>& size = duz::core::dimension2d<duz::s32>(480, 320),
+                               duz::io::IFileSystem* fileSystem = nullptr)
+        : CNullDriver(fileSystem, size)
     {
     }
 
@@ -88,6 +89,10 @@ public:
     void draw2DRectangle(const duz::core::rect<duz::s32>& pos, duz::video::SColor colorLeftUp,
                          duz::video::SColor colorRightUp, duz::video::SColor colorLeftDown,
                          duz::video::SColor colorRightDown, const duz::core::rect<duz::s32>* clip) override;
+
+    // Textures hold a copy of their image, so fonts and skins get real
+    // textures whose texels a test can read back.
+    duz::video::ITexture* createDeviceDependentTexture(duz::video::IImage* image, const duz::c8* name) override;
 
     // Kept, unlike the null driver's, so the GUI sees a turned screen.
     void setOrthoOrientation(duz::video::E_ORTHO_ORIENTATION orientation) override { Orientation = orientation; }
