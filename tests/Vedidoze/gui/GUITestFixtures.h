@@ -7,6 +7,7 @@
 #include "core/DuzAlloc.h"
 #include "gui/CGUIEnvironment.h"
 #include "gui/EGUIEventTypes.h"
+#include "gui/IGUIFont.h"
 #include "os/os.h"
 #include "support/GUITestSupport.h"
 
@@ -83,6 +84,52 @@ public:
     bool AbsorbInput = true;
     // Runs once, at the next input event, which it absorbs.
     std::function<void()> OnInput;
+};
+
+// A font of fixed cells: every character is 6 pixels wide (the hyphen 4),
+// one line 10 high. It writes each draw down as
+// "text 'ab' (x1,y1)-(x2,y2) 0xAARRGGBB [h] [v]".
+class FixedCellFont : public IGUIFont
+{
+public:
+    explicit FixedCellFont(std::vector<std::string>* log = nullptr) : Log(log) {}
+
+    static s32 widthOf(wchar_t c) { return c == L'-' ? 4 : 6; }
+
+    void draw(const wchar_t* text, const core::rect<s32>& position, video::SColor color, bool hcenter, bool vcenter,
+              const core::rect<s32>*) override
+    {
+        if (!Log)
+            return;
+        std::string narrow;
+        for (const wchar_t* p = text; *p; ++p)
+            narrow += static_cast<char>(*p);
+        Log->push_back("text '" + narrow + "' " + testsupport::guiRectText(position) + " " +
+                       testsupport::guiColorText(color) + (hcenter ? " h" : "") + (vcenter ? " v" : ""));
+    }
+    void draw(const c8*, const core::rect<s32>&, video::SColor, bool, bool, const core::rect<s32>*) override {}
+    void drawInTexture(const wchar_t*, video::ITexture*, core::rect<s32>, video::SColor, bool, bool) override {}
+    void drawInTexture(const c8*, video::ITexture*, core::rect<s32>, video::SColor, bool, bool) override {}
+    core::dimension2d<s32> getDimension(const wchar_t* text) const override
+    {
+        s32 w = 0;
+        for (const wchar_t* p = text; p && *p; ++p)
+            w += widthOf(*p);
+        return core::dimension2d<s32>(w, 10);
+    }
+    core::dimension2d<s32> getDimension(const c8*) const override { return core::dimension2d<s32>(0, 0); }
+    s32 getCharacterFromPos(const wchar_t*, s32) const override { return -1; }
+    void setKerningWidth(s32) override {}
+    void setKerningHeight(s32 k) override { KerningHeight = k; }
+    void setBorder(u32, video::SColor) override {}
+    s32 getKerningWidth(const wchar_t*, const wchar_t*) const override { return 0; }
+    s32 getKerningHeight() const override { return KerningHeight; }
+    void setTracking(s32 t) override { Tracking = t; }
+    s32 getTracking() const override { return Tracking; }
+
+    std::vector<std::string>* Log;
+    s32 KerningHeight = 0;
+    s32 Tracking = 0;
 };
 
 class GUIEnvironmentTest : public ::testing::Test
