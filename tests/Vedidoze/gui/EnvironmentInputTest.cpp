@@ -3,7 +3,7 @@
 // vetoes of the probes), fed with the events the device posts.
 #include "GUITestFixtures.h"
 
-#include "Vedidoze/device/TestDevice.h"
+#include "support/TestDevice.h"
 
 namespace guitest
 {
@@ -284,7 +284,7 @@ TEST(GUIDeviceInputTest, TheDeviceOffersTheGUIWhatTheUserLeaves)
     os::Timer::reset();
     SVedidozeCreationParameters params;
     params.WindowSize = core::dimension2d<s32>(480, 320);
-    devicetest::TestDevice* device = DUZ_NEW devicetest::TestDevice(params);
+    testsupport::TestDevice* device = DUZ_NEW testsupport::TestDevice(params);
     gui::IGUIEnvironment* env = device->getGUIEnvironment();
     ASSERT_NE(nullptr, env);
     std::vector<std::string> log;
