@@ -337,3 +337,81 @@ TEST_F(FontTest, BuiltInFontImageIsAPlainBmp)
 
 } // namespace
 } // namespace guitest
+
+namespace guitest
+{
+namespace
+{
+
+// Font files from nowhere: odd image shapes and marker layouts, and XML
+// descriptions with lying or absurd values, load or fail cleanly.
+TEST_F(FontTest, HostileFontFilesFailCleanly)
+{
+    int made = 0;
+    // Each under a name of its own: a name's bank is taken once.
+    const auto image = [this, &made](int width, int height, const std::vector<imgfix::Pixel>& pixels, int depth) {
+        imgfix::TgaSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.depth = depth;
+        spec.pixels = pixels;
+        return Dir.write("h" + std::to_string(made++) + ".tga", imgfix::buildTGA(spec));
+    };
+    const imgfix::Pixel ul = FontImage::UpperLeft, lr = FontImage::LowerRight, bg = FontImage::Background;
+    const struct
+    {
+        const char* what;
+        int width, height;
+        std::vector<imgfix::Pixel> pixels;
+        bool loads;
+    } images[] = {
+        {"one row of markers", 3, 1, {ul, lr, bg}, false},
+        {"every pixel an upper-left marker", 4, 4, std::vector<imgfix::Pixel>(16, ul), false},
+        {"a box of width 0", 3, 2, {ul, lr, bg, lr, bg, bg}, true},
+        {"more lower-right markers than boxes", 3, 2, {ul, lr, bg, lr, lr, lr}, false},
+        {"a box upside down", 4, 2, {ul, lr, bg, bg, lr, bg, bg, ul}, true},
+    };
+    for (const auto& c : images)
+        for (int depth : {16, 24, 32})
+        {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(depth) + " bits");
+            CGUIFont* font = loadImageFont(image(c.width, c.height, c.pixels, depth));
+            EXPECT_EQ(c.loads, font != nullptr);
+            if (font)
+            {
+                // Whatever came out is drawn and measured within its bank.
+                font->draw(L"abc \u1234", core::rect<s32>(0, 0, 50, 50), video::SColor::fromA8R8G8B8(0xFFFFFFFF));
+                font->getDimension(L"\r\n\rx");
+                font->getCharacterFromPos(L"xyz", 7);
+                font->drop();
+            }
+        }
+
+    Dir.write("s.png", FontImage({4, 4}, 8).toPNG());
+    const std::string xmls[] = {
+        testsupport::buildFontXml({{"s.png", "0", ""}}, {{"a", "99999999999999999999,2,-3,4", 9, -9, 0}}),
+        testsupport::buildFontXml({{"s.png", "0", ""}}, {{"a", "1,2,3,4", 0, 0, -5}, {"b", ",,,,", 0, 0, 70000}}),
+        testsupport::buildFontXml({{"s.png", "", ""}}, {{"", "1,2,3,4", 0, 0, 0}, {"a", "", 0, 0, 0}}),
+        "<font type=\"bitmap\"><Texture filename=\"s.png\" index=\"1e30\"/><c c=\"a\" r=\"1,1,2,2\"/></font>",
+        "<font type=\"bitmap\"><c c=\"a\" r=\"1,1,2,2\" i=\"0\"/><Texture",
+        std::string("<font type=\"bitmap\">\xff\xfe\x00<c c=\"\xc3\" r=\"1\"/>", 40),
+    };
+    for (const std::string& xmlText : xmls)
+    {
+        SCOPED_TRACE(xmlText);
+        const std::string path = Dir.write("h" + std::to_string(made++) + ".xml", xmlText);
+        CGUIFont* font = DUZ_NEW CGUIFont(Env, path.c_str());
+        io::IXMLReader* xml = Files->createXMLReader(path.c_str());
+        ASSERT_NE(nullptr, xml);
+        if (font->load(xml))
+        {
+            font->draw(L"abc", core::rect<s32>(0, 0, 50, 50), video::SColor::fromA8R8G8B8(0xFFFFFFFF));
+            font->getDimension(L"abc");
+        }
+        xml->drop();
+        font->drop();
+    }
+}
+
+} // namespace
+} // namespace guitest

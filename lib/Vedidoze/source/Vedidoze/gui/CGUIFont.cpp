@@ -24,6 +24,17 @@ const s32 kMaxBitmapFontTextures = 256;
 
 // The driver options a font switches off while it makes its textures: no
 // forced depth, no mip maps (they would blur the glyphs).
+// Glyph metrics come from files: sums of them are taken in 64 bits and
+// brought back into the range of s32, so no font can overflow them.
+s32 clampFontSum(s64 value)
+{
+    if (value > 0x7FFFFFFF)
+        return 0x7FFFFFFF;
+    if (value < -0x7FFFFFFF - 1)
+        return -0x7FFFFFFF - 1;
+    return static_cast<s32>(value);
+}
+
 const u32 kFontTextureOptions = video::EVDO_ALWAYS_16_BIT | video::EVDO_ALWAYS_32_BIT | video::EVDO_CREATE_MIP_MAPS;
 
 } // namespace
@@ -411,14 +422,14 @@ u32 CGUIFont::getSpriteNoFromChar(const wchar_t* c) const
 
 s32 CGUIFont::getKerningWidth(const wchar_t* thisLetter, const wchar_t* previousLetter) const
 {
-    s32 ret = GlobalKerningWidth;
+    s64 ret = GlobalKerningWidth;
     if (thisLetter)
     {
         ret += areaOf(*thisLetter).overhang;
         if (previousLetter)
             ret += areaOf(*previousLetter).underhang;
     }
-    return ret;
+    return clampFontSum(ret);
 }
 
 core::dimension2d<s32> CGUIFont::getDimension(const wchar_t* text) const
@@ -427,7 +438,8 @@ core::dimension2d<s32> CGUIFont::getDimension(const wchar_t* text) const
     if (!text || !*text)
         return core::dimension2d<s32>(0, MaxHeight);
     s32 lines = 1;
-    s32 lineWidth = 0;
+    s64 lineWidth = 0;
+    s64 widest = 0;
     for (const wchar_t* p = text; *p; ++p)
     {
         bool lineBreak = false;
@@ -442,17 +454,18 @@ core::dimension2d<s32> CGUIFont::getDimension(const wchar_t* text) const
         if (lineBreak)
         {
             ++lines;
-            if (lineWidth > dim.Width)
-                dim.Width = lineWidth;
+            if (lineWidth > widest)
+                widest = lineWidth;
             lineWidth = 0;
             continue;
         }
         const SFontArea& area = areaOf(*p);
-        lineWidth += area.underhang + area.width + area.overhang + GlobalKerningWidth;
+        lineWidth += static_cast<s64>(area.underhang) + area.width + area.overhang + GlobalKerningWidth;
     }
-    if (lineWidth > dim.Width)
-        dim.Width = lineWidth;
-    dim.Height = MaxHeight * lines;
+    if (lineWidth > widest)
+        widest = lineWidth;
+    dim.Width = clampFontSum(widest);
+    dim.Height = clampFontSum(static_cast<s64>(MaxHeight) * lines);
     return dim;
 }
 
@@ -467,16 +480,16 @@ void CGUIFont::draw(const wchar_t* text, const core::rect<s32>& position, video:
         const core::dimension2d<s32> dim = getDimension(text);
         // An arithmetic shift: an odd or negative difference rounds down.
         if (hcenter)
-            offset.X += (position.getWidth() - dim.Width) >> 1;
+            offset.X = clampFontSum(offset.X + ((static_cast<s64>(position.getWidth()) - dim.Width) >> 1));
         if (vcenter)
-            offset.Y += (position.getHeight() - dim.Height) >> 1;
+            offset.Y = clampFontSum(offset.Y + ((static_cast<s64>(position.getHeight()) - dim.Height) >> 1));
     }
     for (const wchar_t* p = text; *p; ++p)
     {
         const SFontArea& area = areaOf(*p);
-        offset.X += area.underhang;
+        offset.X = clampFontSum(static_cast<s64>(offset.X) + area.underhang);
         SpriteBank->draw2DSprite(area.spriteno, offset, clip, color, 0, 0, true, false);
-        offset.X += area.width + area.overhang + GlobalKerningWidth;
+        offset.X = clampFontSum(static_cast<s64>(offset.X) + area.width + area.overhang + GlobalKerningWidth);
     }
 }
 
@@ -484,11 +497,11 @@ s32 CGUIFont::getCharacterFromPos(const wchar_t* text, s32 pixelX) const
 {
     if (!text || Areas.size() == 0)
         return -1;
-    s32 x = 0;
+    s64 x = 0;
     for (s32 idx = 0; text[idx]; ++idx)
     {
         const SFontArea& area = areaOf(text[idx]);
-        x += area.width + area.overhang + area.underhang;
+        x += static_cast<s64>(area.width) + area.overhang + area.underhang;
         if (x >= pixelX)
             return idx;
     }
