@@ -1,10 +1,15 @@
 // Until the game's entry point exists, the program opens the engine's device
 // (480×320, 16-bit, the OpenGL ES driver) and shows a test frame drawn by the
-// driver: a clear colour, filled rectangles and a textured image, until the
-// window is closed. When ROOKMERE_SCREENSHOT names a file, it draws a few
-// frames, writes the last one there as PNG and exits.
+// driver: a clear colour, filled rectangles and a textured image, with the
+// GUI on top (a bordered text in the built-in font, and a fade in from black
+// over the first second), until the window is closed. When
+// ROOKMERE_SCREENSHOT names a file, it draws frames until the fade is over,
+// writes the last one there as PNG and exits.
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
+#include "gui/IGUIEnvironment.h"
+#include "gui/IGUIInOutFader.h"
+#include "gui/IGUIStaticText.h"
 #include "os/CLogger.h"
 #include "os/os.h"
 #include "video/IImage.h"
@@ -48,7 +53,7 @@ namespace
 
 const s32 kWidth = 480;
 const s32 kHeight = 320;
-// Frames drawn before the screenshot is taken.
+// Frames drawn at least before the screenshot is taken.
 const u32 kScreenshotFrames = 30;
 
 // A 64 × 64 image in four coloured quadrants inside a white border.
@@ -73,7 +78,7 @@ video::ITexture* makeTestTexture(video::IVideoDriver* driver)
     return texture;
 }
 
-void drawFrame(video::IVideoDriver* driver, video::ITexture* texture)
+void drawFrame(video::IVideoDriver* driver, video::ITexture* texture, gui::IGUIEnvironment* gui)
 {
     driver->setClearColor(video::SColor(255, 20, 40, 90));
     driver->beginScene();
@@ -89,6 +94,8 @@ void drawFrame(video::IVideoDriver* driver, video::ITexture* texture)
         driver->draw2DImage(texture, core::position2d<s32>(250, 40));
         driver->draw2DImage(texture, core::rect<s32>(250, 130, 440, 280), core::rect<s32>(0, 0, 64, 64));
     }
+    if (gui)
+        gui->drawAll();
     driver->endScene2D();
     driver->endScene();
 }
@@ -122,16 +129,31 @@ int runDevice()
     video::IVideoDriver* driver = device->getVideoDriver();
     video::ITexture* texture = makeTestTexture(driver);
 
+    // The GUI over the frame: a text wrapped over two lines, and a fader,
+    // drawn last, uncovering the picture from black.
+    gui::IGUIEnvironment* gui = device->getGUIEnvironment();
+    gui::IGUIInOutFader* fader = nullptr;
+    if (gui)
+    {
+        gui::IGUIStaticText* text = gui->addStaticText(L"Rookmere test frame: GUI text in the built-in font",
+                                                       core::rect<s32>(40, 290, 200, 316), true, true, nullptr, -1,
+                                                       true);
+        text->setBackgroundColor(video::SColor::fromA8R8G8B8(0xFFD2D2D2));
+        fader = gui->addInOutFader();
+        fader->setColor(video::SColor::fromA8R8G8B8(0xFF000000));
+        fader->fadeIn(1000);
+    }
+
     const char* screenshot = std::getenv("ROOKMERE_SCREENSHOT");
     const bool takeScreenshot = screenshot && *screenshot;
     int status = 0;
     u32 frames = 0;
     while (device->run())
     {
-        drawFrame(driver, texture);
+        drawFrame(driver, texture, gui);
         ++frames;
         // The back buffer is only defined until it is shown: read it first.
-        if (takeScreenshot && frames == kScreenshotFrames)
+        if (takeScreenshot && frames >= kScreenshotFrames && (!fader || fader->isReady()))
         {
             status = writeScreenshot(driver, screenshot) ? 0 : 1;
             driver->swapBuffers();
