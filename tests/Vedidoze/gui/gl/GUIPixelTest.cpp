@@ -7,6 +7,8 @@
 #include "device/CDuzFactory.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIInOutFader.h"
+#include "gui/IGUISkin.h"
+#include "gui/IGUIStaticText.h"
 #include "gui/IGUISpriteBank.h"
 #include "os/os.h"
 #include "support/ApplicationCalls.h"
@@ -215,6 +217,90 @@ TEST_F(GUIPixelTest, AFadeInUncoversTheFrameFromBlack)
             EXPECT_TRUE(nearGUIColour(guiPixelAt(at.X, at.Y), s.r, s.g, s.b)) << at.X << "," << at.Y;
     }
     EXPECT_TRUE(fader->isReady());
+}
+
+// Draws a standard and a pressed button pane through the skin.
+class PaneProbe : public gui::IGUIElement
+{
+public:
+    explicit PaneProbe(gui::IGUIEnvironment* env)
+        : IGUIElement(gui::EGUIET_ELEMENT, env, env->getRootGUIElement(), -1, core::rect<s32>(0, 0, 480, 320))
+    {
+    }
+    void draw() override
+    {
+        gui::IGUISkin* skin = Environment->getSkin();
+        skin->draw3DButtonPaneStandard(this, core::rect<s32>(20, 20, 100, 60), &AbsoluteClippingRect);
+        skin->draw3DButtonPanePressed(this, core::rect<s32>(200, 20, 280, 60), &AbsoluteClippingRect);
+    }
+};
+
+TEST_F(GUIPixelTest, ButtonPanesShowTheirOnePixelBands)
+{
+    gui::IGUISkin* skin = Env->createSkin(gui::EGST_WINDOWS_CLASSIC);
+    Env->setSkin(skin);
+    skin->drop();
+    // Opaque colours, so the bands read back exactly.
+    skin->setColor(gui::EGDC_3D_DARK_SHADOW, video::SColor::fromA8R8G8B8(0xFF000000));
+    skin->setColor(gui::EGDC_3D_HIGH_LIGHT, video::SColor::fromA8R8G8B8(0xFFFFFFFF));
+    skin->setColor(gui::EGDC_3D_SHADOW, video::SColor::fromA8R8G8B8(0xFF808080));
+    skin->setColor(gui::EGDC_3D_FACE, video::SColor::fromA8R8G8B8(0xFFFF0000));
+    PaneProbe* probe = DUZ_NEW PaneProbe(Env);
+    probe->drop();
+
+    drawGUIFrame(video::SColor::fromA8R8G8B8(0xFF0000FF), 0);
+    const struct
+    {
+        s32 x, y;
+        int r, g, b;
+        const char* what;
+    } points[] = {
+        {20, 20, 255, 255, 255, "standard: highlight at the top left"},
+        {60, 20, 255, 255, 255, "standard: highlight along the top"},
+        {99, 40, 0, 0, 0, "standard: dark shadow at the right"},
+        {60, 59, 0, 0, 0, "standard: dark shadow at the bottom"},
+        {98, 40, 128, 128, 128, "standard: shadow inside the right edge"},
+        {60, 58, 128, 128, 128, "standard: shadow inside the bottom edge"},
+        {60, 40, 255, 0, 0, "standard: face"},
+        {21, 21, 255, 0, 0, "standard: face from the second pixel"},
+        {100, 40, 0, 0, 255, "standard: nothing beyond"},
+        {200, 20, 0, 0, 0, "pressed: dark shadow at the top left"},
+        {279, 40, 255, 255, 255, "pressed: highlight at the right"},
+        {240, 59, 255, 255, 255, "pressed: highlight at the bottom"},
+        {201, 21, 128, 128, 128, "pressed: shadow inside the top left"},
+        {202, 22, 255, 0, 0, "pressed: face from the third pixel"},
+        {201, 40, 128, 128, 128, "pressed: shadow inside the left edge"},
+        {278, 58, 255, 0, 0, "pressed: face to the lower right"},
+    };
+    for (const auto& p : points)
+        EXPECT_TRUE(nearGUIColour(guiPixelAt(p.x, p.y), p.r, p.g, p.b)) << p.what;
+}
+
+TEST_F(GUIPixelTest, ABorderedStaticTextInTheBuiltInFont)
+{
+    gui::IGUIStaticText* text = Env->addStaticText(L"ABC DEF", core::rect<s32>(10, 10, 40, 40), true, true);
+    text->setBackgroundColor(video::SColor::fromA8R8G8B8(0xFFFFFFFF));
+    text->setOverrideColor(video::SColor::fromA8R8G8B8(0xFF000000));
+    ASSERT_EQ(20, text->getTextHeight());
+    drawGUIFrame(video::SColor::fromA8R8G8B8(0xFF0000FF), 0);
+    // Ink on both lines over the white fill (the driver's filter greys the
+    // one-pixel strokes: anything darker than light grey counts).
+    const auto inkIn = [](s32 top) {
+        int ink = 0;
+        for (s32 y = top; y < top + 10; ++y)
+            for (s32 x = 12; x < 40; ++x)
+            {
+                const GUIPixel p = guiPixelAt(x, y);
+                ink += p.r < 192 && p.g < 192 && p.b < 192 ? 1 : 0;
+            }
+        return ink;
+    };
+    const int darkFirst = inkIn(10);
+    const int darkSecond = inkIn(20);
+    EXPECT_GT(darkFirst, 10);
+    EXPECT_GT(darkSecond, 10);
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(35, 36), 255, 255, 255));
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(45, 20), 0, 0, 255));
 }
 
 } // namespace
