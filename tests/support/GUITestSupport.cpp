@@ -61,12 +61,12 @@ private:
     video::IImage* Image;
 };
 
-std::string clipText(const core::rect<s32>* clip)
+std::string guiClipText(const core::rect<s32>* clip)
 {
     return clip ? guiRectText(*clip) : std::string("none");
 }
 
-std::string textureName(const video::ITexture* texture)
+std::string guiTextureName(const video::ITexture* texture)
 {
     return texture ? std::string(texture->getName().c_str()) : std::string("null");
 }
@@ -174,7 +174,7 @@ video::ITexture* Recording2DDriver::createDeviceDependentTexture(video::IImage* 
 
 void Recording2DDriver::draw2DImage(const video::ITexture* texture, const core::position2d<s32>& destPos)
 {
-    Calls.push_back("image " + textureName(texture) + " (" + std::to_string(destPos.X) + "," +
+    Calls.push_back("image " + guiTextureName(texture) + " (" + std::to_string(destPos.X) + "," +
                     std::to_string(destPos.Y) + ")");
 }
 
@@ -182,23 +182,23 @@ void Recording2DDriver::draw2DImage(const video::ITexture* texture, const core::
                                     const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect,
                                     video::SColor color, bool useAlphaChannelOfTexture)
 {
-    Calls.push_back("image " + textureName(texture) + " (" + std::to_string(destPos.X) + "," +
+    Calls.push_back("image " + guiTextureName(texture) + " (" + std::to_string(destPos.X) + "," +
                     std::to_string(destPos.Y) + ") src " + guiRectText(sourceRect) + " clip " +
-                    clipText(clipRect) + " " + guiColorText(color) + (useAlphaChannelOfTexture ? " alpha" : ""));
+                    guiClipText(clipRect) + " " + guiColorText(color) + (useAlphaChannelOfTexture ? " alpha" : ""));
 }
 
 void Recording2DDriver::draw2DImage(const video::ITexture* texture, const core::rect<s32>& destRect,
                                     const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect,
                                     const video::SColor* /*colors*/, bool useAlphaChannelOfTexture)
 {
-    Calls.push_back("stretch " + textureName(texture) + " " + guiRectText(destRect) + " src " +
-                    guiRectText(sourceRect) + " clip " + clipText(clipRect) +
+    Calls.push_back("stretch " + guiTextureName(texture) + " " + guiRectText(destRect) + " src " +
+                    guiRectText(sourceRect) + " clip " + guiClipText(clipRect) +
                     (useAlphaChannelOfTexture ? " alpha" : ""));
 }
 
 void Recording2DDriver::draw2DRectangle(video::SColor color, const core::rect<s32>& pos, const core::rect<s32>* clip)
 {
-    Calls.push_back("rect " + guiColorText(color) + " " + guiRectText(pos) + " clip " + clipText(clip));
+    Calls.push_back("rect " + guiColorText(color) + " " + guiRectText(pos) + " clip " + guiClipText(clip));
 }
 
 void Recording2DDriver::draw2DRectangle(const core::rect<s32>& pos, video::SColor colorLeftUp,
@@ -207,7 +207,7 @@ void Recording2DDriver::draw2DRectangle(const core::rect<s32>& pos, video::SColo
 {
     Calls.push_back("gradient " + guiColorText(colorLeftUp) + " " + guiColorText(colorRightUp) + " " +
                     guiColorText(colorLeftDown) + " " + guiColorText(colorRightDown) + " " + guiRectText(pos) +
-                    " clip " + clipText(clip));
+                    " clip " + guiClipText(clip));
 }
 
 } // namespace testsupport

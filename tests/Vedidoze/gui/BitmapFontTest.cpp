@@ -17,8 +17,8 @@ using core::rect;
 using testsupport::FontImage;
 using Lines = std::vector<std::string>;
 
-const char* const kMissingCorners = "Either no upper or lower corner pixels in the font file";
-const char* const kUnequalCorners = "The amount of upper corner pixels and the lower corner pixels is not equal";
+const char* const kFontMissingCornersMessage = "Either no upper or lower corner pixels in the font file";
+const char* const kFontUnequalCornersMessage = "The amount of upper corner pixels and the lower corner pixels is not equal";
 
 TEST_F(FontTest, CornerMarkerScanOfEachColourFormat)
 {
@@ -81,7 +81,7 @@ TEST_F(FontTest, BrokenMarkerLayouts)
     extra.at(9, 3) = FontImage::UpperLeft;
     CGUIFont* font = loadImageFont(Dir.write("extra.tga", extra.toTGA(32)));
     ASSERT_NE(nullptr, font);
-    EXPECT_TRUE(Logger.contains(kUnequalCorners));
+    EXPECT_TRUE(Logger.contains(kFontUnequalCornersMessage));
     EXPECT_EQ(2u, font->getAreaCount());
     font->drop();
     Logger.clear();
@@ -91,7 +91,7 @@ TEST_F(FontTest, BrokenMarkerLayouts)
     first.at(6, 0) = FontImage::LowerRight;
     first.at(3, 0) = FontImage::Background;
     EXPECT_EQ(nullptr, loadImageFont(Dir.write("first.tga", first.toTGA(32))));
-    EXPECT_TRUE(Logger.contains(kMissingCorners));
+    EXPECT_TRUE(Logger.contains(kFontMissingCornersMessage));
     Logger.clear();
 
     // Too narrow to hold its three marker colours: refused, nothing read.

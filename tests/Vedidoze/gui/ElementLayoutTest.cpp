@@ -27,7 +27,7 @@ struct LayoutCase
     rect<s32> wantClipping;
 };
 
-void alignAll(ProbeElement* e, EGUI_ALIGNMENT a)
+void alignAllEdges(ProbeElement* e, EGUI_ALIGNMENT a)
 {
     e->setAlignment(a, a, a, a);
 }
@@ -36,23 +36,23 @@ TEST_F(ElementLayoutTest, RecomputationFollowsAlignmentsLimitsAndClipping)
 {
     const LayoutCase cases[] = {
         {"center, parent grows by 5", {0, 0, 100, 100}, {10, 10, 50, 50},
-         [](ProbeElement* c) { alignAll(c, EGUIA_CENTER); }, {0, 0, 105, 105}, {12, 12, 52, 52},
+         [](ProbeElement* c) { alignAllEdges(c, EGUIA_CENTER); }, {0, 0, 105, 105}, {12, 12, 52, 52},
          {12, 12, 52, 52}},
         {"lowerRight, parent grows by 5", {0, 0, 100, 100}, {10, 10, 50, 50},
-         [](ProbeElement* c) { alignAll(c, EGUIA_LOWERRIGHT); }, {0, 0, 105, 105}, {15, 15, 55, 55},
+         [](ProbeElement* c) { alignAllEdges(c, EGUIA_LOWERRIGHT); }, {0, 0, 105, 105}, {15, 15, 55, 55},
          {15, 15, 55, 55}},
         {"center, parent shrinks by 5", {0, 0, 100, 100}, {10, 10, 50, 50},
-         [](ProbeElement* c) { alignAll(c, EGUIA_CENTER); }, {0, 0, 95, 95}, {8, 8, 48, 48}, {8, 8, 48, 48}},
+         [](ProbeElement* c) { alignAllEdges(c, EGUIA_CENTER); }, {0, 0, 95, 95}, {8, 8, 48, 48}, {8, 8, 48, 48}},
         {"lowerRight, parent shrinks by 5", {0, 0, 100, 100}, {10, 10, 50, 50},
-         [](ProbeElement* c) { alignAll(c, EGUIA_LOWERRIGHT); }, {0, 0, 95, 95}, {5, 5, 45, 45}, {5, 5, 45, 45}},
+         [](ProbeElement* c) { alignAllEdges(c, EGUIA_LOWERRIGHT); }, {0, 0, 95, 95}, {5, 5, 45, 45}, {5, 5, 45, 45}},
         {"upperLeft keeps its place", {0, 0, 100, 100}, {10, 10, 50, 50},
-         [](ProbeElement* c) { alignAll(c, EGUIA_UPPERLEFT); }, {0, 0, 200, 200}, {10, 10, 50, 50},
+         [](ProbeElement* c) { alignAllEdges(c, EGUIA_UPPERLEFT); }, {0, 0, 200, 200}, {10, 10, 50, 50},
          {10, 10, 50, 50}},
         {"scale keeps proportions", {0, 0, 100, 100}, {10, 20, 50, 60},
-         [](ProbeElement* c) { alignAll(c, EGUIA_SCALE); }, {0, 0, 200, 50}, {20, 10, 100, 30},
+         [](ProbeElement* c) { alignAllEdges(c, EGUIA_SCALE); }, {0, 0, 200, 50}, {20, 10, 100, 30},
          {20, 10, 100, 30}},
         {"scale under a parent of width 0 gives fraction 0", {0, 0, 0, 100}, {10, 10, 50, 50},
-         [](ProbeElement* c) { alignAll(c, EGUIA_SCALE); }, {0, 0, 100, 100}, {0, 10, 1, 50}, {0, 10, 1, 50}},
+         [](ProbeElement* c) { alignAllEdges(c, EGUIA_SCALE); }, {0, 0, 100, 100}, {0, 10, 1, 50}, {0, 10, 1, 50}},
         {"inverted rectangle comes out MinSize wide", {0, 0, 100, 100}, {50, 10, 10, 50},
          [](ProbeElement* c) { c->setMinSize(core::dimension2d<s32>(20, 1)); }, {0, 0, 100, 100},
          {50, 10, 70, 50}, {50, 10, 70, 50}},

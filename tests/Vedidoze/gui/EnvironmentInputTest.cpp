@@ -17,8 +17,8 @@ using testsupport::guiMouseMove;
 using testsupport::guiMousePress;
 using Lines = std::vector<std::string>;
 
-const s32 kTab = 9;
-const s32 kKeyA = 65;
+const s32 kGUITabKey = 9;
+const s32 kGUIKeyA = 65;
 
 class EnvironmentInputTest : public GUIEnvironmentTest
 {
@@ -69,13 +69,13 @@ TEST_F(EnvironmentInputTest, PressesMoveTheFocusAndEventsGoToTheFocusElseTheHove
         IGUIElement* wantFocus;
     } steps[] = {
         {"press on a", guiMousePress(20, 20), true, {"HoverEntered a", "a move", "FocusArriving a", "a press"}, a},
-        {"key to the focus", guiKeyStroke(kKeyA, L'a'), true, {"a key 65 down", "a key 65 up"}, a},
+        {"key to the focus", guiKeyStroke(kGUIKeyA, L'a'), true, {"a key 65 down", "a key 65 up"}, a},
         {"move over b still goes to a", {guiMouseMove(250, 50)}, true, {"HoverLeft a", "HoverEntered b", "a move"}, a},
         {"press on b", guiMousePress(250, 50), true,
          {"a move", "FocusLeaving a from b", "FocusArriving b from a", "b press"}, b},
         {"press on the root removes the focus", guiMousePress(400, 300), true,
          {"HoverLeft b", "b move", "FocusLeaving b"}, nullptr},
-        {"without focus a key is not used", guiKeyStroke(kKeyA, L'a'), false, {}, nullptr},
+        {"without focus a key is not used", guiKeyStroke(kGUIKeyA, L'a'), false, {}, nullptr},
         {"without focus the hovered element gets the mouse", {guiMouseMove(20, 20)}, true,
          {"HoverEntered a", "a move"}, nullptr},
     };
@@ -140,7 +140,7 @@ TEST_F(EnvironmentInputTest, ElementsLeavingTheTreeTakeFocusAndHoverWithThem)
     b->remove();
     EXPECT_EQ(nullptr, Env->getFocus());
     EXPECT_EQ(nullptr, Env->getHovered());
-    EXPECT_FALSE(post(guiKeyStroke(kKeyA, L'a')));
+    EXPECT_FALSE(post(guiKeyStroke(kGUIKeyA, L'a')));
     EXPECT_EQ(Lines{}, takeLog());
 
     // A move between parents keeps them.
@@ -164,7 +164,7 @@ TEST_F(EnvironmentInputTest, ElementsMayRemoveThemselvesOrClearTheTreeInTheirHan
 
     Env->setFocus(b);
     b->OnInput = [this] { Env->clear(); };
-    post(guiKeyStroke(kKeyA, L'a'));
+    post(guiKeyStroke(kGUIKeyA, L'a'));
     EXPECT_TRUE(Env->getRootGUIElement()->getChildren().empty());
     EXPECT_EQ(nullptr, Env->getFocus());
 
@@ -220,7 +220,7 @@ protected:
 
     std::string tab(bool shift = false, bool control = false)
     {
-        post(guiKeyStroke(kTab, 0, shift, control));
+        post(guiKeyStroke(kGUITabKey, 0, shift, control));
         IGUIElement* focus = Env->getFocus();
         return focus ? static_cast<ProbeElement*>(focus)->Name : std::string("none");
     }

@@ -54,7 +54,7 @@ const wchar_t* const kSkinTexts[EGDT_COUNT] = {L"OK",    L"Cancel",   L"Yes",   
 const u32 kSkinIcons[EGDI_COUNT] = {225, 226, 227, 228, 242, 229, 230, 231, 232, 232, 233, 234,
                                     235, 236, 237, 238, 239, 240, 241, 243, 244, 245, 246};
 
-video::SColor lightened(video::SColor c, f32 t)
+video::SColor lightenedSkinColor(video::SColor c, f32 t)
 {
     return CGUISkin::mix(c, video::SColor::fromA8R8G8B8(0xFFFFFFFF), t);
 }
@@ -209,7 +209,7 @@ void CGUISkin::draw3DButtonPaneStandard(IGUIElement* element, const core::rect<s
     const s32 x2 = r.LowerRightCorner.X, y2 = r.LowerRightCorner.Y;
     if (Type == EGST_BURNING_SKIN)
     {
-        draw3DSunkenPane(element, lightened(Colors[EGDC_WINDOW], 0.9f), false, true,
+        draw3DSunkenPane(element, lightenedSkinColor(Colors[EGDC_WINDOW], 0.9f), false, true,
                          core::rect<s32>(x1 - 1, y1 - 1, x2 + 1, y2 + 1), clip);
         return;
     }
@@ -281,7 +281,8 @@ core::rect<s32> CGUISkin::draw3DWindowBackground(IGUIElement*, bool drawTitleBar
     if (!UseGradient)
         fill(Colors[EGDC_3D_FACE], background, clip);
     else if (Type == EGST_BURNING_SKIN)
-        fillVertical(lightened(Colors[EGDC_WINDOW], 0.9f), lightened(Colors[EGDC_WINDOW], 0.8f), background, clip);
+        fillVertical(lightenedSkinColor(Colors[EGDC_WINDOW], 0.9f), lightenedSkinColor(Colors[EGDC_WINDOW], 0.8f),
+                     background, clip);
     else
         Driver->draw2DRectangle(background, Colors[EGDC_3D_FACE], Colors[EGDC_3D_FACE], Colors[EGDC_3D_FACE],
                                 Colors[EGDC_3D_SHADOW], clip);
@@ -290,7 +291,7 @@ core::rect<s32> CGUISkin::draw3DWindowBackground(IGUIElement*, bool drawTitleBar
     if (drawTitleBar)
     {
         if (Type == EGST_BURNING_SKIN)
-            fillVertical(titleBarColor, lightened(titleBarColor, 0.8f), titleBar, clip);
+            fillVertical(titleBarColor, lightenedSkinColor(titleBarColor, 0.8f), titleBar, clip);
         else
         {
             const video::SColor right = mix(titleBarColor, video::SColor::fromA8R8G8B8(0xFF000000), 0.2f);
