@@ -358,6 +358,13 @@ TEST_F(FontTest, HostileFontFilesFailCleanly)
         return Dir.write("h" + std::to_string(made++) + ".tga", imgfix::buildTGA(spec));
     };
     const imgfix::Pixel ul = FontImage::UpperLeft, lr = FontImage::LowerRight, bg = FontImage::Background;
+    // 65,998 upper-left markers over as many lower-right ones.
+    std::vector<imgfix::Pixel> manyBoxes(300 * 220, ul);
+    manyBoxes.resize(300 * 440, lr);
+    manyBoxes[1] = lr;
+    manyBoxes[2] = bg;
+    manyBoxes[manyBoxes.size() - 1] = bg;
+    manyBoxes[manyBoxes.size() - 2] = bg;
     const struct
     {
         const char* what;
@@ -367,6 +374,7 @@ TEST_F(FontTest, HostileFontFilesFailCleanly)
     } images[] = {
         {"one row of markers", 3, 1, {ul, lr, bg}, false},
         {"every pixel an upper-left marker", 4, 4, std::vector<imgfix::Pixel>(16, ul), false},
+        {"more boxes than a font has", 300, 440, manyBoxes, false},
         {"a box of width 0", 3, 2, {ul, lr, bg, lr, bg, bg}, true},
         {"more lower-right markers than boxes", 3, 2, {ul, lr, bg, lr, lr, lr}, false},
         {"a box upside down", 4, 2, {ul, lr, bg, bg, lr, bg, bg, ul}, true},

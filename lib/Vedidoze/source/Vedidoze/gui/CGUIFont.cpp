@@ -24,6 +24,10 @@ const s32 kMaxBitmapFontTextures = 256;
 
 // The driver options a font switches off while it makes its textures: no
 // forced depth, no mip maps (they would blur the glyphs).
+// Glyph boxes an image font may mark; an image with more is no font, and
+// every box costs a rectangle, a sprite and an area.
+const u32 kMaxBitmapFontGlyphs = 65536;
+
 // Glyph metrics come from files: sums of them are taken in 64 bits and
 // brought back into the range of s32, so no font can overflow them.
 s32 clampFontSum(s64 value)
@@ -326,6 +330,12 @@ void CGUIFont::readPositions32bit(video::IImage* image, s32& glyphCount)
         {
             if (p[x] == upperLeft)
             {
+                if (rects.size() >= kMaxBitmapFontGlyphs)
+                {
+                    image->unlock();
+                    glyphCount = 0;
+                    return;
+                }
                 p[x] = 0;
                 rects.push_back(core::rect<s32>(x, y, x, y));
             }
@@ -376,6 +386,12 @@ void CGUIFont::readPositions16bit(video::IImage* image, s32& glyphCount)
         {
             if (p[x] == upperLeft)
             {
+                if (rects.size() >= kMaxBitmapFontGlyphs)
+                {
+                    image->unlock();
+                    glyphCount = 0;
+                    return;
+                }
                 p[x] = 0;
                 rects.push_back(core::rect<s32>(x, y, x, y));
             }
