@@ -8,6 +8,7 @@
 #include "scene/CSceneManager.h"
 #include "scene/IMeshCache.h"
 #include "support/CapturingLogger.h"
+#include "support/StubGUIEnvironment.h"
 
 using namespace testsupport;
 using namespace duz;
@@ -29,7 +30,7 @@ public:
     bool Absorb;
 };
 
-class JournalGUI : public gui::IGUIEnvironment
+class JournalGUI : public testsupport::StubGUIEnvironment
 {
 public:
     JournalGUI(std::vector<std::string>& journal, std::vector<std::string>* deaths)
@@ -41,43 +42,12 @@ public:
         if (Deaths)
             Deaths->push_back("gui");
     }
-    video::IVideoDriver* getVideoDriver() const override { return nullptr; }
-    io::IFileSystem* getFileSystem() const override { return nullptr; }
-    IOSOperator* getOSOperator() const override { return nullptr; }
     bool postEventFromUser(const SEvent&) override
     {
         Journal.push_back("gui");
         return Absorb;
     }
     void setUserEventReceiver(IEventReceiver* receiver) override { Receiver = receiver; }
-
-    // The rest of the GUI is not asked for by the device.
-    void drawAll() override {}
-    bool setFocus(gui::IGUIElement*) override { return false; }
-    gui::IGUIElement* getFocus() const override { return nullptr; }
-    bool removeFocus(gui::IGUIElement*) override { return false; }
-    bool hasFocus(gui::IGUIElement*) const override { return false; }
-    void clear() override {}
-    gui::IGUISpriteBank* getSpriteBank(const c8*) override { return nullptr; }
-    gui::IGUISpriteBank* addEmptySpriteBank(const c8*) override { return nullptr; }
-    gui::IGUIElement* getRootGUIElement() override { return nullptr; }
-    gui::IGUIInOutFader* addInOutFader(const core::rect<s32>*, gui::IGUIElement*, s32) override { return nullptr; }
-    void forgetElementsBelow(gui::IGUIElement*) override {}
-    gui::IGUISkin* getSkin() const override { return nullptr; }
-    void setSkin(gui::IGUISkin*) override {}
-    gui::IGUISkin* createSkin(gui::EGUI_SKIN_TYPE) override { return nullptr; }
-    gui::IGUIFont* getFont(const c8*) override { return nullptr; }
-    gui::IGUIFont* getBuiltInFont() const override { return nullptr; }
-    gui::IGUIStaticText* addStaticText(const wchar_t*, const core::rect<s32>&, bool, bool, gui::IGUIElement*, s32,
-                                       bool) override
-    {
-        return nullptr;
-    }
-    gui::IGUIElementFactory* getDefaultGUIElementFactory() const override { return nullptr; }
-    void registerGUIElementFactory(gui::IGUIElementFactory*) override {}
-    u32 getRegisteredGUIElementFactoryCount() const override { return 0; }
-    gui::IGUIElementFactory* getGUIElementFactory(u32) const override { return nullptr; }
-    gui::IGUIElement* addGUIElement(const c8*, gui::IGUIElement*) override { return nullptr; }
 
     std::vector<std::string>& Journal;
     std::vector<std::string>* Deaths;

@@ -1,5 +1,6 @@
 #include "gui/ICursorControl.h"
 #include "gui/IGUIEnvironment.h"
+#include "support/StubGUIEnvironment.h"
 #include "io/IReadFile.h"
 #include "scene/CEmptySceneNode.h"
 #include "scene/CMeshCache.h"
@@ -516,16 +517,11 @@ public:
     SceneJournal* Deaths;
 };
 
-class DeathGUI : public gui::IGUIEnvironment
+class DeathGUI : public testsupport::StubGUIEnvironment
 {
 public:
     explicit DeathGUI(SceneJournal* deaths) : Deaths(deaths) {}
     ~DeathGUI() override { Deaths->push_back("gui"); }
-    video::IVideoDriver* getVideoDriver() const override { return nullptr; }
-    io::IFileSystem* getFileSystem() const override { return nullptr; }
-    IOSOperator* getOSOperator() const override { return nullptr; }
-    bool postEventFromUser(const SEvent&) override { return false; }
-    void setUserEventReceiver(IEventReceiver*) override {}
     SceneJournal* Deaths;
 };
 
