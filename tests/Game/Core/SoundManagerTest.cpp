@@ -3,6 +3,7 @@
 // cut-scenes, the per-frame update and the car-sound callbacks, read back
 // from the mixer. Sounds end by halting or stopping, never by waiting.
 #include "Core/CSound.h"
+#include "Core/CarSoundSettings.h"
 #include "Core/FileManager.h"
 #include "Core/Platform.h"
 #include "Core/SoundManager.h"
@@ -597,8 +598,16 @@ TEST_F(SoundManagerTest, CarCallbacksScaleByEffectsVolumeAndIgnoreBadHandles)
     SoundManager& m = manager();
     m.setSfxVolume(1.0f);
 
-    EXPECT_EQ(SoundManager::playSoundCallback(30, true, 100.0f, 0.0f), 0);
-    EXPECT_EQ(SoundManager::playSoundCallback(167, true, 100.0f, 1.0f), 0);
+    // The five plug into the car-engine model's table, in its order.
+    CarSoundCallbacks table;
+    table.IsSoundPlaying = SoundManager::isSoundPlayingCallback;
+    table.Play = SoundManager::playSoundCallback;
+    table.Stop = SoundManager::stopSoundCallback;
+    table.SetPitch = SoundManager::setPitchCallback;
+    table.SetVolume = SoundManager::setVolumeCallback;
+
+    EXPECT_EQ(table.Play(30, true, 100.0f, 0.0f), 0);
+    EXPECT_EQ(table.Play(167, true, 100.0f, 1.0f), 0);
     EXPECT_TRUE(m.getLoadedSound(167)->GetFlag());
     EXPECT_EQ(channelVolume(m, 30), CSound::MixerVolume(0.8f));
     EXPECT_EQ(channelVolume(m, 167), CSound::MixerVolume(0.7f));

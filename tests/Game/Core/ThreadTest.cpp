@@ -24,10 +24,10 @@
 namespace
 {
 
-class CountingThread : public Thread
+class ThreadTestCounter : public Thread
 {
 public:
-    ~CountingThread() override { Join(); }
+    ~ThreadTestCounter() override { Join(); }
     void Run() override
     {
         runs += 1;
@@ -42,7 +42,7 @@ public:
 TEST(ThreadTest, AThreadNeverStartedJoinsCancelsAndDiesQuietly)
 {
     {
-        CountingThread idle;
+        ThreadTestCounter idle;
         idle.Join();
         idle.TryToCancel();
         EXPECT_FALSE(idle.IsCancelRequested());
@@ -55,7 +55,7 @@ TEST(ThreadTest, AThreadNeverStartedJoinsCancelsAndDiesQuietly)
 
 TEST(ThreadTest, StartedThreadsRunOnceAndAreJoinedEvenWhenTheyEndedByThemselves)
 {
-    CountingThread thread;
+    ThreadTestCounter thread;
     ASSERT_EQ(thread.Start(), 0);
     const int priority = thread.SetPriority(0.5f);
     EXPECT_EQ(thread.GetRequestedPriority(), 15);
@@ -74,12 +74,12 @@ TEST(ThreadTest, StartedThreadsRunOnceAndAreJoinedEvenWhenTheyEndedByThemselves)
     EXPECT_EQ(thread.runs, 3);
 
     // Destroyed with its thread perhaps still running: joined.
-    auto later = std::make_unique<CountingThread>();
+    auto later = std::make_unique<ThreadTestCounter>();
     ASSERT_EQ(later->Start(), 0);
     later.reset();
 
     // BaseRun on the caller's thread clears the flags the same way.
-    CountingThread inline_;
+    ThreadTestCounter inline_;
     inline_.BaseRun();
     EXPECT_EQ(inline_.runs, 1);
     EXPECT_FALSE(inline_.IsRunning());
