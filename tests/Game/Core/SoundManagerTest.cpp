@@ -358,6 +358,13 @@ TEST_F(SoundManagerTest, TheMusicSlotLoadsOggAndEmptiesWhenStopped)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot load new music [prev. music unloaded yet]\n");
     EXPECT_EQ(m.getLowFpsMusic(), menu);
 
+    // The menu music asked for again replaces the sound in the slot (the
+    // leak checker sees the old one freed).
+    m.playLowFpsMusic(17, true);
+    ASSERT_NE(m.getLowFpsMusic(), nullptr);
+    menu = m.getLowFpsMusic();
+    EXPECT_EQ(menu->GetStatus(), CSound::PLAYING);
+
     m.pauseLowFpsMusic();
     EXPECT_TRUE(m.isLowFpsMusicPlaying());
     m.update(16);
@@ -588,6 +595,12 @@ TEST_F(SoundManagerTest, UpdateUnloadsStoppedSoundsButResidentOnes)
     EXPECT_FALSE(m.isInitialised());
     m.toggleSound();
     EXPECT_TRUE(m.isInitialised());
+    // The device was opened twice; the manager closes it as often.
+    SoundManager::clear();
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 0);
 }
 
 TEST_F(SoundManagerTest, CarCallbacksScaleByEffectsVolumeAndIgnoreBadHandles)
