@@ -1,0 +1,142 @@
+#include "Core/CSoundDecoderMSWAV.h"
+
+#include "Core/CSoundDecoderMSADPCM.h"
+#include "Core/CSoundDecoderPCM.h"
+#include "Core/SoundPools.h"
+
+CPcmPool* CSoundDecoderMSWAV::s_msPcmPool = nullptr;
+CMSAdpcmPool* CSoundDecoderMSWAV::s_msAdpcmPool = nullptr;
+
+CSoundDecoderMSWAV::CSoundDecoderMSWAV(const char* path)
+{
+    open(path, false);
+}
+
+CSoundDecoderMSWAV::~CSoundDecoderMSWAV()
+{
+    if (m_ownsDecoder)
+        delete m_decoder;
+    if (m_file)
+        std::fclose(m_file);
+}
+
+bool CSoundDecoderMSWAV::Init(const char* path)
+{
+    if (m_file || m_decoder)
+        UnInit();
+    return open(path, true);
+}
+
+void CSoundDecoderMSWAV::InitStaticParameters(CPcmPool* pcmPool, CMSAdpcmPool* adpcmPool)
+{
+    s_msPcmPool = pcmPool;
+    s_msAdpcmPool = adpcmPool;
+}
+
+bool CSoundDecoderMSWAV::open(const char* path, bool fromPools)
+{
+    m_file = path ? std::fopen(path, "rb") : nullptr;
+    if (!m_file)
+        return false;
+    if (!ReadRiffHeader(m_file, m_riff) || !ReadFormatHeader(m_file, m_format))
+        m_format.formatTag = 0;
+
+    bool ready = false;
+    if (m_format.formatTag == kFormatPcm)
+    {
+        CSoundDecoderPCM* pcm = nullptr;
+        if (!fromPools)
+            pcm = new CSoundDecoderPCM(m_file, &m_riff, &m_format);
+        else if (s_msPcmPool)
+            pcm = s_msPcmPool->GetPCMDecoder(m_file, &m_riff, &m_format);
+        m_decoder = pcm;
+        ready = pcm && pcm->IsReady();
+    }
+    else if (m_format.formatTag == kFormatImaAdpcm)
+    {
+        CSoundDecoderMSADPCM* adpcm = nullptr;
+        if (!fromPools)
+            adpcm = new CSoundDecoderMSADPCM(m_file, &m_riff, &m_format);
+        else if (s_msAdpcmPool)
+            adpcm = s_msAdpcmPool->GetMSADPCMDecoder(m_file, &m_riff, &m_format);
+        m_decoder = adpcm;
+        ready = adpcm && adpcm->IsReady();
+    }
+    m_ownsDecoder = m_decoder && !fromPools;
+    if (!ready)
+    {
+        dropDecoder();
+        std::printf("CSoundDecoderMSWAV::CSoundDecoderMSWAV: asked to decompess unknown format: %i\n",
+                    static_cast<int>(m_format.formatTag));
+        return false;
+    }
+    return true;
+}
+
+void CSoundDecoderMSWAV::dropDecoder()
+{
+    if (!m_decoder)
+        return;
+    if (m_ownsDecoder)
+        delete m_decoder;
+    else if (m_format.formatTag == kFormatImaAdpcm && s_msAdpcmPool)
+        s_msAdpcmPool->ReleaseMSADPCMDecoder(static_cast<CSoundDecoderMSADPCM*>(m_decoder));
+    else if (m_format.formatTag == kFormatPcm && s_msPcmPool)
+        s_msPcmPool->ReleasePCMDecoder(static_cast<CSoundDecoderPCM*>(m_decoder));
+    m_decoder = nullptr;
+    m_ownsDecoder = false;
+}
+
+void CSoundDecoderMSWAV::UnInit()
+{
+    dropDecoder();
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+}
+
+int CSoundDecoderMSWAV::Decode(short* out, int samples, bool loop)
+{
+    return m_decoder ? m_decoder->Decode(out, samples, loop) : 0;
+}
+
+void CSoundDecoderMSWAV::GoTo(int position)
+{
+    if (m_decoder)
+        m_decoder->GoTo(position);
+}
+
+int CSoundDecoderMSWAV::GetNumSamplesPerDecode(int n)
+{
+    return m_decoder ? m_decoder->GetNumSamplesPerDecode(n) : 0;
+}
+
+int CSoundDecoderMSWAV::GetSamplingRate() const
+{
+    return m_decoder ? m_decoder->GetSamplingRate() : 0;
+}
+
+int CSoundDecoderMSWAV::GetChannel() const
+{
+    return m_decoder ? m_decoder->GetChannel() : 0;
+}
+
+int CSoundDecoderMSWAV::GetPCMSize() const
+{
+    return m_decoder ? m_decoder->GetPCMSize() : 0;
+}
+
+int CSoundDecoderMSWAV::GetNbEffectiveSamples() const
+{
+    return m_decoder ? m_decoder->GetNbEffectiveSamples() : 0;
+}
+
+int CSoundDecoderMSWAV::GetTotalSamples() const
+{
+    return m_decoder ? m_decoder->GetTotalSamples() : 0;
+}
+
+bool CSoundDecoderMSWAV::HasMoreData() const
+{
+    return m_decoder && m_decoder->HasMoreData();
+}
