@@ -1,0 +1,496 @@
+// The records of a loaded COLLADA resource image, each reached through a
+// handle {image, block offset} that reads its fields with bounds checks.
+// A handle is null for a null link and for a record that does not fit the
+// block; arrays that overrun the block read as empty. Record sizes and
+// field offsets are the image's own and stay beside each handle.
+#pragma once
+
+#include "collada/resFile.h"
+#include "core/quaternion.h"
+#include "core/vector3d.h"
+
+namespace duz
+{
+namespace video
+{
+class ITexture;
+}
+
+namespace collada
+{
+
+class IAnimationTrackEx;
+
+//! An id that refers to another record is stored as "#" and the id; this is
+//! the id (the text itself when it carries no "#", null for null).
+inline const c8* skipUrlHash(const c8* url) { return (url && url[0] == '#') ? url + 1 : url; }
+
+//! Handle over a record of a fixed size.
+template <u32 RecordSize>
+class SRecord : public res::Ref
+{
+public:
+    static constexpr u32 Size = RecordSize;
+    SRecord() = default;
+    SRecord(res::File* image, u32 offset) : res::Ref(image, offset, RecordSize) {}
+
+protected:
+    core::vector3df vectorAt(u32 field) const { return core::vector3df(f32At(field), f32At(field + 4), f32At(field + 8)); }
+};
+
+//! A library record whose first word is its id.
+template <u32 RecordSize>
+class SIdRecord : public SRecord<RecordSize>
+{
+public:
+    using SRecord<RecordSize>::SRecord;
+    const c8* getId() const { return this->stringAt(0); }
+};
+
+// ---- animation data (the image list's animation uses them too) ----
+
+struct SSource : SRecord<12>
+{
+    using SRecord::SRecord;
+    static constexpr u32 CountField = 4;
+    static constexpr u32 DataField = 8;
+    s32 getCount() const { return s32At(CountField); }
+    //! Block offset of the elements (0 for none).
+    u32 getDataOffset() const { return u32At(DataField); }
+    //! Whether getCount() elements of elementSize bytes lie in the block.
+    bool holds(u32 elementSize) const { return Image && Image->containsArray(getDataOffset(), getCount(), elementSize); }
+    //! Whether count elements of elementSize bytes lie in the block.
+    bool holdsAtLeast(s32 count, u32 elementSize) const
+    {
+        return Image && getCount() >= count && Image->containsArray(getDataOffset(), count, elementSize);
+    }
+};
+
+struct SSampler : SRecord<20>
+{
+    using SRecord::SRecord;
+    static constexpr u32 InterpolationField = 0;
+    static constexpr u32 InputField = 4;
+    static constexpr u32 OutputField = 8;
+    static constexpr u32 AuxSource1Field = 12;
+    static constexpr u32 AuxSource2Field = 16;
+    s32 getInterpolation() const { return s32At(InterpolationField); }
+    // After the post-load pass each of these holds a source's block offset.
+    SSource getInput() const { return linkAt<SSource>(InputField); }
+    SSource getOutput() const { return linkAt<SSource>(OutputField); }
+    SSource getAuxSource1() const { return linkAt<SSource>(AuxSource1Field); }
+    SSource getAuxSource2() const { return linkAt<SSource>(AuxSource2Field); }
+};
+
+struct SChannel : SRecord<16>
+{
+    using SRecord::SRecord;
+    enum Type
+    {
+        CT_POSITION = 1,
+        CT_POSITION_X = 2,
+        CT_POSITION_Y = 3,
+        CT_POSITION_Z = 4,
+        CT_ROTATION = 5,
+        CT_ROTATION_ANGLE = 9,
+        CT_SCALE = 10,
+        CT_SCALE_X = 11,
+        CT_SCALE_Y = 12,
+        CT_SCALE_Z = 13,
+        CT_MORPH_WEIGHT = 14,
+        CT_IMAGE = 15,
+        CT_LIGHT_COLOR = 16,
+        CT_VISIBILITY = 20,
+        CT_DIFFUSE = 21,
+        CT_DIFFUSE_R = 22,
+        CT_DIFFUSE_G = 23,
+        CT_DIFFUSE_B = 24,
+        CT_DIFFUSE_A = 25,
+        CT_TRANSPARENCY = 26,
+        CT_PS_BIRTH_RATE = 28,
+        CT_PS_TARGET_SIZE = 29,
+        CT_PS_SIZE_VARIATION = 30,
+        CT_PS_SPEED = 31,
+        CT_PS_SPEED_VARIATION = 32,
+        CT_PS_DIRECTION = 33,
+        CT_PS_DIRECTION_VARIATION = 34,
+        CT_PS_SPIN_TIME = 35,
+        CT_PS_SPIN_VARIATION = 36,
+        CT_PS_SPIN_PHASE = 37,
+        CT_PS_SPIN_PHASE_VARIATION = 38,
+        CT_PS_SPIN_AXIS = 39,
+        CT_PS_SPIN_AXIS_VARIATION = 40,
+        CT_PS_ANIM_OFFSET = 41,
+        CT_PS_ANIM_OFFSET_VARIATION = 42,
+        CT_PS_ANIM_LENGTH = 43,
+        CT_PS_ANIM_LENGTH_VARIATION = 44,
+        CT_PS_ANIM_SCALE_MULTIPLIER = 45,
+        CT_PS_ANIM_SCALE_MULTIPLIER_VARIATION = 46,
+        CT_AMBIENT = 47,
+        CT_AMBIENT_R = 48,
+        CT_AMBIENT_G = 49,
+        CT_AMBIENT_B = 50,
+        CT_AMBIENT_A = 51,
+        CT_SPECULAR = 52,
+        CT_SPECULAR_R = 53,
+        CT_SPECULAR_G = 54,
+        CT_SPECULAR_B = 55,
+        CT_SPECULAR_A = 56,
+        CT_EMISSIVE = 57,
+        CT_EMISSIVE_R = 58,
+        CT_EMISSIVE_G = 59,
+        CT_EMISSIVE_B = 60,
+        CT_EMISSIVE_A = 61,
+        // Texture transforms carry their component (1 to 5) in the low byte;
+        // only they have bit 0x100 set.
+        CT_TEXTURE_TRANSFORM = 0x100,
+        CT_TEXTURE_OFFSET_U = 257,
+        CT_TEXTURE_OFFSET_V = 258,
+        CT_TEXTURE_ROTATE = 259,
+        CT_TEXTURE_SCALE_U = 260,
+        CT_TEXTURE_SCALE_V = 261
+    };
+    static constexpr u32 TargetField = 4;
+    static constexpr u32 TypeField = 8;
+    static constexpr u32 SubIndexField = 12;
+    const c8* getTarget() const { return stringAt(TargetField); }
+    u32 getType() const { return u32At(TypeField); }
+    u8 getSubIndex() const { return u8At(SubIndexField); }
+};
+
+struct SAnimation : SIdRecord<36>
+{
+    using SIdRecord::SIdRecord;
+    static constexpr u32 SourceCountField = 4;
+    static constexpr u32 SourcesField = 8;
+    static constexpr u32 SamplerCountField = 12;
+    static constexpr u32 SamplersField = 16;
+    static constexpr u32 ChannelCountField = 20;
+    static constexpr u32 ChannelsField = 24;
+    static constexpr u32 HandlerField = 28;
+    static constexpr u32 DefaultValueField = 32;
+    res::vector<SSource> getSources() const { return list<SSource>(SourceCountField, SourcesField); }
+    res::vector<SSampler> getSamplers() const { return list<SSampler>(SamplerCountField, SamplersField); }
+    res::vector<SChannel> getChannels() const { return list<SChannel>(ChannelCountField, ChannelsField); }
+    //! The stateless handler the post-load pass chose, or null.
+    const IAnimationTrackEx* getHandler() const
+    {
+        return Image ? static_cast<const IAnimationTrackEx*>(Image->getPointer(Offset + HandlerField)) : nullptr;
+    }
+    void setHandler(const IAnimationTrackEx* handler) const
+    {
+        if (Image)
+            Image->setPointer(Offset + HandlerField, const_cast<IAnimationTrackEx*>(handler));
+    }
+    //! The default value's block offset (0 for none); its size is the
+    //! track type's.
+    u32 getDefaultValueOffset() const { return u32At(DefaultValueField); }
+
+private:
+    template <class T>
+    res::vector<T> list(u32 countField, u32 arrayField) const
+    {
+        return Image ? res::vector<T>(Image, Offset + countField, Offset + arrayField) : res::vector<T>();
+    }
+};
+
+// ---- library records whose fields other areas read ----
+
+struct SAnimationClip : SIdRecord<12>
+{
+    using SIdRecord::SIdRecord;
+};
+struct SCamera : SIdRecord<28>
+{
+    using SIdRecord::SIdRecord;
+};
+struct SLight : SIdRecord<24>
+{
+    using SIdRecord::SIdRecord;
+};
+struct SEffect : SIdRecord<88>
+{
+    using SIdRecord::SIdRecord;
+};
+struct SMaterial : SIdRecord<64>
+{
+    using SIdRecord::SIdRecord;
+};
+struct SGeometry : SIdRecord<16>
+{
+    using SIdRecord::SIdRecord;
+};
+struct SEmitter : SIdRecord<144>
+{
+    using SIdRecord::SIdRecord;
+};
+struct SForce : SIdRecord<16>
+{
+    using SIdRecord::SIdRecord;
+    //! 0 gravity, 1 wind, 2 deflector.
+    s32 getType() const { return s32At(8); }
+};
+//! Controllers keep their id in the second word.
+struct SController : SRecord<12>
+{
+    using SRecord::SRecord;
+    enum EType
+    {
+        T_SKIN = 0,
+        T_MORPH = 1
+    };
+    s32 getType() const { return s32At(0); }
+    const c8* getId() const { return stringAt(4); }
+    u32 getDataOffset() const { return u32At(8); }
+};
+
+// ---- images ----
+
+struct SImageList : SRecord<40>
+{
+    using SRecord::SRecord;
+    //! The animation of the list: source 0 key times, source 1 the
+    //! textures (kept in the image's side table), source 2 the file names.
+    SAnimation getAnimation() const { return Image ? SAnimation(Image, Offset + 4) : SAnimation(); }
+
+    //! Number of images: source 0's key count when sources 1 and 2 hold
+    //! that many entries, else 0.
+    s32 getImageCount() const
+    {
+        const auto sources = getAnimation().getSources();
+        const s32 n = sources[0].getCount();
+        return (n > 0 && sources[1].holdsAtLeast(n, 4) && sources[2].holdsAtLeast(n, 4)) ? n : 0;
+    }
+    //! The key of texture i in the image's side table (its slot in source 1).
+    u32 getTextureSlot(s32 i) const { return getAnimation().getSources()[1].getDataOffset() + 4 * static_cast<u32>(i); }
+    video::ITexture* getTexture(s32 i) const
+    {
+        return (i >= 0 && i < getImageCount()) ? static_cast<video::ITexture*>(Image->getPointer(getTextureSlot(i)))
+                                               : nullptr;
+    }
+    void setTexture(s32 i, video::ITexture* texture) const
+    {
+        if (i >= 0 && i < getImageCount())
+            Image->setPointer(getTextureSlot(i), texture);
+    }
+    //! File name i (source 2), null outside the list.
+    const c8* getFileName(s32 i) const
+    {
+        if (i < 0 || i >= getImageCount())
+            return nullptr;
+        return Image->readString(getAnimation().getSources()[2].getDataOffset() + 4 * static_cast<u32>(i));
+    }
+};
+
+struct SImage : SIdRecord<20>
+{
+    using SIdRecord::SIdRecord;
+    static constexpr u32 FileNameField = 8;
+    static constexpr u32 IsListField = 12;
+    static constexpr u32 TextureField = 16;
+    const c8* getFileName() const { return stringAt(FileNameField); }
+    s32 getIsList() const { return s32At(IsListField); }
+    //! The texture loaded for a single image (null for none).
+    video::ITexture* getTexture() const
+    {
+        return Image ? static_cast<video::ITexture*>(Image->getPointer(Offset + TextureField)) : nullptr;
+    }
+    void setTexture(video::ITexture* texture) const
+    {
+        if (Image)
+            Image->setPointer(Offset + TextureField, texture);
+    }
+    //! The list record of a list image (null for a single image).
+    SImageList getImageList() const { return getIsList() != 0 ? linkAt<SImageList>(TextureField) : SImageList(); }
+};
+
+// ---- nodes, instances and scenes ----
+
+//! A user-property record: its first word is the property string.
+struct SUserProperty : SRecord<4>
+{
+    using SRecord::SRecord;
+    const c8* getString() const { return stringAt(0); }
+};
+
+//! A node's billboard settings, read every frame by the billboard node.
+struct SBillboard : SRecord<32>
+{
+    using SRecord::SRecord;
+};
+
+struct SMaterialBinding : SRecord<20>
+{
+    using SRecord::SRecord;
+    //! Another image holding the material, or null.
+    const c8* getFile() const { return stringAt(0); }
+    const c8* getUrl() const { return stringAt(4); }
+    //! The material's index in this image's material library.
+    s32 getIndex() const { return s32At(8); }
+};
+
+//! An instance record that only names what it instances.
+struct SInstanceUrl : SRecord<8>
+{
+    using SRecord::SRecord;
+    const c8* getUrl() const { return stringAt(4); }
+};
+using SInstanceCamera = SInstanceUrl;
+using SInstanceLight = SInstanceUrl;
+using SInstanceForce = SInstanceUrl;
+using SInstanceVisualScene = SInstanceUrl;
+
+template <u32 RecordSize>
+struct SInstanceMeshBase : SRecord<RecordSize>
+{
+    using SRecord<RecordSize>::SRecord;
+    const c8* getUrl() const { return this->stringAt(4); }
+    res::vector<SMaterialBinding> getMaterialBindings() const
+    {
+        return this->Image ? res::vector<SMaterialBinding>(this->Image, this->Offset + 12, this->Offset + 16)
+                           : res::vector<SMaterialBinding>();
+    }
+    s32 getRenderingLayer() const { return this->s32At(20); }
+};
+
+struct SInstanceGeometry : SInstanceMeshBase<24>
+{
+    using SInstanceMeshBase::SInstanceMeshBase;
+    //! Another image (relative to this one's folder) holding the geometry,
+    //! or null.
+    const c8* getFile() const { return stringAt(0); }
+};
+
+struct SInstanceController : SInstanceMeshBase<24>
+{
+    using SInstanceMeshBase::SInstanceMeshBase;
+};
+
+struct SInstanceEmitter : SInstanceMeshBase<32>
+{
+    using SInstanceMeshBase::SInstanceMeshBase;
+    //! "#"-prefixed ids of the nodes carrying the forces on the particles.
+    res::vector<res::String> getForceUrls() const
+    {
+        return Image ? res::vector<res::String>(Image, Offset + 24, Offset + 28) : res::vector<res::String>();
+    }
+};
+
+struct SInstanceModularSkin : SRecord<24>
+{
+    using SRecord::SRecord;
+    s32 getRenderingLayer() const { return s32At(20); }
+};
+
+struct SInstance : SRecord<8>
+{
+    using SRecord::SRecord;
+    enum Type
+    {
+        IT_CAMERA = 1,
+        IT_CONTROLLER = 2,
+        IT_GEOMETRY = 3,
+        IT_LIGHT = 4,
+        IT_VISUAL_SCENE = 6,
+        IT_EMITTER = 9,
+        IT_FORCE = 10,
+        IT_MODULAR_SKIN = 11
+    };
+    u32 getType() const { return u32At(0); }
+    u32 getRecordOffset() const { return u32At(4); }
+    //! The instance record read as T (choose T by getType()).
+    template <class T>
+    T getRecord() const
+    {
+        return linkAt<T>(4);
+    }
+};
+
+struct SNode : SIdRecord<80>
+{
+    using SIdRecord::SIdRecord;
+    static constexpr u32 NameField = 4;
+    static constexpr u32 ScopeIdField = 8;
+    static constexpr u32 PositionField = 12;
+    static constexpr u32 RotationField = 24;
+    static constexpr u32 ScaleField = 40;
+    static constexpr u32 VisibilityField = 52;
+    static constexpr u32 ChildrenField = 56;
+    static constexpr u32 InstancesField = 64;
+    static constexpr u32 UserPropertyField = 72;
+    static constexpr u32 BillboardField = 76;
+    const c8* getName() const { return stringAt(NameField); }
+    const c8* getScopeId() const { return stringAt(ScopeIdField); }
+    core::vector3df getPosition() const { return vectorAt(PositionField); }
+    core::quaternion getRotation() const
+    {
+        return core::quaternion(f32At(RotationField), f32At(RotationField + 4), f32At(RotationField + 8),
+                                f32At(RotationField + 12));
+    }
+    core::vector3df getScale() const { return vectorAt(ScaleField); }
+    //! The raw visibility word (the builders store 1 for visible).
+    s32 getVisibility() const { return s32At(VisibilityField); }
+    res::vector<SNode> getChildren() const
+    {
+        return Image ? res::vector<SNode>(Image, Offset + ChildrenField, Offset + ChildrenField + 4) : res::vector<SNode>();
+    }
+    res::vector<SInstance> getInstances() const
+    {
+        return Image ? res::vector<SInstance>(Image, Offset + InstancesField, Offset + InstancesField + 4)
+                     : res::vector<SInstance>();
+    }
+    SUserProperty getUserProperty() const { return linkAt<SUserProperty>(UserPropertyField); }
+    SBillboard getBillboard() const { return linkAt<SBillboard>(BillboardField); }
+};
+
+struct SVisualScene : SIdRecord<16>
+{
+    using SIdRecord::SIdRecord;
+    const c8* getName() const { return stringAt(4); }
+    res::vector<SNode> getNodes() const
+    {
+        return Image ? res::vector<SNode>(Image, Offset + 8, Offset + 12) : res::vector<SNode>();
+    }
+};
+
+// ---- the root ----
+
+struct SCollada : SRecord<124>
+{
+    using SRecord::SRecord;
+    //! The root of a loaded image (null when it does not fit the block).
+    static SCollada of(res::File* image) { return image ? SCollada(image, image->getRootOffset()) : SCollada(); }
+
+    static constexpr u32 ProcessedField = 8;
+    const c8* getVersion() const { return stringAt(0); }
+    s32 getProcessed() const { return s32At(ProcessedField); }
+    void setProcessed(s32 v) const { setU32At(ProcessedField, static_cast<u32>(v)); }
+    s32 getSharedKeyTimes() const { return s32At(12); }
+    //! The triggered-events record's block offset (0 for none).
+    u32 getEventsOffset() const { return u32At(24); }
+
+    res::vector<SAnimation> getAnimations() const { return library<SAnimation>(16); }
+    res::vector<SAnimationClip> getAnimationClips() const { return library<SAnimationClip>(28); }
+    res::vector<SCamera> getCameras() const { return library<SCamera>(36); }
+    res::vector<SLight> getLights() const { return library<SLight>(44); }
+    res::vector<SImage> getImages() const { return library<SImage>(52); }
+    res::vector<SEffect> getEffects() const { return library<SEffect>(60); }
+    res::vector<SMaterial> getMaterials() const { return library<SMaterial>(68); }
+    res::vector<SGeometry> getGeometries() const { return library<SGeometry>(76); }
+    res::vector<SController> getControllers() const { return library<SController>(84); }
+    res::vector<SEmitter> getEmitters() const { return library<SEmitter>(92); }
+    res::vector<SForce> getForces() const { return library<SForce>(100); }
+    res::vector<SVisualScene> getVisualScenes() const { return library<SVisualScene>(108); }
+    //! The scene table: only entries of IT_VISUAL_SCENE are used.
+    res::vector<SInstance> getScene() const { return library<SInstance>(116); }
+
+private:
+    template <class T>
+    res::vector<T> library(u32 countField) const
+    {
+        return Image ? res::vector<T>(Image, Offset + countField, Offset + countField + 4) : res::vector<T>();
+    }
+};
+
+} // namespace collada
+} // namespace duz

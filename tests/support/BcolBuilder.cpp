@@ -1,0 +1,275 @@
+#include "support/BcolBuilder.h"
+
+#include "support/ByteWriter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace testsupport
+{
+
+std::uint32_t BcolImage::u32At(std::size_t at) const
+{
+    if (at + 4 > bytes.size())
+    {
+        std::fprintf(stderr, "BcolImage: read past the end at %zu\n", at);
+        std::abort();
+    }
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
+
+void BcolImage::patchU32(std::size_t at, std::uint32_t v)
+{
+    if (at + 4 > bytes.size())
+    {
+        std::fprintf(stderr, "BcolImage: patch past the end at %zu\n", at);
+        std::abort();
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void BcolImage::patchU16(std::size_t at, std::uint16_t v)
+{
+    if (at + 2 > bytes.size())
+    {
+        std::fprintf(stderr, "BcolImage: patch past the end at %zu\n", at);
+        std::abort();
+    }
+    bytes[at] = static_cast<std::uint8_t>(v);
+    bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+std::size_t BcolBuilder::alloc(std::size_t bytes)
+{
+    while (m_body.size() % 4)
+        m_body.push_back(0);
+    const std::size_t at = m_body.size();
+    m_body.resize(at + bytes, 0);
+    return at;
+}
+
+void BcolBuilder::putU32(std::size_t pos, std::uint32_t v)
+{
+    if (pos + 4 > m_body.size())
+    {
+        std::fprintf(stderr, "BcolBuilder: write past the end at %zu\n", pos);
+        std::abort();
+    }
+    for (int i = 0; i < 4; ++i)
+        m_body[pos + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void BcolBuilder::putF32(std::size_t pos, float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    putU32(pos, bits);
+}
+
+void BcolBuilder::putU8(std::size_t pos, std::uint8_t v)
+{
+    if (pos >= m_body.size())
+        std::abort();
+    m_body[pos] = v;
+}
+
+void BcolBuilder::link(std::size_t pos, std::size_t target) { m_links.emplace_back(pos, target); }
+
+std::size_t BcolBuilder::string(const std::string& s)
+{
+    const std::size_t at = alloc(s.size() + 1);
+    std::memcpy(m_body.data() + at, s.c_str(), s.size() + 1);
+    return at;
+}
+
+std::size_t BcolBuilder::array(std::size_t pos, std::int32_t count, std::size_t recordSize)
+{
+    putS32(pos, count);
+    if (count <= 0)
+        return 0;
+    const std::size_t first = alloc(static_cast<std::size_t>(count) * recordSize);
+    link(pos + 4, first);
+    return first;
+}
+
+BcolImage BcolBuilder::finish() const
+{
+    BcolImage image;
+    image.entryCount = static_cast<std::uint32_t>(2 + m_links.size());
+    image.bodyStart = 32 + 4 * image.entryCount;
+    const std::uint32_t base = image.bodyStart;
+
+    ByteWriter w;
+    w.text("BRES").u16(0).u16(0).u32(32).u32(0).u32(image.entryCount).u32(32).u32(0);
+    w.u32(base + static_cast<std::uint32_t>(m_root));
+    w.u32(20).u32(28);
+    for (const auto& l : m_links)
+        w.u32(base + static_cast<std::uint32_t>(l.first));
+    w.bytes(m_body);
+    image.bytes = w.take();
+    image.links = m_links;
+    for (const auto& l : m_links)
+        image.patchU32(base + l.first, base + static_cast<std::uint32_t>(l.second));
+    return image;
+}
+
+void BcolBuilder::writeInstance(std::size_t pos, const BcolInstanceDesc& inst)
+{
+    putU32(pos, inst.type);
+    std::size_t rec = 0;
+    switch (inst.type)
+    {
+    case 2:  // controller
+    case 3:  // geometry
+    case 9:  // emitter
+    case 11: // modular skin
+    {
+        rec = alloc(inst.type == 9 ? 32 : 24);
+        if (inst.type == 3 && !inst.file.empty())
+            putString(rec, inst.file);
+        if (inst.type != 11)
+            putString(rec + 4, inst.url);
+        const std::size_t first = array(rec + 12, static_cast<std::int32_t>(inst.bindings.size()), 20);
+        for (std::size_t i = 0; i < inst.bindings.size(); ++i)
+        {
+            const auto& b = inst.bindings[i];
+            const std::size_t at = first + 20 * i;
+            if (!b.file.empty())
+                putString(at, b.file);
+            putString(at + 4, b.url);
+            putS32(at + 8, b.index);
+        }
+        putS32(rec + 20, inst.renderingLayer);
+        if (inst.type == 9)
+        {
+            const std::size_t urls = array(rec + 24, static_cast<std::int32_t>(inst.forceUrls.size()), 4);
+            for (std::size_t i = 0; i < inst.forceUrls.size(); ++i)
+                putString(urls + 4 * i, inst.forceUrls[i]);
+        }
+        break;
+    }
+    default:
+        rec = alloc(8);
+        putString(rec + 4, inst.url);
+        break;
+    }
+    link(pos + 4, rec);
+}
+
+void BcolBuilder::writeNode(std::size_t pos, const BcolNodeDesc& node)
+{
+    putString(pos, node.id);
+    putString(pos + 4, node.name);
+    putString(pos + 8, node.scopeId);
+    for (int i = 0; i < 3; ++i)
+        putF32(pos + 12 + 4 * i, node.position[i]);
+    for (int i = 0; i < 4; ++i)
+        putF32(pos + 24 + 4 * i, node.rotation[i]);
+    for (int i = 0; i < 3; ++i)
+        putF32(pos + 40 + 4 * i, node.scale[i]);
+    putS32(pos + 52, node.visibility);
+    const std::size_t children = array(pos + 56, static_cast<std::int32_t>(node.children.size()), 80);
+    const std::size_t instances = array(pos + 64, static_cast<std::int32_t>(node.instances.size()), 8);
+    for (std::size_t i = 0; i < node.instances.size(); ++i)
+        writeInstance(instances + 8 * i, node.instances[i]);
+    if (node.hasUserProperty)
+    {
+        const std::size_t prop = alloc(4);
+        putString(prop, node.userProperty);
+        link(pos + 72, prop);
+    }
+    if (node.billboard)
+        link(pos + 76, alloc(32));
+    for (std::size_t i = 0; i < node.children.size(); ++i)
+        writeNode(children + 80 * i, node.children[i]);
+}
+
+void BcolBuilder::writeImage(std::size_t pos, const BcolImageDesc& image)
+{
+    putString(pos, image.id);
+    putS32(pos + 12, image.isList);
+    if (image.isList == 0)
+    {
+        putString(pos + 8, image.fileName);
+        return;
+    }
+    // The list: a word, then an animation of one image channel whose
+    // sources are the key times, the texture table and the file names.
+    const std::size_t list = alloc(40);
+    link(pos + 16, list);
+    const std::size_t anim = list + 4;
+    const std::int32_t n = static_cast<std::int32_t>(image.listFiles.size());
+    putString(anim, image.id);
+    const std::size_t sources = array(anim + 4, 3, 12);
+    for (int s = 0; s < 3; ++s)
+    {
+        const std::size_t src = sources + 12 * s;
+        putS32(src + 4, n);
+        if (n == 0)
+            continue;
+        const std::size_t data = alloc(4 * n);
+        link(src + 8, data);
+        for (std::int32_t i = 0; i < n; ++i)
+        {
+            if (s == 0)
+                putS32(data + 4 * i, i < static_cast<std::int32_t>(image.listTimes.size()) ? image.listTimes[i] : 0);
+            else if (s == 2)
+                putString(data + 4 * i, image.listFiles[i]);
+        }
+    }
+    const std::size_t sampler = array(anim + 12, 1, 20);
+    putS32(sampler + 0, 0);
+    putS32(sampler + 4, 0);
+    putS32(sampler + 8, 1);
+    putS32(sampler + 12, -1);
+    putS32(sampler + 16, -1);
+    const std::size_t channel = array(anim + 20, 1, 16);
+    putString(channel + 4, image.id);
+    putU32(channel + 8, 15);
+}
+
+BcolImage BcolBuilder::write(const BcolDocument& doc)
+{
+    BcolBuilder b;
+    const std::size_t root = b.alloc(124);
+    b.setRoot(root);
+    b.putString(root, doc.version);
+    b.putS32(root + 12, doc.sharedKeyTimes);
+
+    auto idLibrary = [&b, root](std::size_t countField, const std::vector<std::string>& ids, std::size_t size) {
+        const std::size_t first = b.array(root + countField, static_cast<std::int32_t>(ids.size()), size);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            b.putString(first + size * i, ids[i]);
+    };
+    idLibrary(36, doc.cameraIds, 28);
+    idLibrary(44, doc.lightIds, 24);
+    idLibrary(76, doc.geometryIds, 16);
+    idLibrary(100, doc.forceIds, 16);
+
+    const std::size_t images = b.array(root + 52, static_cast<std::int32_t>(doc.images.size()), 20);
+    for (std::size_t i = 0; i < doc.images.size(); ++i)
+        b.writeImage(images + 20 * i, doc.images[i]);
+
+    const std::size_t scenes = b.array(root + 108, static_cast<std::int32_t>(doc.visualScenes.size()), 16);
+    for (std::size_t i = 0; i < doc.visualScenes.size(); ++i)
+    {
+        const auto& vs = doc.visualScenes[i];
+        const std::size_t at = scenes + 16 * i;
+        b.putString(at, vs.id);
+        b.putString(at + 4, vs.name);
+        const std::size_t nodes = b.array(at + 8, static_cast<std::int32_t>(vs.nodes.size()), 80);
+        for (std::size_t k = 0; k < vs.nodes.size(); ++k)
+            b.writeNode(nodes + 80 * k, vs.nodes[k]);
+    }
+
+    const std::size_t table = b.array(root + 116, static_cast<std::int32_t>(doc.scene.size()), 8);
+    for (std::size_t i = 0; i < doc.scene.size(); ++i)
+        b.writeInstance(table + 8 * i, BcolInstanceDesc{doc.scene[i].first, doc.scene[i].second, {}, {}, 0, {}});
+    if (doc.more)
+        doc.more(b, root);
+    return b.finish();
+}
+
+} // namespace testsupport

@@ -1,0 +1,148 @@
+// Writes COLLADA resource images (".bcol"): a 32-byte header, the table of
+// link fields and the records behind it, links as block offsets.
+//
+// Low level: records are placed in a body whose positions count from the
+// first byte after the table (the table's size is known only at the end);
+// link() records a field that must hold a target's offset and gets a table
+// entry. High level: write(BcolDocument) lays out a whole document.
+//
+//     BcolDocument doc;
+//     doc.visualScenes.push_back({"scene", "Scene", {node}});
+//     doc.scene.push_back({6, "#scene"});
+//     BcolImage image = BcolBuilder::write(doc);   // image.bytes is the file
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport
+{
+
+//! A finished image and where things landed in it.
+struct BcolImage
+{
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t entryCount = 0;
+    //! File offset of body position 0 (32 + 4 * entryCount).
+    std::uint32_t bodyStart = 0;
+    //! Every link written: {field, target} as body positions.
+    std::vector<std::pair<std::size_t, std::size_t>> links;
+
+    std::uint32_t fileOffset(std::size_t bodyPos) const { return bodyStart + static_cast<std::uint32_t>(bodyPos); }
+    //! Where a body position lies in a copy-mode block (the table cut out).
+    std::uint32_t copyOffset(std::size_t bodyPos) const { return 32 + static_cast<std::uint32_t>(bodyPos); }
+    std::uint32_t tableEntryOffset(std::uint32_t i) const { return 32 + 4 * i; }
+
+    std::uint32_t u32At(std::size_t fileOffset) const;
+    void patchU32(std::size_t fileOffset, std::uint32_t v);
+    void patchU16(std::size_t fileOffset, std::uint16_t v);
+    std::string str() const { return std::string(bytes.begin(), bytes.end()); }
+};
+
+struct BcolMaterialBindingDesc
+{
+    std::string file; // empty: the material is in this file
+    std::string url;
+    std::int32_t index = 0;
+};
+
+struct BcolInstanceDesc
+{
+    std::uint32_t type = 3;
+    std::string url;
+    std::string file; // geometry instances: another image, or empty
+    std::vector<BcolMaterialBindingDesc> bindings;
+    std::int32_t renderingLayer = 0;
+    std::vector<std::string> forceUrls; // emitter instances
+};
+
+struct BcolNodeDesc
+{
+    std::string id;
+    std::string name;
+    std::string scopeId;
+    float position[3] = {0, 0, 0};
+    float rotation[4] = {0, 0, 0, 1};
+    float scale[3] = {1, 1, 1};
+    std::int32_t visibility = 1;
+    std::vector<BcolNodeDesc> children;
+    std::vector<BcolInstanceDesc> instances;
+    bool hasUserProperty = false;
+    std::string userProperty;
+    bool billboard = false;
+};
+
+struct BcolVisualSceneDesc
+{
+    std::string id;
+    std::string name;
+    std::vector<BcolNodeDesc> nodes;
+};
+
+struct BcolImageDesc
+{
+    std::string id;
+    std::string fileName; // single form
+    std::int32_t isList = 0;
+    // List form: one key time and one file name per image.
+    std::vector<std::int32_t> listTimes;
+    std::vector<std::string> listFiles;
+};
+
+struct BcolDocument
+{
+    std::string version = "0,0,0,323";
+    std::int32_t sharedKeyTimes = 0;
+    std::vector<BcolVisualSceneDesc> visualScenes;
+    //! The scene table: {instance type, url}.
+    std::vector<std::pair<std::uint32_t, std::string>> scene;
+    std::vector<BcolImageDesc> images;
+    //! Ids of library records written with only their id.
+    std::vector<std::string> cameraIds, lightIds, geometryIds, forceIds;
+    //! Writes records of other libraries (animations, materials, effects,
+    //! controllers...) into the root at its body position.
+    std::function<void(class BcolBuilder&, std::size_t root)> more;
+};
+
+class BcolBuilder
+{
+public:
+    //! Appends bytes zero-filled, 4-aligned; answers their body position.
+    std::size_t alloc(std::size_t bytes);
+    void putU32(std::size_t pos, std::uint32_t v);
+    void putS32(std::size_t pos, std::int32_t v) { putU32(pos, static_cast<std::uint32_t>(v)); }
+    void putF32(std::size_t pos, float v);
+    void putU8(std::size_t pos, std::uint8_t v);
+    //! The field at pos links to the body position target (one table entry).
+    void link(std::size_t pos, std::size_t target);
+    //! Appends a zero-terminated string; answers its position.
+    std::size_t string(const std::string& s);
+    //! A string field: the string written and linked.
+    void putString(std::size_t pos, const std::string& s) { link(pos, string(s)); }
+    //! {count, link} at pos over count records of recordSize; answers the
+    //! position of the first (nothing is linked for count 0).
+    std::size_t array(std::size_t pos, std::int32_t count, std::size_t recordSize);
+    void setRoot(std::size_t pos) { m_root = pos; }
+
+    //! The file: header, table (entries 20, 28 and one per link), body.
+    BcolImage finish() const;
+
+    //! A whole document.
+    static BcolImage write(const BcolDocument& doc);
+
+    // Pieces of a document, for builders of other records.
+    void writeNode(std::size_t pos, const BcolNodeDesc& node);
+    void writeInstance(std::size_t pos, const BcolInstanceDesc& inst);
+    void writeImage(std::size_t pos, const BcolImageDesc& image);
+
+private:
+    std::vector<std::uint8_t> m_body;
+    std::vector<std::pair<std::size_t, std::size_t>> m_links;
+    std::size_t m_root = 0;
+};
+
+} // namespace testsupport

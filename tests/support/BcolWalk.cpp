@@ -1,0 +1,175 @@
+#include "support/BcolWalk.h"
+
+#include "collada/SCollada.h"
+
+#include <cstring>
+
+using namespace duz;
+using namespace duz::collada;
+
+namespace testsupport
+{
+
+namespace
+{
+
+struct BcolWalker
+{
+    std::size_t records = 0;
+    std::size_t checksum = 0;
+
+    void text(const c8* s)
+    {
+        if (s)
+            checksum += std::strlen(s);
+    }
+
+    void animation(const SAnimation& a)
+    {
+        ++records;
+        text(a.getId());
+        const auto sources = a.getSources();
+        for (s32 i = 0; i < sources.size(); ++i)
+            checksum += static_cast<std::size_t>(sources[i].getCount()) + sources[i].holds(4);
+        const auto samplers = a.getSamplers();
+        for (s32 i = 0; i < samplers.size(); ++i)
+            checksum += static_cast<std::size_t>(samplers[i].getInterpolation()) + samplers[i].getInput().getOffset() +
+                        samplers[i].getOutput().getOffset();
+        const auto channels = a.getChannels();
+        for (s32 i = 0; i < channels.size(); ++i)
+        {
+            text(channels[i].getTarget());
+            checksum += channels[i].getType() + channels[i].getSubIndex();
+        }
+        checksum += a.getDefaultValueOffset();
+    }
+
+    void instance(const SInstance& inst)
+    {
+        ++records;
+        switch (inst.getType())
+        {
+        case SInstance::IT_GEOMETRY:
+        {
+            const auto g = inst.getRecord<SInstanceGeometry>();
+            text(g.getFile());
+            bindings(g.getMaterialBindings());
+            text(g.getUrl());
+            checksum += static_cast<std::size_t>(g.getRenderingLayer());
+            break;
+        }
+        case SInstance::IT_CONTROLLER:
+        {
+            const auto c = inst.getRecord<SInstanceController>();
+            text(c.getUrl());
+            bindings(c.getMaterialBindings());
+            break;
+        }
+        case SInstance::IT_EMITTER:
+        {
+            const auto e = inst.getRecord<SInstanceEmitter>();
+            text(e.getUrl());
+            bindings(e.getMaterialBindings());
+            const auto urls = e.getForceUrls();
+            for (s32 i = 0; i < urls.size(); ++i)
+                text(urls[i].c_str());
+            break;
+        }
+        case SInstance::IT_MODULAR_SKIN:
+            checksum += static_cast<std::size_t>(inst.getRecord<SInstanceModularSkin>().getRenderingLayer());
+            break;
+        default:
+            text(inst.getRecord<SInstanceUrl>().getUrl());
+            break;
+        }
+    }
+
+    void bindings(const res::vector<SMaterialBinding>& list)
+    {
+        for (s32 i = 0; i < list.size(); ++i)
+        {
+            text(list[i].getFile());
+            text(list[i].getUrl());
+            checksum += static_cast<std::size_t>(list[i].getIndex());
+        }
+    }
+
+    void node(const SNode& n, int depth)
+    {
+        // A damaged image can make a node its own child.
+        if (depth > 64 || records > 100000)
+            return;
+        ++records;
+        text(n.getId());
+        text(n.getName());
+        text(n.getScopeId());
+        checksum += static_cast<std::size_t>(n.getPosition().X + n.getRotation().W + n.getScale().Z);
+        checksum += static_cast<std::size_t>(n.getVisibility());
+        text(n.getUserProperty().getString());
+        checksum += n.getBillboard().getOffset();
+        const auto instances = n.getInstances();
+        for (s32 i = 0; i < instances.size(); ++i)
+            instance(instances[i]);
+        const auto children = n.getChildren();
+        for (s32 i = 0; i < children.size(); ++i)
+            node(children[i], depth + 1);
+    }
+};
+
+} // namespace
+
+std::size_t walkColladaImage(res::File* image)
+{
+    BcolWalker w;
+    const SCollada root = SCollada::of(image);
+    if (!root)
+        return 0;
+    ++w.records;
+    w.text(root.getVersion());
+    w.checksum += static_cast<std::size_t>(root.getProcessed() + root.getSharedKeyTimes()) + root.getEventsOffset();
+    const auto anims = root.getAnimations();
+    for (s32 i = 0; i < anims.size(); ++i)
+        w.animation(anims[i]);
+    auto ids = [&w](const auto& lib) {
+        for (s32 i = 0; i < lib.size(); ++i)
+        {
+            ++w.records;
+            w.text(lib[i].getId());
+        }
+    };
+    ids(root.getAnimationClips());
+    ids(root.getCameras());
+    ids(root.getLights());
+    ids(root.getEffects());
+    ids(root.getMaterials());
+    ids(root.getGeometries());
+    ids(root.getControllers());
+    ids(root.getEmitters());
+    ids(root.getForces());
+    const auto images = root.getImages();
+    for (s32 i = 0; i < images.size(); ++i)
+    {
+        ++w.records;
+        w.text(images[i].getId());
+        w.text(images[i].getFileName());
+        const SImageList list = images[i].getImageList();
+        if (list)
+            w.animation(list.getAnimation());
+    }
+    const auto scenes = root.getVisualScenes();
+    for (s32 i = 0; i < scenes.size(); ++i)
+    {
+        ++w.records;
+        w.text(scenes[i].getId());
+        w.text(scenes[i].getName());
+        const auto nodes = scenes[i].getNodes();
+        for (s32 k = 0; k < nodes.size(); ++k)
+            w.node(nodes[k], 0);
+    }
+    const auto table = root.getScene();
+    for (s32 i = 0; i < table.size(); ++i)
+        w.instance(table[i]);
+    return w.records + (w.checksum & 0);
+}
+
+} // namespace testsupport
