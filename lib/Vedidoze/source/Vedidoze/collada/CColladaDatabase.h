@@ -1,0 +1,148 @@
+// A handle on one loaded COLLADA resource file: {file, factory}, copied
+// freely. Every copy holds a reference on the file, so the image stays
+// loaded while anything built from it lives; with the manager's AutoUnload
+// set, the last handle takes the file out of the registry.
+//
+// Records are reached through the handles of collada/SCollada.h; lookups
+// answer null handles for ids, indices and records that are not there.
+#pragma once
+
+#include "collada/SCollada.h"
+
+namespace duz
+{
+namespace io
+{
+class IReadFile;
+}
+
+namespace collada
+{
+
+class CResFile;
+class CColladaFactory;
+
+class CColladaDatabase
+{
+public:
+    CColladaDatabase() = default;
+    //! A handle on a file already loaded; adds a reference when file is set.
+    CColladaDatabase(CResFile* file, CColladaFactory* factory);
+    //! Loads (by copy) through the manager.
+    CColladaDatabase(const c8* file, CColladaFactory* factory);
+    CColladaDatabase(io::IReadFile* file, CColladaFactory* factory);
+    CColladaDatabase(io::IReadFile* file, bool inPlace, CColladaFactory* factory);
+    //! A file next to another one (its name relative to that file's folder).
+    CColladaDatabase(const CColladaDatabase* relativeTo, const c8* file, CColladaFactory* factory);
+    CColladaDatabase(const CColladaDatabase& other);
+    CColladaDatabase& operator=(const CColladaDatabase& other);
+    ~CColladaDatabase();
+
+    CResFile* getResFile() const { return ResFile; }
+    CColladaFactory* getFactory() const { return Factory; }
+    //! The loaded image, or null.
+    res::File* getResImage() const;
+    SCollada getRoot() const { return SCollada::of(getResImage()); }
+
+    const c8* getVersion() const { return getRoot().getVersion(); }
+    res::vector<SInstance> getScene() const { return getRoot().getScene(); }
+
+    // By index: null outside the library.
+    SAnimation getAnimation(s32 i) const { return getRoot().getAnimations()[i]; }
+    SAnimationClip getAnimationClip(s32 i) const { return getRoot().getAnimationClips()[i]; }
+    SCamera getCamera(s32 i) const { return getRoot().getCameras()[i]; }
+    SLight getLight(s32 i) const { return getRoot().getLights()[i]; }
+    SImage getImage(s32 i) const { return getRoot().getImages()[i]; }
+    SEffect getEffect(s32 i) const { return getRoot().getEffects()[i]; }
+    SMaterial getMaterial(s32 i) const { return getRoot().getMaterials()[i]; }
+    SGeometry getGeometry(s32 i) const { return getRoot().getGeometries()[i]; }
+    SController getController(s32 i) const { return getRoot().getControllers()[i]; }
+    SForce getForce(s32 i) const { return getRoot().getForces()[i]; }
+    SEmitter getEmitter(s32 i) const { return getRoot().getEmitters()[i]; }
+    SVisualScene getVisualScene(s32 i) const { return getRoot().getVisualScenes()[i]; }
+
+    // By id: the first record in library order whose id equals id exactly.
+    SAnimation getAnimation(const c8* id) const { return byId(getRoot().getAnimations(), id); }
+    SAnimationClip getAnimationClip(const c8* id) const { return byId(getRoot().getAnimationClips(), id); }
+    SCamera getCamera(const c8* id) const { return byId(getRoot().getCameras(), id); }
+    SLight getLight(const c8* id) const { return byId(getRoot().getLights(), id); }
+    SImage getImage(const c8* id) const { return byId(getRoot().getImages(), id); }
+    SEffect getEffect(const c8* id) const { return byId(getRoot().getEffects(), id); }
+    SMaterial getMaterial(const c8* id) const { return byId(getRoot().getMaterials(), id); }
+    SGeometry getGeometry(const c8* id) const { return byId(getRoot().getGeometries(), id); }
+    SController getController(const c8* id) const { return byId(getRoot().getControllers(), id); }
+    SForce getForce(const c8* id) const { return byId(getRoot().getForces(), id); }
+    SEmitter getEmitter(const c8* id) const { return byId(getRoot().getEmitters(), id); }
+    SVisualScene getVisualScene(const c8* id) const { return byId(getRoot().getVisualScenes(), id); }
+
+    //! Library bits of find, searched in this order.
+    enum EKind
+    {
+        K_ANIMATION = 1,
+        K_ANIMATION_CLIP = 2,
+        K_IMAGE = 4,
+        K_EFFECT = 8,
+        K_MATERIAL = 16,
+        K_GEOMETRY = 32,
+        K_CONTROLLER = 64,
+        K_VISUAL_SCENE = 128
+    };
+    //! Searches the libraries kinds selects; on a match kinds becomes the
+    //! library's bit and the record is answered; else null, kinds kept.
+    res::Ref find(const c8* id, u32& kinds) const;
+
+    //! Depth-first, pre-order search of start's subtree (start included).
+    SNode getNode(const c8* id, const SNode& start) const;
+    //! The same over the top nodes of the first visual scene.
+    SNode getNode(const c8* id) const;
+
+    //! The first animation whose channel 0 drives target with a matching
+    //! type: 1-4 match each other, 5 and 9 match each other, 256 matches
+    //! every texture transform; other types match exactly, with subIndex.
+    SAnimation getAnimation(const c8* target, u32 type, u8 subIndex) const;
+    SAnimation getBlendableAnimation(const SChannel& channel) const;
+    SAnimation getBlendableAnimation(const SAnimation& animation) const;
+
+    //! Where the rest value of an animated target lies: the value's bytes
+    //! inside the image (checked to hold a value of the type), or null and
+    //! false.
+    bool getDefaultValue(const c8* target, u32 type, const void** value, s32 subIndex) const;
+    bool getDefaultValue(const SChannel& channel, const void** value) const;
+    bool getDefaultValue(const SAnimation& animation, const void** value) const;
+
+    //! The stateless handler for a channel's type (an animation's channel
+    //! 0); null for types without one and for a null record.
+    static const IAnimationTrackEx* getAnimationTrackEx(const SChannel& channel);
+    static const IAnimationTrackEx* getAnimationTrackEx(const SAnimation& animation);
+
+    static void setVersionCheckBehavior(s32 behavior) { VersionCheckBehavior = behavior; }
+
+    //! 1: the manager refuses files of another version.
+    static s32 VersionCheckBehavior;
+    //! When set, a node record with exactly one instance is built as that
+    //! instance's node alone.
+    static bool OptimizeSceneNodes;
+
+private:
+    template <class T>
+    static T byId(const res::vector<T>& library, const c8* id)
+    {
+        if (!id)
+            return T();
+        for (s32 i = 0; i < library.size(); ++i)
+        {
+            const c8* own = library[i].getId();
+            if (own && std::strcmp(own, id) == 0)
+                return library[i];
+        }
+        return T();
+    }
+    void grabFile();
+    void release();
+
+    CResFile* ResFile = nullptr;
+    CColladaFactory* Factory = nullptr;
+};
+
+} // namespace collada
+} // namespace duz

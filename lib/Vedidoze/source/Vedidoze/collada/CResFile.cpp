@@ -1,0 +1,72 @@
+#include "collada/CResFile.h"
+
+#include "collada/CResFileManager.h"
+#include "collada/CResFileReader.h"
+#include "collada/SCollada.h"
+#include "device/VedidozeDevice.h"
+#include "io/IReadFile.h"
+#include "video/ITexture.h"
+#include "video/IVideoDriver.h"
+
+namespace duz
+{
+namespace collada
+{
+
+CResFile::CResFile(const c8* name, io::IReadFile* file, bool inPlace) : File(nullptr), Name(name)
+{
+    if (!file)
+        return;
+    if (inPlace && file->isAllInMemory())
+    {
+        File = file;
+        File->grab();
+        Image.Data = static_cast<u8*>(File->getBuffer());
+        Image.Size = Image.Data ? static_cast<u32>(File->getSize()) : 0;
+        if (Image.Data)
+            Image.Init();
+        return;
+    }
+    CResFileReader reader(file);
+    Image.Init(&reader);
+}
+
+CResFile::~CResFile()
+{
+    releaseTextures();
+    // In place the block is the kept file's memory; a copy is freed by
+    // the image itself.
+    if (File)
+        File->drop();
+}
+
+void CResFile::releaseTextures()
+{
+    CResFileManager* manager = CResFileManager::s_Inst;
+    video::IVideoDriver* driver = manager && manager->getDevice() ? manager->getDevice()->getVideoDriver() : nullptr;
+    const SCollada root = SCollada::of(&Image);
+    const auto images = root.getImages();
+    auto release = [&](video::ITexture* texture) {
+        if (!texture)
+            return;
+        if (texture->drop())
+            return;
+        if (manager && manager->AutoUnload && driver && texture->getReferenceCount() == 1)
+            driver->removeTexture(texture);
+    };
+    for (s32 i = 0; i < images.size(); ++i)
+    {
+        const SImage image = images[i];
+        if (image.getIsList() == 0)
+        {
+            release(image.getTexture());
+            continue;
+        }
+        const SImageList list = image.getImageList();
+        for (s32 k = 0; k < list.getImageCount(); ++k)
+            release(list.getTexture(k));
+    }
+}
+
+} // namespace collada
+} // namespace duz
