@@ -1,6 +1,7 @@
 // The registry of loaded resource files: one file per absolute path, the
 // post-load pass, textures, unloading and the database handles' references.
 #include "collada/CColladaDatabase.h"
+#include "collada/CImage.h"
 #include "collada/CResFile.h"
 #include "collada/CResFileManager.h"
 #include "io/IFileSystem.h"
@@ -368,4 +369,50 @@ TEST_F(ResFileManagerFixture, aProcessedBufferLoadedAgainInPlaceOnlyRefetchesTex
     EXPECT_EQ(2u, Driver->requestedNames().size() / 2) << "both images fetched again";
     Manager->unloadAll();
     memory->drop();
+}
+
+TEST_F(ResFileManagerFixture, materialsOfAnotherFileAndRuntimeImages)
+{
+    BcolDocument mats;
+    mats.more = [](BcolBuilder& b, size_t root) {
+        const size_t m = b.array(root + 68, 2, 64);
+        b.putString(m, "red");
+        b.putString(m + 64, "blue");
+        for (size_t at : {m, m + 64})
+            for (size_t field : {24u, 36u, 40u})
+                b.putS32(at + field, -1);
+    };
+    Dir.makeDir("lib");
+    put("lib/mats.bcol", BcolBuilder::write(mats));
+    Driver->addLoadableName(Dir.path() + "/brick.png");
+    Driver->addLoadableName(Dir.path() + "/f0.png");
+    CResFile* file = Manager->get(put("scene.bcol", BcolBuilder::write(texturedDocument())).c_str(), true);
+    ASSERT_NE(nullptr, file);
+    CColladaDatabase db(file, nullptr);
+
+    CColladaDatabase kept;
+    const SMaterial blue = db.getMaterial("lib/mats.bcol", "blue", &kept);
+    ASSERT_TRUE(blue);
+    EXPECT_STREQ("blue", blue.getId());
+    ASSERT_NE(nullptr, kept.getResFile());
+    EXPECT_EQ(blue.getImage(), kept.getResImage());
+    EXPECT_EQ(2u, Manager->getFileCount());
+    EXPECT_TRUE(Manager->AutoUnload);
+    EXPECT_FALSE(db.getMaterial("lib/mats.bcol", "green"));
+    EXPECT_FALSE(db.getMaterial("lib/none.bcol", "blue"));
+
+    CImage* brick = db.constructImage("brick");
+    ASSERT_NE(nullptr, brick);
+    EXPECT_STREQ("brick", brick->getId());
+    EXPECT_EQ(db.getImage(0).getTexture(), brick->getTexture());
+    EXPECT_EQ(3, file->getReferenceCount()) << "the registry, db and the image's copy";
+    brick->drop();
+    CImage* flames = db.constructImage(1);
+    ASSERT_NE(nullptr, flames);
+    EXPECT_NE(nullptr, flames->getTexture());
+    EXPECT_EQ(db.getImage(1).getImageList().getTexture(0), flames->getTexture());
+    flames->drop();
+    EXPECT_EQ(nullptr, db.constructImage("none"));
+    EXPECT_EQ(-1, ConvertDAE2BCOL("a.dae", "a.bcol"));
+    EXPECT_EQ(-1, ConvertMAX2BCOL("a.max", "a.bcol"));
 }

@@ -1,7 +1,9 @@
 #include "collada/CColladaDatabase.h"
 
+#include "collada/CImage.h"
 #include "collada/CResFile.h"
 #include "collada/CResFileManager.h"
+#include "core/DuzAlloc.h"
 
 #include <cstring>
 #include <utility>
@@ -340,6 +342,31 @@ bool CColladaDatabase::getDefaultValue(const SAnimation& animation, const void**
 {
     return getDefaultValue(animation.getChannels()[0], value);
 }
+
+SMaterial CColladaDatabase::getMaterial(const c8* file, const c8* id, CColladaDatabase* keep) const
+{
+    CResFileManager* manager = CResFileManager::s_Inst;
+    if (!manager || !ResFile || !file)
+        return SMaterial();
+    // A lookup must not unload the file it just loaded.
+    const bool autoUnload = manager->AutoUnload;
+    manager->AutoUnload = false;
+    CColladaDatabase other(this, file, Factory);
+    const SMaterial material = other.getMaterial(id);
+    if (keep)
+        *keep = material ? other : CColladaDatabase();
+    other = CColladaDatabase();
+    manager->AutoUnload = autoUnload;
+    return material;
+}
+
+CImage* CColladaDatabase::constructImage(const SImage& record) const
+{
+    return record ? DUZ_NEW CImage(*this, record) : nullptr;
+}
+
+s32 ConvertMAX2BCOL(const c8*, const c8*) { return -1; }
+s32 ConvertDAE2BCOL(const c8*, const c8*) { return -1; }
 
 const IAnimationTrackEx* CColladaDatabase::getAnimationTrackEx(const SChannel& channel)
 {

@@ -21,6 +21,7 @@ namespace collada
 
 class CResFile;
 class CColladaFactory;
+class CImage;
 
 class CColladaDatabase
 {
@@ -115,6 +116,18 @@ public:
     static const IAnimationTrackEx* getAnimationTrackEx(const SChannel& channel);
     static const IAnimationTrackEx* getAnimationTrackEx(const SAnimation& animation);
 
+    //! The material record whose id is id in another file, named relative
+    //! to this one; null when the file does not load or has no such
+    //! material. The record lives only while its file is held: keep, when
+    //! given, receives a handle on that file.
+    SMaterial getMaterial(const c8* file, const c8* id, CColladaDatabase* keep = nullptr) const;
+
+    //! A runtime image for the record (null for a null record): id, and the
+    //! texture the file loaded (the first of a list's).
+    CImage* constructImage(const SImage& record) const;
+    CImage* constructImage(s32 index) const { return constructImage(getImage(index)); }
+    CImage* constructImage(const c8* id) const { return constructImage(getImage(id)); }
+
     static void setVersionCheckBehavior(s32 behavior) { VersionCheckBehavior = behavior; }
 
     //! 1: the manager refuses files of another version.
@@ -143,6 +156,10 @@ private:
     CResFile* ResFile = nullptr;
     CColladaFactory* Factory = nullptr;
 };
+
+//! Conversion from source formats is not part of the runtime: both answer -1.
+s32 ConvertMAX2BCOL(const c8* source, const c8* destination);
+s32 ConvertDAE2BCOL(const c8* source, const c8* destination);
 
 } // namespace collada
 } // namespace duz
