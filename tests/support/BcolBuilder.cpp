@@ -230,6 +230,46 @@ void BcolBuilder::writeImage(std::size_t pos, const BcolImageDesc& image)
     putU32(channel + 8, 15);
 }
 
+void BcolBuilder::writeAnimation(std::size_t pos, const BcolAnimationDesc& anim)
+{
+    putString(pos, anim.id);
+    const std::size_t sources = array(pos + 4, 2, 12);
+    const std::int32_t n = static_cast<std::int32_t>(anim.times.size());
+    putS32(sources + 4, n);
+    if (n > 0)
+    {
+        const std::size_t times = alloc(4 * anim.times.size());
+        link(sources + 8, times);
+        for (std::size_t i = 0; i < anim.times.size(); ++i)
+            putS32(times + 4 * i, anim.times[i]);
+    }
+    putS32(sources + 12 + 4, anim.valueCount < 0 ? n : anim.valueCount);
+    if (!anim.values.empty())
+    {
+        const std::size_t values = alloc(4 * anim.values.size());
+        link(sources + 12 + 8, values);
+        for (std::size_t i = 0; i < anim.values.size(); ++i)
+            putF32(values + 4 * i, anim.values[i]);
+    }
+    const std::size_t sampler = array(pos + 12, 1, 20);
+    putS32(sampler, anim.interpolation);
+    putS32(sampler + 4, anim.input);
+    putS32(sampler + 8, anim.output);
+    putS32(sampler + 12, -1);
+    putS32(sampler + 16, -1);
+    const std::size_t channel = array(pos + 20, 1, 16);
+    putString(channel + 4, anim.target);
+    putU32(channel + 8, anim.type);
+    putU8(channel + 12, anim.subIndex);
+    if (!anim.defaultValue.empty())
+    {
+        const std::size_t def = alloc(4 * anim.defaultValue.size());
+        link(pos + 32, def);
+        for (std::size_t i = 0; i < anim.defaultValue.size(); ++i)
+            putU32(def + 4 * i, anim.defaultValue[i]);
+    }
+}
+
 BcolImage BcolBuilder::write(const BcolDocument& doc)
 {
     BcolBuilder b;
@@ -247,6 +287,10 @@ BcolImage BcolBuilder::write(const BcolDocument& doc)
     idLibrary(44, doc.lightIds, 24);
     idLibrary(76, doc.geometryIds, 16);
     idLibrary(100, doc.forceIds, 16);
+
+    const std::size_t anims = b.array(root + 16, static_cast<std::int32_t>(doc.animations.size()), 36);
+    for (std::size_t i = 0; i < doc.animations.size(); ++i)
+        b.writeAnimation(anims + 36 * i, doc.animations[i]);
 
     const std::size_t images = b.array(root + 52, static_cast<std::int32_t>(doc.images.size()), 20);
     for (std::size_t i = 0; i < doc.images.size(); ++i)

@@ -93,6 +93,25 @@ struct BcolImageDesc
     std::vector<std::string> listFiles;
 };
 
+//! An animation of one channel: key times, packed key values (floats).
+struct BcolAnimationDesc
+{
+    std::string id;
+    std::string target;
+    std::uint32_t type = 1;
+    std::uint8_t subIndex = 0;
+    std::int32_t interpolation = 1;
+    std::vector<std::int32_t> times;
+    std::vector<float> values;
+    //! Written as the default value when not empty (4-byte words).
+    std::vector<std::uint32_t> defaultValue;
+    //! Sampler source indices (key times, values) as stored in the file.
+    std::int32_t input = 0;
+    std::int32_t output = 1;
+    //! The value source's Count; -1: as many as key times.
+    std::int32_t valueCount = -1;
+};
+
 struct BcolDocument
 {
     std::string version = "0,0,0,323";
@@ -101,6 +120,7 @@ struct BcolDocument
     //! The scene table: {instance type, url}.
     std::vector<std::pair<std::uint32_t, std::string>> scene;
     std::vector<BcolImageDesc> images;
+    std::vector<BcolAnimationDesc> animations;
     //! Ids of library records written with only their id.
     std::vector<std::string> cameraIds, lightIds, geometryIds, forceIds;
     //! Writes records of other libraries (animations, materials, effects,
@@ -138,6 +158,7 @@ public:
     void writeNode(std::size_t pos, const BcolNodeDesc& node);
     void writeInstance(std::size_t pos, const BcolInstanceDesc& inst);
     void writeImage(std::size_t pos, const BcolImageDesc& image);
+    void writeAnimation(std::size_t pos, const BcolAnimationDesc& anim);
 
 private:
     std::vector<std::uint8_t> m_body;

@@ -1,6 +1,7 @@
 #include "collada/CColladaDatabase.h"
 
 #include "collada/CImage.h"
+#include "collada/CTransformTracks.h"
 #include "collada/CResFile.h"
 #include "collada/CResFileManager.h"
 #include "core/DuzAlloc.h"
@@ -370,10 +371,74 @@ s32 ConvertDAE2BCOL(const c8*, const c8*) { return -1; }
 
 const IAnimationTrackEx* CColladaDatabase::getAnimationTrackEx(const SChannel& channel)
 {
-    // The stateless handlers come with the animation tracks; until then no
-    // channel type has one.
-    (void)channel;
-    return nullptr;
+    using namespace animation_track;
+    if (!channel)
+        return nullptr;
+    switch (channel.getType())
+    {
+    case SChannel::CT_POSITION:
+        return &CPositionEx::s_Instance;
+    case SChannel::CT_POSITION_X:
+        return &CPositionXEx::s_Instance;
+    case SChannel::CT_POSITION_Y:
+        return &CPositionYEx::s_Instance;
+    case SChannel::CT_POSITION_Z:
+        return &CPositionZEx::s_Instance;
+    case SChannel::CT_ROTATION:
+        return &CQuaternionEx::s_Instance;
+    case SChannel::CT_ROTATION_ANGLE:
+        return &CQuaternionAngleEx::s_Instance;
+    case SChannel::CT_SCALE:
+    case SChannel::CT_PS_DIRECTION:
+    case SChannel::CT_PS_SPIN_AXIS:
+        return &CVector3dEx::s_Instance;
+    default:
+        return nullptr;
+    }
+}
+
+CAnimationTrack* CColladaDatabase::constructAnimation(const SAnimation& record) const
+{
+    using namespace animation_track;
+    CAnimationTrack* track = nullptr;
+    switch (record.getChannels()[0].getType())
+    {
+    case SChannel::CT_POSITION:
+    case SChannel::CT_SCALE:
+        track = DUZ_NEW CPosition(record);
+        break;
+    case SChannel::CT_POSITION_X:
+    case SChannel::CT_SCALE_X:
+        track = DUZ_NEW CPositionX(record);
+        break;
+    case SChannel::CT_POSITION_Y:
+    case SChannel::CT_SCALE_Y:
+        track = DUZ_NEW CPositionY(record);
+        break;
+    case SChannel::CT_POSITION_Z:
+    case SChannel::CT_SCALE_Z:
+        track = DUZ_NEW CPositionZ(record);
+        break;
+    case SChannel::CT_ROTATION:
+        track = DUZ_NEW CQuaternion(record);
+        break;
+    case SChannel::CT_ROTATION_ANGLE:
+        track = DUZ_NEW CQuaternionAngle(record);
+        break;
+    case SChannel::CT_PS_DIRECTION:
+    case SChannel::CT_PS_SPIN_AXIS:
+        track = DUZ_NEW CVector3d(record);
+        break;
+    default:
+        return nullptr;
+    }
+    // Keys and values that do not lie in the image make no track.
+    if (!isAnimationSound(record, 1, track->getKeySize()))
+    {
+        track->drop();
+        return nullptr;
+    }
+    return track;
 }
 
 const IAnimationTrackEx* CColladaDatabase::getAnimationTrackEx(const SAnimation& animation)

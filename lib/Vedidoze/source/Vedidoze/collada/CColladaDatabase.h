@@ -22,6 +22,7 @@ namespace collada
 class CResFile;
 class CColladaFactory;
 class CImage;
+class CAnimationTrack;
 
 class CColladaDatabase
 {
@@ -127,6 +128,13 @@ public:
     CImage* constructImage(const SImage& record) const;
     CImage* constructImage(s32 index) const { return constructImage(getImage(index)); }
     CImage* constructImage(const c8* id) const { return constructImage(getImage(id)); }
+
+    //! A bound track for the type of the record's channel 0; null for
+    //! types without one and for a record whose keys or values do not lie
+    //! in the image.
+    CAnimationTrack* constructAnimation(const SAnimation& record) const;
+    CAnimationTrack* constructAnimation(s32 index) const { return constructAnimation(getAnimation(index)); }
+    CAnimationTrack* constructAnimation(const c8* id) const { return constructAnimation(getAnimation(id)); }
 
     static void setVersionCheckBehavior(s32 behavior) { VersionCheckBehavior = behavior; }
 
