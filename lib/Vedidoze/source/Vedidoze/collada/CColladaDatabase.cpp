@@ -1,7 +1,7 @@
 #include "collada/CColladaDatabase.h"
 
 #include "collada/CImage.h"
-#include "collada/CTransformTracks.h"
+#include "collada/CValueTracks.h"
 #include "collada/CResFile.h"
 #include "collada/CResFileManager.h"
 #include "core/DuzAlloc.h"
@@ -33,6 +33,13 @@ bool dbTypesMatch(u32 wanted, u32 have, u8 wantedSub, u8 haveSub)
     if (wanted == SChannel::CT_TEXTURE_TRANSFORM)
         return (have & SChannel::CT_TEXTURE_TRANSFORM) != 0;
     return have == wanted && haveSub == wantedSub;
+}
+
+// The scalar particle parameters: 28 to 46 but the two vectors.
+bool dbIsScalarParticleChannel(u32 type)
+{
+    return type >= SChannel::CT_PS_BIRTH_RATE && type <= SChannel::CT_PS_ANIM_SCALE_MULTIPLIER_VARIATION &&
+           type != SChannel::CT_PS_DIRECTION && type != SChannel::CT_PS_SPIN_AXIS;
 }
 
 } // namespace
@@ -392,7 +399,13 @@ const IAnimationTrackEx* CColladaDatabase::getAnimationTrackEx(const SChannel& c
     case SChannel::CT_PS_DIRECTION:
     case SChannel::CT_PS_SPIN_AXIS:
         return &CVector3dEx::s_Instance;
+    case SChannel::CT_MORPH_WEIGHT:
+        return &CWeightEx::s_Instance;
+    case SChannel::CT_LIGHT_COLOR:
+        return &CLightColorEx::s_Instance;
     default:
+        if (dbIsScalarParticleChannel(channel.getType()))
+            return &CFloatEx::s_Instance;
         return nullptr;
     }
 }
@@ -429,8 +442,20 @@ CAnimationTrack* CColladaDatabase::constructAnimation(const SAnimation& record) 
     case SChannel::CT_PS_SPIN_AXIS:
         track = DUZ_NEW CVector3d(record);
         break;
+    case SChannel::CT_MORPH_WEIGHT:
+        track = DUZ_NEW CWeight(record);
+        break;
+    case SChannel::CT_LIGHT_COLOR:
+        track = DUZ_NEW CLightColor(record);
+        break;
+    case SChannel::CT_IMAGE:
+        track = DUZ_NEW CImageFileList(record);
+        break;
     default:
-        return nullptr;
+        if (!dbIsScalarParticleChannel(record.getChannels()[0].getType()))
+            return nullptr;
+        track = DUZ_NEW CFloat(record);
+        break;
     }
     // Keys and values that do not lie in the image make no track.
     if (!isAnimationSound(record, 1, track->getKeySize()))

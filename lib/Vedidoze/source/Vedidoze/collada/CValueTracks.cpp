@@ -1,0 +1,149 @@
+#include "collada/CValueTracks.h"
+
+#include <cstring>
+
+namespace duz
+{
+namespace collada
+{
+namespace animation_track
+{
+
+const CFloatEx CFloatEx::s_Instance{};
+const CWeightEx CWeightEx::s_Instance{};
+const CLightColorEx CLightColorEx::s_Instance{};
+
+namespace
+{
+
+u32 valueTrackKeyAt(const SAnimation& animation, s32 key, u32 keySize)
+{
+    return animation.getSamplers()[0].getOutput().getDataOffset() + static_cast<u32>(key) * keySize;
+}
+
+f32 valueTrackFloatKey(const SAnimation& a, s32 key) { return a.getImage()->readF32(valueTrackKeyAt(a, key, 4)); }
+
+void valueTrackStoreFloat(void* p, f32 f) { std::memcpy(p, &f, 4); }
+
+} // namespace
+
+// ---- floats and weights ----
+
+void CFloatEx::getBlendedValue(const void* values, const f32* weights, s32 count, void* result) const
+{
+    f32 sum = 0.0f;
+    for (s32 i = 0; i < count; ++i)
+    {
+        f32 v;
+        std::memcpy(&v, static_cast<const u8*>(values) + 4 * i, 4);
+        sum += v * weights[i];
+    }
+    valueTrackStoreFloat(result, sum);
+}
+
+void CFloatEx::getKeyBasedValue(const SAnimation& a, s32 key0, s32 key1, f32 factor, void* value) const
+{
+    const f32 k0 = valueTrackFloatKey(a, key0);
+    valueTrackStoreFloat(value, k0 + factor * (valueTrackFloatKey(a, key1) - k0));
+}
+
+void CFloatEx::getKeyBasedValue(const SAnimation& a, s32 key, void* value) const
+{
+    valueTrackStoreFloat(value, valueTrackFloatKey(a, key));
+}
+
+void CFloatEx::applyValue(const void* value, void* target) const { std::memcpy(target, value, 4); }
+
+// ---- light colours ----
+
+void CLightColorEx::getBlendedValue(const void* values, const f32* weights, s32 count, void* result) const
+{
+    if (count <= 0)
+        return;
+    auto load = [values](s32 i, f32* c) { std::memcpy(c, static_cast<const u8*>(values) + 16 * i, 16); };
+    auto clamp01 = [](f32 t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); };
+    f32 acc[4];
+    load(0, acc);
+    if (count == 2)
+    {
+        if (weights[0] == 0.0f)
+            load(1, acc);
+        else if (weights[1] != 0.0f)
+        {
+            f32 b[4];
+            load(1, b);
+            const f32 t = clamp01(weights[1] / (weights[0] + weights[1]));
+            for (int c = 0; c < 4; ++c)
+                acc[c] = acc[c] * (1.0f - t) + b[c] * t;
+        }
+    }
+    else if (count >= 3)
+    {
+        f32 sum = weights[0];
+        for (s32 i = 1; i < count; ++i)
+        {
+            if (weights[i] == 0.0f)
+                continue;
+            sum += weights[i];
+            const f32 t = clamp01(weights[i] / sum);
+            f32 b[4];
+            load(i, b);
+            for (int c = 0; c < 4; ++c)
+                acc[c] = acc[c] * (1.0f - t) + b[c] * t;
+        }
+    }
+    std::memcpy(result, acc, 16);
+}
+
+void CLightColorEx::getKeyBasedValue(const SAnimation& a, s32 key0, s32 key1, f32 factor, void* value) const
+{
+    const u32 at0 = valueTrackKeyAt(a, key0, 3);
+    const u32 at1 = valueTrackKeyAt(a, key1, 3);
+    for (u32 c = 0; c < 3; ++c)
+    {
+        const f32 v0 = a.getImage()->readU8(at0 + c) / 255.0f;
+        const f32 v1 = a.getImage()->readU8(at1 + c) / 255.0f;
+        valueTrackStoreFloat(static_cast<u8*>(value) + 4 * c, v0 + factor * (v1 - v0));
+    }
+}
+
+void CLightColorEx::getKeyBasedValue(const SAnimation& a, s32 key, void* value) const
+{
+    const u32 at = valueTrackKeyAt(a, key, 3);
+    for (u32 c = 0; c < 3; ++c)
+        valueTrackStoreFloat(static_cast<u8*>(value) + 4 * c, a.getImage()->readU8(at + c) / 255.0f);
+}
+
+void CLightColorEx::applyValue(const void* value, void* target) const { std::memcpy(target, value, 16); }
+
+// ---- image lists ----
+
+CImageFileList::CImageFileList(const SAnimation& animation) : CAnimationTrack(animation), CycleLength(0)
+{
+    const SSource times = animation.getSources()[0];
+    if (times.getCount() > 0 && times.holds(4))
+        CycleLength = animation.getImage()->readS32(times.getDataOffset() + 4 * static_cast<u32>(times.getCount() - 1));
+}
+
+void CImageFileList::getKeyBasedValue(s32 key, void* value) const
+{
+    void* texture = Animation.getImage()->getPointer(valueTrackKeyAt(Animation, key, 4));
+    std::memcpy(value, &texture, sizeof texture);
+}
+
+void CImageFileList::getKeyBasedValue(s32 key0, s32, f32, void* value) const { getKeyBasedValue(key0, value); }
+
+void CImageFileList::getValue(s32 time, void* value) const
+{
+    // A list whose last key time is 0 or less does not wrap.
+    const s32 reduced = CycleLength > 0 ? time % CycleLength : time;
+    SAnimationKeyPos pos;
+    if (findAnimationKey(Animation, 0, reduced, false, getKeySize(), pos))
+        getKeyBasedValue(pos.Key, value);
+}
+
+void CImageFileList::getValue(s32 time, void* value, s32&) const { getValue(time, value); }
+
+} // namespace animation_track
+} // namespace collada
+} // namespace duz

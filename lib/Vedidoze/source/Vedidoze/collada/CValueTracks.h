@@ -1,0 +1,107 @@
+// Tracks of single values: particle floats, morph weights, light colours and
+// the texture chosen from an image list.
+#pragma once
+
+#include "collada/CTransformTracks.h"
+
+namespace duz
+{
+namespace collada
+{
+namespace animation_track
+{
+
+//! Float parameters: 1-float keys, blended as a weighted sum from 0.
+class CFloatEx : public CAnimationTrackEx
+{
+public:
+    using CAnimationTrackEx::applyValue;
+    using CAnimationTrackEx::getBlendedValue;
+    using CAnimationTrackEx::getKeyBasedValue;
+
+    s32 getValueSize() const override { return 4; }
+    u32 getKeySize() const override { return 4; }
+    void getBlendedValue(const void* values, const f32* weights, s32 count, void* result) const override;
+    void getKeyBasedValue(const SAnimation& animation, s32 key0, s32 key1, f32 factor, void* value) const override;
+    void getKeyBasedValue(const SAnimation& animation, s32 key, void* value) const override;
+    void applyValue(const void* value, void* target) const override;
+
+    static const CFloatEx s_Instance;
+};
+
+//! Morph-target weights: as floats.
+class CWeightEx : public CFloatEx
+{
+public:
+    static const CWeightEx s_Instance;
+};
+
+//! Light colours: keys of three bytes r, g, b; the value is four floats
+//! r, g, b, a of which the keys leave a alone.
+class CLightColorEx : public CAnimationTrackEx
+{
+public:
+    using CAnimationTrackEx::applyValue;
+    using CAnimationTrackEx::getBlendedValue;
+    using CAnimationTrackEx::getKeyBasedValue;
+
+    s32 getValueSize() const override { return 16; }
+    u32 getKeySize() const override { return 3; }
+    void getBlendedValue(const void* values, const f32* weights, s32 count, void* result) const override;
+    void getKeyBasedValue(const SAnimation& animation, s32 key0, s32 key1, f32 factor, void* value) const override;
+    void getKeyBasedValue(const SAnimation& animation, s32 key, void* value) const override;
+    void applyValue(const void* value, void* target) const override;
+
+    static const CLightColorEx s_Instance;
+};
+
+class CFloat : public CBoundTrack<CFloatEx>
+{
+public:
+    using CBoundTrack::CBoundTrack;
+};
+class CWeight : public CBoundTrack<CWeightEx>
+{
+public:
+    using CBoundTrack::CBoundTrack;
+};
+class CLightColor : public CBoundTrack<CLightColorEx>
+{
+public:
+    using CBoundTrack::CBoundTrack;
+};
+
+//! The texture an image list shows at a time. Keys are the list's texture
+//! slots (the image's side table), so the value is a texture pointer. Times
+//! wrap at the cycle length, the last key time.
+class CImageFileList : public CAnimationTrack
+{
+public:
+    using CAnimationTrack::getBlendedValue;
+    using CAnimationTrack::getKeyBasedValue;
+    using CAnimationTrack::getValue;
+
+    explicit CImageFileList(const SAnimation& animation);
+
+    s32 getValueSize() const override { return static_cast<s32>(sizeof(void*)); }
+    u32 getKeySize() const override { return 4; }
+    void getBlendedValue(const void*, const f32*, s32, void*) const override {}
+    //! The list steps: key0.
+    void getKeyBasedValue(s32 key0, s32 key1, f32 factor, void* value) const override;
+    void getKeyBasedValue(s32 key, void* value) const override;
+    const CAnimationTrackEx* getAnimationTrackEx() const override { return nullptr; }
+
+    //! The texture at time modulo the cycle length (no wrap for a cycle of
+    //! 0 or less); keyIndex is not written.
+    virtual void getValue(s32 time, void* value) const;
+    virtual void getValue(s32 time, void* value, s32& keyIndex) const;
+
+    s32 getCycleLength() const { return CycleLength; }
+
+private:
+    s32 CycleLength;
+};
+
+} // namespace animation_track
+} // namespace collada
+} // namespace duz
