@@ -5,6 +5,7 @@
 #include "collada/CResFileManager.h"
 #include "collada/CValueTracks.h"
 #include "io/IReadFile.h"
+#include "scene/ISceneNode.h"
 #include "support/BcolBuilder.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,21 @@ std::vector<f32> colourKeys(const std::vector<u8>& bytes)
     std::memcpy(words.data(), padded.data(), padded.size());
     return words;
 }
+
+// A node that notes every visibility it is given.
+class VisibilityNode : public scene::ISceneNode
+{
+public:
+    void render(void*) override {}
+    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
+    void setVisible(bool visible) override
+    {
+        Calls.push_back(visible);
+        ISceneNode::setVisible(visible);
+    }
+    std::vector<bool> Calls;
+    core::aabbox3d<f32> Box;
+};
 
 } // namespace
 
@@ -208,8 +224,10 @@ TEST_F(ValueTrackFixture, valueChannelCodesChooseTrackAndHandler)
             expected = &CLightColorEx::s_Instance;
         else if (code == 33 || code == 39)
             expected = &CVector3dEx::s_Instance;
-        if (code == 20 || code == 26 || (code >= 21 && code <= 25) || code >= 47)
-            continue; // visibility, transparency and material colours come with the material tracks
+        if (code == 20)
+            expected = &CVisibilityEx::s_Instance;
+        if (code == 26 || (code >= 21 && code <= 25) || code >= 47)
+            continue; // transparency and material colours come with the material tracks
         EXPECT_EQ(expected, record.getHandler());
         CAnimationTrack* track = Db.constructAnimation(record);
         EXPECT_EQ(expected != nullptr || code == 15, track != nullptr);
@@ -222,4 +240,61 @@ TEST_F(ValueTrackFixture, valueChannelCodesChooseTrackAndHandler)
             track->drop();
         }
     }
+}
+
+TEST_F(ValueTrackFixture, visibilityStepsAndTellsTheNode)
+{
+    BcolDocument doc;
+    doc.animations = {{"vis", "node", SChannel::CT_VISIBILITY, 0, 1, {0, 100, 200}, {0.999f, 1.0f, 0.0f}, {}, 0, 1}};
+    load(doc);
+    const SAnimation record = Db.getAnimation("vis");
+    EXPECT_EQ(&CVisibilityEx::s_Instance, record.getHandler());
+    CAnimationTrack* track = Db.constructAnimation(record);
+    ASSERT_NE(nullptr, track);
+
+    struct Case
+    {
+        s32 time;
+        u32 word;
+    };
+    for (const Case& c : {Case{0, 0}, Case{50, 0}, Case{99, 0}, Case{100, 1}, Case{150, 1}, Case{250, 0}})
+    {
+        u32 bound = 7, handled = 7;
+        track->getValue(c.time, &bound, true);
+        record.getHandler()->getValue(record, c.time, &handled, true);
+        EXPECT_EQ(c.word, bound) << c.time;
+        EXPECT_EQ(c.word, handled) << c.time;
+    }
+    VisibilityNode node;
+    track->applyValue(150, &node, true);
+    record.getHandler()->applyValue(record, 50, &node, true);
+    EXPECT_EQ((std::vector<bool>{true, false}), node.Calls);
+    track->drop();
+
+    // Blends: an input of weight 0 does not hide.
+    const u32 words[2] = {1, 0};
+    struct BlendCase
+    {
+        f32 w[2];
+        u32 expected;
+    };
+    for (const BlendCase& c : {BlendCase{{1, 0}, 1}, BlendCase{{1, 0.5f}, 0}})
+    {
+        u32 r = 7;
+        CVisibilityEx::s_Instance.getBlendedValue(words, c.w, 2, &r);
+        EXPECT_EQ(c.expected, r);
+    }
+    node.Calls.clear();
+    const f32 hiding[2] = {1, 0.5f};
+    CVisibilityEx::s_Instance.applyBlendedValue(words, hiding, 2, &node);
+    EXPECT_EQ((std::vector<bool>{true, false}), node.Calls);
+    EXPECT_FALSE(node.isVisible());
+
+    u8 value[4] = {9, 9, 9, 9};
+    CVisibilityEx::s_Instance.retrieveValue(&node, value);
+    EXPECT_EQ(0, value[0]);
+    EXPECT_EQ(9, value[1]) << "only the first byte";
+    value[0] = 1;
+    CVisibilityEx::s_Instance.applyValue(value, &node);
+    EXPECT_TRUE(node.isVisible());
 }

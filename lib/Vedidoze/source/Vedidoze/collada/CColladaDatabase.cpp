@@ -403,6 +403,8 @@ const IAnimationTrackEx* CColladaDatabase::getAnimationTrackEx(const SChannel& c
         return &CWeightEx::s_Instance;
     case SChannel::CT_LIGHT_COLOR:
         return &CLightColorEx::s_Instance;
+    case SChannel::CT_VISIBILITY:
+        return &CVisibilityEx::s_Instance;
     default:
         if (dbIsScalarParticleChannel(channel.getType()))
             return &CFloatEx::s_Instance;
@@ -450,6 +452,9 @@ CAnimationTrack* CColladaDatabase::constructAnimation(const SAnimation& record) 
         break;
     case SChannel::CT_IMAGE:
         track = DUZ_NEW CImageFileList(record);
+        break;
+    case SChannel::CT_VISIBILITY:
+        track = DUZ_NEW CVisibility(record);
         break;
     default:
         if (!dbIsScalarParticleChannel(record.getChannels()[0].getType()))

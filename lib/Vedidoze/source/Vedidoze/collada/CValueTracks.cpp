@@ -1,5 +1,7 @@
 #include "collada/CValueTracks.h"
 
+#include "scene/ISceneNode.h"
+
 #include <cstring>
 
 namespace duz
@@ -12,6 +14,7 @@ namespace animation_track
 const CFloatEx CFloatEx::s_Instance{};
 const CWeightEx CWeightEx::s_Instance{};
 const CLightColorEx CLightColorEx::s_Instance{};
+const CVisibilityEx CVisibilityEx::s_Instance{};
 
 namespace
 {
@@ -53,6 +56,79 @@ void CFloatEx::getKeyBasedValue(const SAnimation& a, s32 key, void* value) const
 }
 
 void CFloatEx::applyValue(const void* value, void* target) const { std::memcpy(target, value, 4); }
+
+// ---- visibility ----
+
+namespace
+{
+
+// A key that is not a number is not visible.
+bool visibilityKeyShows(const SAnimation& a, s32 key) { return valueTrackFloatKey(a, key) >= 1.0f; }
+
+u32 visibilityWord(const void* values, s32 i)
+{
+    u32 w;
+    std::memcpy(&w, static_cast<const u8*>(values) + 4 * i, 4);
+    return w;
+}
+
+} // namespace
+
+void CVisibilityEx::getBlendedValue(const void* values, const f32* weights, s32 count, void* result) const
+{
+    u32 visible = 1;
+    for (s32 i = 0; i < count; ++i)
+        if (weights[i] != 0.0f && visibilityWord(values, i) == 0)
+        {
+            visible = 0;
+            break;
+        }
+    std::memcpy(result, &visible, 4);
+}
+
+void CVisibilityEx::applyBlendedValue(const void* values, const f32* weights, s32 count, void* target) const
+{
+    auto* node = static_cast<scene::ISceneNode*>(target);
+    node->setVisible(true);
+    for (s32 i = 0; i < count; ++i)
+        if (weights[i] != 0.0f && visibilityWord(values, i) == 0)
+        {
+            node->setVisible(false);
+            return;
+        }
+}
+
+void CVisibilityEx::getKeyBasedValue(const SAnimation& a, s32 key0, s32, f32, void* value) const
+{
+    getKeyBasedValue(a, key0, value);
+}
+
+void CVisibilityEx::getKeyBasedValue(const SAnimation& a, s32 key, void* value) const
+{
+    const u32 visible = visibilityKeyShows(a, key) ? 1 : 0;
+    std::memcpy(value, &visible, 4);
+}
+
+void CVisibilityEx::applyKeyBasedValue(const SAnimation& a, s32 key0, s32, f32, void* target) const
+{
+    applyKeyBasedValue(a, key0, target);
+}
+
+void CVisibilityEx::applyKeyBasedValue(const SAnimation& a, s32 key, void* target) const
+{
+    static_cast<scene::ISceneNode*>(target)->setVisible(visibilityKeyShows(a, key));
+}
+
+void CVisibilityEx::applyValue(const void* value, void* target) const
+{
+    static_cast<scene::ISceneNode*>(target)->setVisible(*static_cast<const u8*>(value) != 0);
+}
+
+void CVisibilityEx::retrieveValue(const void* target, void* value) const
+{
+    auto* node = static_cast<scene::ISceneNode*>(const_cast<void*>(target));
+    *static_cast<u8*>(value) = node->getVisibility() ? 1 : 0;
+}
 
 // ---- light colours ----
 

@@ -55,6 +55,32 @@ public:
     static const CLightColorEx s_Instance;
 };
 
+//! Node visibility: a key is visible when it is 1.0 or more; the value is
+//! the word 1 or 0; the target is the scene node (scene::ISceneNode), which
+//! applies are told through setVisible. Visibility always steps.
+class CVisibilityEx : public CAnimationTrackEx
+{
+public:
+    using CAnimationTrackEx::applyBlendedValue;
+    using CAnimationTrackEx::applyKeyBasedValue;
+    using CAnimationTrackEx::applyValue;
+    using CAnimationTrackEx::getBlendedValue;
+    using CAnimationTrackEx::getKeyBasedValue;
+
+    s32 getValueSize() const override { return 4; }
+    u32 getKeySize() const override { return 4; }
+    void getBlendedValue(const void* values, const f32* weights, s32 count, void* result) const override;
+    void applyBlendedValue(const void* values, const f32* weights, s32 count, void* target) const override;
+    void getKeyBasedValue(const SAnimation& animation, s32 key0, s32 key1, f32 factor, void* value) const override;
+    void getKeyBasedValue(const SAnimation& animation, s32 key, void* value) const override;
+    void applyKeyBasedValue(const SAnimation& animation, s32 key0, s32 key1, f32 factor, void* target) const override;
+    void applyKeyBasedValue(const SAnimation& animation, s32 key, void* target) const override;
+    void applyValue(const void* value, void* target) const override;
+    void retrieveValue(const void* target, void* value) const override;
+
+    static const CVisibilityEx s_Instance;
+};
+
 class CFloat : public CBoundTrack<CFloatEx>
 {
 public:
@@ -64,6 +90,26 @@ class CWeight : public CBoundTrack<CWeightEx>
 {
 public:
     using CBoundTrack::CBoundTrack;
+};
+class CVisibility : public CBoundTrack<CVisibilityEx>
+{
+public:
+    using CBoundTrack::applyBlendedValue;
+    using CBoundTrack::applyKeyBasedValue;
+    using CBoundTrack::CBoundTrack;
+
+    void applyBlendedValue(const void* values, const f32* weights, s32 count, void* target) override
+    {
+        CVisibilityEx::s_Instance.applyBlendedValue(values, weights, count, target);
+    }
+    void applyKeyBasedValue(s32 key0, s32 key1, f32 factor, void* target) const override
+    {
+        CVisibilityEx::s_Instance.applyKeyBasedValue(Animation, key0, key1, factor, target);
+    }
+    void applyKeyBasedValue(s32 key, void* target) const override
+    {
+        CVisibilityEx::s_Instance.applyKeyBasedValue(Animation, key, target);
+    }
 };
 class CLightColor : public CBoundTrack<CLightColorEx>
 {
