@@ -233,34 +233,44 @@ void BcolBuilder::writeImage(std::size_t pos, const BcolImageDesc& image)
 void BcolBuilder::writeAnimation(std::size_t pos, const BcolAnimationDesc& anim)
 {
     putString(pos, anim.id);
-    const std::size_t sources = array(pos + 4, 2, 12);
-    const std::int32_t n = static_cast<std::int32_t>(anim.times.size());
-    putS32(sources + 4, n);
-    if (n > 0)
+    std::vector<BcolAnimationDesc::Channel> channels{{anim.type, anim.times, anim.values}};
+    channels.insert(channels.end(), anim.moreChannels.begin(), anim.moreChannels.end());
+    const std::int32_t channelCount = static_cast<std::int32_t>(channels.size());
+    const std::size_t sources = array(pos + 4, 2 * channelCount, 12);
+    const std::size_t samplers = array(pos + 12, channelCount, 20);
+    const std::size_t channelRecords = array(pos + 20, channelCount, 16);
+    for (std::int32_t c = 0; c < channelCount; ++c)
     {
-        const std::size_t times = alloc(4 * anim.times.size());
-        link(sources + 8, times);
-        for (std::size_t i = 0; i < anim.times.size(); ++i)
-            putS32(times + 4 * i, anim.times[i]);
+        const auto& ch = channels[c];
+        const std::size_t timeSource = sources + 24 * c;
+        const std::int32_t n = static_cast<std::int32_t>(ch.times.size());
+        putS32(timeSource + 4, n);
+        if (n > 0)
+        {
+            const std::size_t times = alloc(4 * ch.times.size());
+            link(timeSource + 8, times);
+            for (std::size_t i = 0; i < ch.times.size(); ++i)
+                putS32(times + 4 * i, ch.times[i]);
+        }
+        putS32(timeSource + 12 + 4, (c == 0 && anim.valueCount >= 0) ? anim.valueCount : n);
+        if (!ch.values.empty())
+        {
+            const std::size_t values = alloc(4 * ch.values.size());
+            link(timeSource + 12 + 8, values);
+            for (std::size_t i = 0; i < ch.values.size(); ++i)
+                putF32(values + 4 * i, ch.values[i]);
+        }
+        const std::size_t sampler = samplers + 20 * c;
+        putS32(sampler, anim.interpolation);
+        putS32(sampler + 4, c == 0 ? anim.input : 2 * c);
+        putS32(sampler + 8, c == 0 ? anim.output : 2 * c + 1);
+        putS32(sampler + 12, -1);
+        putS32(sampler + 16, -1);
+        const std::size_t channel = channelRecords + 16 * c;
+        putString(channel + 4, anim.target);
+        putU32(channel + 8, ch.type);
+        putU8(channel + 12, anim.subIndex);
     }
-    putS32(sources + 12 + 4, anim.valueCount < 0 ? n : anim.valueCount);
-    if (!anim.values.empty())
-    {
-        const std::size_t values = alloc(4 * anim.values.size());
-        link(sources + 12 + 8, values);
-        for (std::size_t i = 0; i < anim.values.size(); ++i)
-            putF32(values + 4 * i, anim.values[i]);
-    }
-    const std::size_t sampler = array(pos + 12, 1, 20);
-    putS32(sampler, anim.interpolation);
-    putS32(sampler + 4, anim.input);
-    putS32(sampler + 8, anim.output);
-    putS32(sampler + 12, -1);
-    putS32(sampler + 16, -1);
-    const std::size_t channel = array(pos + 20, 1, 16);
-    putString(channel + 4, anim.target);
-    putU32(channel + 8, anim.type);
-    putU8(channel + 12, anim.subIndex);
     if (!anim.defaultValue.empty())
     {
         const std::size_t def = alloc(4 * anim.defaultValue.size());

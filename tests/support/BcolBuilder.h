@@ -110,6 +110,15 @@ struct BcolAnimationDesc
     std::int32_t output = 1;
     //! The value source's Count; -1: as many as key times.
     std::int32_t valueCount = -1;
+    //! Channels after the first (texture transforms), each with a sampler
+    //! and sources of its own: {type, key times, values}.
+    struct Channel
+    {
+        std::uint32_t type;
+        std::vector<std::int32_t> times;
+        std::vector<float> values;
+    };
+    std::vector<Channel> moreChannels = {};
 };
 
 struct BcolDocument

@@ -6,6 +6,9 @@
 #include "collada/CValueTracks.h"
 #include "io/IReadFile.h"
 #include "scene/ISceneNode.h"
+#include "video/SMaterial.h"
+
+#include <cmath>
 #include "support/BcolBuilder.h"
 
 #include <gtest/gtest.h>
@@ -226,8 +229,10 @@ TEST_F(ValueTrackFixture, valueChannelCodesChooseTrackAndHandler)
             expected = &CVector3dEx::s_Instance;
         if (code == 20)
             expected = &CVisibilityEx::s_Instance;
-        if (code == 26 || (code >= 21 && code <= 25) || code >= 47)
-            continue; // transparency and material colours come with the material tracks
+        if (code == 26)
+            expected = &CTransparencyEx::Instance;
+        if ((code >= 21 && code <= 25) || code >= 47)
+            continue; // the material colours have tracks of their own
         EXPECT_EQ(expected, record.getHandler());
         CAnimationTrack* track = Db.constructAnimation(record);
         EXPECT_EQ(expected != nullptr || code == 15, track != nullptr);
@@ -297,4 +302,107 @@ TEST_F(ValueTrackFixture, visibilityStepsAndTellsTheNode)
     value[0] = 1;
     CVisibilityEx::s_Instance.applyValue(value, &node);
     EXPECT_TRUE(node.isVisible());
+}
+
+namespace
+{
+
+u32 floatBits(f32 f)
+{
+    u32 u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+} // namespace
+
+TEST_F(ValueTrackFixture, transparencySetsDiffuseAlphaOnlyWhenItChanges)
+{
+    BcolDocument doc;
+    doc.animations = {{"t", "fx", SChannel::CT_TRANSPARENCY, 0, 1, {0, 100}, {0.5f, 1.0f}, {}, 0, 1}};
+    load(doc);
+    CAnimationTrack* track = Db.constructAnimation("t");
+    ASSERT_NE(nullptr, track);
+    EXPECT_EQ(&CTransparencyEx::Instance, track->getAnimationTrackEx());
+
+    video::SMaterial material;
+    material.clearDirtyBits(0xF8);
+    track->applyValue(0, &material, true);
+    EXPECT_EQ(127u, material.getDiffuseColor().getAlpha());
+    EXPECT_NE(0u, material.getDirtyBits() & 0x08);
+    material.clearDirtyBits(0x08);
+    track->applyValue(0, &material, true);
+    EXPECT_EQ(0u, material.getDirtyBits() & 0x08) << "an unchanged alpha leaves the material clean";
+    track->applyValue(50, &material, true);
+    EXPECT_EQ(191u, material.getDiffuseColor().getAlpha());
+    track->drop();
+
+    // The handler moves only the alpha between materials.
+    video::SMaterial other;
+    other.setDiffuseColor(video::SColor(10, 1, 2, 3));
+    CTransparencyEx::Instance.applyValue(&material, &other);
+    EXPECT_EQ(191u, other.getDiffuseColor().getAlpha());
+    EXPECT_EQ(1u, other.getDiffuseColor().getRed());
+}
+
+TEST_F(ValueTrackFixture, textureTransformsWriteTheFirstLayerMatrix)
+{
+    const f32 pi = 3.14159265f;
+    const std::vector<u32> defaults = {floatBits(0.25f), floatBits(0.5f), floatBits(0), floatBits(1), floatBits(1)};
+    BcolAnimationDesc rotation{"rot", "fx", SChannel::CT_TEXTURE_ROTATE, 0, 1, {0, 100}, {0, pi}, defaults, 0, 1};
+    BcolAnimationDesc steps{"steps", "fx", SChannel::CT_TEXTURE_OFFSET_U, 0, 1, {0, 70, 100}, {0, 1, 2}, defaults, 0, 1};
+    steps.moreChannels.push_back({SChannel::CT_TEXTURE_OFFSET_V, {0, 40, 100}, {0, 1, 2}});
+    BcolAnimationDesc noDefault{"bare", "fx", SChannel::CT_TEXTURE_ROTATE, 0, 1, {0}, {1}, {}, 0, 1};
+    BcolDocument doc;
+    doc.animations = {rotation, steps, noDefault};
+    load(doc);
+
+    CAnimationTrack* track = Db.constructAnimation("rot");
+    ASSERT_NE(nullptr, track);
+    video::SMaterial material;
+    material.clearDirtyBits(0xF8);
+    s32 key = 5;
+    track->applyValue(50, &material, key, true);
+    EXPECT_EQ(5, key);
+    EXPECT_NE(0u, material.getDirtyBits() & 0x10);
+    const core::matrix4& m = material.getTextureMatrix(0);
+    EXPECT_NEAR(0.0f, m[0], 1e-6f);
+    EXPECT_NEAR(1.0f, m[1], 1e-6f);
+    EXPECT_NEAR(-1.0f, m[4], 1e-6f);
+    EXPECT_NEAR(0.0f, m[5], 1e-6f);
+    EXPECT_EQ(0.25f, m[8]) << "the offsets stay at the default value";
+    EXPECT_EQ(0.5f, m[9]);
+    // The other timed operations of the bound form do nothing.
+    video::SMaterial untouched;
+    track->applyValue(50, &untouched, true);
+    EXPECT_EQ(nullptr, untouched.getTextureMatrixPointer(0));
+    track->drop();
+
+    // A first channel exactly on a key makes the later ones step.
+    const SAnimation stepsRecord = Db.getAnimation("steps");
+    f32 value[5] = {9, 9, 9, 9, 9};
+    s32 ignored = 3;
+    stepsRecord.getHandler()->getValue(stepsRecord, 70, value, ignored, true);
+    EXPECT_EQ(1.0f, value[0]);
+    EXPECT_EQ(1.0f, value[1]) << "stepped at key 1 instead of interpolating towards 2";
+    EXPECT_EQ(0, value[2]);
+    EXPECT_EQ(3, ignored);
+    stepsRecord.getHandler()->getValue(stepsRecord, 55, value, ignored, true);
+    EXPECT_FLOAT_EQ(55.0f / 70.0f, value[0]);
+    EXPECT_FLOAT_EQ(1.25f, value[1]);
+
+    // Without a default value there is nothing to start from.
+    EXPECT_EQ(nullptr, Db.constructAnimation("bare"));
+
+    // Blends sum the weighted inputs and leave them alone.
+    f32 inputs[10] = {1, 2, 0.5f, 1, 1, 1, 2, 0.5f, 1, 1};
+    const f32 weights[2] = {0.5f, 0.5f};
+    f32 sum[5];
+    CTextureTransformEx::s_Instance.getBlendedValue(inputs, weights, 2, sum);
+    const f32 expected[5] = {1, 2, 0.5f, 1, 1};
+    for (int c = 0; c < 5; ++c)
+    {
+        EXPECT_FLOAT_EQ(expected[c], sum[c]) << c;
+        EXPECT_EQ(expected[c], inputs[c]) << "input untouched " << c;
+    }
 }

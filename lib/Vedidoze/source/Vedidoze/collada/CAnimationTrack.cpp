@@ -32,7 +32,8 @@ bool findAnimationKey(const SAnimation& animation, s32 samplerIndex, s32 time, b
     }
     pos.Key = hi;
     const s32 at = keyTime(hi);
-    if (time == at || hi == last || !interpolate || sampler.getInterpolation() == 0)
+    pos.Exact = time == at || hi == last;
+    if (pos.Exact || !interpolate || sampler.getInterpolation() == 0)
     {
         pos.Step = true;
         pos.Factor = 0.0f;

@@ -51,14 +51,14 @@ public:
     //! The handler computing the same values (null for types without one).
     virtual const CAnimationTrackEx* getAnimationTrackEx() const = 0;
 
-    void getValue(s32 time, void* value, bool interpolate) const;
-    void applyValue(s32 time, void* target, bool interpolate) const;
-    void getValue(s32 time, void* value, s32& keyIndex, bool interpolate) const;
-    void applyValue(s32 time, void* target, s32& keyIndex, bool interpolate) const;
-    void getValue(s32 time, void* value, f32 weight, bool interpolate) const;
-    void applyValue(s32 time, void* target, f32 weight, bool interpolate) const;
-    void getValue(s32 time, void* value, s32& keyIndex, f32 weight, bool interpolate) const;
-    void applyValue(s32 time, void* target, s32& keyIndex, f32 weight, bool interpolate) const;
+    virtual void getValue(s32 time, void* value, bool interpolate) const;
+    virtual void applyValue(s32 time, void* target, bool interpolate) const;
+    virtual void getValue(s32 time, void* value, s32& keyIndex, bool interpolate) const;
+    virtual void applyValue(s32 time, void* target, s32& keyIndex, bool interpolate) const;
+    virtual void getValue(s32 time, void* value, f32 weight, bool interpolate) const;
+    virtual void applyValue(s32 time, void* target, f32 weight, bool interpolate) const;
+    virtual void getValue(s32 time, void* value, s32& keyIndex, f32 weight, bool interpolate) const;
+    virtual void applyValue(s32 time, void* target, s32& keyIndex, f32 weight, bool interpolate) const;
 
     //! Bytes of one key in the value source.
     virtual u32 getKeySize() const = 0;

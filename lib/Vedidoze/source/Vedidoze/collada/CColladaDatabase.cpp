@@ -405,9 +405,13 @@ const IAnimationTrackEx* CColladaDatabase::getAnimationTrackEx(const SChannel& c
         return &CLightColorEx::s_Instance;
     case SChannel::CT_VISIBILITY:
         return &CVisibilityEx::s_Instance;
+    case SChannel::CT_TRANSPARENCY:
+        return &CTransparencyEx::Instance;
     default:
         if (dbIsScalarParticleChannel(channel.getType()))
             return &CFloatEx::s_Instance;
+        if (channel.getType() >= SChannel::CT_TEXTURE_OFFSET_U && channel.getType() <= SChannel::CT_TEXTURE_SCALE_V)
+            return &CTextureTransformEx::s_Instance;
         return nullptr;
     }
 }
@@ -456,6 +460,22 @@ CAnimationTrack* CColladaDatabase::constructAnimation(const SAnimation& record) 
     case SChannel::CT_VISIBILITY:
         track = DUZ_NEW CVisibility(record);
         break;
+    case SChannel::CT_TRANSPARENCY:
+        track = DUZ_NEW CTransparency(record);
+        break;
+    case SChannel::CT_TEXTURE_OFFSET_U:
+    case SChannel::CT_TEXTURE_OFFSET_V:
+    case SChannel::CT_TEXTURE_ROTATE:
+    case SChannel::CT_TEXTURE_SCALE_U:
+    case SChannel::CT_TEXTURE_SCALE_V:
+    {
+        // Every channel is evaluated, over the default value.
+        const u32 defaults = record.getDefaultValueOffset();
+        if (defaults == 0 || !record.getImage()->contains(defaults, 20) ||
+            !isAnimationSound(record, record.getChannels().size(), 4))
+            return nullptr;
+        return DUZ_NEW CTextureTransform(record);
+    }
     default:
         if (!dbIsScalarParticleChannel(record.getChannels()[0].getType()))
             return nullptr;

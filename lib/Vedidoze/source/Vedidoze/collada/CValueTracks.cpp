@@ -223,3 +223,159 @@ void CImageFileList::getValue(s32 time, void* value, s32&) const { getValue(time
 } // namespace animation_track
 } // namespace collada
 } // namespace duz
+
+#include "core/CMatrix4.h"
+#include "video/SMaterial.h"
+
+#include <cmath>
+
+namespace duz
+{
+namespace collada
+{
+namespace animation_track
+{
+
+const CTransparencyEx CTransparencyEx::Instance{};
+const CTransparencyEx& CTransparencyEx::s_Instance = CTransparencyEx::Instance;
+const CTextureTransformEx CTextureTransformEx::s_Instance{};
+
+// ---- transparency ----
+
+namespace
+{
+
+void transparencySetOpacity(void* value, f32 opacity)
+{
+    auto* material = static_cast<video::SMaterial*>(value);
+    const f32 scaled = 255.0f * opacity;
+    // Toward zero; negative (and not-a-number) opacities give 0.
+    const u32 alpha = scaled > 0.0f ? (scaled < 4294967040.0f ? static_cast<u32>(scaled) : 0xFFFFFFFFu) : 0u;
+    video::SColor diffuse = material->getDiffuseColor();
+    if ((alpha & 0xFF) == diffuse.getAlpha())
+        return;
+    diffuse.setAlpha(alpha);
+    material->setDiffuseColor(diffuse);
+}
+
+} // namespace
+
+s32 CTransparencyEx::getValueSize() const { return static_cast<s32>(sizeof(video::SMaterial)); }
+
+void CTransparencyEx::getKeyBasedValue(const SAnimation& a, s32 key0, s32 key1, f32 factor, void* value) const
+{
+    const f32 k0 = valueTrackFloatKey(a, key0);
+    transparencySetOpacity(value, k0 + factor * (valueTrackFloatKey(a, key1) - k0));
+}
+
+void CTransparencyEx::getKeyBasedValue(const SAnimation& a, s32 key, void* value) const
+{
+    transparencySetOpacity(value, valueTrackFloatKey(a, key));
+}
+
+void CTransparencyEx::applyValue(const void* value, void* target) const
+{
+    const auto* from = static_cast<const video::SMaterial*>(value);
+    auto* to = static_cast<video::SMaterial*>(target);
+    video::SColor diffuse = to->getDiffuseColor();
+    diffuse.setAlpha(from->getDiffuseColor().getAlpha());
+    to->setDiffuseColor(diffuse);
+}
+
+// ---- texture transforms ----
+
+void CTextureTransformEx::getBlendedValue(const void* values, const f32* weights, s32 count, void* result) const
+{
+    f32 sum[5] = {0, 0, 0, 0, 0};
+    for (s32 i = 0; i < count; ++i)
+    {
+        f32 v[5];
+        std::memcpy(v, static_cast<const u8*>(values) + 20 * i, 20);
+        for (int c = 0; c < 5; ++c)
+            sum[c] += weights[i] * v[c];
+    }
+    std::memcpy(result, sum, 20);
+}
+
+void CTextureTransformEx::applyBlendedValue(const void* values, const f32* weights, s32 count, void* target) const
+{
+    f32 sum[5];
+    getBlendedValue(values, weights, count, sum);
+    writeMatrix(sum, *static_cast<video::SMaterial*>(target));
+}
+
+bool CTextureTransformEx::evaluate(const SAnimation& animation, s32 time, f32* value, bool interpolate)
+{
+    res::File* image = animation.getImage();
+    const u32 defaults = animation.getDefaultValueOffset();
+    if (!image || defaults == 0 || !image->contains(defaults, 20))
+        return false;
+    for (u32 c = 0; c < 5; ++c)
+        value[c] = image->readF32(defaults + 4 * c);
+    bool interp = interpolate;
+    const auto channels = animation.getChannels();
+    for (s32 i = 0; i < channels.size(); ++i)
+    {
+        SAnimationKeyPos pos;
+        if (!findAnimationKey(animation, i, time, true, 4, pos))
+            continue;
+        const SSampler sampler = animation.getSamplers()[i];
+        const u32 keys = sampler.getOutput().getDataOffset();
+        const f32 k0 = image->readF32(keys + 4 * static_cast<u32>(pos.Key));
+        f32 number = k0;
+        if (pos.Exact)
+            interp = false; // this channel and every later one step
+        else if (interp && sampler.getInterpolation() != 0)
+            number = k0 + pos.Factor * (image->readF32(keys + 4 * static_cast<u32>(pos.Key + 1)) - k0);
+        const u32 component = channels[i].getType() & 0xFF;
+        if (component >= 1 && component <= 5)
+            value[component - 1] = number;
+    }
+    return true;
+}
+
+void CTextureTransformEx::writeMatrix(const f32* value, video::SMaterial& material)
+{
+    const f32 c = std::cos(value[2]);
+    const f32 s = std::sin(value[2]);
+    core::matrix4 m;
+    m[0] = value[3] * c;
+    m[1] = value[4] * s;
+    m[2] = 0;
+    m[3] = 0;
+    m[4] = -value[3] * s;
+    m[5] = value[4] * c;
+    m[6] = 0;
+    m[7] = 0;
+    m[8] = value[0];
+    m[9] = value[1];
+    m[10] = 1;
+    m[11] = m[12] = m[13] = m[14] = 0;
+    m[15] = 1;
+    material.setTextureMatrix(0, m);
+}
+
+void CTextureTransformEx::getValue(const SAnimation& animation, s32 time, void* value, s32&, bool interpolate) const
+{
+    f32 v[5];
+    if (evaluate(animation, time, v, interpolate))
+        std::memcpy(value, v, 20);
+}
+
+void CTextureTransformEx::applyValue(const void* value, void* target) const
+{
+    f32 v[5];
+    std::memcpy(v, value, 20);
+    writeMatrix(v, *static_cast<video::SMaterial*>(target));
+}
+
+void CTextureTransform::applyValue(s32 time, void* target, s32&, bool interpolate) const
+{
+    f32 v[5];
+    if (CTextureTransformEx::evaluate(Animation, time, v, interpolate))
+        CTextureTransformEx::writeMatrix(v, *static_cast<video::SMaterial*>(target));
+}
+
+} // namespace animation_track
+} // namespace collada
+} // namespace duz

@@ -66,6 +66,8 @@ struct SAnimationKeyPos
     s32 Key = 0;
     bool Step = true;
     f32 Factor = 0.0f;
+    //! The time is exactly on the key, or the key is the last.
+    bool Exact = false;
 };
 
 //! Finds the key for time on sampler samplerIndex: false, and nothing to
