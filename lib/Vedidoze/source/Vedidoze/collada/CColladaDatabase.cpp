@@ -1,6 +1,7 @@
 #include "collada/CColladaDatabase.h"
 
 #include "collada/CImage.h"
+#include "collada/CColorTracks.h"
 #include "collada/CValueTracks.h"
 #include "collada/CResFile.h"
 #include "collada/CResFileManager.h"
@@ -412,7 +413,7 @@ const IAnimationTrackEx* CColladaDatabase::getAnimationTrackEx(const SChannel& c
             return &CFloatEx::s_Instance;
         if (channel.getType() >= SChannel::CT_TEXTURE_OFFSET_U && channel.getType() <= SChannel::CT_TEXTURE_SCALE_V)
             return &CTextureTransformEx::s_Instance;
-        return nullptr;
+        return getColorTrackHandler(channel.getType());
     }
 }
 
@@ -477,9 +478,12 @@ CAnimationTrack* CColladaDatabase::constructAnimation(const SAnimation& record) 
         return DUZ_NEW CTextureTransform(record);
     }
     default:
-        if (!dbIsScalarParticleChannel(record.getChannels()[0].getType()))
+        if (dbIsScalarParticleChannel(record.getChannels()[0].getType()))
+            track = DUZ_NEW CFloat(record);
+        else
+            track = createColorTrack(record.getChannels()[0].getType(), record);
+        if (!track)
             return nullptr;
-        track = DUZ_NEW CFloat(record);
         break;
     }
     // Keys and values that do not lie in the image make no track.
