@@ -34,6 +34,19 @@ bool pickTriangleBeyondBox(const core::triangle3df& t, const core::aabbox3d<f32>
            (p.Z > b.MaxEdge.Z && q.Z > b.MaxEdge.Z && r.Z > b.MaxEdge.Z);
 }
 
+// The squared distance from p to the box of the triangle's corners: no
+// point of the triangle is nearer.
+f32 pickDistanceToTriangleBoxSQ(const core::vector3df& p, const core::triangle3df& t)
+{
+    core::aabbox3d<f32> box(t.pointA);
+    box.addInternalPoint(t.pointB);
+    box.addInternalPoint(t.pointC);
+    const f32 dx = p.X < box.MinEdge.X ? box.MinEdge.X - p.X : (p.X > box.MaxEdge.X ? p.X - box.MaxEdge.X : 0.0f);
+    const f32 dy = p.Y < box.MinEdge.Y ? box.MinEdge.Y - p.Y : (p.Y > box.MaxEdge.Y ? p.Y - box.MaxEdge.Y : 0.0f);
+    const f32 dz = p.Z < box.MinEdge.Z ? box.MinEdge.Z - p.Z : (p.Z > box.MaxEdge.Z ? p.Z - box.MaxEdge.Z : 0.0f);
+    return dx * dx + dy * dy + dz * dz;
+}
+
 } // namespace
 
 CSceneCollisionManager::CSceneCollisionManager(ISceneManager* manager, video::IVideoDriver* driver)
@@ -76,8 +89,9 @@ bool CSceneCollisionManager::getCollisionPoint(const core::line3d<f32>& ray, ITr
         const core::triangle3df& t = Triangles[static_cast<u32>(i)];
         if (pickTriangleBeyondBox(t, rayBox))
             continue;
-        if (ray.start.getDistanceFromSQ(t.pointA) >= nearest && ray.start.getDistanceFromSQ(t.pointB) >= nearest &&
-            ray.start.getDistanceFromSQ(t.pointC) >= nearest)
+        // Corner distances are no bound for a large triangle's inside, which
+        // may pass right by the start; the distance to its box is.
+        if (pickDistanceToTriangleBoxSQ(ray.start, t) >= nearest)
             continue;
 
         core::vector3df point;
