@@ -135,6 +135,31 @@ TEST_F(CollisionManagerTest, RaysEndOnTheFarRectangle)
     }
 }
 
+TEST_F(CollisionManagerTest, OrthogonalRaysRunParallelToTheViewAxis)
+{
+    core::matrix4 ortho;
+    ortho.buildProjectionMatrixOrthoLH(64, 96, 1, 500);
+    Camera->setProjectionMatrix(ortho, true);
+    Camera->OnRegisterSceneNode();
+    struct Case
+    {
+        s32 x, y;
+        f32 startX, startY;
+    };
+    // Screen left is +x under this camera (see above).
+    const Case cases[] = {{160, 240, 0, 0}, {0, 0, 32, 48}, {320, 480, -32, -48}, {240, 120, -16, 24}};
+    for (const Case& c : cases)
+    {
+        const core::line3d<f32> ray = Collision->getRayFromScreenCoordinates(core::position2d<s32>(c.x, c.y));
+        EXPECT_NEAR(ray.start.X, c.startX, 0.01f) << c.x << "," << c.y;
+        EXPECT_NEAR(ray.start.Y, c.startY, 0.01f) << c.x << "," << c.y;
+        const core::vector3df along = ray.getVector();
+        EXPECT_NEAR(along.X, 0, 0.01f) << c.x << "," << c.y;
+        EXPECT_NEAR(along.Y, 0, 0.01f) << c.x << "," << c.y;
+        EXPECT_NEAR(along.Z, 500, 0.5f) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(CollisionManagerTest, ScreenPointsOfWorldPositions)
 {
     struct Case
