@@ -20,7 +20,7 @@ using testsupport::TestMeshBuffer;
 namespace
 {
 
-std::vector<core::triangle3df> selectAll(const ITriangleSelector& s, s32 room, s32* count = nullptr)
+std::vector<core::triangle3df> selectorAnswerAll(const ITriangleSelector& s, s32 room, s32* count = nullptr)
 {
     std::vector<core::triangle3df> out(static_cast<size_t>(std::max(room, 1)));
     s32 n = 0;
@@ -117,7 +117,7 @@ TEST(MeshTriangleSelector, PositionsFromComponentStreams)
         buffer->setComponents(arrays, 3);
         SMesh* mesh = selectorMesh({buffer});
         CTriangleSelector selector(mesh, nullptr);
-        const auto tris = selectAll(selector, 4);
+        const auto tris = selectorAnswerAll(selector, 4);
         ASSERT_EQ(static_cast<s32>(tris.size()), c.expectedCount) << c.name;
         if (c.expectedCount)
             expectSelectorPoint(c.expectedP0, tris[0].pointC, c.name);
@@ -152,7 +152,7 @@ TEST(MeshTriangleSelector, IndexListsThatDoNotFitAreReadSafely)
         SMesh* mesh = selectorMesh({buffer});
         CTriangleSelector selector(mesh, nullptr);
         EXPECT_EQ(selector.getTriangleCount(), c.expected) << c.name;
-        const auto tris = selectAll(selector, 8);
+        const auto tris = selectorAnswerAll(selector, 8);
         EXPECT_EQ(static_cast<s32>(tris.size()), c.expected) << c.name;
         if (c.name == cases[2].name)
         {
@@ -173,11 +173,11 @@ TEST(MeshTriangleSelector, RoomLimitsWhatIsWritten)
     for (const auto& c : cases)
     {
         s32 n = -7;
-        const auto tris = selectAll(selector, c.first, &n);
+        const auto tris = selectorAnswerAll(selector, c.first, &n);
         EXPECT_EQ(n, c.second) << "room " << c.first;
     }
     // Buffers in order: the third triangle comes from the second buffer.
-    const auto all = selectAll(selector, 3);
+    const auto all = selectorAnswerAll(selector, 3);
     EXPECT_FLOAT_EQ(all[2].pointA.Z, 5.0f);
     mesh->drop();
 }
@@ -189,7 +189,7 @@ TEST(BoundingBoxTriangleSelector, TwelveTrianglesOfTheCurrentBox)
     JournalSceneNode* node = selectorNode("box", core::aabbox3d<f32>(0, 0, 0, 1, 2, 3));
     CTriangleBBSelector selector(node);
     EXPECT_EQ(selector.getTriangleCount(), 12);
-    auto tris = selectAll(selector, 12);
+    auto tris = selectorAnswerAll(selector, 12);
     ASSERT_EQ(tris.size(), 12u);
     expectSelectorPoint(core::vector3df(0, 2, 3), tris[0].pointA, "A");
     expectSelectorPoint(core::vector3df(0, 0, 0), tris[0].pointB, "B");
@@ -199,7 +199,7 @@ TEST(BoundingBoxTriangleSelector, TwelveTrianglesOfTheCurrentBox)
     node->Box = core::aabbox3d<f32>(-1, -1, -1, 1, 1, 1);
     node->setPosition(core::vector3df(0, 10, 0));
     node->updateAbsolutePosition();
-    tris = selectAll(selector, 5);
+    tris = selectorAnswerAll(selector, 5);
     ASSERT_EQ(tris.size(), 5u);
     expectSelectorPoint(core::vector3df(-1, 11, 1), tris[0].pointA, "moved A");
     node->drop();
@@ -233,8 +233,8 @@ TEST(BoundingBoxTriangleSelector, FacesPointTheWayTheCubeMeshSelectorsDo)
         std::sort(normals.begin(), normals.end());
         return normals;
     };
-    const auto meshNormals = normalsOf(selectAll(fromMesh, 12));
-    const auto boxNormals = normalsOf(selectAll(fromBox, 12));
+    const auto meshNormals = normalsOf(selectorAnswerAll(fromMesh, 12));
+    const auto boxNormals = normalsOf(selectorAnswerAll(fromBox, 12));
     ASSERT_EQ(meshNormals.size(), 12u);
     EXPECT_EQ(meshNormals, boxNormals);
     // Two triangles on each of the six faces.

@@ -52,7 +52,7 @@ f32 pickDistanceToTriangleBoxSQ(const core::vector3df& p, const core::triangle3d
 CSceneCollisionManager::CSceneCollisionManager(ISceneManager* manager, video::IVideoDriver* driver)
     : SceneManager(manager), Driver(driver)
 {
-    Triangles.set_granularity(1);
+    ScratchTriangles.set_granularity(1);
     if (Driver)
         Driver->grab();
 }
@@ -72,10 +72,10 @@ bool CSceneCollisionManager::getCollisionPoint(const core::line3d<f32>& ray, ITr
     const s32 room = selector->getTriangleCount();
     if (room <= 0)
         return false;
-    if (Triangles.size() < static_cast<u32>(room))
-        Triangles.set_used(static_cast<u32>(room));
+    if (ScratchTriangles.size() < static_cast<u32>(room))
+        ScratchTriangles.set_used(static_cast<u32>(room));
     s32 count = 0;
-    selector->getTriangles(Triangles.pointer(), room, count, ray, nullptr);
+    selector->getTriangles(ScratchTriangles.pointer(), room, count, ray, nullptr);
 
     const core::vector3df dir = core::vector3df(ray.getVector()).normalize();
     const f32 rayLengthSq = ray.getLengthSQ();
@@ -86,7 +86,7 @@ bool CSceneCollisionManager::getCollisionPoint(const core::line3d<f32>& ray, ITr
     bool found = false;
     for (s32 i = 0; i < count; ++i)
     {
-        const core::triangle3df& t = Triangles[static_cast<u32>(i)];
+        const core::triangle3df& t = ScratchTriangles[static_cast<u32>(i)];
         if (pickTriangleBeyondBox(t, rayBox))
             continue;
         // Corner distances are no bound for a large triangle's inside, which

@@ -51,7 +51,7 @@ private:
     ISceneManager* SceneManager;
     video::IVideoDriver* Driver;
     // Reused by getCollisionPoint; it only grows.
-    core::array<core::triangle3df> Triangles;
+    core::array<core::triangle3df> ScratchTriangles;
 };
 
 } // namespace scene
