@@ -89,6 +89,8 @@ public:
     void setMaximalLightCount(duz::u32 count) { MaxLights = count; }
     // The orientation getOrientation3D reports (the transforms stay the base's).
     void reportOrientation3D(duz::video::E_ORTHO_ORIENTATION orientation) { Orientation = orientation; }
+    // The view port getViewPort reports (the base's setViewPort keeps none).
+    void reportViewPort(const duz::core::rect<duz::s32>& area) { ViewPort = area; }
 
     void setOption(duz::u32 option, bool value) override;
     void deleteAllDynamicLights() override;

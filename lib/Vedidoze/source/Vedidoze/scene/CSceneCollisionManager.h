@@ -2,6 +2,7 @@
 // active camera and video driver.
 #pragma once
 
+#include "core/array.h"
 #include "scene/ISceneCollisionManager.h"
 
 namespace duz
@@ -23,9 +24,34 @@ public:
     CSceneCollisionManager(ISceneManager* manager, video::IVideoDriver* driver);
     ~CSceneCollisionManager() override;
 
+    bool getCollisionPoint(const core::line3d<f32>& ray, ITriangleSelector* selector, core::vector3df& outIntersection,
+                           core::triangle3df& outTriangle) override;
+    core::vector3df getCollisionResultPosition(ITriangleSelector* selector, const core::vector3df& position,
+                                               const core::vector3df& radius, const core::vector3df& velocity,
+                                               core::triangle3df& outTriangle, bool& outFalling,
+                                               f32 slidingSpeed = 0.0005f,
+                                               const core::vector3df& gravity = core::vector3df(0, 0, 0)) override;
+    core::line3d<f32> getRayFromScreenCoordinates(core::position2d<s32> pos,
+                                                  ICameraSceneNode* camera = nullptr) override;
+    core::position2d<s32> getScreenCoordinatesFrom3DPosition(core::vector3df pos,
+                                                             ICameraSceneNode* camera = nullptr) override;
+    ISceneNode* getSceneNodeFromScreenCoordinatesBB(core::position2d<s32> pos, s32 idBitMask = 0,
+                                                    bool noDebugObjects = false) override;
+    ISceneNode* getSceneNodeFromRayBB(core::line3d<f32> ray, s32 idBitMask = 0, bool noDebugObjects = false,
+                                      ISceneNode* root = nullptr) override;
+    ISceneNode* getSceneNodeFromCameraBB(ICameraSceneNode* camera, s32 idBitMask = 0,
+                                         bool noDebugObjects = false) override;
+
+    // Searches root's children and their subtrees: a node is tested before
+    // its children, each in its own object space.
+    void getPickedNodeBB(ISceneNode* root, const core::line3d<f32>& ray, s32 idBitMask, bool noDebugObjects,
+                         f32& outBestDistance, ISceneNode*& outBestNode);
+
 private:
     ISceneManager* SceneManager;
     video::IVideoDriver* Driver;
+    // Reused by getCollisionPoint; it only grows.
+    core::array<core::triangle3df> ScratchTriangles;
 };
 
 } // namespace scene

@@ -9,7 +9,10 @@
 #include "scene/CGeometryCreator.h"
 #include "scene/CMeshCache.h"
 #include "scene/ICameraSceneNode.h"
+#include "scene/CMetaTriangleSelector.h"
+#include "scene/COctTreeTriangleSelector.h"
 #include "scene/CSceneCollisionManager.h"
+#include "scene/CTriangleBBSelector.h"
 #include "scene/IAnimatedMesh.h"
 #include "scene/IMeshLoader.h"
 #include "scene/ISceneNodeAnimatorFactory.h"
@@ -174,6 +177,33 @@ E_SCENE_NODE_RENDER_PASS CSceneManager::setSceneNodeRenderPass(E_SCENE_NODE_REND
     const E_SCENE_NODE_RENDER_PASS previous = CurrentRenderPass;
     CurrentRenderPass = pass;
     return previous;
+}
+
+ITriangleSelector* CSceneManager::createTriangleSelector(IMesh* mesh, ISceneNode* node)
+{
+    if (!mesh || !node)
+        return nullptr;
+    return DUZ_NEW CTriangleSelector(mesh, node);
+}
+
+ITriangleSelector* CSceneManager::createTriangleSelectorFromBoundingBox(ISceneNode* node)
+{
+    if (!node)
+        return nullptr;
+    return DUZ_NEW CTriangleBBSelector(node);
+}
+
+ITriangleSelector* CSceneManager::createOctTreeTriangleSelector(IMesh* mesh, ISceneNode* node,
+                                                                s32 minimalPolysPerNode)
+{
+    if (!mesh || !node)
+        return nullptr;
+    return DUZ_NEW COctTreeTriangleSelector(mesh, node, minimalPolysPerNode);
+}
+
+IMetaTriangleSelector* CSceneManager::createMetaTriangleSelector()
+{
+    return DUZ_NEW CMetaTriangleSelector();
 }
 
 void CSceneManager::addExternalMeshLoader(IMeshLoader* loader)

@@ -124,6 +124,11 @@ public:
     void enableCulling() override { CullingEnabled = true; }
     void disableCulling() override { CullingEnabled = false; }
     bool isCullingEnabled() const override { return CullingEnabled; }
+    ITriangleSelector* createTriangleSelector(IMesh* mesh, ISceneNode* node) override;
+    ITriangleSelector* createTriangleSelectorFromBoundingBox(ISceneNode* node) override;
+    ITriangleSelector* createOctTreeTriangleSelector(IMesh* mesh, ISceneNode* node,
+                                                     s32 minimalPolysPerNode) override;
+    IMetaTriangleSelector* createMetaTriangleSelector() override;
     void addExternalMeshLoader(IMeshLoader* loader) override;
     ISceneCollisionManager* getSceneCollisionManager() override { return CollisionManager; }
     IMeshManipulator* getMeshManipulator() override;

@@ -34,11 +34,14 @@ namespace scene
 
 class IAnimatedMesh;
 class ICameraSceneNode;
+class IMesh;
 class IMeshCache;
 class IMeshLoader;
+class IMetaTriangleSelector;
 class IMeshManipulator;
 class ISceneCollisionManager;
 class ISceneNode;
+class ITriangleSelector;
 
 // The render passes a node registers for, in the order a frame draws them
 // (3, automatic, picks solid or transparent by the material).
@@ -119,6 +122,19 @@ public:
     virtual void enableCulling() = 0;
     virtual void disableCulling() = 0;
     virtual bool isCullingEnabled() const = 0;
+
+    // Triangle selectors, owned by the caller (who drops them after handing
+    // them to a node). The mesh selector copies the mesh's triangles and
+    // places them by the node; null when either is null.
+    virtual ITriangleSelector* createTriangleSelector(IMesh* mesh, ISceneNode* node) = 0;
+    // The twelve triangles of the node's bounding box; null for a null node.
+    virtual ITriangleSelector* createTriangleSelectorFromBoundingBox(ISceneNode* node) = 0;
+    // A mesh selector sorted into an oct-tree for box and line queries; null
+    // when mesh or node is null.
+    virtual ITriangleSelector* createOctTreeTriangleSelector(IMesh* mesh, ISceneNode* node,
+                                                             s32 minimalPolysPerNode) = 0;
+    // An empty selector that shares its queries out among those added to it.
+    virtual IMetaTriangleSelector* createMetaTriangleSelector() = 0;
 
     // The loader is asked before every loader added earlier.
     virtual void addExternalMeshLoader(IMeshLoader* loader) = 0;
