@@ -1,0 +1,10 @@
+#include "display/player.h"
+
+namespace swf
+{
+
+player::player() {}
+
+player::~player() {}
+
+} // namespace swf
