@@ -1,6 +1,7 @@
 #include "movie/tag_loader.h"
 
 #include "base/container.h"
+#include "movie/definition_loaders.h"
 
 #include <algorithm>
 
@@ -30,7 +31,27 @@ struct tag_loader_row
 // does not build yet stay out, so their records are logged and skipped.
 const tag_loader_row s_tag_loader_rows[] = {
     {0, end_loader},
+    {6, define_bits_jpeg_loader},
+    {8, jpeg_tables_loader},
+    {20, define_bits_lossless_2_loader},
+    {21, define_bits_jpeg2_loader},
     {24, null_loader},
+    {35, define_bits_jpeg3_loader},
+    {36, define_bits_lossless_2_loader},
+    {43, frame_label_loader},
+    {56, export_loader},
+    {58, define_enable_debugger_loader},
+    {60, define_video_loader},
+    {61, video_loader},
+    {64, define_enable_debugger_loader},
+    {66, define_tabindex_loader},
+    {69, define_file_attribute_loader},
+    {74, define_csm_textsetting_loader},
+    {76, symbol_class_loader},
+    {77, define_metadata_loader},
+    {86, define_scene_loader},
+    {88, define_font_name},
+    {200, define_native_image_loader},
 };
 
 } // namespace

@@ -3,7 +3,17 @@
 namespace swf
 {
 
-font::font(player* p) : character_def(p), m_owning_movie(nullptr) {}
+font::font(player* p)
+    : character_def(p), m_name("Times New Roman"), m_owning_movie(nullptr), m_is_italic(false), m_is_bold(false)
+{
+}
+
+void font::set_font_name(const ev_string& name)
+{
+    m_name = name;
+    m_is_italic = false;
+    m_is_bold = false;
+}
 
 font::~font() {}
 

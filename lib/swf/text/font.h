@@ -2,6 +2,7 @@
 // another movie's import added keeps naming its own movie.
 #pragma once
 
+#include "base/ev_string.h"
 #include "movie/character_def.h"
 
 namespace swf
@@ -22,8 +23,17 @@ public:
     void read(stream* in, int tag_type, movie_definition_sub* owning_movie);
     movie_definition_sub* get_owning_movie() const { return m_owning_movie; }
 
+    const ev_string& get_name() const { return m_name; }
+    bool is_bold() const { return m_is_bold; }
+    bool is_italic() const { return m_is_italic; }
+    // DefineFontName: the name the glyph providers look up, plain style.
+    void set_font_name(const ev_string& name);
+
 private:
+    ev_string m_name;
     movie_definition_sub* m_owning_movie;
+    bool m_is_italic;
+    bool m_is_bold;
 };
 
 } // namespace swf
