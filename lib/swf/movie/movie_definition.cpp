@@ -1,5 +1,7 @@
 #include "movie/movie_definition.h"
 
+#include "movie/sound.h"
+
 namespace swf
 {
 
@@ -12,6 +14,8 @@ movie_definition_sub::movie_definition_sub(player* p)
 movie_definition_sub::~movie_definition_sub()
 {
     m_stop_loading = true;
+    if (sound_handler* handler = get_stored_sound_handler())
+        handler->delete_sound(m_ss_id);
     // The tags that own these values are gone already.
     m_last_cxform_by_depth.clear();
     m_last_matrix_by_depth.clear();

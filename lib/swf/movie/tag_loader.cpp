@@ -2,6 +2,7 @@
 
 #include "base/container.h"
 #include "movie/definition_loaders.h"
+#include "movie/sound.h"
 
 #include <algorithm>
 
@@ -33,12 +34,17 @@ const tag_loader_row s_tag_loader_rows[] = {
     {0, end_loader},
     {6, define_bits_jpeg_loader},
     {8, jpeg_tables_loader},
+    {14, define_sound_loader},
+    {15, start_sound_loader},
+    {18, sound_stream_head_loader},
+    {19, sound_stream_block_loader},
     {20, define_bits_lossless_2_loader},
     {21, define_bits_jpeg2_loader},
     {24, null_loader},
     {35, define_bits_jpeg3_loader},
     {36, define_bits_lossless_2_loader},
     {43, frame_label_loader},
+    {45, sound_stream_head_loader},
     {56, export_loader},
     {58, define_enable_debugger_loader},
     {60, define_video_loader},
