@@ -4,6 +4,8 @@
 #include "base/ev_string.h"
 #include "base/image.h"
 #include "base/membuf.h"
+#include "display/player.h"
+#include "movie/movie_def_impl.h"
 #include "movie/log.h"
 #include "movie/movie_definition.h"
 #include "movie/sound_sample.h"
@@ -318,6 +320,68 @@ void export_loader(stream* in, int, movie_definition_sub* m)
             m->export_resource(name, sound);
         else
             log_error("export error: don't know how to export resource '%s'\n", name.c_str());
+    }
+}
+
+namespace
+{
+
+// Imports name files beside the movie: nothing absolute, nothing above.
+bool import_url_is_safe(const char* url)
+{
+    if (!url[0] || url[0] == '/' || url[0] == '\\' || (url[0] && url[1] == ':'))
+        return false;
+    const char* part = url;
+    for (;;)
+    {
+        const char* end = part;
+        while (*end && *end != '/' && *end != '\\')
+            ++end;
+        if (end - part == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        if (!*end)
+            return true;
+        part = end + 1;
+    }
+}
+
+} // namespace
+
+void import_loader(stream* in, int, movie_definition_sub* m)
+{
+    ev_string source_url;
+    in->read_string(&source_url);
+    const int count = in->read_u16();
+
+    player* p = m->get_player();
+    if (!p)
+        return;
+    movie_def_impl* source = nullptr;
+    if (import_url_is_safe(source_url.c_str()))
+    {
+        source = p->create_movie(source_url.c_str());
+        if (!source && p->get_workdir()[0])
+            source = p->create_movie((ev_string(p->get_workdir()) + source_url).c_str());
+    }
+    if (!source)
+    {
+        log_error("can't import movie from url %s\n", source_url.c_str());
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (in->get_position() >= in->get_tag_end_position())
+            break;
+        const int id = in->read_u16();
+        ev_string symbol;
+        in->read_string(&symbol);
+        character_def* def = source->get_exported_resource(symbol);
+        if (!def)
+            continue;
+        if (def->is(18))
+            m->add_font(id, static_cast<font*>(def));
+        else if (def->is(9))
+            m->add_character(id, def);
     }
 }
 

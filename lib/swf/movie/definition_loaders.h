@@ -41,6 +41,9 @@ void define_bits_lossless_2_loader(stream* in, int tag_type, movie_definition_su
 void define_native_image_loader(stream* in, int tag_type, movie_definition_sub* m);
 void frame_label_loader(stream* in, int tag_type, movie_definition_sub* m);
 void export_loader(stream* in, int tag_type, movie_definition_sub* m);
+// Reads the other movie through the definition's player; absolute URLs and
+// URLs leaving the movie's folder ("..") are refused.
+void import_loader(stream* in, int tag_type, movie_definition_sub* m);
 void symbol_class_loader(stream* in, int tag_type, movie_definition_sub* m);
 void define_scene_loader(stream* in, int tag_type, movie_definition_sub* m);
 void define_font_name(stream* in, int tag_type, movie_definition_sub* m);

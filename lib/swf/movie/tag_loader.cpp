@@ -46,6 +46,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {43, frame_label_loader},
     {45, sound_stream_head_loader},
     {56, export_loader},
+    {57, import_loader},
     {58, define_enable_debugger_loader},
     {60, define_video_loader},
     {61, video_loader},
