@@ -38,7 +38,7 @@ bool zlib_can_deliver(std::int64_t unpacked, std::int64_t packed)
     return unpacked <= (packed > 0 ? packed : 0) * 1032 + 64;
 }
 
-void add_bitmap(movie_definition_sub* m, int id, bitmap_info* bi)
+void add_loaded_bitmap_character(movie_definition_sub* m, int id, bitmap_info* bi)
 {
     m->add_bitmap_character(id, new bitmap_character(m->get_player(), bi));
 }
@@ -187,7 +187,7 @@ void define_bits_jpeg_loader(stream* in, int, movie_definition_sub* m)
     const int id = in->read_u16();
     if (m->get_create_bitmaps() == DO_LOAD_BITMAPS)
         log_error("the SWF player is not linked to jpeglib -- can't load jpeg image data!\n");
-    add_bitmap(m, id, render::create_bitmap_info_empty());
+    add_loaded_bitmap_character(m, id, render::create_bitmap_info_empty());
 }
 
 void define_bits_jpeg2_loader(stream* in, int tag_type, movie_definition_sub* m)
@@ -201,7 +201,7 @@ void define_bits_jpeg3_loader(stream* in, int, movie_definition_sub* m)
     in->read_u32(); // where the alpha data starts
     if (m->get_create_bitmaps() == DO_LOAD_BITMAPS)
         log_error("the SWF player is not linked to jpeglib/zlib -- can't load jpeg/zipped image data!\n");
-    add_bitmap(m, id, render::create_bitmap_info_empty());
+    add_loaded_bitmap_character(m, id, render::create_bitmap_info_empty());
 }
 
 void jpeg_tables_loader(stream*, int, movie_definition_sub*) {}
@@ -244,7 +244,7 @@ void define_bits_lossless_2_loader(stream* in, int tag_type, movie_definition_su
     }
     if (!bi)
         bi = render::create_bitmap_info_empty();
-    add_bitmap(m, id, bi);
+    add_loaded_bitmap_character(m, id, bi);
 }
 
 void define_native_image_loader(stream* in, int, movie_definition_sub* m)
@@ -262,7 +262,7 @@ void define_native_image_loader(stream* in, int, movie_definition_sub* m)
         (packed && (static_cast<std::int64_t>(size) > NATIVE_IMAGE_MAX_BYTES || !zlib_can_deliver(size, available))))
     {
         log_error("define_native_image_loader: image %d claims %u bytes; refused\n", id, size);
-        add_bitmap(m, id, render::create_bitmap_info_empty());
+        add_loaded_bitmap_character(m, id, render::create_bitmap_info_empty());
         return;
     }
     membuf* buffer = new membuf();
@@ -275,7 +275,7 @@ void define_native_image_loader(stream* in, int, movie_definition_sub* m)
         else
             in->get_input()->read_bytes(buffer->data(), static_cast<int>(size));
     }
-    add_bitmap(m, id, render::create_bitmap_info_native(width, height, buffer));
+    add_loaded_bitmap_character(m, id, render::create_bitmap_info_native(width, height, buffer));
 }
 
 void frame_label_loader(stream* in, int, movie_definition_sub* m)

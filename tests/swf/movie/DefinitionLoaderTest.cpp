@@ -24,7 +24,7 @@ namespace
 
 typedef std::vector<std::uint8_t> LoaderBytes;
 
-LoaderBytes deflated(const LoaderBytes& data)
+LoaderBytes deflatedLoaderData(const LoaderBytes& data)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     LoaderBytes out(size);
@@ -71,7 +71,7 @@ LoaderBytes losslessRecord(int type, int format, int width, int height, int tabl
     body.u16(static_cast<std::uint16_t>(height));
     if (format == 3)
         body.u8(static_cast<std::uint8_t>(tableSize));
-    body.raw(deflated(data));
+    body.raw(deflatedLoaderData(data));
     return SwfWriter().record(type, body.bytes()).bytes();
 }
 
@@ -175,7 +175,7 @@ LoaderBytes nativeRecord(int id, bool packed, std::uint32_t declared, const Load
 {
     SwfWriter body;
     body.u16(static_cast<std::uint16_t>(id)).u16(2).u16(2).u8(packed ? 1 : 0).u32(declared);
-    body.raw(packed ? deflated(data) : data);
+    body.raw(packed ? deflatedLoaderData(data) : data);
     return SwfWriter().record(200, body.bytes()).bytes();
 }
 

@@ -19,11 +19,11 @@ using testsupport::SwfWriter;
 namespace
 {
 
-std::map<std::string, int> g_opened;
+std::map<std::string, int> g_openedMoviePaths;
 
 swf::ev_file* countingOpener(const char* path)
 {
-    ++g_opened[path];
+    ++g_openedMoviePaths[path];
     FILE* f = std::fopen(path, "rb");
     return f ? new swf::ev_file(f, true) : nullptr;
 }
@@ -47,7 +47,7 @@ protected:
         swf::ensure_loaders_registered();
         swf::register_tag_loader(kFontTagType, testFontLoader);
         swf::register_file_opener_callback(countingOpener);
-        g_opened.clear();
+        g_openedMoviePaths.clear();
         m_player = new swf::player();
         m_player->set_workdir((m_dir.path() + "/").c_str());
 
@@ -90,7 +90,7 @@ TEST_F(MovieLibrary, ImportAddsExportsUnderTheImportersIds)
     main->get_owned_fonts(&owned);
     EXPECT_EQ(0, owned.size());
     // Found through the working directory, read once.
-    EXPECT_EQ(1, g_opened[m_dir.file("lib.swf")]);
+    EXPECT_EQ(1, g_openedMoviePaths[m_dir.file("lib.swf")]);
     EXPECT_EQ(0, countLogLines("can't import"));
 }
 
@@ -109,7 +109,7 @@ TEST_F(MovieLibrary, ImportsThatCannotBeLoadedAreLoggedOnce)
     {
         SCOPED_TRACE(c.url);
         logLines().clear();
-        g_opened.clear();
+        g_openedMoviePaths.clear();
         const std::string path = writeImporter("main.swf", c.url);
         swf::smart_ptr<swf::player> p = new swf::player();
         p->set_workdir((m_dir.path() + "/").c_str());
@@ -117,8 +117,8 @@ TEST_F(MovieLibrary, ImportsThatCannotBeLoadedAreLoggedOnce)
         ASSERT_NE(nullptr, main);
         EXPECT_EQ(nullptr, main->get_character_def(10));
         EXPECT_EQ(1, countLogLines(std::string("E:can't import movie from url ") + c.url + "\n"));
-        EXPECT_EQ(1, g_opened[path]);
-        EXPECT_EQ(c.opened, g_opened.size() > 1);
+        EXPECT_EQ(1, g_openedMoviePaths[path]);
+        EXPECT_EQ(c.opened, g_openedMoviePaths.size() > 1);
     }
 }
 
@@ -131,8 +131,8 @@ TEST_F(MovieLibrary, CreateMovieReadsEachNameOnce)
     swf::movie_def_impl* first = m_player->create_movie(path.c_str());
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, m_player->create_movie(shouted.c_str()));
-    EXPECT_EQ(1, g_opened[path]);
-    EXPECT_EQ(0, g_opened[shouted]);
+    EXPECT_EQ(1, g_openedMoviePaths[path]);
+    EXPECT_EQ(0, g_openedMoviePaths[shouted]);
     EXPECT_EQ(1, first->get_ref_count()); // the library's only
 }
 
@@ -142,7 +142,7 @@ TEST_F(MovieLibrary, FilesThatAreNoMoviesGiveNull)
     EXPECT_EQ(nullptr, m_player->create_movie(bad.c_str()));
     EXPECT_EQ(nullptr, m_player->create_movie(bad.c_str()));
     // Nothing kept: the second call read the file again.
-    EXPECT_EQ(2, g_opened[bad]);
+    EXPECT_EQ(2, g_openedMoviePaths[bad]);
     EXPECT_EQ(2, countLogLines("file does not start with a SWF header"));
 
     EXPECT_EQ(nullptr, m_player->create_movie(m_dir.file("absent.swf").c_str()));
