@@ -1,5 +1,7 @@
 #include "support/SwfWriter.h"
 
+#include <zlib.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -259,6 +261,39 @@ std::vector<std::uint8_t> SwfWriter::bytes() const
     if (m_bitCount)
         out.push_back(static_cast<std::uint8_t>(m_bitByte << (8 - m_bitCount)));
     return out;
+}
+
+} // namespace testsupport
+
+namespace testsupport
+{
+
+std::vector<std::uint8_t> SwfWriter::movie(const std::vector<std::uint8_t>& records, const Movie& header)
+{
+    SwfWriter body;
+    body.rect(header.frameRect[0], header.frameRect[1], header.frameRect[2], header.frameRect[3]);
+    body.u16(header.frameRate).u16(header.frameCount).raw(records);
+    std::vector<std::uint8_t> bodyBytes = body.bytes();
+
+    const std::uint32_t trueLength = static_cast<std::uint32_t>(8 + bodyBytes.size());
+    SwfWriter out;
+    for (int i = 0; i < 3; ++i)
+        out.u8(i < static_cast<int>(header.signature.size()) ? static_cast<std::uint8_t>(header.signature[i]) : 0);
+    out.u8(static_cast<std::uint8_t>(header.version));
+    out.u32(header.declaredLength < 0 ? trueLength : static_cast<std::uint32_t>(header.declaredLength));
+    if (header.signature == "CWS")
+    {
+        uLongf packedSize = compressBound(static_cast<uLong>(bodyBytes.size()));
+        std::vector<std::uint8_t> packed(packedSize);
+        compress(packed.data(), &packedSize, bodyBytes.data(), static_cast<uLong>(bodyBytes.size()));
+        packed.resize(packedSize);
+        out.raw(packed);
+    }
+    else
+    {
+        out.raw(bodyBytes);
+    }
+    return out.bytes();
 }
 
 } // namespace testsupport

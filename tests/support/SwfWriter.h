@@ -96,6 +96,23 @@ public:
     //! A whole record: header (the smallest form) and body.
     SwfWriter& record(int tagType, const std::vector<std::uint8_t>& body);
 
+    SwfWriter& showFrame() { return recordHeader(1, 0); }
+    SwfWriter& end() { return recordHeader(0, 0); }
+
+    // A whole movie around records (ShowFrame, End and anything after End
+    // come from the caller). Every header field can be set, lies included.
+    struct Movie
+    {
+        std::string signature = "FWS"; // "CWS" deflates everything after the 8 header bytes
+        int version = 6;
+        std::int64_t declaredLength = -1; // -1: the true uncompressed length
+        std::int32_t frameRect[4] = {0, 11000, 0, 8000}; // x min, x max, y min, y max (twips)
+        std::uint16_t frameRate = 0x1800; // 8.8 fixed point: 24.0
+        std::uint16_t frameCount = 1;
+    };
+    static std::vector<std::uint8_t> movie(const std::vector<std::uint8_t>& records, const Movie& header);
+    static std::vector<std::uint8_t> movie(const std::vector<std::uint8_t>& records) { return movie(records, Movie()); }
+
     //! The bytes so far (a pending bit field byte is included, zero padded).
     std::vector<std::uint8_t> bytes() const;
     std::size_t size() const { return m_out.size() + (m_bitCount ? 1 : 0); }

@@ -1,0 +1,73 @@
+// Character definitions: what a movie defines once under a character id
+// and places any number of times. Bitmap definitions live here too.
+#pragma once
+
+#include "as/as_object_interface.h"
+#include "base/smart_ptr.h"
+#include "display/player.h"
+#include "render/bitmap_info.h"
+
+namespace swf
+{
+
+class as_function;
+class character;
+class stream;
+struct rect;
+
+class character_def : public as_object_interface
+{
+public:
+    explicit character_def(player* p);
+    ~character_def() override;
+
+    bool is(int class_id) const override { return class_id == 9; }
+    virtual void display(character* /*instance*/) {}
+    virtual bool point_test_local(float /*x*/, float /*y*/) { return false; }
+    // Leaves the rectangle as it was when the definition has no extent.
+    virtual void get_bound(rect* /*r*/) {}
+    // Text definitions read the CSMTextSettings record here.
+    virtual void csm_textsetting(stream* /*in*/, int /*tag_type*/) {}
+    // A movie answers from its symbol classes.
+    virtual as_function* instanciate_class(character* /*instance*/) const { return nullptr; }
+
+    int get_id() const { return m_id; }
+    void set_id(int id) { m_id = id; }
+    // Null once the player is gone.
+    player* get_player() { return m_player.get_ptr(); }
+
+private:
+    int m_id;
+    weak_ptr<player> m_player;
+};
+
+class bitmap_character_def : public character_def
+{
+public:
+    explicit bitmap_character_def(player* p) : character_def(p) {}
+    virtual bitmap_info* get_bitmap_info() = 0;
+};
+
+class bitmap_character : public bitmap_character_def
+{
+public:
+    // The bitmap may be null: without a render handler (tools loading movies)
+    // the renderer hands out no bitmaps, and the character then has no extent.
+    bitmap_character(player* p, bitmap_info* bi);
+    ~bitmap_character() override;
+
+    bool is(int class_id) const override { return class_id == 31 || class_id == 9; }
+    // x from 0 to width x 20, y from 0 to height x 20 (twips); empty without a bitmap.
+    void get_bound(rect* r) override;
+    // Edges included; never inside without a bitmap.
+    bool point_test_local(float x, float y) override;
+    bitmap_info* get_bitmap_info() override { return m_bitmap_info.get_ptr(); }
+
+private:
+    smart_ptr<bitmap_info> m_bitmap_info;
+};
+
+// max(lo, min(v, hi)) in double precision.
+float fclamp(float v, float lo, float hi);
+
+} // namespace swf

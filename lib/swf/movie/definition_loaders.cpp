@@ -1,0 +1,480 @@
+#include "movie/definition_loaders.h"
+
+#include "base/ev_file.h"
+#include "base/ev_string.h"
+#include "base/image.h"
+#include "base/membuf.h"
+#include "display/player.h"
+#include "movie/movie_def_impl.h"
+#include "movie/log.h"
+#include "movie/movie_definition.h"
+#include "movie/sound_sample.h"
+#include "movie/stream.h"
+#include "render/render_handler.h"
+#include "text/font.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace swf
+{
+
+namespace
+{
+
+texture_loader_callback s_texture_loader_callback = nullptr;
+
+// The largest unpacked native image a record may announce.
+const std::int64_t NATIVE_IMAGE_MAX_BYTES = IMAGE_MAX_BYTES;
+
+// Whether `packed` bytes of zlib data could unpack to `unpacked` bytes:
+// deflate expands at most 1032 to 1. Sizes beyond that come from a lying
+// record and would only allocate memory that is never filled.
+bool zlib_can_deliver(std::int64_t unpacked, std::int64_t packed)
+{
+    return unpacked <= (packed > 0 ? packed : 0) * 1032 + 64;
+}
+
+void add_loaded_bitmap_character(movie_definition_sub* m, int id, bitmap_info* bi)
+{
+    m->add_bitmap_character(id, new bitmap_character(m->get_player(), bi));
+}
+
+// Premultiplied colour back to straight colour; a colour above its alpha
+// (which a premultiplied pixel cannot hold) saturates.
+std::uint8_t unpremultiply_channel(int c, int alpha)
+{
+    const int straight = c * 255 / alpha;
+    return static_cast<std::uint8_t>(straight > 255 ? 255 : straight);
+}
+
+void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int height, int table_size,
+                            image_base* image)
+{
+    ev_file* file = in->get_input();
+    const int end = in->get_tag_end_position();
+    const int channels = tag_type == 36 ? 4 : 3;
+    if (format == 3)
+    {
+        const int colours = table_size + 1;
+        const std::int64_t pitch = (static_cast<std::int64_t>(width) + 3) & ~3;
+        const std::int64_t size = static_cast<std::int64_t>(height) * pitch + colours * channels;
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]());
+        inflate_wrapper(file, buffer.get(), static_cast<int>(size), end);
+        const std::uint8_t* table = buffer.get();
+        for (int y = 0; y < height; ++y)
+        {
+            const std::uint8_t* indices = buffer.get() + colours * channels + y * pitch;
+            std::uint8_t* out = scanline(image, y);
+            for (int x = 0; x < width; ++x)
+            {
+                const int index = indices[x];
+                for (int c = 0; c < channels; ++c)
+                    // An index past the table is transparent black.
+                    out[x * channels + c] = index < colours ? table[index * channels + c] : 0;
+            }
+        }
+    }
+    else if (format == 4)
+    {
+        const std::int64_t pitch = (static_cast<std::int64_t>(width) * 2 + 3) & ~3;
+        const std::int64_t size = static_cast<std::int64_t>(height) * pitch;
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size > 0 ? size : 1]());
+        inflate_wrapper(file, buffer.get(), static_cast<int>(size), end);
+        for (int y = 0; y < height; ++y)
+        {
+            const std::uint8_t* row = buffer.get() + y * pitch;
+            std::uint8_t* out = scanline(image, y);
+            for (int x = 0; x < width; ++x)
+            {
+                // 15-bit pixels, first byte high: 0RRRRRGG GGGBBBBB.
+                const int v = (row[x * 2] << 8) | row[x * 2 + 1];
+                out[x * channels + 0] = static_cast<std::uint8_t>(((v >> 10) & 0x1F) << 3);
+                out[x * channels + 1] = static_cast<std::uint8_t>(((v >> 5) & 0x1F) << 3);
+                out[x * channels + 2] = static_cast<std::uint8_t>((v & 0x1F) << 3);
+                if (channels == 4)
+                    out[x * 4 + 3] = 255;
+            }
+        }
+    }
+    else if (format == 5)
+    {
+        const std::int64_t size = static_cast<std::int64_t>(width) * height * 4;
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size > 0 ? size : 1]());
+        inflate_wrapper(file, buffer.get(), static_cast<int>(size), end);
+        for (int y = 0; y < height; ++y)
+        {
+            const std::uint8_t* row = buffer.get() + static_cast<std::int64_t>(y) * width * 4;
+            std::uint8_t* out = scanline(image, y);
+            for (int x = 0; x < width; ++x)
+            {
+                const std::uint8_t* p = row + x * 4;
+                if (channels == 3)
+                {
+                    out[x * 3 + 0] = p[1];
+                    out[x * 3 + 1] = p[2];
+                    out[x * 3 + 2] = p[3];
+                }
+                else if (p[0] == 0)
+                {
+                    out[x * 4 + 0] = out[x * 4 + 1] = out[x * 4 + 2] = out[x * 4 + 3] = 0;
+                }
+                else
+                {
+                    out[x * 4 + 0] = unpremultiply_channel(p[1], p[0]);
+                    out[x * 4 + 1] = unpremultiply_channel(p[2], p[0]);
+                    out[x * 4 + 2] = unpremultiply_channel(p[3], p[0]);
+                    out[x * 4 + 3] = p[0];
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+void register_texture_loader_callback(texture_loader_callback cb)
+{
+    s_texture_loader_callback = cb;
+}
+
+texture_loader_callback get_texture_loader_callback()
+{
+    return s_texture_loader_callback;
+}
+
+int inflate_wrapper(ev_file* in, void* buffer, int size, int end_position)
+{
+    z_stream z = {};
+    z.next_out = static_cast<Bytef*>(buffer);
+    z.avail_out = static_cast<uInt>(size > 0 ? size : 0);
+    int err = inflateInit(&z);
+    if (err != Z_OK)
+    {
+        log_error("error: inflate_wrapper() inflateInit() returned %d\n", err);
+        return 0;
+    }
+    for (;;)
+    {
+        if (end_position >= 0 && in->tell() >= end_position)
+            break;
+        std::uint8_t byte = 0;
+        if (in->read_bytes(&byte, 1) != 1)
+            break;
+        z.next_in = &byte;
+        z.avail_in = 1;
+        err = inflate(&z, Z_SYNC_FLUSH);
+        if (err == Z_STREAM_END)
+            break;
+        if (err != Z_OK)
+        {
+            log_error("error: inflate_wrapper() inflate() returned %d\n", err);
+            break;
+        }
+    }
+    const int written = static_cast<int>(z.total_out);
+    err = inflateEnd(&z);
+    if (err != Z_OK)
+        log_error("error: inflate_wrapper() inflateEnd() return %d\n", err);
+    return written;
+}
+
+void define_bits_jpeg_loader(stream* in, int, movie_definition_sub* m)
+{
+    const int id = in->read_u16();
+    if (m->get_create_bitmaps() == DO_LOAD_BITMAPS)
+        log_error("the SWF player is not linked to jpeglib -- can't load jpeg image data!\n");
+    add_loaded_bitmap_character(m, id, render::create_bitmap_info_empty());
+}
+
+void define_bits_jpeg2_loader(stream* in, int tag_type, movie_definition_sub* m)
+{
+    define_bits_jpeg_loader(in, tag_type, m);
+}
+
+void define_bits_jpeg3_loader(stream* in, int, movie_definition_sub* m)
+{
+    const int id = in->read_u16();
+    in->read_u32(); // where the alpha data starts
+    if (m->get_create_bitmaps() == DO_LOAD_BITMAPS)
+        log_error("the SWF player is not linked to jpeglib/zlib -- can't load jpeg/zipped image data!\n");
+    add_loaded_bitmap_character(m, id, render::create_bitmap_info_empty());
+}
+
+void jpeg_tables_loader(stream*, int, movie_definition_sub*) {}
+
+void define_bits_lossless_2_loader(stream* in, int tag_type, movie_definition_sub* m)
+{
+    const int id = in->read_u16();
+    const int format = in->read_u8();
+    const int width = in->read_u16();
+    const int height = in->read_u16();
+    const int table_size = format == 3 ? in->read_u8() : 0;
+
+    bitmap_info* bi = nullptr;
+    if (m->get_create_bitmaps() == DO_LOAD_BITMAPS && in->get_position() < in->get_tag_end_position())
+    {
+        const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+        const std::int64_t packed = static_cast<std::int64_t>(in->get_tag_end_position()) - in->get_position();
+        image_base* image = nullptr;
+        if (!zlib_can_deliver(pixels, packed))
+            image = nullptr;
+        else if (tag_type == 36)
+            image = create_rgba(width, height);
+        else
+            image = create_rgb(width, height);
+        if (!image)
+        {
+            log_error("define_bits_lossless_2_loader: a %d x %d bitmap (id %d) is too large; left empty\n", width,
+                      height, id);
+        }
+        else
+        {
+            // Formats without a decoder leave a cleared image.
+            for (int y = 0; y < height; ++y)
+                std::fill(scanline(image, y), scanline(image, y) + width * (tag_type == 36 ? 4 : 3), 0);
+            decode_lossless_pixels(in, tag_type, format, width, height, table_size, image);
+            bi = tag_type == 36 ? render::create_bitmap_info_rgba(static_cast<image_rgba*>(image))
+                                : render::create_bitmap_info_rgb(static_cast<image_rgb*>(image));
+            delete image;
+        }
+    }
+    if (!bi)
+        bi = render::create_bitmap_info_empty();
+    add_loaded_bitmap_character(m, id, bi);
+}
+
+void define_native_image_loader(stream* in, int, movie_definition_sub* m)
+{
+    const int id = in->read_u16();
+    const int width = in->read_u16();
+    const int height = in->read_u16();
+    const bool packed = in->read_u8() != 0;
+    const std::uint32_t size = static_cast<std::uint32_t>(in->read_u32());
+
+    // The size comes from the file: raw data must lie within the record,
+    // packed data may not unpack to more than an image can hold.
+    const std::int64_t available = static_cast<std::int64_t>(in->get_tag_end_position()) - in->get_position();
+    if ((!packed && static_cast<std::int64_t>(size) > available) ||
+        (packed && (static_cast<std::int64_t>(size) > NATIVE_IMAGE_MAX_BYTES || !zlib_can_deliver(size, available))))
+    {
+        log_error("define_native_image_loader: image %d claims %u bytes; refused\n", id, size);
+        add_loaded_bitmap_character(m, id, render::create_bitmap_info_empty());
+        return;
+    }
+    membuf* buffer = new membuf();
+    buffer->resize(static_cast<int>(size));
+    if (size > 0)
+    {
+        std::memset(buffer->data(), 0, size);
+        if (packed)
+            inflate_wrapper(in->get_input(), buffer->data(), static_cast<int>(size), in->get_tag_end_position());
+        else
+            in->get_input()->read_bytes(buffer->data(), static_cast<int>(size));
+    }
+    add_loaded_bitmap_character(m, id, render::create_bitmap_info_native(width, height, buffer));
+}
+
+void frame_label_loader(stream* in, int, movie_definition_sub* m)
+{
+    ev_string label;
+    in->read_string(&label);
+    m->add_frame_name(label.c_str());
+}
+
+void substitute_bitmap_character(ev_string& name, bitmap_character_def* def, movie_definition_sub*)
+{
+    if (!s_texture_loader_callback || !def)
+        return;
+    bitmap_info* bi = def->get_bitmap_info();
+    if (!bi)
+        return;
+    duz::video::ITexture* texture = s_texture_loader_callback(name.c_str(), bi->get_width(), bi->get_height());
+    if (texture)
+        bi->set_texture(texture);
+}
+
+void export_loader(stream* in, int, movie_definition_sub* m)
+{
+    const int count = in->read_u16();
+    for (int i = 0; i < count; ++i)
+    {
+        if (in->get_position() >= in->get_tag_end_position())
+            break;
+        const int id = in->read_u16();
+        ev_string name;
+        in->read_string(&name);
+        if (font* f = m->get_font(id))
+            m->export_resource(name, f);
+        else if (character_def* def = m->get_character_def(id))
+            m->export_resource(name, def);
+        else if (bitmap_character_def* bitmap = m->get_bitmap_character(id))
+        {
+            m->export_resource(name, bitmap);
+            substitute_bitmap_character(name, bitmap, m);
+        }
+        else if (sound_sample* sound = m->get_sound_sample(id))
+            m->export_resource(name, sound);
+        else
+            log_error("export error: don't know how to export resource '%s'\n", name.c_str());
+    }
+}
+
+namespace
+{
+
+// Imports name files beside the movie: nothing absolute, nothing above.
+bool import_url_is_safe(const char* url)
+{
+    if (!url[0] || url[0] == '/' || url[0] == '\\' || (url[0] && url[1] == ':'))
+        return false;
+    const char* part = url;
+    for (;;)
+    {
+        const char* end = part;
+        while (*end && *end != '/' && *end != '\\')
+            ++end;
+        if (end - part == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        if (!*end)
+            return true;
+        part = end + 1;
+    }
+}
+
+} // namespace
+
+void import_loader(stream* in, int, movie_definition_sub* m)
+{
+    ev_string source_url;
+    in->read_string(&source_url);
+    const int count = in->read_u16();
+
+    player* p = m->get_player();
+    if (!p)
+        return;
+    movie_def_impl* source = nullptr;
+    if (import_url_is_safe(source_url.c_str()))
+    {
+        source = p->create_movie(source_url.c_str());
+        if (!source && p->get_workdir()[0])
+            source = p->create_movie((ev_string(p->get_workdir()) + source_url).c_str());
+    }
+    if (!source)
+    {
+        log_error("can't import movie from url %s\n", source_url.c_str());
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (in->get_position() >= in->get_tag_end_position())
+            break;
+        const int id = in->read_u16();
+        ev_string symbol;
+        in->read_string(&symbol);
+        character_def* def = source->get_exported_resource(symbol);
+        if (!def)
+            continue;
+        if (def->is(18))
+            m->add_font(id, static_cast<font*>(def));
+        else if (def->is(9))
+            m->add_character(id, def);
+    }
+}
+
+void symbol_class_loader(stream* in, int, movie_definition_sub* m)
+{
+    const int count = in->read_u16();
+    for (int i = 0; i < count; ++i)
+    {
+        if (in->get_position() >= in->get_tag_end_position())
+            break;
+        const int id = in->read_u16();
+        ev_string class_name;
+        in->read_string(&class_name);
+        m->add_symbol_class(id, class_name);
+    }
+}
+
+void define_scene_loader(stream* in, int, movie_definition_sub* m)
+{
+    const int scenes = in->read_vu32();
+    for (int i = 0; i < scenes && in->get_position() < in->get_tag_end_position(); ++i)
+    {
+        const int frame = in->read_vu32();
+        ev_string name;
+        in->read_string(&name);
+        m->add_scene(frame, name);
+    }
+    const int labels = in->read_vu32();
+    for (int i = 0; i < labels && in->get_position() < in->get_tag_end_position(); ++i)
+    {
+        const int frame = in->read_vu32();
+        ev_string label;
+        in->read_string(&label);
+        m->add_frame_label(frame, label);
+    }
+}
+
+void define_font_name(stream* in, int, movie_definition_sub* m)
+{
+    const int id = in->read_u16();
+    ev_string name;
+    ev_string copyright;
+    in->read_string(&name);
+    in->read_string(&copyright);
+    if (font* f = m->get_font(id))
+        f->set_font_name(name);
+}
+
+void define_csm_textsetting_loader(stream* in, int tag_type, movie_definition_sub* m)
+{
+    const int id = in->read_u16();
+    if (character_def* def = m->get_character_def(id))
+        def->csm_textsetting(in, tag_type);
+    else
+        log_error("define_csm_textsetting_loader: can't find text w/ id %d\n", id);
+}
+
+void define_enable_debugger_loader(stream* in, int tag_type, movie_definition_sub*)
+{
+    if (tag_type == 64)
+        in->read_u16();
+    ev_string digest;
+    in->read_string(&digest);
+}
+
+void define_metadata_loader(stream* in, int, movie_definition_sub*)
+{
+    ev_string metadata;
+    in->read_string(&metadata);
+}
+
+void define_tabindex_loader(stream* in, int, movie_definition_sub*)
+{
+    in->read_u16();
+    in->read_u16();
+}
+
+void define_video_loader(stream* in, int, movie_definition_sub*)
+{
+    in->read_u16();
+}
+
+void video_loader(stream* in, int, movie_definition_sub* m)
+{
+    m->get_character_def(in->read_u16());
+}
+
+void define_file_attribute_loader(stream* in, int, movie_definition_sub* m)
+{
+    const int flags = in->read_u8();
+    in->read_uint(24);
+    m->m_attributes[0] = (flags & 0x08) != 0; // ActionScript 3
+    m->m_attributes[1] = (flags & 0x10) != 0; // has metadata
+}
+
+} // namespace swf

@@ -1,0 +1,112 @@
+// The definition of one SWF file: its header, the dictionaries its records
+// fill and the control tags of every frame. read() takes the whole file in
+// one pass on the calling thread.
+#pragma once
+
+#include "base/geometry.h"
+#include "movie/movie_definition.h"
+
+namespace swf
+{
+
+class ev_file;
+class root;
+
+class movie_def_impl : public movie_definition_sub
+{
+public:
+    movie_def_impl(player* p, create_bitmaps_flag cb, create_font_shapes_flag cfs);
+    ~movie_def_impl() override;
+
+    bool is(int class_id) const override { return class_id == 7 || class_id == 8 || class_id == 9; }
+
+    // Reads the whole file and takes ownership of `in`; failures are logged
+    // and leave what was read so far (nothing at all for a bad header).
+    void read(ev_file* in);
+    void read_tags();
+
+    int get_version() const override { return m_version; }
+    float get_frame_rate() const override { return m_frame_rate; }
+    void set_frame_rate(float rate) { m_frame_rate = rate; }
+    // Rounded up to whole pixels.
+    float get_width_pixels() const override;
+    float get_height_pixels() const override;
+    const rect& get_frame_size() const { return m_frame_size; }
+    int get_file_bytes() const { return m_file_bytes; }
+    int get_loaded_bytes() const { return m_loaded_bytes; }
+
+    create_bitmaps_flag get_create_bitmaps() const override { return m_create_bitmaps; }
+    create_font_shapes_flag get_create_font_shapes() const override { return m_create_font_shapes; }
+    void set_jpeg_loader(jpeg_input* decoder) override;
+    jpeg_input* get_jpeg_loader() override { return m_jpeg_in; }
+
+    void add_character(int id, character_def* def) override;
+    character_def* get_character_def(int id) override;
+    void add_font(int id, font* f) override;
+    font* get_font(int id) override;
+    void add_bitmap_character(int id, bitmap_character_def* def) override;
+    bitmap_character_def* get_bitmap_character(int id) override;
+    void add_sound_sample(int id, sound_sample* s) override;
+    sound_sample* get_sound_sample(int id) override;
+    void add_bitmap_info(bitmap_info* bi) override;
+    int get_bitmap_info_count() const override { return m_bitmap_list.size(); }
+    // Null outside 0 .. count - 1.
+    bitmap_info* get_bitmap_info(int i) const override;
+
+    void export_resource(const ev_string& name, character_def* def) override;
+    character_def* get_exported_resource(const ev_string& name) override;
+    void add_import(const ev_string& source_url, int id, const ev_string& symbol) override;
+    bool in_import_table(int id) const;
+    void visit_imported_movies(import_visitor* visitor) override;
+
+    void add_execute_tag(execute_tag* t) override;
+    void add_init_action(int sprite_id, execute_tag* t) override;
+    void add_frame_name(const char* name) override;
+    execute_tag_list* get_playlist(int frame) override;
+    execute_tag_list* get_init_actions(int frame) override;
+    bool get_labeled_frame(const char* label, int* frame) override;
+    void add_frame_label(int frame, const ev_string& label) override;
+    void add_scene(int frame, const ev_string& name) override;
+    void add_symbol_class(int id, const ev_string& class_name) override;
+
+    // The fonts this movie's own records defined, by ascending id.
+    void get_owned_fonts(array<font*>* out);
+
+private:
+    // Whether the loading frame is one the header announced; the first
+    // record beyond them is logged, every one is dropped.
+    bool loading_frame_is_announced();
+
+    hash<int, smart_ptr<character_def>> m_characters;
+    hash<int, smart_ptr<font>> m_fonts;
+    hash<int, smart_ptr<bitmap_character_def>> m_bitmap_characters;
+    hash<int, smart_ptr<sound_sample>> m_sound_samples;
+    array<execute_tag_list> m_playlist;
+    array<execute_tag_list> m_init_action_list;
+    stringi_hash<int> m_named_frames;
+    stringi_hash<smart_ptr<character_def>> m_exports;
+    array<import_info> m_imports;
+    array<smart_ptr<bitmap_info>> m_bitmap_list;
+
+    create_bitmaps_flag m_create_bitmaps;
+    create_font_shapes_flag m_create_font_shapes;
+    rect m_frame_size;
+    float m_frame_rate;
+    int m_version;
+    int m_loaded_bytes;
+    jpeg_input* m_jpeg_in;
+    stream* m_str;
+    int m_file_bytes;
+    ev_file* m_zlib_in;
+    ev_file* m_origin_in;
+    bool m_logged_extra_frames;
+
+    hash<int, ev_string> m_symbol_classes;
+    hash<int, ev_string> m_scenes;
+    hash<int, ev_string> m_frame_labels;
+};
+
+// The tag loop as a thread entry point; nothing starts such a thread.
+int movie_def_loader(void* definition);
+
+} // namespace swf
