@@ -17,8 +17,8 @@ Bytes withData(const std::string& header, const Bytes& data)
     return b;
 }
 
-const Pixel Black{0, 0, 0, 255};
-const Pixel White{255, 255, 255, 255};
+const Pixel PpmBlack{0, 0, 0, 255};
+const Pixel PpmWhite{255, 255, 255, 255};
 
 class PpmLoader : public ::testing::Test
 {
@@ -64,7 +64,7 @@ TEST_F(PpmLoader, ColourFormsKeepRedRed)
 TEST_F(PpmLoader, BitmapsShowOneAsBlack)
 {
     // 10 pixels wide: two bytes a row, most significant bit first.
-    const std::vector<Pixel> row = {Black, White, Black, White, White, White, White, White, White, Black};
+    const std::vector<Pixel> row = {PpmBlack, PpmWhite, PpmBlack, PpmWhite, PpmWhite, PpmWhite, PpmWhite, PpmWhite, PpmWhite, PpmBlack};
     EXPECT_EQ(load(withData("P4 # bits\n10 1\n", {0xA0, 0x40}), 10, 1, ECF_A1R5G5B5), row);
     EXPECT_EQ(load(text("P1 10 1\n1 0 1 0 0 0 0 0 0 1\n"), 10, 1, ECF_A1R5G5B5), row);
 }

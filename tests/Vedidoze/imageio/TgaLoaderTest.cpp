@@ -9,10 +9,10 @@ using imgfix::TgaSpec;
 namespace
 {
 
-const Pixel Red{255, 0, 0, 255};
-const Pixel Green{0, 255, 0, 128};
-const Pixel Blue{0, 0, 255, 0};
-const Pixel White{255, 255, 255, 255};
+const Pixel TgaRed{255, 0, 0, 255};
+const Pixel TgaGreen{0, 255, 0, 128};
+const Pixel TgaBlue{0, 0, 255, 0};
+const Pixel TgaWhite{255, 255, 255, 255};
 
 class TgaLoader : public ::testing::Test
 {
@@ -29,7 +29,7 @@ protected:
         s.depth = depth;
         s.topOrigin = top;
         s.rle = rle;
-        s.pixels = {Red, Green, Blue, White};
+        s.pixels = {TgaRed, TgaGreen, TgaBlue, TgaWhite};
         return s;
     }
 };
@@ -56,7 +56,7 @@ TEST_F(TgaLoader, DecodesEveryDepthAndOriginToTheSamePixels)
         EXPECT_EQ(image->getColorFormat(), c.format);
         EXPECT_EQ(image->getDimension().Width, 2);
         EXPECT_EQ(image->getDimension().Height, 2);
-        std::vector<Pixel> expected = {Red, Green, Blue, White};
+        std::vector<Pixel> expected = {TgaRed, TgaGreen, TgaBlue, TgaWhite};
         for (Pixel& p : expected)
         {
             if (c.depth == 24)
@@ -140,8 +140,8 @@ TEST_F(TgaLoader, SkipsTheIdAndTheColourMap)
     s.colourMapEntryBits = 15; // two bytes an entry
     Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildTGA(s)));
     ASSERT_TRUE(image);
-    EXPECT_EQ(pixelAt(image.get(), 0, 0), Red);
-    EXPECT_EQ(pixelAt(image.get(), 1, 1), White);
+    EXPECT_EQ(pixelAt(image.get(), 0, 0), TgaRed);
+    EXPECT_EQ(pixelAt(image.get(), 1, 1), TgaWhite);
 }
 
 TEST_F(TgaLoader, UnsupportedTypesAndDepthsAreRefused)

@@ -19,7 +19,7 @@ namespace
 using iotest::contentOf;
 using iotest::LookupCase;
 
-CPakReader* readerOver(std::string& bytes, bool ignoreCase, bool ignorePaths)
+CPakReader* pakReaderOver(std::string& bytes, bool ignoreCase, bool ignorePaths)
 {
     return iotest::archiveOver<CPakReader>(bytes, "test.pak", ignoreCase, ignorePaths);
 }
@@ -47,7 +47,7 @@ TEST(PakReaderTest, LookupUnderTheIgnoreCaseAndIgnorePathsMatrix)
 TEST(PakReaderTest, MembersOpenAsWindowsNamedByTheirLookupName)
 {
     std::string bytes = PakBuilder().add("maps/Level1.dat", "level one").add("b.txt", "bee").build();
-    CPakReader* reader = readerOver(bytes, true, true);
+    CPakReader* reader = pakReaderOver(bytes, true, true);
     ASSERT_EQ(reader->getFileCount(), 2);
 
     IReadFile* a = reader->openFile("level1.dat");
@@ -82,7 +82,7 @@ TEST(PakReaderTest, DirectoryLayout)
 {
     // 130 bytes of directory hold two whole entries; the rest is ignored.
     std::string bytes = PakBuilder().add("one", "1").add("two", "22").directoryLength(130).trailer("xy").build();
-    CPakReader* reader = readerOver(bytes, true, true);
+    CPakReader* reader = pakReaderOver(bytes, true, true);
     EXPECT_EQ(reader->getFileCount(), 2);
     EXPECT_EQ(contentOf(reader, "two"), "22");
     reader->drop();
@@ -90,7 +90,7 @@ TEST(PakReaderTest, DirectoryLayout)
     // A name filling its 56 bytes has no terminator and keeps all of them.
     const std::string full(56, 'n');
     std::string bytes2 = PakBuilder().add(full, "full").build();
-    CPakReader* reader2 = readerOver(bytes2, false, false);
+    CPakReader* reader2 = pakReaderOver(bytes2, false, false);
     ASSERT_EQ(reader2->getFileCount(), 1);
     EXPECT_EQ(reader2->getFileInfo(0)->pakFileName.size(), 56u);
     EXPECT_EQ(contentOf(reader2, full.c_str()), "full");
@@ -98,7 +98,7 @@ TEST(PakReaderTest, DirectoryLayout)
 
     // Fewer than 64 bytes of directory: no entries.
     std::string bytes3 = PakBuilder().add("one", "1").directoryLength(63).build();
-    CPakReader* reader3 = readerOver(bytes3, true, true);
+    CPakReader* reader3 = pakReaderOver(bytes3, true, true);
     EXPECT_EQ(reader3->getFileCount(), 0);
     reader3->drop();
 }
@@ -152,7 +152,7 @@ TEST(PakReaderTest, MemberOutsideTheArchiveIsRefused)
     longer.data = "yy";
     longer.length = 0xFFFFFFF0u;
     std::string bytes = PakBuilder().add(past).add(longer).add("fine.bin", "fine").build();
-    CPakReader* reader = readerOver(bytes, true, true);
+    CPakReader* reader = pakReaderOver(bytes, true, true);
     EXPECT_EQ(reader->getFileCount(), 3);
     EXPECT_EQ(contentOf(reader, "past.bin"), "<null>");
     EXPECT_EQ(contentOf(reader, "longer.bin"), "<null>");

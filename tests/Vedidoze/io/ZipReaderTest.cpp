@@ -24,7 +24,7 @@ using iotest::LookupCase;
 
 using ZipTest = iotest::ScratchFolderTest;
 
-CZipReader* readerOver(std::string& bytes, bool ignoreCase, bool ignorePaths)
+CZipReader* zipReaderOver(std::string& bytes, bool ignoreCase, bool ignorePaths)
 {
     return iotest::archiveOver<CZipReader>(bytes, "test.zip", ignoreCase, ignorePaths);
 }
@@ -81,7 +81,7 @@ TEST_F(ZipTest, StoredMembersOpenAsWindowsAndDeflatedOnesAsMemoryFiles)
                             .addStored("Dir/", "")
                             .addStored("empty", "")
                             .build();
-    CZipReader* reader = readerOver(bytes, true, true);
+    CZipReader* reader = zipReaderOver(bytes, true, true);
     ASSERT_EQ(reader->getFileCount(), 4);
 
     IReadFile* stored = reader->openFile("stored.txt");
@@ -125,7 +125,7 @@ TEST_F(ZipTest, StoredMembersReadInTurnGiveTheirOwnBytes)
     const std::string a = noise(5000, 1);
     const std::string b = noise(7000, 2);
     std::string bytes = ZipBuilder().addStored("a.bin", a).addStored("b.bin", b).build();
-    CZipReader* reader = readerOver(bytes, true, true);
+    CZipReader* reader = zipReaderOver(bytes, true, true);
 
     IReadFile* fa = reader->openFile("a.bin");
     IReadFile* fb = reader->openFile("b.bin");
@@ -160,7 +160,7 @@ TEST_F(ZipTest, UnsupportedMethodIsRefusedWhileOtherMembersOpen)
     odd.data = "bzip-ish";
     odd.method = 12;
     std::string bytes = ZipBuilder().addStored("a.txt", "aaa").add(odd).addDeflated("b.txt", "bbb").build();
-    CZipReader* reader = readerOver(bytes, true, true);
+    CZipReader* reader = zipReaderOver(bytes, true, true);
 
     EXPECT_NE(reader->findFile("odd.bin"), -1);
     EXPECT_EQ(contentOf(reader, "odd.bin"), "<null>");
@@ -241,7 +241,7 @@ TEST_F(ZipTest, CorruptDeflatedMembersAreRefused)
         SCOPED_TRACE(c.what);
         testsupport::CapturingLogger log;
         std::string bytes = ZipBuilder().addDeflated("good.txt", "fine").add(c.member).build();
-        CZipReader* reader = readerOver(bytes, true, true);
+        CZipReader* reader = zipReaderOver(bytes, true, true);
         ASSERT_EQ(reader->getFileCount(), 2);
         EXPECT_EQ(contentOf(reader, "bad.bin"), "<null>");
         EXPECT_TRUE(log.contains("Error decompressing", ELL_ERROR));
@@ -254,7 +254,7 @@ TEST_F(ZipTest, EmptyDeflatedMemberOpensAsAnEmptyFile)
 {
     testsupport::CapturingLogger log;
     std::string bytes = ZipBuilder().addDeflated("nothing", "").build();
-    CZipReader* reader = readerOver(bytes, true, true);
+    CZipReader* reader = zipReaderOver(bytes, true, true);
     IReadFile* file = reader->openFile("nothing");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->getSize(), 0);
@@ -274,7 +274,7 @@ TEST_F(ZipTest, StoredMemberWhoseSizesDisagreeIsRefused)
     m.data = "short";
     m.uncompressedSize = 50;
     std::string bytes = ZipBuilder().add(m).addStored("next.txt", "next").build();
-    CZipReader* reader = readerOver(bytes, true, true);
+    CZipReader* reader = zipReaderOver(bytes, true, true);
     EXPECT_EQ(contentOf(reader, "lies.txt"), "<null>");
     EXPECT_TRUE(log.contains("lies.txt", ELL_ERROR));
     EXPECT_EQ(contentOf(reader, "next.txt"), "next");
@@ -286,7 +286,7 @@ TEST_F(ZipTest, LongNamesAreReadWhole)
     const std::string longName = "deep/" + std::string(1019, 'n');          // 1024 bytes
     const std::string longer = std::string(3000, 'm') + "/" + "leaf.txt"; // well past 1024
     std::string bytes = ZipBuilder().addStored(longName, "one").addStored(longer, "two").addStored("x", "three").build();
-    CZipReader* reader = readerOver(bytes, false, false);
+    CZipReader* reader = zipReaderOver(bytes, false, false);
     ASSERT_EQ(reader->getFileCount(), 3);
     EXPECT_EQ(contentOf(reader, longName.c_str()), "one");
     EXPECT_EQ(contentOf(reader, longer.c_str()), "two");
@@ -361,7 +361,7 @@ TEST_F(ZipTest, LyingHeadersEndTheWalk)
         testsupport::CapturingLogger log;
         std::string bytes = ZipBuilder().addStored("before.txt", "kept").add(c.member).build(false);
         bytes.resize(bytes.size() - c.cut);
-        CZipReader* reader = readerOver(bytes, true, true);
+        CZipReader* reader = zipReaderOver(bytes, true, true);
         EXPECT_EQ(reader->getFileCount(), 1);
         EXPECT_EQ(reader->findFile("hostile.bin"), -1);
         EXPECT_EQ(contentOf(reader, "before.txt"), "kept");
@@ -415,7 +415,7 @@ TEST_F(ZipTest, StreamedMembersAreFound)
     builder.addStored("last.txt", "last");
 
     std::string bytes = builder.build();
-    CZipReader* reader = readerOver(bytes, true, true);
+    CZipReader* reader = zipReaderOver(bytes, true, true);
     EXPECT_EQ(reader->getFileCount(), 6);
     EXPECT_TRUE(iotest::sameBytes(contentOf(reader, "stored.bin"), big));
     EXPECT_TRUE(iotest::sameBytes(contentOf(reader, "deflated.bin"), big));
@@ -448,7 +448,7 @@ protected:
     {
         std::string bytes = testsupport::readFile(archive);
         ASSERT_FALSE(bytes.empty()) << archive;
-        CZipReader* reader = readerOver(bytes, false, false);
+        CZipReader* reader = zipReaderOver(bytes, false, false);
         EXPECT_EQ(reader->getFileCount(), static_cast<s32>(Members.size()));
         for (const auto& m : Members)
             EXPECT_TRUE(iotest::sameBytes(contentOf(reader, m.first.c_str()), m.second)) << archive << ": " << m.first;

@@ -5,6 +5,7 @@
 // state are in CCommonGLDriverTransforms.cpp.
 #include "video/CCommonGLDriver.h"
 
+#include "core/IdentityMatrix.h"
 #include "core/CProcessBufferHeap.h"
 #include "core/DuzAlloc.h"
 #include "device/SVedidozeCreationParameters.h"
@@ -27,7 +28,6 @@ const GLenum CCommonGLDriver::ZBufferFuncMap[8] = {GL_NEVER,   GL_LESS,     GL_E
 namespace
 {
 
-const core::matrix4 kIdentity;
 
 // Material types that draw blended and so leave depth writes off unless
 // driver option 64 asks for them.
@@ -354,14 +354,14 @@ void CCommonGLDriver::setCurrentMaterial(const SMaterial& material)
         }
         else if (!Matrices[state].getDefinitelyIdentityMatrix())
         {
-            setTransform(state, kIdentity);
+            setTransform(state, core::IdentityMatrix);
         }
         else
         {
             // An identity over a render target still needs the flip.
             const ITexture* t = current.getTexture(i);
             if (t && t->isRenderTarget())
-                setTransform(state, kIdentity);
+                setTransform(state, core::IdentityMatrix);
         }
     }
 }
@@ -767,10 +767,10 @@ bool CCommonGLDriver::beginScene2D()
     SavedWorld = Matrices[ETS_WORLD];
     SavedView = Matrices[ETS_VIEW];
 
-    setTransform(ETS_VIEW, kIdentity);
-    setTransform(ETS_WORLD, kIdentity);
-    setTransform(ETS_TEXTURE_0, kIdentity);
-    setTransform(ETS_TEXTURE_1, kIdentity);
+    setTransform(ETS_VIEW, core::IdentityMatrix);
+    setTransform(ETS_WORLD, core::IdentityMatrix);
+    setTransform(ETS_TEXTURE_0, core::IdentityMatrix);
+    setTransform(ETS_TEXTURE_1, core::IdentityMatrix);
 
     CurrentRenderMode = ERM_2D;
 

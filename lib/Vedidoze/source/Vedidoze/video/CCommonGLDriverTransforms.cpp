@@ -4,6 +4,7 @@
 // render targets and screenshots, and the clearing of buffers.
 #include "video/CCommonGLDriver.h"
 
+#include "core/IdentityMatrix.h"
 #include "core/CProcessBufferHeap.h"
 #include "core/DuzAlloc.h"
 #include "os/os.h"
@@ -25,7 +26,6 @@ namespace video
 namespace
 {
 
-const core::matrix4 kIdentity;
 
 // The identity within the engine's tolerance: diagonal within 1e-6 of 1,
 // everything else within 1e-6 of 0.
@@ -99,7 +99,7 @@ void CCommonGLDriver::setTransform(E_TRANSFORMATION_STATE state, const core::mat
 
 const core::matrix4& CCommonGLDriver::getTransform(E_TRANSFORMATION_STATE state) const
 {
-    return state < ETS_COUNT ? Matrices[state] : kIdentity;
+    return state < ETS_COUNT ? Matrices[state] : core::IdentityMatrix;
 }
 
 void CCommonGLDriver::createGLTextureMatrix(GLfloat* out, const core::matrix4& m)
@@ -280,7 +280,7 @@ void CCommonGLDriver::addDynamicLight(const SLight& light)
         return;
 
     // Positions and directions are taken in view space.
-    setTransform(ETS_WORLD, kIdentity);
+    setTransform(ETS_WORLD, core::IdentityMatrix);
     applyMatricesChanges(false);
 
     ++LastSetLight;

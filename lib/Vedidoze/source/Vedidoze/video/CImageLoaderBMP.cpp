@@ -16,7 +16,7 @@ namespace video
 namespace
 {
 
-const u32 HeaderSize = 54;
+const u32 BmpHeaderSize = 54;
 
 // Reads the next byte of run-length data into b; false at the end.
 struct ByteSource
@@ -168,8 +168,8 @@ IImage* CImageLoaderBMP::loadImage(io::IReadFile* file) const
     if (!file)
         return nullptr;
 
-    u8 header[HeaderSize];
-    if (!imagefile::readExact(file, header, HeaderSize))
+    u8 header[BmpHeaderSize];
+    if (!imagefile::readExact(file, header, BmpHeaderSize))
     {
         imagefile::logFileError("BMP header is truncated", file);
         return nullptr;
@@ -219,8 +219,8 @@ IImage* CImageLoaderBMP::loadImage(io::IReadFile* file) const
     // The palette lies between the end of the info header (which may be
     // longer than 40 bytes) and the pixel data.
     u64 paletteStart = 14 + headerSize;
-    if (paletteStart < HeaderSize)
-        paletteStart = HeaderSize;
+    if (paletteStart < BmpHeaderSize)
+        paletteStart = BmpHeaderSize;
     u64 paletteCount = dataOffset > paletteStart ? (dataOffset - paletteStart) / 4 : 0;
     if (paletteCount > 256)
         paletteCount = 256;

@@ -4,6 +4,7 @@
 #include "os/os.h"
 #include "video/CImage.h"
 #include "video/imageFileUtil.h"
+#include "video/jpegErrors.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -82,27 +83,6 @@ namespace video
 namespace
 {
 
-struct JpegErrorManager
-{
-    jpeg_error_mgr pub;
-    jmp_buf setjmpBuffer;
-};
-
-// A fatal library error: report it and jump back into the loader.
-void jpegErrorExit(j_common_ptr cinfo)
-{
-    (*cinfo->err->output_message)(cinfo);
-    JpegErrorManager* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    longjmp(manager->setjmpBuffer, 1);
-}
-
-void jpegOutputMessage(j_common_ptr cinfo)
-{
-    char text[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, text);
-    os::Printer::log("JPEG FATAL ERROR", text, ELL_ERROR);
-}
-
 void jpegInitSource(j_decompress_ptr cinfo) { (void)cinfo; }
 
 // The whole file is in the buffer, so asking for more means the data ended
@@ -137,13 +117,13 @@ void jpegTermSource(j_decompress_ptr cinfo) { (void)cinfo; }
 IImage* decodeJpeg(const u8* block, u32 size, io::IReadFile* file)
 {
     jpeg_decompress_struct cinfo;
-    JpegErrorManager errors;
+    jpegerror::Manager errors;
     u8* volatile output = nullptr;
     u8** volatile rows = nullptr;
 
     cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = jpegErrorExit;
-    errors.pub.output_message = jpegOutputMessage;
+    errors.pub.error_exit = jpegerror::errorExit;
+    errors.pub.output_message = jpegerror::outputMessage;
     if (setjmp(errors.setjmpBuffer))
     {
         jpeg_destroy_decompress(&cinfo);

@@ -15,7 +15,7 @@ namespace video
 namespace
 {
 
-const u32 HeaderSize = 26;
+const u32 PsdHeaderSize = 26;
 
 // Where channel c of the file goes in the A8R8G8B8 word, or -1 when it is
 // decoded and dropped. The fourth channel is alpha only in a file of exactly
@@ -101,8 +101,8 @@ IImage* CImageLoaderPSD::loadImage(io::IReadFile* file) const
     if (!file)
         return nullptr;
 
-    u8 header[HeaderSize];
-    if (!imagefile::readExact(file, header, HeaderSize))
+    u8 header[PsdHeaderSize];
+    if (!imagefile::readExact(file, header, PsdHeaderSize))
     {
         imagefile::logFileError("PSD header is truncated", file);
         return nullptr;

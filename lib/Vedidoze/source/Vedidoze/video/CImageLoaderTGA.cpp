@@ -16,8 +16,8 @@ namespace video
 namespace
 {
 
-const u32 HeaderSize = 18;
-const u32 FooterSize = 26;
+const u32 TgaHeaderSize = 18;
+const u32 TgaFooterSize = 26;
 // The footer's signature, compared with its terminating zero.
 const c8 FooterSignature[18] = "TRUEVISION-XFILE.";
 
@@ -66,12 +66,12 @@ bool CImageLoaderTGA::isALoadableFileExtension(const c8* fileName) const
 
 bool CImageLoaderTGA::isALoadableFileFormat(io::IReadFile* file) const
 {
-    if (!file || file->getSize() < static_cast<s32>(FooterSize))
+    if (!file || file->getSize() < static_cast<s32>(TgaFooterSize))
         return false;
-    if (!file->seek(file->getSize() - static_cast<s32>(FooterSize)))
+    if (!file->seek(file->getSize() - static_cast<s32>(TgaFooterSize)))
         return false;
-    u8 footer[FooterSize];
-    if (!imagefile::readExact(file, footer, FooterSize))
+    u8 footer[TgaFooterSize];
+    if (!imagefile::readExact(file, footer, TgaFooterSize))
         return false;
     return std::memcmp(footer + 8, FooterSignature, sizeof(FooterSignature)) == 0;
 }
@@ -81,8 +81,8 @@ IImage* CImageLoaderTGA::loadImage(io::IReadFile* file) const
     if (!file)
         return nullptr;
 
-    u8 header[HeaderSize];
-    if (!imagefile::readExact(file, header, HeaderSize))
+    u8 header[TgaHeaderSize];
+    if (!imagefile::readExact(file, header, TgaHeaderSize))
     {
         imagefile::logFileError("TGA header is truncated", file);
         return nullptr;

@@ -15,7 +15,7 @@ namespace video
 
 namespace
 {
-const u32 HeaderSize = 100;
+const u32 WalHeaderSize = 100;
 } // namespace
 
 const int CImageLoaderWAL::DefaultPaletteQ2[256] = {
@@ -69,8 +69,8 @@ IImage* CImageLoaderWAL::loadImage(io::IReadFile* file) const
     if (!file)
         return nullptr;
 
-    u8 header[HeaderSize];
-    if (!file->seek(0) || !imagefile::readExact(file, header, HeaderSize))
+    u8 header[WalHeaderSize];
+    if (!file->seek(0) || !imagefile::readExact(file, header, WalHeaderSize))
     {
         imagefile::logFileError("WAL header is truncated", file);
         return nullptr;

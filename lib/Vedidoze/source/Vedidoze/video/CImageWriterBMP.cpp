@@ -15,14 +15,7 @@ namespace video
 
 namespace
 {
-const u32 HeaderSize = 54;
-
-// One row of 24-bit pixels turned blue first.
-void convertRowToBlueFirst(const void* src, int count, void* dst)
-{
-    CColorConverter::convert24BitTo24Bit(static_cast<const unsigned char*>(src), static_cast<unsigned char*>(dst),
-                                         count, 1, 0, false, true);
-}
+const u32 BmpWriteHeaderSize = 54;
 } // namespace
 
 bool CImageWriterBMP::isAWriteableFileExtension(const c8* fileName) const
@@ -47,7 +40,7 @@ bool CImageWriterBMP::writeImage(io::IWriteFile* file, IImage* image, u32 param)
         convertRow = CColorConverter::convert_R5G6B5toB8G8R8;
         break;
     case ECF_R8G8B8:
-        convertRow = convertRowToBlueFirst;
+        convertRow = imagefile::convertRowToBlueFirst;
         break;
     case ECF_A8R8G8B8:
         convertRow = CColorConverter::convert_A8R8G8B8toB8G8R8;
@@ -59,24 +52,24 @@ bool CImageWriterBMP::writeImage(io::IWriteFile* file, IImage* image, u32 param)
     const core::dimension2d<s32> size = image->getDimension();
     const u64 rowSize = (static_cast<u64>(size.Width > 0 ? size.Width : 0) * 3 + 3) & ~u64(3);
     const u64 dataSize = rowSize * static_cast<u64>(size.Height > 0 ? size.Height : 0);
-    if (size.Width <= 0 || size.Height <= 0 || HeaderSize + dataSize > 0xFFFFFFFFu)
+    if (size.Width <= 0 || size.Height <= 0 || BmpWriteHeaderSize + dataSize > 0xFFFFFFFFu)
     {
         os::Printer::log("BMP writer: image size out of range", file->getFileName(), ELL_ERROR);
         return false;
     }
 
-    u8 header[HeaderSize] = {};
+    u8 header[BmpWriteHeaderSize] = {};
     header[0] = 'B';
     header[1] = 'M';
-    imagefile::putLe32(header + 2, static_cast<u32>(HeaderSize + dataSize));
-    imagefile::putLe32(header + 10, HeaderSize);
+    imagefile::putLe32(header + 2, static_cast<u32>(BmpWriteHeaderSize + dataSize));
+    imagefile::putLe32(header + 10, BmpWriteHeaderSize);
     imagefile::putLe32(header + 14, 40);
     imagefile::putLe32(header + 18, static_cast<u32>(size.Width));
     imagefile::putLe32(header + 22, static_cast<u32>(size.Height));
     imagefile::putLe16(header + 26, 1);
     imagefile::putLe16(header + 28, 24);
     imagefile::putLe32(header + 34, static_cast<u32>(dataSize));
-    if (!imagefile::writeExact(file, header, HeaderSize))
+    if (!imagefile::writeExact(file, header, BmpWriteHeaderSize))
         return false;
 
     const u8* pixels = static_cast<const u8*>(image->lock());

@@ -5,6 +5,7 @@
 #include "video/CColorConverter.h"
 #include "video/IImage.h"
 #include "video/imageFileUtil.h"
+#include "video/jpegErrors.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -56,27 +57,6 @@ void jpegTermDestination(j_compress_ptr cinfo)
         ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
-struct JpegErrorManager
-{
-    jpeg_error_mgr pub;
-    jmp_buf setjmpBuffer;
-};
-
-// A library error must not end the program: it is reported and the writer
-// jumps back and gives up.
-void jpegErrorExit(j_common_ptr cinfo)
-{
-    (*cinfo->err->output_message)(cinfo);
-    longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->setjmpBuffer, 1);
-}
-
-void jpegOutputMessage(j_common_ptr cinfo)
-{
-    char text[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, text);
-    os::Printer::log("JPEG FATAL ERROR", text, ELL_ERROR);
-}
-
 typedef void (*RowConverter)(const void*, int, void*);
 
 // Compresses the image; false after a library error or when the row buffer
@@ -86,12 +66,12 @@ bool encodeJpeg(io::IWriteFile* file, const u8* pixels, u32 pitch, s32 width, s3
                 int quality)
 {
     jpeg_compress_struct cinfo;
-    JpegErrorManager errors;
+    jpegerror::Manager errors;
     u8* volatile row = nullptr;
 
     cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = jpegErrorExit;
-    errors.pub.output_message = jpegOutputMessage;
+    errors.pub.error_exit = jpegerror::errorExit;
+    errors.pub.output_message = jpegerror::outputMessage;
     if (setjmp(errors.setjmpBuffer))
     {
         jpeg_destroy_compress(&cinfo);

@@ -15,15 +15,8 @@ namespace video
 
 namespace
 {
-const u32 HeaderSize = 18;
-const u32 FooterSize = 26;
-
-// One row of the 24-bit file, which stores blue first.
-void convertRowToBlueFirst(const void* src, int count, void* dst)
-{
-    CColorConverter::convert24BitTo24Bit(static_cast<const unsigned char*>(src), static_cast<unsigned char*>(dst),
-                                         count, 1, 0, false, true);
-}
+const u32 TgaWriteHeaderSize = 18;
+const u32 TgaWriteFooterSize = 26;
 } // namespace
 
 bool CImageWriterTGA::isAWriteableFileExtension(const c8* fileName) const
@@ -54,7 +47,7 @@ bool CImageWriterTGA::writeImage(io::IWriteFile* file, IImage* image, u32 param)
         break;
     case ECF_R8G8B8:
         depth = 24;
-        convertRow = convertRowToBlueFirst;
+        convertRow = imagefile::convertRowToBlueFirst;
         break;
     case ECF_A8R8G8B8:
         // The word's bytes in memory are blue, green, red, alpha: the file's order.
@@ -73,13 +66,13 @@ bool CImageWriterTGA::writeImage(io::IWriteFile* file, IImage* image, u32 param)
         return false;
     }
 
-    u8 header[HeaderSize] = {};
+    u8 header[TgaWriteHeaderSize] = {};
     header[2] = 2;
     imagefile::putLe16(header + 12, static_cast<u32>(size.Width));
     imagefile::putLe16(header + 14, static_cast<u32>(size.Height));
     header[16] = static_cast<u8>(depth);
     header[17] = static_cast<u8>(0x20 | alphaBits);
-    if (!imagefile::writeExact(file, header, HeaderSize))
+    if (!imagefile::writeExact(file, header, TgaWriteHeaderSize))
         return false;
 
     const u8* pixels = static_cast<const u8*>(image->lock());
@@ -97,9 +90,9 @@ bool CImageWriterTGA::writeImage(io::IWriteFile* file, IImage* image, u32 param)
     delete[] row;
     image->unlock();
 
-    u8 footer[FooterSize] = {};
+    u8 footer[TgaWriteFooterSize] = {};
     std::memcpy(footer + 8, "TRUEVISION-XFILE.", 18);
-    const bool footerWritten = imagefile::writeExact(file, footer, FooterSize);
+    const bool footerWritten = imagefile::writeExact(file, footer, TgaWriteFooterSize);
     return rowsWritten && footerWritten;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/DuzAlloc.h"
 #include "os/os.h"
+#include "video/CColorConverter.h"
 #include "video/CImage.h"
 
 #include <cstdio>
@@ -75,6 +76,12 @@ bool writeExact(io::IWriteFile* file, const void* buffer, u32 count)
     if (count == 0)
         return true;
     return file->write(buffer, count) == static_cast<s32>(count);
+}
+
+void convertRowToBlueFirst(const void* src, int count, void* dst)
+{
+    CColorConverter::convert24BitTo24Bit(static_cast<const unsigned char*>(src), static_cast<unsigned char*>(dst),
+                                         count, 1, 0, false, true);
 }
 
 } // namespace imagefile

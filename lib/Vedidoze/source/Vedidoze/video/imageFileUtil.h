@@ -100,6 +100,10 @@ void logFileError(const c8* message, io::IReadFile* file);
 // Writes exactly count bytes; false on a short write.
 bool writeExact(io::IWriteFile* file, const void* buffer, u32 count);
 
+// One row of 24-bit pixels turned blue first (the writers' row converter for
+// R8G8B8 images).
+void convertRowToBlueFirst(const void* src, int count, void* dst);
+
 } // namespace imagefile
 } // namespace video
 } // namespace duz
