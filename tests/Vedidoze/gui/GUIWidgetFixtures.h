@@ -125,6 +125,14 @@ protected:
         Font->drop();
     }
 
+    // A probe element named for the acting receiver too.
+    ProbeElement* probe(const std::string& name, const core::rect<s32>& r, IGUIElement* parent = nullptr)
+    {
+        ProbeElement* e = GUIEnvironmentTest::probe(name, r, parent);
+        Acting.name(e, name);
+        return e;
+    }
+
     // The root's children in list order.
     std::vector<IGUIElement*> rootChildren()
     {
