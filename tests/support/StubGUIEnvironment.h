@@ -41,6 +41,32 @@ public:
     {
         return nullptr;
     }
+    duz::gui::IGUIButton* addButton(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, duz::s32,
+                                    const wchar_t*, const wchar_t*) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUIWindow* addWindow(const duz::core::rect<duz::s32>&, bool, const wchar_t*, duz::gui::IGUIElement*,
+                                    duz::s32) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUIElement* addModalScreen(duz::gui::IGUIElement*) override { return nullptr; }
+    duz::gui::IGUIWindow* addMessageBox(const wchar_t*, const wchar_t*, bool, duz::s32, duz::gui::IGUIElement*,
+                                        duz::s32) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUIImage* addImage(duz::video::ITexture*, duz::core::position2d<duz::s32>, bool,
+                                  duz::gui::IGUIElement*, duz::s32, const wchar_t*) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUIImage* addImage(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, duz::s32,
+                                  const wchar_t*) override
+    {
+        return nullptr;
+    }
     duz::gui::IGUIElementFactory* getDefaultGUIElementFactory() const override { return nullptr; }
     void registerGUIElementFactory(duz::gui::IGUIElementFactory*) override {}
     duz::u32 getRegisteredGUIElementFactoryCount() const override { return 0; }

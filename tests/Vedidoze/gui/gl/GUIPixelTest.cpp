@@ -5,14 +5,17 @@
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
 #include "device/CDuzFactory.h"
+#include "gui/IGUIButton.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIInOutFader.h"
 #include "gui/IGUISkin.h"
 #include "gui/IGUIStaticText.h"
 #include "gui/IGUISpriteBank.h"
+#include "gui/IGUIWindow.h"
 #include "os/os.h"
 #include "support/ApplicationCalls.h"
 #include "support/GLTestSupport.h"
+#include "support/GUITestSupport.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
@@ -301,6 +304,54 @@ TEST_F(GUIPixelTest, ABorderedStaticTextInTheBuiltInFont)
     EXPECT_GT(darkSecond, 10);
     EXPECT_TRUE(nearGUIColour(guiPixelAt(35, 36), 255, 255, 255));
     EXPECT_TRUE(nearGUIColour(guiPixelAt(45, 20), 0, 0, 255));
+}
+
+TEST_F(GUIPixelTest, AButtonReleasedAndHeldAndAWindowsTitleBar)
+{
+    gui::IGUISkin* skin = Env->createSkin(gui::EGST_WINDOWS_CLASSIC);
+    Env->setSkin(skin);
+    skin->drop();
+    skin->setColor(gui::EGDC_3D_DARK_SHADOW, video::SColor::fromA8R8G8B8(0xFF000000));
+    skin->setColor(gui::EGDC_3D_HIGH_LIGHT, video::SColor::fromA8R8G8B8(0xFFFFFFFF));
+    skin->setColor(gui::EGDC_3D_SHADOW, video::SColor::fromA8R8G8B8(0xFF808080));
+    skin->setColor(gui::EGDC_3D_FACE, video::SColor::fromA8R8G8B8(0xFFFF0000));
+    skin->setColor(gui::EGDC_ACTIVE_BORDER, video::SColor::fromA8R8G8B8(0xFF00C000));
+
+    gui::IGUIButton* button = Env->addButton(core::rect<s32>(20, 20, 100, 60));
+    gui::IGUIWindow* window = Env->addWindow(core::rect<s32>(150, 100, 350, 250));
+    ASSERT_NE(nullptr, window);
+
+    const video::SColor blue = video::SColor::fromA8R8G8B8(0xFF0000FF);
+    drawGUIFrame(blue, 0);
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(20, 20), 255, 255, 255)) << "released: highlight top left";
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(99, 40), 0, 0, 0)) << "released: dark shadow right";
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(60, 40), 255, 0, 0)) << "released: face";
+
+    // Held down by a press on it: the bevel turns round.
+    testsupport::postGUIEvents(Env, testsupport::guiMousePress(60, 40));
+    ASSERT_TRUE(button->isPressed());
+    drawGUIFrame(blue, 0);
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(20, 20), 0, 0, 0)) << "held: dark shadow top left";
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(99, 40), 255, 255, 255)) << "held: highlight right";
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(21, 21), 128, 128, 128)) << "held: shadow inside";
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(60, 40), 255, 0, 0)) << "held: face";
+    testsupport::postGUIEvents(Env, testsupport::guiMouseRelease(60, 40));
+    EXPECT_FALSE(button->isPressed());
+
+    // The title bar (152, 102)-(348, 119) in the active border's colour
+    // shading to a darker green: the skin asks for the shade from left to
+    // right, and this driver's four-colour rectangle puts the second colour
+    // at the lower left, so on screen it runs from top to bottom. The body
+    // below is the face.
+    drawGUIFrame(blue, 0);
+    const GUIPixel top = guiPixelAt(200, 102);
+    const GUIPixel bottom = guiPixelAt(200, 118);
+    EXPECT_TRUE(nearGUIColour(top, 0, 192, 0));
+    EXPECT_TRUE(nearGUIColour(bottom, 0, 154, 0));
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(153, 102), top.r, top.g, top.b));
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(347, 102), top.r, top.g, top.b));
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(200, 119), 255, 0, 0));
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(250, 200), 255, 0, 0));
 }
 
 } // namespace

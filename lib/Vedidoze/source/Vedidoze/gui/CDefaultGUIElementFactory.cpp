@@ -1,8 +1,11 @@
 #include "gui/CDefaultGUIElementFactory.h"
 
+#include "gui/IGUIButton.h"
 #include "gui/IGUIEnvironment.h"
+#include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
 #include "gui/IGUIStaticText.h"
+#include "gui/IGUIWindow.h"
 
 #include <cstring>
 
@@ -16,6 +19,16 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
     const core::rect<s32> area(0, 0, 100, 100);
     switch (type)
     {
+    case EGUIET_BUTTON:
+        return Environment->addButton(area, parent, -1, nullptr, nullptr);
+    case EGUIET_IMAGE:
+        return Environment->addImage(nullptr, core::position2d<s32>(0, 0), true, parent, -1, nullptr);
+    case EGUIET_MESSAGE_BOX:
+        return Environment->addMessageBox(nullptr, nullptr, false, 0, parent, -1);
+    case EGUIET_MODAL_SCREEN:
+        return Environment->addModalScreen(parent);
+    case EGUIET_WINDOW:
+        return Environment->addWindow(area, false, nullptr, parent, -1);
     case EGUIET_IN_OUT_FADER:
         return Environment->addInOutFader(nullptr, parent, -1);
     case EGUIET_STATIC_TEXT:

@@ -3,16 +3,23 @@
 #include "core/DuzAlloc.h"
 #include "gui/BuiltInFont.h"
 #include "gui/CDefaultGUIElementFactory.h"
+#include "gui/CGUIButton.h"
 #include "gui/CGUIFont.h"
+#include "gui/CGUIImage.h"
 #include "gui/CGUIInOutFader.h"
+#include "gui/CGUIMessageBox.h"
+#include "gui/CGUIModalScreen.h"
 #include "gui/CGUISkin.h"
 #include "gui/CGUISpriteBank.h"
 #include "gui/CGUIStaticText.h"
+#include "gui/CGUIWindow.h"
 #include "gui/EGUIEventTypes.h"
+#include "gui/GUIElementHold.h"
 #include "io/IFileSystem.h"
 #include "io/IReadFile.h"
 #include "os/IOSOperator.h"
 #include "os/os.h"
+#include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 
 namespace duz
@@ -30,28 +37,6 @@ core::rect<s32> screenRectOf(const video::IVideoDriver* driver)
     const core::dimension2d<s32>& size = driver->getScreenSize();
     return core::rect<s32>(0, 0, size.Width, size.Height);
 }
-
-// Holds one reference to an element (null allowed) for as long as the
-// environment calls into it, so the element may remove itself meanwhile.
-class GUIElementHold
-{
-public:
-    explicit GUIElementHold(IGUIElement* element) : Element(element)
-    {
-        if (Element)
-            Element->grab();
-    }
-    ~GUIElementHold()
-    {
-        if (Element)
-            Element->drop();
-    }
-    GUIElementHold(const GUIElementHold&) = delete;
-    GUIElementHold& operator=(const GUIElementHold&) = delete;
-
-private:
-    IGUIElement* Element;
-};
 
 } // namespace
 
@@ -670,6 +655,92 @@ IGUIInOutFader* CGUIEnvironment::addInOutFader(const core::rect<s32>* rect, IGUI
     CGUIInOutFader* fader = DUZ_NEW CGUIInOutFader(this, parent ? parent : this, id, area);
     fader->drop();
     return fader;
+}
+
+IGUIButton* CGUIEnvironment::addButton(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                       const wchar_t* text, const wchar_t* tooltiptext)
+{
+    CGUIButton* button = DUZ_NEW CGUIButton(this, parent ? parent : this, id, rectangle);
+    if (text)
+        button->setText(text);
+    if (tooltiptext)
+        button->setToolTipText(tooltiptext);
+    button->drop();
+    return button;
+}
+
+IGUIWindow* CGUIEnvironment::addWindow(const core::rect<s32>& rectangle, bool modal, const wchar_t* text,
+                                       IGUIElement* parent, s32 id)
+{
+    parent = parent ? parent : this;
+    if (modal)
+    {
+        // The parent's child list keeps the screen.
+        parent = DUZ_NEW CGUIModalScreen(this, parent, -1);
+        parent->drop();
+    }
+    CGUIWindow* window = DUZ_NEW CGUIWindow(this, parent, id, rectangle);
+    if (text)
+        window->setText(text);
+    window->drop();
+    return window;
+}
+
+IGUIElement* CGUIEnvironment::addModalScreen(IGUIElement* parent)
+{
+    IGUIElement* screen = DUZ_NEW CGUIModalScreen(this, parent ? parent : this, -1);
+    screen->drop();
+    return screen;
+}
+
+IGUIWindow* CGUIEnvironment::addMessageBox(const wchar_t* caption, const wchar_t* text, bool modal, s32 flags,
+                                           IGUIElement* parent, s32 id)
+{
+    if (!CurrentSkin)
+        return nullptr;
+    parent = parent ? parent : this;
+    const s32 w = CurrentSkin->getSize(EGDS_MESSAGE_BOX_WIDTH);
+    const s32 h = CurrentSkin->getSize(EGDS_MESSAGE_BOX_HEIGHT);
+    const core::rect<s32>& area = parent->getAbsolutePosition();
+    const s32 x1 = (area.getWidth() - w) / 2;
+    const s32 y1 = (area.getHeight() - h) / 2;
+    const core::rect<s32> rectangle(x1, y1, x1 + w, y1 + h);
+    if (modal)
+    {
+        parent = DUZ_NEW CGUIModalScreen(this, parent, -1);
+        parent->drop();
+    }
+    CGUIMessageBox* box = DUZ_NEW CGUIMessageBox(this, caption, text, flags, parent, id, rectangle);
+    box->drop();
+    return box;
+}
+
+IGUIImage* CGUIEnvironment::addImage(video::ITexture* image, core::position2d<s32> pos, bool useAlphaChannel,
+                                     IGUIElement* parent, s32 id, const wchar_t* text)
+{
+    core::dimension2d<s32> size(0, 0);
+    if (image)
+        size = image->getOriginalSize();
+    CGUIImage* element = DUZ_NEW CGUIImage(this, parent ? parent : this, id,
+                                           core::rect<s32>(pos.X, pos.Y, pos.X + size.Width, pos.Y + size.Height));
+    if (text)
+        element->setText(text);
+    if (useAlphaChannel)
+        element->setUseAlphaChannel(true);
+    if (image)
+        element->setImage(image);
+    element->drop();
+    return element;
+}
+
+IGUIImage* CGUIEnvironment::addImage(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                     const wchar_t* text)
+{
+    CGUIImage* element = DUZ_NEW CGUIImage(this, parent ? parent : this, id, rectangle);
+    if (text)
+        element->setText(text);
+    element->drop();
+    return element;
 }
 
 IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fs, video::IVideoDriver* driver, IOSOperator* op)

@@ -53,6 +53,18 @@ public:
                                   bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
                                   bool fillBackground = false) override;
 
+    IGUIButton* addButton(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                          const wchar_t* text = nullptr, const wchar_t* tooltiptext = nullptr) override;
+    IGUIWindow* addWindow(const core::rect<s32>& rectangle, bool modal = false, const wchar_t* text = nullptr,
+                          IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIElement* addModalScreen(IGUIElement* parent) override;
+    IGUIWindow* addMessageBox(const wchar_t* caption, const wchar_t* text = nullptr, bool modal = true, s32 flags = 1,
+                              IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIImage* addImage(video::ITexture* image, core::position2d<s32> pos, bool useAlphaChannel = true,
+                        IGUIElement* parent = nullptr, s32 id = -1, const wchar_t* text = nullptr) override;
+    IGUIImage* addImage(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                        const wchar_t* text = nullptr) override;
+
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
     void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) override;
     u32 getRegisteredGUIElementFactoryCount() const override { return GUIElementFactoryList.size(); }

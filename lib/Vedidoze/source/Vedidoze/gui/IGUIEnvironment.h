@@ -18,18 +18,22 @@ class IFileSystem;
 }
 namespace video
 {
+class ITexture;
 class IVideoDriver;
 }
 
 namespace gui
 {
 
+class IGUIButton;
 class IGUIElement;
 class IGUIElementFactory;
 class IGUIFont;
+class IGUIImage;
 class IGUIInOutFader;
 class IGUISpriteBank;
 class IGUIStaticText;
+class IGUIWindow;
 
 class IGUIEnvironment : public virtual IReferenceCounted
 {
@@ -91,6 +95,28 @@ public:
     virtual IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border = false,
                                           bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
                                           bool fillBackground = false) = 0;
+
+    // The creators below attach the new element to parent (the root for
+    // null), which owns it; the answer carries no reference of the caller's.
+
+    // A button; text and tool tip are set when given.
+    virtual IGUIButton* addButton(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                  const wchar_t* text = nullptr, const wchar_t* tooltiptext = nullptr) = 0;
+    // A window; a modal one lives in a new modal screen over parent.
+    virtual IGUIWindow* addWindow(const core::rect<s32>& rectangle, bool modal = false, const wchar_t* text = nullptr,
+                                  IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    // An invisible element over parent that makes its children modal.
+    virtual IGUIElement* addModalScreen(IGUIElement* parent) = 0;
+    // A message box centred in parent with the answer buttons of flags;
+    // null without a skin, which it is measured with.
+    virtual IGUIWindow* addMessageBox(const wchar_t* caption, const wchar_t* text = nullptr, bool modal = true,
+                                      s32 flags = 1, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    // An image of the texture's size at pos.
+    virtual IGUIImage* addImage(video::ITexture* image, core::position2d<s32> pos, bool useAlphaChannel = true,
+                                IGUIElement* parent = nullptr, s32 id = -1, const wchar_t* text = nullptr) = 0;
+    // An empty image over rectangle.
+    virtual IGUIImage* addImage(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                const wchar_t* text = nullptr) = 0;
 
     // Factory 0 is the environment's own.
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
