@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential g++ cmake ninja-build ccache pkg-config
+  build-essential g++ cmake ninja-build ccache pkg-config lld time
   libsdl1.2-dev libsdl-mixer1.2-dev libvorbis-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libx11-dev
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libbox2d-dev

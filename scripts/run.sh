@@ -8,7 +8,10 @@ ROOT=$(pwd)
 bash scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build/release}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# The program is built the normal way, one translation unit a source (the
+# test build batches them), so a source that only compiles beside another
+# fails here.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_UNITY=OFF -DROOKMERE_HEADER_CHECK=OFF
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target rookmere
 
 # The program finds its resources in the folder of its own executable.
