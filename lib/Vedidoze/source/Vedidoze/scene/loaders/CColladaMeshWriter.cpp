@@ -443,22 +443,29 @@ void CColladaMeshWriter::writeVisualScene(IMesh* mesh)
     Writer->writeLineBreak();
     Writer->writeElement(L"instance_geometry", false, L"url", L"#mesh");
     Writer->writeLineBreak();
-    Writer->writeElement(L"bind_material", false);
-    Writer->writeLineBreak();
-    Writer->writeElement(L"technique_common", false);
-    Writer->writeLineBreak();
+    // A material binding needs at least one material to bind.
+    bool anyTriangles = false;
     for (u32 i = 0; i < count; ++i)
+        anyTriangles = anyTriangles || colladaWritable(mesh->getMeshBuffer(i));
+    if (anyTriangles)
     {
-        if (!colladaWritable(mesh->getMeshBuffer(i)))
-            continue;
-        Writer->writeElement(L"instance_material", true, L"symbol", colladaNumbered(L"mat", i).c_str(), L"target",
-                             colladaNumbered(L"#mat", i).c_str());
+        Writer->writeElement(L"bind_material", false);
+        Writer->writeLineBreak();
+        Writer->writeElement(L"technique_common", false);
+        Writer->writeLineBreak();
+        for (u32 i = 0; i < count; ++i)
+        {
+            if (!colladaWritable(mesh->getMeshBuffer(i)))
+                continue;
+            Writer->writeElement(L"instance_material", true, L"symbol", colladaNumbered(L"mat", i).c_str(),
+                                 L"target", colladaNumbered(L"#mat", i).c_str());
+            Writer->writeLineBreak();
+        }
+        Writer->writeClosingTag(L"technique_common");
+        Writer->writeLineBreak();
+        Writer->writeClosingTag(L"bind_material");
         Writer->writeLineBreak();
     }
-    Writer->writeClosingTag(L"technique_common");
-    Writer->writeLineBreak();
-    Writer->writeClosingTag(L"bind_material");
-    Writer->writeLineBreak();
     Writer->writeClosingTag(L"instance_geometry");
     Writer->writeLineBreak();
     Writer->writeClosingTag(L"node");
