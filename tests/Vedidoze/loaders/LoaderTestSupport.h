@@ -13,7 +13,9 @@
 #include "scene/IMeshLoader.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
-#include "video/CNullDriver.h"
+#include "support/FakeVideoDriver.h"
+#include "video/CNullMaterialRenderer.h"
+#include "video/EMaterialTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +28,25 @@ namespace loadertest
 
 using namespace duz;
 
-// The services loaders and writers are made with, alive for one test.
+// The services loaders and writers are made with, alive for one test. The
+// driver "loads" only the texture names it is told about and records every
+// name asked for.
 class LoaderServices
 {
 public:
     LoaderServices()
         : FileSystem(io::createFileSystem()),
-          Driver(video::createNullDriver(FileSystem, core::dimension2d<s32>(480, 320))),
+          Driver(new testsupport::FakeVideoDriver()),
           SceneManager(DUZ_NEW scene::CSceneManager(Driver, FileSystem, nullptr))
     {
+        // A renderer per built-in type, as the null driver has, so that
+        // material types go by name through the material attributes.
+        for (u32 i = 0; video::sBuiltInMaterialTypeNames[i]; ++i)
+        {
+            video::IMaterialRenderer* r = DUZ_NEW video::CNullMaterialRenderer();
+            Driver->addMaterialRenderer(r);
+            r->drop();
+        }
     }
     ~LoaderServices()
     {
@@ -46,7 +58,7 @@ public:
     LoaderServices& operator=(const LoaderServices&) = delete;
 
     io::IFileSystem* FileSystem;
-    video::IVideoDriver* Driver;
+    testsupport::FakeVideoDriver* Driver;
     scene::CSceneManager* SceneManager;
 };
 
