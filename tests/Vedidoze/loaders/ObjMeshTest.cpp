@@ -304,6 +304,14 @@ TEST_F(ObjLoading, TextureStatementsAndLookups)
     {
         SCOPED_TRACE(c.statement);
         dir.write("lib.mtl", std::string("newmtl t\nKd 0 0 0\n") + c.statement + "\n");
+        // The driver keeps its textures from case to case: unclamp them.
+        for (const char* name : {"wall.png", "bumps.png"})
+        {
+            video::ITexture* t = services.Driver->getTexture(dir.file(name).c_str());
+            ASSERT_NE(t, nullptr);
+            t->setWrapS(video::ETW_REPEAT);
+            t->setWrapT(video::ETW_REPEAT);
+        }
         services.Driver->clearRecords();
         scene::IAnimatedMesh* mesh = load(std::string(kQuad) + "mtllib lib.mtl\nusemtl t\nf 1/1/1 2/1/1 3/1/1\n");
         ASSERT_NE(mesh, nullptr);
