@@ -1,6 +1,6 @@
 // meshinfo FILE [--frame N] [--archive ZIP] [--any-texture] [--write stl|stlb|xml|dae OUT]
 //
-// Loads a mesh file on the null driver through the engine's mesh loaders and
+// Loads a mesh file on the null driver through the scene manager's loaders and
 // prints what came out: the mesh type, the frame count, per buffer of the
 // chosen frame its vertex type, vertex and index counts, material type and
 // layer textures, the box, and every texture name the loader asked for.
@@ -10,18 +10,11 @@
 // addresses no vertex of its buffer.
 #include "core/DuzAlloc.h"
 #include "io/CFileSystem.h"
-#include "io/IReadFile.h"
 #include "io/IWriteFile.h"
 #include "scene/CSceneManager.h"
 #include "scene/IAnimatedMesh.h"
 #include "scene/IMeshBuffer.h"
-#include "scene/IMeshLoader.h"
-#include "scene/loaders/CColladaMeshWriter.h"
-#include "scene/loaders/CDuzMeshFileLoader.h"
-#include "scene/loaders/CDuzMeshWriter.h"
-#include "scene/loaders/COBJMeshFileLoader.h"
-#include "scene/loaders/CSTLMeshFileLoader.h"
-#include "scene/loaders/CSTLMeshWriter.h"
+#include "scene/IMeshWriter.h"
 #include "video/CNullDriver.h"
 #include "video/CNullMaterialRenderer.h"
 #include "video/EMaterialTypes.h"
@@ -197,33 +190,12 @@ int main(int argc, char** argv)
     MeshInfoDriver* driver = DUZ_NEW MeshInfoDriver(fs, anyTexture);
     scene::CSceneManager* smgr = DUZ_NEW scene::CSceneManager(driver, fs, nullptr);
 
-    // The stock loaders in the scene manager's order, asked from the last.
-    std::vector<scene::IMeshLoader*> loaders = {DUZ_NEW scene::CDuzMeshFileLoader(smgr, fs),
-                                                DUZ_NEW scene::COBJMeshFileLoader(smgr, fs),
-                                                DUZ_NEW scene::CSTLMeshFileLoader()};
-
     int status = 1;
-    scene::IAnimatedMesh* mesh = nullptr;
-    io::IReadFile* file = fs->createAndOpenFile(fileName.c_str());
-    if (!file)
-        std::fprintf(stderr, "meshinfo: cannot open %s\n", fileName.c_str());
-    else
-    {
-        std::string lower = fileName;
-        for (char& c : lower)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        for (size_t i = loaders.size(); i-- > 0 && !mesh;)
-        {
-            if (!loaders[i]->isALoadableFileExtension(lower.c_str()))
-                continue;
-            file->seek(0);
-            mesh = loaders[i]->createMesh(file);
-        }
-        file->drop();
-        if (!mesh)
-            std::printf("refused: %s\n", fileName.c_str());
-    }
+    // Through the scene manager's loader list, with the one loader an
+    // application adds itself.
+    scene::IAnimatedMesh* mesh = smgr->getMesh(fileName.c_str());
+    if (!mesh)
+        std::printf("refused: %s\n", fileName.c_str());
 
     if (mesh)
     {
@@ -271,13 +243,9 @@ int main(int argc, char** argv)
 
             if (!writeKind.empty() && status == 0)
             {
-                scene::IMeshWriter* writer = nullptr;
-                if (writeKind == "stl" || writeKind == "stlb")
-                    writer = DUZ_NEW scene::CSTLMeshWriter(smgr);
-                else if (writeKind == "xml")
-                    writer = DUZ_NEW scene::CDuzMeshWriter(driver, fs);
-                else
-                    writer = DUZ_NEW scene::CColladaMeshWriter(driver, fs);
+                scene::IMeshWriter* writer = smgr->createMeshWriter(
+                    writeKind == "xml" ? scene::EMWT_DUZ_MESH
+                                       : writeKind == "dae" ? scene::EMWT_COLLADA : scene::EMWT_STL);
                 io::IWriteFile* out = fs->createAndWriteFile(writeOut.c_str());
                 const bool written =
                     out && writer->writeMesh(out, m, writeKind == "stlb" ? scene::EMWF_WRITE_BINARY : 0);
@@ -295,11 +263,9 @@ int main(int argc, char** argv)
         }
         for (const std::string& name : driver->Requested)
             std::printf("texture asked for: %s\n", name.c_str());
-        mesh->drop();
+        // the mesh cache holds the mesh
     }
 
-    for (scene::IMeshLoader* loader : loaders)
-        loader->drop();
     smgr->drop();
     driver->drop();
     fs->drop();
