@@ -37,9 +37,12 @@ TEST_F(Services, SceneManagerGrabsWhatItIsGivenAndMakesItsOwnMeshCache)
 
     scene::CSceneManager* smgr = DUZ_NEW scene::CSceneManager(driver, fs, cursor, nullptr, gui);
     EXPECT_EQ(1, smgr->getReferenceCount());
-    EXPECT_EQ(fsCount + 1, fs->getReferenceCount());
-    // The manager and its collision manager each hold the driver.
-    EXPECT_EQ(driverCount + 2, driver->getReferenceCount());
+    // The manager and its stock OBJ and Ogre loaders each hold the file
+    // system.
+    EXPECT_EQ(fsCount + 3, fs->getReferenceCount());
+    // The manager, its collision manager and its Ogre loader each hold the
+    // driver.
+    EXPECT_EQ(driverCount + 3, driver->getReferenceCount());
     EXPECT_EQ(guiCount + 1, gui->getReferenceCount());
     EXPECT_EQ(2, cursor->getReferenceCount());
     EXPECT_EQ(driver, smgr->getVideoDriver());

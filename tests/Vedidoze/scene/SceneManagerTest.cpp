@@ -6,6 +6,7 @@
 #include "scene/CMeshCache.h"
 #include "scene/IAnimatedMesh.h"
 #include "scene/IMeshLoader.h"
+#include "scene/IMeshWriter.h"
 #include "support/CapturingLogger.h"
 #include "support/FakeVideoDriver.h"
 #include "support/MemoryFileSystem.h"
@@ -153,10 +154,13 @@ TEST_F(LoaderWalkTest, FailuresAreLoggedAsErrors)
         SCOPED_TRACE(c.file);
         Log.clear();
         EXPECT_EQ(nullptr, Manager->getMesh(c.file));
-        ASSERT_EQ(1u, Log.lines().size());
-        EXPECT_NE(std::string::npos, Log.lines()[0].text.find(c.message));
-        EXPECT_NE(std::string::npos, Log.lines()[0].text.find(c.file));
-        EXPECT_EQ(ELL_ERROR, Log.lines()[0].level);
+        // The manager's line comes last (the stock OBJ loader, asked
+        // first, logs its own refusal before it).
+        ASSERT_FALSE(Log.lines().empty());
+        EXPECT_EQ(1u, Log.count(c.message));
+        EXPECT_NE(std::string::npos, Log.lines().back().text.find(c.message));
+        EXPECT_NE(std::string::npos, Log.lines().back().text.find(c.file));
+        EXPECT_EQ(ELL_ERROR, Log.lines().back().level);
     }
     EXPECT_EQ(0u, Manager->getMeshCache()->getMeshCount());
 }
@@ -427,7 +431,10 @@ TEST(SceneManagerServices, RootNodeDefaultsAndDerivedManagers)
     EXPECT_EQ(video::SColor(1, 2, 3, 4), manager->getShadowColor());
     EXPECT_NE(nullptr, manager->getSceneCollisionManager());
     EXPECT_EQ(nullptr, manager->getMeshManipulator());
-    EXPECT_EQ(nullptr, manager->createMeshWriter(EMWT_STL));
+    IMeshWriter* writer = manager->createMeshWriter(EMWT_STL);
+    ASSERT_NE(nullptr, writer);
+    EXPECT_EQ(EMWT_STL, writer->getType());
+    writer->drop();
     EXPECT_EQ(0u, manager->getParameters()->getAttributeCount());
     manager->drop();
 
@@ -548,7 +555,8 @@ TEST(SceneManagerServices, DestructionOrder)
     child->drop();
 
     manager->drop();
-    EXPECT_EQ((SceneJournal{"filesystem", "cursor", "gui", "loader destroyed", "cache", "child destroyed",
+    // The stock loaders hold the file system until the loader list goes.
+    EXPECT_EQ((SceneJournal{"cursor", "gui", "filesystem", "loader destroyed", "cache", "child destroyed",
                             "driver"}),
               deaths);
 }

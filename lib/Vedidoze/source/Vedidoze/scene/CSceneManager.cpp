@@ -18,6 +18,13 @@
 #include "scene/ISceneNodeAnimatorFactory.h"
 #include "scene/ISceneNodeFactory.h"
 #include "scene/SAnimatedMesh.h"
+#include "scene/loaders/CColladaMeshWriter.h"
+#include "scene/loaders/CDuzMeshFileLoader.h"
+#include "scene/loaders/CDuzMeshWriter.h"
+#include "scene/loaders/COBJMeshFileLoader.h"
+#include "scene/loaders/COgreMeshFileLoader.h"
+#include "scene/loaders/CSTLMeshFileLoader.h"
+#include "scene/loaders/CSTLMeshWriter.h"
 #include "video/IMaterialRenderer.h"
 #include "video/IVideoDriver.h"
 #include "video/EVideoDriverOptions.h"
@@ -80,8 +87,17 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
 
     CollisionManager = DUZ_NEW CSceneCollisionManager(this, Driver);
 
-    // The built-in mesh loaders and the default node and animator factories
-    // join these lists as they are built; external loaders follow them.
+    // The stock mesh loaders, asked from the last to the first, so that STL
+    // goes first and the engine's own XML mesh last. The full order is XML
+    // mesh, BSP, MD2, MS3D, 3DS, X, OCT, CSM, LMTS, MY3D, BCOL, DMF, Ogre,
+    // OBJ, MD3, B3D, STL; formats not built yet join at their places. The
+    // LightWave loader is not stock: applications add it themselves.
+    // The default node and animator factories join their lists as they are
+    // built; external loaders follow the stock ones.
+    MeshLoaderList.push_back(DUZ_NEW CDuzMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW COgreMeshFileLoader(FileSystem, Driver));
+    MeshLoaderList.push_back(DUZ_NEW COBJMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW CSTLMeshFileLoader());
 }
 
 CSceneManager::~CSceneManager()
@@ -214,10 +230,19 @@ void CSceneManager::addExternalMeshLoader(IMeshLoader* loader)
     MeshLoaderList.push_back(loader);
 }
 
-IMeshWriter* CSceneManager::createMeshWriter(EMESH_WRITER_TYPE /*type*/)
+IMeshWriter* CSceneManager::createMeshWriter(EMESH_WRITER_TYPE type)
 {
-    // No mesh writer is built yet: every format answers null.
-    return nullptr;
+    switch (type)
+    {
+    case EMWT_STL:
+        return DUZ_NEW CSTLMeshWriter(this);
+    case EMWT_DUZ_MESH:
+        return DUZ_NEW CDuzMeshWriter(Driver, FileSystem);
+    case EMWT_COLLADA:
+        return DUZ_NEW CColladaMeshWriter(Driver, FileSystem);
+    default:
+        return nullptr;
+    }
 }
 
 ISceneManager* CSceneManager::createNewSceneManager(bool cloneContent)

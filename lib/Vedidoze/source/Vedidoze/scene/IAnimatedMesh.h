@@ -14,6 +14,14 @@ enum E_ANIMATED_MESH_TYPE
     EAMT_UNKNOWN = 0,
     EAMT_MD2 = 1,
     EAMT_MD3 = 2,
+    // Static meshes of the OBJ and STL loaders.
+    EAMT_OBJ = 3,
+    EAMT_BSP = 4,
+    // Static meshes of the 3D Studio, Ogre and LightWave loaders.
+    EAMT_3DS = 5,
+    EAMT_LMTS = 7,
+    EAMT_CSM = 8,
+    EAMT_OCT = 9,
     EAMT_SKINNED = 10
 };
 

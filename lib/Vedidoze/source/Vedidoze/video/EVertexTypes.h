@@ -18,5 +18,9 @@ enum E_VERTEX_TYPE
     EVT_COMPONENT_ARRAYS = 3
 };
 
+// Names of the interleaved layouts, as files of the engine's mesh format
+// carry them; indexed by E_VERTEX_TYPE, null-terminated.
+inline constexpr const char* sBuiltInVertexTypeNames[] = {"standard", "2tcoords", "tangents", nullptr};
+
 } // namespace video
 } // namespace duz

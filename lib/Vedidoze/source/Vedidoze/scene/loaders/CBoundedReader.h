@@ -1,0 +1,187 @@
+// Field-by-field reading of a mesh file for the loaders: every read and
+// every allocation a loader sizes from the file is checked against the bytes
+// that are still there first, in 64 bits, so a lying count or length ends
+// the load with a clear failure instead of a read past the end.
+#pragma once
+
+#include "core/byteOrder.h"
+#include "core/duzTypes.h"
+#include "io/IReadFile.h"
+
+#include <cstring>
+
+namespace duz
+{
+namespace scene
+{
+
+class CBoundedReader
+{
+public:
+    //! Reads from the file's current position up to its size. The file
+    //! stays owned by the caller.
+    explicit CBoundedReader(io::IReadFile* file, bool bigEndian = false)
+        : File(file), BigEndian(bigEndian), Start(0), Pos(0), End(0), Failed(file == nullptr)
+    {
+        if (File)
+        {
+            Start = File->getPos() < 0 ? 0 : File->getPos();
+            const s64 size = File->getSize();
+            End = size > Start ? size : Start;
+            Pos = Start;
+        }
+    }
+
+    void setBigEndian(bool on) { BigEndian = on; }
+
+    //! Absolute position in the file.
+    s64 tell() const { return Pos; }
+    s64 size() const { return End; }
+    s64 remaining() const { return End - Pos; }
+    bool atEnd() const { return Pos >= End; }
+    //! True once any read or seek was refused; it stays set.
+    bool failed() const { return Failed; }
+
+    //! Whether count records of recordSize bytes are still there; false
+    //! (without failing) for a negative count or an overflow.
+    bool canRead(s64 count, s64 recordSize = 1) const
+    {
+        if (count < 0 || recordSize < 0)
+            return false;
+        if (recordSize != 0 && count > remaining() / recordSize)
+            return false;
+        return true;
+    }
+
+    //! Copies count bytes, or fails and leaves the target untouched.
+    bool readBytes(void* target, s64 count)
+    {
+        if (Failed || !canRead(count))
+            return fail();
+        if (count == 0)
+            return true;
+        if (File->getPos() != Pos && !File->seek(static_cast<s32>(Pos)))
+            return fail();
+        if (File->read(target, static_cast<u32>(count)) != static_cast<s32>(count))
+            return fail();
+        Pos += count;
+        return true;
+    }
+
+    bool skip(s64 count)
+    {
+        if (Failed || !canRead(count))
+            return fail();
+        Pos += count;
+        return true;
+    }
+
+    //! Moves to an absolute position between the start and the end.
+    bool seek(s64 position)
+    {
+        if (Failed || position < Start || position > End)
+            return fail();
+        Pos = position;
+        return true;
+    }
+
+    bool readU8(u8& out) { return readBytes(&out, 1); }
+
+    bool readU16(u16& out)
+    {
+        u8 b[2];
+        if (!readBytes(b, 2))
+            return false;
+        out = BigEndian ? core::be16(b) : core::le16(b);
+        return true;
+    }
+
+    bool readU32(u32& out)
+    {
+        u8 b[4];
+        if (!readBytes(b, 4))
+            return false;
+        out = BigEndian ? core::be32(b) : core::le32(b);
+        return true;
+    }
+
+    bool readS16(s16& out)
+    {
+        u16 v;
+        if (!readU16(v))
+            return false;
+        out = static_cast<s16>(v);
+        return true;
+    }
+
+    bool readS32(s32& out)
+    {
+        u32 v;
+        if (!readU32(v))
+            return false;
+        out = static_cast<s32>(v);
+        return true;
+    }
+
+    bool readF32(f32& out)
+    {
+        u32 v;
+        if (!readU32(v))
+            return false;
+        std::memcpy(&out, &v, 4);
+        return true;
+    }
+
+    //! A fixed-width text field, cut at its first zero byte.
+    template <class String>
+    bool readFixedString(String& out, s64 width)
+    {
+        out = "";
+        for (s64 i = 0; i < width; ++i)
+        {
+            u8 c;
+            if (!readU8(c))
+                return false;
+            if (c == 0)
+                return skip(width - i - 1);
+            out.append(static_cast<char>(c));
+        }
+        return true;
+    }
+
+    //! Text up to and including a zero byte, or to the given end position;
+    //! false when neither comes before the end.
+    template <class String>
+    bool readZeroTerminated(String& out, s64 limit = -1)
+    {
+        out = "";
+        const s64 stop = (limit < 0 || limit > End) ? End : limit;
+        while (Pos < stop)
+        {
+            u8 c;
+            if (!readU8(c))
+                return false;
+            if (c == 0)
+                return true;
+            out.append(static_cast<char>(c));
+        }
+        return fail();
+    }
+
+private:
+    bool fail()
+    {
+        Failed = true;
+        return false;
+    }
+
+    io::IReadFile* File;
+    bool BigEndian;
+    s64 Start;
+    s64 Pos;
+    s64 End;
+    bool Failed;
+};
+
+} // namespace scene
+} // namespace duz

@@ -1,0 +1,243 @@
+#include "scene/loaders/CSTLMeshFileLoader.h"
+
+#include "core/fast_atof.h"
+#include "io/IReadFile.h"
+#include "os/os.h"
+#include "scene/CMeshBuffer.h"
+#include "scene/SAnimatedMesh.h"
+#include "scene/SMesh.h"
+#include "scene/loaders/CBoundedReader.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace duz
+{
+namespace scene
+{
+
+namespace
+{
+
+// Text form: tokens separated by any white space of the C locale.
+class StlTextTokens
+{
+public:
+    StlTextTokens(const std::vector<u8>& text, size_t start) : Text(text), Pos(start) {}
+
+    static bool isSpace(u8 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+    bool atEnd() const { return Pos >= Text.size(); }
+
+    //! The next token; empty at the end of the text.
+    const std::string& next()
+    {
+        while (Pos < Text.size() && isSpace(Text[Pos]))
+            ++Pos;
+        Token.clear();
+        while (Pos < Text.size() && !isSpace(Text[Pos]))
+            Token.push_back(static_cast<char>(Text[Pos++]));
+        if (Pos < Text.size())
+            ++Pos; // the white space that ended the token
+        return Token;
+    }
+
+    bool expect(const char* word) { return next() == word; }
+
+    core::vector3df vector()
+    {
+        core::vector3df v;
+        v.X = core::fast_atof(next().c_str());
+        v.Y = core::fast_atof(next().c_str());
+        v.Z = core::fast_atof(next().c_str());
+        return v;
+    }
+
+private:
+    const std::vector<u8>& Text;
+    size_t Pos;
+    std::string Token;
+};
+
+struct StlFacet
+{
+    core::vector3df normal;
+    core::vector3df corners[3];
+    video::SColor color;
+};
+
+// Appends facets to the mesh's last buffer, opening a new one when the
+// 16-bit indices would no longer reach the next three vertices.
+class StlMeshBuilder
+{
+public:
+    explicit StlMeshBuilder(SMesh* mesh) : Mesh(mesh) { newBuffer(); }
+
+    void add(const StlFacet& facet)
+    {
+        if (Buffer->Vertices.size() + 3 > CSTLMeshFileLoader::MaxVerticesPerBuffer)
+            newBuffer();
+        const u16 base = static_cast<u16>(Buffer->Vertices.size());
+        for (const core::vector3df& corner : facet.corners)
+            Buffer->Vertices.push_back(
+                video::S3DVertex(corner, facet.normal, facet.color, core::vector2df(0.f, 0.f)));
+        for (u16 i = 0; i < 3; ++i)
+            Buffer->Indices.push_back(static_cast<u16>(base + i));
+    }
+
+private:
+    void newBuffer()
+    {
+        Buffer = DUZ_NEW CMeshBuffer<video::S3DVertex>();
+        Mesh->addMeshBuffer(Buffer);
+        Buffer->drop();
+    }
+
+    SMesh* Mesh;
+    CMeshBuffer<video::S3DVertex>* Buffer = nullptr;
+};
+
+video::SColor stlAttributeColor(u16 attribute)
+{
+    if (!(attribute & 0x8000))
+        return video::SColor(255, 255, 255, 255);
+    const u32 r = (attribute >> 10) & 0x1F;
+    const u32 g = (attribute >> 5) & 0x1F;
+    const u32 b = attribute & 0x1F;
+    return video::SColor(255, (r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
+}
+
+bool stlReadVector(CBoundedReader& in, core::vector3df& v)
+{
+    return in.readF32(v.X) && in.readF32(v.Y) && in.readF32(v.Z);
+}
+
+bool stlReadBinary(CBoundedReader& in, StlMeshBuilder& builder)
+{
+    if (!in.seek(84))
+        return false;
+    // Records follow one another to the end; a partial record at the end
+    // is no facet.
+    while (in.canRead(50))
+    {
+        StlFacet facet;
+        u16 attribute = 0;
+        if (!stlReadVector(in, facet.normal) || !stlReadVector(in, facet.corners[0]) ||
+            !stlReadVector(in, facet.corners[1]) || !stlReadVector(in, facet.corners[2]) ||
+            !in.readU16(attribute))
+            return false;
+        facet.color = stlAttributeColor(attribute);
+        builder.add(facet);
+    }
+    return true;
+}
+
+bool stlReadText(const std::vector<u8>& text, StlMeshBuilder& builder)
+{
+    // The first line is "solid" and a name.
+    size_t start = 0;
+    while (start < text.size() && text[start] != '\n' && text[start] != '\r')
+        ++start;
+    if (start < text.size())
+        ++start;
+
+    StlTextTokens tokens(text, start);
+    while (!tokens.atEnd())
+    {
+        const std::string first = tokens.next();
+        if (first == "endsolid")
+            break; // a later solid in the same file is not read
+        if (first != "facet" || !tokens.expect("normal"))
+            return false;
+        StlFacet facet;
+        facet.normal = tokens.vector();
+        if (!tokens.expect("outer") || !tokens.expect("loop"))
+            return false;
+        for (core::vector3df& corner : facet.corners)
+        {
+            if (!tokens.expect("vertex"))
+                return false;
+            corner = tokens.vector();
+        }
+        if (!tokens.expect("endloop") || !tokens.expect("endfacet"))
+            return false;
+        facet.color = video::SColor(255, 255, 255, 255);
+        builder.add(facet);
+    }
+    return true;
+}
+
+} // namespace
+
+bool CSTLMeshFileLoader::isALoadableFileExtension(const c8* filename) const
+{
+    return filename && std::strstr(filename, ".stl") != nullptr;
+}
+
+IAnimatedMesh* CSTLMeshFileLoader::createMesh(io::IReadFile* file)
+{
+    if (!file)
+        return nullptr;
+    const s64 fileSize = file->getSize();
+    if (fileSize < 6)
+    {
+        os::Printer::log("STL file too small to hold a mesh", file->getFileName(), ELL_ERROR);
+        return nullptr;
+    }
+
+    CBoundedReader in(file);
+    u8 head[5];
+    if (!in.readBytes(head, 5))
+    {
+        os::Printer::log("Could not read STL file", file->getFileName(), ELL_ERROR);
+        return nullptr;
+    }
+
+    // A binary file is one whose size its facet count accounts for exactly,
+    // whatever its header text says (many begin with "solid").
+    bool binary = std::memcmp(head, "solid", 5) != 0;
+    if (!binary && fileSize >= 84)
+    {
+        u32 facetCount = 0;
+        if (in.seek(80) && in.readU32(facetCount) && 84 + 50 * static_cast<s64>(facetCount) == fileSize)
+            binary = true;
+    }
+
+    SMesh* mesh = DUZ_NEW SMesh();
+    bool ok;
+    {
+        StlMeshBuilder builder(mesh);
+        if (binary)
+        {
+            ok = stlReadBinary(in, builder);
+        }
+        else
+        {
+            std::vector<u8> text(static_cast<size_t>(fileSize));
+            ok = in.seek(0) && in.readBytes(text.data(), fileSize) && stlReadText(text, builder);
+        }
+    }
+
+    if (!ok)
+    {
+        os::Printer::log("Could not load STL file, it is cut short or not well formed", file->getFileName(),
+                         ELL_ERROR);
+        mesh->drop();
+        return nullptr;
+    }
+
+    for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
+        mesh->getMeshBuffer(i)->recalculateBoundingBox();
+    mesh->recalculateBoundingBox();
+
+    SAnimatedMesh* animated = DUZ_NEW SAnimatedMesh();
+    animated->Type = EAMT_OBJ;
+    animated->addMesh(mesh);
+    animated->recalculateBoundingBox();
+    mesh->drop();
+    return animated;
+}
+
+} // namespace scene
+} // namespace duz

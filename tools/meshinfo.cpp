@@ -1,0 +1,273 @@
+// meshinfo FILE [--frame N] [--archive ZIP] [--any-texture] [--write stl|stlb|xml|dae OUT]
+//
+// Loads a mesh file on the null driver through the scene manager's loaders and
+// prints what came out: the mesh type, the frame count, per buffer of the
+// chosen frame its vertex type, vertex and index counts, material type and
+// layer textures, the box, and every texture name the loader asked for.
+// --any-texture takes every image file as present (a 1x1 placeholder).
+// --write saves the frame with one of the engine's mesh writers.
+// Exit status: 0 loaded, 1 refused (or bad arguments), 2 when an index
+// addresses no vertex of its buffer.
+#include "core/DuzAlloc.h"
+#include "io/CFileSystem.h"
+#include "io/IWriteFile.h"
+#include "scene/CSceneManager.h"
+#include "scene/IAnimatedMesh.h"
+#include "scene/IMeshBuffer.h"
+#include "scene/IMeshWriter.h"
+#include "video/CNullDriver.h"
+#include "video/CNullMaterialRenderer.h"
+#include "video/EMaterialTypes.h"
+#include "video/ITexture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace duz;
+
+namespace
+{
+
+// Stands in for an image file that is taken as present.
+class MeshInfoPlaceholder : public video::ITexture
+{
+public:
+    explicit MeshInfoPlaceholder(const c8* name) : ITexture(name), Size(1, 1) {}
+    void* lock(bool) override { return nullptr; }
+    void unlock() override {}
+    const core::dimension2d<s32>& getOriginalSize() const override { return Size; }
+    const core::dimension2d<s32>& getSize() const override { return Size; }
+    video::E_DRIVER_TYPE getDriverType() const override { return video::EDT_NULL; }
+    video::ECOLOR_FORMAT getColorFormat() const override { return video::ECF_A8R8G8B8; }
+    u32 getPitch() const override { return 0; }
+    void regenerateMipMapLevels() override {}
+
+private:
+    core::dimension2d<s32> Size;
+};
+
+// The null driver, noting every texture name asked for.
+class MeshInfoDriver : public video::CNullDriver
+{
+public:
+    MeshInfoDriver(io::IFileSystem* fs, bool anyTexture)
+        : CNullDriver(fs, core::dimension2d<s32>(480, 320)), AnyTexture(anyTexture)
+    {
+        for (u32 i = 0; video::sBuiltInMaterialTypeNames[i]; ++i)
+        {
+            video::IMaterialRenderer* r = DUZ_NEW video::CNullMaterialRenderer();
+            addMaterialRenderer(r);
+            r->drop();
+        }
+    }
+    ~MeshInfoDriver() override
+    {
+        for (video::ITexture* t : Placeholders)
+            t->drop();
+    }
+
+    video::ITexture* getTexture(const c8* filename) override
+    {
+        Requested.push_back(filename ? filename : "");
+        if (AnyTexture && filename && isImageName(filename))
+        {
+            for (video::ITexture* t : Placeholders)
+                if (t->getName() == filename)
+                    return t;
+            Placeholders.push_back(DUZ_NEW MeshInfoPlaceholder(filename));
+            return Placeholders.back();
+        }
+        return CNullDriver::getTexture(filename);
+    }
+    video::ITexture* getTexture(const core::stringc& filename) override { return getTexture(filename.c_str()); }
+
+    std::vector<std::string> Requested;
+
+private:
+    static bool isImageName(const std::string& name)
+    {
+        static const char* const extensions[] = {".png", ".jpg", ".jpeg", ".tga", ".bmp", ".pcx",
+                                                 ".ppm", ".psd", ".wal", ".tex", ".dds"};
+        std::string lower = name;
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        for (const char* e : extensions)
+        {
+            const size_t n = std::strlen(e);
+            if (lower.size() >= n && lower.compare(lower.size() - n, n, e) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    bool AnyTexture;
+    std::vector<video::ITexture*> Placeholders;
+};
+
+const char* meshTypeName(scene::E_ANIMATED_MESH_TYPE type)
+{
+    switch (type)
+    {
+    case scene::EAMT_MD2:
+        return "md2";
+    case scene::EAMT_MD3:
+        return "md3";
+    case scene::EAMT_OBJ:
+        return "obj";
+    case scene::EAMT_BSP:
+        return "bsp";
+    case scene::EAMT_3DS:
+        return "3ds";
+    case scene::EAMT_LMTS:
+        return "lmts";
+    case scene::EAMT_CSM:
+        return "csm";
+    case scene::EAMT_OCT:
+        return "oct";
+    case scene::EAMT_SKINNED:
+        return "skinned";
+    default:
+        return "unknown";
+    }
+}
+
+const char* vertexTypeName(video::E_VERTEX_TYPE type)
+{
+    return type <= video::EVT_TANGENTS ? video::sBuiltInVertexTypeNames[type] : "component arrays";
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: meshinfo FILE [--frame N] [--archive ZIP] [--any-texture] "
+                         "[--write stl|stlb|xml|dae OUT]\n");
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string fileName;
+    std::string archive;
+    std::string writeKind;
+    std::string writeOut;
+    s32 frame = 0;
+    bool anyTexture = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        if (a == "--frame" && i + 1 < argc)
+            frame = static_cast<s32>(std::strtol(argv[++i], nullptr, 10));
+        else if (a == "--archive" && i + 1 < argc)
+            archive = argv[++i];
+        else if (a == "--any-texture")
+            anyTexture = true;
+        else if (a == "--write" && i + 2 < argc)
+        {
+            writeKind = argv[++i];
+            writeOut = argv[++i];
+        }
+        else if (!a.empty() && a[0] != '-' && fileName.empty())
+            fileName = a;
+        else
+            return usage();
+    }
+    if (fileName.empty() || !(writeKind.empty() || writeKind == "stl" || writeKind == "stlb" || writeKind == "xml" ||
+                              writeKind == "dae"))
+        return usage();
+
+    io::IFileSystem* fs = io::createFileSystem();
+    if (!archive.empty() && !fs->addZipFileArchive(archive.c_str()))
+    {
+        std::fprintf(stderr, "meshinfo: cannot open archive %s\n", archive.c_str());
+        fs->drop();
+        return 1;
+    }
+    MeshInfoDriver* driver = DUZ_NEW MeshInfoDriver(fs, anyTexture);
+    scene::CSceneManager* smgr = DUZ_NEW scene::CSceneManager(driver, fs, nullptr);
+
+    int status = 1;
+    // Through the scene manager's loader list, with the one loader an
+    // application adds itself.
+    scene::IAnimatedMesh* mesh = smgr->getMesh(fileName.c_str());
+    if (!mesh)
+        std::printf("refused: %s\n", fileName.c_str());
+
+    if (mesh)
+    {
+        status = 0;
+        std::printf("mesh type: %s\nframes: %u\n", meshTypeName(mesh->getMeshType()), mesh->getFrameCount());
+        scene::IMesh* m = mesh->getMesh(frame);
+        if (!m)
+        {
+            std::printf("no frame %d\n", frame);
+            status = 1;
+        }
+        else
+        {
+            std::printf("frame %d: %u buffers\n", frame, m->getMeshBufferCount());
+            for (u32 b = 0; b < m->getMeshBufferCount(); ++b)
+            {
+                const scene::IMeshBuffer* buffer = m->getMeshBuffer(b);
+                const video::SMaterial& material = buffer->getMaterial();
+                const u32 type = material.getMaterialType();
+                std::printf("buffer %u: %s, %u vertices, %u indices, material %s", b,
+                            vertexTypeName(buffer->getVertexType()), buffer->getVertexCount(),
+                            buffer->getIndexCount(),
+                            type < video::EMT_BUILT_IN_COUNT ? video::sBuiltInMaterialTypeNames[type] : "custom");
+                for (u32 layer = 0; layer < 4; ++layer)
+                    if (const video::ITexture* t = material.getTexture(layer))
+                        std::printf(", layer %u: %s", layer, t->getName().c_str());
+                std::printf("\n");
+                const u32 vertices = buffer->getVertexCount();
+                for (u32 k = 0; k < buffer->getIndexCount(); ++k)
+                {
+                    const u32 index = buffer->getIndexType() == video::EIT_32BIT
+                                          ? static_cast<const u32*>(buffer->getIndices())[k]
+                                          : static_cast<const u16*>(buffer->getIndices())[k];
+                    if (index >= vertices)
+                    {
+                        std::printf("buffer %u: index %u is %u, past its %u vertices\n", b, k, index, vertices);
+                        status = 2;
+                        break;
+                    }
+                }
+            }
+            const core::aabbox3df& box = m->getBoundingBox();
+            std::printf("box: (%g %g %g) - (%g %g %g)\n", box.MinEdge.X, box.MinEdge.Y, box.MinEdge.Z, box.MaxEdge.X,
+                        box.MaxEdge.Y, box.MaxEdge.Z);
+
+            if (!writeKind.empty() && status == 0)
+            {
+                scene::IMeshWriter* writer = smgr->createMeshWriter(
+                    writeKind == "xml" ? scene::EMWT_DUZ_MESH
+                                       : writeKind == "dae" ? scene::EMWT_COLLADA : scene::EMWT_STL);
+                io::IWriteFile* out = fs->createAndWriteFile(writeOut.c_str());
+                const bool written =
+                    out && writer->writeMesh(out, m, writeKind == "stlb" ? scene::EMWF_WRITE_BINARY : 0);
+                if (out)
+                    out->drop();
+                writer->drop();
+                if (!written)
+                {
+                    std::fprintf(stderr, "meshinfo: could not write %s\n", writeOut.c_str());
+                    status = 1;
+                }
+                else
+                    std::printf("written: %s\n", writeOut.c_str());
+            }
+        }
+        for (const std::string& name : driver->Requested)
+            std::printf("texture asked for: %s\n", name.c_str());
+        // the mesh cache holds the mesh
+    }
+
+    smgr->drop();
+    driver->drop();
+    fs->drop();
+    return status;
+}
