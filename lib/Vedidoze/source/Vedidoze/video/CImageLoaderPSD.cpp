@@ -157,6 +157,42 @@ IImage* CImageLoaderPSD::loadImage(io::IReadFile* file) const
         return nullptr;
     const u64 count = static_cast<u64>(width) * static_cast<u64>(height);
 
+    // Run-length data: the row byte counts of every channel's rows, then the
+    // packed rows. Both are read (and checked against what the file holds)
+    // before the image is allocated, so a header claiming a large image over
+    // a few bytes costs nothing.
+    imagefile::ScopedBytes countBytes;
+    imagefile::ScopedBytes packed;
+    if (compression == 1)
+    {
+        const u64 rows = static_cast<u64>(height) * channels;
+        if (rows * 2 > static_cast<u64>(imagefile::remaining(file)))
+        {
+            imagefile::logFileError("Error reading rle rows\n", file);
+            return nullptr;
+        }
+        countBytes.reset(imagefile::allocPixels(rows * 2));
+        if (rows > 0 && (!countBytes.get() || !imagefile::readExact(file, countBytes.get(), rows * 2)))
+        {
+            imagefile::logFileError("Error reading rle rows\n", file);
+            return nullptr;
+        }
+        u64 packedSize = 0;
+        for (u64 r = 0; r < rows; ++r)
+            packedSize += imagefile::be16(countBytes.get() + r * 2);
+        if (packedSize > static_cast<u64>(imagefile::remaining(file)))
+        {
+            imagefile::logFileError("Error reading rle rows\n", file);
+            return nullptr;
+        }
+        packed.reset(imagefile::allocPixels(packedSize));
+        if (packedSize > 0 && (!packed.get() || !imagefile::readExact(file, packed.get(), packedSize)))
+        {
+            imagefile::logFileError("Error reading rle rows\n", file);
+            return nullptr;
+        }
+    }
+
     imagefile::ScopedBytes pixelBytes(imagefile::allocPixels(count * 4));
     imagefile::ScopedBytes plane(imagefile::allocPixels(count));
     if (!pixelBytes.get() || !plane.get())
@@ -185,33 +221,6 @@ IImage* CImageLoaderPSD::loadImage(io::IReadFile* file) const
     }
     else
     {
-        // Row byte counts of every channel's rows, then the packed rows.
-        const u64 rows = static_cast<u64>(height) * channels;
-        if (rows * 2 > static_cast<u64>(imagefile::remaining(file)))
-        {
-            imagefile::logFileError("Error reading rle rows\n", file);
-            return nullptr;
-        }
-        imagefile::ScopedBytes countBytes(imagefile::allocPixels(rows * 2));
-        if (rows > 0 && (!countBytes.get() || !imagefile::readExact(file, countBytes.get(), rows * 2)))
-        {
-            imagefile::logFileError("Error reading rle rows\n", file);
-            return nullptr;
-        }
-        u64 packedSize = 0;
-        for (u64 r = 0; r < rows; ++r)
-            packedSize += imagefile::be16(countBytes.get() + r * 2);
-        if (packedSize > static_cast<u64>(imagefile::remaining(file)))
-        {
-            imagefile::logFileError("Error reading rle rows\n", file);
-            return nullptr;
-        }
-        imagefile::ScopedBytes packed(imagefile::allocPixels(packedSize));
-        if (packedSize > 0 && (!packed.get() || !imagefile::readExact(file, packed.get(), packedSize)))
-        {
-            imagefile::logFileError("Error reading rle rows\n", file);
-            return nullptr;
-        }
         // Channels past the fifth land nowhere, so they are not unpacked.
         const u32 used = channels < 5 ? channels : 5;
         u64 offset = 0;
