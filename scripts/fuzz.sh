@@ -28,13 +28,9 @@ if [ "${FUZZ_SKIP_BUILD:-0}" != 1 ]; then
   bash scripts/install-deps.sh
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROOKMERE_FUZZ=ON -DROOKMERE_BENCH=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-  if [ "$TARGET" = all ]; then
-    cmake --build "$BUILD_DIR" -j "$JOBS" --target fuzz-all
-  else
-    cmake --build "$BUILD_DIR" -j "$JOBS" --target "fuzz-$TARGET" fuzz-seeds
-  fi
 fi
 
+# The configuration writes the names of the targets.
 if [ "$TARGET" = all ]; then
   mapfile -t TARGETS < "$BUILD_DIR/fuzz-targets.txt"
 else
@@ -43,6 +39,14 @@ else
     exit 2
   fi
   TARGETS=("$TARGET")
+fi
+
+if [ "${FUZZ_SKIP_BUILD:-0}" != 1 ]; then
+  if [ "$TARGET" = all ]; then
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target fuzz-all
+  else
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target "fuzz-$TARGET" fuzz-seeds
+  fi
 fi
 
 # A small quarantine keeps the sanitizer's own memory from counting as the

@@ -18,7 +18,7 @@ namespace
 
 // Loads bytes through a null driver's createImageFromFile, the file named
 // name: the loader claiming the name first, then every loader by content.
-bool loadThroughDriver(const Bytes& bytes, const char* name)
+bool loadThroughNullDriverPasses(const Bytes& bytes, const char* name)
 {
     IVideoDriver* driver = createNullDriver(nullptr, duz::core::dimension2d<duz::s32>(480, 320));
     std::vector<duz::u8> block(bytes.begin(), bytes.end());
@@ -106,7 +106,7 @@ TEST(LoadMemoryPeak, TinyFilesClaimingHugeImagesStayWithinAFewMegabytes)
         SCOPED_TRACE(c.what);
         const Bytes bytes = c.file;
         const char* name = c.name;
-        const testsupport::ChildPeak peak = testsupport::peakGrowthInChild([&] { return loadThroughDriver(bytes, name); });
+        const testsupport::ChildPeak peak = testsupport::peakGrowthInChild([&] { return loadThroughNullDriverPasses(bytes, name); });
         ASSERT_GE(peak.grownKb, 0) << "the child did not report";
         EXPECT_FALSE(peak.result);
         EXPECT_LT(peak.grownKb, kLoadPeakLimitKb);
@@ -132,7 +132,7 @@ TEST(LoadMemoryPeak, RefusedFilesSayWhy)
     {
         SCOPED_TRACE(c.name);
         testsupport::CapturingLogger log;
-        EXPECT_FALSE(loadThroughDriver(c.file, c.name));
+        EXPECT_FALSE(loadThroughNullDriverPasses(c.file, c.name));
         EXPECT_TRUE(log.contains(c.message));
     }
 }
