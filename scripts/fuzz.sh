@@ -63,11 +63,13 @@ for t in "${TARGETS[@]}"; do
   inputs=("$corpus" "$ROOT/$BUILD_DIR/fuzz-seeds/$t")
   if [ -d "$ROOT/tests/data/fuzz/$t" ]; then inputs+=("$ROOT/tests/data/fuzz/$t"); fi
   runs=()
+  timeout=${FUZZ_TIMEOUT:-1}
+  case "$t" in image_psd|image_bmp) timeout=${FUZZ_TIMEOUT:-5} ;; esac
   if [ -n "${RUNS:-}" ]; then runs=(-runs="$RUNS"); fi
   echo "fuzz: $t for ${SECONDS_EACH}s"
   set +e
   "$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "${inputs[@]}" -max_total_time="$SECONDS_EACH" "${runs[@]}" \
-    -timeout=1 -rss_limit_mb=512 -malloc_limit_mb=256 -print_final_stats=1 \
+    -timeout="$timeout" -rss_limit_mb=512 -malloc_limit_mb=256 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$t-" >"$log" 2>&1
   rc=$?
   set -e

@@ -42,9 +42,19 @@ int loadFuzzImage(const std::uint8_t* data, std::size_t size, const char* name, 
     duz::video::IImage* image = fuzzImageDriver(withWal)->createImageFromFile(file.get());
     if (image)
     {
-        const void* pixels = image->lock();
-        if (pixels)
-            fuzzTouchBytes(pixels, image->getImageDataSizeInBytes());
+        // Every byte of a small image; the two ends of a large one, which
+        // is enough to show a buffer shorter than the image says (a whole
+        // cap-size image would take seconds under the sanitizers).
+        const auto* pixels = static_cast<const std::uint8_t*>(image->lock());
+        const std::size_t bytes = image->getImageDataSizeInBytes();
+        const std::size_t whole = 4u << 20;
+        if (pixels && bytes <= whole)
+            fuzzTouchBytes(pixels, bytes);
+        else if (pixels)
+        {
+            fuzzTouchBytes(pixels, whole / 2);
+            fuzzTouchBytes(pixels + bytes - whole / 2, whole / 2);
+        }
         image->unlock();
         image->drop();
     }

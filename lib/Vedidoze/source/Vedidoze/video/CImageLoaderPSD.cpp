@@ -48,6 +48,23 @@ void placePlane(u32* pixels, const u8* plane, u64 count, int shift)
         pixels[i] = (pixels[i] & keep) | (static_cast<u32>(plane[i]) << shift);
 }
 
+// Sets count pixels to opaque black: one pixel, then the filled part copied
+// onto what follows it, doubling each time. A few block copies instead of a
+// store per pixel, which matters for the largest images a header may claim.
+void fillOpaqueBlack(u32* pixels, u64 count)
+{
+    if (count == 0)
+        return;
+    pixels[0] = 0xFF000000u;
+    u64 filled = 1;
+    while (filled < count)
+    {
+        const u64 n = filled < count - filled ? filled : count - filled;
+        std::memcpy(pixels + filled, pixels, static_cast<size_t>(n) * sizeof(u32));
+        filled += n;
+    }
+}
+
 // Unpacks one row of PackBits data from exactly its counted bytes into width
 // bytes; never writes past the row nor reads past the packed bytes.
 void unpackRow(const u8* in, u32 inSize, u8* out, u32 width)
@@ -202,8 +219,7 @@ IImage* CImageLoaderPSD::loadImage(io::IReadFile* file) const
     }
     u32* pixels = reinterpret_cast<u32*>(pixelBytes.get());
     // Channels the file does not give stay black and opaque.
-    for (u64 i = 0; i < count; ++i)
-        pixels[i] = 0xFF000000u;
+    fillOpaqueBlack(pixels, count);
 
     if (compression == 0)
     {
