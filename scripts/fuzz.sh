@@ -64,7 +64,7 @@ for t in "${TARGETS[@]}"; do
   if [ -d "$ROOT/tests/data/fuzz/$t" ]; then inputs+=("$ROOT/tests/data/fuzz/$t"); fi
   runs=()
   timeout=${FUZZ_TIMEOUT:-1}
-  case "$t" in image_psd|image_bmp) timeout=${FUZZ_TIMEOUT:-5} ;; esac
+  case "$t" in image_*) timeout=${FUZZ_TIMEOUT:-5} ;; esac
   if [ -n "${RUNS:-}" ]; then runs=(-runs="$RUNS"); fi
   echo "fuzz: $t for ${SECONDS_EACH}s"
   set +e
