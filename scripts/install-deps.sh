@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   libxml2-utils libexpat1-dev imagemagick netpbm zip unzip python3
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "support/ImageFileBuilders.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -456,6 +457,8 @@ Bytes buildJPEG(const JpegSpec& s)
         c.comp_info[i].h_samp_factor = 1;
         c.comp_info[i].v_samp_factor = 1;
     }
+    if (s.progressive)
+        jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     if (s.exif)
     {
@@ -472,7 +475,53 @@ Bytes buildJPEG(const JpegSpec& s)
     jpeg_destroy_compress(&c);
     Bytes out(mem, mem + memSize);
     std::free(mem);
+    if (s.frameWidth || s.frameHeight)
+    {
+        // The first start-of-frame marker (baseline, extended or progressive):
+        // marker, length, precision, then height and width.
+        for (size_t i = 0; i + 9 <= out.size(); ++i)
+            if (out[i] == 0xFF && out[i + 1] >= 0xC0 && out[i + 1] <= 0xC2)
+            {
+                const unsigned h = static_cast<unsigned>(s.frameHeight ? s.frameHeight : s.height);
+                const unsigned w = static_cast<unsigned>(s.frameWidth ? s.frameWidth : s.width);
+                out[i + 5] = static_cast<std::uint8_t>(h >> 8);
+                out[i + 6] = static_cast<std::uint8_t>(h);
+                out[i + 7] = static_cast<std::uint8_t>(w >> 8);
+                out[i + 8] = static_cast<std::uint8_t>(w);
+                break;
+            }
+    }
     return out;
+}
+
+Bytes pngSignature()
+{
+    return Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+}
+
+Bytes pngChunk(const std::string& type, const Bytes& data, long claimedLength, bool withCrc)
+{
+    Bytes out;
+    putBE32(out, static_cast<std::uint32_t>(claimedLength >= 0 ? claimedLength : static_cast<long>(data.size())));
+    Bytes typed(type.begin(), type.end());
+    typed.insert(typed.end(), data.begin(), data.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    if (withCrc)
+        putBE32(out, static_cast<std::uint32_t>(crc32(0L, typed.data(), static_cast<uInt>(typed.size()))));
+    return out;
+}
+
+Bytes pngHeaderChunk(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType)
+{
+    Bytes data;
+    putBE32(data, width);
+    putBE32(data, height);
+    data.push_back(static_cast<std::uint8_t>(bitDepth));
+    data.push_back(static_cast<std::uint8_t>(colorType));
+    data.push_back(0); // deflate
+    data.push_back(0); // adaptive filtering
+    data.push_back(0); // not interlaced
+    return pngChunk("IHDR", data);
 }
 
 // ---- independent decoding ----

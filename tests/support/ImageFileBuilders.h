@@ -116,6 +116,14 @@ struct PngSpec
     bool interlaced = false;   // Adam7
 };
 Bytes buildPNG(const PngSpec& desc);
+// PNG files byte by byte: the 8-byte signature, and one chunk (length, type,
+// data, CRC over type and data). A claimedLength of 0 or more is written in
+// place of the data's size; without the CRC only what is given is written,
+// so a file can end inside a chunk.
+Bytes pngSignature();
+Bytes pngChunk(const std::string& type, const Bytes& data, long claimedLength = -1, bool withCrc = true);
+// The IHDR chunk of a width × height image of that depth and colour type.
+Bytes pngHeaderChunk(std::uint32_t width, std::uint32_t height, int bitDepth = 8, int colorType = 2);
 
 struct JpegSpec
 {
@@ -126,6 +134,11 @@ struct JpegSpec
     int quality = 95;
     bool jfif = true;   // write the JFIF marker
     bool exif = false;  // write an Exif APP1 marker
+    bool progressive = false; // several scans (the decoder keeps every coefficient)
+    // When not 0, written into the frame header in place of the real size
+    // (the scans keep the real one).
+    int frameWidth = 0;
+    int frameHeight = 0;
 };
 Bytes buildJPEG(const JpegSpec& desc);
 

@@ -15,7 +15,7 @@
 
 // The library's system-dependent memory interface, routed through the
 // engine's allocation functions. There is no backing store: the whole image
-// is decoded in memory.
+// is decoded in memory, within a budget (jpeg_mem_available, at the end).
 struct backing_store_struct;
 
 extern "C" {
@@ -46,15 +46,6 @@ void jpeg_free_large(j_common_ptr cinfo, void* object, size_t sizeofobject)
     duz_free(object);
 }
 
-size_t jpeg_mem_available(j_common_ptr cinfo, size_t min_bytes_needed, size_t max_bytes_needed,
-                          size_t already_allocated)
-{
-    (void)cinfo;
-    (void)min_bytes_needed;
-    (void)already_allocated;
-    return max_bytes_needed;
-}
-
 void jpeg_open_backing_store(j_common_ptr cinfo, backing_store_struct* info, long total_bytes_needed)
 {
     (void)info;
@@ -82,6 +73,22 @@ namespace video
 
 namespace
 {
+
+// The shared error manager with what the library may hold at once while
+// this loader decodes: the image cap less the output image, so that a decode
+// as a whole stays within the cap.
+struct JpegLoaderErrors
+{
+    jpegerror::Manager manager;
+    size_t libraryBudget;
+};
+
+// The shared error exit under a name of the loader's own, by which the
+// memory back end tells the loader's decoders from the writer's encoders.
+void jpegLoaderErrorExit(j_common_ptr cinfo)
+{
+    jpegerror::errorExit(cinfo);
+}
 
 void jpegInitSource(j_decompress_ptr cinfo) { (void)cinfo; }
 
@@ -117,14 +124,15 @@ void jpegTermSource(j_decompress_ptr cinfo) { (void)cinfo; }
 IImage* decodeJpeg(const u8* block, u32 size, io::IReadFile* file)
 {
     jpeg_decompress_struct cinfo;
-    jpegerror::Manager errors;
+    JpegLoaderErrors errors;
     u8* volatile output = nullptr;
     u8** volatile rows = nullptr;
 
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = jpegerror::errorExit;
-    errors.pub.output_message = jpegerror::outputMessage;
-    if (setjmp(errors.setjmpBuffer))
+    cinfo.err = jpeg_std_error(&errors.manager.pub);
+    errors.manager.pub.error_exit = jpegLoaderErrorExit;
+    errors.manager.pub.output_message = jpegerror::outputMessage;
+    errors.libraryBudget = static_cast<size_t>(imagefile::MaxImageBytes);
+    if (setjmp(errors.manager.setjmpBuffer))
     {
         jpeg_destroy_decompress(&cinfo);
         delete[] rows;
@@ -150,6 +158,13 @@ IImage* decodeJpeg(const u8* block, u32 size, io::IReadFile* file)
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
+    // A file with several scans keeps every coefficient of the frame (two
+    // bytes per sample of each component) besides the output: a header of a
+    // few bytes claiming a tall frame would cost hundreds of megabytes. The
+    // library's arrays must fit in what the output leaves of the cap; a frame
+    // that needs more ends as a library error before they are allocated.
+    errors.libraryBudget = static_cast<size_t>(
+        imagefile::MaxImageBytes - static_cast<u64>(cinfo.image_width) * cinfo.image_height * 3);
     cinfo.out_color_space = JCS_RGB;
     cinfo.do_fancy_upsampling = FALSE;
     cinfo.out_color_components = 3;
@@ -227,3 +242,19 @@ IImageLoader* createImageLoaderJPG()
 
 } // namespace video
 } // namespace duz
+
+extern "C" size_t jpeg_mem_available(j_common_ptr cinfo, size_t min_bytes_needed, size_t max_bytes_needed,
+                                     size_t already_allocated)
+{
+    (void)min_bytes_needed;
+    // Decoders of this loader (known by their error handler) get what is
+    // left of their budget; anything else using the library, such as the
+    // image writer, gets all it asks for.
+    if (!cinfo->err || cinfo->err->error_exit != duz::video::jpegLoaderErrorExit)
+        return max_bytes_needed;
+    const size_t budget = reinterpret_cast<const duz::video::JpegLoaderErrors*>(cinfo->err)->libraryBudget;
+    if (already_allocated >= budget)
+        return 0;
+    const size_t left = budget - already_allocated;
+    return max_bytes_needed < left ? max_bytes_needed : left;
+}

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 namespace duz
@@ -17,6 +18,25 @@ namespace video
 
 namespace
 {
+
+// The most libpng may allocate for one chunk (or inflate one compressed
+// chunk into).
+const png_alloc_size_t PngChunkMallocMax = 8u << 20;
+
+// The library's allocations, none above PngChunkMallocMax. The struct made
+// before these were set came from the C library's malloc, so these use the
+// C library too.
+png_voidp pngBoundedMalloc(png_structp png, png_alloc_size_t size)
+{
+    (void)png;
+    return size <= PngChunkMallocMax ? std::malloc(static_cast<size_t>(size)) : nullptr;
+}
+
+void pngFree(png_structp png, png_voidp block)
+{
+    (void)png;
+    std::free(block);
+}
 
 // libpng reports a fatal error here; the loader's jump point takes over.
 void pngFatalError(png_structp png, png_const_charp message)
@@ -169,6 +189,16 @@ IImage* CImageLoaderPng::loadImage(io::IReadFile* file) const
         imagefile::logFileError("LOAD PNG: Internal PNG create read struct failure\n", file);
         return nullptr;
     }
+    // Debian's libpng comes without limits of its own: an ancillary chunk
+    // may claim up to 2^31 - 1 bytes, which the library allocates and clears
+    // before it finds the file short. No chunk of a texture comes near a few
+    // megabytes, the library's own buffers hold a few rows at most, and no
+    // image may pass the loaders' own side limit. A refused chunk buffer
+    // makes the library skip the chunk with a warning.
+    png_set_mem_fn(png, nullptr, pngBoundedMalloc, pngFree);
+    png_set_chunk_malloc_max(png, PngChunkMallocMax);
+    png_set_user_limits(png, static_cast<png_uint_32>(imagefile::MaxImageSide),
+                        static_cast<png_uint_32>(imagefile::MaxImageSide));
     png_infop info = png_create_info_struct(png);
     if (!info)
     {

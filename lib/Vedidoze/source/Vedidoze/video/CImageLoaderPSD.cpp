@@ -48,6 +48,23 @@ void placePlane(u32* pixels, const u8* plane, u64 count, int shift)
         pixels[i] = (pixels[i] & keep) | (static_cast<u32>(plane[i]) << shift);
 }
 
+// Sets count pixels to opaque black: one pixel, then the filled part copied
+// onto what follows it, doubling each time. A few block copies instead of a
+// store per pixel, which matters for the largest images a header may claim.
+void fillOpaqueBlack(u32* pixels, u64 count)
+{
+    if (count == 0)
+        return;
+    pixels[0] = 0xFF000000u;
+    u64 filled = 1;
+    while (filled < count)
+    {
+        const u64 n = filled < count - filled ? filled : count - filled;
+        std::memcpy(pixels + filled, pixels, static_cast<size_t>(n) * sizeof(u32));
+        filled += n;
+    }
+}
+
 // Unpacks one row of PackBits data from exactly its counted bytes into width
 // bytes; never writes past the row nor reads past the packed bytes.
 void unpackRow(const u8* in, u32 inSize, u8* out, u32 width)
@@ -157,6 +174,42 @@ IImage* CImageLoaderPSD::loadImage(io::IReadFile* file) const
         return nullptr;
     const u64 count = static_cast<u64>(width) * static_cast<u64>(height);
 
+    // Run-length data: the row byte counts of every channel's rows, then the
+    // packed rows. Both are read (and checked against what the file holds)
+    // before the image is allocated, so a header claiming a large image over
+    // a few bytes costs nothing.
+    imagefile::ScopedBytes countBytes;
+    imagefile::ScopedBytes packed;
+    if (compression == 1)
+    {
+        const u64 rows = static_cast<u64>(height) * channels;
+        if (rows * 2 > static_cast<u64>(imagefile::remaining(file)))
+        {
+            imagefile::logFileError("Error reading rle rows\n", file);
+            return nullptr;
+        }
+        countBytes.reset(imagefile::allocPixels(rows * 2));
+        if (rows > 0 && (!countBytes.get() || !imagefile::readExact(file, countBytes.get(), rows * 2)))
+        {
+            imagefile::logFileError("Error reading rle rows\n", file);
+            return nullptr;
+        }
+        u64 packedSize = 0;
+        for (u64 r = 0; r < rows; ++r)
+            packedSize += imagefile::be16(countBytes.get() + r * 2);
+        if (packedSize > static_cast<u64>(imagefile::remaining(file)))
+        {
+            imagefile::logFileError("Error reading rle rows\n", file);
+            return nullptr;
+        }
+        packed.reset(imagefile::allocPixels(packedSize));
+        if (packedSize > 0 && (!packed.get() || !imagefile::readExact(file, packed.get(), packedSize)))
+        {
+            imagefile::logFileError("Error reading rle rows\n", file);
+            return nullptr;
+        }
+    }
+
     imagefile::ScopedBytes pixelBytes(imagefile::allocPixels(count * 4));
     imagefile::ScopedBytes plane(imagefile::allocPixels(count));
     if (!pixelBytes.get() || !plane.get())
@@ -166,8 +219,7 @@ IImage* CImageLoaderPSD::loadImage(io::IReadFile* file) const
     }
     u32* pixels = reinterpret_cast<u32*>(pixelBytes.get());
     // Channels the file does not give stay black and opaque.
-    for (u64 i = 0; i < count; ++i)
-        pixels[i] = 0xFF000000u;
+    fillOpaqueBlack(pixels, count);
 
     if (compression == 0)
     {
@@ -185,33 +237,6 @@ IImage* CImageLoaderPSD::loadImage(io::IReadFile* file) const
     }
     else
     {
-        // Row byte counts of every channel's rows, then the packed rows.
-        const u64 rows = static_cast<u64>(height) * channels;
-        if (rows * 2 > static_cast<u64>(imagefile::remaining(file)))
-        {
-            imagefile::logFileError("Error reading rle rows\n", file);
-            return nullptr;
-        }
-        imagefile::ScopedBytes countBytes(imagefile::allocPixels(rows * 2));
-        if (rows > 0 && (!countBytes.get() || !imagefile::readExact(file, countBytes.get(), rows * 2)))
-        {
-            imagefile::logFileError("Error reading rle rows\n", file);
-            return nullptr;
-        }
-        u64 packedSize = 0;
-        for (u64 r = 0; r < rows; ++r)
-            packedSize += imagefile::be16(countBytes.get() + r * 2);
-        if (packedSize > static_cast<u64>(imagefile::remaining(file)))
-        {
-            imagefile::logFileError("Error reading rle rows\n", file);
-            return nullptr;
-        }
-        imagefile::ScopedBytes packed(imagefile::allocPixels(packedSize));
-        if (packedSize > 0 && (!packed.get() || !imagefile::readExact(file, packed.get(), packedSize)))
-        {
-            imagefile::logFileError("Error reading rle rows\n", file);
-            return nullptr;
-        }
         // Channels past the fifth land nowhere, so they are not unpacked.
         const u32 used = channels < 5 ? channels : 5;
         u64 offset = 0;

@@ -1,0 +1,429 @@
+// Writes the seed corpus of every fuzz target, each seed made by the fixture
+// builders the tests use, so a seed shows how it was made:
+//
+//     make-fuzz-seeds <folder>      writes <folder>/<target>/<seed>
+//
+// Run by the fuzz build; the corpora it writes live in the build folder.
+#include "FuzzTargets.h"
+
+#include "core/DuzAlloc.h"
+#include "io/CAttributes.h"
+#include "io/CXMLWriter.h"
+#include "io/IWriteFile.h"
+#include "support/ImageFileBuilders.h"
+#include "support/PakBuilder.h"
+#include "support/TexFileBuilder.h"
+#include "support/ZipBuilder.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+
+using imgfix::Bytes;
+using imgfix::Pixel;
+
+std::string g_seedRoot;
+int g_seedFailures = 0;
+
+void writeSeed(const std::string& target, const std::string& name, const std::string& bytes)
+{
+    const std::string folder = g_seedRoot + "/" + target;
+    mkdir(g_seedRoot.c_str(), 0777);
+    mkdir(folder.c_str(), 0777);
+    const std::string path = folder + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    {
+        std::fprintf(stderr, "make-fuzz-seeds: cannot write %s\n", path.c_str());
+        ++g_seedFailures;
+    }
+    if (f)
+        std::fclose(f);
+}
+
+void writeSeed(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    writeSeed(target, name, std::string(bytes.begin(), bytes.end()));
+}
+
+// ---- archives ----
+
+void makeArchiveSeeds()
+{
+    using testsupport::PakBuilder;
+    using testsupport::ZipBuilder;
+
+    const std::string text = "The quick brown fox jumps over the lazy dog. 0123456789 0123456789 0123456789";
+    writeSeed("zip", "stored_and_deflated.zip",
+              ZipBuilder().addStored("readme.txt", text).addDeflated("Data/Level1.XML", text + text).build());
+    {
+        ZipBuilder::Member streamed;
+        streamed.name = "textures/Car.tga";
+        streamed.data = text;
+        streamed.method = 8;
+        streamed.streamed = true;
+        ZipBuilder::Member bare = streamed;
+        bare.name = "b.bin";
+        bare.method = 0;
+        bare.descriptorSignature = false;
+        writeSeed("zip", "streamed_members.zip", ZipBuilder().add(streamed).add(bare).build());
+    }
+    writeSeed("zip", "no_central_directory.zip",
+              ZipBuilder().addStored("a/b/c.txt", "abc").addStored("A/B/C.TXT", "ABC").build(false));
+    writeSeed("zip", "empty_member.zip", ZipBuilder().addStored("empty", "").addDeflated("z", "").build());
+
+    writeSeed("pak", "three_members.pak",
+              PakBuilder().add("maps/e1m1.bsp", text).add("Sound/Jump.WAV", "RIFF....").add("readme", "").build());
+    {
+        PakBuilder::Member lying;
+        lying.name = "lies.bin";
+        lying.data = "abcdef";
+        lying.length = 3;
+        writeSeed("pak", "short_length.pak", PakBuilder().add(lying).add("x", text).trailer("tail").build());
+    }
+    writeSeed("pak", "empty_directory.pak", PakBuilder().build());
+}
+
+// ---- XML ----
+
+// The documents every XML target starts from, as UTF-8.
+std::vector<std::string> xmlSeedDocuments()
+{
+    return {
+        "<?xml version=\"1.0\"?>\n<!-- a comment -->\n<scene name=\"city\" version='2'>\n"
+        "  <node type=\"mesh\" pos=\"1.5, -2, 3e2\" visible=\"true\"/>\n"
+        "  <text>Fish &amp; chips &lt;here&gt; &quot;q&quot; &apos;a&apos; &#65;&#x42;</text>\n"
+        "  <![CDATA[ raw <markup> & stuff ]]>\n"
+        "  <empty></empty>\n</scene>\n",
+        "<!DOCTYPE doc [ <!ELEMENT doc ANY> ]><doc a=\"1\" b=\"2\" c=\"3\"><x/><y>t</y></doc>",
+        "<root>caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80<child attr=\"\xC3\xBC\"/></root>",
+        "<a><b><c><d><e/></d></c></b></a><?pi data?>",
+    };
+}
+
+// Code points of a UTF-8 text (well-formed input only).
+std::vector<char32_t> codePointsOf(const std::string& utf8)
+{
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < utf8.size();)
+    {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += 1 + extra;
+    }
+    return out;
+}
+
+std::string utf16Of(const std::string& utf8, bool bigEndian)
+{
+    std::string out;
+    auto unit = [&](unsigned u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    };
+    unit(0xFEFF);
+    for (char32_t cp : codePointsOf(utf8))
+    {
+        if (cp >= 0x10000)
+        {
+            cp -= 0x10000;
+            unit(0xD800 + (cp >> 10));
+            unit(0xDC00 + (cp & 0x3FF));
+        }
+        else
+            unit(cp);
+    }
+    return out;
+}
+
+std::string utf32Of(const std::string& utf8, bool bigEndian)
+{
+    std::string out;
+    std::vector<char32_t> cps = codePointsOf(utf8);
+    cps.insert(cps.begin(), 0xFEFF);
+    for (char32_t cp : cps)
+        for (int k = 0; k < 4; ++k)
+            out += static_cast<char>(cp >> (8 * (bigEndian ? 3 - k : k)));
+    return out;
+}
+
+void writeXmlSeeds(const std::string& target, const std::vector<std::string>& documents)
+{
+    for (size_t i = 0; i < documents.size(); ++i)
+    {
+        const std::string n = "doc" + std::to_string(i);
+        writeSeed(target, n + "_utf8.xml", documents[i]);
+        writeSeed(target, n + "_utf8_bom.xml", "\xEF\xBB\xBF" + documents[i]);
+        writeSeed(target, n + "_utf16le.xml", utf16Of(documents[i], false));
+        writeSeed(target, n + "_utf16be.xml", utf16Of(documents[i], true));
+        writeSeed(target, n + "_utf32le.xml", utf32Of(documents[i], false));
+        writeSeed(target, n + "_utf32be.xml", utf32Of(documents[i], true));
+    }
+}
+
+// Keeps what the XML writer writes.
+class SeedWriteFile : public duz::io::IWriteFile
+{
+public:
+    duz::s32 write(const void* buffer, duz::u32 sizeToWrite) override
+    {
+        Data.append(static_cast<const char*>(buffer), sizeToWrite);
+        return static_cast<duz::s32>(sizeToWrite);
+    }
+    bool seek(duz::s32, bool) override { return false; }
+    duz::s32 getPos() const override { return static_cast<duz::s32>(Data.size()); }
+    const duz::c8* getFileName() const override { return "seed.xml"; }
+    std::string Data;
+};
+
+void makeXmlSeeds()
+{
+    const std::vector<std::string> documents = xmlSeedDocuments();
+    for (const char* target : {"xml_utf8", "xml_utf16", "xml_utf32", "xml_wide"})
+        writeXmlSeeds(target, documents);
+
+    // The attribute block as the container writes it, with a value of every
+    // kind the reader knows.
+    using namespace duz;
+    io::CAttributes* a = DUZ_NEW io::CAttributes();
+    a->addInt("Id", -7);
+    a->addFloat("Scale", 1.25f);
+    a->addString("Name", "car \"red\" <1> & more");
+    a->addBool("Visible", true);
+    static const c8* const kinds[] = {"solid", "transparent", nullptr};
+    a->addEnum("Kind", "transparent", kinds);
+    a->addColor("Colour", video::SColor(255, 200, 100, 50));
+    a->addColorf("ColourF", video::SColorf(0.5f, 0.25f, 1.0f, 1.0f));
+    a->addVector3d("Position", core::vector3df(1.0f, -2.5f, 3.0f));
+    a->addPosition2d("Corner", core::position2di(4, -5));
+    a->addRect("Area", core::recti(1, 2, 30, 40));
+    core::matrix4 m;
+    m.setTranslation(core::vector3df(1, 2, 3));
+    a->addMatrix("Transform", m);
+    a->addQuaternion("Turn", core::quaternion(0.0f, 0.0f, 0.0f, 1.0f));
+    a->addBox3d("Box", core::aabbox3df(-1, -1, -1, 1, 1, 1));
+    a->addPlane3d("Plane", core::plane3df(core::vector3df(0, 1, 0), 2.0f));
+    a->addTriangle3d("Tri", core::triangle3df(core::vector3df(0, 0, 0), core::vector3df(1, 0, 0),
+                                              core::vector3df(0, 1, 0)));
+    a->addLine2d("Line2", core::line2df(0, 0, 1, 1));
+    a->addLine3d("Line3", core::line3df(0, 0, 0, 1, 1, 1));
+    unsigned char binary[] = {0, 1, 0x7F, 0x80, 0xFF};
+    a->addBinary("Blob", binary, sizeof(binary));
+    core::array<core::stringw> words;
+    words.push_back(L"one");
+    words.push_back(L"two");
+    a->addArray("Words", words);
+    SeedWriteFile* file = DUZ_NEW SeedWriteFile();
+    io::CXMLWriter* writer = DUZ_NEW io::CXMLWriter(file);
+    a->write(writer, true, nullptr);
+    writer->drop();
+    writeSeed("attributes", "every_kind.xml", file->Data);
+    file->drop();
+    a->drop();
+
+    writeSeed("attributes", "hand_written.xml",
+              std::string("<scene><attributes><int name=\"a\" value=\"3\"/><float name=\"b\" value=\"-0.5\"/>"
+                          "<stringwarray name=\"w\" count=\"2\"><value value=\"x\"/><value value=\"y\"/>"
+                          "</stringwarray><colorf name=\"c\" value=\"0.1, 0.2, 0.3, 1\"/>"
+                          "<binary name=\"d\" value=\"00ff10\"/><enum name=\"e\" value=\"on\"/>"
+                          "<texture name=\"t\" value=\"\"/></attributes></scene>"));
+    writeSeed("attributes", "hand_written_utf16le.xml",
+              utf16Of("<attributes><bool name=\"v\" value=\"false\"/><vector3d name=\"p\" value=\"1, 2, 3\"/>"
+                      "</attributes>",
+                      false));
+}
+
+// ---- images ----
+
+std::vector<Pixel> seedGradient(int w, int h)
+{
+    std::vector<Pixel> p;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p.push_back(Pixel{static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 50),
+                              static_cast<std::uint8_t>((x + y) * 9), static_cast<std::uint8_t>(x * y)});
+    return p;
+}
+
+void makeImageSeeds()
+{
+    for (int depth : {16, 24, 32})
+        for (bool rle : {false, true})
+        {
+            imgfix::TgaSpec s;
+            s.width = 5;
+            s.height = 3;
+            s.depth = depth;
+            s.rle = rle;
+            s.topOrigin = rle;
+            s.id = "id";
+            s.pixels = seedGradient(5, 3);
+            writeSeed("image_tga", "tga" + std::to_string(depth) + (rle ? "_rle.tga" : ".tga"), imgfix::buildTGA(s));
+        }
+    for (int channels : {3, 4})
+        for (int compression : {0, 1})
+        {
+            imgfix::PsdSpec s;
+            s.width = 4;
+            s.height = 3;
+            s.channels = channels;
+            s.compression = compression;
+            for (int c = 0; c < channels; ++c)
+                s.planes.push_back(Bytes{1, 1, 1, 2, 3, 4, 5, 5, 5, 5, 9, static_cast<std::uint8_t>(c)});
+            writeSeed("image_psd", "psd" + std::to_string(channels) + (compression ? "_rle.psd" : ".psd"),
+                      imgfix::buildPSD(s));
+        }
+    int ppmIndex = 0;
+    for (const char* text : {"P1 3 2\n1 0 1\n0 1 0\n", "P2 2 2 255\n# c\n0 64 128 255\n",
+                             "P3 2 1 255\n255 0 0  0 0 255\n", "P3 1 1 65535\n65535 0 1000\n"})
+        writeSeed("image_ppm", "text" + std::to_string(ppmIndex++) + ".ppm", std::string(text));
+    for (const char* header : {"P4 9 2\n", "P5 3 2 255\n", "P6 2 2 255\n"})
+    {
+        std::string b(header);
+        for (int i = 0; i < 12; ++i)
+            b.push_back(static_cast<char>(i * 21));
+        writeSeed("image_ppm", std::string("binary_") + header[1] + ".ppm", b);
+    }
+    {
+        imgfix::PcxSpec s;
+        s.width = 3;
+        s.height = 2;
+        s.bytesPerLine = 4;
+        s.lines = {{0, 1, 0xC7, 0}, {3, 3, 3, 3}};
+        s.palette.resize(256, Pixel{1, 2, 3, 255});
+        writeSeed("image_pcx", "pcx8.pcx", imgfix::buildPCX(s));
+        s.bitsPerPixel = 24;
+        s.bytesPerLine = 9;
+        s.palette.clear();
+        s.lines = {Bytes(9, 0xC9), {1, 2, 3, 4, 5, 6, 7, 8, 9}};
+        writeSeed("image_pcx", "pcx24.pcx", imgfix::buildPCX(s));
+        s.bitsPerPixel = 8;
+        s.planes = 3;
+        s.bytesPerLine = 4;
+        s.lines = {Bytes(12, 0x10), Bytes(12, 0xF0)};
+        writeSeed("image_pcx", "pcx8x3.pcx", imgfix::buildPCX(s));
+    }
+    for (int bpp : {1, 4, 8, 16, 24, 32})
+    {
+        imgfix::BmpSpec s;
+        s.width = 5;
+        s.height = bpp == 16 ? -3 : 3;
+        s.bpp = bpp;
+        if (bpp <= 8)
+            s.palette = {0x00FF0000, 0x0000FF00, 0x000000FF};
+        std::vector<std::vector<std::uint32_t>> rows(3, std::vector<std::uint32_t>{0, 1, 2, 3, 0xFFFFFFFF});
+        s.pixelData = imgfix::bmpRows(5, bpp, rows);
+        writeSeed("image_bmp", "bmp" + std::to_string(bpp) + ".bmp", imgfix::buildBMP(s));
+    }
+    {
+        imgfix::BmpSpec s;
+        s.width = 6;
+        s.height = 3;
+        s.bpp = 8;
+        s.compression = 1;
+        s.palette = {0x00FF0000, 0x0000FF00};
+        s.pixelData = {3, 1, 0, 0, 0, 3, 1, 0, 1, 0, 0, 2, 2, 1, 2, 1, 0, 0, 0, 1};
+        writeSeed("image_bmp", "rle8.bmp", imgfix::buildBMP(s));
+        s.bpp = 4;
+        s.compression = 2;
+        s.pixelData = {3, 0x12, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 2, 1, 1, 4, 0x21, 0, 1};
+        writeSeed("image_bmp", "rle4.bmp", imgfix::buildBMP(s));
+    }
+    writeSeed("image_wal", "wal4x2.wal", imgfix::buildWAL(4, 2, {0, 1, 2, 3, 4, 5, 6, 255}));
+    writeSeed("image_wal", "wal8x8.wal", imgfix::buildWAL(8, 8, Bytes(64, 7)));
+    {
+        imgfix::PngSpec s;
+        s.width = 4;
+        s.height = 3;
+        s.colorType = 3;
+        s.bitDepth = 4;
+        s.palette = {{1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}};
+        s.paletteAlpha = {0, 128};
+        s.rows = {{0x01, 0x20}, {0x12, 0x01}, {0x22, 0x11}};
+        writeSeed("image_png", "palette4.png", imgfix::buildPNG(s));
+        imgfix::PngSpec rgba;
+        rgba.width = 3;
+        rgba.height = 2;
+        rgba.colorType = 6;
+        rgba.bitDepth = 16;
+        rgba.rows = {Bytes(24, 0x35), Bytes(24, 0xC4)};
+        writeSeed("image_png", "rgba16.png", imgfix::buildPNG(rgba));
+        imgfix::PngSpec grey;
+        grey.width = 5;
+        grey.height = 5;
+        grey.colorType = 0;
+        grey.bitDepth = 8;
+        grey.greyTransparent = 9;
+        grey.interlaced = true;
+        for (int y = 0; y < 5; ++y)
+            grey.rows.push_back(Bytes{1, 9, 3, 4, static_cast<std::uint8_t>(y)});
+        writeSeed("image_png", "grey_interlaced.png", imgfix::buildPNG(grey));
+        imgfix::PngSpec rgb;
+        rgb.width = 2;
+        rgb.height = 2;
+        rgb.rows = {Bytes{255, 0, 0, 0, 255, 0}, Bytes{0, 0, 255, 9, 9, 9}};
+        writeSeed("image_png", "rgb8.png", imgfix::buildPNG(rgb));
+    }
+    for (int components : {1, 3})
+    {
+        imgfix::JpegSpec s;
+        s.width = 17;
+        s.height = 9;
+        s.components = components;
+        for (int i = 0; i < 17 * 9; ++i)
+            for (int c = 0; c < components; ++c)
+                s.samples.push_back(static_cast<std::uint8_t>(i * (c + 1)));
+        s.exif = components == 3;
+        writeSeed("image_jpeg", components == 1 ? "grey.jpg" : "rgb_exif.jpg", imgfix::buildJPEG(s));
+    }
+}
+
+// ---- raw textures ----
+
+void makeRawTextureSeeds()
+{
+    using testsupport::TexFileBuilder;
+    writeSeed("rawtexture", "rgba8888.tex",
+              TexFileBuilder(TexFileBuilder::RGBA8888, 3, 2).pixel(0, 0, 255, 0, 0).pixel(2, 1, 0, 0, 255, 7).build());
+    writeSeed("rawtexture", "rgb565.tex", TexFileBuilder(TexFileBuilder::RGB565, 3, 3).fill(10, 200, 30).build());
+    writeSeed("rawtexture", "rgba5551.tex",
+              TexFileBuilder(TexFileBuilder::RGBA5551, 5, 1).pixel(4, 0, 255, 255, 255, 0).build());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: make-fuzz-seeds <folder>\n");
+        return 2;
+    }
+    g_seedRoot = argv[1];
+    makeArchiveSeeds();
+    makeXmlSeeds();
+    makeImageSeeds();
+    makeRawTextureSeeds();
+
+    // Every target has a corpus.
+    std::size_t count = 0;
+    const rookfuzz::FuzzTarget* targets = rookfuzz::fuzzTargets(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        struct stat st;
+        if (stat((g_seedRoot + "/" + targets[i].name).c_str(), &st) != 0)
+        {
+            std::fprintf(stderr, "make-fuzz-seeds: no seeds for %s\n", targets[i].name);
+            ++g_seedFailures;
+        }
+    }
+    return g_seedFailures ? 1 : 0;
+}

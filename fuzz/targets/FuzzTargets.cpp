@@ -1,0 +1,36 @@
+#include "FuzzTargets.h"
+
+#include <cstring>
+
+namespace rookfuzz
+{
+
+namespace
+{
+const FuzzTarget kRookFuzzTargetTable[] = {
+    {"zip", fuzzZipArchive},     {"pak", fuzzPakArchive},       {"xml_utf8", fuzzXmlUtf8},
+    {"xml_utf16", fuzzXmlUtf16}, {"xml_utf32", fuzzXmlUtf32},   {"xml_wide", fuzzXmlWide},
+    {"attributes", fuzzXmlAttributes},
+    {"image_tga", fuzzImageTga}, {"image_psd", fuzzImagePsd},   {"image_ppm", fuzzImagePpm},
+    {"image_pcx", fuzzImagePcx}, {"image_bmp", fuzzImageBmp},   {"image_wal", fuzzImageWal},
+    {"image_png", fuzzImagePng}, {"image_jpeg", fuzzImageJpeg}, {"rawtexture", fuzzRawTexture},
+};
+} // namespace
+
+const FuzzTarget* fuzzTargets(std::size_t& count)
+{
+    count = sizeof(kRookFuzzTargetTable) / sizeof(kRookFuzzTargetTable[0]);
+    return kRookFuzzTargetTable;
+}
+
+const FuzzTarget* findFuzzTarget(const char* name)
+{
+    std::size_t count = 0;
+    const FuzzTarget* all = fuzzTargets(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (name && !std::strcmp(all[i].name, name))
+            return &all[i];
+    return nullptr;
+}
+
+} // namespace rookfuzz

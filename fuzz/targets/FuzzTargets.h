@@ -1,0 +1,54 @@
+// The fuzz targets: one entry per reader of untrusted bytes, each taking a
+// whole file as a block of bytes. The same entries serve the libFuzzer
+// programs (FuzzMain.cpp picks one) and the test program that replays the
+// inputs kept under tests/data/fuzz/<target>/ in the ordinary test build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rookfuzz
+{
+
+using FuzzEntry = int (*)(const std::uint8_t* data, std::size_t size);
+
+struct FuzzTarget
+{
+    const char* name; // also the folder name of its corpus and regressions
+    FuzzEntry entry;
+};
+
+// Archives: open, list, read every member, interleaved reads.
+int fuzzZipArchive(const std::uint8_t* data, std::size_t size);
+int fuzzPakArchive(const std::uint8_t* data, std::size_t size);
+
+// XML readers walked to the end with every attribute read, one per
+// character width (the source's own encoding comes from its byte-order
+// mark), and the attribute container reading its block.
+int fuzzXmlUtf8(const std::uint8_t* data, std::size_t size);
+int fuzzXmlUtf16(const std::uint8_t* data, std::size_t size);
+int fuzzXmlUtf32(const std::uint8_t* data, std::size_t size);
+int fuzzXmlWide(const std::uint8_t* data, std::size_t size);
+int fuzzXmlAttributes(const std::uint8_t* data, std::size_t size);
+
+// Image loaders through the driver's createImageFromFile on a memory file
+// named with the loader's extension: the loader that claims the name first,
+// then every loader by content.
+int fuzzImageTga(const std::uint8_t* data, std::size_t size);
+int fuzzImagePsd(const std::uint8_t* data, std::size_t size);
+int fuzzImagePpm(const std::uint8_t* data, std::size_t size);
+int fuzzImagePcx(const std::uint8_t* data, std::size_t size);
+int fuzzImageBmp(const std::uint8_t* data, std::size_t size);
+int fuzzImageWal(const std::uint8_t* data, std::size_t size);
+int fuzzImagePng(const std::uint8_t* data, std::size_t size);
+int fuzzImageJpeg(const std::uint8_t* data, std::size_t size);
+
+// Raw texture files (".tex") read into a GL texture over a recording GL.
+int fuzzRawTexture(const std::uint8_t* data, std::size_t size);
+
+// Every target, by name.
+const FuzzTarget* fuzzTargets(std::size_t& count);
+// The target of that name, or null.
+const FuzzTarget* findFuzzTarget(const char* name);
+
+} // namespace rookfuzz
