@@ -14,13 +14,12 @@
 #include "gui/IGUIStaticText.h"
 #include "os/CLogger.h"
 #include "os/os.h"
-#include "scene/CCameraSceneNode.h"
-#include "scene/CCubeSceneNode.h"
-#include "scene/CLightSceneNode.h"
+#include "scene/IMeshSceneNode.h"
 #include "scene/ISceneManager.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
+#include "video/SMaterial.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,23 +87,11 @@ video::ITexture* makeTestTexture(video::IVideoDriver* driver)
 // the textured cube 40 units ahead. Returns the cube (held by the scene).
 scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* texture)
 {
-    scene::ISceneNode* root = smgr->getRootSceneNode();
-    scene::CCameraSceneNode* camera =
-        DUZ_NEW scene::CCameraSceneNode(-1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
-    root->addChild(camera);
-    smgr->setActiveCamera(camera);
-    camera->drop();
-
-    scene::CLightSceneNode* light =
-        DUZ_NEW scene::CLightSceneNode(-1, core::vector3df(20, 30, -10), video::SColorf(1, 1, 1, 1), 400.0f);
-    root->addChild(light);
-    light->drop();
+    smgr->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
+    smgr->addLightSceneNode(nullptr, core::vector3df(20, 30, -10), video::SColorf(1, 1, 1, 1), 400.0f);
     smgr->setAmbientLight(video::SColorf(0.25f, 0.25f, 0.25f, 1.0f));
-
-    scene::CCubeSceneNode* cube = DUZ_NEW scene::CCubeSceneNode(16.0f, -1, core::vector3df(0, 0, 40));
+    scene::IMeshSceneNode* cube = smgr->addCubeSceneNode(16.0f, nullptr, -1, core::vector3df(0, 0, 40));
     cube->getMaterial(0).setTexture(0, texture);
-    root->addChild(cube);
-    cube->drop();
     return cube;
 }
 
