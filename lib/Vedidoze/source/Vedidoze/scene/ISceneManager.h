@@ -47,8 +47,6 @@ class ISceneNode;
 class ITriangleSelector;
 class ISceneNodeAnimatorFactory;
 class ISceneNodeFactory;
-class ICameraSceneNode;
-class IMesh;
 class IBillboardSceneNode;
 class ILightSceneNode;
 class IMeshSceneNode;
