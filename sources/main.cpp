@@ -1,10 +1,12 @@
 // Until the game's entry point exists, the program opens the engine's device
-// (480×320, 16-bit, the OpenGL ES driver) and shows a test frame drawn by the
-// driver: a clear colour, filled rectangles and a textured image, with the
-// GUI on top (a bordered text in the built-in font, and a fade in from black
-// over the first second), until the window is closed. When
-// ROOKMERE_SCREENSHOT names a file, it draws frames until the fade is over,
-// writes the last one there as PNG and exits.
+// (480×320, 16-bit, the OpenGL ES driver) and shows a test frame: a textured
+// cube lit by a light node and turning a little each frame, drawn by the
+// device's scene manager from a camera node, under a clear colour, filled
+// rectangles and a textured image drawn by the driver, with the GUI on top (a
+// bordered text in the built-in font, and a fade in from black over the first
+// second), until the window is closed. When ROOKMERE_SCREENSHOT names a file,
+// it draws frames until the fade is over, writes the last one there as PNG
+// and exits.
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
 #include "gui/IGUIEnvironment.h"
@@ -12,9 +14,12 @@
 #include "gui/IGUIStaticText.h"
 #include "os/CLogger.h"
 #include "os/os.h"
+#include "scene/IMeshSceneNode.h"
+#include "scene/ISceneManager.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
+#include "video/SMaterial.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,11 +83,25 @@ video::ITexture* makeTestTexture(video::IVideoDriver* driver)
     return texture;
 }
 
-void drawFrame(video::IVideoDriver* driver, video::ITexture* texture, gui::IGUIEnvironment* gui)
+// A camera at the origin looking along +z, a light above and behind it and
+// the textured cube 40 units ahead. Returns the cube (held by the scene).
+scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* texture)
+{
+    smgr->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
+    smgr->addLightSceneNode(nullptr, core::vector3df(20, 30, -10), video::SColorf(1, 1, 1, 1), 400.0f);
+    smgr->setAmbientLight(video::SColorf(0.25f, 0.25f, 0.25f, 1.0f));
+    scene::IMeshSceneNode* cube = smgr->addCubeSceneNode(16.0f, nullptr, -1, core::vector3df(0, 0, 40));
+    cube->getMaterial(0).setTexture(0, texture);
+    return cube;
+}
+
+void drawFrame(video::IVideoDriver* driver, scene::ISceneManager* smgr, video::ITexture* texture,
+               gui::IGUIEnvironment* gui)
 {
     driver->setClearColor(video::SColor(255, 20, 40, 90));
     driver->beginScene();
     driver->clearBuffers(3);
+    smgr->drawAll();
     driver->beginScene2D();
     driver->draw2DRectangle(video::SColor(255, 220, 30, 30), core::rect<s32>(40, 40, 200, 140));
     driver->draw2DRectangle(core::rect<s32>(40, 170, 200, 280), video::SColor(255, 255, 0, 0),
@@ -128,6 +147,8 @@ int runDevice()
 
     video::IVideoDriver* driver = device->getVideoDriver();
     video::ITexture* texture = makeTestTexture(driver);
+    scene::ISceneManager* smgr = device->getSceneManager();
+    scene::ISceneNode* cube = buildTestScene(smgr, texture);
 
     // The GUI over the frame: a text wrapped over two lines, and a fader,
     // drawn last, uncovering the picture from black.
@@ -150,7 +171,11 @@ int runDevice()
     u32 frames = 0;
     while (device->run())
     {
-        drawFrame(driver, texture, gui);
+        // A little turn about two axes each frame.
+        cube->setRotation(core::quaternion(0.4f + 0.02f * static_cast<f32>(frames),
+                                           0.6f + 0.03f * static_cast<f32>(frames), 0.0f));
+        smgr->update(16.0f, false);
+        drawFrame(driver, smgr, texture, gui);
         ++frames;
         // The back buffer is only defined until it is shown: read it first.
         if (takeScreenshot && frames >= kScreenshotFrames && (!fader || fader->isReady()))

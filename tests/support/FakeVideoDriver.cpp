@@ -1,6 +1,7 @@
 #include "support/FakeVideoDriver.h"
 
 #include "core/DuzAlloc.h"
+#include "scene/IMeshBuffer.h"
 #include "video/IImage.h"
 
 namespace testsupport
@@ -136,6 +137,80 @@ void FakeVideoDriver::Orientation3DViewTransform(duz::f32* matrix, duz::video::E
 {
     note("viewOrientation " + std::to_string(static_cast<int>(orientation)));
     CNullDriver::Orientation3DViewTransform(matrix, orientation);
+}
+
+void FakeVideoDriver::setMaterial(const duz::video::SMaterial& material)
+{
+    LastMaterial = material;
+    if (DrawDepth == 0)
+        record("setMaterial");
+    CNullDriver::setMaterial(material);
+}
+
+void FakeVideoDriver::drawMeshBuffer(const duz::scene::IMeshBuffer* mb)
+{
+    if (DrawDepth == 0)
+        record("drawMeshBuffer").buffer = mb;
+    ++DrawDepth;
+    CNullDriver::drawMeshBuffer(mb);
+    --DrawDepth;
+}
+
+void FakeVideoDriver::drawVertexPrimitiveList(const void* vertices, const void* indexList, duz::u32 vertexStart,
+                                              duz::u32 vertexEnd, duz::u32 primitiveCount,
+                                              duz::video::E_VERTEX_TYPE vType, duz::scene::E_PRIMITIVE_TYPE pType,
+                                              duz::video::E_INDEX_TYPE iType, duz::video::IDriverBinding** binding)
+{
+    if (DrawDepth == 0)
+    {
+        DrawRecord& r = record("drawVertexPrimitiveList");
+        r.vertices = vertices;
+        r.indices = indexList;
+        r.vertexCount = vertexEnd - vertexStart;
+        r.primitiveCount = primitiveCount;
+        r.vertexType = static_cast<duz::u32>(vType);
+        r.primitiveType = static_cast<duz::u32>(pType);
+        r.indexType = static_cast<duz::u32>(iType);
+    }
+    ++DrawDepth;
+    CNullDriver::drawVertexPrimitiveList(vertices, indexList, vertexStart, vertexEnd, primitiveCount, vType, pType,
+                                         iType, binding);
+    --DrawDepth;
+}
+
+void FakeVideoDriver::draw3DBox(const duz::core::aabbox3d<duz::f32>& box, duz::video::SColor color)
+{
+    if (DrawDepth == 0)
+    {
+        DrawRecord& r = record("draw3DBox");
+        r.box = box;
+        r.color = color;
+    }
+    ++DrawDepth;
+    CNullDriver::draw3DBox(box, color);
+    --DrawDepth;
+}
+
+void FakeVideoDriver::draw3DLine(const duz::core::vector3d<duz::f32>& start, const duz::core::vector3d<duz::f32>& end,
+                                 duz::video::SColor color)
+{
+    if (DrawDepth == 0)
+    {
+        DrawRecord& r = record("draw3DLine");
+        r.start = start;
+        r.end = end;
+        r.color = color;
+    }
+    ++DrawDepth;
+    CNullDriver::draw3DLine(start, end, color);
+    --DrawDepth;
+}
+
+void FakeVideoDriver::addDynamicLight(const duz::video::SLight& light)
+{
+    if (DrawDepth == 0)
+        record("addDynamicLight").light = light;
+    CNullDriver::addDynamicLight(light);
 }
 
 } // namespace testsupport

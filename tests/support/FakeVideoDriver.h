@@ -11,6 +11,8 @@
 #include "support/FakeTexture.h"
 #include "core/CMatrix4.h"
 #include "video/CNullDriver.h"
+#include "video/SLight.h"
+#include "video/SMaterial.h"
 
 #include <string>
 #include <vector>
@@ -102,6 +104,43 @@ public:
     void Orientation3DProjectionTransform(duz::f32* matrix, duz::video::E_ORTHO_ORIENTATION orientation) override;
     void Orientation3DViewTransform(duz::f32* matrix, duz::video::E_ORTHO_ORIENTATION orientation) override;
 
+    // The 3D drawing calls, in order, each with the material set last and
+    // the world transformation in force. Nested calls (the base drawing a
+    // buffer through its primitive list) are not recorded twice.
+    struct DrawRecord
+    {
+        // "setMaterial", "drawMeshBuffer", "drawVertexPrimitiveList",
+        // "draw3DBox", "draw3DLine" or "addDynamicLight".
+        std::string call;
+        duz::video::SMaterial material;
+        duz::core::CMatrix4<duz::f32> world;
+        const duz::scene::IMeshBuffer* buffer = nullptr;
+        const void* vertices = nullptr;
+        const void* indices = nullptr;
+        duz::u32 vertexCount = 0;
+        duz::u32 primitiveCount = 0;
+        duz::u32 vertexType = 0;
+        duz::u32 primitiveType = 0;
+        duz::u32 indexType = 0;
+        duz::core::aabbox3d<duz::f32> box;
+        duz::core::vector3df start, end;
+        duz::video::SColor color;
+        duz::video::SLight light;
+    };
+    const std::vector<DrawRecord>& draws() const { return Draws; }
+    void clearDraws() { Draws.clear(); }
+
+    void setMaterial(const duz::video::SMaterial& material) override;
+    void drawMeshBuffer(const duz::scene::IMeshBuffer* mb) override;
+    void drawVertexPrimitiveList(const void* vertices, const void* indexList, duz::u32 vertexStart,
+                                 duz::u32 vertexEnd, duz::u32 primitiveCount, duz::video::E_VERTEX_TYPE vType,
+                                 duz::scene::E_PRIMITIVE_TYPE pType, duz::video::E_INDEX_TYPE iType,
+                                 duz::video::IDriverBinding** binding) override;
+    void draw3DBox(const duz::core::aabbox3d<duz::f32>& box, duz::video::SColor color) override;
+    void draw3DLine(const duz::core::vector3d<duz::f32>& start, const duz::core::vector3d<duz::f32>& end,
+                    duz::video::SColor color) override;
+    void addDynamicLight(const duz::video::SLight& light) override;
+
 protected:
     duz::video::ITexture* createDeviceDependentTexture(duz::video::IImage* surface, const duz::c8* name) override;
 
@@ -121,6 +160,18 @@ private:
     std::vector<std::string>* Calls = nullptr;
     duz::u32 MaxLights = 8;
     duz::video::E_ORTHO_ORIENTATION Orientation = duz::video::EOO_0;
+
+    std::vector<DrawRecord> Draws;
+    duz::video::SMaterial LastMaterial;
+    int DrawDepth = 0;
+    DrawRecord& record(const char* call)
+    {
+        Draws.emplace_back();
+        Draws.back().call = call;
+        Draws.back().material = LastMaterial;
+        Draws.back().world = CurrentWorld;
+        return Draws.back();
+    }
 
     void note(const std::string& line)
     {

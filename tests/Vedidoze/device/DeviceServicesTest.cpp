@@ -44,7 +44,8 @@ TEST_F(Services, SceneManagerGrabsWhatItIsGivenAndMakesItsOwnMeshCache)
     // driver.
     EXPECT_EQ(driverCount + 3, driver->getReferenceCount());
     EXPECT_EQ(guiCount + 1, gui->getReferenceCount());
-    EXPECT_EQ(2, cursor->getReferenceCount());
+    // The manager and its default animator factory each hold the cursor.
+    EXPECT_EQ(3, cursor->getReferenceCount());
     EXPECT_EQ(driver, smgr->getVideoDriver());
     EXPECT_EQ(gui, smgr->getGUIEnvironment());
     ASSERT_NE(nullptr, dynamic_cast<scene::CMeshCache*>(smgr->getMeshCache()));

@@ -554,9 +554,11 @@ TEST(SceneManagerServices, DestructionOrder)
     JournalSceneNode* child = new JournalSceneNode("child", &deaths, manager);
     child->drop();
 
+    // The default animator factory holds the cursor control too: it goes
+    // with the factories, after the mesh cache.
     manager->drop();
     // The stock loaders hold the file system until the loader list goes.
-    EXPECT_EQ((SceneJournal{"cursor", "gui", "filesystem", "loader destroyed", "cache", "child destroyed",
+    EXPECT_EQ((SceneJournal{"gui", "filesystem", "loader destroyed", "cache", "cursor", "child destroyed",
                             "driver"}),
               deaths);
 }

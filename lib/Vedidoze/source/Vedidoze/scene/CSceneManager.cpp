@@ -6,7 +6,18 @@
 #include "io/IFileSystem.h"
 #include "io/IReadFile.h"
 #include "os/os.h"
+#include "scene/CBillboardSceneNode.h"
+#include "scene/CCameraSceneNode.h"
+#include "scene/CCameraTargetTrackerSceneNode.h"
+#include "scene/CCubeSceneNode.h"
+#include "scene/CDefaultSceneNodeAnimatorFactory.h"
+#include "scene/CDefaultSceneNodeFactory.h"
+#include "scene/CDummyTransformationSceneNode.h"
+#include "scene/CEmptySceneNode.h"
 #include "scene/CGeometryCreator.h"
+#include "scene/CLightSceneNode.h"
+#include "scene/CMeshSceneNode.h"
+#include "scene/CSphereSceneNode.h"
 #include "scene/CMeshCache.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/CMetaTriangleSelector.h"
@@ -92,12 +103,20 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     // mesh, BSP, MD2, MS3D, 3DS, X, OCT, CSM, LMTS, MY3D, BCOL, DMF, Ogre,
     // OBJ, MD3, B3D, STL; formats not built yet join at their places. The
     // LightWave loader is not stock: applications add it themselves.
-    // The default node and animator factories join their lists as they are
-    // built; external loaders follow the stock ones.
+    // External loaders follow the stock ones.
     MeshLoaderList.push_back(DUZ_NEW CDuzMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW COgreMeshFileLoader(FileSystem, Driver));
     MeshLoaderList.push_back(DUZ_NEW COBJMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CSTLMeshFileLoader());
+
+    // The default factories come first: the scene files ask the factories
+    // registered later before them.
+    ISceneNodeFactory* nodeFactory = DUZ_NEW CDefaultSceneNodeFactory(this);
+    registerSceneNodeFactory(nodeFactory);
+    nodeFactory->drop();
+    ISceneNodeAnimatorFactory* animatorFactory = DUZ_NEW CDefaultSceneNodeAnimatorFactory(this, CursorControl);
+    registerSceneNodeAnimatorFactory(animatorFactory);
+    animatorFactory->drop();
 }
 
 CSceneManager::~CSceneManager()
@@ -174,6 +193,183 @@ void CSceneManager::clearDeletionList()
         DeletionList[i]->drop();
     }
     DeletionList.clear();
+}
+
+// ---- node creation ----
+
+ISceneNode* CSceneManager::addEmptySceneNode(ISceneNode* parent, s32 id)
+{
+    return attachCreatedNode(DUZ_NEW CEmptySceneNode(id), parent);
+}
+
+IDummyTransformationSceneNode* CSceneManager::addDummyTransformationSceneNode(ISceneNode* parent, s32 id)
+{
+    return attachCreatedNode(DUZ_NEW CDummyTransformationSceneNode(id), parent);
+}
+
+IMeshSceneNode* CSceneManager::addMeshSceneNode(IMesh* mesh, ISceneNode* parent, s32 id,
+                                                const core::vector3df& position, const core::vector3df& rotation,
+                                                const core::vector3df& scale, bool alsoAddIfMeshPointerZero)
+{
+    if (!mesh && !alsoAddIfMeshPointerZero)
+        return nullptr;
+    return attachCreatedNode(DUZ_NEW CMeshSceneNode(mesh, id, position, core::quaternion(rotation), scale), parent);
+}
+
+ICameraSceneNode* CSceneManager::addCameraSceneNode(ISceneNode* parent, const core::vector3df& position,
+                                                    const core::vector3df& lookat, s32 id)
+{
+    ICameraSceneNode* camera = attachCreatedNode(DUZ_NEW CCameraSceneNode(id, position, lookat), parent);
+    setActiveCamera(camera);
+    return camera;
+}
+
+ICameraSceneNode* CSceneManager::addCameraSceneNodeTargetTraker(ISceneNode* parent, const core::vector3df& position,
+                                                                ISceneNode* targetNode, s32 id)
+{
+    ICameraSceneNode* camera =
+        attachCreatedNode(DUZ_NEW CCameraTargetTrackerSceneNode(targetNode, id, position), parent);
+    setActiveCamera(camera);
+    return camera;
+}
+
+ILightSceneNode* CSceneManager::addLightSceneNode(ISceneNode* parent, const core::vector3df& position,
+                                                  video::SColorf color, f32 radius, s32 id)
+{
+    return attachCreatedNode(DUZ_NEW CLightSceneNode(id, position, color, radius), parent);
+}
+
+IBillboardSceneNode* CSceneManager::addBillboardSceneNode(ISceneNode* parent, const core::dimension2d<f32>& size,
+                                                          const core::vector3df& position, s32 id,
+                                                          video::SColor colorTop, video::SColor colorBottom)
+{
+    return attachCreatedNode(DUZ_NEW CBillboardSceneNode(id, position, size, colorTop, colorBottom), parent);
+}
+
+IMeshSceneNode* CSceneManager::addCubeSceneNode(f32 size, ISceneNode* parent, s32 id,
+                                                const core::vector3df& position, const core::vector3df& rotation,
+                                                const core::vector3df& scale)
+{
+    return attachCreatedNode(DUZ_NEW CCubeSceneNode(size, id, position, rotation, scale), parent);
+}
+
+IMeshSceneNode* CSceneManager::addSphereSceneNode(f32 radius, s32 polyCount, ISceneNode* parent, s32 id,
+                                                  const core::vector3df& position, const core::vector3df& rotation,
+                                                  const core::vector3df& scale)
+{
+    const u32 count = static_cast<u32>(polyCount);
+    return attachCreatedNode(
+        DUZ_NEW CSphereSceneNode(radius, count, count, parent, this, id, position, rotation, scale), parent);
+}
+
+// ---- lookups ----
+
+ISceneNode* CSceneManager::getSceneNodeFromId(s32 id, ISceneNode* start)
+{
+    if (!start)
+        start = getRootSceneNode();
+    if (start->getID() == id)
+        return start;
+    for (ISceneNode* child : start->getChildren())
+        if (ISceneNode* found = getSceneNodeFromId(id, child))
+            return found;
+    return nullptr;
+}
+
+ISceneNode* CSceneManager::getSceneNodeFromName(const c8* name, ISceneNode* start)
+{
+    if (!start)
+        start = getRootSceneNode();
+    if (!name)
+        return nullptr;
+    if (core::stringc(start->getName()).equals_ignore_case(core::stringc(name)))
+        return start;
+    for (ISceneNode* child : start->getChildren())
+        if (ISceneNode* found = getSceneNodeFromName(name, child))
+            return found;
+    return nullptr;
+}
+
+ISceneNode* CSceneManager::getSceneNodeFromType(ESCENE_NODE_TYPE type, ISceneNode* start)
+{
+    if (!start)
+        start = getRootSceneNode();
+    if (type == ESNT_ANY || start->getType() == type)
+        return start;
+    for (ISceneNode* child : start->getChildren())
+        if (ISceneNode* found = getSceneNodeFromType(type, child))
+            return found;
+    return nullptr;
+}
+
+void CSceneManager::getSceneNodesFromType(ESCENE_NODE_TYPE type, core::array<ISceneNode*>& outNodes,
+                                          ISceneNode* start)
+{
+    if (!start)
+        start = getRootSceneNode();
+    if (type == ESNT_ANY || start->getType() == type)
+        outNodes.push_back(start);
+    for (ISceneNode* child : start->getChildren())
+        getSceneNodesFromType(type, outNodes, child);
+}
+
+ISceneNode* CSceneManager::getSceneNodeFromUID(const c8* uid, ISceneNode* start)
+{
+    if (!start)
+        start = getRootSceneNode();
+    return start->getSceneNodeFromUID(uid);
+}
+
+// ---- factories ----
+
+void CSceneManager::registerSceneNodeFactory(ISceneNodeFactory* factory)
+{
+    if (!factory)
+        return;
+    factory->grab();
+    SceneNodeFactoryList.push_back(factory);
+}
+
+ISceneNodeFactory* CSceneManager::getSceneNodeFactory(u32 index)
+{
+    return index < SceneNodeFactoryList.size() ? SceneNodeFactoryList[index] : nullptr;
+}
+
+void CSceneManager::registerSceneNodeAnimatorFactory(ISceneNodeAnimatorFactory* factory)
+{
+    if (!factory)
+        return;
+    factory->grab();
+    SceneNodeAnimatorFactoryList.push_back(factory);
+}
+
+ISceneNodeAnimatorFactory* CSceneManager::getSceneNodeAnimatorFactory(u32 index)
+{
+    return index < SceneNodeAnimatorFactoryList.size() ? SceneNodeAnimatorFactoryList[index] : nullptr;
+}
+
+const c8* CSceneManager::getSceneNodeTypeName(ESCENE_NODE_TYPE type)
+{
+    for (u32 i = SceneNodeFactoryList.size(); i-- > 0;)
+        if (const c8* name = SceneNodeFactoryList[i]->getCreateableSceneNodeTypeName(type))
+            return name;
+    return nullptr;
+}
+
+ISceneNode* CSceneManager::addSceneNode(const c8* sceneNodeTypeName, ISceneNode* parent)
+{
+    for (u32 i = SceneNodeFactoryList.size(); i-- > 0;)
+        if (ISceneNode* node = SceneNodeFactoryList[i]->addSceneNode(sceneNodeTypeName, parent))
+            return node;
+    return nullptr;
+}
+
+const c8* CSceneManager::getAnimatorTypeName(ESCENE_NODE_ANIMATOR_TYPE type)
+{
+    for (u32 i = 0; i < SceneNodeAnimatorFactoryList.size(); ++i)
+        if (const c8* name = SceneNodeAnimatorFactoryList[i]->getCreateableSceneNodeAnimatorTypeName(type))
+            return name;
+    return nullptr;
 }
 
 // ---- services ----

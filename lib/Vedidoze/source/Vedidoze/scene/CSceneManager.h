@@ -147,6 +147,61 @@ public:
     bool isCulled(const ISceneNode* node) const override;
     bool isCulled(const core::aabbox3d<f32>& box, E_CULLING_TYPE type) const override;
 
+    // ---- node creation ----
+    ISceneNode* addEmptySceneNode(ISceneNode* parent = nullptr, s32 id = -1) override;
+    IDummyTransformationSceneNode* addDummyTransformationSceneNode(ISceneNode* parent = nullptr,
+                                                                   s32 id = -1) override;
+    IMeshSceneNode* addMeshSceneNode(IMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
+                                     const core::vector3df& position = core::vector3df(0, 0, 0),
+                                     const core::vector3df& rotation = core::vector3df(0, 0, 0),
+                                     const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f),
+                                     bool alsoAddIfMeshPointerZero = false) override;
+    ICameraSceneNode* addCameraSceneNode(ISceneNode* parent = nullptr,
+                                         const core::vector3df& position = core::vector3df(0, 0, 0),
+                                         const core::vector3df& lookat = core::vector3df(0, 0, 100),
+                                         s32 id = -1) override;
+    ICameraSceneNode* addCameraSceneNodeTargetTraker(ISceneNode* parent = nullptr,
+                                                     const core::vector3df& position = core::vector3df(0, 0, 0),
+                                                     ISceneNode* targetNode = nullptr, s32 id = -1) override;
+    ILightSceneNode* addLightSceneNode(ISceneNode* parent = nullptr,
+                                       const core::vector3df& position = core::vector3df(0, 0, 0),
+                                       video::SColorf color = video::SColorf(1.0f, 1.0f, 1.0f),
+                                       f32 radius = 100.0f, s32 id = -1) override;
+    IBillboardSceneNode* addBillboardSceneNode(
+        ISceneNode* parent = nullptr, const core::dimension2d<f32>& size = core::dimension2d<f32>(10.0f, 10.0f),
+        const core::vector3df& position = core::vector3df(0, 0, 0), s32 id = -1,
+        video::SColor colorTop = video::SColor(0xFFFFFFFFu),
+        video::SColor colorBottom = video::SColor(0xFFFFFFFFu)) override;
+    IMeshSceneNode* addCubeSceneNode(f32 size = 10.0f, ISceneNode* parent = nullptr, s32 id = -1,
+                                     const core::vector3df& position = core::vector3df(0, 0, 0),
+                                     const core::vector3df& rotation = core::vector3df(0, 0, 0),
+                                     const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) override;
+    IMeshSceneNode* addSphereSceneNode(f32 radius = 5.0f, s32 polyCount = 16, ISceneNode* parent = nullptr,
+                                       s32 id = -1, const core::vector3df& position = core::vector3df(0, 0, 0),
+                                       const core::vector3df& rotation = core::vector3df(0, 0, 0),
+                                       const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) override;
+
+    // ---- lookups ----
+    ISceneNode* getSceneNodeFromId(s32 id, ISceneNode* start = nullptr) override;
+    ISceneNode* getSceneNodeFromName(const c8* name, ISceneNode* start = nullptr) override;
+    ISceneNode* getSceneNodeFromType(ESCENE_NODE_TYPE type, ISceneNode* start = nullptr) override;
+    void getSceneNodesFromType(ESCENE_NODE_TYPE type, core::array<ISceneNode*>& outNodes,
+                               ISceneNode* start = nullptr) override;
+    ISceneNode* getSceneNodeFromUID(const c8* uid, ISceneNode* start = nullptr) override;
+
+    // ---- factories ----
+    void registerSceneNodeFactory(ISceneNodeFactory* factory) override;
+    u32 getRegisteredSceneNodeFactoryCount() const override { return SceneNodeFactoryList.size(); }
+    ISceneNodeFactory* getSceneNodeFactory(u32 index) override;
+    ISceneNodeFactory* getDefaultSceneNodeFactory() override { return getSceneNodeFactory(0); }
+    void registerSceneNodeAnimatorFactory(ISceneNodeAnimatorFactory* factory) override;
+    u32 getRegisteredSceneNodeAnimatorFactoryCount() const override { return SceneNodeAnimatorFactoryList.size(); }
+    ISceneNodeAnimatorFactory* getSceneNodeAnimatorFactory(u32 index) override;
+    ISceneNodeAnimatorFactory* getDefaultSceneNodeAnimatorFactory() override { return getSceneNodeAnimatorFactory(0); }
+    const c8* getSceneNodeTypeName(ESCENE_NODE_TYPE type) override;
+    ISceneNode* addSceneNode(const c8* sceneNodeTypeName, ISceneNode* parent = nullptr) override;
+    const c8* getAnimatorTypeName(ESCENE_NODE_ANIMATOR_TYPE type) override;
+
     // Rebuilds the flat renderable and animated node lists when the
     // hierarchy changed.
     void collectAllNodes();
@@ -164,10 +219,20 @@ public:
     ESCENE_NODE_TYPE getType() const override { return ESNT_SCENE_MANAGER; }
     void onDelete() override { ISceneNode::onDelete(); }
 
-protected:
     // Detaches and releases every node queued for deletion and frees the
-    // queue.
+    // queue. drawAll does it at the end of every frame.
     void clearDeletionList();
+
+protected:
+    // Attaches a node just made under parent (the root when null) and hands
+    // the creation reference to the parent.
+    template <class Node>
+    Node* attachCreatedNode(Node* node, ISceneNode* parent)
+    {
+        (parent ? parent : static_cast<ISceneNode*>(this))->addChild(node);
+        node->drop();
+        return node;
+    }
 
     video::IVideoDriver* Driver;
     io::IFileSystem* FileSystem;

@@ -4,9 +4,12 @@
 
 #include "core/IReferenceCounted.h"
 #include "core/aabbox3d.h"
+#include "core/array.h"
 #include "core/dimension2d.h"
+#include "core/vector3d.h"
 #include "scene/ESceneNodeTypes.h"
 #include "scene/IMeshWriter.h"
+#include "scene/ISceneNodeAnimator.h"
 #include "video/SColor.h"
 
 namespace duz
@@ -42,6 +45,12 @@ class IMeshManipulator;
 class ISceneCollisionManager;
 class ISceneNode;
 class ITriangleSelector;
+class ISceneNodeAnimatorFactory;
+class ISceneNodeFactory;
+class IBillboardSceneNode;
+class ILightSceneNode;
+class IMeshSceneNode;
+class IDummyTransformationSceneNode;
 
 // The render passes a node registers for, in the order a frame draws them
 // (3, automatic, picks solid or transparent by the material).
@@ -171,6 +180,78 @@ public:
     virtual bool isCulled(const core::aabbox3d<f32>& box, E_CULLING_TYPE type) const = 0;
     // The node whose render runs now; null between passes.
     virtual ISceneNode* getCurrentRenderedNode() = 0;
+
+    // ---- node creation ----
+    // Each add operation puts the new node under parent (the root when
+    // null); the parent holds it, the returned pointer is borrowed.
+    // Rotations are Euler angles in radians.
+    virtual ISceneNode* addEmptySceneNode(ISceneNode* parent = nullptr, s32 id = -1) = 0;
+    virtual IDummyTransformationSceneNode* addDummyTransformationSceneNode(ISceneNode* parent = nullptr,
+                                                                           s32 id = -1) = 0;
+    // Null for a null mesh unless alsoAddIfMeshPointerZero.
+    virtual IMeshSceneNode* addMeshSceneNode(IMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
+                                             const core::vector3df& position = core::vector3df(0, 0, 0),
+                                             const core::vector3df& rotation = core::vector3df(0, 0, 0),
+                                             const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f),
+                                             bool alsoAddIfMeshPointerZero = false) = 0;
+    // The new camera becomes the active one.
+    virtual ICameraSceneNode* addCameraSceneNode(ISceneNode* parent = nullptr,
+                                                 const core::vector3df& position = core::vector3df(0, 0, 0),
+                                                 const core::vector3df& lookat = core::vector3df(0, 0, 100),
+                                                 s32 id = -1) = 0;
+    // A camera that looks at targetNode (may be null); becomes the active one.
+    virtual ICameraSceneNode* addCameraSceneNodeTargetTraker(ISceneNode* parent = nullptr,
+                                                             const core::vector3df& position = core::vector3df(0, 0,
+                                                                                                               0),
+                                                             ISceneNode* targetNode = nullptr, s32 id = -1) = 0;
+    virtual ILightSceneNode* addLightSceneNode(ISceneNode* parent = nullptr,
+                                               const core::vector3df& position = core::vector3df(0, 0, 0),
+                                               video::SColorf color = video::SColorf(1.0f, 1.0f, 1.0f),
+                                               f32 radius = 100.0f, s32 id = -1) = 0;
+    virtual IBillboardSceneNode* addBillboardSceneNode(
+        ISceneNode* parent = nullptr, const core::dimension2d<f32>& size = core::dimension2d<f32>(10.0f, 10.0f),
+        const core::vector3df& position = core::vector3df(0, 0, 0), s32 id = -1,
+        video::SColor colorTop = video::SColor(0xFFFFFFFFu), video::SColor colorBottom = video::SColor(0xFFFFFFFFu)) = 0;
+    virtual IMeshSceneNode* addCubeSceneNode(f32 size = 10.0f, ISceneNode* parent = nullptr, s32 id = -1,
+                                             const core::vector3df& position = core::vector3df(0, 0, 0),
+                                             const core::vector3df& rotation = core::vector3df(0, 0, 0),
+                                             const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) = 0;
+    // One polygon count for both directions.
+    virtual IMeshSceneNode* addSphereSceneNode(f32 radius = 5.0f, s32 polyCount = 16, ISceneNode* parent = nullptr,
+                                               s32 id = -1, const core::vector3df& position = core::vector3df(0, 0, 0),
+                                               const core::vector3df& rotation = core::vector3df(0, 0, 0),
+                                               const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) = 0;
+
+    // ---- lookups: from start (the root when null), the start first, then
+    // each child subtree depth first; the first match ----
+    virtual ISceneNode* getSceneNodeFromId(s32 id, ISceneNode* start = nullptr) = 0;
+    // Without regard to letter case.
+    virtual ISceneNode* getSceneNodeFromName(const c8* name, ISceneNode* start = nullptr) = 0;
+    // "any_" matches every node.
+    virtual ISceneNode* getSceneNodeFromType(ESCENE_NODE_TYPE type, ISceneNode* start = nullptr) = 0;
+    // Appends every match of the subtree to outNodes.
+    virtual void getSceneNodesFromType(ESCENE_NODE_TYPE type, core::array<ISceneNode*>& outNodes,
+                                       ISceneNode* start = nullptr) = 0;
+    virtual ISceneNode* getSceneNodeFromUID(const c8* uid, ISceneNode* start = nullptr) = 0;
+
+    // ---- factories ----
+    // Null is ignored; the manager grabs the factory.
+    virtual void registerSceneNodeFactory(ISceneNodeFactory* factory) = 0;
+    virtual u32 getRegisteredSceneNodeFactoryCount() const = 0;
+    // Null past the end.
+    virtual ISceneNodeFactory* getSceneNodeFactory(u32 index) = 0;
+    // The factory registered first (the manager's own).
+    virtual ISceneNodeFactory* getDefaultSceneNodeFactory() = 0;
+    virtual void registerSceneNodeAnimatorFactory(ISceneNodeAnimatorFactory* factory) = 0;
+    virtual u32 getRegisteredSceneNodeAnimatorFactoryCount() const = 0;
+    virtual ISceneNodeAnimatorFactory* getSceneNodeAnimatorFactory(u32 index) = 0;
+    virtual ISceneNodeAnimatorFactory* getDefaultSceneNodeAnimatorFactory() = 0;
+    // The name the latest registered factory that knows the type gives.
+    virtual const c8* getSceneNodeTypeName(ESCENE_NODE_TYPE type) = 0;
+    // The node the latest registered factory that can make it makes.
+    virtual ISceneNode* addSceneNode(const c8* sceneNodeTypeName, ISceneNode* parent = nullptr) = 0;
+    // The name the first registered factory that knows the type gives.
+    virtual const c8* getAnimatorTypeName(ESCENE_NODE_ANIMATOR_TYPE type) = 0;
 };
 
 } // namespace scene

@@ -1,0 +1,112 @@
+#include "scene/CDefaultSceneNodeFactory.h"
+
+#include "scene/IBillboardSceneNode.h"
+#include "scene/ICameraSceneNode.h"
+#include "scene/IDummyTransformationSceneNode.h"
+#include "scene/ILightSceneNode.h"
+#include "scene/IMeshSceneNode.h"
+#include "scene/ISceneManager.h"
+
+#include <cstring>
+
+namespace duz
+{
+namespace scene
+{
+
+CDefaultSceneNodeFactory::CDefaultSceneNodeFactory(ISceneManager* manager) : Manager(manager)
+{
+    const SSceneNodeTypePair pairs[] = {
+        {ESNT_CUBE, "cube"},
+        {ESNT_SPHERE, "sphere"},
+        {ESNT_TEXT, "text"},
+        {ESNT_WATER_SURFACE, "waterSurface"},
+        {ESNT_TERRAIN, "terrain"},
+        {ESNT_SKY_BOX, "skyBox"},
+        {ESNT_SHADOW_VOLUME, "shadowVolume"},
+        {ESNT_OCT_TREE, "octTree"},
+        {ESNT_MESH, "mesh"},
+        {ESNT_LIGHT, "light"},
+        {ESNT_EMPTY, "empty"},
+        {ESNT_DUMMY_TRANSFORMATION, "dummyTransformation"},
+        {ESNT_CAMERA, "camera"},
+        {ESNT_BILLBOARD, "billBoard"},
+        {ESNT_ANIMATED_MESH, "animatedMesh"},
+        {ESNT_PARTICLE_SYSTEM, "particleSystem"},
+        {ESNT_CAMERA_MAYA, "cameraMaya"},
+        {ESNT_CAMERA_FPS, "cameraFPS"},
+    };
+    SupportedSceneNodeTypes.set_used(0);
+    for (const SSceneNodeTypePair& pair : pairs)
+        SupportedSceneNodeTypes.push_back(pair);
+}
+
+ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, ISceneNode* parent)
+{
+    if (!Manager)
+        return nullptr;
+    const core::vector3df zero(0, 0, 0);
+    const core::vector3df one(1.0f, 1.0f, 1.0f);
+    const video::SColor white(255, 255, 255, 255);
+    switch (type)
+    {
+    case ESNT_CUBE:
+        return Manager->addCubeSceneNode(10.0f, parent, -1, zero, zero, one);
+    case ESNT_SPHERE:
+        return Manager->addSphereSceneNode(5.0f, 16, parent, -1, zero, zero, one);
+    case ESNT_MESH:
+        return Manager->addMeshSceneNode(nullptr, parent, -1, zero, zero, one, true);
+    case ESNT_LIGHT:
+        return Manager->addLightSceneNode(parent, zero, video::SColorf(1.0f, 1.0f, 1.0f, 1.0f), 100.0f, -1);
+    case ESNT_EMPTY:
+        return Manager->addEmptySceneNode(parent, -1);
+    case ESNT_DUMMY_TRANSFORMATION:
+        return Manager->addDummyTransformationSceneNode(parent, -1);
+    case ESNT_CAMERA:
+        return Manager->addCameraSceneNode(parent, zero, core::vector3df(0, 0, 100), -1);
+    case ESNT_BILLBOARD:
+        return Manager->addBillboardSceneNode(parent, core::dimension2d<f32>(10.0f, 10.0f), zero, -1, white, white);
+    // Text needs a font and water a mesh, which the defaults do not give;
+    // a shadow volume needs a mesh node to cast it. The terrain, sky box,
+    // oct-tree, animated mesh, particle system and camera-controller nodes
+    // join with their own node classes.
+    default:
+        return nullptr;
+    }
+}
+
+ISceneNode* CDefaultSceneNodeFactory::addSceneNode(const c8* typeName, ISceneNode* parent)
+{
+    return addSceneNode(getTypeFromName(typeName), parent);
+}
+
+ESCENE_NODE_TYPE CDefaultSceneNodeFactory::getCreateableSceneNodeType(u32 index) const
+{
+    return index < SupportedSceneNodeTypes.size() ? SupportedSceneNodeTypes[index].Type : ESNT_UNKNOWN;
+}
+
+const c8* CDefaultSceneNodeFactory::getCreateableSceneNodeTypeName(u32 index) const
+{
+    return index < SupportedSceneNodeTypes.size() ? SupportedSceneNodeTypes[index].TypeName.c_str() : nullptr;
+}
+
+const c8* CDefaultSceneNodeFactory::getCreateableSceneNodeTypeName(ESCENE_NODE_TYPE type) const
+{
+    for (u32 i = 0; i < SupportedSceneNodeTypes.size(); ++i)
+        if (SupportedSceneNodeTypes[i].Type == type)
+            return SupportedSceneNodeTypes[i].TypeName.c_str();
+    return nullptr;
+}
+
+ESCENE_NODE_TYPE CDefaultSceneNodeFactory::getTypeFromName(const c8* name) const
+{
+    if (!name)
+        return ESNT_UNKNOWN;
+    for (u32 i = 0; i < SupportedSceneNodeTypes.size(); ++i)
+        if (std::strcmp(SupportedSceneNodeTypes[i].TypeName.c_str(), name) == 0)
+            return SupportedSceneNodeTypes[i].Type;
+    return ESNT_UNKNOWN;
+}
+
+} // namespace scene
+} // namespace duz

@@ -1,0 +1,11 @@
+#include "video/SLight.h"
+
+namespace duz
+{
+namespace video
+{
+
+const c8* const LightTypeNames[] = {"Point", "Spot", "Directional", "Ambient", nullptr};
+
+} // namespace video
+} // namespace duz
