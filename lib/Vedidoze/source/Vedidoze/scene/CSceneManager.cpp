@@ -19,6 +19,7 @@
 #include "scene/CMeshSceneNode.h"
 #include "scene/CSphereSceneNode.h"
 #include "scene/CMeshCache.h"
+#include "scene/CParticleSystemSceneNode.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/CMetaTriangleSelector.h"
 #include "scene/COctTreeTriangleSelector.h"
@@ -173,6 +174,19 @@ void CSceneManager::setActiveCamera(ICameraSceneNode* camera)
     if (ActiveCamera)
         ActiveCamera->drop();
     ActiveCamera = camera;
+}
+
+IParticleSystemSceneNode* CSceneManager::addParticleSystemSceneNode(bool withDefaultEmitter, ISceneNode* parent,
+                                                                   s32 id, const core::vector3df& position,
+                                                                   const core::vector3df& rotation,
+                                                                   const core::vector3df& scale)
+{
+    if (!parent)
+        parent = getRootSceneNode();
+    CParticleSystemSceneNode* node = DUZ_NEW CParticleSystemSceneNode(withDefaultEmitter, id, position, rotation, scale);
+    parent->addChild(node);
+    node->drop();
+    return node;
 }
 
 void CSceneManager::addToDeletionQueue(ISceneNode* node)

@@ -133,6 +133,10 @@ public:
     ISceneCollisionManager* getSceneCollisionManager() override { return CollisionManager; }
     IMeshManipulator* getMeshManipulator() override;
     void addToDeletionQueue(ISceneNode* node) override;
+    IParticleSystemSceneNode* addParticleSystemSceneNode(bool withDefaultEmitter, ISceneNode* parent, s32 id,
+                                                         const core::vector3df& position,
+                                                         const core::vector3df& rotation,
+                                                         const core::vector3df& scale) override;
     bool postEventFromUser(const SEvent& event) override;
     void clear() override { removeAll(); }
     io::IAttributes* getParameters() override { return &Parameters; }

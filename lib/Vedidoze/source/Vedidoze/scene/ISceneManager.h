@@ -44,6 +44,7 @@ class IMetaTriangleSelector;
 class IMeshManipulator;
 class ISceneCollisionManager;
 class ISceneNode;
+class IParticleSystemSceneNode;
 class ITriangleSelector;
 class ISceneNodeAnimatorFactory;
 class ISceneNodeFactory;
@@ -252,6 +253,15 @@ public:
     virtual ISceneNode* addSceneNode(const c8* sceneNodeTypeName, ISceneNode* parent = nullptr) = 0;
     // The name the first registered factory that knows the type gives.
     virtual const c8* getAnimatorTypeName(ESCENE_NODE_ANIMATOR_TYPE type) = 0;
+
+    // A particle system under parent (the root when null), with a box
+    // emitter when withDefaultEmitter; rotation in radians. The parent holds
+    // the node; the caller does not own it.
+    virtual IParticleSystemSceneNode* addParticleSystemSceneNode(
+        bool withDefaultEmitter = true, ISceneNode* parent = nullptr, s32 id = -1,
+        const core::vector3df& position = core::vector3df(0, 0, 0),
+        const core::vector3df& rotation = core::vector3df(0, 0, 0),
+        const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) = 0;
 };
 
 } // namespace scene

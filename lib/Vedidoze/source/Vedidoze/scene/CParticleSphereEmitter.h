@@ -1,0 +1,35 @@
+// Particles start around a centre, within a distance set by a radius.
+#pragma once
+
+#include "scene/CParticleEmitterBase.h"
+#include "scene/IParticleSphereEmitter.h"
+
+namespace duz
+{
+namespace scene
+{
+
+class CParticleSphereEmitter : public CParticleEmitterBase<IParticleSphereEmitter>
+{
+public:
+    CParticleSphereEmitter(const core::vector3df& center, f32 radius,
+                           const core::vector3df& direction = core::vector3df(0.0f, 0.03f, 0.0f),
+                           u32 minParticlesPerSecond = 20, u32 maxParticlesPerSecond = 40,
+                           const video::SColor& minStartColor = video::SColor(255, 0, 0, 0),
+                           const video::SColor& maxStartColor = video::SColor(255, 255, 255, 255),
+                           u32 lifeTimeMin = 2000, u32 lifeTimeMax = 4000, s32 maxAngleDegrees = 0);
+
+    u32 emitt(u32 now, u32 timeSinceLastCall, SParticle*& outArray) override;
+
+    void setCenter(const core::vector3df& center) override { Center = center; }
+    void setRadius(f32 radius) override { Radius = radius; }
+    const core::vector3df& getCenter() const override { return Center; }
+    f32 getRadius() const override { return Radius; }
+
+private:
+    core::vector3df Center;
+    f32 Radius;
+};
+
+} // namespace scene
+} // namespace duz
