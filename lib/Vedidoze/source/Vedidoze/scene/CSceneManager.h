@@ -133,10 +133,11 @@ public:
     ISceneCollisionManager* getSceneCollisionManager() override { return CollisionManager; }
     IMeshManipulator* getMeshManipulator() override;
     void addToDeletionQueue(ISceneNode* node) override;
-    IParticleSystemSceneNode* addParticleSystemSceneNode(bool withDefaultEmitter, ISceneNode* parent, s32 id,
-                                                         const core::vector3df& position,
-                                                         const core::vector3df& rotation,
-                                                         const core::vector3df& scale) override;
+    IParticleSystemSceneNode* addParticleSystemSceneNode(
+        bool withDefaultEmitter = true, ISceneNode* parent = nullptr, s32 id = -1,
+        const core::vector3df& position = core::vector3df(0, 0, 0),
+        const core::vector3df& rotation = core::vector3df(0, 0, 0),
+        const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) override;
     bool postEventFromUser(const SEvent& event) override;
     void clear() override { removeAll(); }
     io::IAttributes* getParameters() override { return &Parameters; }
