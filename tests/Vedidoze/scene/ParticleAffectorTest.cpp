@@ -39,7 +39,7 @@ SParticle affectorTestParticle()
     return p;
 }
 
-void expectVectorNear(const core::vector3df& e, const core::vector3df& a, const std::string& what)
+void expectAffectedNear(const core::vector3df& e, const core::vector3df& a, const std::string& what)
 {
     EXPECT_NEAR(e.X, a.X, 1e-4f) << what;
     EXPECT_NEAR(e.Y, a.Y, 1e-4f) << what;
@@ -70,13 +70,13 @@ TEST_F(ParticleAffectorTest, StatelessAffectorsFollowTheParticleClock)
         {"size full between", [] { return new CParticleSizeAffector(8.0f, 0.0f, 100, 100); }, 2000,
          [](const SParticle& p) { EXPECT_FLOAT_EQ(8.0f, p.size); }},
         {"gravity at birth", [] { return new CParticleGravityAffector(core::vector3df(0, -1, 2), 1000); }, 1000,
-         [](const SParticle& p) { expectVectorNear(core::vector3df(0, 1, 0), p.vector, "birth"); }},
+         [](const SParticle& p) { expectAffectedNear(core::vector3df(0, 1, 0), p.vector, "birth"); }},
         {"gravity at half time", [] { return new CParticleGravityAffector(core::vector3df(0, -1, 2), 1000); }, 1500,
-         [](const SParticle& p) { expectVectorNear(core::vector3df(0, 0, 1), p.vector, "half"); }},
+         [](const SParticle& p) { expectAffectedNear(core::vector3df(0, 0, 1), p.vector, "half"); }},
         {"gravity after the time", [] { return new CParticleGravityAffector(core::vector3df(0, -1, 2), 1000); }, 2500,
-         [](const SParticle& p) { expectVectorNear(core::vector3df(0, -1, 2), p.vector, "after"); }},
+         [](const SParticle& p) { expectAffectedNear(core::vector3df(0, -1, 2), p.vector, "after"); }},
         {"gravity lost at once, at birth", [] { return new CParticleGravityAffector(core::vector3df(0, -1, 2), 0); },
-         1000, [](const SParticle& p) { expectVectorNear(core::vector3df(0, -1, 2), p.vector, "zero time"); }},
+         1000, [](const SParticle& p) { expectAffectedNear(core::vector3df(0, -1, 2), p.vector, "zero time"); }},
         {"fade-out outside its window", [] { return new CParticleFadeOutAffector(video::SColor(0u), 1000); }, 1500,
          [](const SParticle& p) { EXPECT_EQ(0xff808080u, p.color.color); }},
         {"fade-out at half its window", [] { return new CParticleFadeOutAffector(video::SColor(0u), 1000); }, 2500,
@@ -165,13 +165,13 @@ TEST_F(ParticleAffectorTest, ClockedAffectorsMoveByTheTimeSinceTheirLastCall)
     EXPECT_EQ(core::vector3df(0, 0, 0), p.pos) << "the first call only sets the clock";
     pull->affect(1500, &p, 1);
     const f32 step = 1.0f / std::sqrt(2.0f);
-    expectVectorNear(core::vector3df(0, step, 0), p.pos, "pulled up only");
+    expectAffectedNear(core::vector3df(0, step, 0), p.pos, "pulled up only");
     EXPECT_EQ(core::vector3df(0, 1, 0), p.vector);
 
     // Disabled, its clock runs on: enabled again it moves by one step's time.
     pull->setEnabled(false);
     pull->affect(3500, &p, 1);
-    expectVectorNear(core::vector3df(0, step, 0), p.pos, "disabled");
+    expectAffectedNear(core::vector3df(0, step, 0), p.pos, "disabled");
     pull->setEnabled(true);
     pull->setAttract(false);
     const core::vector3df before = p.pos;
@@ -188,7 +188,7 @@ TEST_F(ParticleAffectorTest, ClockedAffectorsMoveByTheTimeSinceTheirLastCall)
     p.pos.set(2, 5, 0);
     turn->affect(1000, &p, 1);
     turn->affect(2000, &p, 1);
-    expectVectorNear(core::vector3df(1, 5, 1), p.pos, "quarter turn about the pivot");
+    expectAffectedNear(core::vector3df(1, 5, 1), p.pos, "quarter turn about the pivot");
     turn->drop();
 }
 

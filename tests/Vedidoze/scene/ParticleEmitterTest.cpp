@@ -87,21 +87,21 @@ TEST_F(ParticleEmitterTest, LongRunCountMatchesTheRateAtAnyStep)
 
 // The draws of one particle after the shape's: the three angles when asked,
 // the life draw when the lives differ, the colour.
-struct ExpectedTail
+struct ExpectedParticleTail
 {
     u32 endTime;
     video::SColor color;
 };
-ExpectedTail drawTail(u32 now, u32 minLife, u32 maxLife)
+ExpectedParticleTail drawParticleTail(u32 now, u32 minLife, u32 maxLife)
 {
-    ExpectedTail t;
+    ExpectedParticleTail t;
     t.endTime = now + minLife + static_cast<u32>(os::Randomizer::rand()) % (maxLife - minLife);
     const f32 d = static_cast<f32>(os::Randomizer::rand() % 100) / 100.0f;
     t.color = kEmitterBlack.getInterpolated(kEmitterWhite, d);
     return t;
 }
 
-void expectNear(const core::vector3df& expected, const core::vector3df& actual, const char* what)
+void expectParticleNear(const core::vector3df& expected, const core::vector3df& actual, const char* what)
 {
     EXPECT_NEAR(expected.X, actual.X, 1e-4f) << what;
     EXPECT_NEAR(expected.Y, actual.Y, 1e-4f) << what;
@@ -109,7 +109,7 @@ void expectNear(const core::vector3df& expected, const core::vector3df& actual, 
 }
 
 // Turns (x, z) about c by whole degrees as the emitters do.
-core::vector3df turnXZ(core::vector3df p, const core::vector3df& c, double degrees)
+core::vector3df turnParticleXZ(core::vector3df p, const core::vector3df& c, double degrees)
 {
     const f32 s = static_cast<f32>(std::sin(degrees * 0.017453292519943295));
     const f32 co = static_cast<f32>(std::cos(degrees * 0.017453292519943295));
@@ -166,7 +166,7 @@ TEST_F(ParticleEmitterTest, EachShapePlacesItsParticleFromItsDrawsInOrder)
         case 2:
         {
             const f32 d = shape == 2 ? 4.0f : std::fmod(r(), 4000.0f) * 0.001f;
-            pos = turnXZ(core::vector3df(centre.X + d, centre.Y, centre.Z + d), centre,
+            pos = turnParticleXZ(core::vector3df(centre.X + d, centre.Y, centre.Z + d), centre,
                          static_cast<double>(os::Randomizer::rand() % 360));
             pos += core::vector3df(0, 2, 0) * (std::fmod(r(), 3000.0f) * 0.001f);
             if (shape == 2)
@@ -180,7 +180,7 @@ TEST_F(ParticleEmitterTest, EachShapePlacesItsParticleFromItsDrawsInOrder)
             f32 d = std::fmod(r(), 1000.0f) * 0.001f;
             if (os::Randomizer::rand() & 1)
                 d = -d;
-            pos = turnXZ(core::vector3df(centre.X + 5 + d, centre.Y, centre.Z + 5 + d), centre,
+            pos = turnParticleXZ(core::vector3df(centre.X + 5 + d, centre.Y, centre.Z + 5 + d), centre,
                          static_cast<double>(static_cast<f32>(os::Randomizer::rand() % 3600) * 0.1f));
             break;
         }
@@ -197,12 +197,12 @@ TEST_F(ParticleEmitterTest, EachShapePlacesItsParticleFromItsDrawsInOrder)
             s = static_cast<f32>(std::sin(b * 0.017453292519943295));
             co = static_cast<f32>(std::cos(b * 0.017453292519943295));
             o.set(o.X, o.Y * co - o.Z * s, o.Y * s + o.Z * co);
-            pos = turnXZ(o + centre, centre, c);
+            pos = turnParticleXZ(o + centre, centre, c);
             break;
         }
         }
-        const ExpectedTail tail = drawTail(1000, 100, 500);
-        expectNear(pos, got.pos, "position");
+        const ExpectedParticleTail tail = drawParticleTail(1000, 100, 500);
+        expectParticleNear(pos, got.pos, "position");
         EXPECT_EQ(tail.endTime, got.endTime);
         EXPECT_EQ(tail.color, got.color);
         EXPECT_EQ(tail.color, got.startColor);
@@ -250,7 +250,7 @@ TEST_F(ParticleEmitterTest, EqualRatesAndLivesDrawNothingAndAnglesDeviateInThree
         else
             v.set(v.X * c - v.Z * s, v.Y, v.X * s + v.Z * c);
     }
-    expectNear(v, out[0].vector, "deviated velocity");
+    expectParticleNear(v, out[0].vector, "deviated velocity");
     EXPECT_EQ(out[0].vector, out[0].startVector);
     e->drop();
 }
@@ -285,7 +285,7 @@ TEST_F(ParticleEmitterTest, ZeroSizedShapesPlaceAtTheirLowerBoundOrCentre)
         SParticle* out = nullptr;
         ASSERT_EQ(3u, e->emitt(1000, 300, out)) << e->getType();
         for (u32 i = 0; i < 3; ++i)
-            expectNear(centre, out[i].pos, "zero-sized shape");
+            expectParticleNear(centre, out[i].pos, "zero-sized shape");
         e->drop();
     }
 }
@@ -368,7 +368,7 @@ TEST_F(ParticleEmitterTest, LoadedSettingsAreCorrectedIntoUsableValues)
 
 // ---- vertex emitters ----
 
-CMeshBuffer<video::S3DVertex>* makeVertexBuffer(u32 count, f32 base)
+CMeshBuffer<video::S3DVertex>* makeParticleVertexBuffer(u32 count, f32 base)
 {
     auto* b = new CMeshBuffer<video::S3DVertex>();
     for (u32 i = 0; i < count; ++i)
@@ -383,7 +383,7 @@ SMesh* makeMeshOfBuffers(std::initializer_list<u32> counts)
     f32 base = 0;
     for (u32 c : counts)
     {
-        auto* b = makeVertexBuffer(c, base);
+        auto* b = makeParticleVertexBuffer(c, base);
         mesh->addMeshBuffer(b);
         b->drop();
         base += 100;
@@ -460,7 +460,7 @@ TEST_F(ParticleEmitterTest, NormalDirectionIsScaledDownByTheModifier)
         EXPECT_EQ(e->isUsingNormalDirection(), e->getUseNormalDirection());
         SParticle* out = nullptr;
         ASSERT_EQ(1u, e->emitt(1000, 101, out));
-        expectNear(c.velocity, out[0].vector, "normal velocity");
+        expectParticleNear(c.velocity, out[0].vector, "normal velocity");
         e->drop();
     }
     mesh->drop();
