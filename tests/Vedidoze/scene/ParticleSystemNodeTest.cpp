@@ -140,6 +140,22 @@ TEST_F(ParticleSystemNodeTest, StepsFollowTheEngineTimerAndParticlesDieAfterThei
     EXPECT_EQ(0u, node->getNumberOfParticles());
 }
 
+TEST_F(ParticleSystemNodeTest, HiddenNodeEmitsNothingButItsParticlesLiveOn)
+{
+    CParticleSystemSceneNode* node = addStillNode(core::vector3df(0, 0, 0), 500);
+    IParticleAffector* g = node->createGravityAffector(core::vector3df(0, 1, 0), 0);
+    node->addAffector(g);
+    g->drop();
+    node->doParticleSystem(1000);
+    node->doParticleSystem(1100);
+    node->setVisible(false);
+    node->doParticleSystem(1200);
+    ASSERT_EQ(1u, node->getNumberOfParticles());
+    EXPECT_EQ(core::vector3df(0, 200, 0), node->getParticles()[0].pos) << "still affected and moved";
+    node->doParticleSystem(1601);
+    EXPECT_EQ(0u, node->getNumberOfParticles());
+}
+
 TEST_F(ParticleSystemNodeTest, NodeHoldsAtMostItsLimit)
 {
     auto* node = static_cast<CParticleSystemSceneNode*>(Manager->addParticleSystemSceneNode(false));
@@ -299,6 +315,21 @@ TEST_F(ParticleSystemNodeTest, AttributesRoundTripAndAffectorsSurviveAnUnreadabl
     EXPECT_EQ(static_cast<s32>(EPAT_GRAVITY), read->getAttributeAsEnumeration("Affector", ParticleAffectorTypeNames));
     EXPECT_EQ(core::vector3df(0, -5, 0), read->getAttributeAsVector3d("Gravity"));
     EXPECT_EQ(250.0f, read->getAttributeAsFloat("TimeForceLost"));
+
+    // A box emitter missing its last setting keeps the affectors too.
+    io::CAttributes* partial = new io::CAttributes();
+    partial->addEnum("Emitter", "Box", ParticleEmitterTypeNames);
+    partial->addVector3d("Box", core::vector3df(1, 1, 1));
+    partial->addEnum("Affector", "Spin", ParticleAffectorTypeNames);
+    partial->addFloat("SpinTime", 321.0f);
+    partial->addFloat("Variation", 0.0f);
+    back->deserializeAttributes(partial);
+    ASSERT_NE(nullptr, back->getEmitter());
+    io::CAttributes* spun = new io::CAttributes();
+    back->serializeAttributes(spun);
+    EXPECT_EQ(321.0f, spun->getAttributeAsFloat("SpinTime"));
+    spun->drop();
+    partial->drop();
 
     read->drop();
     sphereAttrs->drop();
