@@ -115,6 +115,14 @@ TEST_F(ParticleSystemNodeTest, AddedNodeHangsUnderTheRootWithTheDefaultBoxEmitte
               static_cast<IParticleBoxEmitter*>(node->getEmitter())->getBox());
     EXPECT_EQ(1u, node->getMaterialCount());
     EXPECT_EQ(&node->getMaterial(0), &node->getMaterial(7));
+
+    // Scene files name it "particleSystem".
+    ISceneNode* named = Manager->addSceneNode("particleSystem", nullptr);
+    ASSERT_NE(nullptr, named);
+    EXPECT_EQ(ESNT_PARTICLE_SYSTEM, named->getType());
+    EXPECT_EQ(Manager->getRootSceneNode(), named->getParent());
+    ASSERT_NE(nullptr, static_cast<IParticleSystemSceneNode*>(named)->getEmitter());
+    EXPECT_EQ(EPET_BOX, static_cast<IParticleSystemSceneNode*>(named)->getEmitter()->getType());
 }
 
 TEST_F(ParticleSystemNodeTest, StepsFollowTheEngineTimerAndParticlesDieAfterTheirEnd)

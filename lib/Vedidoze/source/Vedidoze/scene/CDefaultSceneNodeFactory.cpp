@@ -4,6 +4,7 @@
 #include "scene/ICameraSceneNode.h"
 #include "scene/IDummyTransformationSceneNode.h"
 #include "scene/ILightSceneNode.h"
+#include "scene/IParticleSystemSceneNode.h"
 #include "scene/IMeshSceneNode.h"
 #include "scene/ISceneManager.h"
 
@@ -66,9 +67,11 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, IScene
         return Manager->addCameraSceneNode(parent, zero, core::vector3df(0, 0, 100), -1);
     case ESNT_BILLBOARD:
         return Manager->addBillboardSceneNode(parent, core::dimension2d<f32>(10.0f, 10.0f), zero, -1, white, white);
+    case ESNT_PARTICLE_SYSTEM:
+        return Manager->addParticleSystemSceneNode(true, parent, -1, zero, zero, one);
     // Text needs a font and water a mesh, which the defaults do not give;
     // a shadow volume needs a mesh node to cast it. The terrain, sky box,
-    // oct-tree, animated mesh, particle system and camera-controller nodes
+    // oct-tree, animated mesh and camera-controller nodes
     // join with their own node classes.
     default:
         return nullptr;
