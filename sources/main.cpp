@@ -2,19 +2,26 @@
 // (480×320, 16-bit, the OpenGL ES driver) and shows a test frame: a textured
 // cube lit by a light node and turning a little each frame, drawn by the
 // device's scene manager from a camera node, under a clear colour, filled
-// rectangles and a textured image drawn by the driver, with the GUI on top (a
-// bordered text in the built-in font, and a fade in from black over the first
-// second), until the window is closed. When ROOKMERE_SCREENSHOT names a file,
-// it draws frames until the fade is over, writes the last one there as PNG
-// and exits.
+// rectangles and a textured image drawn by the driver, with the GUI on top (a bordered text in the built-in font, a fade in from
+// black over the first second, and a window with an image and a button that
+// opens a modal message box), until the window is closed. A click goes to the
+// GUI first; one the GUI does not take picks the scene node under it and says
+// which. When ROOKMERE_SCREENSHOT names a file, it draws frames until the fade
+// is over, writes the last one there as PNG and exits.
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
+#include "gui/CGUIMessageBox.h"
+#include "gui/EGUIEventTypes.h"
+#include "gui/IGUIButton.h"
 #include "gui/IGUIEnvironment.h"
+#include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
 #include "gui/IGUIStaticText.h"
+#include "gui/IGUIWindow.h"
 #include "os/CLogger.h"
 #include "os/os.h"
 #include "scene/IMeshSceneNode.h"
+#include "scene/ISceneCollisionManager.h"
 #include "scene/ISceneManager.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
@@ -25,6 +32,33 @@
 #include <cstdlib>
 
 using namespace duz;
+
+namespace
+{
+
+// What the touch functions hand clicks to, while the device runs.
+gui::IGUIEnvironment* g_gui = nullptr;
+scene::ISceneManager* g_scene = nullptr;
+
+// The device hands touches to the application, not to the engine: the test
+// frame passes them on to the GUI as mouse events.
+bool postMouse(EMOUSE_INPUT_EVENT kind, u16 x, u16 y)
+{
+    if (!g_gui)
+        return false;
+    SEvent event;
+    event.EventType = EET_MOUSE_INPUT_EVENT;
+    event.MouseInput.X = x;
+    event.MouseInput.Y = y;
+    event.MouseInput.Wheel = 0.0f;
+    event.MouseInput.Event = kind;
+    return g_gui->postEventFromUser(event);
+}
+
+// Scene nodes a click may pick: the cube carries this bit, the camera not.
+const s32 kPickableId = 1;
+
+} // namespace
 
 // The application's five functions, which the device calls. Until the
 // application exists they report what happened.
@@ -41,16 +75,29 @@ void ResumeGame()
 void ButtonPress(u8 touchId, u16 x, u16 y)
 {
     std::fprintf(stderr, "touch %u began at (%u, %u)\n", touchId, x, y);
+    // The GUI sees the pointer arrive before the press, as a mouse would.
+    postMouse(EMIE_MOUSE_MOVED, x, y);
+    if (postMouse(EMIE_LMOUSE_PRESSED_DOWN, x, y) || !g_scene)
+        return;
+    scene::ISceneNode* picked = g_scene->getSceneCollisionManager()->getSceneNodeFromScreenCoordinatesBB(
+        core::position2d<s32>(x, y), kPickableId);
+    if (picked)
+        std::fprintf(stderr, "picked scene node \"%s\" (id %d)\n", picked->getName(), picked->getID());
+    else
+        std::fputs("nothing picked\n", stderr);
 }
 
-void ButtonMoved(u8, u16, u16)
+void ButtonMoved(u8, u16 x, u16 y)
 {
     // Too many to report.
+    postMouse(EMIE_MOUSE_MOVED, x, y);
 }
 
 void ButtonRelease(u8 touchId, u16 x, u16 y)
 {
     std::fprintf(stderr, "touch %u ended at (%u, %u)\n", touchId, x, y);
+    postMouse(EMIE_MOUSE_MOVED, x, y);
+    postMouse(EMIE_LMOUSE_LEFT_UP, x, y);
 }
 
 namespace
@@ -87,10 +134,14 @@ video::ITexture* makeTestTexture(video::IVideoDriver* driver)
 // the textured cube 40 units ahead. Returns the cube (held by the scene).
 scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* texture)
 {
-    smgr->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
-    smgr->addLightSceneNode(nullptr, core::vector3df(20, 30, -10), video::SColorf(1, 1, 1, 1), 400.0f);
+    // Camera and light carry id 0, outside every pick mask (the default −1
+    // has every bit).
+    smgr->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), 0);
+    smgr->addLightSceneNode(nullptr, core::vector3df(20, 30, -10), video::SColorf(1, 1, 1, 1), 400.0f, 0);
     smgr->setAmbientLight(video::SColorf(0.25f, 0.25f, 0.25f, 1.0f));
-    scene::IMeshSceneNode* cube = smgr->addCubeSceneNode(16.0f, nullptr, -1, core::vector3df(0, 0, 40));
+    scene::IMeshSceneNode* cube =
+        smgr->addCubeSceneNode(16.0f, nullptr, kPickableId, core::vector3df(0, 0, 40));
+    cube->setName("test cube");
     cube->getMaterial(0).setTexture(0, texture);
     return cube;
 }
@@ -117,6 +168,41 @@ void drawFrame(video::IVideoDriver* driver, scene::ISceneManager* smgr, video::I
         gui->drawAll();
     driver->endScene2D();
     driver->endScene();
+}
+
+// The id of the window's button.
+const s32 kOpenBoxButton = 10;
+
+// Opens a modal message box when the window's button is clicked; the box's
+// OK button closes it.
+class TestFrameReceiver : public IEventReceiver
+{
+public:
+    bool OnEvent(const SEvent& event) override
+    {
+        if (event.EventType != EET_GUI_EVENT || !g_gui)
+            return false;
+        const SEvent::SGUIEvent& e = event.GUIEvent;
+        if (e.EventType == gui::ButtonClicked && e.Caller && e.Caller->getID() == kOpenBoxButton)
+        {
+            g_gui->addMessageBox(L"Rookmere", L"The button was clicked.", true, gui::EMBF_OK);
+            std::fputs("message box opened\n", stderr);
+            return true;
+        }
+        if (e.EventType == gui::MessageBoxOkayPressed)
+            std::fputs("message box closed\n", stderr);
+        return false;
+    }
+};
+
+// A window with a button that opens a message box, and the test image.
+void buildTestWindow(gui::IGUIEnvironment* gui, video::ITexture* texture)
+{
+    gui::IGUIWindow* window = gui->addWindow(core::rect<s32>(290, 180, 470, 300), false, L"Test window");
+    gui->addButton(core::rect<s32>(10, 40, 100, 70), window, kOpenBoxButton, L"Open box",
+                   L"Opens a message box");
+    if (texture)
+        gui->addImage(texture, core::position2d<s32>(110, 30), true, window);
 }
 
 bool writeScreenshot(video::IVideoDriver* driver, const char* path)
@@ -154,8 +240,13 @@ int runDevice()
     // drawn last, uncovering the picture from black.
     gui::IGUIEnvironment* gui = device->getGUIEnvironment();
     gui::IGUIInOutFader* fader = nullptr;
+    TestFrameReceiver receiver;
+    g_scene = smgr;
+    g_gui = gui;
     if (gui)
     {
+        gui->setUserEventReceiver(&receiver);
+        buildTestWindow(gui, texture);
         gui::IGUIStaticText* text = gui->addStaticText(L"Rookmere test frame: GUI text in the built-in font",
                                                        core::rect<s32>(40, 290, 200, 316), true, true, nullptr, -1,
                                                        true);
@@ -177,6 +268,13 @@ int runDevice()
         smgr->update(16.0f, false);
         drawFrame(driver, smgr, texture, gui);
         ++frames;
+        // A finished fade-in draws nothing, but its element still covers the
+        // screen and would take every click: it goes.
+        if (fader && fader->isReady())
+        {
+            fader->remove();
+            fader = nullptr;
+        }
         // The back buffer is only defined until it is shown: read it first.
         if (takeScreenshot && frames >= kScreenshotFrames && (!fader || fader->isReady()))
         {
@@ -188,6 +286,8 @@ int runDevice()
         device->sleep(16);
     }
 
+    g_gui = nullptr;
+    g_scene = nullptr;
     device->drop();
     return status;
 }

@@ -1,5 +1,5 @@
 // drawAll: the root follows the screen (turned by a quarter for orientations
-// 1 and 3), the tree draws in list order and hidden subtrees stay out.
+// 1 and 3 on a portrait screen), the tree draws in list order and hidden subtrees stay out.
 #include "GUITestFixtures.h"
 
 #include "gui/IGUIInOutFader.h"
@@ -20,20 +20,30 @@ TEST_F(DrawAllTest, RootTakesTheScreenSizeAndTheTreeFollowsItsAlignments)
 {
     ProbeElement* corner = probe("corner", rect<s32>(400, 250, 470, 310));
     corner->setAlignment(EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT);
+    // A landscape screen (the desktop's window) is never turned; a portrait
+    // one (the phone's) lies across for orientations 1 and 3, as the driver
+    // turns 2D output only onto a portrait screen.
     const struct
     {
+        core::dimension2d<s32> screen;
         video::E_ORTHO_ORIENTATION orientation;
         rect<s32> root;
         rect<s32> corner;
     } cases[] = {
-        {video::EOO_0, {0, 0, 480, 320}, {400, 250, 470, 310}},
-        {video::EOO_90, {0, 0, 320, 480}, {240, 410, 310, 470}},
-        {video::EOO_180, {0, 0, 480, 320}, {400, 250, 470, 310}},
-        {video::EOO_270, {0, 0, 320, 480}, {240, 410, 310, 470}},
+        {{480, 320}, video::EOO_0, {0, 0, 480, 320}, {400, 250, 470, 310}},
+        {{480, 320}, video::EOO_90, {0, 0, 480, 320}, {400, 250, 470, 310}},
+        {{480, 320}, video::EOO_180, {0, 0, 480, 320}, {400, 250, 470, 310}},
+        {{480, 320}, video::EOO_270, {0, 0, 480, 320}, {400, 250, 470, 310}},
+        {{320, 480}, video::EOO_0, {0, 0, 320, 480}, {240, 410, 310, 470}},
+        {{320, 480}, video::EOO_90, {0, 0, 480, 320}, {400, 250, 470, 310}},
+        {{320, 480}, video::EOO_180, {0, 0, 320, 480}, {240, 410, 310, 470}},
+        {{320, 480}, video::EOO_270, {0, 0, 480, 320}, {400, 250, 470, 310}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.orientation);
+        SCOPED_TRACE(testing::Message() << c.screen.Width << "x" << c.screen.Height << " orientation "
+                                        << c.orientation);
+        Driver->OnResize(c.screen);
         Driver->setOrthoOrientation(c.orientation);
         Env->drawAll();
         EXPECT_EQ(c.root, Env->getRootGUIElement()->getAbsolutePosition());

@@ -592,8 +592,11 @@ void CGUIEnvironment::drawAll()
     if (Driver)
     {
         core::dimension2d<s32> area = Driver->getScreenSize();
+        // The driver turns 2D output a quarter only onto a portrait screen
+        // (the phone's), and the root then lies across it; on a landscape
+        // screen (the desktop's window) both stay upright.
         const s32 orientation = static_cast<s32>(Driver->getOrthoOrientation());
-        if (orientation == 1 || orientation == 3)
+        if ((orientation == 1 || orientation == 3) && area.Height > area.Width)
             area = core::dimension2d<s32>(area.Height, area.Width);
         if (AbsoluteRect.LowerRightCorner.X != area.Width || AbsoluteRect.LowerRightCorner.Y != area.Height)
         {
