@@ -14,6 +14,7 @@
 #include "support/ImageFileBuilders.h"
 #include "support/PakBuilder.h"
 #include "support/SpriteBankWriter.h"
+#include "support/StlBuilder.h"
 #include "support/SwfWriter.h"
 #include "support/TexFileBuilder.h"
 #include "support/ZipBuilder.h"
@@ -493,6 +494,17 @@ void makeSpriteBankSeeds()
     writeSeed("sprite_bank", "big_endian.bsprite", b.build(testsupport::ByteWriter::BigEndian));
 }
 
+// ---- meshes ----
+
+void makeMeshSeeds()
+{
+    testsupport::StlBuilder stl;
+    stl.facet({0, 0, 1}, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, 0x7C00);
+    stl.facet({0, 1, 0}, {{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}}, 0);
+    writeSeed("mesh_stl", "two_facets_binary.stl", Bytes(stl.binary("made by a seed")));
+    writeSeed("mesh_stl", "two_facets_text.stl", stl.text("two"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -510,6 +522,7 @@ int main(int argc, char** argv)
     makeSwfMovieSeeds();
     makeColladaImageSeeds();
     makeSpriteBankSeeds();
+    makeMeshSeeds();
 
     // Every target has a corpus.
     std::size_t count = 0;

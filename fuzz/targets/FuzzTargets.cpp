@@ -15,7 +15,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"image_pcx", fuzzImagePcx}, {"image_bmp", fuzzImageBmp},   {"image_wal", fuzzImageWal},
     {"image_png", fuzzImagePng}, {"image_jpeg", fuzzImageJpeg}, {"rawtexture", fuzzRawTexture},
     {"swf_movie", fuzzSwfMovie},         {"bcol", fuzzColladaImage},
-    {"sprite_bank", fuzzSpriteBank},
+    {"sprite_bank", fuzzSpriteBank},    {"mesh_stl", fuzzStlMesh},
 };
 } // namespace
 

@@ -55,6 +55,9 @@ int fuzzColladaImage(const std::uint8_t* data, std::size_t size);
 // Sprite banks (".bsprite") decoded, every table index followed.
 int fuzzSpriteBank(const std::uint8_t* data, std::size_t size);
 
+// Mesh loaders on a memory file, every buffer of the mesh walked.
+int fuzzStlMesh(const std::uint8_t* data, std::size_t size);
+
 // Every target, by name.
 const FuzzTarget* fuzzTargets(std::size_t& count);
 // The target of that name, or null.

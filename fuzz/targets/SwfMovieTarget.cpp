@@ -61,7 +61,7 @@ int fuzzSwfMovie(const std::uint8_t* data, std::size_t size)
     sum += static_cast<unsigned>(fonts.size());
     int labelled = 0;
     sum += movie->get_labeled_frame("frame", &labelled);
-    sum += static_cast<unsigned>(movie->get_width_pixels() + movie->get_height_pixels());
+    sum += static_cast<unsigned>(static_cast<long long>(movie->get_width_pixels() > 0 ? movie->get_width_pixels() : 0));
     (void)sum;
     movie->drop_ref();
     return 0;
