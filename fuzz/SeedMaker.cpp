@@ -10,8 +10,12 @@
 #include "io/CAttributes.h"
 #include "io/CXMLWriter.h"
 #include "io/IWriteFile.h"
+#include "support/BcolBuilder.h"
 #include "support/ImageFileBuilders.h"
 #include "support/PakBuilder.h"
+#include "support/SpriteBankWriter.h"
+#include "support/StlBuilder.h"
+#include "support/SwfWriter.h"
 #include "support/TexFileBuilder.h"
 #include "support/ZipBuilder.h"
 
@@ -398,6 +402,109 @@ void makeRawTextureSeeds()
               TexFileBuilder(TexFileBuilder::RGBA5551, 5, 1).pixel(4, 0, 255, 255, 255, 0).build());
 }
 
+// ---- SWF movies ----
+
+void makeSwfMovieSeeds()
+{
+    using testsupport::SwfWriter;
+    SwfWriter records;
+    records.recordHeader(9, 3).rgb(20, 40, 60); // background colour
+    records.recordHeader(43, 6).stringz("intro");  // frame label
+    records.showFrame();
+    // A one-frame sprite with its own label and frame.
+    SwfWriter sprite;
+    sprite.u16(7).u16(1);
+    sprite.recordHeader(43, 5).stringz("loop");
+    sprite.showFrame().end();
+    const std::vector<std::uint8_t> spriteBody = sprite.bytes();
+    records.record(39, spriteBody);
+    // An export of the sprite and a shape-less placement of it.
+    SwfWriter exports;
+    exports.u16(1).u16(7).stringz("Looping");
+    records.record(56, exports.bytes());
+    SwfWriter place;
+    place.u16(7).u16(1).matrix(SwfWriter::Matrix::translation(200, -40));
+    records.record(4, place.bytes());
+    records.showFrame().end();
+    const std::vector<std::uint8_t> body = records.bytes();
+
+    SwfWriter::Movie plain;
+    plain.frameCount = 2;
+    writeSeed("swf_movie", "two_frames.swf", Bytes(SwfWriter::movie(body, plain)));
+    SwfWriter::Movie packed = plain;
+    packed.signature = "CWS";
+    writeSeed("swf_movie", "compressed.swf", Bytes(SwfWriter::movie(body, packed)));
+    SwfWriter::Movie lying = plain;
+    lying.declaredLength = 4000;
+    lying.version = 8;
+    writeSeed("swf_movie", "lying_length.swf", Bytes(SwfWriter::movie(body, lying)));
+}
+
+// ---- COLLADA resource images ----
+
+void makeColladaImageSeeds()
+{
+    using namespace testsupport;
+    BcolNodeDesc child;
+    child.id = "child";
+    child.name = "Child";
+    child.scopeId = "scope-child";
+    child.instances.push_back({4, "#lamp", "", {}, 0, {}});
+    BcolNodeDesc top;
+    top.id = "top";
+    top.name = "Top";
+    top.position[0] = 1;
+    top.rotation[3] = 0.75f;
+    top.hasUserProperty = true;
+    top.userProperty = "glow=1";
+    top.billboard = true;
+    top.children.push_back(child);
+    top.instances = {{3, "#box", "parts/other.bcol", {{"", "#m0", 2}, {"mats.bcol", "#m1", 0}}, 7, {}},
+                     {1, "#cam", "", {}, 0, {}},
+                     {9, "#fire", "", {}, 5, {"#wind"}}};
+
+    BcolDocument doc;
+    doc.sharedKeyTimes = 1;
+    doc.visualScenes.push_back({"scene", "Scene", {top}});
+    doc.visualScenes.push_back({"empty", "Empty", {}});
+    doc.scene.push_back({6, "#scene"});
+    doc.images.push_back({"brick", "brick.png", 0, {}, {}});
+    doc.images.push_back({"flames", "", 1, {0, 100, 200}, {"f0.png", "f1.png", "f2.png"}});
+    doc.cameraIds = {"cam"};
+    doc.lightIds = {"lamp"};
+    doc.geometryIds = {"box"};
+    writeSeed("bcol", "scene_and_images.bcol", BcolBuilder::write(doc).bytes);
+    writeSeed("bcol", "empty_document.bcol", BcolBuilder::write(BcolDocument()).bytes);
+}
+
+// ---- sprite banks ----
+
+void makeSpriteBankSeeds()
+{
+    using testsupport::SpriteBankWriter;
+    SpriteBankWriter b;
+    const int img = b.addImage(4, 2, {0, 1, 1, 0, 2, 1, 1, 0}, {{0xFF0000, 0x00FF00, 0x0000FF}, {0x101010, 0x202020, 0x303030}});
+    const int body = b.addModule(0, img, 0, 0, 4, 2);
+    const int marker = b.addModule(5, img, 1, 1, 1, 1);
+    const int idle = b.addFrame("idle", {{body, 10, 0}, {marker, 0, 0, 1, 1}}, {0, 4, 0, 2});
+    const int nested = b.addFrame("nested", {{idle, 2, 3, 8}});
+    b.addAnim("walk", {{idle, 3}, {nested, 4, 1, -1, 2}}, 7);
+    b.addAnim("", {});
+    writeSeed("sprite_bank", "little_endian.bsprite", b.build());
+    writeSeed("sprite_bank", "big_endian.bsprite", b.build(testsupport::ByteWriter::BigEndian));
+}
+
+// ---- meshes ----
+
+void makeMeshSeeds()
+{
+    testsupport::StlBuilder stl;
+    stl.facet({0, 0, 1}, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, 0x7C00);
+    stl.facet({0, 1, 0}, {{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}}, 0);
+    writeSeed("mesh_stl", "two_facets_binary.stl", Bytes(stl.binary("made by a seed")));
+    writeSeed("mesh_stl", "two_facets_text.stl", stl.text("two"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -412,6 +519,10 @@ int main(int argc, char** argv)
     makeXmlSeeds();
     makeImageSeeds();
     makeRawTextureSeeds();
+    makeSwfMovieSeeds();
+    makeColladaImageSeeds();
+    makeSpriteBankSeeds();
+    makeMeshSeeds();
 
     // Every target has a corpus.
     std::size_t count = 0;

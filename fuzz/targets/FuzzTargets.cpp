@@ -14,6 +14,8 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"image_tga", fuzzImageTga}, {"image_psd", fuzzImagePsd},   {"image_ppm", fuzzImagePpm},
     {"image_pcx", fuzzImagePcx}, {"image_bmp", fuzzImageBmp},   {"image_wal", fuzzImageWal},
     {"image_png", fuzzImagePng}, {"image_jpeg", fuzzImageJpeg}, {"rawtexture", fuzzRawTexture},
+    {"swf_movie", fuzzSwfMovie},         {"bcol", fuzzColladaImage},
+    {"sprite_bank", fuzzSpriteBank},    {"mesh_stl", fuzzStlMesh},
 };
 } // namespace
 

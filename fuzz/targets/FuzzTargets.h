@@ -46,6 +46,18 @@ int fuzzImageJpeg(const std::uint8_t* data, std::size_t size);
 // Raw texture files (".tex") read into a GL texture over a recording GL.
 int fuzzRawTexture(const std::uint8_t* data, std::size_t size);
 
+// SWF movies read into a definition (no player), every frame walked.
+int fuzzSwfMovie(const std::uint8_t* data, std::size_t size);
+
+// COLLADA resource images (".bcol"), loaded in place and as a copy, walked.
+int fuzzColladaImage(const std::uint8_t* data, std::size_t size);
+
+// Sprite banks (".bsprite") decoded, every table index followed.
+int fuzzSpriteBank(const std::uint8_t* data, std::size_t size);
+
+// Mesh loaders on a memory file, every buffer of the mesh walked.
+int fuzzStlMesh(const std::uint8_t* data, std::size_t size);
+
 // Every target, by name.
 const FuzzTarget* fuzzTargets(std::size_t& count);
 // The target of that name, or null.

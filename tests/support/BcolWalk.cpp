@@ -39,7 +39,7 @@ struct BcolWalker
         for (s32 i = 0; i < channels.size(); ++i)
         {
             text(channels[i].getTarget());
-            checksum += channels[i].getType() + channels[i].getSubIndex();
+            checksum += static_cast<std::size_t>(channels[i].getType()) + static_cast<std::size_t>(channels[i].getSubIndex());
         }
         checksum += a.getDefaultValueOffset();
     }
@@ -103,7 +103,8 @@ struct BcolWalker
         text(n.getId());
         text(n.getName());
         text(n.getScopeId());
-        checksum += static_cast<std::size_t>(n.getPosition().X + n.getRotation().W + n.getScale().Z);
+        // Any float may come from the file; only compared, never converted.
+        checksum += n.getPosition().X + n.getRotation().W + n.getScale().Z > 0 ? 1 : 0;
         checksum += static_cast<std::size_t>(n.getVisibility());
         text(n.getUserProperty().getString());
         checksum += n.getBillboard().getOffset();
@@ -126,7 +127,9 @@ std::size_t walkColladaImage(res::File* image)
         return 0;
     ++w.records;
     w.text(root.getVersion());
-    w.checksum += static_cast<std::size_t>(root.getProcessed() + root.getSharedKeyTimes()) + root.getEventsOffset();
+    // Fields straight from the file: summed unsigned so any values add up.
+    w.checksum += static_cast<std::size_t>(static_cast<u32>(root.getProcessed()) + static_cast<u32>(root.getSharedKeyTimes())) +
+                  root.getEventsOffset();
     const auto anims = root.getAnimations();
     for (s32 i = 0; i < anims.size(); ++i)
         w.animation(anims[i]);

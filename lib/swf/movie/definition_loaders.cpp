@@ -390,11 +390,16 @@ void symbol_class_loader(stream* in, int, movie_definition_sub* m)
     const int count = in->read_u16();
     for (int i = 0; i < count; ++i)
     {
-        if (in->get_position() >= in->get_tag_end_position())
+        const int start = in->get_position();
+        if (start >= in->get_tag_end_position())
             break;
         const int id = in->read_u16();
         ev_string class_name;
         in->read_string(&class_name);
+        // A record whose length runs past the file's end reads nothing
+        // more: the loop ends there instead of counting on through zeros.
+        if (in->get_position() == start)
+            break;
         m->add_symbol_class(id, class_name);
     }
 }
@@ -404,17 +409,23 @@ void define_scene_loader(stream* in, int, movie_definition_sub* m)
     const int scenes = in->read_vu32();
     for (int i = 0; i < scenes && in->get_position() < in->get_tag_end_position(); ++i)
     {
+        const int start = in->get_position();
         const int frame = in->read_vu32();
         ev_string name;
         in->read_string(&name);
+        if (in->get_position() == start)
+            break;
         m->add_scene(frame, name);
     }
     const int labels = in->read_vu32();
     for (int i = 0; i < labels && in->get_position() < in->get_tag_end_position(); ++i)
     {
+        const int start = in->get_position();
         const int frame = in->read_vu32();
         ev_string label;
         in->read_string(&label);
+        if (in->get_position() == start)
+            break;
         m->add_frame_label(frame, label);
     }
 }

@@ -1,0 +1,28 @@
+// COLLADA resource images (".bcol"): the image is loaded both ways the
+// engine loads it, relocated in the memory file's own block and copied
+// through the file, and whatever loads is walked record by record.
+#include "FuzzInput.h"
+#include "FuzzTargets.h"
+
+#include "collada/CResFile.h"
+#include "support/BcolWalk.h"
+
+#include <initializer_list>
+
+namespace rookfuzz
+{
+
+int fuzzColladaImage(const std::uint8_t* data, std::size_t size)
+{
+    for (const bool inPlace : {true, false})
+    {
+        FuzzMemoryFile file(data, size, "fuzz.bcol");
+        duz::collada::CResFile* image = new duz::collada::CResFile("fuzz.bcol", file.get(), inPlace);
+        if (image->Image.Ok)
+            testsupport::walkColladaImage(&image->Image);
+        image->drop();
+    }
+    return 0;
+}
+
+} // namespace rookfuzz
