@@ -1,5 +1,6 @@
 // Real contexts on Mesa: what is drawn through the table reaches the pixels,
 // in the window (under the virtual X server) and off-screen.
+#include "support/CapturingLogger.h"
 #include "support/GLTestSupport.h"
 #include "video/CEGLContext.h"
 #include "video/SGLFunctions.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace duz;
@@ -49,13 +51,13 @@ protected:
         {
             if (!std::getenv("DISPLAY"))
                 GTEST_SKIP() << "no X display; run under xvfb-run";
-            ASSERT_TRUE(context.createWindow(p));
+            ASSERT_TRUE(context.createWindow(p)) << loggedLines();
         }
         else
         {
             p.Width = 64;
             p.Height = 48;
-            ASSERT_TRUE(context.createOffscreen(p));
+            ASSERT_TRUE(context.createOffscreen(p)) << loggedLines();
         }
         width = static_cast<int>(context.getWidth());
         height = static_cast<int>(context.getHeight());
@@ -80,6 +82,16 @@ protected:
         return pixels[static_cast<size_t>(y * width + x)];
     }
 
+    // What the context logged, for a failure message that says why.
+    std::string loggedLines() const
+    {
+        std::string text;
+        for (const auto& line : log.lines())
+            text += line.text + "\n";
+        return text;
+    }
+
+    testsupport::CapturingLogger log;
     CEGLContext context;
     int width = 0;
     int height = 0;
