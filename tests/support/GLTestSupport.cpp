@@ -1,5 +1,11 @@
 #include "support/GLTestSupport.h"
 
+#include "core/CProcessBufferHeap.h"
+#include "device/CDuzFactory.h"
+#include "device/SVedidozeCreationParameters.h"
+#include "scene/CCameraSceneNode.h"
+#include "scene/CSceneManager.h"
+#include "video/COpenGLESDriver.h"
 #include "video/SGLFunctions.h"
 
 #include <dlfcn.h>
@@ -47,6 +53,83 @@ bool holdGLDriver()
         return initialised;
     }();
     return held;
+}
+
+void openOffscreenGLDriver(duz::video::CEGLContext& context, int width, int height,
+                           duz::video::IVideoDriver*& driver)
+{
+    using namespace duz;
+    using namespace duz::video;
+    resetGLFunctions();
+    CDuzFactory::reset();
+    // The scratch heap a device makes: the frame storage of batches.
+    resetProcessBufferHeap();
+    addProcessBufferHeapDevice();
+    ASSERT_TRUE(holdGLDriver());
+    SEGLContextParameters p;
+    p.Width = width;
+    p.Height = height;
+    p.Bits = 32;
+    ASSERT_TRUE(context.createOffscreen(p));
+
+    SVedidozeCreationParameters params;
+    params.DriverType = EDT_OPENGL_ES;
+    params.WindowSize = core::dimension2d<s32>(width, height);
+    params.Bits = 32;
+    driver = createOpenGLDriver(params, nullptr);
+    ASSERT_NE(driver, nullptr);
+}
+
+void closeOffscreenGLDriver(duz::video::CEGLContext& context, duz::video::IVideoDriver* driver)
+{
+    using namespace duz;
+    if (driver)
+        driver->drop();
+    context.destroy();
+    CDuzFactory::reset();
+    video::resetGLFunctions();
+    resetProcessBufferHeap();
+}
+
+std::vector<duz::u8> readOffscreenPixels(int width, int height)
+{
+    using namespace duz::video;
+    std::vector<duz::u8> p(static_cast<size_t>(width) * height * 4);
+    gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+}
+
+void OffscreenSceneTest::openScene(int width, int height)
+{
+    using namespace duz;
+    sceneWidth = width;
+    sceneHeight = height;
+    ASSERT_NO_FATAL_FAILURE(openOffscreenGLDriver(context, width, height, driver));
+    manager = new scene::CSceneManager(driver, nullptr, nullptr);
+    camera = new scene::CCameraSceneNode(-1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
+    manager->addChild(camera);
+    manager->setActiveCamera(camera);
+    camera->drop();
+}
+
+void OffscreenSceneTest::TearDown()
+{
+    if (manager)
+        manager->drop();
+    closeOffscreenGLDriver(context, driver);
+}
+
+void OffscreenSceneTest::drawFrame(duz::s32 clearFlags)
+{
+    using namespace duz;
+    driver->setClearColor(video::SColor(255, 0, 0, 0));
+    driver->beginScene();
+    driver->clearBuffers(clearFlags);
+    manager->update(0, false);
+    manager->drawAll();
+    driver->endScene();
+    pixels = readOffscreenPixels(sceneWidth, sceneHeight);
 }
 
 } // namespace testsupport

@@ -31,24 +31,9 @@ class BatchPixelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetGLFunctions();
-        CDuzFactory::reset();
-        // The scratch heap a device makes: the batch's frame storage.
-        resetProcessBufferHeap();
-        addProcessBufferHeapDevice();
-        ASSERT_TRUE(testsupport::holdGLDriver());
-        SEGLContextParameters p;
-        p.Width = kSize;
-        p.Height = kSize;
-        p.Bits = 32;
-        ASSERT_TRUE(context.createOffscreen(p));
-
-        SVedidozeCreationParameters params;
-        params.DriverType = EDT_OPENGL_ES;
-        params.WindowSize = core::dimension2d<s32>(kSize, kSize);
-        params.Bits = 32;
-        driver = static_cast<COpenGLESDriver*>(createOpenGLDriver(params, nullptr));
-        ASSERT_NE(driver, nullptr);
+        IVideoDriver* made = nullptr;
+        ASSERT_NO_FATAL_FAILURE(testsupport::openOffscreenGLDriver(context, kSize, kSize, made));
+        driver = static_cast<COpenGLESDriver*>(made);
         const core::matrix4 identity;
         driver->setTransform(ETS_PROJECTION, identity);
         driver->setTransform(ETS_VIEW, identity);
@@ -64,15 +49,7 @@ protected:
         ASSERT_NE(texture, nullptr);
     }
 
-    void TearDown() override
-    {
-        if (driver)
-            driver->drop();
-        context.destroy();
-        CDuzFactory::reset();
-        resetGLFunctions();
-        resetProcessBufferHeap();
-    }
+    void TearDown() override { testsupport::closeOffscreenGLDriver(context, driver); }
 
     static SMaterial material(bool textured, ITexture* texture)
     {
@@ -87,10 +64,7 @@ protected:
 
     std::vector<u8> readPixels()
     {
-        std::vector<u8> p(kSize * kSize * 4);
-        gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl().glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        return p;
+        return testsupport::readOffscreenPixels(kSize, kSize);
     }
 
     static u32 differences(const std::vector<u8>& a, const std::vector<u8>& b)

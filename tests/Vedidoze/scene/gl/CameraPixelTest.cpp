@@ -62,46 +62,10 @@ std::vector<S3DVertex> squareVertices(f32 half)
             S3DVertex(-half, half, 0, 0, 0, -1, white, 0, 1), S3DVertex(half, half, 0, 0, 0, -1, white, 1, 1)};
 }
 
-class CameraPixelTest : public ::testing::Test
+class CameraPixelTest : public testsupport::OffscreenSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        resetGLFunctions();
-        CDuzFactory::reset();
-        resetProcessBufferHeap();
-        addProcessBufferHeapDevice();
-        ASSERT_TRUE(testsupport::holdGLDriver());
-        SEGLContextParameters p;
-        p.Width = kSceneWidth;
-        p.Height = kSceneHeight;
-        p.Bits = 32;
-        ASSERT_TRUE(context.createOffscreen(p));
-
-        SVedidozeCreationParameters params;
-        params.DriverType = EDT_OPENGL_ES;
-        params.WindowSize = core::dimension2d<s32>(kSceneWidth, kSceneHeight);
-        params.Bits = 32;
-        driver = createOpenGLDriver(params, nullptr);
-        ASSERT_NE(driver, nullptr);
-        manager = new CSceneManager(driver, nullptr, nullptr);
-        camera = new CCameraSceneNode(-1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
-        manager->addChild(camera);
-        manager->setActiveCamera(camera);
-        camera->drop();
-    }
-
-    void TearDown() override
-    {
-        if (manager)
-            manager->drop();
-        if (driver)
-            driver->drop();
-        context.destroy();
-        CDuzFactory::reset();
-        resetGLFunctions();
-        resetProcessBufferHeap();
-    }
+    void SetUp() override { openScene(kSceneWidth, kSceneHeight); }
 
     MeshBufferTestNode* add(std::vector<S3DVertex> vertices, std::vector<u16> indices, const core::vector3df& at,
                             bool backFaceCulling = false)
@@ -112,28 +76,6 @@ protected:
         node->drop();
         return node;
     }
-
-    // Draws a frame and reads it back, row 0 at the top.
-    void drawFrame()
-    {
-        driver->setClearColor(SColor(255, 0, 0, 0));
-        driver->beginScene();
-        driver->clearBuffers(1);
-        manager->update(0, false);
-        manager->drawAll();
-        driver->endScene();
-        pixels.assign(kSceneWidth * kSceneHeight * 4, 0);
-        gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl().glReadPixels(0, 0, kSceneWidth, kSceneHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }
-
-    bool lit(int x, int y) const { return pixels[((kSceneHeight - 1 - y) * kSceneWidth + x) * 4] != 0; }
-
-    CEGLContext context;
-    IVideoDriver* driver = nullptr;
-    CSceneManager* manager = nullptr;
-    CCameraSceneNode* camera = nullptr;
-    std::vector<u8> pixels;
 };
 
 } // namespace

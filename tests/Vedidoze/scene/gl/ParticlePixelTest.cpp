@@ -27,71 +27,21 @@ namespace
 const int kParticleSceneWidth = 240;
 const int kParticleSceneHeight = 160;
 
-class ParticlePixelTest : public ::testing::Test
+class ParticlePixelTest : public testsupport::OffscreenSceneTest
 {
 protected:
     void SetUp() override
     {
-        resetGLFunctions();
-        CDuzFactory::reset();
-        resetProcessBufferHeap();
-        addProcessBufferHeapDevice();
-        ASSERT_TRUE(testsupport::holdGLDriver());
-        SEGLContextParameters p;
-        p.Width = kParticleSceneWidth;
-        p.Height = kParticleSceneHeight;
-        p.Bits = 32;
-        ASSERT_TRUE(context.createOffscreen(p));
-
-        SVedidozeCreationParameters params;
-        params.DriverType = EDT_OPENGL_ES;
-        params.WindowSize = core::dimension2d<s32>(kParticleSceneWidth, kParticleSceneHeight);
-        params.Bits = 32;
-        driver = createOpenGLDriver(params, nullptr);
-        ASSERT_NE(driver, nullptr);
-        manager = new CSceneManager(driver, nullptr, nullptr);
-        camera = new CCameraSceneNode(-1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
-        manager->addChild(camera);
-        manager->setActiveCamera(camera);
-        camera->drop();
+        openScene(kParticleSceneWidth, kParticleSceneHeight);
         // The particles move only when the test steps them.
         os::Timer::stopTimer();
     }
 
     void TearDown() override
     {
-        if (manager)
-            manager->drop();
-        if (driver)
-            driver->drop();
-        context.destroy();
-        CDuzFactory::reset();
-        resetGLFunctions();
-        resetProcessBufferHeap();
+        OffscreenSceneTest::TearDown();
         os::Timer::reset();
     }
-
-    // Draws a frame and reads it back, row 0 at the top.
-    void drawFrame()
-    {
-        driver->setClearColor(SColor(255, 0, 0, 0));
-        driver->beginScene();
-        driver->clearBuffers(1);
-        manager->update(0, false);
-        manager->drawAll();
-        driver->endScene();
-        pixels.assign(kParticleSceneWidth * kParticleSceneHeight * 4, 0);
-        gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl().glReadPixels(0, 0, kParticleSceneWidth, kParticleSceneHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }
-
-    bool lit(int x, int y) const { return pixels[((kParticleSceneHeight - 1 - y) * kParticleSceneWidth + x) * 4] != 0; }
-
-    CEGLContext context;
-    IVideoDriver* driver = nullptr;
-    CSceneManager* manager = nullptr;
-    CCameraSceneNode* camera = nullptr;
-    std::vector<u8> pixels;
 };
 
 } // namespace

@@ -68,35 +68,12 @@ class CreatorSpherePixelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetGLFunctions();
-        CDuzFactory::reset();
-        resetProcessBufferHeap();
-        addProcessBufferHeapDevice();
-        ASSERT_TRUE(testsupport::holdGLDriver());
-        SEGLContextParameters p;
-        p.Width = kSphereViewSize;
-        p.Height = kSphereViewSize;
-        p.Bits = 32;
-        p.ZBufferBits = 16;
-        ASSERT_TRUE(context.createOffscreen(p));
-
-        SVedidozeCreationParameters params;
-        params.DriverType = EDT_OPENGL_ES;
-        params.WindowSize = core::dimension2d<s32>(kSphereViewSize, kSphereViewSize);
-        params.Bits = 32;
-        driver = static_cast<COpenGLESDriver*>(createOpenGLDriver(params, nullptr));
-        ASSERT_NE(driver, nullptr);
+        IVideoDriver* made = nullptr;
+        ASSERT_NO_FATAL_FAILURE(testsupport::openOffscreenGLDriver(context, kSphereViewSize, kSphereViewSize, made));
+        driver = static_cast<COpenGLESDriver*>(made);
     }
 
-    void TearDown() override
-    {
-        if (driver)
-            driver->drop();
-        context.destroy();
-        CDuzFactory::reset();
-        resetGLFunctions();
-        resetProcessBufferHeap();
-    }
+    void TearDown() override { testsupport::closeOffscreenGLDriver(context, driver); }
 
     // Draws the mesh lit by a light at the camera and reads the picture back.
     std::vector<u8> drawLit(const scene::IMesh* mesh)
@@ -123,10 +100,7 @@ protected:
             driver->drawMeshBuffer(mesh->getMeshBuffer(b));
         driver->endScene();
 
-        std::vector<u8> p(kSphereViewSize * kSphereViewSize * 4);
-        gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl().glReadPixels(0, 0, kSphereViewSize, kSphereViewSize, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        return p;
+        return testsupport::readOffscreenPixels(kSphereViewSize, kSphereViewSize);
     }
 
     // The green channel of pixel (x, y) counted from the top left.

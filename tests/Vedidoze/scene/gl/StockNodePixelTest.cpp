@@ -34,47 +34,10 @@ namespace
 const int kStockWidth = 240;
 const int kStockHeight = 160;
 
-class StockNodePixelTest : public ::testing::Test
+class StockNodePixelTest : public testsupport::OffscreenSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        resetGLFunctions();
-        CDuzFactory::reset();
-        resetProcessBufferHeap();
-        addProcessBufferHeapDevice();
-        ASSERT_TRUE(testsupport::holdGLDriver());
-        SEGLContextParameters p;
-        p.Width = kStockWidth;
-        p.Height = kStockHeight;
-        p.Bits = 32;
-        p.ZBufferBits = 16;
-        ASSERT_TRUE(context.createOffscreen(p));
-
-        SVedidozeCreationParameters params;
-        params.DriverType = EDT_OPENGL_ES;
-        params.WindowSize = core::dimension2d<s32>(kStockWidth, kStockHeight);
-        params.Bits = 32;
-        driver = createOpenGLDriver(params, nullptr);
-        ASSERT_NE(driver, nullptr);
-        manager = new CSceneManager(driver, nullptr, nullptr);
-        CCameraSceneNode* camera = new CCameraSceneNode(-1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
-        manager->addChild(camera);
-        manager->setActiveCamera(camera);
-        camera->drop();
-    }
-
-    void TearDown() override
-    {
-        if (manager)
-            manager->drop();
-        if (driver)
-            driver->drop();
-        context.destroy();
-        CDuzFactory::reset();
-        resetGLFunctions();
-        resetProcessBufferHeap();
-    }
+    void SetUp() override { openScene(kStockWidth, kStockHeight); }
 
     void addLightAtTheCamera()
     {
@@ -84,26 +47,8 @@ protected:
         manager->setAmbientLight(SColorf(0, 0, 0, 1));
     }
 
-    void drawFrame()
-    {
-        driver->setClearColor(SColor(255, 0, 0, 0));
-        driver->beginScene();
-        driver->clearBuffers(3);
-        manager->update(0, false);
-        manager->drawAll();
-        driver->endScene();
-        pixels.assign(kStockWidth * kStockHeight * 4, 0);
-        gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl().glReadPixels(0, 0, kStockWidth, kStockHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }
-
-    // Channel c of pixel (x, y) counted from the top left.
-    u32 channel(int x, int y, int c) const { return pixels[((kStockHeight - 1 - y) * kStockWidth + x) * 4 + c]; }
-
-    CEGLContext context;
-    IVideoDriver* driver = nullptr;
-    CSceneManager* manager = nullptr;
-    std::vector<u8> pixels;
+    // Draws a frame with the depth buffer cleared too.
+    void drawFrame() { OffscreenSceneTest::drawFrame(3); }
 };
 
 } // namespace
