@@ -3,6 +3,7 @@
 // is the loaders' own overhead (reading through the engine's file, the image
 // object, the row set-up).
 #include "io/IReadFile.h"
+#include "support/BenchTimes.h"
 #include "support/ImageFileBuilders.h"
 #include "video/CImageLoaderJPG.h"
 #include "video/CImageLoaderPNG.h"
@@ -183,21 +184,6 @@ BENCHMARK(BM_PngLibpngDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegEngineLoader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegLibjpegDirect)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so the ratios can be printed
-// after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,7 +191,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    testsupport::TimeKeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const struct
     {
@@ -216,10 +202,9 @@ int main(int argc, char** argv)
                  {"JPEG", "BM_JpegEngineLoader", "BM_JpegLibjpegDirect"}};
     for (const auto& p : pairs)
     {
-        auto e = reporter.Times.find(p.engine);
-        auto l = reporter.Times.find(p.library);
-        if (e != reporter.Times.end() && l != reporter.Times.end() && l->second > 0)
-            std::printf("%s: engine loader / library alone = %.3f\n", p.what, e->second / l->second);
+        double ratio = 0;
+        if (reporter.ratio(p.engine, p.library, ratio))
+            std::printf("%s: engine loader / library alone = %.3f\n", p.what, ratio);
     }
     benchmark::Shutdown();
     return 0;

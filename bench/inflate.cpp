@@ -4,6 +4,8 @@
 // are the stream's own overhead over zlib's.
 #include "base/zlib_adapter.h"
 
+#include "support/BenchTimes.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -106,19 +108,6 @@ void BM_InflateStream(benchmark::State& state)
 BENCHMARK(BM_InflateZlibUncompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateStream)->Arg(4096)->Arg(4)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
 
-class InflateRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,17 +115,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    InflateRatioReporter reporter;
+    testsupport::TimeKeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto zlib = reporter.Times.find("BM_InflateZlibUncompress");
-    if (zlib != reporter.Times.end() && zlib->second > 0)
-        for (const char* reads : {"4096", "4", "2", "1"})
-        {
-            auto s = reporter.Times.find(std::string("BM_InflateStream/") + reads);
-            if (s != reporter.Times.end())
-                std::printf("inflating stream in %s-byte reads / zlib uncompress = %.3f\n", reads,
-                            s->second / zlib->second);
-        }
+    for (const char* reads : {"4096", "4", "2", "1"})
+    {
+        double ratio = 0;
+        if (reporter.ratio(std::string("BM_InflateStream/") + reads, "BM_InflateZlibUncompress", ratio))
+            std::printf("inflating stream in %s-byte reads / zlib uncompress = %.3f\n", reads, ratio);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "movie/log.h"
 #include "movie/movie_def_impl.h"
 #include "movie/tag_loader.h"
+#include "support/BenchTimes.h"
 #include "support/SwfWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -105,19 +106,6 @@ void BM_LosslessLoader(benchmark::State& state)
 BENCHMARK(BM_LosslessZlibUncompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LosslessLoader)->Unit(benchmark::kMillisecond);
 
-class LosslessRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,13 +113,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    LosslessRatioReporter reporter;
+    testsupport::TimeKeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto zlib = reporter.Times.find("BM_LosslessZlibUncompress");
-    auto loader = reporter.Times.find("BM_LosslessLoader");
-    if (zlib != reporter.Times.end() && loader != reporter.Times.end() && zlib->second > 0)
-        std::printf("lossless loader (byte-at-a-time inflation) / zlib uncompress = %.3f\n",
-                    loader->second / zlib->second);
+    double ratio = 0;
+    if (reporter.ratio("BM_LosslessLoader", "BM_LosslessZlibUncompress", ratio))
+        std::printf("lossless loader (byte-at-a-time inflation) / zlib uncompress = %.3f\n", ratio);
     benchmark::Shutdown();
     return 0;
 }
