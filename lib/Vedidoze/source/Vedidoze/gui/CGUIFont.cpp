@@ -302,7 +302,8 @@ void CGUIFont::addScannedGlyph(s32 glyph, s32 x, s32 y)
     CharacterMap[static_cast<wchar_t>(32 + glyph)] = glyph;
 }
 
-void CGUIFont::readPositions32bit(video::IImage* image, s32& glyphCount)
+template <class TPixel, u32 OpaqueBit>
+void CGUIFont::readPositionsOfPixels(video::IImage* image, s32& glyphCount)
 {
     u8* pixels = static_cast<u8*>(image->lock());
     if (!pixels)
@@ -313,19 +314,19 @@ void CGUIFont::readPositions32bit(video::IImage* image, s32& glyphCount)
     const s32 width = image->getDimension().Width;
     const s32 height = image->getDimension().Height;
     const u32 pitch = image->getPitch();
-    const auto row = [pixels, pitch](s32 y) { return reinterpret_cast<u32*>(pixels + static_cast<u64>(pitch) * y); };
+    const auto row = [pixels, pitch](s32 y) { return reinterpret_cast<TPixel*>(pixels + static_cast<u64>(pitch) * y); };
 
-    u32* top = row(0);
-    const u32 upperLeft = top[0] | 0xFF000000u;
-    const u32 lowerRight = top[1];
-    const u32 background = top[2];
+    TPixel* top = row(0);
+    const TPixel upperLeft = static_cast<TPixel>(top[0] | OpaqueBit);
+    const TPixel lowerRight = top[1];
+    const TPixel background = top[2];
     top[0] = upperLeft;
     top[1] = background;
 
     core::array<core::rect<s32>>& rects = SpriteBank->getPositions();
     for (s32 y = 0; y < height; ++y)
     {
-        u32* p = row(y);
+        TPixel* p = row(y);
         for (s32 x = 0; x < width; ++x)
         {
             if (p[x] == upperLeft)
@@ -358,60 +359,14 @@ void CGUIFont::readPositions32bit(video::IImage* image, s32& glyphCount)
     image->unlock();
 }
 
+void CGUIFont::readPositions32bit(video::IImage* image, s32& glyphCount)
+{
+    readPositionsOfPixels<u32, 0xFF000000u>(image, glyphCount);
+}
+
 void CGUIFont::readPositions16bit(video::IImage* image, s32& glyphCount)
 {
-    u8* pixels = static_cast<u8*>(image->lock());
-    if (!pixels)
-    {
-        os::Printer::log("Could not lock texture while preparing texture for a font.", ELL_ERROR);
-        return;
-    }
-    const s32 width = image->getDimension().Width;
-    const s32 height = image->getDimension().Height;
-    const u32 pitch = image->getPitch();
-    const auto row = [pixels, pitch](s32 y) { return reinterpret_cast<u16*>(pixels + static_cast<u64>(pitch) * y); };
-
-    u16* top = row(0);
-    const u16 upperLeft = static_cast<u16>(top[0] | 0x8000u);
-    const u16 lowerRight = top[1];
-    const u16 background = top[2];
-    top[0] = upperLeft;
-    top[1] = background;
-
-    core::array<core::rect<s32>>& rects = SpriteBank->getPositions();
-    for (s32 y = 0; y < height; ++y)
-    {
-        u16* p = row(y);
-        for (s32 x = 0; x < width; ++x)
-        {
-            if (p[x] == upperLeft)
-            {
-                if (rects.size() >= kMaxBitmapFontGlyphs)
-                {
-                    image->unlock();
-                    glyphCount = 0;
-                    return;
-                }
-                p[x] = 0;
-                rects.push_back(core::rect<s32>(x, y, x, y));
-            }
-            else if (p[x] == lowerRight)
-            {
-                if (static_cast<u32>(glyphCount) >= rects.size())
-                {
-                    image->unlock();
-                    glyphCount = 0;
-                    return;
-                }
-                p[x] = 0;
-                addScannedGlyph(glyphCount, x, y);
-                ++glyphCount;
-            }
-            else if (p[x] == background)
-                p[x] = 0;
-        }
-    }
-    image->unlock();
+    readPositionsOfPixels<u16, 0x8000u>(image, glyphCount);
 }
 
 void CGUIFont::setMaxHeight()

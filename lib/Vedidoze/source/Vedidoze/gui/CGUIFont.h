@@ -87,6 +87,9 @@ private:
     bool loadTexture(video::IImage* image, const c8* name);
     void readPositions16bit(video::IImage* image, s32& glyphCount);
     void readPositions32bit(video::IImage* image, s32& glyphCount);
+    //! Both pixel widths: OpaqueBit marks the upper-left corner colour as opaque.
+    template <class TPixel, u32 OpaqueBit>
+    void readPositionsOfPixels(video::IImage* image, s32& glyphCount);
     // Hands one glyph box found by a scan to the bank and the areas.
     void addScannedGlyph(s32 glyph, s32 x, s32 y);
     void setMaxHeight();

@@ -109,7 +109,9 @@ void CMeshManipulator::recalculateNormals(IMeshBuffer* buffer, bool smooth, bool
         buffer->getNormal(i).normalize();
 }
 
-void CMeshManipulator::scale(IMesh* mesh, const core::vector3df& factor) const
+// Changes every buffer, then bounds the mesh by the union of their new boxes.
+template <class TChangeBuffer>
+static void changeBuffersAndReboundMesh(IMesh* mesh, TChangeBuffer changeBuffer)
 {
     if (!mesh)
         return;
@@ -117,7 +119,7 @@ void CMeshManipulator::scale(IMesh* mesh, const core::vector3df& factor) const
     for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
     {
         IMeshBuffer* mb = mesh->getMeshBuffer(b);
-        scale(mb, factor);
+        changeBuffer(mb);
         if (!mb)
             continue;
         if (b == 0)
@@ -126,6 +128,11 @@ void CMeshManipulator::scale(IMesh* mesh, const core::vector3df& factor) const
             box.addInternalBox(mb->getBoundingBox());
     }
     mesh->setBoundingBox(box);
+}
+
+void CMeshManipulator::scale(IMesh* mesh, const core::vector3df& factor) const
+{
+    changeBuffersAndReboundMesh(mesh, [&](IMeshBuffer* mb) { scale(mb, factor); });
 }
 
 void CMeshManipulator::scale(IMeshBuffer* buffer, const core::vector3df& factor) const
@@ -178,21 +185,7 @@ void CMeshManipulator::scaleTCoords(IMeshBuffer* buffer, const core::vector2df& 
 
 void CMeshManipulator::transform(IMesh* mesh, const core::matrix4& m) const
 {
-    if (!mesh)
-        return;
-    core::aabbox3df box;
-    for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
-    {
-        IMeshBuffer* mb = mesh->getMeshBuffer(b);
-        transform(mb, m);
-        if (!mb)
-            continue;
-        if (b == 0)
-            box = mb->getBoundingBox();
-        else
-            box.addInternalBox(mb->getBoundingBox());
-    }
-    mesh->setBoundingBox(box);
+    changeBuffersAndReboundMesh(mesh, [&](IMeshBuffer* mb) { transform(mb, m); });
 }
 
 void CMeshManipulator::transform(IMeshBuffer* buffer, const core::matrix4& m) const

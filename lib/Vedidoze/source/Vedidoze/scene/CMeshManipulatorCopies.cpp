@@ -11,6 +11,7 @@
 #include "scene/SMesh.h"
 #include "scene/meshTriangles.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace duz
@@ -203,9 +204,10 @@ CMeshBuffer<T>* unweldInto(const IMeshBuffer* src, Fill fill)
     return out;
 }
 
-} // namespace
-
-SMesh* CMeshManipulator::createMeshCopy(IMesh* mesh) const
+// Clones each buffer through copyBuffer(vertexTag, src), vertexTag being a
+// null pointer of the buffer's vertex type; buffers of other types are left out.
+template <class TCopyBuffer>
+SMesh* cloneMeshByVertexType(IMesh* mesh, TCopyBuffer copyBuffer)
 {
     if (!mesh)
         return nullptr;
@@ -218,13 +220,13 @@ SMesh* CMeshManipulator::createMeshCopy(IMesh* mesh) const
         switch (src->getVertexType())
         {
         case video::EVT_STANDARD:
-            giveBufferToMesh(clone, copyWholeBuffer<video::S3DVertex>(src));
+            giveBufferToMesh(clone, copyBuffer(static_cast<video::S3DVertex*>(nullptr), src));
             break;
         case video::EVT_2TCOORDS:
-            giveBufferToMesh(clone, copyWholeBuffer<video::S3DVertex2TCoords>(src));
+            giveBufferToMesh(clone, copyBuffer(static_cast<video::S3DVertex2TCoords*>(nullptr), src));
             break;
         case video::EVT_TANGENTS:
-            giveBufferToMesh(clone, copyWholeBuffer<video::S3DVertexTangents>(src));
+            giveBufferToMesh(clone, copyBuffer(static_cast<video::S3DVertexTangents*>(nullptr), src));
             break;
         default:
             break;
@@ -232,6 +234,15 @@ SMesh* CMeshManipulator::createMeshCopy(IMesh* mesh) const
     }
     clone->BoundingBox = mesh->getBoundingBox();
     return clone;
+}
+
+} // namespace
+
+SMesh* CMeshManipulator::createMeshCopy(IMesh* mesh) const
+{
+    return cloneMeshByVertexType(mesh, [](auto* vertexTag, const IMeshBuffer* src) {
+        return copyWholeBuffer<std::remove_pointer_t<decltype(vertexTag)>>(src);
+    });
 }
 
 IMesh* CMeshManipulator::createMeshWith2TCoords(IMesh* mesh) const
@@ -265,31 +276,9 @@ IMesh* CMeshManipulator::createMeshWith2TCoords(IMesh* mesh) const
 
 IMesh* CMeshManipulator::createMeshUniquePrimitives(IMesh* mesh) const
 {
-    if (!mesh)
-        return nullptr;
-    SMesh* clone = DUZ_NEW SMesh();
-    for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b)
-    {
-        const IMeshBuffer* src = mesh->getMeshBuffer(b);
-        if (!src)
-            continue;
-        switch (src->getVertexType())
-        {
-        case video::EVT_STANDARD:
-            giveBufferToMesh(clone, copyUniqueTriangles<video::S3DVertex>(src));
-            break;
-        case video::EVT_2TCOORDS:
-            giveBufferToMesh(clone, copyUniqueTriangles<video::S3DVertex2TCoords>(src));
-            break;
-        case video::EVT_TANGENTS:
-            giveBufferToMesh(clone, copyUniqueTriangles<video::S3DVertexTangents>(src));
-            break;
-        default:
-            break;
-        }
-    }
-    clone->BoundingBox = mesh->getBoundingBox();
-    return clone;
+    return cloneMeshByVertexType(mesh, [](auto* vertexTag, const IMeshBuffer* src) {
+        return copyUniqueTriangles<std::remove_pointer_t<decltype(vertexTag)>>(src);
+    });
 }
 
 IMesh* CMeshManipulator::createMeshWelded(IMesh* mesh, f32 tolerance) const

@@ -38,6 +38,20 @@ bool nodeTextEqualsIgnoringCase(const c8* a, const c8* b)
     return strcasecmp(a ? a : "", b ? b : "") == 0;
 }
 
+
+// Depth first, a node before its children: the first node whose text, as
+// getText reads it, matches the wanted one ignoring case.
+template <class TGetText>
+const ISceneNode* findSceneNodeByText(const ISceneNode* node, const c8* wanted, TGetText getText)
+{
+    if (nodeTextEqualsIgnoringCase(getText(node), wanted))
+        return node;
+    for (const ISceneNode* child : node->getChildren())
+        if (const ISceneNode* found = findSceneNodeByText(child, wanted, getText))
+            return found;
+    return nullptr;
+}
+
 } // namespace
 
 const c8* const CullingTypeNames[] = {"false", "box", "frustum_box", "frustum_sphere", "frustum_box_3", nullptr};
@@ -650,12 +664,7 @@ ISceneNode* ISceneNode::getSceneNodeFromType(ESCENE_NODE_TYPE type)
 
 const ISceneNode* ISceneNode::getSceneNodeFromName(const c8* name) const
 {
-    if (nodeTextEqualsIgnoringCase(getName(), name))
-        return this;
-    for (const ISceneNode* child : Children)
-        if (const ISceneNode* found = child->getSceneNodeFromName(name))
-            return found;
-    return nullptr;
+    return findSceneNodeByText(this, name, [](const ISceneNode* node) { return node->getName(); });
 }
 
 ISceneNode* ISceneNode::getSceneNodeFromName(const c8* name)
@@ -665,12 +674,7 @@ ISceneNode* ISceneNode::getSceneNodeFromName(const c8* name)
 
 const ISceneNode* ISceneNode::getSceneNodeFromUID(const c8* uid) const
 {
-    if (nodeTextEqualsIgnoringCase(getUID(), uid))
-        return this;
-    for (const ISceneNode* child : Children)
-        if (const ISceneNode* found = child->getSceneNodeFromUID(uid))
-            return found;
-    return nullptr;
+    return findSceneNodeByText(this, uid, [](const ISceneNode* node) { return node->getUID(); });
 }
 
 ISceneNode* ISceneNode::getSceneNodeFromUID(const c8* uid)
@@ -680,12 +684,7 @@ ISceneNode* ISceneNode::getSceneNodeFromUID(const c8* uid)
 
 const ISceneNode* ISceneNode::getSceneNodeFromScopeID(const c8* scopeId) const
 {
-    if (nodeTextEqualsIgnoringCase(getScopeID(), scopeId))
-        return this;
-    for (const ISceneNode* child : Children)
-        if (const ISceneNode* found = child->getSceneNodeFromScopeID(scopeId))
-            return found;
-    return nullptr;
+    return findSceneNodeByText(this, scopeId, [](const ISceneNode* node) { return node->getScopeID(); });
 }
 
 ISceneNode* ISceneNode::getSceneNodeFromScopeID(const c8* scopeId)

@@ -253,8 +253,33 @@ IMeshBuffer* CDuzMeshFileLoader::readMeshBuffer(io::IXMLReader* reader)
     return buffer;
 }
 
-void CDuzMeshFileLoader::readMeshBuffer(const core::stringc& text, s32 vertexCount,
-                                        CMeshBuffer<video::S3DVertex>* buffer)
+// The floats of a record, in file order, placed into each vertex type.
+static void setDuzVertexFields(video::S3DVertex& v, const f32* f)
+{
+    v.Pos.set(f[0], f[1], f[2]);
+    v.Normal.set(f[3], f[4], f[5]);
+    v.TCoords.set(f[6], f[7]);
+}
+
+static void setDuzVertexFields(video::S3DVertex2TCoords& v, const f32* f)
+{
+    v.Pos.set(f[0], f[1], f[2]);
+    v.Normal.set(f[3], f[4], f[5]);
+    v.TCoords.set(f[6], f[7]);
+    v.TCoords2.set(f[8], f[9]);
+}
+
+static void setDuzVertexFields(video::S3DVertexTangents& v, const f32* f)
+{
+    v.Pos.set(f[0], f[1], f[2]);
+    v.Normal.set(f[3], f[4], f[5]);
+    v.TCoords.set(f[6], f[7]);
+    v.Tangent.set(f[8], f[9], f[10]);
+    v.Binormal.set(f[11], f[12], f[13]);
+}
+
+template <class TVertex, u32 FloatCount>
+void CDuzMeshFileLoader::readVertexRecords(const core::stringc& text, s32 vertexCount, CMeshBuffer<TVertex>* buffer)
 {
     if (!buffer || vertexCount <= 0 || text.size() == 0)
         return;
@@ -263,69 +288,34 @@ void CDuzMeshFileLoader::readMeshBuffer(const core::stringc& text, s32 vertexCou
     for (s32 i = 0; i < vertexCount && *p; ++i)
     {
         findNextNoneWhiteSpace(&p);
-        video::S3DVertex v;
-        f32 f[8];
-        for (int k = 0; k < 6; ++k)
+        TVertex v;
+        f32 f[FloatCount];
+        for (u32 k = 0; k < 6; ++k)
             f[k] = readFloat(&p);
         v.Color = readColor(&p);
-        for (int k = 6; k < 8; ++k)
+        for (u32 k = 6; k < FloatCount; ++k)
             f[k] = readFloat(&p);
-        v.Pos.set(f[0], f[1], f[2]);
-        v.Normal.set(f[3], f[4], f[5]);
-        v.TCoords.set(f[6], f[7]);
+        setDuzVertexFields(v, f);
         buffer->Vertices.push_back(v);
     }
+}
+
+void CDuzMeshFileLoader::readMeshBuffer(const core::stringc& text, s32 vertexCount,
+                                        CMeshBuffer<video::S3DVertex>* buffer)
+{
+    readVertexRecords<video::S3DVertex, 8>(text, vertexCount, buffer);
 }
 
 void CDuzMeshFileLoader::readMeshBuffer(const core::stringc& text, s32 vertexCount,
                                         CMeshBuffer<video::S3DVertex2TCoords>* buffer)
 {
-    if (!buffer || vertexCount <= 0 || text.size() == 0)
-        return;
-    buffer->Vertices.reallocate(duzMeshReserveFor(vertexCount, text.size()));
-    const c8* p = text.c_str();
-    for (s32 i = 0; i < vertexCount && *p; ++i)
-    {
-        findNextNoneWhiteSpace(&p);
-        video::S3DVertex2TCoords v;
-        f32 f[10];
-        for (int k = 0; k < 6; ++k)
-            f[k] = readFloat(&p);
-        v.Color = readColor(&p);
-        for (int k = 6; k < 10; ++k)
-            f[k] = readFloat(&p);
-        v.Pos.set(f[0], f[1], f[2]);
-        v.Normal.set(f[3], f[4], f[5]);
-        v.TCoords.set(f[6], f[7]);
-        v.TCoords2.set(f[8], f[9]);
-        buffer->Vertices.push_back(v);
-    }
+    readVertexRecords<video::S3DVertex2TCoords, 10>(text, vertexCount, buffer);
 }
 
 void CDuzMeshFileLoader::readMeshBuffer(const core::stringc& text, s32 vertexCount,
                                         CMeshBuffer<video::S3DVertexTangents>* buffer)
 {
-    if (!buffer || vertexCount <= 0 || text.size() == 0)
-        return;
-    buffer->Vertices.reallocate(duzMeshReserveFor(vertexCount, text.size()));
-    const c8* p = text.c_str();
-    for (s32 i = 0; i < vertexCount && *p; ++i)
-    {
-        findNextNoneWhiteSpace(&p);
-        video::S3DVertexTangents v;
-        f32 f[14];
-        for (int k = 0; k < 6; ++k)
-            f[k] = readFloat(&p);
-        v.Color = readColor(&p);
-        for (int k = 6; k < 14; ++k)
-            f[k] = readFloat(&p);
-        v.Pos.set(f[0], f[1], f[2]);
-        v.Normal.set(f[3], f[4], f[5]);
-        v.TCoords.set(f[6], f[7]);
-        v.Tangent.set(f[8], f[9], f[10]);
-        v.Binormal.set(f[11], f[12], f[13]);
-        buffer->Vertices.push_back(v);
-    }
+    readVertexRecords<video::S3DVertexTangents, 14>(text, vertexCount, buffer);
 }
 
 void CDuzMeshFileLoader::readIndices(const core::stringc& text, s32 indexCount, core::array<u16>& indices)

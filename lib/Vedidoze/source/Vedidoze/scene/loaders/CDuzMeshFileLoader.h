@@ -41,6 +41,9 @@ protected:
     void readMeshBuffer(const core::stringc& text, s32 vertexCount, CMeshBuffer<video::S3DVertex2TCoords>* buffer);
     void readMeshBuffer(const core::stringc& text, s32 vertexCount, CMeshBuffer<video::S3DVertexTangents>* buffer);
     void readIndices(const core::stringc& text, s32 indexCount, core::array<u16>& indices);
+    //! One vertex record: six floats, a color, then FloatCount - 6 floats.
+    template <class TVertex, u32 FloatCount>
+    void readVertexRecords(const core::stringc& text, s32 vertexCount, CMeshBuffer<TVertex>* buffer);
 
     void skipSection(io::IXMLReader* reader, bool reportSkipping);
 
