@@ -48,7 +48,7 @@ std::vector<std::uint8_t> picture(int components)
 const imgfix::Bytes& pngFile()
 {
     static const imgfix::Bytes file = [] {
-        imgfix::PngSpec s;
+        imgfix::PngDesc s;
         s.width = Side;
         s.height = Side;
         s.colorType = PNG_COLOR_TYPE_RGB;
@@ -64,7 +64,7 @@ const imgfix::Bytes& pngFile()
 const imgfix::Bytes& jpegFile()
 {
     static const imgfix::Bytes file = [] {
-        imgfix::JpegSpec s;
+        imgfix::JpegDesc s;
         s.width = Side;
         s.height = Side;
         s.samples = picture(3);

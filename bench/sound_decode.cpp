@@ -53,10 +53,10 @@ void BM_ImaDecodeSdl(benchmark::State& state)
     const std::string& path = benchImaFile();
     for (auto _ : state)
     {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* buffer = nullptr;
         Uint32 length = 0;
-        if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length))
+        if (SDL_LoadWAV(path.c_str(), &format, &buffer, &length))
             SDL_FreeWAV(buffer);
         benchmark::DoNotOptimize(length);
     }

@@ -262,7 +262,7 @@ void makeImageSeeds()
     for (int depth : {16, 24, 32})
         for (bool rle : {false, true})
         {
-            imgfix::TgaSpec s;
+            imgfix::TgaDesc s;
             s.width = 5;
             s.height = 3;
             s.depth = depth;
@@ -275,7 +275,7 @@ void makeImageSeeds()
     for (int channels : {3, 4})
         for (int compression : {0, 1})
         {
-            imgfix::PsdSpec s;
+            imgfix::PsdDesc s;
             s.width = 4;
             s.height = 3;
             s.channels = channels;
@@ -297,7 +297,7 @@ void makeImageSeeds()
         writeSeed("image_ppm", std::string("binary_") + header[1] + ".ppm", b);
     }
     {
-        imgfix::PcxSpec s;
+        imgfix::PcxDesc s;
         s.width = 3;
         s.height = 2;
         s.bytesPerLine = 4;
@@ -317,7 +317,7 @@ void makeImageSeeds()
     }
     for (int bpp : {1, 4, 8, 16, 24, 32})
     {
-        imgfix::BmpSpec s;
+        imgfix::BmpDesc s;
         s.width = 5;
         s.height = bpp == 16 ? -3 : 3;
         s.bpp = bpp;
@@ -328,7 +328,7 @@ void makeImageSeeds()
         writeSeed("image_bmp", "bmp" + std::to_string(bpp) + ".bmp", imgfix::buildBMP(s));
     }
     {
-        imgfix::BmpSpec s;
+        imgfix::BmpDesc s;
         s.width = 6;
         s.height = 3;
         s.bpp = 8;
@@ -344,7 +344,7 @@ void makeImageSeeds()
     writeSeed("image_wal", "wal4x2.wal", imgfix::buildWAL(4, 2, {0, 1, 2, 3, 4, 5, 6, 255}));
     writeSeed("image_wal", "wal8x8.wal", imgfix::buildWAL(8, 8, Bytes(64, 7)));
     {
-        imgfix::PngSpec s;
+        imgfix::PngDesc s;
         s.width = 4;
         s.height = 3;
         s.colorType = 3;
@@ -353,14 +353,14 @@ void makeImageSeeds()
         s.paletteAlpha = {0, 128};
         s.rows = {{0x01, 0x20}, {0x12, 0x01}, {0x22, 0x11}};
         writeSeed("image_png", "palette4.png", imgfix::buildPNG(s));
-        imgfix::PngSpec rgba;
+        imgfix::PngDesc rgba;
         rgba.width = 3;
         rgba.height = 2;
         rgba.colorType = 6;
         rgba.bitDepth = 16;
         rgba.rows = {Bytes(24, 0x35), Bytes(24, 0xC4)};
         writeSeed("image_png", "rgba16.png", imgfix::buildPNG(rgba));
-        imgfix::PngSpec grey;
+        imgfix::PngDesc grey;
         grey.width = 5;
         grey.height = 5;
         grey.colorType = 0;
@@ -370,7 +370,7 @@ void makeImageSeeds()
         for (int y = 0; y < 5; ++y)
             grey.rows.push_back(Bytes{1, 9, 3, 4, static_cast<std::uint8_t>(y)});
         writeSeed("image_png", "grey_interlaced.png", imgfix::buildPNG(grey));
-        imgfix::PngSpec rgb;
+        imgfix::PngDesc rgb;
         rgb.width = 2;
         rgb.height = 2;
         rgb.rows = {Bytes{255, 0, 0, 0, 255, 0}, Bytes{0, 0, 255, 9, 9, 9}};
@@ -378,7 +378,7 @@ void makeImageSeeds()
     }
     for (int components : {1, 3})
     {
-        imgfix::JpegSpec s;
+        imgfix::JpegDesc s;
         s.width = 17;
         s.height = 9;
         s.components = components;

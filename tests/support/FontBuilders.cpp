@@ -33,20 +33,20 @@ FontImage::FontImage(const std::vector<int>& widths, int height) : Height(height
 
 imgfix::Bytes FontImage::toTGA(int depth) const
 {
-    imgfix::TgaSpec spec;
-    spec.width = Width;
-    spec.height = Height;
-    spec.depth = depth;
-    spec.pixels = Pixels;
-    return imgfix::buildTGA(spec);
+    imgfix::TgaDesc desc;
+    desc.width = Width;
+    desc.height = Height;
+    desc.depth = depth;
+    desc.pixels = Pixels;
+    return imgfix::buildTGA(desc);
 }
 
 imgfix::Bytes FontImage::toPNG() const
 {
-    imgfix::PngSpec spec;
-    spec.width = Width;
-    spec.height = Height;
-    spec.colorType = 6;
+    imgfix::PngDesc desc;
+    desc.width = Width;
+    desc.height = Height;
+    desc.colorType = 6;
     for (int y = 0; y < Height; ++y)
     {
         imgfix::Bytes row;
@@ -55,9 +55,9 @@ imgfix::Bytes FontImage::toPNG() const
             const imgfix::Pixel& p = at(x, y);
             row.insert(row.end(), {p.r, p.g, p.b, p.a});
         }
-        spec.rows.push_back(row);
+        desc.rows.push_back(row);
     }
-    return imgfix::buildPNG(spec);
+    return imgfix::buildPNG(desc);
 }
 
 std::string buildFontXml(const std::vector<FontXmlTexture>& textures, const std::vector<FontXmlGlyph>& glyphs,

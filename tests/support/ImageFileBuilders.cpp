@@ -87,7 +87,7 @@ Bytes tgaRunLength(const Bytes& pixels, int bpp)
     return out;
 }
 
-Bytes buildTGA(const TgaSpec& s)
+Bytes buildTGA(const TgaDesc& s)
 {
     Bytes out;
     out.push_back(static_cast<std::uint8_t>(s.id.size()));
@@ -164,7 +164,7 @@ Bytes packBits(const Bytes& row)
     return out;
 }
 
-Bytes buildPSD(const PsdSpec& s)
+Bytes buildPSD(const PsdDesc& s)
 {
     Bytes out = {'8', 'B', 'P', 'S'};
     putBE16(out, static_cast<unsigned>(s.version));
@@ -228,7 +228,7 @@ Bytes pcxRunLength(const Bytes& line)
     return out;
 }
 
-Bytes buildPCX(const PcxSpec& s)
+Bytes buildPCX(const PcxDesc& s)
 {
     Bytes out;
     out.push_back(static_cast<std::uint8_t>(s.manufacturer));
@@ -329,7 +329,7 @@ Bytes bmpRows(int width, int bpp, const std::vector<std::vector<std::uint32_t>>&
     return out;
 }
 
-Bytes buildBMP(const BmpSpec& s)
+Bytes buildBMP(const BmpDesc& s)
 {
     const std::uint32_t headerEnd = 14 + static_cast<std::uint32_t>(s.headerSize);
     const std::uint32_t offset = s.dataOffsetField >= 0
@@ -394,7 +394,7 @@ void pngWriteToVector(png_structp png, png_bytep data, png_size_t length)
 void pngFlushNothing(png_structp) {}
 } // namespace
 
-Bytes buildPNG(const PngSpec& s)
+Bytes buildPNG(const PngDesc& s)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -435,7 +435,7 @@ Bytes buildPNG(const PngSpec& s)
 
 // ---- JPEG ----
 
-Bytes buildJPEG(const JpegSpec& s)
+Bytes buildJPEG(const JpegDesc& s)
 {
     jpeg_compress_struct c;
     jpeg_error_mgr err;

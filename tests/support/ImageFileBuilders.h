@@ -25,7 +25,7 @@ void putBE16(Bytes& out, unsigned v);
 void putBE32(Bytes& out, std::uint32_t v);
 
 // ---- TGA ----
-struct TgaSpec
+struct TgaDesc
 {
     int width = 0;
     int height = 0;
@@ -40,7 +40,7 @@ struct TgaSpec
     std::vector<Pixel> pixels; // top row first
     Bytes rawData;             // when not empty, the pixel data as written
 };
-Bytes buildTGA(const TgaSpec& desc);
+Bytes buildTGA(const TgaDesc& desc);
 // The file pixel of a TGA (or BMP) of the given depth: blue first; the 16-bit
 // word is A1R5G5B5.
 void putBlueFirstPixel(Bytes& out, const Pixel& p, int depth);
@@ -48,7 +48,7 @@ void putBlueFirstPixel(Bytes& out, const Pixel& p, int depth);
 Bytes tgaRunLength(const Bytes& pixels, int bytesPerPixel);
 
 // ---- PSD ----
-struct PsdSpec
+struct PsdDesc
 {
     int width = 0;
     int height = 0;
@@ -61,11 +61,11 @@ struct PsdSpec
     Bytes colourModeData, imageResources, layerInfo;
     Bytes rawData; // when not empty, replaces everything after the compression code
 };
-Bytes buildPSD(const PsdSpec& desc);
+Bytes buildPSD(const PsdDesc& desc);
 Bytes packBits(const Bytes& row);
 
 // ---- PCX ----
-struct PcxSpec
+struct PcxDesc
 {
     int manufacturer = 10;
     int encoding = 1;
@@ -78,11 +78,11 @@ struct PcxSpec
     std::vector<Pixel> palette; // 256 entries appended after a 12 byte when not empty
     Bytes rawData;              // when not empty, the packed data as written
 };
-Bytes buildPCX(const PcxSpec& desc);
+Bytes buildPCX(const PcxDesc& desc);
 Bytes pcxRunLength(const Bytes& line);
 
 // ---- BMP ----
-struct BmpSpec
+struct BmpDesc
 {
     int width = 0;
     int height = 0; // negative: rows stored top first
@@ -94,7 +94,7 @@ struct BmpSpec
     long dataSizeField = -1;            // -1: the size of pixelData
     long dataOffsetField = -1;          // -1: right after the palette
 };
-Bytes buildBMP(const BmpSpec& desc);
+Bytes buildBMP(const BmpDesc& desc);
 // Packs rows of values (palette indices, 16-bit words, or 0xAARRGGBB colours
 // for 24 and 32 bits) into BMP rows with their 4-byte padding, in the order given.
 Bytes bmpRows(int width, int bpp, const std::vector<std::vector<std::uint32_t>>& rows);
@@ -103,7 +103,7 @@ Bytes bmpRows(int width, int bpp, const std::vector<std::vector<std::uint32_t>>&
 Bytes buildWAL(int width, int height, const Bytes& indices, std::uint32_t firstMipOffset = 100);
 
 // ---- PNG and JPEG, through the libraries ----
-struct PngSpec
+struct PngDesc
 {
     int width = 0;
     int height = 0;
@@ -115,7 +115,7 @@ struct PngSpec
     int greyTransparent = -1;  // tRNS of a grey image
     bool interlaced = false;   // Adam7
 };
-Bytes buildPNG(const PngSpec& desc);
+Bytes buildPNG(const PngDesc& desc);
 // PNG files byte by byte: the 8-byte signature, and one chunk (length, type,
 // data, CRC over type and data). A claimedLength of 0 or more is written in
 // place of the data's size; without the CRC only what is given is written,
@@ -125,7 +125,7 @@ Bytes pngChunk(const std::string& type, const Bytes& data, long claimedLength = 
 // The IHDR chunk of a width × height image of that depth and colour type.
 Bytes pngHeaderChunk(std::uint32_t width, std::uint32_t height, int bitDepth = 8, int colorType = 2);
 
-struct JpegSpec
+struct JpegDesc
 {
     int width = 0;
     int height = 0;
@@ -140,7 +140,7 @@ struct JpegSpec
     int frameWidth = 0;
     int frameHeight = 0;
 };
-Bytes buildJPEG(const JpegSpec& desc);
+Bytes buildJPEG(const JpegDesc& desc);
 
 // ---- independent decoding ----
 

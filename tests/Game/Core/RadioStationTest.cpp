@@ -17,7 +17,7 @@ using testsupport::DataTableWriter;
 namespace
 {
 
-struct RadioStationSpec
+struct RadioStationDesc
 {
     std::vector<int> jingles;
     std::vector<int> songs;
@@ -25,11 +25,11 @@ struct RadioStationSpec
     std::string extra; // bytes after the fields, inside the record
 };
 
-std::string radioStationFile(const std::vector<RadioStationSpec>& stations)
+std::string radioStationFile(const std::vector<RadioStationDesc>& stations)
 {
     DataTableWriter t;
     t.count(static_cast<int>(stations.size()));
-    for (const RadioStationSpec& s : stations)
+    for (const RadioStationDesc& s : stations)
     {
         t.beginRecord();
         t.count(static_cast<int>(s.jingles.size()));

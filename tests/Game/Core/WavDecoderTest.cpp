@@ -27,10 +27,10 @@ namespace
 // What SDL makes of a WAV file: interleaved 16-bit samples.
 std::vector<std::int16_t> sdlDecodedWav(const std::string& path)
 {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length))
+    if (!SDL_LoadWAV(path.c_str(), &format, &buffer, &length))
         return {};
     std::vector<std::int16_t> samples(length / 2);
     std::memcpy(samples.data(), buffer, samples.size() * 2);

@@ -95,7 +95,7 @@ TEST_F(FontTest, BrokenMarkerLayouts)
     Logger.clear();
 
     // Too narrow to hold its three marker colours: refused, nothing read.
-    imgfix::TgaSpec narrow;
+    imgfix::TgaDesc narrow;
     narrow.width = 2;
     narrow.height = 4;
     narrow.depth = 32;
@@ -350,12 +350,12 @@ TEST_F(FontTest, HostileFontFilesFailCleanly)
     int made = 0;
     // Each under a name of its own: a name's bank is taken once.
     const auto image = [this, &made](int width, int height, const std::vector<imgfix::Pixel>& pixels, int depth) {
-        imgfix::TgaSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.depth = depth;
-        spec.pixels = pixels;
-        return Dir.write("h" + std::to_string(made++) + ".tga", imgfix::buildTGA(spec));
+        imgfix::TgaDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.depth = depth;
+        desc.pixels = pixels;
+        return Dir.write("h" + std::to_string(made++) + ".tga", imgfix::buildTGA(desc));
     };
     const imgfix::Pixel ul = FontImage::UpperLeft, lr = FontImage::LowerRight, bg = FontImage::Background;
     // 65,998 upper-left markers over as many lower-right ones.

@@ -4,7 +4,7 @@
 
 using namespace imgtest;
 using namespace duz::video;
-using imgfix::BmpSpec;
+using imgfix::BmpDesc;
 
 namespace
 {
@@ -26,10 +26,10 @@ protected:
     testsupport::CapturingLogger Log;
 
     // A 3 × 2 bitmap of the given depth from rows given top first.
-    BmpSpec desc(int bpp, const std::vector<std::uint32_t>& top, const std::vector<std::uint32_t>& bottom,
+    BmpDesc desc(int bpp, const std::vector<std::uint32_t>& top, const std::vector<std::uint32_t>& bottom,
                  bool topDown = false)
     {
-        BmpSpec s;
+        BmpDesc s;
         s.width = 3;
         s.height = topDown ? -2 : 2;
         s.bpp = bpp;
@@ -92,7 +92,7 @@ TEST_F(BmpLoader, Rle8EscapesPlacePixels)
     CImageLoaderBMP::decompress8BitRLE(data.data(), data.size(), out.data(), 4, 3);
     EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 1, 1, 0, 2, 3, 1, 0, 0, 0, 3, 3}));
 
-    BmpSpec s;
+    BmpDesc s;
     s.width = 4;
     s.height = 3;
     s.bpp = 8;
@@ -128,7 +128,7 @@ TEST_F(BmpLoader, Rle4AbsoluteRunsTakeAnEvenNumberOfBytes)
     CImageLoaderBMP::decompress4BitRLE(delta.data(), delta.size(), rows.data(), 4, 2);
     EXPECT_EQ(rows, (std::vector<std::uint8_t>{0, 0x0A, 0xB0, 0, 0xCD, 0xCD, 0xCD, 0xCD}));
 
-    BmpSpec s;
+    BmpDesc s;
     s.width = 3;
     s.height = 1;
     s.bpp = 4;
@@ -163,7 +163,7 @@ TEST_F(BmpLoader, RunLengthDataNeverWritesPastItsRows)
 
 TEST_F(BmpLoader, ShortPaletteIndicesTakeTheLastColour)
 {
-    BmpSpec s = desc(8, {0, 1, 200}, {255, 1, 0});
+    BmpDesc s = desc(8, {0, 1, 200}, {255, 1, 0});
     s.palette = {0x00FF0000, 0x000000FF};
     Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildBMP(s)));
     ASSERT_TRUE(image);
@@ -174,7 +174,7 @@ TEST_F(BmpLoader, ShortPaletteIndicesTakeTheLastColour)
 
 TEST_F(BmpLoader, PaletteFollowsALongerInfoHeader)
 {
-    BmpSpec s = desc(8, {0, 1, 2}, {3, 3, 3});
+    BmpDesc s = desc(8, {0, 1, 2}, {3, 3, 3});
     s.headerSize = 124;
     Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildBMP(s)));
     ASSERT_TRUE(image);
@@ -184,7 +184,7 @@ TEST_F(BmpLoader, PaletteFollowsALongerInfoHeader)
 
 TEST_F(BmpLoader, DataSizeZeroMeansTheRestOfTheFile)
 {
-    BmpSpec s = desc(24, {0xFF0000, 0, 0}, {0, 0, 0x0000FF});
+    BmpDesc s = desc(24, {0xFF0000, 0, 0}, {0, 0, 0x0000FF});
     s.dataSizeField = 0;
     Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildBMP(s)));
     ASSERT_TRUE(image);
@@ -200,18 +200,18 @@ TEST_F(BmpLoader, LyingOrShortFilesGiveNullAndALogLine)
         Bytes file;
         const char* message;
     };
-    BmpSpec big = desc(24, {1, 2, 3}, {4, 5, 6});
+    BmpDesc big = desc(24, {1, 2, 3}, {4, 5, 6});
     big.width = 3000; // rows claimed far beyond the data present
     big.dataSizeField = 0x10000000;
-    BmpSpec cut = desc(32, {1, 2, 3}, {4, 5, 6});
+    BmpDesc cut = desc(32, {1, 2, 3}, {4, 5, 6});
     cut.pixelData.resize(20);
     Bytes offset = imgfix::buildBMP(desc(8, {1, 2, 3}, {4, 5, 6}));
     offset[12] = 0x01; // pixel data offset 65536 + 70
-    BmpSpec rleDepth = desc(24, {1, 2, 3}, {4, 5, 6});
+    BmpDesc rleDepth = desc(24, {1, 2, 3}, {4, 5, 6});
     rleDepth.compression = 1;
-    BmpSpec huge = desc(24, {1, 2, 3}, {4, 5, 6});
+    BmpDesc huge = desc(24, {1, 2, 3}, {4, 5, 6});
     huge.width = 0x7FFFFFFF;
-    BmpSpec zero = desc(24, {1, 2, 3}, {4, 5, 6});
+    BmpDesc zero = desc(24, {1, 2, 3}, {4, 5, 6});
     zero.width = 0;
     Bytes header = imgfix::buildBMP(desc(8, {1, 2, 3}, {4, 5, 6}));
     Bytes palette = header;
@@ -237,7 +237,7 @@ TEST_F(BmpLoader, LyingOrShortFilesGiveNullAndALogLine)
 
 TEST_F(BmpLoader, BitFieldsAreNotSupported)
 {
-    BmpSpec s = desc(32, {1, 2, 3}, {4, 5, 6});
+    BmpDesc s = desc(32, {1, 2, 3}, {4, 5, 6});
     s.compression = 3;
     EXPECT_EQ(loadBytes(*Loader.get(), imgfix::buildBMP(s)), nullptr);
     EXPECT_TRUE(Log.contains("Compression mode not supported.", duz::ELL_ERROR));

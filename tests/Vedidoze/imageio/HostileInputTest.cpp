@@ -44,7 +44,7 @@ std::vector<Fixture> fixtures()
     for (int depth : {16, 24, 32})
         for (bool rle : {false, true})
         {
-            imgfix::TgaSpec s;
+            imgfix::TgaDesc s;
             s.width = 5;
             s.height = 3;
             s.depth = depth;
@@ -55,7 +55,7 @@ std::vector<Fixture> fixtures()
         }
     for (int compression : {0, 1})
     {
-        imgfix::PsdSpec s;
+        imgfix::PsdDesc s;
         s.width = 4;
         s.height = 3;
         s.channels = 4;
@@ -78,7 +78,7 @@ std::vector<Fixture> fixtures()
         f.push_back({"ppm", createImageLoaderPPM, b});
     }
     {
-        imgfix::PcxSpec s;
+        imgfix::PcxDesc s;
         s.width = 3;
         s.height = 2;
         s.bytesPerLine = 4;
@@ -93,7 +93,7 @@ std::vector<Fixture> fixtures()
     }
     for (int bpp : {1, 4, 8, 16, 24, 32})
     {
-        imgfix::BmpSpec s;
+        imgfix::BmpDesc s;
         s.width = 5;
         s.height = 3;
         s.bpp = bpp;
@@ -104,7 +104,7 @@ std::vector<Fixture> fixtures()
         f.push_back({"bmp", createImageLoaderBMP, imgfix::buildBMP(s)});
     }
     {
-        imgfix::BmpSpec s;
+        imgfix::BmpDesc s;
         s.width = 6;
         s.height = 3;
         s.bpp = 8;
@@ -119,7 +119,7 @@ std::vector<Fixture> fixtures()
     }
     f.push_back({"wal", createImageLoaderWAL, imgfix::buildWAL(4, 2, {0, 1, 2, 3, 4, 5, 6, 255})});
     {
-        imgfix::PngSpec s;
+        imgfix::PngDesc s;
         s.width = 4;
         s.height = 3;
         s.colorType = 3;
@@ -128,7 +128,7 @@ std::vector<Fixture> fixtures()
         s.paletteAlpha = {0, 128};
         s.rows = {{0x01, 0x20}, {0x12, 0x01}, {0x22, 0x11}};
         f.push_back({"png", createImageLoaderPNG, imgfix::buildPNG(s)});
-        imgfix::PngSpec rgba;
+        imgfix::PngDesc rgba;
         rgba.width = 3;
         rgba.height = 2;
         rgba.colorType = 6;
@@ -137,7 +137,7 @@ std::vector<Fixture> fixtures()
         f.push_back({"png", createImageLoaderPNG, imgfix::buildPNG(rgba)});
     }
     {
-        imgfix::JpegSpec s;
+        imgfix::JpegDesc s;
         s.width = 17;
         s.height = 9;
         for (int i = 0; i < 17 * 9; ++i)

@@ -48,7 +48,7 @@ Bytes hugeTextChunkPng()
 // channels: the row table alone would take 26,118 bytes.
 Bytes shortRowTablePsd()
 {
-    imgfix::PsdSpec s;
+    imgfix::PsdDesc s;
     s.width = 14336;
     s.height = 4353;
     s.channels = 3;
@@ -62,7 +62,7 @@ Bytes shortRowTablePsd()
 // 1288 × 32271 pixels: every coefficient of that frame would be kept.
 Bytes tallFrameProgressiveJpeg()
 {
-    imgfix::JpegSpec s;
+    imgfix::JpegDesc s;
     s.width = 8;
     s.height = 8;
     s.quality = 10;
@@ -139,7 +139,7 @@ TEST(LoadMemoryPeak, RefusedFilesSayWhy)
 
 TEST(LoadMemoryPeak, ValidMultiScanJpegStillLoads)
 {
-    imgfix::JpegSpec s;
+    imgfix::JpegDesc s;
     s.width = 40;
     s.height = 24;
     s.progressive = true;

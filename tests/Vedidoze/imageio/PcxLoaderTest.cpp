@@ -4,7 +4,7 @@
 
 using namespace imgtest;
 using namespace duz::video;
-using imgfix::PcxSpec;
+using imgfix::PcxDesc;
 
 namespace
 {
@@ -17,9 +17,9 @@ protected:
     testsupport::CapturingLogger Log;
 
     // 3 × 2 palette image, 4 bytes a line (one byte of padding).
-    PcxSpec paletted()
+    PcxDesc paletted()
     {
-        PcxSpec s;
+        PcxDesc s;
         s.width = 3;
         s.height = 2;
         s.xMin = 10;
@@ -51,7 +51,7 @@ TEST_F(PcxLoader, PaletteImageComesOutThroughThePalette)
 
 TEST_F(PcxLoader, TrueColourImageKeepsItsBytes)
 {
-    PcxSpec s;
+    PcxDesc s;
     s.bitsPerPixel = 24;
     s.width = 2;
     s.height = 2;
@@ -66,7 +66,7 @@ TEST_F(PcxLoader, TrueColourImageKeepsItsBytes)
 
 TEST_F(PcxLoader, RunsAreCutAtTheEndOfTheData)
 {
-    PcxSpec s = paletted();
+    PcxDesc s = paletted();
     // One run of 63 zero bytes covers both lines and more.
     s.rawData = {0xC0 | 63, 0};
     Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildPCX(s)));
@@ -77,24 +77,24 @@ TEST_F(PcxLoader, RunsAreCutAtTheEndOfTheData)
 
 TEST_F(PcxLoader, RefusesWhatItCannotRead)
 {
-    PcxSpec encoding = paletted();
+    PcxDesc encoding = paletted();
     encoding.encoding = 0;
     EXPECT_EQ(loadBytes(*Loader.get(), imgfix::buildPCX(encoding)), nullptr);
 
-    PcxSpec depth = paletted();
+    PcxDesc depth = paletted();
     depth.bitsPerPixel = 4;
     EXPECT_EQ(loadBytes(*Loader.get(), imgfix::buildPCX(depth)), nullptr);
     EXPECT_TRUE(Log.contains("Unsupported bits per pixel in PCX file.", duz::ELL_WARNING));
 
     // Bytes per line shorter than the row: the padding must not walk the
     // conversion past the decoded data.
-    PcxSpec shortLine = paletted();
+    PcxDesc shortLine = paletted();
     shortLine.bytesPerLine = 1;
     shortLine.lines = {{0}, {1}};
     EXPECT_EQ(loadBytes(*Loader.get(), imgfix::buildPCX(shortLine)), nullptr);
     EXPECT_TRUE(Log.contains("PCX bytes per line are too few for the image width"));
 
-    PcxSpec truncated;
+    PcxDesc truncated;
     truncated.bitsPerPixel = 24;
     truncated.width = 2;
     truncated.height = 2;
@@ -103,7 +103,7 @@ TEST_F(PcxLoader, RefusesWhatItCannotRead)
     EXPECT_EQ(loadBytes(*Loader.get(), imgfix::buildPCX(truncated)), nullptr);
     EXPECT_TRUE(Log.contains("PCX pixel data is truncated"));
 
-    PcxSpec noPalette = paletted();
+    PcxDesc noPalette = paletted();
     noPalette.palette.clear();
     EXPECT_EQ(loadBytes(*Loader.get(), imgfix::buildPCX(noPalette)), nullptr);
     EXPECT_TRUE(Log.contains("PCX palette is missing"));

@@ -7,15 +7,15 @@
 
 using namespace imgtest;
 using namespace duz::video;
-using imgfix::JpegSpec;
-using imgfix::PngSpec;
+using imgfix::JpegDesc;
+using imgfix::PngDesc;
 
 namespace
 {
 
-PngSpec png(int colorType, int bitDepth, std::vector<Bytes> rows, int width = 2)
+PngDesc png(int colorType, int bitDepth, std::vector<Bytes> rows, int width = 2)
 {
-    PngSpec s;
+    PngDesc s;
     s.width = width;
     s.height = static_cast<int>(rows.size());
     s.colorType = colorType;
@@ -49,22 +49,22 @@ TEST_F(PngLoader, ColourTypesComeOutAsRgbOrArgb)
 {
     const Pixel R{255, 0, 0, 255};
     const Pixel G{0, 255, 0, 255};
-    PngSpec palette = png(3, 8, {{0, 1}, {2, 3}});
+    PngDesc palette = png(3, 8, {{0, 1}, {2, 3}});
     palette.palette = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {9, 8, 7, 255}};
     palette.paletteAlpha = {255, 128, 0}; // entry 3 has none: opaque
-    PngSpec paletteOpaque = palette;
+    PngDesc paletteOpaque = palette;
     paletteOpaque.paletteAlpha.clear();
-    PngSpec packed = png(3, 2, {{0x1B}}, 4); // indices 0, 1, 2, 3
+    PngDesc packed = png(3, 2, {{0x1B}}, 4); // indices 0, 1, 2, 3
     packed.palette = palette.palette;
-    PngSpec interlaced = png(2, 8, {{255, 0, 0, 0, 255, 0}, {1, 2, 3, 250, 251, 252}});
+    PngDesc interlaced = png(2, 8, {{255, 0, 0, 0, 255, 0}, {1, 2, 3, 250, 251, 252}});
     interlaced.interlaced = true;
-    PngSpec greyKey = png(0, 8, {{10, 20}});
+    PngDesc greyKey = png(0, 8, {{10, 20}});
     greyKey.greyTransparent = 20;
 
     struct Case
     {
         const char* what;
-        PngSpec desc;
+        PngDesc desc;
         ECOLOR_FORMAT format;
         std::vector<Pixel> expected;
     };
@@ -142,7 +142,7 @@ TEST_F(PngLoader, RefusesWhatIsNotAPng)
 
 TEST_F(PngLoader, DamagedAncillaryChunkIsSkippedWithAWarning)
 {
-    PngSpec s = png(3, 8, {{0, 1}});
+    PngDesc s = png(3, 8, {{0, 1}});
     s.palette = {{255, 0, 0, 255}, {0, 0, 255, 255}};
     s.paletteAlpha = {0};
     Bytes file = imgfix::buildPNG(s);
@@ -184,9 +184,9 @@ protected:
     testsupport::CapturingLogger Log;
 
     // 16 × 16 in four 8 × 8 blocks: red, green / blue, white.
-    static JpegSpec quadrants()
+    static JpegDesc quadrants()
     {
-        JpegSpec s;
+        JpegDesc s;
         s.width = 16;
         s.height = 16;
         const Pixel colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
@@ -221,7 +221,7 @@ TEST_F(JpegLoader, ColoursSurviveTheRealDecoder)
 
 TEST_F(JpegLoader, GreyImageLoadsAsEqualRgb)
 {
-    JpegSpec s;
+    JpegDesc s;
     s.width = 8;
     s.height = 8;
     s.components = 1;
@@ -240,7 +240,7 @@ TEST_F(JpegLoader, GreyImageLoadsAsEqualRgb)
 
 TEST_F(JpegLoader, ExifFileIsKnownByNameNotByContent)
 {
-    JpegSpec s = quadrants();
+    JpegDesc s = quadrants();
     s.jfif = false;
     s.exif = true;
     const Bytes exif = imgfix::buildJPEG(s);
@@ -260,7 +260,7 @@ TEST_F(JpegLoader, ExifFileIsKnownByNameNotByContent)
 
 TEST_F(JpegLoader, DataEndingEarlyGivesAWarningAndThePartDecoded)
 {
-    JpegSpec s;
+    JpegDesc s;
     s.width = 64;
     s.height = 64;
     for (int i = 0; i < 64 * 64; ++i)

@@ -4,7 +4,7 @@
 
 using namespace imgtest;
 using namespace duz::video;
-using imgfix::PsdSpec;
+using imgfix::PsdDesc;
 
 namespace
 {
@@ -17,9 +17,9 @@ protected:
     testsupport::CapturingLogger Log;
 
     // A 3 × 2 document whose channels hold distinct ramps.
-    PsdSpec desc(int channels, int compression)
+    PsdDesc desc(int channels, int compression)
     {
-        PsdSpec s;
+        PsdDesc s;
         s.width = 3;
         s.height = 2;
         s.channels = channels;
@@ -76,16 +76,16 @@ TEST_F(PsdLoader, RefusesWhatItCannotRead)
     struct Case
     {
         const char* what;
-        PsdSpec desc;
+        PsdDesc desc;
         const char* message;
     };
-    PsdSpec version = desc(3, 0);
+    PsdDesc version = desc(3, 0);
     version.version = 2;
-    PsdSpec grey = desc(3, 0);
+    PsdDesc grey = desc(3, 0);
     grey.mode = 1;
-    PsdSpec deep = desc(3, 0);
+    PsdDesc deep = desc(3, 0);
     deep.depth = 16;
-    PsdSpec zip = desc(3, 0);
+    PsdDesc zip = desc(3, 0);
     zip.compression = 2;
     const Case cases[] = {
         {"version", version, "Unsupported PSD file version"},
@@ -150,7 +150,7 @@ TEST_F(PsdLoader, RunLengthCountsOrRowsMissingGiveNull)
 
 TEST_F(PsdLoader, RowsUnpackOnlyFromTheirOwnBytes)
 {
-    PsdSpec s = desc(3, 1);
+    PsdDesc s = desc(3, 1);
     s.height = 1;
     s.width = 3;
     // Per channel one row: red a run that claims 100 bytes, green a literal

@@ -4,7 +4,7 @@
 
 using namespace imgtest;
 using namespace duz::video;
-using imgfix::TgaSpec;
+using imgfix::TgaDesc;
 
 namespace
 {
@@ -21,9 +21,9 @@ protected:
     Owned<IImageLoader> Loader;
     testsupport::CapturingLogger Log;
 
-    TgaSpec desc(int depth, bool top, bool rle = false)
+    TgaDesc desc(int depth, bool top, bool rle = false)
     {
-        TgaSpec s;
+        TgaDesc s;
         s.width = 2;
         s.height = 2;
         s.depth = depth;
@@ -72,7 +72,7 @@ TEST_F(TgaLoader, DecodesEveryDepthAndOriginToTheSamePixels)
 
 TEST_F(TgaLoader, BottomOriginPutsTheFirstStoredRowAtTheBottom)
 {
-    TgaSpec s = desc(24, false);
+    TgaDesc s = desc(24, false);
     // Raw file rows: first stored row blue, blue; second red, red (blue first bytes).
     s.rawData = {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255};
     Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildTGA(s)));
@@ -83,7 +83,7 @@ TEST_F(TgaLoader, BottomOriginPutsTheFirstStoredRowAtTheBottom)
 
 TEST_F(TgaLoader, RunPacketReachingPastTheImageIsCut)
 {
-    TgaSpec s = desc(32, true, true);
+    TgaDesc s = desc(32, true, true);
     // One run packet of 100 pixels for a 2 × 2 image.
     s.rawData = {128 + 99, 0x10, 0x20, 0x30, 0x40};
     Owned<IImage> image(loadBytes(*Loader.get(), imgfix::buildTGA(s)));
@@ -100,7 +100,7 @@ TEST_F(TgaLoader, RunPacketReachingPastTheImageIsCut)
 
 TEST_F(TgaLoader, RunLengthDataEndingEarlyFailsWithALogLine)
 {
-    TgaSpec s = desc(32, true, true);
+    TgaDesc s = desc(32, true, true);
     s.footer = false;
     s.rawData = {128 + 1, 1, 2, 3, 4, 5}; // two pixels, then a packet byte without its pixel
     EXPECT_EQ(loadBytes(*Loader.get(), imgfix::buildTGA(s)), nullptr);
@@ -109,7 +109,7 @@ TEST_F(TgaLoader, RunLengthDataEndingEarlyFailsWithALogLine)
 
 TEST_F(TgaLoader, TruncatedFilesGiveNullAndALogLine)
 {
-    TgaSpec s = desc(32, true);
+    TgaDesc s = desc(32, true);
     s.footer = false;
     const Bytes full = imgfix::buildTGA(s);
     struct Case
@@ -134,7 +134,7 @@ TEST_F(TgaLoader, TruncatedFilesGiveNullAndALogLine)
 
 TEST_F(TgaLoader, SkipsTheIdAndTheColourMap)
 {
-    TgaSpec s = desc(24, true);
+    TgaDesc s = desc(24, true);
     s.id = "made by a test";
     s.colourMapLength = 3;
     s.colourMapEntryBits = 15; // two bytes an entry
@@ -146,7 +146,7 @@ TEST_F(TgaLoader, SkipsTheIdAndTheColourMap)
 
 TEST_F(TgaLoader, UnsupportedTypesAndDepthsAreRefused)
 {
-    TgaSpec s = desc(32, true);
+    TgaDesc s = desc(32, true);
     s.imageType = 1;
     EXPECT_EQ(loadBytes(*Loader.get(), imgfix::buildTGA(s)), nullptr);
     EXPECT_TRUE(Log.contains("Unsupported TGA file type", duz::ELL_ERROR));
@@ -161,7 +161,7 @@ TEST_F(TgaLoader, UnsupportedTypesAndDepthsAreRefused)
 
 TEST_F(TgaLoader, RecognisesTheFooterAndTheNames)
 {
-    TgaSpec s = desc(32, true);
+    TgaDesc s = desc(32, true);
     EXPECT_TRUE(formatTest(*Loader.get(), imgfix::buildTGA(s)));
     s.footer = false;
     const Bytes plain = imgfix::buildTGA(s);

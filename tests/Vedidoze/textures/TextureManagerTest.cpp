@@ -110,7 +110,7 @@ protected:
     }
     static std::string tga()
     {
-        imgfix::TgaSpec desc;
+        imgfix::TgaDesc desc;
         desc.width = 2;
         desc.height = 2;
         desc.depth = 32;

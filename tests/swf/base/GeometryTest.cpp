@@ -47,20 +47,20 @@ TEST(SwfGeometryRead, MatrixFieldsOfEveryWidth)
     {
         const std::int32_t lo = -(std::int32_t(1) << (bits - 1));
         const std::int32_t hi = static_cast<std::int32_t>((std::int64_t(1) << (bits - 1)) - 1);
-        testsupport::SwfWriter::Matrix spec;
-        spec.hasScale = true;
-        spec.scaleX = lo;
-        spec.scaleY = hi;
-        spec.scaleBits = bits;
-        spec.hasRotate = true;
-        spec.rotate0 = hi;
-        spec.rotate1 = lo;
-        spec.rotateBits = bits;
-        spec.translateX = lo;
-        spec.translateY = hi;
-        spec.translateBits = bits;
+        testsupport::SwfWriter::Matrix desc;
+        desc.hasScale = true;
+        desc.scaleX = lo;
+        desc.scaleY = hi;
+        desc.scaleBits = bits;
+        desc.hasRotate = true;
+        desc.rotate0 = hi;
+        desc.rotate1 = lo;
+        desc.rotateBits = bits;
+        desc.translateX = lo;
+        desc.translateY = hi;
+        desc.translateBits = bits;
         testsupport::SwfWriter w;
-        w.matrix(spec).u8(0xA5);
+        w.matrix(desc).u8(0xA5);
         GeometryRecordReader r(w);
         swf::matrix m;
         m.read(&r.in);
@@ -74,11 +74,11 @@ TEST(SwfGeometryRead, MatrixFieldsOfEveryWidth)
     }
     // Only a translation, with a scale of −2.5 on its own.
     testsupport::SwfWriter w;
-    testsupport::SwfWriter::Matrix spec = testsupport::SwfWriter::Matrix::translation(-20, 400);
-    spec.hasScale = true;
-    spec.scaleX = -0x28000;
-    spec.scaleY = 0x10000;
-    w.matrix(spec);
+    testsupport::SwfWriter::Matrix desc = testsupport::SwfWriter::Matrix::translation(-20, 400);
+    desc.hasScale = true;
+    desc.scaleX = -0x28000;
+    desc.scaleY = 0x10000;
+    w.matrix(desc);
     GeometryRecordReader r(w);
     swf::matrix m;
     m.read(&r.in);
@@ -98,21 +98,21 @@ TEST(SwfGeometryRead, ColourTransformsWithAndWithoutTerms)
                  {true, false, false},  {true, true, false},  {true, false, true},  {true, true, true}};
     for (const auto& c : cases)
     {
-        testsupport::SwfWriter::Cxform spec;
-        spec.hasMult = c.mult;
-        spec.hasAdd = c.add;
+        testsupport::SwfWriter::Cxform desc;
+        desc.hasMult = c.mult;
+        desc.hasAdd = c.add;
         const std::int32_t mult[4] = {256, -128, 512, 64};
         const std::int32_t add[4] = {-255, 10, 0, 100};
         for (int i = 0; i < 4; ++i)
         {
-            spec.mult[i] = mult[i];
-            spec.add[i] = add[i];
+            desc.mult[i] = mult[i];
+            desc.add[i] = add[i];
         }
         testsupport::SwfWriter w;
         if (c.alpha)
-            w.cxformWithAlpha(spec);
+            w.cxformWithAlpha(desc);
         else
-            w.cxform(spec);
+            w.cxform(desc);
         w.u8(0x77);
         GeometryRecordReader r(w);
         swf::cxform cx;

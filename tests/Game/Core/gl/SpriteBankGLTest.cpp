@@ -94,7 +94,7 @@ TEST_F(SpriteBankGLTest, ModuleColoursLandWherePaintedAndMirror)
     // bank (as palette indices) and in its PNG texture alike.
     testsupport::SpriteBankWriter bank;
     std::vector<std::uint8_t> indices(32);
-    imgfix::PngSpec png;
+    imgfix::PngDesc png;
     png.width = 8;
     png.height = 4;
     for (int y = 0; y < 4; ++y)
