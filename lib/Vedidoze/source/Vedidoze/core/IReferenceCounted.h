@@ -40,7 +40,7 @@ public:
 private:
     mutable s32 ReferenceCounter = 1;
     // A pointer-sized word that nothing in the system reads.
-    void* Reserved = nullptr;
+    [[maybe_unused]] void* Reserved = nullptr;
 };
 
 } // namespace duz
