@@ -3,8 +3,9 @@
 // cube lit by a light node and turning a little each frame, drawn by the
 // device's scene manager from a camera node, under a clear colour, filled
 // rectangles and a textured image drawn by the driver, with the GUI on top (a bordered text in the built-in font, a fade in from
-// black over the first second, and a window with an image and a button that
-// opens a modal message box), until the window is closed. A click goes to the
+// black over the first second, a window with an image and a button that
+// opens a modal message box, an edit box and a spin box), until the window is
+// closed. A click goes to the
 // GUI first; one the GUI does not take picks the scene node under it and says
 // which. When ROOKMERE_SCREENSHOT names a file, it draws frames until the fade
 // is over, writes the last one there as PNG and exits.
@@ -13,9 +14,11 @@
 #include "gui/CGUIMessageBox.h"
 #include "gui/EGUIEventTypes.h"
 #include "gui/IGUIButton.h"
+#include "gui/IGUIEditBox.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
+#include "gui/IGUISpinBox.h"
 #include "gui/IGUIStaticText.h"
 #include "gui/IGUIWindow.h"
 #include "os/CLogger.h"
@@ -191,6 +194,11 @@ public:
         }
         if (e.EventType == gui::MessageBoxOkayPressed)
             std::fputs("message box closed\n", stderr);
+        if (e.EventType == gui::SpinValueChanged && e.Caller)
+            std::fprintf(stderr, "spin box value %g\n",
+                         static_cast<double>(static_cast<gui::IGUISpinBox*>(e.Caller)->getValue()));
+        if (e.EventType == gui::EditBoxReturn && e.Caller)
+            std::fprintf(stderr, "edit box return: %ls\n", e.Caller->getText());
         return false;
     }
 };
@@ -203,6 +211,18 @@ void buildTestWindow(gui::IGUIEnvironment* gui, video::ITexture* texture)
                    L"Opens a message box");
     if (texture)
         gui->addImage(texture, core::position2d<s32>(110, 30), true, window);
+}
+
+// An edit box to click into and type in, and a spin box stepping by 0.5
+// between 0 and 10, between the driver's two rectangles.
+void buildTestFields(gui::IGUIEnvironment* gui)
+{
+    gui->addEditBox(L"Click to type here", core::rect<s32>(40, 144, 170, 166));
+    gui::IGUISpinBox* spin = gui->addSpinBox(L"", core::rect<s32>(175, 144, 245, 166));
+    spin->setDecimalPlaces(1);
+    spin->setRange(0.0f, 10.0f);
+    spin->setStepSize(0.5f);
+    spin->setValue(5.0f);
 }
 
 bool writeScreenshot(video::IVideoDriver* driver, const char* path)
@@ -247,6 +267,7 @@ int runDevice()
     {
         gui->setUserEventReceiver(&receiver);
         buildTestWindow(gui, texture);
+        buildTestFields(gui);
         gui::IGUIStaticText* text = gui->addStaticText(L"Rookmere test frame: GUI text in the built-in font",
                                                        core::rect<s32>(40, 290, 200, 316), true, true, nullptr, -1,
                                                        true);

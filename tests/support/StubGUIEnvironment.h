@@ -67,6 +67,16 @@ public:
     {
         return nullptr;
     }
+    duz::gui::IGUIEditBox* addEditBox(const wchar_t*, const duz::core::rect<duz::s32>&, bool, duz::gui::IGUIElement*,
+                                      duz::s32) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUISpinBox* addSpinBox(const wchar_t*, const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*,
+                                      duz::s32) override
+    {
+        return nullptr;
+    }
     duz::gui::IGUIElementFactory* getDefaultGUIElementFactory() const override { return nullptr; }
     void registerGUIElementFactory(duz::gui::IGUIElementFactory*) override {}
     duz::u32 getRegisteredGUIElementFactoryCount() const override { return 0; }

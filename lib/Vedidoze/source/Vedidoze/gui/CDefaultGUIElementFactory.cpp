@@ -1,9 +1,11 @@
 #include "gui/CDefaultGUIElementFactory.h"
 
 #include "gui/IGUIButton.h"
+#include "gui/IGUIEditBox.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
+#include "gui/IGUISpinBox.h"
 #include "gui/IGUIStaticText.h"
 #include "gui/IGUIWindow.h"
 
@@ -33,6 +35,10 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addInOutFader(nullptr, parent, -1);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, area, false, true, parent, -1, false);
+    case EGUIET_EDIT_BOX:
+        return Environment->addEditBox(nullptr, area, true, parent, -1);
+    case EGUIET_SPIN_BOX:
+        return Environment->addSpinBox(L"0.0", area, parent, -1);
     default:
         // The other types come with their elements.
         return nullptr;

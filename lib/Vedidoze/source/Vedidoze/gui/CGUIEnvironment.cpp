@@ -4,12 +4,14 @@
 #include "gui/BuiltInFont.h"
 #include "gui/CDefaultGUIElementFactory.h"
 #include "gui/CGUIButton.h"
+#include "gui/CGUIEditBox.h"
 #include "gui/CGUIFont.h"
 #include "gui/CGUIImage.h"
 #include "gui/CGUIInOutFader.h"
 #include "gui/CGUIMessageBox.h"
 #include "gui/CGUIModalScreen.h"
 #include "gui/CGUISkin.h"
+#include "gui/CGUISpinBox.h"
 #include "gui/CGUISpriteBank.h"
 #include "gui/CGUIStaticText.h"
 #include "gui/CGUIWindow.h"
@@ -744,6 +746,22 @@ IGUIImage* CGUIEnvironment::addImage(const core::rect<s32>& rectangle, IGUIEleme
         element->setText(text);
     element->drop();
     return element;
+}
+
+IGUIEditBox* CGUIEnvironment::addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border,
+                                         IGUIElement* parent, s32 id)
+{
+    CGUIEditBox* box = DUZ_NEW CGUIEditBox(text, border, this, parent ? parent : this, id, rectangle);
+    box->drop();
+    return box;
+}
+
+IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle, IGUIElement* parent,
+                                         s32 id)
+{
+    CGUISpinBox* box = DUZ_NEW CGUISpinBox(text, this, parent ? parent : this, id, rectangle);
+    box->drop();
+    return box;
 }
 
 IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fs, video::IVideoDriver* driver, IOSOperator* op)

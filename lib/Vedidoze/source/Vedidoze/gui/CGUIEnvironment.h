@@ -64,6 +64,10 @@ public:
                         IGUIElement* parent = nullptr, s32 id = -1, const wchar_t* text = nullptr) override;
     IGUIImage* addImage(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                         const wchar_t* text = nullptr) override;
+    IGUIEditBox* addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border = true,
+                            IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUISpinBox* addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                            s32 id = -1) override;
 
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
     void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) override;

@@ -26,11 +26,13 @@ namespace gui
 {
 
 class IGUIButton;
+class IGUIEditBox;
 class IGUIElement;
 class IGUIElementFactory;
 class IGUIFont;
 class IGUIImage;
 class IGUIInOutFader;
+class IGUISpinBox;
 class IGUISpriteBank;
 class IGUIStaticText;
 class IGUIWindow;
@@ -117,6 +119,12 @@ public:
     // An empty image over rectangle.
     virtual IGUIImage* addImage(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                                 const wchar_t* text = nullptr) = 0;
+    // An edit box holding text, inside a sunken pane when border is set.
+    virtual IGUIEditBox* addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border = true,
+                                    IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    // A spin box whose edit box shows text as given.
+    virtual IGUISpinBox* addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle,
+                                    IGUIElement* parent = nullptr, s32 id = -1) = 0;
 
     // Factory 0 is the environment's own.
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
