@@ -4,8 +4,9 @@
 // device's scene manager from a camera node, under a clear colour, filled
 // rectangles and a textured image drawn by the driver, with the GUI on top (a bordered text in the built-in font, a fade in from
 // black over the first second, a window with an image and a button that
-// opens a modal message box, an edit box and a spin box), until the window is
-// closed. A click goes to the
+// opens a modal message box, an edit box, a spin box, a menu bar whose
+// items print their command numbers and a tool bar of image buttons), until
+// the window is closed. A click goes to the
 // GUI first; one the GUI does not take picks the scene node under it and says
 // which. When ROOKMERE_SCREENSHOT names a file, it draws frames until the fade
 // is over, writes the last one there as PNG and exits.
@@ -14,12 +15,14 @@
 #include "gui/CGUIMessageBox.h"
 #include "gui/EGUIEventTypes.h"
 #include "gui/IGUIButton.h"
+#include "gui/IGUIContextMenu.h"
 #include "gui/IGUIEditBox.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
 #include "gui/IGUISpinBox.h"
 #include "gui/IGUIStaticText.h"
+#include "gui/IGUIToolBar.h"
 #include "gui/IGUIWindow.h"
 #include "os/CLogger.h"
 #include "os/os.h"
@@ -175,6 +178,8 @@ void drawFrame(video::IVideoDriver* driver, scene::ISceneManager* smgr, video::I
 
 // The id of the window's button.
 const s32 kOpenBoxButton = 10;
+// The ids of the tool bar's buttons.
+const s32 kFirstToolButton = 300;
 
 // Opens a modal message box when the window's button is clicked; the box's
 // OK button closes it.
@@ -194,6 +199,18 @@ public:
         }
         if (e.EventType == gui::MessageBoxOkayPressed)
             std::fputs("message box closed\n", stderr);
+        if (e.EventType == gui::MenuItemChosen && e.Caller)
+        {
+            const gui::IGUIContextMenu* menu = static_cast<const gui::IGUIContextMenu*>(e.Caller);
+            const s32 item = menu->getSelectedItem();
+            std::fprintf(stderr, "menu command %d chosen\n", menu->getItemCommandId(static_cast<u32>(item)));
+            return true;
+        }
+        if (e.EventType == gui::ButtonClicked && e.Caller && e.Caller->getID() >= kFirstToolButton)
+        {
+            std::fprintf(stderr, "tool button %d clicked\n", e.Caller->getID());
+            return true;
+        }
         if (e.EventType == gui::SpinValueChanged && e.Caller)
             std::fprintf(stderr, "spin box value %g\n",
                          static_cast<double>(static_cast<gui::IGUISpinBox*>(e.Caller)->getValue()));
@@ -223,6 +240,51 @@ void buildTestFields(gui::IGUIEnvironment* gui)
     spin->setRange(0.0f, 10.0f);
     spin->setStepSize(0.5f);
     spin->setValue(5.0f);
+}
+
+// A 16 × 16 square of one colour inside a dark frame, for a tool button.
+video::ITexture* makeToolIcon(video::IVideoDriver* driver, const c8* name, video::SColor colour)
+{
+    const s32 size = 16;
+    video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, core::dimension2d<s32>(size, size));
+    if (!image)
+        return nullptr;
+    for (s32 y = 0; y < size; ++y)
+        for (s32 x = 0; x < size; ++x)
+        {
+            const bool frame = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+            image->setPixel(static_cast<u32>(x), static_cast<u32>(y), frame ? video::SColor(255, 40, 40, 40) : colour);
+        }
+    video::ITexture* texture = driver->addTexture(name, image);
+    image->drop();
+    return texture;
+}
+
+// A menu bar (File and View, each with a drop-down menu whose items print
+// their command numbers when chosen) and below it a tool bar of three image
+// buttons.
+void buildTestMenus(gui::IGUIEnvironment* gui, video::IVideoDriver* driver)
+{
+    gui::IGUIContextMenu* bar = gui->addMenu();
+    bar->addItem(L"File", -1, true, true);
+    bar->addItem(L"View", -1, true, true);
+    gui::IGUIContextMenu* file = bar->getSubMenu(0);
+    file->addItem(L"New", 101);
+    file->addItem(L"Open", 102);
+    file->addSeparator();
+    file->addItem(L"Quit", 103, false);
+    gui::IGUIContextMenu* view = bar->getSubMenu(1);
+    view->addItem(L"Grid", 201, true, false, true);
+    view->addItem(L"Zoom", 202);
+
+    gui::IGUIToolBar* tools = gui->addToolBar();
+    const video::SColor colours[3] = {video::SColor(255, 230, 60, 60), video::SColor(255, 60, 200, 60),
+                                      video::SColor(255, 60, 120, 230)};
+    const c8* const names[3] = {"tool-red", "tool-green", "tool-blue"};
+    const wchar_t* const tips[3] = {L"Red tool", L"Green tool", L"Blue tool"};
+    for (s32 i = 0; i < 3; ++i)
+        tools->addButton(kFirstToolButton + i, nullptr, tips[i], makeToolIcon(driver, names[i], colours[i]), nullptr,
+                         false, true);
 }
 
 bool writeScreenshot(video::IVideoDriver* driver, const char* path)
@@ -268,6 +330,7 @@ int runDevice()
         gui->setUserEventReceiver(&receiver);
         buildTestWindow(gui, texture);
         buildTestFields(gui);
+        buildTestMenus(gui, driver);
         gui::IGUIStaticText* text = gui->addStaticText(L"Rookmere test frame: GUI text in the built-in font",
                                                        core::rect<s32>(40, 290, 200, 316), true, true, nullptr, -1,
                                                        true);

@@ -77,6 +77,13 @@ public:
     {
         return nullptr;
     }
+    duz::gui::IGUIContextMenu* addContextMenu(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*,
+                                              duz::s32) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUIContextMenu* addMenu(duz::gui::IGUIElement*, duz::s32) override { return nullptr; }
+    duz::gui::IGUIToolBar* addToolBar(duz::gui::IGUIElement*, duz::s32) override { return nullptr; }
     duz::gui::IGUIElementFactory* getDefaultGUIElementFactory() const override { return nullptr; }
     void registerGUIElementFactory(duz::gui::IGUIElementFactory*) override {}
     duz::u32 getRegisteredGUIElementFactoryCount() const override { return 0; }

@@ -1,9 +1,10 @@
 // Widgets on the OpenGL ES driver (Mesa, off screen): what a person sees of
-// an edit box's text, selection and blinking cursor lands where the layout
-// puts it.
+// an edit box's text, selection and blinking cursor, and an open menu's
+// highlight bar, land where the layout puts them.
 #include "support/GLTestSupport.h"
 
 #include "core/DuzAlloc.h"
+#include "gui/CGUIContextMenu.h"
 #include "gui/CGUIEditBox.h"
 #include "gui/CGUIEnvironment.h"
 #include "gui/IGUIFont.h"
@@ -135,6 +136,33 @@ TEST_F(WidgetPixelTest, EditBoxTextSelectionAndCursor)
     drawWidgets(350);
     EXPECT_EQ(0, inked(left + whole + 1, 22, left + whole + cursor, 58));
     EXPECT_GT(inked(left + half, 22, left + whole, 58), 4);
+}
+
+TEST_F(WidgetPixelTest, OpenMenusHighlightBar)
+{
+    gui::IGUISkin* skin = env->getSkin();
+    const video::SColor bar(255, 0, 0, 200);
+    skin->setColor(gui::EGDC_HIGH_LIGHT, bar);
+    gui::CGUIContextMenu* menu =
+        static_cast<gui::CGUIContextMenu*>(env->addContextMenu(core::rect<s32>(20, 20, 30, 30)));
+    menu->addItem(L"alpha", 1);
+    menu->addItem(L"beta", 2);
+    const core::rect<s32> a = menu->getAbsolutePosition();
+    const s32 top = a.UpperLeftCorner.Y + menu->getItem(1).Offset;
+    const s32 bottom = top + menu->getItem(1).Size.Height;
+    ASSERT_GT(bottom - top, 4);
+    menu->highlight(core::position2d<s32>(a.UpperLeftCorner.X + 30, top + 2), true);
+    ASSERT_EQ(1, menu->getSelectedItem());
+
+    drawWidgets(0);
+    const int x1 = a.UpperLeftCorner.X + 5;
+    const int x2 = a.LowerRightCorner.X - 5;
+    const int barArea = (x2 - x1) * (bottom - top);
+    // The bar spans the row less 5 pixels each side; the text covers some
+    // of it. The other item's row has no bar, nor has the margin.
+    EXPECT_GT(count(x1, top, x2, bottom, bar), barArea / 2);
+    EXPECT_EQ(0, count(x1, a.UpperLeftCorner.Y + menu->getItem(0).Offset, x2, top - 1, bar));
+    EXPECT_EQ(0, count(a.UpperLeftCorner.X, top, x1 - 1, bottom, bar));
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "gui/CDefaultGUIElementFactory.h"
 
 #include "gui/IGUIButton.h"
+#include "gui/IGUIContextMenu.h"
 #include "gui/IGUIEditBox.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
 #include "gui/IGUISpinBox.h"
 #include "gui/IGUIStaticText.h"
+#include "gui/IGUIToolBar.h"
 #include "gui/IGUIWindow.h"
 
 #include <cstring>
@@ -39,6 +41,12 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addEditBox(nullptr, area, true, parent, -1);
     case EGUIET_SPIN_BOX:
         return Environment->addSpinBox(L"0.0", area, parent, -1);
+    case EGUIET_CONTEXT_MENU:
+        return Environment->addContextMenu(area, parent, -1);
+    case EGUIET_MENU:
+        return Environment->addMenu(parent, -1);
+    case EGUIET_TOOL_BAR:
+        return Environment->addToolBar(parent, -1);
     default:
         // The other types come with their elements.
         return nullptr;

@@ -4,16 +4,19 @@
 #include "gui/BuiltInFont.h"
 #include "gui/CDefaultGUIElementFactory.h"
 #include "gui/CGUIButton.h"
+#include "gui/CGUIContextMenu.h"
 #include "gui/CGUIEditBox.h"
 #include "gui/CGUIFont.h"
 #include "gui/CGUIImage.h"
 #include "gui/CGUIInOutFader.h"
+#include "gui/CGUIMenu.h"
 #include "gui/CGUIMessageBox.h"
 #include "gui/CGUIModalScreen.h"
 #include "gui/CGUISkin.h"
 #include "gui/CGUISpinBox.h"
 #include "gui/CGUISpriteBank.h"
 #include "gui/CGUIStaticText.h"
+#include "gui/CGUIToolBar.h"
 #include "gui/CGUIWindow.h"
 #include "gui/EGUIEventTypes.h"
 #include "gui/GUIElementHold.h"
@@ -762,6 +765,29 @@ IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar_t* text, const core::rect<s
     CGUISpinBox* box = DUZ_NEW CGUISpinBox(text, this, parent ? parent : this, id, rectangle);
     box->drop();
     return box;
+}
+
+IGUIContextMenu* CGUIEnvironment::addContextMenu(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id)
+{
+    CGUIContextMenu* menu = DUZ_NEW CGUIContextMenu(this, parent ? parent : this, id, rectangle, true, true);
+    menu->drop();
+    return menu;
+}
+
+IGUIContextMenu* CGUIEnvironment::addMenu(IGUIElement* parent, s32 id)
+{
+    parent = parent ? parent : this;
+    const core::rect<s32>& area = parent->getAbsolutePosition();
+    CGUIMenu* menu = DUZ_NEW CGUIMenu(this, parent, id, core::rect<s32>(0, 0, area.getWidth(), area.getHeight()));
+    menu->drop();
+    return menu;
+}
+
+IGUIToolBar* CGUIEnvironment::addToolBar(IGUIElement* parent, s32 id)
+{
+    CGUIToolBar* bar = DUZ_NEW CGUIToolBar(this, parent ? parent : this, id, core::rect<s32>(0, 0, 10, 10));
+    bar->drop();
+    return bar;
 }
 
 IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fs, video::IVideoDriver* driver, IOSOperator* op)

@@ -68,6 +68,10 @@ public:
                             IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUISpinBox* addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
                             s32 id = -1) override;
+    IGUIContextMenu* addContextMenu(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                    s32 id = -1) override;
+    IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) override;
 
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
     void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) override;

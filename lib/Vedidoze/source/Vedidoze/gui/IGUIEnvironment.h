@@ -26,6 +26,7 @@ namespace gui
 {
 
 class IGUIButton;
+class IGUIContextMenu;
 class IGUIEditBox;
 class IGUIElement;
 class IGUIElementFactory;
@@ -35,6 +36,7 @@ class IGUIInOutFader;
 class IGUISpinBox;
 class IGUISpriteBank;
 class IGUIStaticText;
+class IGUIToolBar;
 class IGUIWindow;
 
 class IGUIEnvironment : public virtual IReferenceCounted
@@ -125,6 +127,14 @@ public:
     // A spin box whose edit box shows text as given.
     virtual IGUISpinBox* addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle,
                                     IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    // A context menu at rectangle's corner; it takes the focus and closes
+    // (leaves the tree) when the focus goes elsewhere.
+    virtual IGUIContextMenu* addContextMenu(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                            s32 id = -1) = 0;
+    // A menu bar along the top of parent, as wide as parent.
+    virtual IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    // A tool bar across parent, below the full-width bars there.
+    virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
 
     // Factory 0 is the environment's own.
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
