@@ -341,6 +341,28 @@ TEST_F(EditBoxDrawTest, LinesDroppedByThePasswordModeAreNeverIndexed)
     EXPECT_EQ("ab/c", narrow(e->getText()));
 }
 
+// Without an override font and a skin font the layout has nothing to
+// measure with: input still edits the text, and nothing is drawn but the
+// children.
+TEST_F(EditBoxLayoutTest, WithoutAFont)
+{
+    Skin->setFont(nullptr);
+    CGUIEditBox* e = editBox(L"ab\ncd");
+    e->setMultiLine(true);
+    e->setWordWrap(true);
+    EXPECT_TRUE(lines(e).empty());
+    Env->setFocus(e);
+    EXPECT_TRUE(press({key(35), key(38), key(40), typed(L'x'), key(37, true), key(8)}));
+    post(testsupport::guiClick(30, 30));
+    EXPECT_EQ("ab/cd", narrow(e->getText()));
+    EXPECT_GE(e->getCursorIndex(), 0);
+    EXPECT_LE(e->getCursorIndex(), 5);
+    takeLog();
+    e->draw();
+    EXPECT_TRUE(takeLog().empty());
+    e->getTextDimension();
+}
+
 TEST_F(EditBoxLayoutTest, SetMaxCutsAndKeepsTheMarksInside)
 {
     CGUIEditBox* e = editBox(nullptr);
