@@ -44,6 +44,13 @@ f32 dmfFloat(const core::stringc& field)
     return static_cast<f32>(std::strtod(field.c_str(), nullptr));
 }
 
+// a + b, held within the 32-bit range.
+s32 dmfClampedSum(s32 a, s32 b)
+{
+    const s64 sum = static_cast<s64>(a) + b;
+    return sum > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<s32>(sum);
+}
+
 // The part of a name before its first "_".
 core::stringc dmfNamePrefix(const core::stringc& name)
 {
@@ -81,21 +88,30 @@ bool dmfKindAndVersion(const StringList& lines, f32* versionOut)
 }
 
 // Calls visit(headerLine, vertexCount, faceCount, isWater) for each object
-// and answers the line after the last one.
+// and answers the line after the last one. The walk stops at a negative
+// count or an object that would run past the last line (the layout check
+// refuses such maps before they are loaded).
 template <class Visit>
 u32 dmfWalkObjects(const StringList& lines, s32 materialCount, Visit visit)
 {
+    const s64 lineCount = lines.size();
+    if (materialCount < 0 || 5 + static_cast<s64>(materialCount) > lineCount)
+        return static_cast<u32>(lineCount);
     const s32 objects = dmfInt(lines[static_cast<u32>(4 + materialCount)]);
-    u32 k = static_cast<u32>(5 + materialCount);
-    for (s32 o = 0; o < objects && k < lines.size(); ++o)
+    s64 k = 5 + static_cast<s64>(materialCount);
+    for (s32 o = 0; o < objects && k + 1 < lineCount; ++o)
     {
-        const s32 v = dmfInt(lines[k + 1]);
-        const s32 f = dmfInt(lines[k + 2 + static_cast<u32>(v)]);
-        const bool water = dmfIsWaterObject(SubdivideString(lines[k], ";"));
-        visit(k, v, f, water);
-        k += static_cast<u32>(v) + static_cast<u32>(f) + 3;
+        const s64 v = dmfInt(lines[static_cast<u32>(k + 1)]);
+        if (v < 0 || k + 2 + v >= lineCount)
+            return static_cast<u32>(lineCount);
+        const s64 f = dmfInt(lines[static_cast<u32>(k + 2 + v)]);
+        if (f < 0 || k + 2 + v + f >= lineCount)
+            return static_cast<u32>(lineCount);
+        visit(static_cast<u32>(k), static_cast<s32>(v), static_cast<s32>(f),
+              dmfIsWaterObject(SubdivideString(lines[static_cast<u32>(k)], ";")));
+        k += v + f + 3;
     }
-    return k;
+    return static_cast<u32>(k < lineCount ? k : lineCount);
 }
 
 // Why the map's lines cannot be what its counts say, or null: every line
@@ -157,7 +173,8 @@ void dmfReadFaces(const StringList& lines, u32 k, s32 v, s32 f, core::array<dmfV
         const u32 c = fields.size();
         dmfFace face;
         face.firstVert = vertices.size();
-        face.numVerts = n < 0 ? 0 : static_cast<u32>(n);
+        // A line without the fields its corners need has no corners.
+        face.numVerts = n < 0 || static_cast<s64>(c) < 3 * static_cast<s64>(n) + 2 ? 0 : static_cast<u32>(n);
         face.materialID = static_cast<u32>(dmfInt(fields[1]));
         faces.push_back(face);
         for (u32 corner = 0; corner < face.numVerts; ++corner)
@@ -231,23 +248,26 @@ bool GetDMFHeader(const StringList& lines, dmfHeader& header)
     header.ambientStrength = dmfFloat(info[2]);
 
     header.numMaterials = dmfInt(lines[3]);
-    header.numObjects = dmfInt(lines[static_cast<u32>(4 + (header.numMaterials > 0 ? header.numMaterials : 0))]);
+    const s64 objectLine = 4 + static_cast<s64>(header.numMaterials > 0 ? header.numMaterials : 0);
+    header.numObjects = objectLine < lines.size() ? dmfInt(lines[static_cast<u32>(objectLine)]) : 0;
     header.numVertices = header.numFaces = header.numWaterVertices = header.numWaterFaces = header.numLights = 0;
     if (header.numMaterials < 0)
         return true; // the layout check refuses such a map
 
     const u32 afterObjects =
         dmfWalkObjects(lines, header.numMaterials, [&](u32 k, s32 v, s32 f, bool water) {
-            (water ? header.numWaterFaces : header.numFaces) += f;
+            s32& faceCount = water ? header.numWaterFaces : header.numFaces;
+            s32& vertexCount = water ? header.numWaterVertices : header.numVertices;
+            faceCount = dmfClampedSum(faceCount, f);
             for (s32 i = 0; i < f; ++i)
             {
                 const s32 n = dmfInt(SubdivideString(lines[k + 3 + static_cast<u32>(v + i)], ";")[0]);
-                (water ? header.numWaterVertices : header.numVertices) += n > 0 ? n : 0;
+                vertexCount = dmfClampedSum(vertexCount, n > 0 ? n : 0);
             }
         });
 
     const s32 lightCount = dmfInt(lines[afterObjects]);
-    for (s32 i = 0; i < lightCount && afterObjects + 1 + static_cast<u32>(i) < lines.size(); ++i)
+    for (s32 i = 0; i < lightCount && static_cast<s64>(afterObjects) + 1 + i < lines.size(); ++i)
         if (dmfIsDynamicLight(SubdivideString(lines[afterObjects + 1 + static_cast<u32>(i)], ";")))
             ++header.numLights;
     return true;
@@ -255,6 +275,10 @@ bool GetDMFHeader(const StringList& lines, dmfHeader& header)
 
 bool GetDMFMaterials(const StringList& lines, core::array<dmfMaterial>& materials, s32 count, bool useMaterialDirs)
 {
+    // Only lines that are there can be materials.
+    const s64 available = static_cast<s64>(lines.size()) - 4;
+    if (count > available)
+        count = available > 0 ? static_cast<s32>(available) : 0;
     if (count > 0)
         materials.reallocate(materials.size() + static_cast<u32>(count));
     for (s32 i = 0; i < count; ++i)
@@ -331,7 +355,7 @@ bool GetDMFLights(const StringList& lines, core::array<dmfLight>& lights)
         return true;
     const u32 afterObjects = dmfWalkObjects(lines, materials, [](u32, s32, s32, bool) {});
     const s32 count = dmfInt(lines[afterObjects]);
-    for (s32 i = 0; i < count && afterObjects + 1 + static_cast<u32>(i) < lines.size(); ++i)
+    for (s32 i = 0; i < count && static_cast<s64>(afterObjects) + 1 + i < lines.size(); ++i)
     {
         const StringList fields = SubdivideString(lines[afterObjects + 1 + static_cast<u32>(i)], ";");
         if (!dmfIsDynamicLight(fields))
