@@ -14,6 +14,7 @@
 #include "support/ImageFileBuilders.h"
 #include "support/PakBuilder.h"
 #include "support/SpriteBankWriter.h"
+#include "support/LevelBuilders.h"
 #include "support/StlBuilder.h"
 #include "support/SwfWriter.h"
 #include "support/TexFileBuilder.h"
@@ -505,6 +506,59 @@ void makeMeshSeeds()
     writeSeed("mesh_stl", "two_facets_text.stl", stl.text("two"));
 }
 
+// ---- light-mapped levels ----
+
+void makeLevelSeeds()
+{
+    using testsupport::My3dBuilder;
+    My3dBuilder my3d;
+    My3dBuilder::Material lit;
+    lit.name = "wall";
+    lit.textures = {My3dBuilder::Texture::named("wall.jpg"), My3dBuilder::Texture::named("wall_lm.jpg")};
+    My3dBuilder::Material embedded;
+    embedded.name = "AlphaChannel-leaves";
+    embedded.index = 1;
+    embedded.transparency = 0.5f;
+    embedded.textures = {My3dBuilder::Texture::rle24(2, 2, {0x81, 0x01, 0x05, 0x02, 0x03, 0x01, 0x02, 0x03, 0x09, 0x83, 0x09}, 12)};
+    My3dBuilder::Material simple;
+    simple.name = "simple";
+    simple.index = 2;
+    simple.textures = {My3dBuilder::Texture::simple24(2, 1, {{1, {{1, 2, 3}}}, {1, {{4, 5, 6}}}}),
+                       My3dBuilder::Texture::raw24(1, 1, {7, 8, 9})};
+    my3d.materials = {lit, embedded, simple};
+    my3d.meshes = {My3dBuilder::triangleMesh(0, 2), My3dBuilder::triangleMesh(1, 1), My3dBuilder::triangleMesh(2, 3)};
+    writeSeed("mesh_my3d", "three_materials.my3d", my3d.build());
+
+    const std::string dmf = "DeleD Map File;\r\nVersion 1.0;\r\nmap;FF808080;50\r\n2\r\n"
+                            "mat;1;2;3;4;0,tex\\wall.jpg,4;6;7;0,maps\\lm.png\r\nmat;1;2;3;4;1,80FF0000,0\r\n"
+                            "2\r\nbox;0;1;0;0;0;0;0\r\n4\r\n0;0;0\r\n1;0;0\r\n1;1;0\r\n0;1;0\r\n2\r\n"
+                            "4;0;0;1;2;3;0;0;1;0;1;1;0;1;0;0;1;0;1;1;0;1\r\n3;1;0;1;2;0;0;1;0;1;1;0;0;1;0;1;1\r\n"
+                            "water_a;0;0;0;0;0;0;20,30,1.5\r\n3\r\n0;0;0\r\n1;0;0\r\n0;1;0\r\n1\r\n"
+                            "3;1;0;1;2;0;0;0;0;0;0;0;0;0;0;0;0\r\n"
+                            "1\r\n1;0;0;0;5;1;2;3;0;0;255;128;0;1;2;3;0;0;dynamic_lamp\r\n";
+    writeSeed("mesh_dmf", "box_and_water.dmf", dmf);
+
+    testsupport::CsmBuilder csm;
+    csm.version = 5;
+    csm.visGroups = {"vis"};
+    csm.lightMaps = {{2, 1, {0xFF102030, 0xFF405060}}};
+    testsupport::CsmBuilder::Surface surface;
+    surface.texture = "wall.jpg";
+    surface.lightMapId = 1;
+    surface.vertices = {{{{0, 0, 0}}}, {{{1, 0, 0}}}, {{{0, 1, 0}}}, {{{1, 1, 0}}}};
+    surface.triangles = {{{0, 1, 2}}, {{2, 1, 3}}};
+    surface.lines = 1;
+    csm.meshes = {{0, {surface, surface}}};
+    writeSeed("mesh_csm", "two_surfaces.csm", csm.build());
+
+    testsupport::LmtsBuilder lmts;
+    lmts.textures = {{"a.jpg", 0}, {"lm.png", 1}};
+    lmts.subsets = {{0, 1, 0, 1}, {1, 1, 1, 0}};
+    lmts.triangles = {{{{0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 1, 0, 1, 0}, {0, 1, 0, 0, 1, 0, 1}}},
+                      {{{0, 0, 1, 0, 0, 0, 0}, {1, 0, 1, 1, 0, 1, 0}, {0, 1, 1, 0, 1, 0, 1}}}};
+    writeSeed("mesh_lmts", "two_subsets.lmts", lmts.build());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -523,6 +577,7 @@ int main(int argc, char** argv)
     makeColladaImageSeeds();
     makeSpriteBankSeeds();
     makeMeshSeeds();
+    makeLevelSeeds();
 
     // Every target has a corpus.
     std::size_t count = 0;

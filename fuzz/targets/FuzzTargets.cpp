@@ -16,6 +16,8 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"image_png", fuzzImagePng}, {"image_jpeg", fuzzImageJpeg}, {"rawtexture", fuzzRawTexture},
     {"swf_movie", fuzzSwfMovie},         {"bcol", fuzzColladaImage},
     {"sprite_bank", fuzzSpriteBank},    {"mesh_stl", fuzzStlMesh},
+    {"mesh_my3d", fuzzMy3dMesh},        {"mesh_dmf", fuzzDmfMesh},
+    {"mesh_csm", fuzzCsmMesh},          {"mesh_lmts", fuzzLmtsMesh},
 };
 } // namespace
 

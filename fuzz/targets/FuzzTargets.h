@@ -7,6 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace duz
+{
+namespace scene
+{
+class IAnimatedMesh;
+}
+} // namespace duz
+
 namespace rookfuzz
 {
 
@@ -57,6 +65,14 @@ int fuzzSpriteBank(const std::uint8_t* data, std::size_t size);
 
 // Mesh loaders on a memory file, every buffer of the mesh walked.
 int fuzzStlMesh(const std::uint8_t* data, std::size_t size);
+// Light-mapped levels, loaded through a scene manager on the null driver.
+int fuzzMy3dMesh(const std::uint8_t* data, std::size_t size);
+int fuzzDmfMesh(const std::uint8_t* data, std::size_t size);
+int fuzzCsmMesh(const std::uint8_t* data, std::size_t size);
+int fuzzLmtsMesh(const std::uint8_t* data, std::size_t size);
+// Touches every vertex of every buffer of the first frames, aborts on an
+// index past its buffer's vertices, and drops the mesh (null is fine).
+void walkFuzzedMesh(duz::scene::IAnimatedMesh* animated);
 
 // Every target, by name.
 const FuzzTarget* fuzzTargets(std::size_t& count);

@@ -7,6 +7,7 @@
 
 #include "video/CImageLoaderWAL.h"
 #include "video/CNullDriver.h"
+#include "video/imageFileUtil.h"
 #include "video/IImage.h"
 
 namespace rookfuzz
@@ -25,6 +26,10 @@ duz::video::IVideoDriver* fuzzImageDriver(bool withWal)
     duz::video::IVideoDriver*& driver = withWal ? wal : plain;
     if (!driver)
     {
+        // 16 MiB of pixels at most: a few bytes of run-length data can
+        // legally describe an image at the engine's cap, whose decoding
+        // under the sanitizers would take seconds per input.
+        duz::video::imagefile::setMaxImageBytes(duz::u64(16) << 20);
         driver = duz::video::createNullDriver(nullptr, duz::core::dimension2d<duz::s32>(480, 320));
         if (withWal)
         {

@@ -15,9 +15,6 @@
 namespace rookfuzz
 {
 
-namespace
-{
-
 void walkFuzzedMesh(duz::scene::IAnimatedMesh* animated)
 {
     if (!animated)
@@ -59,8 +56,6 @@ void walkFuzzedMesh(duz::scene::IAnimatedMesh* animated)
     (void)sum;
     animated->drop();
 }
-
-} // namespace
 
 int fuzzStlMesh(const std::uint8_t* data, std::size_t size)
 {

@@ -37,10 +37,14 @@ duz::video::ITexture* FakeVideoDriver::findTexture(const duz::c8* filename)
 {
     if (!filename)
         return nullptr;
+    // Texture names are kept in lower case, as the driver's own are.
+    duz::core::stringc lower(filename);
+    lower.make_lower();
     for (FakeTexture* t : Textures)
-        if (t->getName() == filename)
+        if (t->getName() == lower)
             return t;
-    return nullptr;
+    // Textures made from images live in the texture manager.
+    return CNullDriver::findTexture(filename);
 }
 
 duz::video::ITexture* FakeVideoDriver::createDeviceDependentTexture(duz::video::IImage* surface,

@@ -37,12 +37,12 @@ TEST_F(Services, SceneManagerGrabsWhatItIsGivenAndMakesItsOwnMeshCache)
 
     scene::CSceneManager* smgr = DUZ_NEW scene::CSceneManager(driver, fs, cursor, nullptr, gui);
     EXPECT_EQ(1, smgr->getReferenceCount());
-    // The manager and its stock OBJ and Ogre loaders each hold the file
-    // system.
-    EXPECT_EQ(fsCount + 3, fs->getReferenceCount());
-    // The manager, its collision manager and its Ogre loader each hold the
-    // driver.
-    EXPECT_EQ(driverCount + 3, driver->getReferenceCount());
+    // The manager and its stock OBJ, Ogre, MY3D and LMTS loaders each hold
+    // the file system.
+    EXPECT_EQ(fsCount + 5, fs->getReferenceCount());
+    // The manager, its collision manager and its Ogre and LMTS loaders each
+    // hold the driver.
+    EXPECT_EQ(driverCount + 4, driver->getReferenceCount());
     EXPECT_EQ(guiCount + 1, gui->getReferenceCount());
     // The manager and its default animator factory each hold the cursor.
     EXPECT_EQ(3, cursor->getReferenceCount());

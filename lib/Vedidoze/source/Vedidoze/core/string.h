@@ -327,6 +327,14 @@ public:
         return -1;
     }
 
+    // Every toReplace becomes replaceWith.
+    void replace(T toReplace, T replaceWith)
+    {
+        for (u32 i = 0; i + 1 < used; ++i)
+            if (Array[i] == toReplace)
+                Array[i] = replaceWith;
+    }
+
     // At most length elements from begin; empty when length is not positive
     // or begin is not inside the text.
     string<T, TAlloc> subString(u32 begin, s32 length) const

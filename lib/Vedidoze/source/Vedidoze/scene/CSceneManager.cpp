@@ -31,7 +31,11 @@
 #include "scene/ISceneNodeFactory.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/loaders/CColladaMeshWriter.h"
+#include "scene/loaders/CCSMLoader.h"
+#include "scene/loaders/CDMFLoader.h"
 #include "scene/loaders/CDuzMeshFileLoader.h"
+#include "scene/loaders/CLMTSMeshFileLoader.h"
+#include "scene/loaders/CMY3DMeshFileLoader.h"
 #include "scene/loaders/CDuzMeshWriter.h"
 #include "scene/loaders/COBJMeshFileLoader.h"
 #include "scene/loaders/COgreMeshFileLoader.h"
@@ -106,6 +110,10 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     // LightWave loader is not stock: applications add it themselves.
     // External loaders follow the stock ones.
     MeshLoaderList.push_back(DUZ_NEW CDuzMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW CCSMLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW CLMTSMeshFileLoader(FileSystem, Driver, &Parameters));
+    MeshLoaderList.push_back(DUZ_NEW CMY3DMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW CDMFLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW COgreMeshFileLoader(FileSystem, Driver));
     MeshLoaderList.push_back(DUZ_NEW COBJMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CSTLMeshFileLoader());

@@ -131,7 +131,7 @@ IImage* decodeJpeg(const u8* block, u32 size, io::IReadFile* file)
     cinfo.err = jpeg_std_error(&errors.manager.pub);
     errors.manager.pub.error_exit = jpegLoaderErrorExit;
     errors.manager.pub.output_message = jpegerror::outputMessage;
-    errors.libraryBudget = static_cast<size_t>(imagefile::MaxImageBytes);
+    errors.libraryBudget = static_cast<size_t>(imagefile::maxImageBytes());
     if (setjmp(errors.manager.setjmpBuffer))
     {
         jpeg_destroy_decompress(&cinfo);
@@ -164,7 +164,7 @@ IImage* decodeJpeg(const u8* block, u32 size, io::IReadFile* file)
     // library's arrays must fit in what the output leaves of the cap; a frame
     // that needs more ends as a library error before they are allocated.
     errors.libraryBudget = static_cast<size_t>(
-        imagefile::MaxImageBytes - static_cast<u64>(cinfo.image_width) * cinfo.image_height * 3);
+        imagefile::maxImageBytes() - static_cast<u64>(cinfo.image_width) * cinfo.image_height * 3);
     cinfo.out_color_space = JCS_RGB;
     cinfo.do_fancy_upsampling = FALSE;
     cinfo.out_color_components = 3;

@@ -99,7 +99,7 @@ IImage* CImageLoaderPCX::loadImage(io::IReadFile* file) const
         return nullptr;
     }
     const u64 dataSize = stride * static_cast<u64>(height);
-    if (dataSize > imagefile::MaxImageBytes)
+    if (dataSize > imagefile::maxImageBytes())
     {
         imagefile::logFileError("PCX: image size out of range", file);
         return nullptr;
@@ -129,8 +129,8 @@ IImage* CImageLoaderPCX::loadImage(io::IReadFile* file) const
         imagefile::logFileError("PCX pixel data is truncated", file);
         return nullptr;
     }
-    if (packedSize > imagefile::MaxImageBytes)
-        packedSize = imagefile::MaxImageBytes;
+    if (packedSize > imagefile::maxImageBytes())
+        packedSize = imagefile::maxImageBytes();
     imagefile::ScopedBytes packed(imagefile::allocPixels(packedSize));
     imagefile::ScopedBytes data(imagefile::allocPixels(dataSize));
     if (!data.get() || (packedSize > 0 && !packed.get()))

@@ -38,10 +38,25 @@ bool skip(io::IReadFile* file, s64 count)
     return file->seek(static_cast<s32>(count), true);
 }
 
+namespace
+{
+u64 gMaxImageBytes = DefaultMaxImageBytes;
+}
+
+u64 maxImageBytes()
+{
+    return gMaxImageBytes;
+}
+
+void setMaxImageBytes(u64 bytes)
+{
+    gMaxImageBytes = bytes;
+}
+
 bool checkImageSize(s64 width, s64 height, u32 bytesPerPixel, const c8* format, io::IReadFile* file)
 {
     if (width > 0 && height > 0 && width <= MaxImageSide && height <= MaxImageSide &&
-        static_cast<u64>(width) * static_cast<u64>(height) * bytesPerPixel <= MaxImageBytes)
+        static_cast<u64>(width) * static_cast<u64>(height) * bytesPerPixel <= maxImageBytes())
         return true;
     char text[96];
     snprintf(text, sizeof(text), "%s: image size out of range", format);
@@ -51,7 +66,7 @@ bool checkImageSize(s64 width, s64 height, u32 bytesPerPixel, const c8* format, 
 
 u8* allocPixels(u64 count)
 {
-    if (count == 0 || count > MaxImageBytes)
+    if (count == 0 || count > maxImageBytes())
         return nullptr;
     return DUZ_NEW u8[static_cast<size_t>(count)];
 }

@@ -23,11 +23,16 @@ class IImage;
 namespace imagefile
 {
 
-// The largest image a loader makes: 2^28 bytes of pixels, each side at most
-// 32768 pixels. Real images of this engine are far smaller; anything larger
-// is taken for a lying header.
-const u64 MaxImageBytes = u64(1) << 28;
+// The largest image a loader makes: by default 2^28 bytes of pixels, each
+// side at most 32768 pixels. Real images of this engine are far smaller;
+// anything larger is taken for a lying header.
+const u64 DefaultMaxImageBytes = u64(1) << 28;
 const s64 MaxImageSide = 32768;
+u64 maxImageBytes();
+// Changes the cap for every loader (one thread). The fuzz targets lower it:
+// a small run-length file can legally describe an image at the cap, whose
+// decoding under the sanitizers takes seconds and hides real hangs.
+void setMaxImageBytes(u64 bytes);
 
 using core::be16;
 using core::be32;

@@ -1,0 +1,83 @@
+// Light-mapped level loaders: each reads a memory file named with its
+// extension through a scene manager on the null driver (they take the
+// driver and their settings from it); the textures a load made are let go
+// after each input so that they do not pile up over millions of runs.
+#include "FuzzInput.h"
+#include "FuzzTargets.h"
+
+#include "io/CFileSystem.h"
+#include "scene/CSceneManager.h"
+#include "scene/loaders/CCSMLoader.h"
+#include "scene/loaders/CDMFLoader.h"
+#include "scene/loaders/CLMTSMeshFileLoader.h"
+#include "scene/loaders/CMY3DMeshFileLoader.h"
+#include "video/CNullDriver.h"
+
+namespace rookfuzz
+{
+
+namespace
+{
+
+struct LevelFuzzServices
+{
+    LevelFuzzServices()
+        : FileSystem(duz::io::createFileSystem()),
+          Driver(duz::video::createNullDriver(FileSystem, duz::core::dimension2d<duz::s32>(480, 320))),
+          SceneManager(new duz::scene::CSceneManager(Driver, FileSystem, nullptr))
+    {
+    }
+    duz::io::IFileSystem* FileSystem;
+    duz::video::IVideoDriver* Driver;
+    duz::scene::CSceneManager* SceneManager;
+};
+
+// Made once for the process: a scene manager per input would cost more
+// than the loads.
+LevelFuzzServices& levelFuzzServices()
+{
+    static LevelFuzzServices* services = new LevelFuzzServices();
+    return *services;
+}
+
+template <class Loader>
+int fuzzLevel(Loader& loader, const std::uint8_t* data, std::size_t size, const char* name)
+{
+    FuzzMemoryFile file(data, size, name);
+    walkFuzzedMesh(loader.createMesh(file.get()));
+    levelFuzzServices().Driver->removeAllTextures();
+    return 0;
+}
+
+} // namespace
+
+int fuzzMy3dMesh(const std::uint8_t* data, std::size_t size)
+{
+    LevelFuzzServices& s = levelFuzzServices();
+    static duz::scene::CMY3DMeshFileLoader* loader = new duz::scene::CMY3DMeshFileLoader(s.SceneManager, s.FileSystem);
+    return fuzzLevel(*loader, data, size, "fuzz.my3d");
+}
+
+int fuzzDmfMesh(const std::uint8_t* data, std::size_t size)
+{
+    LevelFuzzServices& s = levelFuzzServices();
+    static duz::scene::CDMFLoader* loader = new duz::scene::CDMFLoader(s.SceneManager, s.FileSystem);
+    return fuzzLevel(*loader, data, size, "fuzz.dmf");
+}
+
+int fuzzCsmMesh(const std::uint8_t* data, std::size_t size)
+{
+    LevelFuzzServices& s = levelFuzzServices();
+    static duz::scene::CCSMLoader* loader = new duz::scene::CCSMLoader(s.SceneManager, s.FileSystem);
+    return fuzzLevel(*loader, data, size, "fuzz.csm");
+}
+
+int fuzzLmtsMesh(const std::uint8_t* data, std::size_t size)
+{
+    LevelFuzzServices& s = levelFuzzServices();
+    static duz::scene::CLMTSMeshFileLoader* loader =
+        new duz::scene::CLMTSMeshFileLoader(s.FileSystem, s.Driver, s.SceneManager->getParameters());
+    return fuzzLevel(*loader, data, size, "fuzz.lmts");
+}
+
+} // namespace rookfuzz
