@@ -4,6 +4,7 @@
 #include "video/IImage.h"
 #include "video/imageFileUtil.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -15,11 +16,13 @@ namespace video
 namespace
 {
 // Formats one piece of text into the 70-byte buffer and writes it.
-template <typename... Args>
-bool writeText(io::IWriteFile* file, const char* format, Args... args)
+__attribute__((format(printf, 2, 3))) bool ppmWriteText(io::IWriteFile* file, const char* format, ...)
 {
     char text[70];
-    const int length = std::snprintf(text, sizeof(text), format, args...);
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
     if (length < 0 || length >= static_cast<int>(sizeof(text)))
         return false;
     return imagefile::writeExact(file, text, static_cast<u32>(length));
@@ -37,8 +40,8 @@ bool CImageWriterPPM::writeImage(io::IWriteFile* file, IImage* image, u32 param)
     if (!file || !image)
         return false;
     const core::dimension2d<s32> size = image->getDimension();
-    if (!writeText(file, "P3\n") || !writeText(file, "%d %d\n", size.Width, size.Height) ||
-        !writeText(file, "255\n"))
+    if (!ppmWriteText(file, "P3\n") || !ppmWriteText(file, "%d %d\n", size.Width, size.Height) ||
+        !ppmWriteText(file, "255\n"))
         return false;
 
     u32 n = 0;
@@ -47,7 +50,7 @@ bool CImageWriterPPM::writeImage(io::IWriteFile* file, IImage* image, u32 param)
         for (s32 x = 0; x < size.Width; ++x, ++n)
         {
             const SColor c = image->getPixel(static_cast<u32>(x), static_cast<u32>(y));
-            if (!writeText(file, "%.3u %.3u %.3u%s", c.getRed(), c.getGreen(), c.getBlue(),
+            if (!ppmWriteText(file, "%.3u %.3u %.3u%s", c.getRed(), c.getGreen(), c.getBlue(),
                            (n % 5 == 4) ? "\n" : "  "))
                 return false;
         }

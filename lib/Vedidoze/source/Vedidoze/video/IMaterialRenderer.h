@@ -12,7 +12,7 @@ namespace duz
 namespace video
 {
 
-struct SMaterial;
+class SMaterial;
 class IMaterialRendererServices;
 
 class IMaterialRenderer : public virtual IReferenceCounted
