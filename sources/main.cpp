@@ -1,12 +1,13 @@
 // Until the game's entry point exists, the program opens the engine's device
 // (480×320, 16-bit, the OpenGL ES driver) and shows a test frame: a textured
-// cube lit by a light node and turning a little each frame, drawn by the
-// device's scene manager from a camera node, under a clear colour, filled
-// rectangles and a textured image drawn by the driver, with the GUI on top (a bordered text in the built-in font, a fade in from
+// cube lit by a light node and turning a little each frame beside a fountain
+// of particles, drawn by the device's scene manager from a camera node, under
+// a clear colour, filled rectangles and a textured image drawn by the driver,
+// with the GUI on top (a bordered text in the built-in font, a fade in from
 // black over the first second, a window with an image and a button that
-// opens a modal message box, an edit box, a spin box, a menu bar whose
-// items print their command numbers and a tool bar of image buttons), until
-// the window is closed. A click goes to the
+// opens a modal message box, an edit box, a spin box, a menu bar whose items
+// print their command numbers and a tool bar of image buttons), until the
+// window is closed. A click goes to the
 // GUI first; one the GUI does not take picks the scene node under it and says
 // which. When ROOKMERE_SCREENSHOT names a file, it draws frames until the fade
 // is over, writes the last one there as PNG and exits.
@@ -27,6 +28,10 @@
 #include "os/CLogger.h"
 #include "os/os.h"
 #include "scene/IMeshSceneNode.h"
+#include "scene/IParticleBoxEmitter.h"
+#include "scene/IParticleFadeOutAffector.h"
+#include "scene/IParticleGravityAffector.h"
+#include "scene/IParticleSystemSceneNode.h"
 #include "scene/ISceneCollisionManager.h"
 #include "scene/ISceneManager.h"
 #include "video/IImage.h"
@@ -136,6 +141,54 @@ video::ITexture* makeTestTexture(video::IVideoDriver* driver)
     return texture;
 }
 
+// A soft round drop of light: white at the centre, black at the rim.
+video::ITexture* makeDropTexture(video::IVideoDriver* driver)
+{
+    const s32 size = 16;
+    video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, core::dimension2d<s32>(size, size));
+    if (!image)
+        return nullptr;
+    for (s32 y = 0; y < size; ++y)
+        for (s32 x = 0; x < size; ++x)
+        {
+            const f32 dx = (static_cast<f32>(x) + 0.5f) / (size * 0.5f) - 1.0f;
+            const f32 dy = (static_cast<f32>(y) + 0.5f) / (size * 0.5f) - 1.0f;
+            const f32 d = 1.0f - (dx * dx + dy * dy);
+            const u32 v = d <= 0.0f ? 0u : static_cast<u32>(255.0f * d);
+            image->setPixel(static_cast<u32>(x), static_cast<u32>(y), video::SColor(255, v, v, v));
+        }
+    video::ITexture* texture = driver->addTexture("test-frame-drop", image);
+    image->drop();
+    return texture;
+}
+
+// A fountain of particles rising on the right of the cube: a box emitter
+// throwing drops upward, gravity turning them back down within 1.2 s and a
+// fade to black over their last half second, added onto the picture so the
+// black is no colour at all.
+void addFountain(scene::ISceneManager* smgr)
+{
+    scene::IParticleSystemSceneNode* fountain =
+        smgr->addParticleSystemSceneNode(false, nullptr, 0, core::vector3df(-25, -6, 40));
+    fountain->setName("fountain");
+    scene::IParticleEmitter* emitter = fountain->createBoxEmitter(
+        core::aabbox3df(-1.5f, 0, -1.5f, 1.5f, 1, 1.5f), core::vector3df(0.0f, 0.06f, 0.0f), 120, 160,
+        video::SColor(255, 120, 180, 255), video::SColor(255, 220, 240, 255), 1200, 1500, 12);
+    fountain->setEmitter(emitter);
+    emitter->drop();
+    scene::IParticleAffector* gravity = fountain->createGravityAffector(core::vector3df(0.0f, -0.06f, 0.0f), 1200);
+    fountain->addAffector(gravity);
+    gravity->drop();
+    scene::IParticleAffector* fade = fountain->createFadeOutParticleAffector(video::SColor(0, 0, 0, 0), 500);
+    fountain->addAffector(fade);
+    fade->drop();
+    fountain->setParticleSize(core::dimension2d<f32>(1.6f, 1.6f));
+    video::SMaterial& material = fountain->getMaterial(0);
+    material.setFlag(video::EMF_LIGHTING, false);
+    material.setTexture(0, makeDropTexture(smgr->getVideoDriver()));
+    material.setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
+}
+
 // A camera at the origin looking along +z, a light above and behind it and
 // the textured cube 40 units ahead. Returns the cube (held by the scene).
 scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* texture)
@@ -149,6 +202,7 @@ scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* t
         smgr->addCubeSceneNode(16.0f, nullptr, kPickableId, core::vector3df(0, 0, 40));
     cube->setName("test cube");
     cube->getMaterial(0).setTexture(0, texture);
+    addFountain(smgr);
     return cube;
 }
 

@@ -215,8 +215,9 @@ TEST_F(ParticleSystemNodeTest, OnlyANodeWithParticlesIsDrawnInOneCallOfItsQuads)
     EXPECT_EQ(indices, d.indices);
     EXPECT_TRUE(d.world.isIdentity()) << "global particles are drawn in world space";
     // Camera at the origin looking along +z with up +y: its view x axis is
-    // -x, its y axis +y, so the quad's corners in order are:
-    const core::vector3df corners[] = {{2.5f, -2.5f, 50}, {2.5f, 2.5f, 50}, {-2.5f, 2.5f, 50}, {-2.5f, -2.5f, 50}};
+    // -x, its y axis +y, so the quad's corners in order (top left, bottom
+    // left, bottom right, top right on screen) are:
+    const core::vector3df corners[] = {{2.5f, 2.5f, 50}, {2.5f, -2.5f, 50}, {-2.5f, -2.5f, 50}, {-2.5f, 2.5f, 50}};
     const core::vector2df uv[] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     for (u32 i = 0; i < 4; ++i)
     {
@@ -227,15 +228,84 @@ TEST_F(ParticleSystemNodeTest, OnlyANodeWithParticlesIsDrawnInOneCallOfItsQuads)
         EXPECT_EQ(0xff102030u, d.vertices[i].Color.color);
     }
 
-    // Up-facing quads lie across the camera's up vector.
+    // Up-facing quads lie across the camera's up vector, their first corner
+    // on the left and away from the camera.
     Driver->Draws.clear();
     node->setBillboardType(EPBT_UP_FACING);
     Manager->drawAll();
     ASSERT_EQ(1u, Driver->Draws.size());
     for (u32 i = 0; i < 4; ++i)
         EXPECT_NEAR(0.0f, Driver->Draws[0].vertices[i].Pos.Y, 1e-4f) << i;
-    EXPECT_NEAR(2.5f * std::sqrt(2.0f),
-                (Driver->Draws[0].vertices[0].Pos - core::vector3df(0, 0, 50)).getLength(), 1e-4f);
+    EXPECT_NEAR(0.0f, (Driver->Draws[0].vertices[0].Pos - core::vector3df(2.5f, 0, 52.5f)).getLength(), 1e-4f);
+}
+
+// The driver keeps triangles that turn clockwise on screen (the GL's front
+// face is set so) and culls the rest under the default material: every
+// particle quad must show its front to the camera, whichever way the camera
+// looks and for both billboard types, or a particle system draws nothing.
+TEST_F(ParticleSystemNodeTest, QuadsTurnTheirFrontToTheCamera)
+{
+    CParticleSystemSceneNode* node = addStillNode(core::vector3df(3, 4, 5));
+    node->doParticleSystem(1000);
+    node->doParticleSystem(1100);
+    ASSERT_EQ(1u, node->getNumberOfParticles());
+    EXPECT_TRUE(node->getMaterial(0).getFlag(video::EMF_BACK_FACE_CULLING));
+
+    struct View
+    {
+        core::vector3df position;
+        core::vector3df up;
+    };
+    // Around the particle at (3, 4, 5), the up-facing ones from above.
+    const View views[] = {{{3, 4, -50}, {0, 1, 0}},  {{60, 4, 5}, {0, 1, 0}},    {{3, 4, 80}, {0, 1, 0}},
+                          {{-40, 30, -20}, {0, 1, 0}}, {{3, 4, -50}, {1, 1, 0}}, {{3, 60, 0}, {0, 1, 0}},
+                          {{40, 50, 30}, {0, 1, 0}}};
+    for (E_PARTICLE_BILLBOARD_TYPE type : {EPBT_CAMERA_FACING, EPBT_UP_FACING})
+        for (const View& view : views)
+        {
+            if (type == EPBT_UP_FACING && view.position.Y <= 4)
+                continue; // a flat quad at eye height shows no face
+            SCOPED_TRACE(testing::Message() << "type " << type << " from " << view.position.X << ", "
+                                            << view.position.Y << ", " << view.position.Z);
+            node->setBillboardType(type);
+            Camera->setPosition(view.position);
+            Camera->setTarget(core::vector3df(3, 4, 5));
+            Camera->setUpVector(view.up);
+            Camera->updateAbsolutePosition();
+            Driver->Draws.clear();
+            Manager->drawAll();
+            ASSERT_EQ(1u, Driver->Draws.size());
+            const auto& d = Driver->Draws[0];
+            const SViewFrustum* frustum = Camera->getViewFrustum();
+            const core::matrix4& V = frustum->Matrices[SViewFrustum::ETS_VIEW_SLOT];
+            const core::matrix4& P = frustum->Matrices[SViewFrustum::ETS_PROJECTION_SLOT];
+            // Screen position of a corner, y up, as the GL computes it.
+            auto screen = [&](const core::vector3df& p) {
+                const f32 e[3] = {p.X * V[0] + p.Y * V[4] + p.Z * V[8] + V[12],
+                                  p.X * V[1] + p.Y * V[5] + p.Z * V[9] + V[13],
+                                  p.X * V[2] + p.Y * V[6] + p.Z * V[10] + V[14]};
+                const f32 x = e[0] * P[0] + e[1] * P[4] + e[2] * P[8] + P[12];
+                const f32 y = e[0] * P[1] + e[1] * P[5] + e[2] * P[9] + P[13];
+                const f32 w = e[0] * P[3] + e[1] * P[7] + e[2] * P[11] + P[15];
+                return core::vector2df(x / w, y / w);
+            };
+            for (u32 t = 0; t < 2; ++t)
+            {
+                const core::vector2df a = screen(d.vertices[d.indices[3 * t]].Pos);
+                const core::vector2df b = screen(d.vertices[d.indices[3 * t + 1]].Pos);
+                const core::vector2df c = screen(d.vertices[d.indices[3 * t + 2]].Pos);
+                const f32 turn = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+                EXPECT_LT(turn, 0.0f) << "triangle " << t << " turns counter-clockwise";
+            }
+            if (type == EPBT_CAMERA_FACING)
+            {
+                // The texture's first row (v = 0) is the top edge.
+                const core::vector2df top = screen(d.vertices[0].Pos);
+                const core::vector2df bottom = screen(d.vertices[1].Pos);
+                EXPECT_EQ(0.0f, d.vertices[0].TCoords.Y);
+                EXPECT_GT(top.Y, bottom.Y);
+            }
+        }
 }
 
 TEST_F(ParticleSystemNodeTest, SizeSpinAndTransparencyShapeTheDrawnQuadOnly)
@@ -260,9 +330,9 @@ TEST_F(ParticleSystemNodeTest, SizeSpinAndTransparencyShapeTheDrawnQuadOnly)
     ASSERT_EQ(2u, Driver->Draws.size());
     const auto& d = Driver->Draws[1];
     EXPECT_EQ(core::vector3df(0, 0, 50), d.world.getTranslation()) << "local particles move with the node";
-    // Edge 2, a quarter turn after 250 ms: the first corner (1, -1) turns
-    // about the view vector to (1, 1).
-    EXPECT_NEAR(1.0f, d.vertices[0].Pos.X, 1e-4f);
+    // Edge 2, a quarter turn after 250 ms: the first corner (1, 1) turns
+    // about the view vector to (-1, 1).
+    EXPECT_NEAR(-1.0f, d.vertices[0].Pos.X, 1e-4f);
     EXPECT_NEAR(1.0f, d.vertices[0].Pos.Y, 1e-4f);
     EXPECT_NEAR(0.0f, d.vertices[0].Pos.Z, 1e-4f);
     // Half way to the fade target on every render, not compounding.

@@ -11,6 +11,8 @@
 #include "scene/CSceneManager.h"
 #include "video/CEGLContext.h"
 #include "video/COpenGLESDriver.h"
+#include "video/IImage.h"
+#include "video/ITexture.h"
 #include "video/SGLFunctions.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +86,58 @@ TEST_F(ParticlePixelTest, StillParticleCoversItsProjectedSquare)
         EXPECT_FALSE(lit(kParticleSceneWidth / 2 + 44, cy));
         node->remove();
     }
+}
+
+// Under the default material (back faces culled, depth tested) a textured
+// particle shows, with its texture upright and not mirrored. Quads that
+// turned their back to the camera drew nothing at all here.
+TEST_F(ParticlePixelTest, TexturedParticleShowsUprightUnderTheDefaultMaterial)
+{
+    // Quadrants as the image is stored (top row first): red, blue over
+    // green, white.
+    IImage* image = driver->createImage(ECF_A8R8G8B8, core::dimension2d<s32>(16, 16));
+    ASSERT_NE(nullptr, image);
+    const SColor quadrants[4] = {SColor(255, 255, 0, 0), SColor(255, 0, 0, 255), SColor(255, 0, 255, 0),
+                                 SColor(255, 255, 255, 255)};
+    for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x)
+            image->setPixel(x, y, quadrants[(y < 8 ? 0 : 2) + (x < 8 ? 0 : 1)]);
+    ITexture* texture = driver->addTexture("particle-quadrants", image);
+    image->drop();
+    ASSERT_NE(nullptr, texture);
+
+    auto* node = static_cast<CParticleSystemSceneNode*>(
+        manager->addParticleSystemSceneNode(false, nullptr, -1, core::vector3df(0, 0, 50)));
+    IParticleEmitter* e = node->createPointEmitter(core::vector3df(0, 0, 0), 100, 100, SColor(255, 255, 255, 255),
+                                                   SColor(255, 255, 255, 255), 100000, 100000, 0);
+    node->setEmitter(e);
+    e->drop();
+    node->setParticleSize(core::dimension2d<f32>(20.0f, 20.0f));
+    SMaterial& m = node->getMaterial(0);
+    ASSERT_TRUE(m.getFlag(EMF_BACK_FACE_CULLING));
+    m.setFlag(EMF_LIGHTING, false);
+    m.setTexture(0, texture);
+    node->updateAbsolutePosition();
+    node->doParticleSystem(1000);
+    node->doParticleSystem(1100);
+    ASSERT_EQ(1u, node->getNumberOfParticles());
+    drawFrame(3);
+
+    // Half an edge is 10 / 50 * 110 = 22 pixels; the quadrants' centres lie
+    // 11 pixels from the particle's.
+    const int cx = kParticleSceneWidth / 2, cy = kParticleSceneHeight / 2;
+    struct Probe
+    {
+        int dx, dy;
+        u32 r, g, b;
+    };
+    const Probe probes[] = {{-11, -11, 255, 0, 0}, {11, -11, 0, 0, 255}, {-11, 11, 0, 255, 0}, {11, 11, 255, 255, 255}};
+    for (const Probe& p : probes)
+    {
+        SCOPED_TRACE(testing::Message() << p.dx << ", " << p.dy);
+        EXPECT_NEAR(p.r, channel(cx + p.dx, cy + p.dy, 0), 8u);
+        EXPECT_NEAR(p.g, channel(cx + p.dx, cy + p.dy, 1), 8u);
+        EXPECT_NEAR(p.b, channel(cx + p.dx, cy + p.dy, 2), 8u);
+    }
+    node->remove();
 }

@@ -398,7 +398,7 @@ void CParticleSystemSceneNode::render(void* renderData)
         if (h.getLengthSQ() != 0.0f)
             h.normalize();
         h *= width * 0.5f;
-        v = h.crossProduct(u);
+        v = u.crossProduct(h);
         if (v.getLengthSQ() != 0.0f)
             v.normalize();
         v *= height * 0.5f;
@@ -410,9 +410,16 @@ void CParticleSystemSceneNode::render(void* renderData)
         h.set(view[0], view[4], view[8]);
         h *= width * 0.5f;
         v.set(view[1], view[5], view[9]);
-        v *= -height * 0.5f;
+        v *= height * 0.5f;
         n.set(view[2], view[6], view[10]);
     }
+    // h runs to the screen's right and v to its top (the camera's x axis is
+    // z × up), so the corners p - h + v, p - h - v, p + h - v, p + h + v go
+    // top left, bottom left, bottom right, top right: the triangles 0 2 1
+    // and 0 3 2 turn clockwise on screen, the side back-face culling keeps,
+    // and the texture's first row lies at the top, as on a billboard. With v
+    // the other way round every quad showed its back and was culled under
+    // the default material.
 
     reallocateBuffers();
 
