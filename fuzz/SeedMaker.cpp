@@ -559,6 +559,39 @@ void makeLevelSeeds()
     writeSeed("mesh_lmts", "two_subsets.lmts", lmts.build());
 }
 
+// ---- terrain height maps: a mode byte, then the file ----
+
+void makeTerrainSeeds()
+{
+    // 17 × 17 samples of 8 bits (mode 0x04: patch size 17) and 9 × 9 of 16
+    // bits smoothed once (mode 0x11).
+    Bytes raw8 = {0x04};
+    for (int i = 0; i < 17 * 17; ++i)
+        raw8.push_back(static_cast<std::uint8_t>((i * 7) % 97));
+    writeSeed("terrain", "raw8_17.raw", raw8);
+    Bytes raw16 = {0x11};
+    for (int i = 0; i < 9 * 9; ++i)
+    {
+        raw16.push_back(static_cast<std::uint8_t>(i * 13));
+        raw16.push_back(static_cast<std::uint8_t>(i / 40));
+    }
+    writeSeed("terrain", "raw16_9.raw", raw16);
+    // A 9 × 9 grey TGA (mode 0x03).
+    imgfix::TgaDesc tga;
+    tga.width = tga.height = 9;
+    tga.depth = 24;
+    for (int i = 0; i < 81; ++i)
+    {
+        imgfix::Pixel p;
+        p.r = p.g = p.b = static_cast<std::uint8_t>(i * 3);
+        tga.pixels.push_back(p);
+    }
+    Bytes image = {0x03};
+    const imgfix::Bytes file = imgfix::buildTGA(tga);
+    image.insert(image.end(), file.begin(), file.end());
+    writeSeed("terrain", "grey_9.tga", image);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -578,6 +611,7 @@ int main(int argc, char** argv)
     makeSpriteBankSeeds();
     makeMeshSeeds();
     makeLevelSeeds();
+    makeTerrainSeeds();
 
     // Every target has a corpus.
     std::size_t count = 0;

@@ -1,16 +1,16 @@
 // Until the game's entry point exists, the program opens the engine's device
 // (480×320, 16-bit, the OpenGL ES driver) and shows a test frame: a textured
 // cube lit by a light node and turning a little each frame beside a fountain
-// of particles, drawn by the device's scene manager from a camera node, under
-// a clear colour, filled rectangles and a textured image drawn by the driver,
-// with the GUI on top (a bordered text in the built-in font, a fade in from
-// black over the first second, a window with an image and a button that
-// opens a modal message box, an edit box, a spin box, a menu bar whose items
-// print their command numbers and a tool bar of image buttons), until the
-// window is closed. A click goes to the
-// GUI first; one the GUI does not take picks the scene node under it and says
-// which. When ROOKMERE_SCREENSHOT names a file, it draws frames until the fade
-// is over, writes the last one there as PNG and exits.
+// of particles, over a terrain from a generated height map, drawn by the
+// device's scene manager from a camera node, under a clear colour, filled
+// rectangles and a textured image drawn by the driver, with the GUI on top (a
+// bordered text in the built-in font, a fade in from black over the first
+// second, a window with an image and a button that opens a modal message box,
+// an edit box, a spin box, a menu bar whose items print their command numbers
+// and a tool bar of image buttons), until the window is closed. A click goes
+// to the GUI first; one the GUI does not take picks the scene node under it
+// and says which. When ROOKMERE_SCREENSHOT names a file, it draws frames until
+// the fade is over, writes the last one there as PNG and exits.
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
 #include "gui/CGUIMessageBox.h"
@@ -25,6 +25,7 @@
 #include "gui/IGUIStaticText.h"
 #include "gui/IGUIToolBar.h"
 #include "gui/IGUIWindow.h"
+#include "io/IReadFile.h"
 #include "os/CLogger.h"
 #include "os/os.h"
 #include "scene/IMeshSceneNode.h"
@@ -34,11 +35,13 @@
 #include "scene/IParticleSystemSceneNode.h"
 #include "scene/ISceneCollisionManager.h"
 #include "scene/ISceneManager.h"
+#include "scene/ITerrainSceneNode.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 #include "video/SMaterial.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -189,6 +192,32 @@ void addFountain(scene::ISceneManager* smgr)
     material.setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
 }
 
+// Ground under the cube: a terrain from a height map the program makes (65
+// × 65 samples of gentle hills), textured with the test image and its detail
+// thinning with the distance to the camera.
+void addGround(scene::ISceneManager* smgr, video::ITexture* texture)
+{
+    const s32 size = 65;
+    u8* heights = DUZ_NEW u8[size * size];
+    for (s32 row = 0; row < size; ++row)
+        for (s32 column = 0; column < size; ++column)
+        {
+            const f32 hills = std::sin(static_cast<f32>(row) * 0.21f) * std::cos(static_cast<f32>(column) * 0.17f);
+            heights[row * size + column] = static_cast<u8>(60.0f + 50.0f * hills);
+        }
+    io::IReadFile* file = io::createMemoryReadFile(heights, size * size, "generated-ground.raw", true);
+    scene::ITerrainSceneNode* ground = smgr->addTerrainSceneNode(
+        static_cast<io::IReadFile*>(nullptr), nullptr, 0, core::vector3df(-128, -40, -20), core::vector3df(0, 0, 0),
+        core::vector3df(4.0f, 0.15f, 4.0f), video::SColor(255, 255, 255, 255), 4, scene::ETPS_17, 1, true);
+    if (ground && ground->loadHeightMapRAW(file, 8, video::SColor(255, 255, 255, 255), 1))
+    {
+        ground->setName("ground");
+        ground->getMaterial(0).setTexture(0, texture);
+        ground->scaleTexture(16.0f, 0.0f);
+    }
+    file->drop();
+}
+
 // A camera at the origin looking along +z, a light above and behind it and
 // the textured cube 40 units ahead. Returns the cube (held by the scene).
 scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* texture)
@@ -203,6 +232,7 @@ scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* t
     cube->setName("test cube");
     cube->getMaterial(0).setTexture(0, texture);
     addFountain(smgr);
+    addGround(smgr, texture);
     return cube;
 }
 

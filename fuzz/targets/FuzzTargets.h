@@ -73,6 +73,8 @@ int fuzzLmtsMesh(const std::uint8_t* data, std::size_t size);
 // Touches every vertex of every buffer of the first frames, aborts on an
 // index past its buffer's vertices, and drops the mesh (null is fine).
 void walkFuzzedMesh(duz::scene::IAnimatedMesh* animated);
+// Terrain height maps (RAW or image, by the first byte), loaded and queried.
+int fuzzTerrain(const std::uint8_t* data, std::size_t size);
 
 // Every target, by name.
 const FuzzTarget* fuzzTargets(std::size_t& count);

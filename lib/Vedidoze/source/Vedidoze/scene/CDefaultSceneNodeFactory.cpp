@@ -6,6 +6,7 @@
 #include "scene/ILightSceneNode.h"
 #include "scene/IParticleSystemSceneNode.h"
 #include "scene/IMeshSceneNode.h"
+#include "scene/ITerrainSceneNode.h"
 #include "scene/ISceneManager.h"
 
 #include <cstring>
@@ -69,8 +70,11 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, IScene
         return Manager->addBillboardSceneNode(parent, core::dimension2d<f32>(10.0f, 10.0f), zero, -1, white, white);
     case ESNT_PARTICLE_SYSTEM:
         return Manager->addParticleSystemSceneNode(true, parent, -1, zero, zero, one);
+    case ESNT_TERRAIN:
+        return Manager->addTerrainSceneNode(static_cast<const c8*>(nullptr), parent, -1, zero, zero, one, white, 4,
+                                            ETPS_17, 0, true);
     // Text needs a font and water a mesh, which the defaults do not give;
-    // a shadow volume needs a mesh node to cast it. The terrain, sky box,
+    // a shadow volume needs a mesh node to cast it. The sky box,
     // oct-tree, animated mesh and camera-controller nodes
     // join with their own node classes.
     default:

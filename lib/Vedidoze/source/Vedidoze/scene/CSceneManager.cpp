@@ -20,6 +20,7 @@
 #include "scene/CSphereSceneNode.h"
 #include "scene/CMeshCache.h"
 #include "scene/CParticleSystemSceneNode.h"
+#include "scene/CTerrainSceneNode.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/CMetaTriangleSelector.h"
 #include "scene/COctTreeTriangleSelector.h"
@@ -194,6 +195,57 @@ IParticleSystemSceneNode* CSceneManager::addParticleSystemSceneNode(bool withDef
     CParticleSystemSceneNode* node = DUZ_NEW CParticleSystemSceneNode(withDefaultEmitter, id, position, rotation, scale);
     parent->addChild(node);
     node->drop();
+    return node;
+}
+
+ITerrainSceneNode* CSceneManager::addTerrainSceneNode(io::IReadFile* heightMapFile, ISceneNode* parent, s32 id,
+                                                     const core::vector3df& position,
+                                                     const core::vector3df& rotation,
+                                                     const core::vector3df& scale, video::SColor vertexColor,
+                                                     s32 maxLOD, E_TERRAIN_PATCH_SIZE patchSize, s32 smoothFactor,
+                                                     bool addAlsoIfHeightmapEmpty)
+{
+    if (!heightMapFile && !addAlsoIfHeightmapEmpty)
+    {
+        os::Printer::log("Could not load terrain, because file could not be opened.", ELL_ERROR);
+        return nullptr;
+    }
+    if (!parent)
+        parent = getRootSceneNode();
+    core::quaternion q(rotation);
+    q.normalize();
+    CTerrainSceneNode* node = DUZ_NEW CTerrainSceneNode(FileSystem, id, maxLOD, patchSize, position, q, scale);
+    parent->addChild(node);
+    if (node->loadHeightMap(heightMapFile, vertexColor, smoothFactor) || addAlsoIfHeightmapEmpty)
+    {
+        node->drop();
+        return node;
+    }
+    node->remove();
+    node->drop();
+    return nullptr;
+}
+
+ITerrainSceneNode* CSceneManager::addTerrainSceneNode(const c8* heightMapFileName, ISceneNode* parent, s32 id,
+                                                     const core::vector3df& position,
+                                                     const core::vector3df& rotation,
+                                                     const core::vector3df& scale, video::SColor vertexColor,
+                                                     s32 maxLOD, E_TERRAIN_PATCH_SIZE patchSize, s32 smoothFactor,
+                                                     bool addAlsoIfHeightmapEmpty)
+{
+    io::IReadFile* file =
+        FileSystem && heightMapFileName && *heightMapFileName ? FileSystem->createAndOpenFile(heightMapFileName)
+                                                              : nullptr;
+    if (!file && !addAlsoIfHeightmapEmpty)
+    {
+        os::Printer::log("Could not load terrain, because file could not be opened.",
+                         heightMapFileName ? heightMapFileName : "", ELL_ERROR);
+        return nullptr;
+    }
+    ITerrainSceneNode* node = addTerrainSceneNode(file, parent, id, position, rotation, scale, vertexColor, maxLOD,
+                                                  patchSize, smoothFactor, addAlsoIfHeightmapEmpty);
+    if (file)
+        file->drop();
     return node;
 }
 

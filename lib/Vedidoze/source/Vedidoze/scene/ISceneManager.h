@@ -8,6 +8,7 @@
 #include "core/dimension2d.h"
 #include "core/vector3d.h"
 #include "scene/ESceneNodeTypes.h"
+#include "scene/ETerrainElements.h"
 #include "scene/IMeshWriter.h"
 #include "scene/ISceneNodeAnimator.h"
 #include "video/SColor.h"
@@ -45,6 +46,7 @@ class IMeshManipulator;
 class ISceneCollisionManager;
 class ISceneNode;
 class IParticleSystemSceneNode;
+class ITerrainSceneNode;
 class ITriangleSelector;
 class ISceneNodeAnimatorFactory;
 class ISceneNodeFactory;
@@ -262,6 +264,25 @@ public:
         const core::vector3df& position = core::vector3df(0, 0, 0),
         const core::vector3df& rotation = core::vector3df(0, 0, 0),
         const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) = 0;
+
+    // A terrain under parent (the root when null) from the height map in the
+    // named file or the open file, rotation in radians. Without a height map
+    // the node is made only with addAlsoIfHeightmapEmpty. The parent holds
+    // the node; the caller does not own it.
+    virtual ITerrainSceneNode* addTerrainSceneNode(
+        const c8* heightMapFileName, ISceneNode* parent = nullptr, s32 id = -1,
+        const core::vector3df& position = core::vector3df(0.0f, 0.0f, 0.0f),
+        const core::vector3df& rotation = core::vector3df(0.0f, 0.0f, 0.0f),
+        const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f),
+        video::SColor vertexColor = video::SColor(255, 255, 255, 255), s32 maxLOD = 5,
+        E_TERRAIN_PATCH_SIZE patchSize = ETPS_17, s32 smoothFactor = 0, bool addAlsoIfHeightmapEmpty = false) = 0;
+    virtual ITerrainSceneNode* addTerrainSceneNode(
+        io::IReadFile* heightMapFile, ISceneNode* parent = nullptr, s32 id = -1,
+        const core::vector3df& position = core::vector3df(0.0f, 0.0f, 0.0f),
+        const core::vector3df& rotation = core::vector3df(0.0f, 0.0f, 0.0f),
+        const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f),
+        video::SColor vertexColor = video::SColor(255, 255, 255, 255), s32 maxLOD = 5,
+        E_TERRAIN_PATCH_SIZE patchSize = ETPS_17, s32 smoothFactor = 0, bool addAlsoIfHeightmapEmpty = false) = 0;
 };
 
 } // namespace scene
