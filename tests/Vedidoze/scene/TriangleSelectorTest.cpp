@@ -192,8 +192,8 @@ TEST(BoundingBoxTriangleSelector, TwelveTrianglesOfTheCurrentBox)
     auto tris = selectorAnswerAll(selector, 12);
     ASSERT_EQ(tris.size(), 12u);
     expectSelectorPoint(core::vector3df(0, 2, 3), tris[0].pointA, "A");
-    expectSelectorPoint(core::vector3df(0, 0, 0), tris[0].pointB, "B");
-    expectSelectorPoint(core::vector3df(0, 0, 3), tris[0].pointC, "C");
+    expectSelectorPoint(core::vector3df(0, 0, 3), tris[0].pointB, "B");
+    expectSelectorPoint(core::vector3df(0, 0, 0), tris[0].pointC, "C");
 
     // The box and the placement are read at each query.
     node->Box = core::aabbox3d<f32>(-1, -1, -1, 1, 1, 1);
@@ -212,37 +212,30 @@ TEST(BoundingBoxTriangleSelector, TwelveTrianglesOfTheCurrentBox)
     EXPECT_EQ(n, 0);
 }
 
-TEST(BoundingBoxTriangleSelector, FacesPointTheWayTheCubeMeshSelectorsDo)
+TEST(BoundingBoxTriangleSelector, FacesPointOutOfTheBox)
 {
-    // Face by face, the collision normal (C − A) × (B − A) of the box
-    // triangles agrees with that of a mesh selector over the cube's own mesh.
-    SMesh* mesh = selectorMesh({selectorCubeBuffer(10)});
-    JournalSceneNode* node = selectorNode("cube", core::aabbox3d<f32>(-5, -5, -5, 5, 5, 5));
-    CTriangleSelector fromMesh(mesh, node);
+    // Under the sliding collision's normal (C − A) × (B − A) every triangle
+    // faces away from the box's centre, two on each of the six sides, so a
+    // body coming from outside meets the box instead of entering it.
+    JournalSceneNode* node = selectorNode("cube", core::aabbox3d<f32>(-5, -4, -3, 5, 6, 7));
     CTriangleBBSelector fromBox(node);
-
-    auto normalsOf = [](const std::vector<core::triangle3df>& tris) {
-        std::vector<std::vector<int>> normals;
-        for (const core::triangle3df& t : tris)
-        {
-            core::vector3df n = (t.pointC - t.pointA).crossProduct(t.pointB - t.pointA);
-            n.normalize();
-            normals.push_back({static_cast<int>(std::lround(n.X)), static_cast<int>(std::lround(n.Y)),
-                               static_cast<int>(std::lround(n.Z))});
-        }
-        std::sort(normals.begin(), normals.end());
-        return normals;
-    };
-    const auto meshNormals = normalsOf(selectorAnswerAll(fromMesh, 12));
-    const auto boxNormals = normalsOf(selectorAnswerAll(fromBox, 12));
-    ASSERT_EQ(meshNormals.size(), 12u);
-    EXPECT_EQ(meshNormals, boxNormals);
-    // Two triangles on each of the six faces.
+    const core::vector3df centre(0, 1, 2);
+    std::vector<std::vector<int>> normals;
+    for (const core::triangle3df& t : selectorAnswerAll(fromBox, 12))
+    {
+        core::vector3df n = (t.pointC - t.pointA).crossProduct(t.pointB - t.pointA);
+        n.normalize();
+        const core::vector3df middle = (t.pointA + t.pointB + t.pointC) / 3.0f;
+        EXPECT_GT(n.dotProduct(middle - centre), 0.0f);
+        normals.push_back({static_cast<int>(std::lround(n.X)), static_cast<int>(std::lround(n.Y)),
+                           static_cast<int>(std::lround(n.Z))});
+    }
+    ASSERT_EQ(12u, normals.size());
+    std::sort(normals.begin(), normals.end());
     for (size_t i = 0; i < 12; i += 2)
-        EXPECT_EQ(meshNormals[i], meshNormals[i + 1]);
-    EXPECT_NE(meshNormals[0], meshNormals[2]);
+        EXPECT_EQ(normals[i], normals[i + 1]);
+    EXPECT_EQ(6u, static_cast<size_t>(std::unique(normals.begin(), normals.end()) - normals.begin()));
     node->drop();
-    mesh->drop();
 }
 
 // ---- meta selector ----

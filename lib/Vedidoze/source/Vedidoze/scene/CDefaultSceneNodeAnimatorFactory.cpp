@@ -1,7 +1,9 @@
 #include "scene/CDefaultSceneNodeAnimatorFactory.h"
 
 #include "gui/ICursorControl.h"
+#include "scene/ISceneManager.h"
 #include "scene/ISceneNode.h"
+#include "scene/ISceneNodeAnimatorCollisionResponse.h"
 
 #include <cstring>
 
@@ -40,8 +42,14 @@ ISceneNodeAnimator* CDefaultSceneNodeAnimatorFactory::createSceneNodeAnimator(ES
     ISceneNodeAnimator* animator = nullptr;
     switch (type)
     {
-    // The fly, spline, rotation, texture, deletion, collision and camera
-    // animators are made here once their classes exist; none does yet.
+    case ESNAT_COLLISION_RESPONSE:
+        if (Manager)
+            animator = Manager->createCollisionResponseAnimator(nullptr, target, core::vector3df(30, 60, 30),
+                                                                core::vector3df(0, -100.0f, 0),
+                                                                core::vector3df(0, 0, 0), 0.0005f);
+        break;
+    // The fly, spline, rotation, texture, deletion and camera animators are
+    // made here once their classes exist.
     default:
         break;
     }

@@ -112,14 +112,260 @@ bool CSceneCollisionManager::getCollisionPoint(const core::line3d<f32>& ray, ITr
 
 core::vector3df CSceneCollisionManager::getCollisionResultPosition(
     ITriangleSelector* selector, const core::vector3df& position, const core::vector3df& radius,
-    const core::vector3df& /*velocity*/, core::triangle3df& /*outTriangle*/, bool& /*outFalling*/,
-    f32 /*slidingSpeed*/, const core::vector3df& /*gravity*/)
+    const core::vector3df& velocity, core::triangle3df& outTriangle, bool& outFalling, f32 slidingSpeed,
+    const core::vector3df& gravity)
+{
+    return collideEllipsoidWithWorld(selector, position, radius, velocity, slidingSpeed, gravity, outTriangle,
+                                     outFalling);
+}
+
+// ---- ellipsoid sliding ----
+
+core::vector3df CSceneCollisionManager::collideEllipsoidWithWorld(ITriangleSelector* selector,
+                                                                  const core::vector3df& position,
+                                                                  const core::vector3df& radius,
+                                                                  const core::vector3df& velocity, f32 slidingSpeed,
+                                                                  const core::vector3df& gravity,
+                                                                  core::triangle3df& outTriangle, bool& outFalling)
 {
     if (!selector || radius.X == 0.0f || radius.Y == 0.0f || radius.Z == 0.0f)
         return position;
-    // The sliding response comes with the collision-response animator; until
-    // then the ellipsoid stays where it is.
-    return position;
+
+    SCollisionData data;
+    data.radius = radius;
+    data.worldVelocity = velocity;
+    data.worldPosition = position;
+    data.nearestDistance = 3.40282347e+38f;
+    data.slidingSpeed = slidingSpeed;
+    data.selector = selector;
+
+    core::vector3df result = collideWithWorld(0, data, position / radius, velocity / radius);
+    outFalling = false;
+
+    const bool hasGravity = !(gravity.X > -0.000001f && gravity.X < 0.000001f && gravity.Y > -0.000001f &&
+                              gravity.Y < 0.000001f && gravity.Z > -0.000001f && gravity.Z < 0.000001f);
+    if (hasGravity)
+    {
+        data.worldPosition = result * radius;
+        data.worldVelocity = gravity;
+        data.triangleHits = 0;
+        result = collideWithWorld(0, data, result, gravity / radius);
+        outFalling = data.triangleHits == 0;
+    }
+
+    if (data.triangleHits > 0)
+    {
+        outTriangle = data.intersectionTriangle;
+        outTriangle.pointA *= radius;
+        outTriangle.pointB *= radius;
+        outTriangle.pointC *= radius;
+    }
+    return result * radius;
+}
+
+core::vector3df CSceneCollisionManager::collideWithWorld(s32 recursionDepth, SCollisionData& data,
+                                                         core::vector3df p, core::vector3df vel)
+{
+    if (recursionDepth > 5)
+        return p;
+
+    data.velocity = vel;
+    data.normalizedVelocity = vel;
+    if (vel.getLengthSQ() != 0.0f)
+        data.normalizedVelocity.normalize();
+    data.basePoint = p;
+    data.nearestDistance = 3.40282347e+38f;
+    data.foundCollision = false;
+
+    // The box any step of the pass can reach: a slide turns the movement
+    // but never lengthens it, so the start widened by the whole movement
+    // and the radius holds every wall a slide may meet (the box of the
+    // unslid movement alone let slides pass through walls outside it).
+    const core::vector3df& start = data.worldPosition;
+    const f32 reach = data.worldVelocity.getLength();
+    const core::vector3df widen(std::fabs(data.radius.X) + reach, std::fabs(data.radius.Y) + reach,
+                                std::fabs(data.radius.Z) + reach);
+    core::aabbox3df box(start);
+    box.MinEdge -= widen;
+    box.MaxEdge += widen;
+
+    const s32 total = data.selector->getTriangleCount();
+    if (total > 0 && ScratchTriangles.size() < static_cast<u32>(total))
+        ScratchTriangles.set_used(static_cast<u32>(total));
+    core::matrix4 scale;
+    scale.setScale(core::vector3df(1.0f / data.radius.X, 1.0f / data.radius.Y, 1.0f / data.radius.Z));
+    s32 count = 0;
+    if (total > 0)
+        data.selector->getTriangles(ScratchTriangles.pointer(), total, count, box, &scale);
+    for (s32 i = 0; i < count; ++i)
+        testTriangleIntersection(&data, ScratchTriangles[i]);
+
+    if (!data.foundCollision)
+        return p + vel;
+
+    const core::vector3df destination = p + vel;
+    core::vector3df newBase = p;
+    if (data.nearestDistance >= data.slidingSpeed)
+    {
+        core::vector3df d = vel;
+        d.setLength(data.nearestDistance - data.slidingSpeed);
+        newBase = data.basePoint + d;
+        d.normalize();
+        data.intersectionPoint -= d * data.slidingSpeed;
+    }
+
+    const core::vector3df origin = data.intersectionPoint;
+    core::vector3df normal = newBase - data.intersectionPoint;
+    normal.normalize();
+    const core::vector3df newDestination = destination - normal * (normal.dotProduct(destination) - normal.dotProduct(origin));
+    const core::vector3df newVelocity = newDestination - data.intersectionPoint;
+    if (newVelocity.getLength() < data.slidingSpeed)
+        return newBase;
+    return collideWithWorld(recursionDepth + 1, data, newBase, newVelocity);
+}
+
+void CSceneCollisionManager::testTriangleIntersection(SCollisionData* data, const core::triangle3df& triangle)
+{
+    const core::vector3df& A = triangle.pointA;
+    const core::vector3df& B = triangle.pointB;
+    const core::vector3df& C = triangle.pointC;
+    core::vector3df N = (C - A).crossProduct(B - A);
+    if (N.getLengthSQ() != 0.0f)
+        N.normalize();
+
+    const f32 facing = N.dotProduct(data->normalizedVelocity);
+    if (!(facing <= 0.0f))
+        return;
+
+    const f32 signedDistance = N.dotProduct(data->basePoint) - N.dotProduct(A);
+    const f32 normalDotVelocity = N.dotProduct(data->velocity);
+    bool embedded = false;
+    f32 t0 = 0.0f;
+    if (std::fabs(normalDotVelocity) <= 0.000001f)
+    {
+        if (std::fabs(signedDistance) >= 1.0f)
+            return;
+        embedded = true;
+    }
+    else
+    {
+        t0 = (-1.0f - signedDistance) / normalDotVelocity;
+        f32 t1 = (1.0f - signedDistance) / normalDotVelocity;
+        if (t0 > t1)
+        {
+            const f32 swap = t0;
+            t0 = t1;
+            t1 = swap;
+        }
+        if (t0 > 1.0f || t1 < 0.0f)
+            return;
+        if (t0 < 0.0f)
+            t0 = 0.0f;
+        if (t0 > 1.0f)
+            t0 = 1.0f;
+    }
+
+    f32 t = 1.0f;
+    bool found = false;
+    core::vector3df contact;
+
+    if (!embedded)
+    {
+        const core::vector3df pt = data->basePoint - N + data->velocity * t0;
+        const core::vector3df f = B - A, g = C - A, q = pt - A;
+        const f32 a = f.dotProduct(f), b = f.dotProduct(g), c = g.dotProduct(g);
+        const f32 d = q.dotProduct(f), e = q.dotProduct(g);
+        const f32 x = d * c - e * b;
+        const f32 y = e * a - d * b;
+        const f32 z = x + y - (a * c - b * b);
+        if (std::signbit(z) && !std::signbit(x) && !std::signbit(y))
+        {
+            found = true;
+            t = t0;
+            contact = pt;
+        }
+    }
+
+    if (!found)
+    {
+        const core::vector3df& velocity = data->velocity;
+        const core::vector3df& base = data->basePoint;
+        const f32 s = velocity.getLengthSQ();
+        f32 r = 0.0f;
+        const core::vector3df* corners[3] = {&A, &B, &C};
+        for (const core::vector3df* corner : corners)
+        {
+            if (found)
+                break;
+            const f32 cb = 2.0f * velocity.dotProduct(base - *corner);
+            const f32 cc = (*corner - base).getLengthSQ() - 1.0f;
+            if (getLowestRoot(s, cb, cc, t, &r))
+            {
+                t = r;
+                found = true;
+                contact = *corner;
+            }
+        }
+        const core::vector3df* edges[3][2] = {{&A, &B}, {&B, &C}, {&C, &A}};
+        for (const auto& edge : edges)
+        {
+            const core::vector3df e = *edge[1] - *edge[0];
+            const core::vector3df h = *edge[0] - base;
+            const f32 eSq = e.getLengthSQ();
+            const f32 eV = e.dotProduct(velocity);
+            const f32 eH = e.dotProduct(h);
+            if (getLowestRoot(eSq * -s + eV * eV, eSq * (2.0f * velocity.dotProduct(h)) - 2.0f * eV * eH,
+                              eSq * (1.0f - h.getLengthSQ()) + eH * eH, t, &r))
+            {
+                const f32 k = (eV * r - eH) / eSq;
+                if (k >= 0.0f && k <= 1.0f)
+                {
+                    t = r;
+                    found = true;
+                    contact = *edge[0] + e * k;
+                }
+            }
+        }
+    }
+
+    if (!found)
+        return;
+    const f32 distance = t * data->velocity.getLength();
+    if (!data->foundCollision || distance < data->nearestDistance)
+    {
+        data->nearestDistance = distance;
+        data->intersectionPoint = contact;
+        data->intersectionTriangle = triangle;
+        data->foundCollision = true;
+        ++data->triangleHits;
+    }
+}
+
+bool CSceneCollisionManager::getLowestRoot(f32 a, f32 b, f32 c, f32 maxR, f32* root)
+{
+    const f32 determinant = b * b - 4.0f * a * c;
+    if (determinant < 0.0f)
+        return false;
+    const f32 sq = std::sqrt(determinant);
+    f32 r1 = (-b - sq) / (2.0f * a);
+    f32 r2 = (-b + sq) / (2.0f * a);
+    if (r1 > r2)
+    {
+        const f32 swap = r1;
+        r1 = r2;
+        r2 = swap;
+    }
+    if (r1 > 0.0f && r1 < maxR)
+    {
+        *root = r1;
+        return true;
+    }
+    if (r2 > 0.0f && r2 < maxR)
+    {
+        *root = r2;
+        return true;
+    }
+    return false;
 }
 
 core::line3d<f32> CSceneCollisionManager::getRayFromScreenCoordinates(core::position2d<s32> pos,

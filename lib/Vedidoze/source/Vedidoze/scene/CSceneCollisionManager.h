@@ -47,6 +47,36 @@ public:
     void getPickedNodeBB(ISceneNode* root, const core::line3d<f32>& ray, s32 idBitMask, bool noDebugObjects,
                          f32& outBestDistance, ISceneNode*& outBestNode);
 
+    // The state of one sliding query (world and ellipsoid space).
+    struct SCollisionData
+    {
+        core::vector3df radius;
+        core::vector3df worldVelocity;
+        core::vector3df worldPosition;
+        core::vector3df velocity;
+        core::vector3df normalizedVelocity;
+        core::vector3df basePoint;
+        bool foundCollision = false;
+        f32 nearestDistance = 0.0f;
+        core::vector3df intersectionPoint;
+        core::triangle3df intersectionTriangle;
+        s32 triangleHits = 0;
+        f32 slidingSpeed = 0.0f;
+        ITriangleSelector* selector = nullptr;
+    };
+
+    // Moves the ellipsoid by velocity, then by gravity, sliding along what
+    // it meets; the final world position.
+    core::vector3df collideEllipsoidWithWorld(ITriangleSelector* selector, const core::vector3df& position,
+                                              const core::vector3df& radius, const core::vector3df& velocity,
+                                              f32 slidingSpeed, const core::vector3df& gravity,
+                                              core::triangle3df& outTriangle, bool& outFalling);
+    core::vector3df collideWithWorld(s32 recursionDepth, SCollisionData& data, core::vector3df p,
+                                     core::vector3df vel);
+    static void testTriangleIntersection(SCollisionData* data, const core::triangle3df& triangle);
+    // The smallest root of a·t² + b·t + c strictly between 0 and maxR.
+    static bool getLowestRoot(f32 a, f32 b, f32 c, f32 maxR, f32* root);
+
 private:
     ISceneManager* SceneManager;
     video::IVideoDriver* Driver;

@@ -21,6 +21,8 @@
 #include "scene/CMeshCache.h"
 #include "scene/CParticleSystemSceneNode.h"
 #include "scene/CTerrainSceneNode.h"
+#include "scene/CTerrainTriangleSelector.h"
+#include "scene/CSceneNodeAnimatorCollisionResponse.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/CMetaTriangleSelector.h"
 #include "scene/COctTreeTriangleSelector.h"
@@ -490,6 +492,21 @@ ITriangleSelector* CSceneManager::createOctTreeTriangleSelector(IMesh* mesh, ISc
 IMetaTriangleSelector* CSceneManager::createMetaTriangleSelector()
 {
     return DUZ_NEW CMetaTriangleSelector();
+}
+
+ITriangleSelector* CSceneManager::createTerrainTriangleSelector(ITerrainSceneNode* node, s32 LOD)
+{
+    if (!node)
+        return nullptr;
+    return DUZ_NEW CTerrainTriangleSelector(node, LOD);
+}
+
+ISceneNodeAnimatorCollisionResponse* CSceneManager::createCollisionResponseAnimator(
+    ITriangleSelector* world, ISceneNode* sceneNode, const core::vector3df& ellipsoidRadius,
+    const core::vector3df& gravityPerSecond, const core::vector3df& ellipsoidTranslation, f32 slidingValue)
+{
+    return DUZ_NEW CSceneNodeAnimatorCollisionResponse(this, world, sceneNode, ellipsoidRadius, gravityPerSecond,
+                                                       ellipsoidTranslation, slidingValue);
 }
 
 void CSceneManager::addExternalMeshLoader(IMeshLoader* loader)

@@ -129,6 +129,13 @@ public:
     ITriangleSelector* createOctTreeTriangleSelector(IMesh* mesh, ISceneNode* node,
                                                      s32 minimalPolysPerNode) override;
     IMetaTriangleSelector* createMetaTriangleSelector() override;
+    ITriangleSelector* createTerrainTriangleSelector(ITerrainSceneNode* node, s32 LOD = 0) override;
+    ISceneNodeAnimatorCollisionResponse* createCollisionResponseAnimator(
+        ITriangleSelector* world, ISceneNode* sceneNode,
+        const core::vector3df& ellipsoidRadius = core::vector3df(30, 60, 30),
+        const core::vector3df& gravityPerSecond = core::vector3df(0, -100.0f, 0),
+        const core::vector3df& ellipsoidTranslation = core::vector3df(0, 0, 0),
+        f32 slidingValue = 0.0005f) override;
     void addExternalMeshLoader(IMeshLoader* loader) override;
     ISceneCollisionManager* getSceneCollisionManager() override { return CollisionManager; }
     IMeshManipulator* getMeshManipulator() override;

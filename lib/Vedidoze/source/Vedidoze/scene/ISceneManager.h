@@ -47,6 +47,7 @@ class ISceneCollisionManager;
 class ISceneNode;
 class IParticleSystemSceneNode;
 class ITerrainSceneNode;
+class ISceneNodeAnimatorCollisionResponse;
 class ITriangleSelector;
 class ISceneNodeAnimatorFactory;
 class ISceneNodeFactory;
@@ -147,6 +148,16 @@ public:
                                                              s32 minimalPolysPerNode) = 0;
     // An empty selector that shares its queries out among those added to it.
     virtual IMetaTriangleSelector* createMetaTriangleSelector() = 0;
+    // The terrain's triangles at one level of detail (-1: each patch's
+    // current one); null for a null node.
+    virtual ITriangleSelector* createTerrainTriangleSelector(ITerrainSceneNode* node, s32 LOD = 0) = 0;
+    // Keeps node out of the world's triangles, sliding and falling (gravity
+    // per second); the caller owns it and usually adds it to the node.
+    virtual ISceneNodeAnimatorCollisionResponse* createCollisionResponseAnimator(
+        ITriangleSelector* world, ISceneNode* sceneNode,
+        const core::vector3df& ellipsoidRadius = core::vector3df(30, 60, 30),
+        const core::vector3df& gravityPerSecond = core::vector3df(0, -100.0f, 0),
+        const core::vector3df& ellipsoidTranslation = core::vector3df(0, 0, 0), f32 slidingValue = 0.0005f) = 0;
 
     // The loader is asked before every loader added earlier.
     virtual void addExternalMeshLoader(IMeshLoader* loader) = 0;
