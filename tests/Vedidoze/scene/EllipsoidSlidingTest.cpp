@@ -171,7 +171,9 @@ TEST_F(EllipsoidSlidingTest, SlidesAlongWhatItMeets)
                         c.triangles[c.hit].pointC.equals(hit.pointC, 1e-3f));
         }
         else if (c.triangles.empty())
+        {
             EXPECT_EQ(untouched, hit);
+        }
     }
 }
 

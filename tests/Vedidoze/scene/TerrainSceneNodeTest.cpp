@@ -244,7 +244,9 @@ TEST_F(TerrainSceneNodeTest, SmoothingKeepsTheBorderAndNormalsPointUp)
         EXPECT_EQ(50.0f, v[i].Pos.Y) << "top row " << i;
         EXPECT_EQ(0.0f, v[8 * 9 + i].Pos.Y) << "bottom row " << i;
         if (i > 0)
+        {
             EXPECT_EQ(0.0f, v[i * 9 + 8].Pos.Y) << "right column " << i;
+        }
     }
     EXPECT_LT(v[4 * 9 + 4].Pos.Y, 100.0f);
     EXPECT_GT(v[4 * 9 + 5].Pos.Y, 0.0f);
