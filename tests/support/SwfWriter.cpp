@@ -255,6 +255,103 @@ SwfWriter& SwfWriter::record(int tagType, const std::vector<std::uint8_t>& body)
     return raw(body);
 }
 
+SwfWriter& SwfWriter::placeObject(const Placement& p)
+{
+    SwfWriter body;
+    if (p.tagType == 4)
+    {
+        body.u16(p.characterId.value_or(0)).u16(p.depth).matrix(p.matrix.value_or(Matrix()));
+        if (p.cxform)
+            body.cxform(*p.cxform);
+        return record(4, body.bytes());
+    }
+    body.flag(p.clipActions.has_value())
+        .flag(p.clipDepth.has_value())
+        .flag(p.name.has_value())
+        .flag(p.ratio.has_value())
+        .flag(p.cxform.has_value())
+        .flag(p.matrix.has_value())
+        .flag(p.characterId.has_value())
+        .flag(p.move);
+    if (p.tagType == 70)
+        body.ubits(0, 3)
+            .flag(p.hasImage)
+            .flag(p.className.has_value())
+            .flag(p.cacheAsBitmap.has_value())
+            .flag(p.blendMode.has_value())
+            .flag(p.filterList.has_value());
+    body.u16(p.depth);
+    if (p.tagType == 70 && p.className)
+        body.stringz(*p.className);
+    if (p.characterId)
+        body.u16(*p.characterId);
+    if (p.matrix)
+        body.matrix(*p.matrix);
+    if (p.cxform)
+        body.cxformWithAlpha(*p.cxform);
+    if (p.ratio)
+        body.u16(*p.ratio);
+    if (p.name)
+        body.stringz(*p.name);
+    if (p.clipDepth)
+        body.u16(*p.clipDepth);
+    if (p.tagType == 70)
+    {
+        if (p.filterList)
+            body.raw(*p.filterList);
+        if (p.blendMode)
+            body.u8(*p.blendMode);
+        if (p.cacheAsBitmap)
+            body.u8(*p.cacheAsBitmap);
+    }
+    if (p.clipActions)
+        body.raw(*p.clipActions);
+    return record(p.tagType, body.bytes());
+}
+
+SwfWriter& SwfWriter::removeObject(std::uint16_t characterId, std::uint16_t depth)
+{
+    return record(5, SwfWriter().u16(characterId).u16(depth).bytes());
+}
+
+SwfWriter& SwfWriter::removeObject2(std::uint16_t depth)
+{
+    return record(28, SwfWriter().u16(depth).bytes());
+}
+
+SwfWriter& SwfWriter::setBackgroundColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return record(9, SwfWriter().rgb(r, g, b).bytes());
+}
+
+SwfWriter& SwfWriter::frameLabel(const std::string& label)
+{
+    return record(43, SwfWriter().stringz(label).bytes());
+}
+
+SwfWriter& SwfWriter::defineSprite(std::uint16_t id, std::uint16_t frameCount, const std::vector<std::uint8_t>& records)
+{
+    return record(39, SwfWriter().u16(id).u16(frameCount).raw(records).bytes());
+}
+
+SwfWriter& SwfWriter::doAction(const std::vector<std::uint8_t>& actions)
+{
+    return record(12, actions);
+}
+
+SwfWriter& SwfWriter::doInitAction(std::uint16_t spriteId, const std::vector<std::uint8_t>& actions)
+{
+    return record(59, SwfWriter().u16(spriteId).raw(actions).bytes());
+}
+
+SwfWriter& SwfWriter::action(std::uint8_t code, const std::vector<std::uint8_t>& body)
+{
+    u8(code);
+    if (code >= 0x80)
+        u16(static_cast<std::uint16_t>(body.size())).raw(body);
+    return *this;
+}
+
 std::vector<std::uint8_t> SwfWriter::bytes() const
 {
     std::vector<std::uint8_t> out = m_out.data();

@@ -13,6 +13,7 @@
 #include "support/ByteWriter.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,30 @@ public:
         bool hasAdd = false;
         std::int32_t add[4] = {0, 0, 0, 0};
         int bits = -1; // -1: the smallest width
+    };
+
+    // A PlaceObject (4), PlaceObject2 (26) or PlaceObject3 (70) record. Each
+    // optional field is written, with its flag, when it is given.
+    struct Placement
+    {
+        int tagType = 26;
+        std::uint16_t depth = 1;
+        std::optional<std::uint16_t> characterId;
+        bool move = false;
+        std::optional<Matrix> matrix;
+        std::optional<Cxform> cxform; // without alpha for a PlaceObject
+        std::optional<std::uint16_t> ratio;
+        std::optional<std::string> name;
+        std::optional<std::uint16_t> clipDepth;
+        // PlaceObject3 only.
+        bool hasImage = false;
+        std::optional<std::string> className;
+        std::optional<std::vector<std::uint8_t>> filterList; // the bytes of a whole list, count first
+        std::optional<std::uint8_t> blendMode;
+        std::optional<std::uint8_t> cacheAsBitmap;
+        // Written as given after everything else (the reserved field, the
+        // flags union, the event records and the closing zero).
+        std::optional<std::vector<std::uint8_t>> clipActions;
     };
 
     SwfWriter() : m_out(ByteWriter::LittleEndian) {}
@@ -97,6 +122,19 @@ public:
     SwfWriter& record(int tagType, const std::vector<std::uint8_t>& body);
 
     SwfWriter& showFrame() { return recordHeader(1, 0); }
+    SwfWriter& placeObject(const Placement& p);
+    SwfWriter& removeObject(std::uint16_t characterId, std::uint16_t depth);
+    SwfWriter& removeObject2(std::uint16_t depth);
+    SwfWriter& setBackgroundColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+    SwfWriter& frameLabel(const std::string& label);
+    //! DefineSprite: id, frame count, then the sprite's own records as given
+    //! (its ShowFrame and End records come from the caller).
+    SwfWriter& defineSprite(std::uint16_t id, std::uint16_t frameCount, const std::vector<std::uint8_t>& records);
+    //! DoAction and DoInitAction around action bytes (the closing 0 from the caller).
+    SwfWriter& doAction(const std::vector<std::uint8_t>& actions);
+    SwfWriter& doInitAction(std::uint16_t spriteId, const std::vector<std::uint8_t>& actions);
+    //! One action record: the code and, from 0x80 on, the 16-bit length and body.
+    SwfWriter& action(std::uint8_t code, const std::vector<std::uint8_t>& body = {});
     SwfWriter& end() { return recordHeader(0, 0); }
 
     // A whole movie around records (ShowFrame, End and anything after End

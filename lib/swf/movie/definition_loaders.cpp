@@ -40,7 +40,10 @@ bool zlib_can_deliver(std::int64_t unpacked, std::int64_t packed)
 
 void add_loaded_bitmap_character(movie_definition_sub* m, int id, bitmap_info* bi)
 {
-    m->add_bitmap_character(id, new bitmap_character(m->get_player(), bi));
+    // Held while offered: a sprite refuses definitions, and one nobody keeps
+    // is freed here.
+    smart_ptr<bitmap_character_def> def = new bitmap_character(m->get_player(), bi);
+    m->add_bitmap_character(id, def.get_ptr());
 }
 
 // Premultiplied colour back to straight colour; a colour above its alpha

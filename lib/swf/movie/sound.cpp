@@ -147,7 +147,9 @@ void define_sound_loader(stream* in, int, movie_definition_sub* m)
     const int handle = s_sound_handler->create_sound(data.empty() ? nullptr : data.data(), static_cast<int>(data.size()),
                                                      static_cast<int>(sample_count), passed_format,
                                                      get_sample_rate(rate), stereo);
-    m->add_sound_sample(id, new sound_sample(m->get_player(), handle));
+    // Held while offered: a sprite refuses it, and then it is freed here.
+    smart_ptr<sound_sample> sample = new sound_sample(m->get_player(), handle);
+    m->add_sound_sample(id, sample.get_ptr());
 }
 
 void start_sound_tag::read(stream* in)

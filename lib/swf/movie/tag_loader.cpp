@@ -2,6 +2,8 @@
 
 #include "base/container.h"
 #include "movie/definition_loaders.h"
+#include "movie/place_object.h"
+#include "movie/sprite_definition.h"
 #include "movie/sound.h"
 
 #include <algorithm>
@@ -32,8 +34,11 @@ struct tag_loader_row
 // does not build yet stay out, so their records are logged and skipped.
 const tag_loader_row s_tag_loader_rows[] = {
     {0, end_loader},
+    {4, place_object_2_loader},
+    {5, remove_object_2_loader},
     {6, define_bits_jpeg_loader},
     {8, jpeg_tables_loader},
+    {9, set_background_color_loader},
     {14, define_sound_loader},
     {15, start_sound_loader},
     {18, sound_stream_head_loader},
@@ -41,8 +46,11 @@ const tag_loader_row s_tag_loader_rows[] = {
     {20, define_bits_lossless_2_loader},
     {21, define_bits_jpeg2_loader},
     {24, null_loader},
+    {26, place_object_2_loader},
+    {28, remove_object_2_loader},
     {35, define_bits_jpeg3_loader},
     {36, define_bits_lossless_2_loader},
+    {39, sprite_loader},
     {43, frame_label_loader},
     {45, sound_stream_head_loader},
     {56, export_loader},
@@ -53,6 +61,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {64, define_enable_debugger_loader},
     {66, define_tabindex_loader},
     {69, define_file_attribute_loader},
+    {70, place_object_2_loader},
     {74, define_csm_textsetting_loader},
     {76, symbol_class_loader},
     {77, define_metadata_loader},

@@ -1,0 +1,218 @@
+#include "movie/place_object.h"
+
+#include "base/ev_string.h"
+#include "display/effect.h"
+#include "movie/movie_definition.h"
+#include "movie/stream.h"
+
+#include <new>
+
+namespace swf
+{
+
+namespace
+{
+
+// Every part of a placement block starts on a boundary fit for any of them.
+const std::size_t k_place_part_alignment = 8;
+
+std::size_t place_part_round_up(std::size_t n)
+{
+    return (n + k_place_part_alignment - 1) & ~(k_place_part_alignment - 1);
+}
+
+static_assert(alignof(matrix) <= k_place_part_alignment && alignof(cxform) <= k_place_part_alignment &&
+                  alignof(ev_string) <= k_place_part_alignment && alignof(effect) <= k_place_part_alignment,
+              "placement parts need a wider alignment");
+
+} // namespace
+
+place_object_2* place_object_2::read(player* /*p*/, stream* in, int tag_type, int /*version*/, movie_definition_sub* m)
+{
+    if (tag_type != 4 && tag_type != 26 && tag_type != 70)
+        return nullptr;
+
+    // The record is read into locals first, so the block can be sized to
+    // the parts present.
+    bool has_clip_actions = false, has_clip_depth = false, has_name = false, has_ratio = false;
+    bool has_cxform = false, has_matrix = false, has_character = false, move = false;
+    bool has_filters = false, has_blend_mode = false;
+    int depth = 0, character_id = 0, clip_depth = 0;
+    float ratio = 0.0f;
+    matrix mat;
+    cxform cx;
+    ev_string name;
+    effect eff;
+
+    if (tag_type == 4)
+    {
+        character_id = in->read_u16();
+        depth = in->read_u16();
+        mat.read(in);
+        if (in->get_position() < in->get_tag_end_position())
+            cx.read_rgb(in);
+        has_matrix = true;
+        has_cxform = true;
+        has_character = true;
+    }
+    else
+    {
+        in->align();
+        has_clip_actions = in->read_bool();
+        has_clip_depth = in->read_bool();
+        has_name = in->read_bool();
+        has_ratio = in->read_bool();
+        has_cxform = in->read_bool();
+        has_matrix = in->read_bool();
+        has_character = in->read_bool();
+        move = in->read_bool();
+        bool has_image = false, has_class_name = false, has_cache_as_bitmap = false;
+        if (tag_type == 70)
+        {
+            in->read_uint(3);
+            has_image = in->read_bool();
+            has_class_name = in->read_bool();
+            has_cache_as_bitmap = in->read_bool();
+            has_blend_mode = in->read_bool();
+            has_filters = in->read_bool();
+        }
+        depth = in->read_u16();
+        if (tag_type == 70 && (has_class_name || (has_image && has_character)))
+        {
+            ev_string class_name;
+            in->read_string(&class_name);
+        }
+        if (has_character)
+            character_id = in->read_u16();
+        if (has_matrix)
+            mat.read(in);
+        if (has_cxform)
+            cx.read_rgba(in);
+        if (has_ratio)
+            ratio = static_cast<float>(in->read_u16()) / 65535.0f;
+        if (has_name)
+            in->read_string(&name);
+        if (has_clip_depth)
+            clip_depth = in->read_u16();
+        if (has_filters)
+            read_filter_list(in, &eff);
+        if (has_blend_mode)
+            eff.m_blend_mode = in->read_u8();
+        if (tag_type == 70 && has_cache_as_bitmap)
+            in->read_u8();
+    }
+    const bool has_effect = has_filters || has_blend_mode;
+
+    std::size_t size = place_part_round_up(sizeof(place_object_2));
+    const std::size_t matrix_at = size;
+    if (has_matrix)
+        size += place_part_round_up(sizeof(matrix));
+    const std::size_t cxform_at = size;
+    if (has_cxform)
+        size += place_part_round_up(sizeof(cxform));
+    const std::size_t name_at = size;
+    if (has_name)
+        size += place_part_round_up(sizeof(ev_string));
+    const std::size_t effect_at = size;
+    if (has_effect)
+        size += place_part_round_up(sizeof(effect));
+
+    char* block = static_cast<char*>(::operator new(size));
+    place_object_2* t = new (block) place_object_2();
+    t->m_block_size = size;
+    t->m_tag_type = tag_type;
+    t->m_depth = static_cast<std::uint16_t>(depth);
+    t->m_character_id = static_cast<std::uint16_t>(character_id);
+    t->m_clip_depth = static_cast<std::uint16_t>(clip_depth);
+    t->m_ratio = ratio;
+    if (has_matrix)
+        t->m_matrix = new (block + matrix_at) matrix(mat);
+    if (has_cxform)
+        t->m_color_transform = new (block + cxform_at) cxform(cx);
+    if (has_name)
+        t->m_name = new (block + name_at) ev_string(name);
+    if (has_effect)
+        t->m_effect = new (block + effect_at) effect(eff);
+
+    matrix* prev_matrix = nullptr;
+    cxform* prev_cxform = nullptr;
+    m->m_last_matrix_by_depth.get(depth, &prev_matrix);
+    m->m_last_cxform_by_depth.get(depth, &prev_cxform);
+    t->m_prev_matrix = prev_matrix;
+    t->m_prev_cxform = prev_cxform;
+    if (t->m_matrix)
+        m->m_last_matrix_by_depth.set(depth, t->m_matrix);
+    if (t->m_color_transform)
+        m->m_last_cxform_by_depth.set(depth, t->m_color_transform);
+
+    // Clip actions (has_clip_actions) are script functions; the rest of the
+    // record is left to the tag loop, which skips it.
+    (void)has_clip_actions;
+
+    if (has_character && move)
+        t->m_place_type = REPLACE;
+    else if (move)
+        t->m_place_type = MOVE;
+    else
+        t->m_place_type = PLACE;
+    return t;
+}
+
+place_object_2::~place_object_2()
+{
+    // Matrices and colour transforms need no destruction.
+    if (m_name)
+        m_name->~ev_string();
+    if (m_effect)
+        m_effect->~effect();
+}
+
+int place_object_2::get_depth_id_of_replace_or_add_tag() const
+{
+    if (m_place_type == MOVE)
+        return -1;
+    const std::uint32_t id = m_tag_type == 4 ? m_character_id : 0xFFFFu;
+    return static_cast<int>((static_cast<std::uint32_t>(m_depth) << 16) | id);
+}
+
+void remove_object_2::read(stream* in, int tag_type)
+{
+    if (tag_type == 5)
+        m_id = in->read_u16();
+    m_depth = in->read_u16();
+}
+
+void set_background_color::read(stream* in)
+{
+    m_color.read_rgb(in);
+}
+
+void place_object_2_loader(stream* in, int tag_type, movie_definition_sub* m)
+{
+    // A record beyond the announced frames has no playlist and is dropped.
+    // It is not read either: the per-depth memory would keep pointing into
+    // the dropped tag. The plain tag lets the definition log the drop.
+    if (m->get_loading_frame() < 0 || m->get_loading_frame() >= m->get_frame_count())
+    {
+        m->add_execute_tag(new execute_tag());
+        return;
+    }
+    if (place_object_2* t = place_object_2::read(m->get_player(), in, tag_type, m->get_version(), m))
+        m->add_execute_tag(t);
+}
+
+void remove_object_2_loader(stream* in, int tag_type, movie_definition_sub* m)
+{
+    remove_object_2* t = new remove_object_2();
+    t->read(in, tag_type);
+    m->add_execute_tag(t);
+}
+
+void set_background_color_loader(stream* in, int /*tag_type*/, movie_definition_sub* m)
+{
+    set_background_color* t = new set_background_color();
+    t->read(in);
+    m->add_execute_tag(t);
+}
+
+} // namespace swf
