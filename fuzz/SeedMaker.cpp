@@ -439,6 +439,46 @@ void makeSwfMovieSeeds()
     lying.declaredLength = 4000;
     lying.version = 8;
     writeSeed("swf_movie", "lying_length.swf", Bytes(SwfWriter::movie(body, lying)));
+
+    // Every placement form with its optional fields, filters, removals and
+    // actions, at the top level and inside a sprite.
+    SwfWriter placements;
+    SwfWriter::Placement p2;
+    p2.depth = 3;
+    p2.characterId = 7;
+    p2.matrix = SwfWriter::Matrix::translation(20, 40);
+    p2.cxform = SwfWriter::Cxform();
+    p2.ratio = 100;
+    p2.name = "door";
+    p2.clipDepth = 5;
+    placements.placeObject(p2);
+    SwfWriter::Placement p3 = p2;
+    p3.tagType = 70;
+    p3.className = "Door";
+    p3.blendMode = 3;
+    p3.cacheAsBitmap = 1;
+    SwfWriter filters;
+    filters.u8(3);
+    filters.u8(2).rgba(1, 2, 3, 4).fixed16_16(4).fixed16_16(4).fixed8_8(1).u8(0x81);
+    filters.u8(1).fixed16_16(2).fixed16_16(2).u8(0x08);
+    filters.u8(3).rgba(0, 0, 0, 0).rgba(0, 0, 0, 0).fixed16_16(1).fixed16_16(1).fixed16_16(1).fixed16_16(1);
+    filters.fixed8_8(1).u8(0);
+    p3.filterList = filters.bytes();
+    p3.clipActions = std::vector<std::uint8_t>{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0x07, 0, 0, 0, 0, 0};
+    placements.placeObject(p3);
+    placements.doAction(SwfWriter().action(0x07).action(0x96, {0, 'a', 0, 7, 1, 0, 0, 0}).action(0x00).bytes());
+    placements.showFrame();
+    SwfWriter::Placement move;
+    move.depth = 3;
+    move.move = true;
+    SwfWriter inner;
+    inner.placeObject(move).showFrame().removeObject2(3).showFrame().end();
+    placements.defineSprite(8, 2, inner.bytes());
+    placements.doInitAction(8, SwfWriter().action(0x8E, {'f', 0, 1, 0, 2, 0x2A, 0, 1, 'a', 0, 3, 0}).action(0).bytes());
+    placements.removeObject(7, 3).setBackgroundColor(1, 2, 3).showFrame().end();
+    SwfWriter::Movie threeFrames;
+    threeFrames.frameCount = 2;
+    writeSeed("swf_movie", "placements.swf", Bytes(SwfWriter::movie(placements.bytes(), threeFrames)));
 }
 
 // ---- COLLADA resource images ----

@@ -1,13 +1,21 @@
 // SWF movies: the definition reads the header (and inflates a compressed
 // body) and every record through the full loader table, then each frame's
-// control tags, init actions, bitmaps and fonts are walked. No player is
-// given, so imports never reach the disk.
+// control tags (placements field by field, sprites' own frames), init
+// actions, bitmaps and fonts are walked. No player is given, so imports
+// never reach the disk. The same bytes then go through the dump tool, the
+// action disassembler of whole movies, and as an AVM2 body.
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
 #include "base/ev_file.h"
+#include "base/membuf.h"
+#include "display/effect.h"
+#include "movie/disasm.h"
 #include "movie/log.h"
 #include "movie/movie_def_impl.h"
+#include "movie/parser.h"
+#include "movie/place_object.h"
+#include "movie/sprite_definition.h"
 #include "movie/tag_loader.h"
 
 #include <cstring>
@@ -24,6 +32,37 @@ void quietSwfMovieLog(bool, const char* text)
     while (text && *text)
         ++text;
 }
+unsigned swfFuzzFloatBits(float f)
+{
+    unsigned bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+// Reads every field a placement tag keeps, filters included.
+unsigned touchSwfControlTag(swf::execute_tag* tag)
+{
+    unsigned sum = static_cast<unsigned>(tag->get_depth_id_of_replace_or_add_tag()) + tag->is_remove_tag();
+    swf::place_object_2* p = dynamic_cast<swf::place_object_2*>(tag);
+    if (!p)
+        return sum;
+    sum += swfFuzzFloatBits(p->get_ratio() * 10) + p->get_clip_depth() + p->get_place_type();
+    if (p->get_matrix())
+        sum += swfFuzzFloatBits(p->get_matrix()->m_[0][2]);
+    if (p->get_previous_matrix())
+        sum += swfFuzzFloatBits(p->get_previous_matrix()->m_[1][2]);
+    if (p->get_cxform())
+        sum += swfFuzzFloatBits(p->get_cxform()->m_[3][1]);
+    if (p->get_previous_cxform())
+        sum += swfFuzzFloatBits(p->get_previous_cxform()->m_[0][0]);
+    if (p->get_name())
+        sum += static_cast<unsigned>(p->get_name()->length());
+    if (const swf::effect* e = p->get_effect())
+        for (int i = 0; i < e->m_filters.size(); ++i)
+            sum += e->m_filters[i].m_color[0] + swfFuzzFloatBits(e->m_filters[i].m_blur_x);
+    return sum;
+}
+
 } // namespace
 
 int fuzzSwfMovie(const std::uint8_t* data, std::size_t size)
@@ -50,7 +89,11 @@ int fuzzSwfMovie(const std::uint8_t* data, std::size_t size)
     for (int f = 0; f < frames; ++f)
     {
         if (swf::execute_tag_list* tags = movie->get_playlist(f))
+        {
             sum += static_cast<unsigned>(tags->size());
+            for (int i = 0; i < tags->size(); ++i)
+                sum += touchSwfControlTag((*tags)[i]);
+        }
         if (swf::execute_tag_list* init = movie->get_init_actions(f))
             sum += static_cast<unsigned>(init->size());
     }
@@ -62,8 +105,34 @@ int fuzzSwfMovie(const std::uint8_t* data, std::size_t size)
     int labelled = 0;
     sum += movie->get_labeled_frame("frame", &labelled);
     sum += static_cast<unsigned>(static_cast<long long>(movie->get_width_pixels() > 0 ? movie->get_width_pixels() : 0));
+    for (int id = 0; id < 64; ++id)
+    {
+        swf::sprite_definition* sprite = dynamic_cast<swf::sprite_definition*>(movie->get_character_def(id));
+        if (!sprite)
+            continue;
+        for (int f = 0; f < sprite->get_frame_count(); ++f)
+            if (swf::execute_tag_list* tags = sprite->get_playlist(f))
+                for (int i = 0; i < tags->size(); ++i)
+                    sum += touchSwfControlTag((*tags)[i]);
+    }
     (void)sum;
     movie->drop_ref();
+
+    {
+        swf::ev_file dumped(swf::ev_file::memory_buffer, usable, block.get());
+        swf::parser::parse_swf(&dumped);
+        swf::parser::reset();
+    }
+    {
+        swf::ev_file listed(swf::ev_file::memory_buffer, usable, block.get());
+        swf::log_disasm_movie(&listed);
+    }
+    {
+        // The listing prints each instruction's name to standard output: a
+        // short body keeps a run from drowning in it.
+        swf::membuf code(swf::membuf::READ_ONLY, block.get(), usable < 64 ? usable : 64);
+        swf::log_disasm_avm2(code, nullptr);
+    }
     return 0;
 }
 

@@ -571,11 +571,11 @@ bool log_disasm_movie(ev_file* in)
     return true;
 }
 
-inst_info_avm2::inst_info_avm2(const char* name, arg_format_avm2 first, ...) : m_name(name)
+inst_info_avm2::inst_info_avm2(const char* name, int first, ...) : m_name(name)
 {
     if (first == ARG_END)
         return;
-    m_arg_formats.push_back(first);
+    m_arg_formats.push_back(static_cast<arg_format_avm2>(first));
     va_list args;
     va_start(args, first);
     for (;;)

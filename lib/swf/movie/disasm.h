@@ -37,9 +37,10 @@ enum arg_format_avm2
 struct inst_info_avm2
 {
     inst_info_avm2() : m_name(nullptr) {}
-    // The name (not copied) and the argument formats from `first` up to
+    // The name (not copied) and the argument formats (arg_format_avm2
+    // values, passed as int through the variable list) from `first` up to
     // the terminating ARG_END, which is not kept.
-    inst_info_avm2(const char* name, arg_format_avm2 first, ...);
+    inst_info_avm2(const char* name, int first, ...);
 
     // Prints the arguments of the instruction at `p` (opcode at p[0]) and
     // returns its length in bytes, 1 plus its arguments; never more than
