@@ -47,7 +47,12 @@ void sprite_definition::read(stream* in)
     m_frame_count = in->read_u16();
     if (m_frame_count == 0)
         m_frame_count = 1;
-    m_playlist.resize(m_frame_count);
+    // Only frames that ShowFrame records (two bytes each) within this record
+    // can reach get a list of their own; the rest share the empty one. A
+    // file of many tiny sprites each claiming 65535 frames would otherwise
+    // take a megabyte per sprite.
+    const int reachable = (end - in->get_position()) / 2 + 1;
+    m_playlist.resize(m_frame_count < reachable ? m_frame_count : (reachable > 0 ? reachable : 1));
 
     while (in->get_position() < end && !m_stop_loading)
     {
@@ -144,6 +149,8 @@ bool sprite_definition::loading_frame_is_declared()
 {
     if (m_loading_frame >= 0 && m_loading_frame < m_playlist.size())
         return true;
+    // Beyond the lists but within the declared frames cannot happen: the
+    // lists cover every frame the record's ShowFrames reach.
     if (!m_logged_extra_frames)
     {
         log_error("sprite_definition: records after the last of its %d frames are dropped\n", m_frame_count);
@@ -176,8 +183,14 @@ void sprite_definition::add_frame_name(const char* name)
 
 execute_tag_list* sprite_definition::get_playlist(int frame)
 {
-    if (frame < 0 || frame >= m_playlist.size())
+    if (frame < 0 || frame >= m_frame_count)
         return nullptr;
+    if (frame >= m_playlist.size())
+    {
+        // Frames no record could reach: empty, whatever a caller did to it.
+        m_unreachable_playlist.resize(0);
+        return &m_unreachable_playlist;
+    }
     return &m_playlist[frame];
 }
 

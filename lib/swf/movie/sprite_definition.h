@@ -73,7 +73,9 @@ private:
     bool loading_frame_is_declared();
 
     movie_definition_sub* m_movie;
+    // One list per frame the record can reach (see read()).
     array<execute_tag_list> m_playlist;
+    execute_tag_list m_unreachable_playlist;
     stringi_hash<int> m_named_frames;
     bool m_logged_extra_frames;
 };

@@ -174,6 +174,18 @@ TEST_F(SpriteDefinitions, TruncatedSpriteEndsTheLoop)
     EXPECT_EQ(2, s->get_frame_count());
 }
 
+TEST_F(SpriteDefinitions, ClaimedFramesCostOnlyWhatTheRecordCanReach)
+{
+    swf::sprite_definition* s = loadSprite(65535, SwfWriter().showFrame().removeObject2(1).end().bytes());
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(65535, s->get_frame_count());
+    ASSERT_NE(nullptr, s->get_playlist(1));
+    EXPECT_EQ(1, s->get_playlist(1)->size());
+    ASSERT_NE(nullptr, s->get_playlist(65534));
+    EXPECT_EQ(0, s->get_playlist(65534)->size());
+    EXPECT_EQ(nullptr, s->get_playlist(65535));
+}
+
 TEST_F(SpriteDefinitions, DeepNestingIsCut)
 {
     SpriteBytes records = SwfWriter().showFrame().bytes();
