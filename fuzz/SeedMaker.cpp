@@ -479,6 +479,47 @@ void makeSwfMovieSeeds()
     SwfWriter::Movie threeFrames;
     threeFrames.frameCount = 2;
     writeSeed("swf_movie", "placements.swf", Bytes(SwfWriter::movie(placements.bytes(), threeFrames)));
+
+    // Shapes of every version: gradients, bitmaps, both line-style forms,
+    // new style lists, straight and curved edges.
+    SwfWriter shapes;
+    shapes.record(6, {9, 0});
+    for (int tagType : {2, 22, 32, 83})
+    {
+        SwfWriter::FillStyle linear;
+        linear.type = 0x10;
+        linear.stops = {{0, 255, 0, 0, 255}, {255, 0, 0, 255, 128}};
+        SwfWriter::FillStyle radial = linear;
+        radial.type = 0x12;
+        SwfWriter::FillStyle bitmap;
+        bitmap.type = 0x42;
+        bitmap.bitmapId = 9;
+        SwfWriter::LineStyle line;
+        line.join = 2;
+        line.miterLimit = 0x0300;
+        SwfWriter body;
+        body.styleArrays({linear, radial, bitmap, SwfWriter::FillStyle::solid(1, 2, 3, 4)}, {line}, tagType);
+        body.shapeBitWidths(3, 1);
+        SwfWriter::StyleChange c;
+        c.moveTo = std::make_pair(-100, 50);
+        c.fill0 = 1;
+        c.fill1 = 4;
+        c.line = 1;
+        body.shapeStyleChange(c, 3, 1).shapeStraightEdge(800, 0).shapeCurvedEdge(200, 0, 0, 200);
+        body.shapeStraightEdge(0, 300).shapeStraightEdge(-1000, -500);
+        SwfWriter::StyleChange fresh;
+        fresh.newStyles = SwfWriter().styleArrays({radial}, {line}, tagType).bytes();
+        fresh.newFillBits = 1;
+        fresh.newLineBits = 1;
+        body.shapeStyleChange(fresh, 3, 1);
+        SwfWriter::StyleChange pick;
+        pick.moveTo = std::make_pair(0, 0);
+        pick.fill0 = 1;
+        body.shapeStyleChange(pick, 1, 1).shapeCurvedEdge(100, 100, 100, -100).shapeStraightEdge(-200, 0);
+        const std::int32_t bounds[4] = {-200, 1000, -100, 600};
+        shapes.defineShape(tagType, static_cast<std::uint16_t>(tagType), bounds, body.shapeEnd().bytes());
+    }
+    writeSeed("swf_movie", "shapes.swf", Bytes(SwfWriter::movie(shapes.showFrame().end().bytes())));
 }
 
 // ---- COLLADA resource images ----

@@ -1,6 +1,7 @@
 // SWF movies: the definition reads the header (and inflates a compressed
 // body) and every record through the full loader table, then each frame's
-// control tags (placements field by field, sprites' own frames), init
+// control tags (placements field by field, sprites' own frames, shapes
+// tessellated and hit-tested), init
 // actions, bitmaps and fonts are walked. No player is given, so imports
 // never reach the disk. The same bytes then go through the dump tool, the
 // action disassembler of whole movies, and as an AVM2 body.
@@ -15,6 +16,7 @@
 #include "movie/movie_def_impl.h"
 #include "movie/parser.h"
 #include "movie/place_object.h"
+#include "movie/shape.h"
 #include "movie/sprite_definition.h"
 #include "movie/tag_loader.h"
 
@@ -107,6 +109,16 @@ int fuzzSwfMovie(const std::uint8_t* data, std::size_t size)
     sum += static_cast<unsigned>(static_cast<long long>(movie->get_width_pixels() > 0 ? movie->get_width_pixels() : 0));
     for (int id = 0; id < 64; ++id)
     {
+        // Shapes are tessellated once at scale 1 (no renderer: nothing is
+        // drawn) and hit-tested at their corners and centre.
+        if (swf::shape_character_def* shape = dynamic_cast<swf::shape_character_def*>(movie->get_character_def(id)))
+        {
+            shape->display(swf::matrix(), swf::cxform(), 1.0f, shape->get_fill_styles(), shape->get_line_styles());
+            swf::rect r;
+            shape->get_bound(&r);
+            sum += shape->point_test_local(r.x_min, r.y_min) + shape->point_test_local(r.x_max, r.y_max);
+            sum += shape->point_test_local((r.x_min + r.x_max) / 2, (r.y_min + r.y_max) / 2);
+        }
         swf::sprite_definition* sprite = dynamic_cast<swf::sprite_definition*>(movie->get_character_def(id));
         if (!sprite)
             continue;

@@ -48,3 +48,102 @@ swf::bitmap_info* RecordingRenderHandler::create_bitmap_info_native(int width, i
 }
 
 } // namespace testsupport
+
+namespace testsupport
+{
+
+namespace
+{
+std::vector<std::int16_t> recordedCoords(const void* coords, int vertexCount)
+{
+    const std::int16_t* c = static_cast<const std::int16_t*>(coords);
+    return std::vector<std::int16_t>(c, c + 2 * (vertexCount > 0 ? vertexCount : 0));
+}
+} // namespace
+
+void RecordingRenderHandler::set_matrix(const swf::matrix& m)
+{
+    RenderCall c;
+    c.op = "set_matrix";
+    c.matrix = m;
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::set_cxform(const swf::cxform& cx)
+{
+    RenderCall c;
+    c.op = "set_cxform";
+    c.cxform = cx;
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::draw_mesh_strip(const void* coords, int vertex_count)
+{
+    RenderCall c;
+    c.op = "draw_mesh_strip";
+    c.coords = recordedCoords(coords, vertex_count);
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::draw_triangle_list(const void* coords, int vertex_count)
+{
+    RenderCall c;
+    c.op = "draw_triangle_list";
+    c.coords = recordedCoords(coords, vertex_count);
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::draw_line_strip(const void* coords, int vertex_count)
+{
+    RenderCall c;
+    c.op = "draw_line_strip";
+    c.coords = recordedCoords(coords, vertex_count);
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::fill_style_color(int index, const swf::rgba& color)
+{
+    RenderCall c;
+    c.op = "fill_style_color";
+    c.index = index;
+    c.color = color;
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::fill_style_bitmap(int index, swf::bitmap_info* bi, const swf::matrix& coords_to_bitmap,
+                                               bitmap_wrap_mode wrap)
+{
+    RenderCall c;
+    c.op = "fill_style_bitmap";
+    c.index = index;
+    c.bitmap = bi;
+    c.matrix = coords_to_bitmap;
+    c.wrap = wrap;
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::line_style_color(swf::rgba color)
+{
+    RenderCall c;
+    c.op = "line_style_color";
+    c.color = color;
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::line_style_width(float width)
+{
+    RenderCall c;
+    c.op = "line_style_width";
+    c.width = width;
+    calls.push_back(c);
+}
+
+std::vector<std::string> RecordingRenderHandler::ops() const
+{
+    std::vector<std::string> out;
+    for (const RenderCall& c : calls)
+        out.push_back(c.op);
+    return out;
+}
+
+} // namespace testsupport

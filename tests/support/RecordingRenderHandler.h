@@ -1,7 +1,9 @@
 // A render handler for tests that keeps a copy of every bitmap it is
-// asked to make: its kind, size and pixels (rows packed, no padding).
+// asked to make (its kind, size and pixels, rows packed, no padding) and
+// records every drawing call with its arguments.
 #pragma once
 
+#include "base/geometry.h"
 #include "render/bitmap_info.h"
 #include "render/render_handler.h"
 
@@ -23,9 +25,39 @@ public:
     std::vector<std::uint8_t> pixels;
 };
 
+// One drawing call: its name and the arguments it had (the others default).
+struct RenderCall
+{
+    std::string op; // "set_matrix", "draw_mesh_strip", "fill_style_color", ...
+    int index = 0;
+    swf::rgba color;
+    swf::matrix matrix;
+    swf::cxform cxform;
+    swf::bitmap_info* bitmap = nullptr;
+    int wrap = -1;
+    float width = 0;
+    std::vector<std::int16_t> coords; // (x, y) pairs
+};
+
 class RecordingRenderHandler : public swf::render_handler
 {
 public:
+    void set_matrix(const swf::matrix& m) override;
+    void set_cxform(const swf::cxform& cx) override;
+    void draw_mesh_strip(const void* coords, int vertex_count) override;
+    void draw_triangle_list(const void* coords, int vertex_count) override;
+    void draw_line_strip(const void* coords, int vertex_count) override;
+    void fill_style_color(int index, const swf::rgba& color) override;
+    void fill_style_bitmap(int index, swf::bitmap_info* bi, const swf::matrix& coords_to_bitmap,
+                           bitmap_wrap_mode wrap) override;
+    void line_style_color(swf::rgba color) override;
+    void line_style_width(float width) override;
+
+    //! The names of the calls so far, in order.
+    std::vector<std::string> ops() const;
+
+    std::vector<RenderCall> calls;
+
     swf::bitmap_info* create_bitmap_info_empty() override;
     swf::bitmap_info* create_bitmap_info_rgb(swf::image_rgb* image) override;
     swf::bitmap_info* create_bitmap_info_rgba(swf::image_rgba* image) override;

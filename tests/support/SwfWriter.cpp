@@ -1,5 +1,7 @@
 #include "support/SwfWriter.h"
 
+#include <algorithm>
+
 #include <zlib.h>
 
 #include <cmath>
@@ -350,6 +352,206 @@ SwfWriter& SwfWriter::action(std::uint8_t code, const std::vector<std::uint8_t>&
     if (code >= 0x80)
         u16(static_cast<std::uint16_t>(body.size())).raw(body);
     return *this;
+}
+
+SwfWriter& SwfWriter::fillStyle(const FillStyle& f, int tagType)
+{
+    u8(f.type);
+    auto color = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+        if (tagType <= 22)
+            rgb(r, g, b);
+        else
+            rgba(r, g, b, a);
+    };
+    if (f.type == 0x00)
+    {
+        color(f.r, f.g, f.b, f.a);
+    }
+    else if (f.type == 0x10 || f.type == 0x12 || f.type == 0x13)
+    {
+        matrix(f.matrix);
+        u8(static_cast<std::uint8_t>((f.countHighBits << 4) | (f.stops.size() & 0x0F)));
+        for (const FillStyle::Stop& stop : f.stops)
+        {
+            u8(stop.ratio);
+            if (f.type == 0x13)
+                rgba(stop.r, stop.g, stop.b, stop.a);
+            else
+                color(stop.r, stop.g, stop.b, stop.a);
+        }
+        if (f.type == 0x13)
+            u16(f.focalPoint);
+    }
+    else if (f.type >= 0x40 && f.type <= 0x43)
+    {
+        u16(f.bitmapId);
+        matrix(f.matrix);
+    }
+    return *this;
+}
+
+SwfWriter& SwfWriter::lineStyle(const LineStyle& l, int tagType)
+{
+    u16(l.width);
+    if (tagType != 83)
+    {
+        if (tagType <= 22)
+            return rgb(l.r, l.g, l.b);
+        return rgba(l.r, l.g, l.b, l.a);
+    }
+    ubits(l.startCap, 2).ubits(l.join, 2).flag(l.hasFill).flag(l.noHScale).flag(l.noVScale).flag(l.pixelHinting);
+    ubits(0, 5).flag(l.noClose).ubits(l.endCap, 2);
+    if (l.join == 2)
+        u16(l.miterLimit);
+    if (l.hasFill)
+        return fillStyle(l.fill, 83);
+    return rgba(l.r, l.g, l.b, l.a);
+}
+
+SwfWriter& SwfWriter::styleArrays(const std::vector<FillStyle>& fills, const std::vector<LineStyle>& lines,
+                                  int tagType, bool forceExtendedCounts)
+{
+    if ((fills.size() >= 255 || forceExtendedCounts) && tagType > 2)
+        u8(0xFF).u16(static_cast<std::uint16_t>(fills.size()));
+    else
+        u8(static_cast<std::uint8_t>(fills.size()));
+    for (const FillStyle& f : fills)
+        fillStyle(f, tagType);
+    if (lines.size() >= 255 || forceExtendedCounts)
+        u8(0xFF).u16(static_cast<std::uint16_t>(lines.size()));
+    else
+        u8(static_cast<std::uint8_t>(lines.size()));
+    for (const LineStyle& l : lines)
+        lineStyle(l, tagType);
+    return *this;
+}
+
+SwfWriter& SwfWriter::shapeStyleChange(const StyleChange& c, int fillBits, int lineBits)
+{
+    flag(false);
+    flag(c.newStyles.has_value()).flag(c.line.has_value()).flag(c.fill1.has_value()).flag(c.fill0.has_value());
+    flag(c.moveTo.has_value());
+    if (c.moveTo)
+    {
+        const int bits = sbitsNeeded(std::vector<std::int32_t>{c.moveTo->first, c.moveTo->second});
+        ubits(bits, 5).sbits(c.moveTo->first, bits).sbits(c.moveTo->second, bits);
+    }
+    if (c.fill0)
+        ubits(*c.fill0, fillBits);
+    if (c.fill1)
+        ubits(*c.fill1, fillBits);
+    if (c.line)
+        ubits(*c.line, lineBits);
+    if (c.newStyles)
+    {
+        raw(*c.newStyles);
+        shapeBitWidths(c.newFillBits, c.newLineBits);
+    }
+    return *this;
+}
+
+SwfWriter& SwfWriter::shapeStraightEdge(std::int32_t dx, std::int32_t dy, int bits)
+{
+    if (bits < 0)
+        bits = std::max(2, sbitsNeeded(std::vector<std::int32_t>{dx, dy}));
+    flag(true).flag(true).ubits(static_cast<std::uint32_t>(bits - 2), 4);
+    if (dx != 0 && dy != 0)
+        return flag(true).sbits(dx, bits).sbits(dy, bits);
+    flag(false);
+    if (dx == 0)
+        return flag(true).sbits(dy, bits);
+    return flag(false).sbits(dx, bits);
+}
+
+SwfWriter& SwfWriter::shapeCurvedEdge(std::int32_t cdx, std::int32_t cdy, std::int32_t adx, std::int32_t ady)
+{
+    const int bits = std::max(2, sbitsNeeded(std::vector<std::int32_t>{cdx, cdy, adx, ady}));
+    flag(true).flag(false).ubits(static_cast<std::uint32_t>(bits - 2), 4);
+    return sbits(cdx, bits).sbits(cdy, bits).sbits(adx, bits).sbits(ady, bits);
+}
+
+SwfWriter& SwfWriter::defineShape(int tagType, std::uint16_t id, const std::int32_t bounds[4],
+                                  const std::vector<std::uint8_t>& body, std::uint8_t shape4Flags)
+{
+    SwfWriter w;
+    w.u16(id).rect(bounds[0], bounds[1], bounds[2], bounds[3]);
+    if (tagType == 83)
+        w.rect(bounds[0], bounds[1], bounds[2], bounds[3]).u8(shape4Flags);
+    w.raw(body);
+    return record(tagType, w.bytes());
+}
+
+SwfWriter& SwfWriter::morphFillStyle(const MorphFill& f)
+{
+    u8(f.type);
+    if (f.type == 0x00)
+    {
+        rgba(f.startColor.r, f.startColor.g, f.startColor.b, f.startColor.a);
+        rgba(f.endColor.r, f.endColor.g, f.endColor.b, f.endColor.a);
+    }
+    else if (f.type == 0x10 || f.type == 0x12)
+    {
+        matrix(f.startMatrix).matrix(f.endMatrix).u8(static_cast<std::uint8_t>(f.stops.size()));
+        for (const auto& stop : f.stops)
+        {
+            u8(stop.first.ratio).rgba(stop.first.r, stop.first.g, stop.first.b, stop.first.a);
+            u8(stop.second.ratio).rgba(stop.second.r, stop.second.g, stop.second.b, stop.second.a);
+        }
+    }
+    else if (f.type >= 0x40 && f.type <= 0x43)
+    {
+        u16(f.bitmapId).matrix(f.startMatrix).matrix(f.endMatrix);
+    }
+    return *this;
+}
+
+SwfWriter& SwfWriter::morphLineStyle(const MorphLine& l, int tagType)
+{
+    u16(l.startWidth).u16(l.endWidth);
+    if (tagType == 84)
+    {
+        ubits(l.startCap, 2).ubits(l.join, 2).flag(l.hasFill).ubits(0, 11);
+        if (l.join == 2)
+            u16(l.miterLimit);
+        if (l.hasFill)
+            return morphFillStyle(l.fill);
+    }
+    rgba(l.startColor[0], l.startColor[1], l.startColor[2], l.startColor[3]);
+    return rgba(l.endColor[0], l.endColor[1], l.endColor[2], l.endColor[3]);
+}
+
+SwfWriter& SwfWriter::defineMorphShape(int tagType, std::uint16_t id, const std::int32_t startBounds[4],
+                                       const std::int32_t endBounds[4], const std::vector<MorphFill>& fills,
+                                       const std::vector<MorphLine>& lines,
+                                       const std::vector<std::uint8_t>& startEdges,
+                                       const std::vector<std::uint8_t>& endEdges, std::uint8_t flags)
+{
+    SwfWriter styles;
+    if (fills.size() >= 255)
+        styles.u8(0xFF).u16(static_cast<std::uint16_t>(fills.size()));
+    else
+        styles.u8(static_cast<std::uint8_t>(fills.size()));
+    for (const MorphFill& f : fills)
+        styles.morphFillStyle(f);
+    if (lines.size() >= 255)
+        styles.u8(0xFF).u16(static_cast<std::uint16_t>(lines.size()));
+    else
+        styles.u8(static_cast<std::uint8_t>(lines.size()));
+    for (const MorphLine& l : lines)
+        styles.morphLineStyle(l, tagType);
+    const std::vector<std::uint8_t> styleBytes = styles.bytes();
+
+    SwfWriter w;
+    w.u16(id).rect(startBounds[0], startBounds[1], startBounds[2], startBounds[3]);
+    w.rect(endBounds[0], endBounds[1], endBounds[2], endBounds[3]);
+    if (tagType == 84)
+    {
+        w.rect(startBounds[0], startBounds[1], startBounds[2], startBounds[3]);
+        w.rect(endBounds[0], endBounds[1], endBounds[2], endBounds[3]).u8(flags);
+    }
+    w.u32(static_cast<std::uint32_t>(styleBytes.size() + startEdges.size()));
+    w.raw(styleBytes).raw(startEdges).raw(endEdges);
+    return record(tagType, w.bytes());
 }
 
 std::vector<std::uint8_t> SwfWriter::bytes() const

@@ -76,6 +76,80 @@ public:
         std::optional<std::vector<std::uint8_t>> clipActions;
     };
 
+    // A FILLSTYLE record: solid (0x00), gradients (0x10, 0x12, 0x13) or
+    // bitmaps (0x40 to 0x43).
+    struct FillStyle
+    {
+        struct Stop
+        {
+            std::uint8_t ratio, r, g, b, a;
+        };
+        std::uint8_t type = 0x00;
+        std::uint8_t r = 255, g = 255, b = 255, a = 255;
+        Matrix matrix; // gradient square or bitmap placement
+        std::vector<Stop> stops;
+        std::uint8_t countHighBits = 0; // spread and interpolation modes
+        std::uint16_t bitmapId = 0;
+        std::uint16_t focalPoint = 0;
+
+        static FillStyle solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255)
+        {
+            FillStyle f;
+            f.r = r;
+            f.g = g;
+            f.b = b;
+            f.a = a;
+            return f;
+        }
+    };
+
+    // LINESTYLE, or LINESTYLE2 in a DefineShape4.
+    struct LineStyle
+    {
+        std::uint16_t width = 20;
+        std::uint8_t r = 0, g = 0, b = 0, a = 255;
+        std::uint8_t startCap = 0, join = 0, endCap = 0;
+        bool hasFill = false, noHScale = false, noVScale = false, pixelHinting = false, noClose = false;
+        std::uint16_t miterLimit = 0;
+        FillStyle fill;
+    };
+
+    // A style-change record: each field given is written with its flag.
+    struct StyleChange
+    {
+        std::optional<std::pair<std::int32_t, std::int32_t>> moveTo;
+        std::optional<std::uint32_t> fill0, fill1, line;
+        // A new style list (as styleArrays writes it) and the new bit widths.
+        std::optional<std::vector<std::uint8_t>> newStyles;
+        int newFillBits = 4, newLineBits = 4;
+    };
+
+    // A morph fill style: start and end of each value.
+    struct MorphFill
+    {
+        struct Stop
+        {
+            std::uint8_t ratio, r, g, b, a;
+        };
+        std::uint8_t type = 0x00;
+        Stop startColor{0, 255, 255, 255, 255}, endColor{0, 255, 255, 255, 255}; // solid (ratio unused)
+        Matrix startMatrix, endMatrix;
+        std::vector<std::pair<Stop, Stop>> stops; // start stop, end stop
+        std::uint16_t bitmapId = 0;
+    };
+
+    // A morph line style; the flags, miter limit and fill for DefineMorphShape2.
+    struct MorphLine
+    {
+        std::uint16_t startWidth = 20, endWidth = 20;
+        std::uint8_t startColor[4] = {0, 0, 0, 255};
+        std::uint8_t endColor[4] = {0, 0, 0, 255};
+        std::uint8_t startCap = 0, join = 0;
+        bool hasFill = false;
+        std::uint16_t miterLimit = 0;
+        MorphFill fill;
+    };
+
     SwfWriter() : m_out(ByteWriter::LittleEndian) {}
 
     // Bit fields.
@@ -133,6 +207,37 @@ public:
     //! DoAction and DoInitAction around action bytes (the closing 0 from the caller).
     SwfWriter& doAction(const std::vector<std::uint8_t>& actions);
     SwfWriter& doInitAction(std::uint16_t spriteId, const std::vector<std::uint8_t>& actions);
+    // Shapes.
+    SwfWriter& fillStyle(const FillStyle& f, int tagType);
+    SwfWriter& lineStyle(const LineStyle& l, int tagType);
+    //! The counts (0xFF and 16 bits from 255 on, or always when forced) and
+    //! the styles; a DefineShape fill count is never extended.
+    SwfWriter& styleArrays(const std::vector<FillStyle>& fills, const std::vector<LineStyle>& lines, int tagType,
+                           bool forceExtendedCounts = false);
+    SwfWriter& shapeBitWidths(int fillBits, int lineBits) { return ubits(fillBits, 4).ubits(lineBits, 4); }
+    SwfWriter& shapeStyleChange(const StyleChange& c, int fillBits, int lineBits);
+    //! Straight edge by (dx, dy): the general form when both are non-zero.
+    //! bits: the coordinate width (-1: the smallest).
+    SwfWriter& shapeStraightEdge(std::int32_t dx, std::int32_t dy, int bits = -1);
+    SwfWriter& shapeCurvedEdge(std::int32_t cdx, std::int32_t cdy, std::int32_t adx, std::int32_t ady);
+    //! The end record, then the byte is finished.
+    SwfWriter& shapeEnd() { return ubits(0, 6).align(); }
+    //! DefineShape (2, 22, 32 or 83): id, bounds (edge bounds and flags too
+    //! for 83), then the body (styles, bit widths and records) as given.
+    SwfWriter& defineShape(int tagType, std::uint16_t id, const std::int32_t bounds[4],
+                           const std::vector<std::uint8_t>& body, std::uint8_t shape4Flags = 0);
+
+    SwfWriter& morphFillStyle(const MorphFill& f);
+    SwfWriter& morphLineStyle(const MorphLine& l, int tagType);
+    //! DefineMorphShape (46) or DefineMorphShape2 (84): id, both bounds (and
+    //! both edge bounds and the flags byte for 84), the offset to the end
+    //! edges, the styles (counts extended from 255 on), then the start and
+    //! end edges as given (each with its bit widths and end record).
+    SwfWriter& defineMorphShape(int tagType, std::uint16_t id, const std::int32_t startBounds[4],
+                                const std::int32_t endBounds[4], const std::vector<MorphFill>& fills,
+                                const std::vector<MorphLine>& lines, const std::vector<std::uint8_t>& startEdges,
+                                const std::vector<std::uint8_t>& endEdges, std::uint8_t flags = 0);
+
     //! One action record: the code and, from 0x80 on, the 16-bit length and body.
     SwfWriter& action(std::uint8_t code, const std::vector<std::uint8_t>& body = {});
     SwfWriter& end() { return recordHeader(0, 0); }

@@ -12,8 +12,17 @@ namespace swf
 
 class as_function;
 class character;
+class ev_file;
 class stream;
 struct rect;
+
+// Handed unchanged to every definition writing its cache data; no
+// definition reads it.
+struct cache_options
+{
+    cache_options() : m_include_font_bitmaps(true) {}
+    bool m_include_font_bitmaps;
+};
 
 class character_def : public as_object_interface
 {
@@ -26,6 +35,9 @@ public:
     virtual bool point_test_local(float /*x*/, float /*y*/) { return false; }
     // Leaves the rectangle as it was when the definition has no extent.
     virtual void get_bound(rect* /*r*/) {}
+    // The definition's record body in a cache file; nothing by default.
+    virtual void output_cached_data(ev_file* /*out*/, const cache_options& /*options*/) {}
+    virtual void input_cached_data(ev_file* /*in*/) {}
     // Text definitions read the CSMTextSettings record here.
     virtual void csm_textsetting(stream* /*in*/, int /*tag_type*/) {}
     // A movie answers from its symbol classes.

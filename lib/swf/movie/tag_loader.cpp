@@ -3,6 +3,7 @@
 #include "base/container.h"
 #include "movie/definition_loaders.h"
 #include "movie/place_object.h"
+#include "movie/shape.h"
 #include "movie/sprite_definition.h"
 #include "movie/sound.h"
 
@@ -34,6 +35,7 @@ struct tag_loader_row
 // does not build yet stay out, so their records are logged and skipped.
 const tag_loader_row s_tag_loader_rows[] = {
     {0, end_loader},
+    {2, define_shape_loader},
     {4, place_object_2_loader},
     {5, remove_object_2_loader},
     {6, define_bits_jpeg_loader},
@@ -45,9 +47,11 @@ const tag_loader_row s_tag_loader_rows[] = {
     {19, sound_stream_block_loader},
     {20, define_bits_lossless_2_loader},
     {21, define_bits_jpeg2_loader},
+    {22, define_shape_loader},
     {24, null_loader},
     {26, place_object_2_loader},
     {28, remove_object_2_loader},
+    {32, define_shape_loader},
     {35, define_bits_jpeg3_loader},
     {36, define_bits_lossless_2_loader},
     {39, sprite_loader},
@@ -65,6 +69,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {74, define_csm_textsetting_loader},
     {76, symbol_class_loader},
     {77, define_metadata_loader},
+    {83, define_shape_loader},
     {86, define_scene_loader},
     {88, define_font_name},
     {200, define_native_image_loader},

@@ -1,5 +1,6 @@
 #include "render/render_handler.h"
 
+#include "base/geometry.h"
 #include "base/membuf.h"
 
 namespace swf
@@ -46,6 +47,61 @@ bitmap_info* create_bitmap_info_native(int width, int height, const membuf* data
         return nullptr;
     }
     return s_render_handler->create_bitmap_info_native(width, height, data);
+}
+
+void set_matrix(const matrix& m)
+{
+    if (s_render_handler)
+        s_render_handler->set_matrix(m);
+}
+
+void set_cxform(const cxform& cx)
+{
+    if (s_render_handler)
+        s_render_handler->set_cxform(cx);
+}
+
+void draw_mesh_strip(const std::int16_t* coords, int vertex_count)
+{
+    if (s_render_handler)
+        s_render_handler->draw_mesh_strip(coords, vertex_count);
+}
+
+void draw_triangle_list(const std::int16_t* coords, int vertex_count)
+{
+    if (s_render_handler)
+        s_render_handler->draw_triangle_list(coords, vertex_count);
+}
+
+void draw_line_strip(const std::int16_t* coords, int vertex_count)
+{
+    if (s_render_handler)
+        s_render_handler->draw_line_strip(coords, vertex_count);
+}
+
+void fill_style_color(int index, const rgba& color)
+{
+    if (s_render_handler)
+        s_render_handler->fill_style_color(index, color);
+}
+
+void fill_style_bitmap(int index, bitmap_info* bi, const matrix& coords_to_bitmap,
+                       render_handler::bitmap_wrap_mode wrap)
+{
+    if (s_render_handler)
+        s_render_handler->fill_style_bitmap(index, bi, coords_to_bitmap, wrap);
+}
+
+void line_style_color(rgba color)
+{
+    if (s_render_handler)
+        s_render_handler->line_style_color(color);
+}
+
+void line_style_width(float width)
+{
+    if (s_render_handler)
+        s_render_handler->line_style_width(width);
 }
 
 } // namespace render

@@ -2,10 +2,15 @@
 // forward to it. Without a handler nothing is drawn and no bitmap is made.
 #pragma once
 
+#include <cstdint>
+
 namespace swf
 {
 
 class bitmap_info;
+struct cxform;
+struct matrix;
+struct rgba;
 class image_rgb;
 class image_rgba;
 class membuf;
@@ -13,6 +18,12 @@ class membuf;
 class render_handler
 {
 public:
+    enum bitmap_wrap_mode
+    {
+        WRAP_REPEAT = 0,
+        WRAP_CLAMP = 1
+    };
+
     virtual ~render_handler() {}
 
     // A bitmap without pixels, standing in for images that are not decoded.
@@ -22,6 +33,24 @@ public:
     virtual bitmap_info* create_bitmap_info_rgba(image_rgba* image) = 0;
     // Pixels in the renderer's own layout; the bitmap keeps and frees `data`.
     virtual bitmap_info* create_bitmap_info_native(int width, int height, const membuf* data) = 0;
+
+    // The transform from the coordinates of the next shapes to movie twips,
+    // and the colour transform applied to the next styles.
+    virtual void set_matrix(const matrix& m) = 0;
+    virtual void set_cxform(const cxform& cx) = 0;
+    // Vertex_count (x, y) pairs of signed 16-bit twips: one triangle strip,
+    // separate triangles, or a polyline in the line style.
+    virtual void draw_mesh_strip(const void* coords, int vertex_count) = 0;
+    virtual void draw_triangle_list(const void* coords, int vertex_count) = 0;
+    virtual void draw_line_strip(const void* coords, int vertex_count) = 0;
+    // Fill style `index` (0 or 1) becomes a colour, or a bitmap placed by a
+    // matrix from shape coordinates to bitmap pixels.
+    virtual void fill_style_color(int index, const rgba& color) = 0;
+    virtual void fill_style_bitmap(int index, bitmap_info* bi, const matrix& coords_to_bitmap,
+                                   bitmap_wrap_mode wrap) = 0;
+    virtual void line_style_color(rgba color) = 0;
+    // In twips.
+    virtual void line_style_width(float width) = 0;
 };
 
 void set_render_handler(render_handler* handler);
@@ -35,6 +64,18 @@ bitmap_info* create_bitmap_info_rgb(image_rgb* image);
 bitmap_info* create_bitmap_info_rgba(image_rgba* image);
 // Without a handler the data is freed here, as nobody else will.
 bitmap_info* create_bitmap_info_native(int width, int height, const membuf* data);
+
+// Forwarded to the handler; nothing without one.
+void set_matrix(const matrix& m);
+void set_cxform(const cxform& cx);
+void draw_mesh_strip(const std::int16_t* coords, int vertex_count);
+void draw_triangle_list(const std::int16_t* coords, int vertex_count);
+void draw_line_strip(const std::int16_t* coords, int vertex_count);
+void fill_style_color(int index, const rgba& color);
+void fill_style_bitmap(int index, bitmap_info* bi, const matrix& coords_to_bitmap,
+                       render_handler::bitmap_wrap_mode wrap);
+void line_style_color(rgba color);
+void line_style_width(float width);
 } // namespace render
 
 } // namespace swf

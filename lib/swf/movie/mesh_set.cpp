@@ -1,0 +1,422 @@
+#include "movie/mesh_set.h"
+
+#include "base/ev_file.h"
+#include "movie/styles.h"
+#include "render/render_handler.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace swf
+{
+
+namespace
+{
+
+float s_curve_max_pixel_error = 1.0f;
+
+void mesh_points_to_coords(array<std::int16_t>* out, const point pts[], int count)
+{
+    out->resize(count > 0 ? count * 2 : 0);
+    for (int i = 0; i < count; ++i)
+    {
+        (*out)[2 * i] = mesh_coord(pts[i].x);
+        (*out)[2 * i + 1] = mesh_coord(pts[i].y);
+    }
+}
+
+// Gathers the tesselator's output into one mesh set: trapezoids per fill
+// style into strip builders, line strips as they come.
+class collect_traps : public tesselate::trapezoid_accepter
+{
+public:
+    explicit collect_traps(mesh_set* set) : m_set(set), m_new_layer(true) {}
+    ~collect_traps() override
+    {
+        for (auto it = m_strippers.begin(); it != m_strippers.end(); ++it)
+            delete it->value;
+    }
+
+    void accept_trapezoid(int style, const tesselate::trapezoid& t) override
+    {
+        tri_stripper* stripper = nullptr;
+        if (!m_strippers.get(style, &stripper))
+        {
+            stripper = new tri_stripper();
+            m_strippers.add(style, stripper);
+        }
+        stripper->add_trapezoid(point(t.lx0, t.y0), point(t.rx0, t.y0), point(t.lx1, t.y1), point(t.rx1, t.y1));
+    }
+
+    void accept_line_strip(int style, const point coords[], int coord_count) override
+    {
+        if (m_new_layer)
+        {
+            m_set->new_layer();
+            m_new_layer = false;
+        }
+        m_set->add_line_strip(style, coords, coord_count);
+    }
+
+    void flush()
+    {
+        if (m_new_layer)
+        {
+            m_set->new_layer();
+            m_new_layer = false;
+        }
+        for (auto it = m_strippers.begin(); it != m_strippers.end(); ++it)
+        {
+            array<point> strip;
+            it->value->flush(&strip);
+            m_set->set_tri_strip(it->key, strip.data(), strip.size());
+            delete it->value;
+        }
+        m_strippers.clear();
+    }
+
+private:
+    mesh_set* m_set;
+    bool m_new_layer;
+    hash<int, tri_stripper*> m_strippers;
+};
+
+// Record counts are checked against what the input still holds: each
+// counted value takes at least `bytes_each` bytes.
+bool mesh_count_fits(ev_file* in, std::int32_t count, int bytes_each)
+{
+    if (count < 0)
+        return false;
+    const int at = in->tell();
+    const int end = in->go_to_end() == 0 ? in->tell() : at;
+    in->set_position(at);
+    return static_cast<long long>(count) * bytes_each <= static_cast<long long>(end - at);
+}
+
+bool mesh_read_i32(ev_file* in, std::int32_t* out)
+{
+    unsigned char b[4];
+    if (in->read_bytes(b, 4) != 4)
+        return false;
+    *out = static_cast<std::int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
+    return true;
+}
+
+bool mesh_read_values(ev_file* in, array<std::int16_t>* out)
+{
+    std::int32_t count = 0;
+    if (!mesh_read_i32(in, &count) || !mesh_count_fits(in, count, 2))
+        return false;
+    out->resize(count);
+    for (int i = 0; i < count; ++i)
+    {
+        unsigned char b[2];
+        if (in->read_bytes(b, 2) != 2)
+            return false;
+        (*out)[i] = static_cast<std::int16_t>(b[0] | (b[1] << 8));
+    }
+    return true;
+}
+
+void mesh_write_values(ev_file* out, const array<std::int16_t>& values)
+{
+    out->write_le32(static_cast<std::uint32_t>(values.size()));
+    for (int i = 0; i < values.size(); ++i)
+        out->write_le16(static_cast<std::uint16_t>(values[i]));
+}
+
+} // namespace
+
+float get_curve_max_pixel_error()
+{
+    return s_curve_max_pixel_error;
+}
+
+void set_curve_max_pixel_error(float pixel_error)
+{
+    double v = pixel_error;
+    if (!(v >= 1e-6))
+        v = 1e-6;
+    if (v > 1e6)
+        v = 1e6;
+    s_curve_max_pixel_error = static_cast<float>(v);
+}
+
+std::int16_t mesh_coord(float twips)
+{
+    if (!(twips > -32768.0f))
+        return twips != twips ? 0 : -32768;
+    if (twips >= 32767.0f)
+        return 32767;
+    return static_cast<std::int16_t>(static_cast<int>(twips));
+}
+
+void mesh::set_tri_strip(const point pts[], int count)
+{
+    mesh_points_to_coords(&m_triangle_strip, pts, count);
+}
+
+void mesh::add_triangle(const std::int16_t coords[6])
+{
+    for (int i = 0; i < 6; ++i)
+        m_triangle_list.push_back(coords[i]);
+}
+
+void mesh::display(const base_fill_style& style, float ratio) const
+{
+    if (m_triangle_strip.size() > 0)
+    {
+        style.apply(0, ratio);
+        render::draw_mesh_strip(m_triangle_strip.data(), m_triangle_strip.size() / 2);
+    }
+    if (m_triangle_list.size() > 0)
+    {
+        style.apply(0, ratio);
+        render::draw_triangle_list(m_triangle_list.data(), m_triangle_list.size() / 2);
+    }
+}
+
+line_strip::line_strip(int style, const point coords[], int coord_count) : m_style(style)
+{
+    mesh_points_to_coords(&m_coords, coords, coord_count);
+}
+
+void line_strip::display(const base_line_style& style, float ratio) const
+{
+    style.apply(ratio);
+    render::draw_line_strip(m_coords.data(), m_coords.size() / 2);
+}
+
+mesh_set::layer::~layer()
+{
+    for (int i = 0; i < m_meshes.size(); ++i)
+        delete m_meshes[i];
+    for (int i = 0; i < m_line_strips.size(); ++i)
+        delete m_line_strips[i];
+}
+
+mesh_set::mesh_set() : m_error_tolerance(0.0f) {}
+
+mesh_set::mesh_set(const tesselate::tesselating_shape* shape, float error_tolerance)
+    : m_error_tolerance(error_tolerance)
+{
+    collect_traps collector(this);
+    shape->tesselate(error_tolerance, &collector);
+    collector.flush();
+}
+
+mesh_set::~mesh_set()
+{
+    for (int i = 0; i < m_layers.size(); ++i)
+        delete m_layers[i];
+}
+
+void mesh_set::display(const matrix& m, const cxform& cx, const array<fill_style>& fills,
+                       const array<line_style>& lines) const
+{
+    render::set_matrix(m);
+    render::set_cxform(cx);
+    for (int l = 0; l < m_layers.size(); ++l)
+    {
+        const layer& lay = *m_layers[l];
+        // Style indices come from the file: one beyond the arrays draws
+        // nothing rather than reading past them.
+        for (int j = 0; j < lay.m_meshes.size() && j < fills.size(); ++j)
+        {
+            if (lay.m_meshes[j])
+                lay.m_meshes[j]->display(fills[j], 1.0f);
+        }
+        for (int i = 0; i < lay.m_line_strips.size(); ++i)
+        {
+            const line_strip* strip = lay.m_line_strips[i];
+            if (strip->m_style >= 0 && strip->m_style < lines.size())
+                strip->display(lines[strip->m_style], 1.0f);
+        }
+    }
+}
+
+void mesh_set::new_layer()
+{
+    m_layers.push_back(new layer());
+}
+
+void mesh_set::add_line_strip(int style, const point coords[], int coord_count)
+{
+    if (m_layers.size() == 0)
+        new_layer();
+    m_layers.back()->m_line_strips.push_back(new line_strip(style, coords, coord_count));
+}
+
+void mesh_set::expand_styles_to_include(int style)
+{
+    if (m_layers.size() == 0)
+        new_layer();
+    array<mesh*>& meshes = m_layers.back()->m_meshes;
+    const int old_size = meshes.size();
+    if (style >= old_size)
+    {
+        meshes.resize(style + 1);
+        for (int i = old_size; i <= style; ++i)
+            meshes[i] = nullptr;
+    }
+}
+
+mesh* mesh_set::get_mutable_mesh(int style)
+{
+    if (style < 0)
+        return nullptr;
+    expand_styles_to_include(style);
+    array<mesh*>& meshes = m_layers.back()->m_meshes;
+    if (!meshes[style])
+        meshes[style] = new mesh();
+    return meshes[style];
+}
+
+void mesh_set::set_tri_strip(int style, const point pts[], int count)
+{
+    if (mesh* m = get_mutable_mesh(style))
+        m->set_tri_strip(pts, count);
+}
+
+void mesh_set::output_cached_data(ev_file* out) const
+{
+    std::uint32_t tolerance_bits = 0;
+    std::memcpy(&tolerance_bits, &m_error_tolerance, sizeof tolerance_bits);
+    out->write_le32(tolerance_bits);
+    out->write_le32(static_cast<std::uint32_t>(m_layers.size()));
+    for (int l = 0; l < m_layers.size(); ++l)
+    {
+        const layer& lay = *m_layers[l];
+        out->write_le32(static_cast<std::uint32_t>(lay.m_meshes.size()));
+        for (int j = 0; j < lay.m_meshes.size(); ++j)
+        {
+            const mesh* m = lay.m_meshes[j];
+            out->write_byte(m ? 1 : 0);
+            if (!m)
+                continue;
+            mesh_write_values(out, m->m_triangle_strip);
+            mesh_write_values(out, m->m_triangle_list);
+        }
+        out->write_le32(static_cast<std::uint32_t>(lay.m_line_strips.size()));
+        for (int i = 0; i < lay.m_line_strips.size(); ++i)
+        {
+            const line_strip* strip = lay.m_line_strips[i];
+            out->write_le32(static_cast<std::uint32_t>(strip->m_style));
+            mesh_write_values(out, strip->m_coords);
+        }
+    }
+}
+
+bool mesh_set::input_cached_data(ev_file* in)
+{
+    std::int32_t tolerance_bits = 0;
+    if (!mesh_read_i32(in, &tolerance_bits))
+        return false;
+    std::memcpy(&m_error_tolerance, &tolerance_bits, sizeof m_error_tolerance);
+    std::int32_t layer_count = 0;
+    // A layer takes at least its two counts.
+    if (!mesh_read_i32(in, &layer_count) || !mesh_count_fits(in, layer_count, 8))
+        return false;
+    for (int l = 0; l < layer_count; ++l)
+    {
+        new_layer();
+        layer& lay = *m_layers.back();
+        std::int32_t slots = 0;
+        if (!mesh_read_i32(in, &slots) || !mesh_count_fits(in, slots, 1))
+            return false;
+        lay.m_meshes.resize(slots);
+        for (int j = 0; j < slots; ++j)
+            lay.m_meshes[j] = nullptr;
+        for (int j = 0; j < slots; ++j)
+        {
+            unsigned char present = 0;
+            if (in->read_bytes(&present, 1) != 1)
+                return false;
+            if (!present)
+                continue;
+            mesh* m = new mesh();
+            lay.m_meshes[j] = m;
+            if (!mesh_read_values(in, &m->m_triangle_strip) || !mesh_read_values(in, &m->m_triangle_list))
+                return false;
+        }
+        std::int32_t strips = 0;
+        if (!mesh_read_i32(in, &strips) || !mesh_count_fits(in, strips, 8))
+            return false;
+        for (int i = 0; i < strips; ++i)
+        {
+            line_strip* strip = new line_strip();
+            lay.m_line_strips.push_back(strip);
+            std::int32_t style = 0;
+            if (!mesh_read_i32(in, &style))
+                return false;
+            strip->m_style = style;
+            if (!mesh_read_values(in, &strip->m_coords))
+                return false;
+        }
+    }
+    return true;
+}
+
+void tri_stripper::add_trapezoid(const point& l0, const point& r0, const point& l1, const point& r1)
+{
+    if (!l0.bitwise_equal(r0))
+    {
+        const int n = m_strips.size();
+        for (int k = 0; k < n; ++k)
+        {
+            // From the strip after the last one used, round to it.
+            const int i = (m_last_strip_used + 1 + k) % n;
+            array<point>& strip = m_strips[i];
+            const int size = strip.size();
+            if (size >= 2 && strip[size - 2].bitwise_equal(l0) && strip[size - 1].bitwise_equal(r0))
+            {
+                strip.push_back(l1);
+                strip.push_back(r1);
+                m_last_strip_used = i;
+                return;
+            }
+        }
+    }
+    m_strips.resize(m_strips.size() + 1);
+    array<point>& strip = m_strips.back();
+    strip.push_back(l0);
+    strip.push_back(r0);
+    strip.push_back(l1);
+    strip.push_back(r1);
+}
+
+void tri_stripper::flush(array<point>* out) const
+{
+    out->resize(0);
+    if (m_strips.size() == 0)
+        return;
+    *out = m_strips[0];
+    for (int s = 1; s < m_strips.size(); ++s)
+    {
+        const array<point>& strip = m_strips[s];
+        if (strip.size() < 2)
+            continue;
+        const point q = (*out)[out->size() - 1];
+        const point p = (*out)[out->size() - 2];
+        if (q == strip[1] && p == strip[0])
+        {
+            for (int i = 2; i < strip.size(); ++i)
+                out->push_back(strip[i]);
+        }
+        else if (q == strip[0] && p == strip[1])
+        {
+            out->push_back(p);
+            for (int i = 2; i < strip.size(); ++i)
+                out->push_back(strip[i]);
+        }
+        else
+        {
+            out->push_back(q);
+            out->push_back(strip[0]);
+            for (int i = 0; i < strip.size(); ++i)
+                out->push_back(strip[i]);
+        }
+    }
+}
+
+} // namespace swf
