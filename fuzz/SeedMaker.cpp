@@ -6,10 +6,15 @@
 // Run by the fuzz build; the corpora it writes live in the build folder.
 #include "FuzzTargets.h"
 
+#include "base/ev_file.h"
+#include "base/membuf.h"
 #include "core/DuzAlloc.h"
 #include "io/CAttributes.h"
 #include "io/CXMLWriter.h"
 #include "io/IWriteFile.h"
+#include "movie/movie_def_impl.h"
+#include "movie/shape.h"
+#include "movie/tag_loader.h"
 #include "support/BcolBuilder.h"
 #include "support/ImageFileBuilders.h"
 #include "support/PakBuilder.h"
@@ -519,7 +524,63 @@ void makeSwfMovieSeeds()
         const std::int32_t bounds[4] = {-200, 1000, -100, 600};
         shapes.defineShape(tagType, static_cast<std::uint16_t>(tagType), bounds, body.shapeEnd().bytes());
     }
+    // Morph shapes of both kinds, their end outlines split differently.
+    SwfWriter::MorphFill gradient;
+    gradient.type = 0x12;
+    gradient.stops.push_back({{0, 255, 0, 0, 255}, {10, 0, 255, 0, 255}});
+    gradient.stops.push_back({{255, 0, 0, 255, 255}, {200, 0, 0, 0, 128}});
+    SwfWriter::MorphLine morphLine;
+    morphLine.join = 2;
+    morphLine.miterLimit = 0x0200;
+    SwfWriter startEdges;
+    startEdges.shapeBitWidths(1, 1);
+    SwfWriter::StyleChange morphStart;
+    morphStart.moveTo = std::make_pair(0, 0);
+    morphStart.fill0 = 1;
+    morphStart.line = 1;
+    startEdges.shapeStyleChange(morphStart, 1, 1).shapeStraightEdge(400, 0).shapeCurvedEdge(100, 100, -100, 100);
+    startEdges.shapeStraightEdge(-400, -200).shapeEnd();
+    SwfWriter endEdges;
+    endEdges.shapeBitWidths(1, 1);
+    SwfWriter::StyleChange morphEnd;
+    morphEnd.moveTo = std::make_pair(50, 50);
+    endEdges.shapeStyleChange(morphEnd, 1, 1).shapeStraightEdge(800, 0);
+    morphEnd.moveTo = std::make_pair(850, 50);
+    endEdges.shapeStyleChange(morphEnd, 1, 1).shapeCurvedEdge(0, 300, -300, 0).shapeStraightEdge(-500, -300);
+    endEdges.shapeEnd();
+    const std::int32_t morphBounds[4] = {0, 900, 0, 400};
+    for (int tagType : {46, 84})
+        shapes.defineMorphShape(tagType, static_cast<std::uint16_t>(tagType), morphBounds, morphBounds,
+                                {gradient}, {morphLine}, startEdges.bytes(), endEdges.bytes(), 1);
     writeSeed("swf_movie", "shapes.swf", Bytes(SwfWriter::movie(shapes.showFrame().end().bytes())));
+}
+
+// ---- SWF cache files ----
+
+void makeSwfCacheSeeds()
+{
+    using testsupport::SwfWriter;
+    std::vector<std::uint8_t> movieBytes = rookfuzz::swfCacheFuzzMovie();
+    swf::ensure_loaders_registered();
+    swf::movie_def_impl* movie = new swf::movie_def_impl(nullptr, swf::DO_LOAD_BITMAPS, swf::DO_LOAD_FONT_SHAPES);
+    movie->add_ref();
+    movie->read(new swf::ev_file(swf::ev_file::memory_buffer, static_cast<int>(movieBytes.size()), movieBytes.data()));
+    auto written = [&]() {
+        swf::ev_file out(swf::ev_file::memory_buffer);
+        movie->output_cached_data(&out, swf::cache_options());
+        const swf::membuf* b = out.get_memory_buffer();
+        return std::string(reinterpret_cast<const char*>(b->data()), static_cast<std::size_t>(b->size()));
+    };
+    writeSeed("swf_cache", "no_meshes.gsc", written());
+    for (int id : {1, 0x8002})
+    {
+        swf::shape_character_def* shape = static_cast<swf::shape_character_def*>(movie->get_character_def(id));
+        shape->display(swf::matrix(), swf::cxform(), 1.0f, shape->get_fill_styles(), shape->get_line_styles());
+        shape->display(swf::matrix(), swf::cxform(), 5.0f, shape->get_fill_styles(), shape->get_line_styles());
+    }
+    writeSeed("swf_cache", "two_shapes.gsc", written());
+    movie->drop_ref();
+    swf::clears_tag_loaders();
 }
 
 // ---- COLLADA resource images ----
@@ -688,6 +749,7 @@ int main(int argc, char** argv)
     makeImageSeeds();
     makeRawTextureSeeds();
     makeSwfMovieSeeds();
+    makeSwfCacheSeeds();
     makeColladaImageSeeds();
     makeSpriteBankSeeds();
     makeMeshSeeds();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace duz
 {
@@ -56,6 +57,10 @@ int fuzzRawTexture(const std::uint8_t* data, std::size_t size);
 
 // SWF movies read into a definition (no player), every frame walked.
 int fuzzSwfMovie(const std::uint8_t* data, std::size_t size);
+
+// SWF cache files, read into a fixed movie whose bytes the seeds share.
+int fuzzSwfCache(const std::uint8_t* data, std::size_t size);
+std::vector<std::uint8_t> swfCacheFuzzMovie();
 
 // COLLADA resource images (".bcol"), loaded in place and as a copy, walked.
 int fuzzColladaImage(const std::uint8_t* data, std::size_t size);

@@ -15,6 +15,7 @@
 #include "movie/log.h"
 #include "movie/movie_def_impl.h"
 #include "movie/parser.h"
+#include "movie/morph2.h"
 #include "movie/place_object.h"
 #include "movie/shape.h"
 #include "movie/sprite_definition.h"
@@ -107,13 +108,18 @@ int fuzzSwfMovie(const std::uint8_t* data, std::size_t size)
     int labelled = 0;
     sum += movie->get_labeled_frame("frame", &labelled);
     sum += static_cast<unsigned>(static_cast<long long>(movie->get_width_pixels() > 0 ? movie->get_width_pixels() : 0));
-    for (int id = 0; id < 64; ++id)
+    for (int id = 0; id < 256; ++id)
     {
         // Shapes are tessellated once at scale 1 (no renderer: nothing is
         // drawn) and hit-tested at their corners and centre.
         if (swf::shape_character_def* shape = dynamic_cast<swf::shape_character_def*>(movie->get_character_def(id)))
         {
-            shape->display(swf::matrix(), swf::cxform(), 1.0f, shape->get_fill_styles(), shape->get_line_styles());
+            // Morphs are blended and drawn at both ends and half way.
+            if (swf::morph2_character_def* morph = dynamic_cast<swf::morph2_character_def*>(shape))
+                for (float ratio : {0.0f, 0.5f, 1.0f})
+                    morph->display(ratio, swf::matrix(), swf::cxform(), 1.0f);
+            else
+                shape->display(swf::matrix(), swf::cxform(), 1.0f, shape->get_fill_styles(), shape->get_line_styles());
             swf::rect r;
             shape->get_bound(&r);
             sum += shape->point_test_local(r.x_min, r.y_min) + shape->point_test_local(r.x_max, r.y_max);

@@ -88,8 +88,12 @@ movie_def_impl* player::create_movie(const char* name)
 
     if (s_use_cache_files)
     {
-        // The cache data itself is read by the cache-file reader.
         ev_file* cache = s_opener_function((ev_string(name) + ".gsc").c_str());
+        if (cache && cache->get_error() == 0)
+        {
+            def->input_cached_data(cache);
+            cache->close();
+        }
         delete cache;
     }
 

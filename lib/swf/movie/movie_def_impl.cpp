@@ -376,6 +376,58 @@ void movie_def_impl::add_symbol_class(int id, const ev_string& class_name)
     m_symbol_classes.add(id, class_name);
 }
 
+void movie_def_impl::output_cached_data(ev_file* out, const cache_options& options)
+{
+    const unsigned char header[4] = {'g', 's', 'c', 6};
+    out->write_bytes(header, 4);
+    for (auto it = m_characters.begin(); it != m_characters.end(); ++it)
+    {
+        out->write_le16(static_cast<std::uint16_t>(it->key & 0xFFFF));
+        if (character_def* def = it->value.get_ptr())
+            def->output_cached_data(out, options);
+    }
+    out->write_le16(0xFFFF);
+}
+
+void movie_def_impl::input_cached_data(ev_file* in)
+{
+    unsigned char header[4] = {0, 0, 0, 0};
+    in->read_bytes(header, 4);
+    if (header[0] != 'g' || header[1] != 's' || header[2] != 'c')
+    {
+        log_error("cache file does not have the correct format; skipping\n");
+        return;
+    }
+    if (header[3] != 6)
+    {
+        log_error("cached data is version %d, but we require version %d; skipping\n", header[3], 6);
+        return;
+    }
+    for (;;)
+    {
+        if (in->get_error() != 0)
+        {
+            log_error("error reading cache file (characters); skipping\n");
+            return;
+        }
+        if (in->get_eof())
+        {
+            log_error("unexpected eof reading cache file (characters); skipping\n");
+            return;
+        }
+        const int id = in->read_le16();
+        if (id == 0xFFFF)
+            return;
+        smart_ptr<character_def> def;
+        if (!m_characters.get(id, &def) || !def)
+        {
+            log_error("sync error in cache file (reading characters)!  Skipping rest of cache data.\n");
+            return;
+        }
+        def->input_cached_data(in);
+    }
+}
+
 void movie_def_impl::get_owned_fonts(array<font*>* out)
 {
     if (!out)

@@ -69,6 +69,15 @@ public:
     void add_scene(int frame, const ev_string& name) override;
     void add_symbol_class(int id, const ev_string& class_name) override;
 
+    // The cache file of this movie: "gsc", version 6, a record per entry of
+    // the characters dictionary (the id, then what the definition writes),
+    // 0xFFFF.
+    void output_cached_data(ev_file* out, const cache_options& options) override;
+    // Hands each record to the definition of its id; stops, logging why, at
+    // a bad header, an error, the end of the file or an unknown id. What
+    // was taken in by then stays.
+    void input_cached_data(ev_file* in) override;
+
     // The fonts this movie's own records defined, by ascending id.
     void get_owned_fonts(array<font*>* out);
 

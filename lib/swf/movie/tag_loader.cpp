@@ -2,6 +2,7 @@
 
 #include "base/container.h"
 #include "movie/definition_loaders.h"
+#include "movie/morph2.h"
 #include "movie/place_object.h"
 #include "movie/shape.h"
 #include "movie/sprite_definition.h"
@@ -57,6 +58,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {39, sprite_loader},
     {43, frame_label_loader},
     {45, sound_stream_head_loader},
+    {46, define_shape_morph_loader},
     {56, export_loader},
     {57, import_loader},
     {58, define_enable_debugger_loader},
@@ -70,6 +72,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {76, symbol_class_loader},
     {77, define_metadata_loader},
     {83, define_shape_loader},
+    {84, define_shape_morph_loader},
     {86, define_scene_loader},
     {88, define_font_name},
     {200, define_native_image_loader},

@@ -1,0 +1,186 @@
+#include "movie/processor.h"
+
+#include "base/ev_file.h"
+#include "base/zlib_adapter.h"
+#include "movie/log.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace swf
+{
+namespace tools
+{
+
+namespace
+{
+
+// Reads exactly n bytes from `in` and writes them to `out` (null: drops
+// them) in pieces; false when the input ends first. Nothing is sought: a
+// compressed input is read forward only, once.
+bool processor_copy_forward(ev_file* out, ev_file* in, long long n)
+{
+    unsigned char chunk[16384];
+    while (n > 0)
+    {
+        const int want = n < static_cast<long long>(sizeof chunk) ? static_cast<int>(n) : static_cast<int>(sizeof chunk);
+        const int got = in->read_bytes(chunk, want);
+        if (got > 0 && out)
+            out->write_bytes(chunk, got);
+        if (got != want)
+            return false;
+        n -= got;
+    }
+    return true;
+}
+
+void processor_write_le32_at(ev_file* out, int position, std::uint32_t value)
+{
+    const int end = out->tell();
+    out->set_position(position);
+    out->write_le32(value);
+    out->set_position(end);
+}
+
+} // namespace
+
+void write_placeholder_bitmap(ev_file* out, unsigned short character_id)
+{
+    out->write_le16((20 << 6) | 0x3F);
+    const int length_at = out->tell();
+    out->write_le32(0);
+    out->write_le16(character_id);
+    out->write_byte(4);
+    out->write_le16(2);
+    out->write_le16(1);
+    // Four zero bytes deflated: one row of two 15-bit pixels, padded to 32 bits.
+    const unsigned char pixels[12] = {0x78, 0x9C, 0x63, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01};
+    out->write_bytes(pixels, sizeof pixels);
+    processor_write_le32_at(out, length_at, static_cast<std::uint32_t>(out->tell() - length_at - 4));
+}
+
+int process_swf(ev_file* out, ev_file* in, const process_options& options)
+{
+    const int start = in->tell();
+    const std::uint32_t header = in->read_le32();
+    const std::uint32_t file_length = in->read_le32();
+    const std::uint32_t signature = header & 0x00FFFFFF;
+    const std::uint32_t plain = 'F' | ('W' << 8) | ('S' << 16);
+    const std::uint32_t compressed = 'C' | ('W' << 8) | ('S' << 16);
+    if (signature != plain && signature != compressed)
+    {
+        log_error("swf::movie_def_impl::read() -- file does not start with a SWF header!\n");
+        return 1;
+    }
+
+    std::unique_ptr<ev_file> inflater;
+    ev_file* reader = in;
+    long long end = static_cast<long long>(start) + file_length;
+    if (signature == compressed)
+    {
+        inflater.reset(zlib_adapter::make_inflater(in));
+        reader = inflater.get();
+        end = static_cast<long long>(file_length) - 8;
+    }
+    if (options.m_zip_whole_file)
+        log_error("swf::tools::process_swf(): options.m_zip_whole_file is not implemented!  Output will not be "
+                  "zipped.\n");
+
+    // The output keeps the input's version: records such as clip actions
+    // are read by rules that depend on it.
+    const int out_start = out->tell();
+    const unsigned char out_header[4] = {'F', 'W', 'S', static_cast<unsigned char>(header >> 24)};
+    out->write_bytes(out_header, 4);
+    const int length_at = out->tell();
+    out->write_le32(0);
+
+    // Movie header: the frame rectangle (5 + 4 n bits, n in its first five
+    // bits), then the frame rate and count.
+    unsigned char movie_header[17 + 4];
+    if (reader->read_bytes(movie_header, 1) != 1)
+    {
+        log_error("swf::tools::process_swf() -- unable to copy header data!\n");
+        return 1;
+    }
+    const int rect_bits = 5 + 4 * (movie_header[0] >> 3);
+    const int header_bytes = (rect_bits + 7) / 8 + 4;
+    if (reader->read_bytes(movie_header + 1, header_bytes - 1) != header_bytes - 1)
+    {
+        out->write_bytes(movie_header, 1);
+        log_error("swf::tools::process_swf() -- unable to copy header data!\n");
+        return 1;
+    }
+    out->write_bytes(movie_header, header_bytes);
+
+    while (reader->tell() < end)
+    {
+        // The record header as the input has it (short or long form).
+        unsigned char record_header[6];
+        if (reader->read_bytes(record_header, 2) != 2)
+        {
+            log_error("swf::tools::process_swf() -- error copying tag!\n");
+            return 1;
+        }
+        const int code = record_header[0] | (record_header[1] << 8);
+        const int tag_type = code >> 6;
+        long long length = code & 0x3F;
+        int record_header_size = 2;
+        if (length == 0x3F)
+        {
+            if (reader->read_bytes(record_header + 2, 4) != 4)
+            {
+                log_error("swf::tools::process_swf() -- error copying tag!\n");
+                return 1;
+            }
+            length = static_cast<std::int32_t>(record_header[2] | (record_header[3] << 8) | (record_header[4] << 16) |
+                                               (static_cast<std::uint32_t>(record_header[5]) << 24));
+            record_header_size = 6;
+        }
+        // A negative length is an empty record, as for the player's reader.
+        if (length < 0)
+            length = 0;
+
+        const bool image = tag_type == 6 || tag_type == 20 || tag_type == 21 || tag_type == 35 || tag_type == 36;
+        if (options.m_remove_image_data && (tag_type == 8 || image))
+        {
+            // Read through (dropped); an image leaves its placeholder.
+            unsigned char id_bytes[2] = {0, 0};
+            long long skipped = 0;
+            if (length >= 2)
+            {
+                skipped = reader->read_bytes(id_bytes, 2);
+            }
+            const bool whole =
+                skipped == (length >= 2 ? 2 : 0) && processor_copy_forward(nullptr, reader, length - skipped);
+            if (!whole)
+            {
+                log_error("swf::tools::process_swf() -- error copying tag!\n");
+                return 1;
+            }
+            if (image)
+                write_placeholder_bitmap(out, static_cast<unsigned short>(id_bytes[0] | (id_bytes[1] << 8)));
+        }
+        else
+        {
+            out->write_bytes(record_header, record_header_size);
+            if (!processor_copy_forward(out, reader, length))
+            {
+                log_error("swf::tools::process_swf() -- error copying tag!\n");
+                return 1;
+            }
+        }
+
+        if (tag_type == 0 && reader->tell() != end)
+        {
+            log_msg("warning: process_swf() hit stream-end tag, but not at the end of the file yet; stopping for "
+                    "safety\n");
+            break;
+        }
+    }
+
+    processor_write_le32_at(out, length_at, static_cast<std::uint32_t>(out->tell() - out_start));
+    return 0;
+}
+
+} // namespace tools
+} // namespace swf
