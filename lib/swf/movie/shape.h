@@ -68,6 +68,8 @@ public:
     // the morph records 46, 84); appends to the styles and paths.
     void read(stream* in, int tag_type, bool with_style, movie_definition_sub* m);
 
+    // The instance's form stays the base's until characters exist.
+    using character_def::display;
     // Draws with the given transform and styles, through the mesh set that
     // fits the on-screen scale (built when none does).
     void display(const matrix& m, const cxform& cx, float pixel_scale, const array<fill_style>& fills,
