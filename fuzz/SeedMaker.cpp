@@ -601,6 +601,53 @@ void makeLevelSeeds()
     c.end();
     c.end();
     writeSeed("mesh_3ds", "material_and_box.3ds", c.take());
+
+    // A second-form LightWave object: surface names, a clip, points, a
+    // vertex map, a quad with its tag and a surface binding both.
+    testsupport::ChunkWriter lwo(testsupport::ByteWriter::BigEndian);
+    auto lwoText = [&lwo](const std::string& s) {
+        lwo.w.textz(s);
+        if (lwo.w.size() & 1)
+            lwo.w.u8(0);
+    };
+    lwo.beginIff("FORM").w.text("LWO2");
+    lwo.beginIff("TAGS");
+    lwoText("a");
+    lwoText("b");
+    lwo.end();
+    lwo.beginIff("CLIP").w.u32(1);
+    lwo.beginIff16("STIL");
+    lwoText("x.png");
+    lwo.end();
+    lwo.end();
+    lwo.beginIff("PNTS").w.f32(0).f32(0).f32(0).f32(1).f32(0).f32(0).f32(1).f32(1).f32(0).f32(0).f32(1).f32(0);
+    lwo.end();
+    lwo.beginIff("VMAP").w.text("TXUV").u16(2);
+    lwoText("uv");
+    lwo.w.u16(1).f32(0.5f).f32(0.5f);
+    lwo.end();
+    lwo.beginIff("POLS").w.text("FACE").u16(4).u16(0).u16(1).u16(2).u16(3);
+    lwo.end();
+    lwo.beginIff("PTAG").w.text("SURF").u16(0).u16(1);
+    lwo.end();
+    lwo.beginIff("SURF");
+    lwoText("b");
+    lwoText("");
+    lwo.beginIff16("COLR").w.f32(1).f32(0.5f).f32(0).u16(0);
+    lwo.end();
+    lwo.beginIff16("BLOK").w.text("IMAP").u16(0);
+    lwoText("\x80");
+    lwo.end();
+    lwo.beginIff16("CHAN").w.text("COLR");
+    lwo.end();
+    lwo.beginIff16("IMAG").w.u16(1);
+    lwo.end();
+    lwo.beginIff16("VMAP");
+    lwoText("uv");
+    lwo.end();
+    lwo.end();
+    lwo.end();
+    writeSeed("mesh_lwo", "quad_with_surface.lwo", lwo.take());
 }
 
 } // namespace

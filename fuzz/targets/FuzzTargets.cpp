@@ -18,7 +18,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"sprite_bank", fuzzSpriteBank},    {"mesh_stl", fuzzStlMesh},
     {"mesh_my3d", fuzzMy3dMesh},        {"mesh_dmf", fuzzDmfMesh},
     {"mesh_csm", fuzzCsmMesh},          {"mesh_lmts", fuzzLmtsMesh},
-    {"mesh_3ds", fuzz3dsMesh},
+    {"mesh_3ds", fuzz3dsMesh},          {"mesh_lwo", fuzzLwoMesh},
 };
 } // namespace
 

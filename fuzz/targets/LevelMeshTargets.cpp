@@ -11,6 +11,7 @@
 #include "scene/loaders/C3DSMeshFileLoader.h"
 #include "scene/loaders/CCSMLoader.h"
 #include "scene/loaders/CDMFLoader.h"
+#include "scene/loaders/CLWOMeshFileLoader.h"
 #include "scene/loaders/CLMTSMeshFileLoader.h"
 #include "scene/loaders/CMY3DMeshFileLoader.h"
 #include "video/CNullDriver.h"
@@ -87,6 +88,13 @@ int fuzz3dsMesh(const std::uint8_t* data, std::size_t size)
     LevelFuzzServices& s = levelFuzzServices();
     static duz::scene::C3DSMeshFileLoader* loader = new duz::scene::C3DSMeshFileLoader(s.SceneManager, s.FileSystem);
     return fuzzLevel(*loader, data, size, "fuzz.3ds");
+}
+
+int fuzzLwoMesh(const std::uint8_t* data, std::size_t size)
+{
+    LevelFuzzServices& s = levelFuzzServices();
+    static duz::scene::CLWOMeshFileLoader* loader = new duz::scene::CLWOMeshFileLoader(s.SceneManager, s.FileSystem);
+    return fuzzLevel(*loader, data, size, "fuzz.lwo");
 }
 
 } // namespace rookfuzz
