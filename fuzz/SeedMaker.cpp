@@ -19,6 +19,7 @@
 #include "support/ImageFileBuilders.h"
 #include "support/PakBuilder.h"
 #include "support/SpriteBankWriter.h"
+#include "support/ChunkWriter.h"
 #include "support/LevelBuilders.h"
 #include "support/StlBuilder.h"
 #include "support/SwfWriter.h"
@@ -699,6 +700,96 @@ void makeLevelSeeds()
     lmts.triangles = {{{{0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 1, 0, 1, 0}, {0, 1, 0, 0, 1, 0, 1}}},
                       {{{0, 0, 1, 0, 0, 0, 0}, {1, 0, 1, 1, 0, 1, 0}, {0, 1, 1, 0, 1, 0, 1}}}};
     writeSeed("mesh_lmts", "two_subsets.lmts", lmts.build());
+
+    // A 3D Studio file: version, a material with colours, transparency and
+    // a texture map, an object with a material group, and a keyframer.
+    testsupport::ChunkWriter c(testsupport::ByteWriter::LittleEndian);
+    c.begin3ds(0x4D4D);
+    c.begin3ds(0x0002).w.u32(3);
+    c.end();
+    c.begin3ds(0x3D3D);
+    c.begin3ds(0xAFFF);
+    c.begin3ds(0xA000).w.textz("m");
+    c.end();
+    c.begin3ds(0xA020).begin3ds(0x0010).w.f32(1).f32(0.5f).f32(0);
+    c.end().end();
+    c.begin3ds(0xA050).begin3ds(0x0030).w.s16(25);
+    c.end().end();
+    c.begin3ds(0xA200).begin3ds(0x0030).w.s16(100);
+    c.end().end();
+    c.begin3ds(0xA300).w.textz("m.tga");
+    c.end();
+    c.end();
+    c.begin3ds(0x4000).w.textz("box");
+    c.begin3ds(0x4100);
+    c.begin3ds(0x4110).w.u16(3).f32(0).f32(0).f32(0).f32(1).f32(0).f32(0).f32(0).f32(0).f32(1);
+    c.end();
+    c.begin3ds(0x4140).w.u16(3).f32(0).f32(0).f32(1).f32(0).f32(0).f32(1);
+    c.end();
+    c.begin3ds(0x4120).w.u16(1).u16(0).u16(1).u16(2).u16(7);
+    c.begin3ds(0x4130).w.textz("m").u16(1).u16(0);
+    c.end();
+    c.begin3ds(0x4150).w.u32(1);
+    c.end();
+    c.end();
+    c.end();
+    c.end();
+    c.end();
+    c.begin3ds(0xB000);
+    c.begin3ds(0xB00A).w.u16(5).textz("key").u32(100);
+    c.end();
+    c.begin3ds(0xB010).w.textz("box").u16(0).u16(0).u16(65535);
+    c.end();
+    c.end();
+    c.end();
+    writeSeed("mesh_3ds", "material_and_box.3ds", c.take());
+
+    // A second-form LightWave object: surface names, a clip, points, a
+    // vertex map, a quad with its tag and a surface binding both.
+    testsupport::ChunkWriter lwo(testsupport::ByteWriter::BigEndian);
+    auto lwoText = [&lwo](const std::string& s) {
+        lwo.w.textz(s);
+        if (lwo.w.size() & 1)
+            lwo.w.u8(0);
+    };
+    lwo.beginIff("FORM").w.text("LWO2");
+    lwo.beginIff("TAGS");
+    lwoText("a");
+    lwoText("b");
+    lwo.end();
+    lwo.beginIff("CLIP").w.u32(1);
+    lwo.beginIff16("STIL");
+    lwoText("x.png");
+    lwo.end();
+    lwo.end();
+    lwo.beginIff("PNTS").w.f32(0).f32(0).f32(0).f32(1).f32(0).f32(0).f32(1).f32(1).f32(0).f32(0).f32(1).f32(0);
+    lwo.end();
+    lwo.beginIff("VMAP").w.text("TXUV").u16(2);
+    lwoText("uv");
+    lwo.w.u16(1).f32(0.5f).f32(0.5f);
+    lwo.end();
+    lwo.beginIff("POLS").w.text("FACE").u16(4).u16(0).u16(1).u16(2).u16(3);
+    lwo.end();
+    lwo.beginIff("PTAG").w.text("SURF").u16(0).u16(1);
+    lwo.end();
+    lwo.beginIff("SURF");
+    lwoText("b");
+    lwoText("");
+    lwo.beginIff16("COLR").w.f32(1).f32(0.5f).f32(0).u16(0);
+    lwo.end();
+    lwo.beginIff16("BLOK").w.text("IMAP").u16(0);
+    lwoText("\x80");
+    lwo.end();
+    lwo.beginIff16("CHAN").w.text("COLR");
+    lwo.end();
+    lwo.beginIff16("IMAG").w.u16(1);
+    lwo.end();
+    lwo.beginIff16("VMAP");
+    lwoText("uv");
+    lwo.end();
+    lwo.end();
+    lwo.end();
+    writeSeed("mesh_lwo", "quad_with_surface.lwo", lwo.take());
 }
 
 // ---- terrain height maps: a mode byte, then the file ----

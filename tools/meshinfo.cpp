@@ -15,6 +15,7 @@
 #include "scene/IAnimatedMesh.h"
 #include "scene/IMeshBuffer.h"
 #include "scene/IMeshWriter.h"
+#include "scene/loaders/CLWOMeshFileLoader.h"
 #include "video/CNullDriver.h"
 #include "video/CNullMaterialRenderer.h"
 #include "video/EMaterialTypes.h"
@@ -197,6 +198,10 @@ int main(int argc, char** argv)
     }
     MeshInfoDriver* driver = DUZ_NEW MeshInfoDriver(fs, anyTexture);
     scene::CSceneManager* smgr = DUZ_NEW scene::CSceneManager(driver, fs, nullptr);
+    // LightWave objects are not among the stock formats; the tool reads them.
+    scene::IMeshLoader* lightWave = DUZ_NEW scene::CLWOMeshFileLoader(smgr, fs);
+    smgr->addExternalMeshLoader(lightWave);
+    lightWave->drop();
 
     int status = 1;
     // Through the scene manager's loader list, with the one loader an

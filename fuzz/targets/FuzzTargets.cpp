@@ -19,6 +19,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"mesh_my3d", fuzzMy3dMesh},        {"mesh_dmf", fuzzDmfMesh},
     {"mesh_csm", fuzzCsmMesh},          {"mesh_lmts", fuzzLmtsMesh},
     {"terrain", fuzzTerrain},
+    {"mesh_3ds", fuzz3dsMesh},          {"mesh_lwo", fuzzLwoMesh},
 };
 } // namespace
 

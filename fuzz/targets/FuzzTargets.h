@@ -75,6 +75,10 @@ int fuzzMy3dMesh(const std::uint8_t* data, std::size_t size);
 int fuzzDmfMesh(const std::uint8_t* data, std::size_t size);
 int fuzzCsmMesh(const std::uint8_t* data, std::size_t size);
 int fuzzLmtsMesh(const std::uint8_t* data, std::size_t size);
+// 3D Studio meshes, through the same scene manager.
+int fuzz3dsMesh(const std::uint8_t* data, std::size_t size);
+// LightWave objects of both forms.
+int fuzzLwoMesh(const std::uint8_t* data, std::size_t size);
 // Touches every vertex of every buffer of the first frames, aborts on an
 // index past its buffer's vertices, and drops the mesh (null is fine).
 void walkFuzzedMesh(duz::scene::IAnimatedMesh* animated);

@@ -1,4 +1,5 @@
-// Light-mapped level loaders: each reads a memory file named with its
+// Loaders that need a scene manager (the light-mapped levels, 3D Studio):
+// each reads a memory file named with its
 // extension through a scene manager on the null driver (they take the
 // driver and their settings from it); the textures a load made are let go
 // after each input so that they do not pile up over millions of runs.
@@ -7,8 +8,10 @@
 
 #include "io/CFileSystem.h"
 #include "scene/CSceneManager.h"
+#include "scene/loaders/C3DSMeshFileLoader.h"
 #include "scene/loaders/CCSMLoader.h"
 #include "scene/loaders/CDMFLoader.h"
+#include "scene/loaders/CLWOMeshFileLoader.h"
 #include "scene/loaders/CLMTSMeshFileLoader.h"
 #include "scene/loaders/CMY3DMeshFileLoader.h"
 #include "video/CNullDriver.h"
@@ -78,6 +81,20 @@ int fuzzLmtsMesh(const std::uint8_t* data, std::size_t size)
     static duz::scene::CLMTSMeshFileLoader* loader =
         new duz::scene::CLMTSMeshFileLoader(s.FileSystem, s.Driver, s.SceneManager->getParameters());
     return fuzzLevel(*loader, data, size, "fuzz.lmts");
+}
+
+int fuzz3dsMesh(const std::uint8_t* data, std::size_t size)
+{
+    LevelFuzzServices& s = levelFuzzServices();
+    static duz::scene::C3DSMeshFileLoader* loader = new duz::scene::C3DSMeshFileLoader(s.SceneManager, s.FileSystem);
+    return fuzzLevel(*loader, data, size, "fuzz.3ds");
+}
+
+int fuzzLwoMesh(const std::uint8_t* data, std::size_t size)
+{
+    LevelFuzzServices& s = levelFuzzServices();
+    static duz::scene::CLWOMeshFileLoader* loader = new duz::scene::CLWOMeshFileLoader(s.SceneManager, s.FileSystem);
+    return fuzzLevel(*loader, data, size, "fuzz.lwo");
 }
 
 } // namespace rookfuzz

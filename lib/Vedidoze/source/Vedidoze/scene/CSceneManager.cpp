@@ -34,6 +34,7 @@
 #include "scene/ISceneNodeFactory.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/loaders/CColladaMeshWriter.h"
+#include "scene/loaders/C3DSMeshFileLoader.h"
 #include "scene/loaders/CCSMLoader.h"
 #include "scene/loaders/CDMFLoader.h"
 #include "scene/loaders/CDuzMeshFileLoader.h"
@@ -113,6 +114,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     // LightWave loader is not stock: applications add it themselves.
     // External loaders follow the stock ones.
     MeshLoaderList.push_back(DUZ_NEW CDuzMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW C3DSMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CCSMLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CLMTSMeshFileLoader(FileSystem, Driver, &Parameters));
     MeshLoaderList.push_back(DUZ_NEW CMY3DMeshFileLoader(this, FileSystem));

@@ -1,0 +1,592 @@
+// The surface chunks of LightWave objects: every attribute a surface names
+// goes into its material record; colour, glossiness, wireframe, sidedness,
+// bump strength and line thickness into its buffer's material, and the
+// images of four texture channels into the material's layers.
+#include "scene/loaders/CLWOMeshFileLoader.h"
+
+#include "io/IReadFile.h"
+#include "os/os.h"
+#include "scene/loaders/CBoundedReader.h"
+#include "video/ITexture.h"
+
+namespace duz
+{
+namespace scene
+{
+
+namespace
+{
+
+constexpr u32 surfId(const char (&s)[5])
+{
+    return (static_cast<u32>(static_cast<u8>(s[0])) << 24) | (static_cast<u32>(static_cast<u8>(s[1])) << 16) |
+           (static_cast<u32>(static_cast<u8>(s[2])) << 8) | static_cast<u32>(static_cast<u8>(s[3]));
+}
+
+core::stringc surfIdText(u32 id)
+{
+    const c8 text[5] = {static_cast<c8>(id >> 24), static_cast<c8>(id >> 16), static_cast<c8>(id >> 8),
+                        static_cast<c8>(id), 0};
+    return core::stringc(text);
+}
+
+void surfInfo(const c8* message)
+{
+    os::Printer::log(message, ELL_INFORMATION);
+}
+
+// Envelope slots of the record, by the value they follow.
+enum ESurfEnvelope
+{
+    ENV_COLOR,
+    ENV_DIFFUSE,
+    ENV_LUMINOSITY,
+    ENV_SPECULAR,
+    ENV_REFLECTION,
+    ENV_TRANSPARENCY,
+    ENV_TRANSLUCENCY,
+    ENV_GLOSSINESS,
+    ENV_SHARPNESS,
+    ENV_BUMP,
+    ENV_REFL_SEAM,
+    ENV_REFL_BLUR,
+    ENV_REFR_INDEX,
+    ENV_TRANSP_BLUR,
+    ENV_HIGHLIGHT,
+    ENV_COLOR_FILTER,
+    ENV_ADDITIVE,
+    ENV_GLOW_INTENSITY,
+    ENV_GLOW_SIZE,
+    ENV_LINE_SIZE,
+    ENV_LINE_COLOR,
+    ENV_VERTEX_COLOR,
+    ENV_TEXTURE_OPACITY
+};
+
+} // namespace
+
+bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
+{
+    const c8* cutShort = "LWO surface chunk is cut short, or a sub-chunk runs past it";
+    u32 bytes = 0;
+    core::stringc name;
+    if (!readString(in, end, name, bytes))
+        return refuse(cutShort);
+
+    tLWOMaterial* mat = nullptr;
+    for (const std::unique_ptr<tLWOMaterial>& m : Materials)
+        if (m->TagType == 1 && m->Name == name)
+        {
+            mat = m.get();
+            break;
+        }
+    if (!mat)
+        return true; // the chunk's end is sought by the caller
+
+    if (FormatVersion == 2)
+    {
+        core::stringc parent;
+        if (!readString(in, end, parent, bytes))
+            return refuse(cutShort);
+    }
+
+    video::SMaterial& irrMat = mat->Meshbuffer->getMaterial();
+    u32 channel = 0;
+    const bool second = FormatVersion == 2;
+
+    while (in.tell() < end)
+    {
+        u32 id = 0;
+        u16 subLength = 0;
+        if (in.tell() + 6 > end || !in.readU32(id) || !in.readU16(subLength) || in.tell() + subLength > end)
+            return refuse(cutShort);
+        const s64 subEnd = in.tell() + subLength;
+        bool ok = true;
+
+        // Readers of the sub-chunk's fields, all within it.
+        auto f4 = [&](f32& out) { return ok = ok && in.tell() + 4 <= subEnd && in.readF32(out); };
+        auto u2 = [&](u16& out) { return ok = ok && in.tell() + 2 <= subEnd && in.readU16(out); };
+        auto envelope = [&](ESurfEnvelope slot) {
+            if (!second || !ok)
+                return;
+            u32 vx = 0, n = 0;
+            ok = readVX(in, subEnd, vx, n);
+            if (ok)
+                mat->Envelope[slot] = vx;
+        };
+        // A percentage: 16-bit fixed point in the first form, a float with
+        // an envelope in the second.
+        auto value = [&](f32& out, ESurfEnvelope slot, f32 scale) {
+            if (second)
+            {
+                f4(out);
+                envelope(slot);
+            }
+            else
+            {
+                u16 v = 0;
+                if (u2(v))
+                    out = v / scale;
+            }
+        };
+        auto floatEnv = [&](f32& out, ESurfEnvelope slot) {
+            f4(out);
+            envelope(slot);
+        };
+        auto clipName = [&](core::stringc& out) {
+            // A clip number names the clip list's entry n - 1; 0 names none.
+            u32 n = 0, b = 0;
+            ok = ok && readVX(in, subEnd, n, b);
+            if (!ok || n == 0)
+                return;
+            if (n > Images.size())
+                ok = false;
+            else
+                out = Images[n - 1];
+        };
+        tLWOTextureInfo& tex = mat->Texture[channel];
+
+        switch (id)
+        {
+        case surfId("COLR"):
+        {
+            surfInfo("LWO loader: loading Ambient color.");
+            video::SColor c;
+            u32 b = 0;
+            ok = readColor(in, subEnd, c, b);
+            envelope(ENV_COLOR);
+            if (ok)
+            {
+                irrMat.setDiffuseColor(c);
+                irrMat.setAmbientColor(irrMat.getDiffuseColor());
+            }
+            break;
+        }
+        case surfId("DIFF"):
+            surfInfo("LWO loader: loading Diffuse color.");
+            value(mat->Diffuse, ENV_DIFFUSE, 256.0f);
+            break;
+        case surfId("VDIF"):
+            surfInfo("LWO loader: loading Diffuse color.");
+            f4(mat->Diffuse);
+            break;
+        case surfId("LUMI"):
+            surfInfo("LWO loader: loading luminance.");
+            value(mat->Luminance, ENV_LUMINOSITY, 256.0f);
+            break;
+        case surfId("VLUM"):
+            surfInfo("LWO loader: loading luminance.");
+            f4(mat->Luminance);
+            break;
+        case surfId("SPEC"):
+            surfInfo("LWO loader: loading specular.");
+            value(mat->Specular, ENV_SPECULAR, 256.0f);
+            break;
+        case surfId("VSPC"):
+            surfInfo("LWO loader: loading specular.");
+            f4(mat->Specular);
+            break;
+        case surfId("REFL"):
+            surfInfo("LWO loader: loading reflection.");
+            value(mat->Reflection, ENV_REFLECTION, 256.0f);
+            break;
+        case surfId("VRFL"):
+            surfInfo("LWO loader: loading reflection.");
+            f4(mat->Reflection);
+            break;
+        case surfId("TRAN"):
+            surfInfo("LWO loader: loading transparency.");
+            value(mat->Transparency, ENV_TRANSPARENCY, 256.0f);
+            break;
+        case surfId("VTRN"):
+            surfInfo("LWO loader: loading transparency.");
+            f4(mat->Transparency);
+            break;
+        case surfId("GLOS"):
+        {
+            surfInfo("LWO loader: loading glossy.");
+            f32 shininess = irrMat.getShininess();
+            value(shininess, ENV_GLOSSINESS, 16.0f);
+            if (ok)
+                irrMat.setShininess(shininess);
+            break;
+        }
+        case surfId("TRNL"):
+            surfInfo("LWO loader: loading translucency.");
+            floatEnv(mat->Translucency, ENV_TRANSLUCENCY);
+            break;
+        case surfId("SHRP"):
+            surfInfo("LWO loader: loading sharpness.");
+            floatEnv(mat->Sharpness, ENV_SHARPNESS);
+            break;
+        case surfId("BUMP"):
+        case surfId("TAMP"):
+        {
+            surfInfo("LWO loader: loading bumpiness.");
+            f32 bump = 0.0f;
+            floatEnv(bump, ENV_BUMP);
+            if (ok && channel == 6)
+                irrMat.setParam(0, bump);
+            break;
+        }
+        case surfId("RSAN"):
+            surfInfo("LWO loader: loading reflection seam angle.");
+            floatEnv(mat->ReflSeamAngle, ENV_REFL_SEAM);
+            break;
+        case surfId("RBLR"):
+            surfInfo("LWO loader: loading reflection blur.");
+            floatEnv(mat->ReflBlur, ENV_REFL_BLUR);
+            break;
+        case surfId("RIND"):
+            surfInfo("LWO loader: loading refraction index.");
+            floatEnv(mat->RefrIndex, ENV_REFR_INDEX);
+            break;
+        case surfId("TBLR"):
+            surfInfo("LWO loader: loading transparency blur.");
+            floatEnv(mat->TranspBlur, ENV_TRANSP_BLUR);
+            break;
+        case surfId("CLRH"):
+            surfInfo("LWO loader: loading highlight color.");
+            floatEnv(mat->HighlightColor, ENV_HIGHLIGHT);
+            break;
+        case surfId("CLRF"):
+            surfInfo("LWO loader: loading color filter.");
+            floatEnv(mat->ColorFilter, ENV_COLOR_FILTER);
+            break;
+        case surfId("ADTR"):
+            surfInfo("LWO loader: loading additive transparency.");
+            floatEnv(mat->AdditiveTransparency, ENV_ADDITIVE);
+            break;
+        case surfId("SMAN"):
+            surfInfo("LWO loader: loading smoothing angle.");
+            f4(mat->SmoothingAngle);
+            break;
+        case surfId("EDGE"):
+            surfInfo("LWO loader: loading edge.");
+            f4(mat->EdgeTransparency);
+            break;
+        case surfId("GLOW"):
+            surfInfo("LWO loader: loading glow.");
+            u2(mat->Glow);
+            floatEnv(mat->GlowIntensity, ENV_GLOW_INTENSITY);
+            floatEnv(mat->GlowSize, ENV_GLOW_SIZE);
+            break;
+        case surfId("GVAL"):
+            surfInfo("LWO loader: loading glow intensity.");
+            floatEnv(mat->GlowIntensity, ENV_GLOW_INTENSITY);
+            break;
+        case surfId("ALPH"):
+            surfInfo("LWO loader: loading alpha mode.");
+            u2(mat->AlphaMode);
+            f4(mat->AlphaValue);
+            break;
+        case surfId("VCOL"):
+        {
+            surfInfo("LWO loader: loading vertex color.");
+            floatEnv(mat->VertexColorIntensity, ENV_VERTEX_COLOR);
+            u32 type = 0, b = 0;
+            core::stringc map;
+            ok = ok && in.tell() + 4 <= subEnd && in.readU32(type) && readString(in, subEnd, map, b);
+            break;
+        }
+        case surfId("FLAG"):
+            surfInfo("LWO loader: loading flag.");
+            if (u2(mat->Flags))
+            {
+                if (mat->Flags & 1)
+                    mat->Luminance = 1.0f;
+                if (mat->Flags & 256)
+                    irrMat.setFlag(video::EMF_BACK_FACE_CULLING, false);
+            }
+            break;
+        case surfId("LINE"):
+        {
+            surfInfo("LWO loader: loading isWireframe.");
+            u16 flags = 0;
+            if (u2(flags) && (flags & 1))
+                irrMat.setFlag(video::EMF_WIREFRAME, true);
+            if (ok && in.tell() < subEnd)
+            {
+                f32 size = 0.0f;
+                floatEnv(size, ENV_LINE_SIZE);
+                if (ok)
+                    irrMat.setThickness(size);
+            }
+            if (ok && in.tell() < subEnd)
+            {
+                video::SColor lineColor;
+                u32 b = 0;
+                ok = readColor(in, subEnd, lineColor, b);
+                envelope(ENV_LINE_COLOR);
+            }
+            break;
+        }
+        case surfId("SIDE"):
+        {
+            surfInfo("LWO loader: loading backface culled.");
+            u16 side = 0;
+            if (u2(side))
+            {
+                if (side == 1)
+                    irrMat.setFlag(video::EMF_BACK_FACE_CULLING, true);
+                else if (side == 3)
+                    irrMat.setFlag(video::EMF_BACK_FACE_CULLING, false);
+            }
+            break;
+        }
+        case surfId("RFLT"):
+        case surfId("RFOP"):
+            surfInfo("LWO loader: loading reflection mode.");
+            u2(mat->ReflMode);
+            break;
+        case surfId("TROP"):
+            surfInfo("LWO loader: loading transparency mode.");
+            u2(mat->TranspMode);
+            break;
+        case surfId("RIMG"):
+        {
+            surfInfo("LWO loader: loading reflection map.");
+            u32 b = 0;
+            if (second)
+                clipName(mat->ReflMap);
+            else
+                ok = readString(in, subEnd, mat->ReflMap, b);
+            break;
+        }
+        case surfId("CTEX"):
+        case surfId("DTEX"):
+        case surfId("STEX"):
+        case surfId("RTEX"):
+        case surfId("TTEX"):
+        case surfId("LTEX"):
+        case surfId("BTEX"):
+        {
+            static const u32 ids[7] = {surfId("CTEX"), surfId("DTEX"), surfId("STEX"), surfId("RTEX"),
+                                       surfId("TTEX"), surfId("LTEX"), surfId("BTEX")};
+            static const c8* const messages[7] = {
+                "LWO loader: loading ctex.", "LWO loader: loading dtex.", "LWO loader: loading stex.",
+                "LWO loader: loading rtex.", "LWO loader: loading ttex.", "LWO loader: loading ltex.",
+                "LWO loader: loading btex."};
+            for (u32 i = 0; i < 7; ++i)
+                if (ids[i] == id)
+                {
+                    surfInfo(messages[i]);
+                    channel = i;
+                }
+            u32 b = 0;
+            ok = readString(in, subEnd, mat->Texture[channel].Type, b);
+            break;
+        }
+        case surfId("BLOK"):
+        {
+            surfInfo("LWO loader: loading blok.");
+            // The block's header and sub-chunks follow one by one and are
+            // read as the surface's own.
+            u32 type = 0, b = 0;
+            u16 headerLength = 0;
+            core::stringc ordinal;
+            ok = in.tell() + 6 <= subEnd && in.readU32(type) && in.readU16(headerLength) &&
+                 readString(in, subEnd, ordinal, b);
+            if (!ok)
+                return refuse(cutShort);
+            continue; // no seek to the block's end: its contents come next
+        }
+        case surfId("CHAN"):
+        {
+            u32 which = 0;
+            ok = in.tell() + 4 <= subEnd && in.readU32(which);
+            if (ok)
+            {
+                os::Printer::log("LWO loader: loading channel ", surfIdText(which).c_str(), ELL_INFORMATION);
+                static const u32 names[7] = {surfId("COLR"), surfId("DIFF"), surfId("SPEC"), surfId("REFL"),
+                                             surfId("TRAN"), surfId("LUMI"), surfId("BUMP")};
+                for (u32 i = 0; i < 7; ++i)
+                    if (names[i] == which)
+                        channel = i;
+            }
+            break;
+        }
+        case surfId("IMAG"):
+        {
+            surfInfo("LWO loader: loading channel map.");
+            u16 n = 0;
+            if (u2(n) && n != 0)
+            {
+                if (n > Images.size())
+                    ok = false;
+                else
+                    tex.Map = Images[n - 1u];
+            }
+            break;
+        }
+        case surfId("TIMG"):
+        {
+            surfInfo("LWO loader: loading refraction map.");
+            u32 b = 0;
+            if (second)
+                clipName(tex.Map);
+            else
+                ok = readString(in, subEnd, tex.Map, b);
+            break;
+        }
+        case surfId("TALP"):
+        {
+            surfInfo("LWO loader: loading alpha map.");
+            u32 b = 0;
+            ok = readString(in, subEnd, tex.AlphaMap, b);
+            break;
+        }
+        case surfId("TFLG"):
+            surfInfo("LWO loader: loading texture flag.");
+            u2(tex.Flags);
+            break;
+        case surfId("TWRP"):
+        case surfId("WRAP"):
+            surfInfo("LWO loader: loading texture wrap.");
+            u2(tex.WidthWrap);
+            u2(tex.HeightWrap);
+            break;
+        case surfId("TSIZ"):
+        case surfId("TCTR"):
+        case surfId("TFAL"):
+        case surfId("TVEL"):
+        {
+            core::vector3df* target = id == surfId("TSIZ")   ? &tex.Size
+                                      : id == surfId("TCTR") ? &tex.Center
+                                      : id == surfId("TFAL") ? &tex.Falloff
+                                                             : &tex.Velocity;
+            surfInfo(id == surfId("TSIZ")   ? "LWO loader: loading texture size."
+                     : id == surfId("TCTR") ? "LWO loader: loading texture center."
+                     : id == surfId("TFAL") ? "LWO loader: loading texture falloff."
+                                            : "LWO loader: loading texture velocity.");
+            f4(target->X);
+            f4(target->Y);
+            f4(target->Z);
+            break;
+        }
+        case surfId("TCLR"):
+        {
+            surfInfo("LWO loader: loading texture color.");
+            u32 b = 0;
+            ok = readColor(in, subEnd, tex.Color, b);
+            break;
+        }
+        case surfId("TVAL"):
+        {
+            surfInfo("LWO loader: loading texture value.");
+            u16 v = 0;
+            if (u2(v))
+                tex.Value = v / 256.0f;
+            break;
+        }
+        case surfId("TAAS"):
+        case surfId("AAST"):
+        {
+            surfInfo("LWO loader: loading texture antialias.");
+            if (second)
+            {
+                u16 flags = 0;
+                u2(flags);
+                f4(tex.AntiAliasing);
+                if (ok && flags != 0 && flags != 1)
+                    tex.AntiAliasing = 0.0f;
+            }
+            else
+                f4(tex.AntiAliasing);
+            break;
+        }
+        case surfId("TOPC"):
+            surfInfo("LWO loader: loading texture opacity.");
+            f4(tex.Opacity);
+            break;
+        case surfId("OPAC"):
+            surfInfo("LWO loader: loading texture opacity and type.");
+            u2(tex.OpacType);
+            floatEnv(tex.Opacity, ENV_TEXTURE_OPACITY);
+            break;
+        case surfId("TFP0"):
+        case surfId("TSP0"):
+            surfInfo("LWO loader: loading texture param 0.");
+            f4(tex.FParam[0]);
+            break;
+        case surfId("TFP1"):
+        case surfId("TSP1"):
+            surfInfo("LWO loader: loading texture param 1.");
+            f4(tex.FParam[1]);
+            break;
+        case surfId("TFP2"):
+        case surfId("TSP2"):
+            surfInfo("LWO loader: loading texture param 2.");
+            f4(tex.FParam[2]);
+            break;
+        case surfId("TIP0"):
+        case surfId("TFRQ"):
+            surfInfo("LWO loader: loading texture iparam 0.");
+            u2(tex.IParam[0]);
+            break;
+        case surfId("TIP1"):
+            surfInfo("LWO loader: loading texture param 1.");
+            u2(tex.IParam[1]);
+            break;
+        case surfId("TIP2"):
+            surfInfo("LWO loader: loading texture param 2.");
+            u2(tex.IParam[2]);
+            break;
+        case surfId("ENAB"):
+        {
+            surfInfo("LWO loader: loading isEnabled.");
+            u16 on = 0;
+            if (u2(on))
+                tex.Active = on != 0;
+            break;
+        }
+        case surfId("VMAP"):
+        {
+            surfInfo("LWO loader: loading material vmap binding.");
+            core::stringc map;
+            u32 b = 0;
+            ok = readString(in, subEnd, map, b);
+            if (ok)
+                if (core::map<core::stringc, u32>::Node* node = TextureCoordinateMap.find(map))
+                    tex.TCoords = static_cast<s32>(node->getValue());
+            break;
+        }
+        default:
+            break;
+        }
+        if (!ok)
+            return refuse(id == surfId("IMAG") || id == surfId("TIMG") || id == surfId("RIMG")
+                              ? "LWO surface names a clip the file does not have"
+                              : cutShort);
+        if (!in.seek(subEnd))
+            return refuse(cutShort);
+    }
+
+    // The texture channels into the material's layers.
+    if (mat->Texture[0].Map.size())
+        irrMat.setTexture(0, loadTexture(mat->Texture[0].Map));
+    if (mat->Texture[3].Map.size())
+        if (video::ITexture* reflection = loadTexture(mat->Texture[3].Map))
+        {
+            irrMat.setTexture(1, irrMat.getTexture(0));
+            irrMat.setTexture(0, reflection);
+            irrMat.setMaterialType(video::EMT_REFLECTION_2_LAYER);
+        }
+    if (mat->Texture[4].Map.size())
+        if (video::ITexture* transparency = loadTexture(mat->Texture[4].Map))
+        {
+            irrMat.setTexture(1, irrMat.getTexture(0));
+            irrMat.setTexture(0, transparency);
+            irrMat.setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
+        }
+    if (mat->Texture[6].Map.size())
+    {
+        irrMat.setTexture(1, loadTexture(mat->Texture[6].Map));
+        if (irrMat.getTexture(1))
+            irrMat.setMaterialType(video::EMT_NORMAL_MAP_SOLID);
+    }
+    return true;
+}
+
+} // namespace scene
+} // namespace duz
