@@ -26,10 +26,10 @@ duz::video::IVideoDriver* fuzzImageDriver(bool withWal)
     duz::video::IVideoDriver*& driver = withWal ? wal : plain;
     if (!driver)
     {
-        // 16 MiB of pixels at most: a few bytes of run-length data can
+        // 1 MiB of pixels at most: a few bytes of run-length data can
         // legally describe an image at the engine's cap, whose decoding
         // under the sanitizers would take seconds per input.
-        duz::video::imagefile::setMaxImageBytes(duz::u64(16) << 20);
+        duz::video::imagefile::setMaxImageBytes(duz::u64(1) << 20);
         driver = duz::video::createNullDriver(nullptr, duz::core::dimension2d<duz::s32>(480, 320));
         if (withWal)
         {
