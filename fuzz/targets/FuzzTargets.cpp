@@ -19,6 +19,11 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"mesh_my3d", fuzzMy3dMesh},        {"mesh_dmf", fuzzDmfMesh},
     {"mesh_csm", fuzzCsmMesh},          {"mesh_lmts", fuzzLmtsMesh},
     {"terrain", fuzzTerrain},
+    {"mesh_obj", fuzzObjMesh},           {"mesh_ogre", fuzzOgreMesh},      {"mesh_xml", fuzzXmlMesh},
+    {"sound_wav", fuzzSoundWav},         {"sound_adpcm", fuzzSoundAdpcm},
+    {"text_pack", fuzzTextPack},         {"text_styles", fuzzTextStyles},  {"res_index", fuzzResourceIndex},
+    {"world_descriptor", fuzzWorldDescriptor}, {"radio_stations", fuzzRadioStations},
+    {"tagged_blocks", fuzzTaggedBlocks}, {"font_image", fuzzFontImage},    {"font_xml", fuzzFontXml},
 };
 } // namespace
 
