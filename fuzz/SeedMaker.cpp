@@ -19,6 +19,7 @@
 #include "scene/SMesh.h"
 #include "scene/CMeshBuffer.h"
 #include "scene/loaders/CDuzMeshWriter.h"
+#include "support/B3dBuilder.h"
 #include "support/BcolBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/FakeVideoDriver.h"
@@ -733,6 +734,41 @@ void makeMeshSeeds()
     }
 }
 
+// ---- Blitz3D models ----
+
+void makeB3dSeeds()
+{
+    using testsupport::B3dBuilder;
+    B3dBuilder b;
+    b.begin("BB3D").s32(1);
+    b.begin("TEXS").texture("a.png", 2).texture("b.png", 65536 | 16).end();
+    b.begin("BRUS").s32(2).brush("b", {1, 0.5f, 0.25f, 0.5f, 2}, 1, 17, {0, 1}).end();
+    b.begin("NODE").node("root", {1, 2, 3}, {1, 1, 1}, {0.8f, 0, 0.6f, 0});
+    b.begin("MESH").s32(0).vertices(3, 2, 2, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0.5f, 0.5f,
+                                               1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0.5f, 0.5f,
+                                               0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 0.5f, 0.5f});
+    b.triangles(0, {0, 1, 2}).triangles(-1, {2, 1, 0}).end();
+    b.begin("BONE").s32(0).f32(0.5f).s32(1).f32(1).end();
+    b.begin("KEYS").s32(7).s32(0).f32(0).f32(0).f32(0).f32(1).f32(1).f32(1).f32(1).f32(0).f32(0).f32(0);
+    b.s32(5).f32(1).f32(0).f32(0).f32(2).f32(2).f32(2).f32(0.8f).f32(0.6f).f32(0).f32(0).end();
+    b.begin("NODE").node("child", {0, 1, 0});
+    b.begin("KEYS").s32(1).s32(2).f32(0).f32(3).f32(0).end();
+    b.begin("BONE").s32(2).f32(1).end();
+    b.begin("ANIM").s32(0).s32(5).f32(30).end();
+    b.end();
+    b.end().end();
+    const std::vector<std::uint8_t> whole = b.bytes();
+    writeSeed("mesh_b3d", "textured_skinned.b3d", std::string(whole.begin(), whole.end()));
+
+    B3dBuilder plain;
+    plain.begin("BB3D").s32(1).begin("NODE").node("n", {0, 0, 0});
+    plain.begin("MESH").s32(-1).vertices(0, 0, 0, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0});
+    plain.triangles(-1, {0, 1, 2, 2, 1, 3}).end();
+    plain.end().end();
+    const std::vector<std::uint8_t> quad = plain.bytes();
+    writeSeed("mesh_b3d", "plain_quad.b3d", std::string(quad.begin(), quad.end()));
+}
+
 // ---- sounds ----
 
 void makeSoundSeeds()
@@ -913,6 +949,7 @@ int main(int argc, char** argv)
     makeMeshSeeds();
     makeLevelSeeds();
     makeTerrainSeeds();
+    makeB3dSeeds();
     makeSoundSeeds();
     makeGameDataSeeds();
     makeFontSeeds();

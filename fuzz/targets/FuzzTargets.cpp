@@ -20,6 +20,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"mesh_csm", fuzzCsmMesh},          {"mesh_lmts", fuzzLmtsMesh},
     {"terrain", fuzzTerrain},
     {"mesh_obj", fuzzObjMesh},           {"mesh_ogre", fuzzOgreMesh},      {"mesh_xml", fuzzXmlMesh},
+    {"mesh_b3d", fuzzB3dMesh},
     {"sound_wav", fuzzSoundWav},         {"sound_adpcm", fuzzSoundAdpcm},
     {"text_pack", fuzzTextPack},         {"text_styles", fuzzTextStyles},  {"res_index", fuzzResourceIndex},
     {"world_descriptor", fuzzWorldDescriptor}, {"radio_stations", fuzzRadioStations},

@@ -9,6 +9,7 @@
 #include "scene/IMesh.h"
 #include "scene/IMeshBuffer.h"
 #include "scene/CSceneManager.h"
+#include "scene/loaders/CB3DMeshFileLoader.h"
 #include "scene/loaders/CDuzMeshFileLoader.h"
 #include "scene/loaders/COBJMeshFileLoader.h"
 #include "scene/loaders/COgreMeshFileLoader.h"
@@ -142,6 +143,24 @@ int fuzzXmlMesh(const std::uint8_t* data, std::size_t size)
     FuzzMemoryFile file(data, size, "fuzz/model.redazud");
     duz::scene::CDuzMeshFileLoader loader(services.SceneManager, services.Files);
     walkFuzzedMesh(loader.createMesh(file.get()));
+    return 0;
+}
+
+int fuzzB3dMesh(const std::uint8_t* data, std::size_t size)
+{
+    FuzzMeshServices services;
+    FuzzMemoryFile file(data, size, "fuzz/model.b3d");
+    duz::scene::CB3DMeshFileLoader loader(services.SceneManager);
+    duz::scene::IAnimatedMesh* mesh = loader.createMesh(file.get());
+    if (mesh)
+    {
+        // Posed at a few frames (skinning follows every weight), then walked.
+        mesh->grab();
+        for (duz::s32 frame : {0, 1, 7})
+            mesh->getMesh(frame);
+        mesh->drop();
+    }
+    walkFuzzedMesh(mesh);
     return 0;
 }
 
