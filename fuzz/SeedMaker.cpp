@@ -10,12 +10,25 @@
 #include "base/membuf.h"
 #include "core/DuzAlloc.h"
 #include "io/CAttributes.h"
+#include "io/CFileSystem.h"
 #include "io/CXMLWriter.h"
 #include "io/IWriteFile.h"
 #include "movie/movie_def_impl.h"
 #include "movie/shape.h"
 #include "movie/tag_loader.h"
+#include "scene/SMesh.h"
+#include "scene/CMeshBuffer.h"
+#include "scene/loaders/CDuzMeshWriter.h"
+#include "support/B3dBuilder.h"
 #include "support/BcolBuilder.h"
+#include "support/DataTableWriter.h"
+#include "support/FakeVideoDriver.h"
+#include "support/FontBuilders.h"
+#include "support/MemoryWriteFile.h"
+#include "support/OgreMeshBuilder.h"
+#include "support/TaggedBlockWriter.h"
+#include "support/TextPackWriter.h"
+#include "support/WavWriter.h"
 #include "support/ImageFileBuilders.h"
 #include "support/PakBuilder.h"
 #include "support/SpriteBankWriter.h"
@@ -647,6 +660,187 @@ void makeMeshSeeds()
     stl.facet({0, 1, 0}, {{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}}, 0);
     writeSeed("mesh_stl", "two_facets_binary.stl", Bytes(stl.binary("made by a seed")));
     writeSeed("mesh_stl", "two_facets_text.stl", stl.text("two"));
+
+    writeSeed("mesh_obj", "quad_with_library.obj",
+              "mtllib lib.mtl\nnewmtl red\nKd 1 0 0\nKa 0.2 0.2 0.2\nmap_Kd -clamp on -s 2 2 1 brick.png\n"
+              "bump -bm 2 bump.png\nd 0.5\nNs 100\nillum 2\n"
+              "v 1 2 3\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0.25 0.75\nvn 1 0 0\n"
+              "g front\nusemtl red\ns 1\nf 1/1/1 2/1/1 3/1/1 4/1/1\nf -1 -2 -3\nf 1//1 2//1 3//1\n");
+    writeSeed("mesh_obj", "groups_and_materials.obj",
+              "# two groups\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\ng a b\nusemtl one\nf 1 2 3\n"
+              "o thing\ng c\nusemtl two\nf 2 3 4 1\nnewmtl one\nTf 0.5 0.5 0.5\nnewmtl two\nKs 0 0 1\n");
+
+    {
+        // A shared triangle with its material script after the marker.
+        const std::vector<float> triangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        for (bool big : {false, true})
+        {
+            testsupport::OgreMeshBuilder b(big);
+            b.begin(0x3000).boolean(false);
+            b.begin(0x5000).i32(3).declaration({{0, 2, 1, 0, 0}}).vertexBuffer(0, 12, triangle).end();
+            b.subMesh("m", true, {0, 1, 2});
+            b.end();
+            const std::vector<std::uint8_t> mesh = b.bytes();
+            const std::string script = "material m\n{\n technique\n {\n  pass\n  {\n   diffuse 1 0.5 0 0.5\n"
+                                       "   ambient 0.2 0.2 0.2\n   texture_unit\n   {\n    texture wall.png\n"
+                                       "   }\n  }\n }\n}\n";
+            writeSeed("mesh_ogre", big ? "shared_triangle_big.mesh" : "shared_triangle.mesh",
+                      std::string(mesh.begin(), mesh.end()) + "\n--material--\n" + script);
+        }
+        // Separate geometry for a sub-mesh, 32-bit indices, v1.30.
+        testsupport::OgreMeshBuilder b(false, "[MeshSerializer_v1.30]");
+        b.begin(0x3000).boolean(false);
+        b.subMesh("own", false, {0, 1, 2, 2, 1, 0}, true);
+        b.begin(0x5000).i32(3).declaration({{0, 2, 1, 0, 0}, {0, 2, 4, 12, 0}, {0, 1, 7, 24, 0}});
+        b.vertexBuffer(0, 32, {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 0, 1});
+        b.end();
+        b.endSubMesh();
+        b.end();
+        const std::vector<std::uint8_t> mesh = b.bytes();
+        writeSeed("mesh_ogre", "own_geometry.mesh", std::string(mesh.begin(), mesh.end()));
+    }
+
+    {
+        // The engine's own XML mesh, as its writer makes it.
+        using namespace duz;
+        io::IFileSystem* files = io::createFileSystem();
+        testsupport::FakeVideoDriver* driver = new testsupport::FakeVideoDriver();
+        auto* buffer = DUZ_NEW scene::CMeshBuffer<video::S3DVertex>();
+        const video::SColor white(255, 255, 255, 255);
+        buffer->Vertices.push_back(video::S3DVertex(0, 0, 0, 0, 0, 1, white, 0, 0));
+        buffer->Vertices.push_back(video::S3DVertex(1, 0, 0, 0, 0, 1, white, 1, 0));
+        buffer->Vertices.push_back(video::S3DVertex(0, 1, 0, 0, 0, 1, white, 0, 1));
+        for (u16 i : {0, 1, 2})
+            buffer->Indices.push_back(i);
+        buffer->recalculateBoundingBox();
+        scene::SMesh* mesh = DUZ_NEW scene::SMesh();
+        mesh->addMeshBuffer(buffer);
+        buffer->drop();
+        mesh->recalculateBoundingBox();
+        scene::CDuzMeshWriter writer(driver, files);
+        testsupport::MemoryWriteFile out("triangle.redazud");
+        if (writer.writeMesh(&out, mesh))
+            writeSeed("mesh_xml", "triangle.redazud", out.text());
+        mesh->drop();
+        driver->drop();
+        files->drop();
+        writeSeed("mesh_xml", "hand_made.xml",
+                  "<?xml version=\"1.0\"?>\n<mesh xmlns=\"x\" version=\"1.0\">\n"
+                  "<boundingBox minEdge=\"-9 -9 -9\" maxEdge=\"9 9 9\" />\n"
+                  "<buffer><boundingBox minEdge=\"0 0 0\" maxEdge=\"1 1 0\" />\n"
+                  "<material><enum name=\"Type\" value=\"solid\" /><color name=\"Diffuse\" value=\"ffffffff\" />"
+                  "</material>\n<vertices type=\"2tcoords\" vertexCount=\"3\">0 0 0 0 0 1 ffffffff 0 0 0 0 "
+                  "1 0 0 0 0 1 ffffffff 1 0 1 0 0 1 0 0 0 1 ffffffff 0 1 0 1</vertices>\n"
+                  "<indices indexCount=\"3\">0 1 2</indices>\n</buffer>\n</mesh>\n");
+    }
+}
+
+// ---- Blitz3D models ----
+
+void makeB3dSeeds()
+{
+    using testsupport::B3dBuilder;
+    B3dBuilder b;
+    b.begin("BB3D").s32(1);
+    b.begin("TEXS").texture("a.png", 2).texture("b.png", 65536 | 16).end();
+    b.begin("BRUS").s32(2).brush("b", {1, 0.5f, 0.25f, 0.5f, 2}, 1, 17, {0, 1}).end();
+    b.begin("NODE").node("root", {1, 2, 3}, {1, 1, 1}, {0.8f, 0, 0.6f, 0});
+    b.begin("MESH").s32(0).vertices(3, 2, 2, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0.5f, 0.5f,
+                                               1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0.5f, 0.5f,
+                                               0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 0.5f, 0.5f});
+    b.triangles(0, {0, 1, 2}).triangles(-1, {2, 1, 0}).end();
+    b.begin("BONE").s32(0).f32(0.5f).s32(1).f32(1).end();
+    b.begin("KEYS").s32(7).s32(0).f32(0).f32(0).f32(0).f32(1).f32(1).f32(1).f32(1).f32(0).f32(0).f32(0);
+    b.s32(5).f32(1).f32(0).f32(0).f32(2).f32(2).f32(2).f32(0.8f).f32(0.6f).f32(0).f32(0).end();
+    b.begin("NODE").node("child", {0, 1, 0});
+    b.begin("KEYS").s32(1).s32(2).f32(0).f32(3).f32(0).end();
+    b.begin("BONE").s32(2).f32(1).end();
+    b.begin("ANIM").s32(0).s32(5).f32(30).end();
+    b.end();
+    b.end().end();
+    const std::vector<std::uint8_t> whole = b.bytes();
+    writeSeed("mesh_b3d", "textured_skinned.b3d", std::string(whole.begin(), whole.end()));
+
+    B3dBuilder plain;
+    plain.begin("BB3D").s32(1).begin("NODE").node("n", {0, 0, 0});
+    plain.begin("MESH").s32(-1).vertices(0, 0, 0, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0});
+    plain.triangles(-1, {0, 1, 2, 2, 1, 3}).end();
+    plain.end().end();
+    const std::vector<std::uint8_t> quad = plain.bytes();
+    writeSeed("mesh_b3d", "plain_quad.b3d", std::string(quad.begin(), quad.end()));
+}
+
+// ---- sounds ----
+
+void makeSoundSeeds()
+{
+    using testsupport::WavWriter;
+    writeSeed("sound_wav", "pcm_mono.wav", WavWriter::pcm16(1, 11025, WavWriter::testSignal(300, 1, 1)));
+    writeSeed("sound_wav", "pcm_stereo.wav", WavWriter::pcm16(2, 22050, WavWriter::testSignal(200, 2, 2)));
+    writeSeed("sound_wav", "ima_mono.wav", WavWriter::imaAdpcm(1, 22050, 64, WavWriter::testSignal(300, 1, 3)));
+    writeSeed("sound_wav", "ima_stereo.wav", WavWriter::imaAdpcm(2, 22050, 64, WavWriter::testSignal(300, 2, 4)));
+    writeSeed("sound_adpcm", "voice.raw", WavWriter::headerlessAdpcm(100, 0, {0x07, 0x80, 0x00, 0x3B, 0xF1}));
+    writeSeed("sound_adpcm", "high_index.raw",
+              WavWriter::headerlessAdpcm(-2000, 88, std::vector<std::uint8_t>(300, 0x9C)));
+}
+
+// ---- the game's data files ----
+
+void makeGameDataSeeds()
+{
+    using testsupport::DataTableWriter;
+    using testsupport::TaggedBlockWriter;
+    writeSeed("text_pack", "markup.english",
+              testsupport::buildTextPack({"Plain", "\\0Yellow\\1 and \\\\ back", "Line|break ; ok ?", ""}));
+    writeSeed("text_pack", "lying_count.english", testsupport::buildTextPack({"one", "two"}, 5));
+
+    {
+        DataTableWriter t;
+        t.count(2);
+        t.beginRecord().i32(1).str("title").i32(24).boolean(true).i32(1).i32(2).i32(3).i32(4).i32(5)
+            .boolean(false).boolean(true).endRecord();
+        t.beginRecord().i32(2).endRecord();
+        writeSeed("text_styles", "two_styles.gmap", t.str());
+    }
+    writeSeed("res_index", "Res.array",
+              DataTableWriter::resourceIndex({{"Data/Cars/Car1.bcol", "car1_bcol"}, {"Sound/Horn.wav", "horn_wav"},
+                                              {"Menu.swf", "menu_swf"}}));
+    {
+        DataTableWriter t;
+        t.i32(5).str("objects.gmap").str("scene.bcol").str("scene_low.bcol").i32(9).str("extra.array");
+        writeSeed("world_descriptor", "city.world", t.str());
+    }
+    {
+        DataTableWriter t;
+        t.count(2);
+        t.beginRecord().count(2).i32(40).i32(41).count(3).i32(5).i32(6).i32(7).i32(0).endRecord();
+        t.beginRecord().count(0).count(1).i32(9).i32(1).endRecord();
+        writeSeed("radio_stations", "RadioStation.gmap", t.str());
+        writeSeed("radio_stations", "RadioAds.array", DataTableWriter::intArray({70, 71, 72}));
+    }
+    {
+        TaggedBlockWriter w;
+        w.version().blockInt(0, 7).blockIntPair(1, 3, 4).blockString(2, "player one").block(3, "opaque");
+        writeSeed("tagged_blocks", "save.sav", w.str());
+        TaggedBlockWriter lying;
+        lying.version().block(3, "payload", 400).blockString(6, "after");
+        writeSeed("tagged_blocks", "lying_length.sav", lying.str());
+    }
+}
+
+// ---- bitmap fonts ----
+
+void makeFontSeeds()
+{
+    const testsupport::FontImage image({3, 4, 2, 5}, 8);
+    for (int depth : {16, 24, 32})
+        writeSeed("font_image", "four_glyphs_" + std::to_string(depth) + ".tga", image.toTGA(depth));
+    writeSeed("font_xml", "two_textures.xml",
+              testsupport::buildFontXml({{"sheet.png", "0", "false"}, {"other.png", "2", "true"}},
+                                        {{"a", "3,4,10,20", 1, 2, 0},
+                                         {"b", "1 ,,  2,3,4", 0, 0, 2},
+                                         {" ", "0,0,2,2", 0, 0, 0},
+                                         {"\xC3\xA9", "x9,8,7,6", 0, 0, 1}}));
 }
 
 // ---- light-mapped levels ----
@@ -846,6 +1040,10 @@ int main(int argc, char** argv)
     makeMeshSeeds();
     makeLevelSeeds();
     makeTerrainSeeds();
+    makeB3dSeeds();
+    makeSoundSeeds();
+    makeGameDataSeeds();
+    makeFontSeeds();
 
     // Every target has a corpus.
     std::size_t count = 0;

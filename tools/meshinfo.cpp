@@ -1,7 +1,8 @@
 // meshinfo FILE [--frame N] [--archive ZIP] [--any-texture] [--write stl|stlb|xml|dae OUT]
 //
 // Loads a mesh file on the null driver through the scene manager's loaders and
-// prints what came out: the mesh type, the frame count, per buffer of the
+// prints what came out: the mesh type, the frame count, a skinned mesh's
+// joints (name, parent, weights and keys), per buffer of the
 // chosen frame its vertex type, vertex and index counts, material type and
 // layer textures, the box, and every texture name the loader asked for.
 // --any-texture takes every image file as present (a 1x1 placeholder).
@@ -14,6 +15,7 @@
 #include "scene/CSceneManager.h"
 #include "scene/IAnimatedMesh.h"
 #include "scene/IMeshBuffer.h"
+#include "scene/ISkinnedMesh.h"
 #include "scene/IMeshWriter.h"
 #include "scene/loaders/CLWOMeshFileLoader.h"
 #include "video/CNullDriver.h"
@@ -214,6 +216,24 @@ int main(int argc, char** argv)
     {
         status = 0;
         std::printf("mesh type: %s\nframes: %u\n", meshTypeName(mesh->getMeshType()), mesh->getFrameCount());
+        if (mesh->getMeshType() == scene::EAMT_SKINNED)
+        {
+            // Skeletal models: the joints by name, each under its parent.
+            const scene::ISkinnedMesh* skinned = static_cast<const scene::ISkinnedMesh*>(mesh);
+            const core::array<scene::ISkinnedMesh::SJoint*>& joints = skinned->getAllJoints();
+            std::printf("joints: %u\n", joints.size());
+            for (u32 j = 0; j < joints.size(); ++j)
+            {
+                s32 parent = -1;
+                for (u32 p = 0; p < joints.size() && parent < 0; ++p)
+                    for (u32 c = 0; c < joints[p]->Children.size(); ++c)
+                        if (joints[p]->Children[c] == joints[j])
+                            parent = static_cast<s32>(p);
+                std::printf("joint %u: \"%s\", parent %d, %u weights, %u/%u/%u keys\n", j, joints[j]->Name.c_str(),
+                            parent, joints[j]->Weights.size(), joints[j]->PositionKeys.size(),
+                            joints[j]->ScaleKeys.size(), joints[j]->RotationKeys.size());
+            }
+        }
         scene::IMesh* m = mesh->getMesh(frame);
         if (!m)
         {

@@ -20,6 +20,12 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"mesh_csm", fuzzCsmMesh},          {"mesh_lmts", fuzzLmtsMesh},
     {"terrain", fuzzTerrain},
     {"mesh_3ds", fuzz3dsMesh},          {"mesh_lwo", fuzzLwoMesh},
+    {"mesh_obj", fuzzObjMesh},           {"mesh_ogre", fuzzOgreMesh},      {"mesh_xml", fuzzXmlMesh},
+    {"mesh_b3d", fuzzB3dMesh},
+    {"sound_wav", fuzzSoundWav},         {"sound_adpcm", fuzzSoundAdpcm},
+    {"text_pack", fuzzTextPack},         {"text_styles", fuzzTextStyles},  {"res_index", fuzzResourceIndex},
+    {"world_descriptor", fuzzWorldDescriptor}, {"radio_stations", fuzzRadioStations},
+    {"tagged_blocks", fuzzTaggedBlocks}, {"font_image", fuzzFontImage},    {"font_xml", fuzzFontXml},
 };
 } // namespace
 

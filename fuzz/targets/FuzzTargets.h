@@ -84,6 +84,33 @@ int fuzzLwoMesh(const std::uint8_t* data, std::size_t size);
 void walkFuzzedMesh(duz::scene::IAnimatedMesh* animated);
 // Terrain height maps (RAW or image, by the first byte), loaded and queried.
 int fuzzTerrain(const std::uint8_t* data, std::size_t size);
+// OBJ (its material libraries read the same bytes), Ogre (the input is the
+// mesh, then after "\n--material--\n" its material script) and the
+// engine's XML mesh.
+int fuzzObjMesh(const std::uint8_t* data, std::size_t size);
+int fuzzOgreMesh(const std::uint8_t* data, std::size_t size);
+int fuzzXmlMesh(const std::uint8_t* data, std::size_t size);
+// Blitz3D models, posed at a few frames before the walk.
+int fuzzB3dMesh(const std::uint8_t* data, std::size_t size);
+
+// The game's sound decoders over memory: a WAV (PCM or IMA ADPCM) and the
+// headerless IMA ADPCM stream.
+int fuzzSoundWav(const std::uint8_t* data, std::size_t size);
+int fuzzSoundAdpcm(const std::uint8_t* data, std::size_t size);
+
+// The game's data files over memory: a text pack, the text-style table,
+// the resource index, a world descriptor, the radio tables (the bytes serve
+// as both) and tagged-block files.
+int fuzzTextPack(const std::uint8_t* data, std::size_t size);
+int fuzzTextStyles(const std::uint8_t* data, std::size_t size);
+int fuzzResourceIndex(const std::uint8_t* data, std::size_t size);
+int fuzzWorldDescriptor(const std::uint8_t* data, std::size_t size);
+int fuzzRadioStations(const std::uint8_t* data, std::size_t size);
+int fuzzTaggedBlocks(const std::uint8_t* data, std::size_t size);
+
+// Bitmap fonts: an image font (TGA) and an XML font description.
+int fuzzFontImage(const std::uint8_t* data, std::size_t size);
+int fuzzFontXml(const std::uint8_t* data, std::size_t size);
 
 // Every target, by name.
 const FuzzTarget* fuzzTargets(std::size_t& count);

@@ -2,15 +2,22 @@
 // that loads has every vertex and index of every buffer touched, and every
 // index checked against its buffer's vertices.
 #include "FuzzInput.h"
+#include "FuzzServices.h"
 #include "FuzzTargets.h"
 
 #include "scene/IAnimatedMesh.h"
 #include "scene/IMesh.h"
 #include "scene/IMeshBuffer.h"
+#include "scene/CSceneManager.h"
+#include "scene/loaders/CB3DMeshFileLoader.h"
+#include "scene/loaders/CDuzMeshFileLoader.h"
+#include "scene/loaders/COBJMeshFileLoader.h"
+#include "scene/loaders/COgreMeshFileLoader.h"
 #include "scene/loaders/CSTLMeshFileLoader.h"
 #include "video/S3DVertex.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace rookfuzz
 {
@@ -57,11 +64,103 @@ void walkFuzzedMesh(duz::scene::IAnimatedMesh* animated)
     animated->drop();
 }
 
+namespace
+{
+
+// What the loaders that reach beyond their file are made with: a side file
+// system (no disk), a driver that has no textures, and a scene manager.
+class FuzzMeshServices
+{
+public:
+    FuzzMeshServices()
+        : Files(DUZ_NEW FuzzSideFileSystem()), Driver(DUZ_NEW testsupport::FakeVideoDriver()),
+          SceneManager(DUZ_NEW duz::scene::CSceneManager(Driver, Files, nullptr))
+    {
+    }
+    ~FuzzMeshServices()
+    {
+        SceneManager->drop();
+        Driver->drop();
+        Files->drop();
+    }
+    FuzzMeshServices(const FuzzMeshServices&) = delete;
+    FuzzMeshServices& operator=(const FuzzMeshServices&) = delete;
+
+    FuzzSideFileSystem* Files;
+    testsupport::FakeVideoDriver* Driver;
+    duz::scene::CSceneManager* SceneManager;
+};
+
+} // namespace
+
+// What separates an Ogre mesh from its material script in one input.
+const char kFuzzOgreMaterialMarker[] = "\n--material--\n";
+
 int fuzzStlMesh(const std::uint8_t* data, std::size_t size)
 {
     FuzzMemoryFile file(data, size, "fuzz.stl");
     duz::scene::CSTLMeshFileLoader loader;
     walkFuzzedMesh(loader.createMesh(file.get()));
+    return 0;
+}
+
+int fuzzObjMesh(const std::uint8_t* data, std::size_t size)
+{
+    // Material libraries named by the file read the same bytes: the OBJ and
+    // MTL readers share the input, as both are lines of keywords.
+    FuzzMeshServices services;
+    services.Files->setSideFile(data, size, true);
+    FuzzMemoryFile file(data, size, "fuzz/model.obj");
+    duz::scene::COBJMeshFileLoader loader(services.SceneManager, services.Files);
+    walkFuzzedMesh(loader.createMesh(file.get()));
+    return 0;
+}
+
+int fuzzOgreMesh(const std::uint8_t* data, std::size_t size)
+{
+    // The mesh, then (after the marker, when present) its material script.
+    FuzzMeshServices services;
+    std::size_t meshSize = size;
+    const std::size_t markerSize = sizeof(kFuzzOgreMaterialMarker) - 1;
+    for (std::size_t i = 0; i + markerSize <= size; ++i)
+    {
+        if (!std::memcmp(data + i, kFuzzOgreMaterialMarker, markerSize))
+        {
+            meshSize = i;
+            services.Files->setSideFile(data + i + markerSize, size - i - markerSize, true);
+            break;
+        }
+    }
+    FuzzMemoryFile file(data, meshSize, "fuzz/model.mesh");
+    duz::scene::COgreMeshFileLoader loader(services.Files, services.Driver);
+    walkFuzzedMesh(loader.createMesh(file.get()));
+    return 0;
+}
+
+int fuzzXmlMesh(const std::uint8_t* data, std::size_t size)
+{
+    FuzzMeshServices services;
+    FuzzMemoryFile file(data, size, "fuzz/model.redazud");
+    duz::scene::CDuzMeshFileLoader loader(services.SceneManager, services.Files);
+    walkFuzzedMesh(loader.createMesh(file.get()));
+    return 0;
+}
+
+int fuzzB3dMesh(const std::uint8_t* data, std::size_t size)
+{
+    FuzzMeshServices services;
+    FuzzMemoryFile file(data, size, "fuzz/model.b3d");
+    duz::scene::CB3DMeshFileLoader loader(services.SceneManager);
+    duz::scene::IAnimatedMesh* mesh = loader.createMesh(file.get());
+    if (mesh)
+    {
+        // Posed at a few frames (skinning follows every weight), then walked.
+        mesh->grab();
+        for (duz::s32 frame : {0, 1, 7})
+            mesh->getMesh(frame);
+        mesh->drop();
+    }
+    walkFuzzedMesh(mesh);
     return 0;
 }
 

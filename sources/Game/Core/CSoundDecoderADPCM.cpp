@@ -1,16 +1,47 @@
 #include "Core/CSoundDecoderADPCM.h"
 
-CSoundDecoderADPCM::CSoundDecoderADPCM(const char* path)
-    : m_file(path ? std::fopen(path, "rb") : nullptr), m_buffer(new unsigned char[kBufferSize])
+#include <cstring>
+
+CSoundDecoderADPCM::CSoundDecoderADPCM(const char* path) : m_buffer(new unsigned char[kBufferSize])
 {
-    if (m_file)
-        std::fseek(m_file, kPrefixSize, SEEK_SET);
+    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        std::printf("CSoundDecoderADPCM: cannot open %s\n", path ? path : "(no name)");
+    start(file);
+}
+
+CSoundDecoderADPCM::CSoundDecoderADPCM(const void* bytes, size_t size) : m_buffer(new unsigned char[kBufferSize])
+{
+    FILE* file = nullptr;
+    if (bytes && size > 0)
+    {
+        m_memory = new unsigned char[size];
+        std::memcpy(m_memory, bytes, size);
+        file = fmemopen(m_memory, size, "rb");
+    }
+    if (!file)
+        std::printf("CSoundDecoderADPCM: no sound in memory to decode\n");
+    start(file);
+}
+
+void CSoundDecoderADPCM::start(FILE* file)
+{
+    m_file = file;
+    // A memory stream shorter than its prefix cannot seek past it (a file
+    // can, and then reads nothing): either way there is nothing to decode.
+    if (m_file && std::fseek(m_file, kPrefixSize, SEEK_SET) != 0)
+    {
+        std::printf("CSoundDecoderADPCM: stream shorter than its prefix\n");
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
 }
 
 CSoundDecoderADPCM::~CSoundDecoderADPCM()
 {
     if (m_file)
         std::fclose(m_file);
+    delete[] m_memory;
     delete[] m_buffer;
     delete m_state;
 }

@@ -4,6 +4,8 @@
 
 #include "Core/ISoundDecoder.h"
 
+#include <cstddef>
+
 class CSoundDecoderADPCM : public ISoundDecoder
 {
 public:
@@ -13,6 +15,8 @@ public:
     //! Opens the file and steps over its prefix; a file that cannot be
     //! opened decodes nothing.
     explicit CSoundDecoderADPCM(const char* path);
+    //! The same over a stream held in memory; the bytes are copied.
+    CSoundDecoderADPCM(const void* bytes, size_t size);
     ~CSoundDecoderADPCM() override;
     CSoundDecoderADPCM(const CSoundDecoderADPCM&) = delete;
     CSoundDecoderADPCM& operator=(const CSoundDecoderADPCM&) = delete;
@@ -27,7 +31,12 @@ public:
     bool IsOpen() const { return m_file != nullptr; }
 
 private:
+    // Both entries end here: steps over the prefix of the open file.
+    void start(FILE* file);
+
     FILE* m_file = nullptr;
+    // The copy a memory stream reads from.
+    unsigned char* m_memory = nullptr;
     unsigned char* m_buffer = nullptr;
     int m_bufferSize = kBufferSize;
     AdpcmState* m_state = nullptr;

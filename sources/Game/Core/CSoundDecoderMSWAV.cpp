@@ -4,6 +4,8 @@
 #include "Core/CSoundDecoderPCM.h"
 #include "Core/SoundPools.h"
 
+#include <cstring>
+
 CPcmPool* CSoundDecoderMSWAV::s_msPcmPool = nullptr;
 CMSAdpcmPool* CSoundDecoderMSWAV::s_msAdpcmPool = nullptr;
 
@@ -12,12 +14,16 @@ CSoundDecoderMSWAV::CSoundDecoderMSWAV(const char* path)
     open(path, false);
 }
 
+CSoundDecoderMSWAV::CSoundDecoderMSWAV(const void* bytes, size_t size)
+{
+    openMemory(bytes, size, false);
+}
+
 CSoundDecoderMSWAV::~CSoundDecoderMSWAV()
 {
     if (m_ownsDecoder)
         delete m_decoder;
-    if (m_file)
-        std::fclose(m_file);
+    closeFile();
 }
 
 bool CSoundDecoderMSWAV::Init(const char* path)
@@ -25,6 +31,13 @@ bool CSoundDecoderMSWAV::Init(const char* path)
     if (m_file || m_decoder)
         UnInit();
     return open(path, true);
+}
+
+bool CSoundDecoderMSWAV::InitFromMemory(const void* bytes, size_t size)
+{
+    if (m_file || m_decoder)
+        UnInit();
+    return openMemory(bytes, size, true);
 }
 
 void CSoundDecoderMSWAV::InitStaticParameters(CPcmPool* pcmPool, CMSAdpcmPool* adpcmPool)
@@ -35,9 +48,47 @@ void CSoundDecoderMSWAV::InitStaticParameters(CPcmPool* pcmPool, CMSAdpcmPool* a
 
 bool CSoundDecoderMSWAV::open(const char* path, bool fromPools)
 {
-    m_file = path ? std::fopen(path, "rb") : nullptr;
-    if (!m_file)
+    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+    {
+        std::printf("CSoundDecoderMSWAV: cannot open %s\n", path ? path : "(no name)");
         return false;
+    }
+    return openFile(file, fromPools);
+}
+
+bool CSoundDecoderMSWAV::openMemory(const void* bytes, size_t size, bool fromPools)
+{
+    // An empty block cannot be a memory file; it holds no sound either.
+    if (!bytes || size == 0)
+    {
+        std::printf("CSoundDecoderMSWAV: no bytes to decode\n");
+        return false;
+    }
+    m_memory = new unsigned char[size];
+    std::memcpy(m_memory, bytes, size);
+    FILE* file = fmemopen(m_memory, size, "rb");
+    if (!file)
+    {
+        std::printf("CSoundDecoderMSWAV: cannot read a sound from memory\n");
+        closeFile();
+        return false;
+    }
+    return openFile(file, fromPools);
+}
+
+void CSoundDecoderMSWAV::closeFile()
+{
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+    delete[] m_memory;
+    m_memory = nullptr;
+}
+
+bool CSoundDecoderMSWAV::openFile(FILE* file, bool fromPools)
+{
+    m_file = file;
     if (!ReadRiffHeader(m_file, m_riff) || !ReadFormatHeader(m_file, m_format))
         m_format.formatTag = 0;
 
@@ -90,9 +141,7 @@ void CSoundDecoderMSWAV::dropDecoder()
 void CSoundDecoderMSWAV::UnInit()
 {
     dropDecoder();
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
+    closeFile();
 }
 
 int CSoundDecoderMSWAV::Decode(short* out, int samples, bool loop)

@@ -6,6 +6,8 @@
 
 #include "Core/ISoundDecoder.h"
 
+#include <cstddef>
+
 class CPcmPool;
 class CMSAdpcmPool;
 
@@ -19,6 +21,9 @@ public:
     CSoundDecoderMSWAV() = default;
     //! Opens the file and creates the inner decoder it needs.
     explicit CSoundDecoderMSWAV(const char* path);
+    //! The same over a WAV held in memory; the bytes are copied, so the
+    //! caller's may go at once.
+    CSoundDecoderMSWAV(const void* bytes, size_t size);
     //! Closes the file (and deletes an inner decoder it created).
     ~CSoundDecoderMSWAV() override;
     CSoundDecoderMSWAV(const CSoundDecoderMSWAV&) = delete;
@@ -27,6 +32,8 @@ public:
     //! The same, the inner decoder taken from the pools; false when there is
     //! none to decode with.
     bool Init(const char* path);
+    //! The same over a WAV held in memory (copied).
+    bool InitFromMemory(const void* bytes, size_t size);
     //! Gives the inner decoder back to its pool and closes the file.
     void UnInit();
     static void InitStaticParameters(CPcmPool* pcmPool, CMSAdpcmPool* adpcmPool);
@@ -49,9 +56,16 @@ public:
 
 private:
     bool open(const char* path, bool fromPools);
+    bool openMemory(const void* bytes, size_t size, bool fromPools);
+    // What both entries share: the headers read from the open file, the
+    // inner decoder made; false (nothing to decode) otherwise.
+    bool openFile(FILE* file, bool fromPools);
+    void closeFile();
     void dropDecoder();
 
     FILE* m_file = nullptr;
+    // The copy a memory file reads from, freed when the file closes.
+    unsigned char* m_memory = nullptr;
     RiffHeader m_riff = {{0, 0, 0, 0}, 0, {0, 0, 0, 0}};
     FormatHeader m_format = {{0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, 0};
     ISoundDecoder* m_decoder = nullptr;

@@ -17,14 +17,26 @@ FileManager::FileManager(bool)
     void* file = FileStream::Load("./Res.array", &size);
     if (!file)
         return;
-    BufferStream buffer(0, size, file);
+    readIndex(file, size);
+    FileStream::Unload(file);
+}
+
+FileManager::FileManager(const void* bytes, int size)
+{
+    if (bytes && size > 0)
+        readIndex(bytes, size);
+}
+
+void FileManager::readIndex(const void* bytes, int size)
+{
+    // The stream only reads: the bytes stay const.
+    BufferStream buffer(0, size, const_cast<void*>(bytes));
     DataStream data(buffer, DataStream::BIG);
     const int count = data.ReadInt();
     // Each entry holds two lengths at least.
     if (count < 0 || count > data.Remaining() / 8)
     {
         Logs::error("Resource index entry count beyond the data");
-        FileStream::Unload(file);
         return;
     }
     m_mappings = new Mapping[count > 0 ? count : 1]();
@@ -40,12 +52,10 @@ FileManager::FileManager(bool)
         {
             Logs::error("Resource index cut short: index left empty");
             release();
-            FileStream::Unload(file);
             return;
         }
     }
     m_records = new LoadRecord[count > 0 ? count : 1]();
-    FileStream::Unload(file);
 }
 
 FileManager::~FileManager()

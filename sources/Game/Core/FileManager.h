@@ -14,6 +14,8 @@ public:
 
     //! Reads "./Res.array"; an unreadable or malformed index is empty.
     explicit FileManager(bool unused = false);
+    //! Reads an index held in memory (size bytes, which stay the caller's).
+    FileManager(const void* bytes, int size);
     ~FileManager();
     FileManager(const FileManager&) = delete;
     FileManager& operator=(const FileManager&) = delete;
@@ -72,6 +74,8 @@ private:
     };
 
     bool valid(int id) const { return id >= 0 && id < m_count; }
+    // Both entries: the index from its bytes.
+    void readIndex(const void* bytes, int size);
     void release();
 
     int m_count = 0;

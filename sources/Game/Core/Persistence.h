@@ -66,7 +66,9 @@ public:
         //! no text, and the block reads short.
         void Read(DataStream* stream) override;
         void Write(DataStream* stream) const override;
-        int Size() const override { return 12 + textLength; }
+        //! A refused length is kept as read: the size then saturates rather
+        //! than wrap, still differing from the bytes moved.
+        int Size() const override { return textLength > 0x7FFFFFFF - 12 ? 0x7FFFFFFF : 12 + textLength; }
 
         const char* getText() const { return text ? text : ""; }
         void setText(const char* newText);

@@ -33,15 +33,22 @@ bool readRadioIds(DataStream& data, int limit, std::vector<int>& out)
 
 RadioStationController::RadioStationController()
 {
-    loadStations();
-    loadAds();
+    ResStream stations("./RadioStation.gmap", 1);
+    loadStations(stations);
+    ResStream ads("./RadioAds.array", 1);
+    loadAds(ads);
+}
+
+RadioStationController::RadioStationController(Stream& stations, Stream& ads)
+{
+    loadStations(stations);
+    loadAds(ads);
 }
 
 RadioStationController::~RadioStationController() = default;
 
-void RadioStationController::loadStations()
+void RadioStationController::loadStations(Stream& file)
 {
-    ResStream file("./RadioStation.gmap", 1);
     DataStream data(file, DataStream::BIG);
     const int fileEnd = data.Tell() + file.Remaining();
     const int records = data.ReadInt();
@@ -84,9 +91,8 @@ void RadioStationController::loadStations()
     }
 }
 
-void RadioStationController::loadAds()
+void RadioStationController::loadAds(Stream& file)
 {
-    ResStream file("./RadioAds.array", 1);
     DataStream data(file, DataStream::BIG);
     const int fileEnd = data.Tell() + file.Remaining();
     const int count = data.ReadInt();

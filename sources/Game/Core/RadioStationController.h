@@ -7,11 +7,15 @@
 
 #include <vector>
 
+class Stream;
+
 class RadioStationController
 {
 public:
     //! Reads "./RadioStation.gmap" and "./RadioAds.array".
     RadioStationController();
+    //! The same tables from any streams (memory, files).
+    RadioStationController(Stream& stations, Stream& ads);
     ~RadioStationController();
     RadioStationController(const RadioStationController&) = delete;
     RadioStationController& operator=(const RadioStationController&) = delete;
@@ -45,8 +49,8 @@ private:
         Bag jingles;
     };
 
-    void loadStations();
-    void loadAds();
+    void loadStations(Stream& file);
+    void loadAds(Stream& file);
     static int drawFromBag(Bag& bag, const std::vector<int>& list);
 
     int m_unused = 0;

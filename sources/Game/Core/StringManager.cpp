@@ -81,6 +81,15 @@ bool StringManager::loadPackSheet(int language, int sheet)
     IFileStream* handle = files->openResource(name);
     if (!handle)
         return false;
+    const bool loaded = loadPackSheet(language, sheet, handle, name);
+    files->closeFile(handle);
+    return loaded;
+}
+
+bool StringManager::loadPackSheet(int language, int sheet, IStreamBase* handle, const char* name)
+{
+    if (!validLanguage(language) || !validSheet(sheet) || !handle)
+        return false;
     unloadPackSheet(language, sheet);
 
     unsigned char word[2] = {0, 0};
@@ -108,10 +117,9 @@ bool StringManager::loadPackSheet(int language, int sheet)
     if (cut)
     {
         Logs::error("Text pack cut short; its missing texts are empty:");
-        Logs::error(name);
+        Logs::error(name ? name : "(a text pack)");
     }
     m_sheets[language][sheet] = strings;
-    files->closeFile(handle);
     return true;
 }
 
@@ -222,7 +230,12 @@ const char* StringManager::formatAmount(int amount, bool html, bool currency)
 void StringManager::loadStyles(const char* path)
 {
     ResStream file(path, 1);
-    DataStream data(file, DataStream::BIG);
+    loadStyles(file);
+}
+
+void StringManager::loadStyles(Stream& table)
+{
+    DataStream data(table, DataStream::BIG);
     const int count = data.ReadInt();
     // Each record holds its length at least.
     if (count < 0 || count > data.Remaining() / 4)
@@ -233,12 +246,13 @@ void StringManager::loadStyles(const char* path)
     for (int i = 0; i < count; ++i)
     {
         const int length = data.ReadInt();
-        const int end = data.Tell() + length;
+        // Checked before the end is worked out: a huge length would wrap it.
         if (length < 0 || length > data.Remaining())
         {
             Logs::error("Text style record beyond the data");
             return;
         }
+        const int end = data.Tell() + length;
         auto* style = new Structs::TextStyle();
         style->id = data.ReadInt();
         char* name = data.ReadAndAllocateString();

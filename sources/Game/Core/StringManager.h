@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+class IStreamBase;
+class Stream;
+
 namespace Structs
 {
 //! One record of "./TextStyles.gmap"; nothing reads the fields after loading.
@@ -41,6 +44,10 @@ public:
     //! opened (or the numbers are outside 0-5 and 0-11). Strings a cut pack
     //! does not hold are empty.
     bool loadPackSheet(int language, int sheet);
+    //! The same from an open pack (any stream: a file, memory); name only
+    //! labels log lines. False only for numbers outside 0-5 and 0-11 or no
+    //! pack.
+    bool loadPackSheet(int language, int sheet, IStreamBase* pack, const char* name);
     //! Sheet 0 unless loaded; 0.
     int loadPack(int language);
     void unloadPackSheet(int language, int sheet);
@@ -63,6 +70,8 @@ public:
     //! Appends the styles of a ".gmap" table; records the reader does not
     //! fully take are skipped to their end.
     void loadStyles(const char* path);
+    //! The same from the table's bytes in any stream.
+    void loadStyles(Stream& table);
     const std::vector<Structs::TextStyle*>& getStyles() const { return m_styles; }
 
     //! Converts pack markup into the menu layer's HTML subset.

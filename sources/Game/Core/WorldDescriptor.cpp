@@ -11,6 +11,12 @@ WorldDescriptor::WorldDescriptor(const char* path)
     read(data);
 }
 
+WorldDescriptor::WorldDescriptor(Stream& file)
+{
+    DataStream data(file, DataStream::BIG);
+    read(data);
+}
+
 WorldDescriptor::WorldDescriptor(int id)
 {
     ResStream empty(id);

@@ -3,12 +3,15 @@
 #pragma once
 
 class DataStream;
+class Stream;
 
 class WorldDescriptor
 {
 public:
     //! Reads the file; fields missing from it read as 0 and empty texts.
     explicit WorldDescriptor(const char* path);
+    //! The same from the file's bytes in any stream.
+    explicit WorldDescriptor(Stream& file);
     //! The fields of an empty stream: 0 and empty texts.
     explicit WorldDescriptor(int id);
     //! Texts null and numbers 0 until set.

@@ -160,6 +160,10 @@ TEST(PersistenceTest, HostileFilesFailCleanly)
         {"int block cut short", TaggedBlockWriter().blockInt(3, 7).cut(10)},
         {"text longer than the file", TaggedBlockWriter().block(5, TaggedBlockWriter::ints({1000}) + "abc").str()},
         {"negative text length", TaggedBlockWriter().block(5, TaggedBlockWriter::ints({-3}) + "abc").str()},
+        // The refused length stays the block's: its size must not wrap.
+        {"largest text length", TaggedBlockWriter().block(5, TaggedBlockWriter::ints({0x7FFFFFFF}) + "abc").str()},
+        {"text length just short of wrapping",
+         TaggedBlockWriter().block(5, TaggedBlockWriter::ints({0x7FFFFFFF - 12}) + "abc").str()},
     };
     for (const Case& c : cases)
     {

@@ -205,13 +205,21 @@ TEST_F(StringManagerTest, Styles)
     DataTableWriter longRecord;
     longRecord.count(1).beginRecord().i32(5).endRecord(1 << 30);
     put("long.gmap", longRecord.str());
+    // The largest length must not wrap the record's end (the sanitizers
+    // watch the sum).
+    DataTableWriter largest;
+    largest.count(2).beginRecord().endRecord(0).beginRecord().endRecord(0x7FFFFFFF);
+    put("largest.gmap", largest.str());
     StringManager other;
     testing::internal::CaptureStdout();
     other.loadStyles("./lying.gmap");
     other.loadStyles("./long.gmap");
+    other.loadStyles("./largest.gmap");
     other.loadStyles("./missing.gmap");
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(other.getStyles().empty());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Text style record beyond the data"), std::string::npos);
+    // The empty record of the last table was taken before the lie.
+    EXPECT_EQ(other.getStyles().size(), 1u);
 }
 
 TEST(StringHelpersTest, ReverseAndSearch)

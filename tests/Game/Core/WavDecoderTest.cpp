@@ -14,6 +14,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -330,4 +331,87 @@ TEST_F(WavDecoderTest, PooledDecodersComeFromAndReturnToTheirPools)
     EXPECT_EQ(lonely.GetInnerDecoder(), nullptr);
 }
 
+// The memory entries share the path entries' reading: the same frames from
+// the same bytes, and a clear failure with a line for bytes that are none.
+TEST_F(WavDecoderTest, MemoryEntriesDecodeAsTheFilesDo)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        int channels;
+    } cases[] = {
+        {"PCM stereo", WavWriter::pcm16(2, 11025, WavWriter::testSignal(777, 2, 3)), 2},
+        {"IMA mono", WavWriter::imaAdpcm(1, 22050, 256, WavWriter::testSignal(505 * 2, 1, 6)), 1},
+        {"IMA stereo", WavWriter::imaAdpcm(2, 22050, 512, WavWriter::testSignal(505 * 2, 2, 7)), 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = put("same.wav", c.bytes);
+        CSoundDecoderMSWAV fromFile(path.c_str());
+        std::string copy = c.bytes;
+        CSoundDecoderMSWAV fromMemory(copy.data(), copy.size());
+        // The decoder keeps its own copy.
+        std::fill(copy.begin(), copy.end(), '\0');
+        ASSERT_NE(fromMemory.GetInnerDecoder(), nullptr);
+        EXPECT_EQ(fromMemory.GetTotalSamples(), fromFile.GetTotalSamples());
+        const int frames = fromFile.GetTotalSamples();
+        const int request = fromFile.GetNumSamplesPerDecode(500);
+        EXPECT_EQ(decodeWavLooping(fromMemory, c.channels, request, frames * 2),
+                  decodeWavLooping(fromFile, c.channels, request, frames * 2));
+    }
+
+    CPcmPool pcmPool(1, 1);
+    CMSAdpcmPool adpcmPool(1, 1);
+    CSoundDecoderMSWAV::InitStaticParameters(&pcmPool, &adpcmPool);
+    const std::string pcm = WavWriter::pcm16(1, 22050, WavWriter::testSignal(100, 1, 1));
+    CSoundDecoderMSWAV pooled;
+    EXPECT_TRUE(pooled.InitFromMemory(pcm.data(), pcm.size()));
+    EXPECT_EQ(pooled.GetInnerDecoder(), pcmPool.slots().object(0));
+    EXPECT_EQ(pooled.GetTotalSamples(), 100);
+    pooled.UnInit();
+    EXPECT_EQ(pcmPool.slots().state(0), 0);
+
+    for (const std::string& nothing : {std::string(), std::string("RIFF")})
+    {
+        testing::internal::CaptureStdout();
+        CSoundDecoderMSWAV wav(nothing.data(), nothing.size());
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(wav.GetInnerDecoder(), nullptr) << nothing.size();
+        EXPECT_FALSE(printed.empty()) << nothing.size();
+        std::vector<std::int16_t> out(64);
+        EXPECT_EQ(wav.Decode(out.data(), 32, true), 0);
+    }
+}
+
+TEST_F(WavDecoderTest, HeaderlessMemoryStreamDecodesAsTheFileDoes)
+{
+    const std::string raw = WavWriter::headerlessAdpcm(100, 0, {0x07, 0x80, 0x00, 0x3B});
+    const std::string path = put("voice.raw", raw);
+    CSoundDecoderADPCM fromFile(path.c_str());
+    CSoundDecoderADPCM fromMemory(raw.data(), raw.size());
+    ASSERT_TRUE(fromMemory.IsOpen());
+    for (bool loop : {false, true, true})
+    {
+        std::vector<std::int16_t> a(64 * 2, 7), b(64 * 2, 7);
+        EXPECT_EQ(fromMemory.Decode(a.data(), 64, loop), fromFile.Decode(b.data(), 64, loop));
+        EXPECT_EQ(a, b);
+    }
+
+    // Shorter than the prefix: a file reads nothing past it, a memory
+    // stream cannot even get there; both decode nothing.
+    for (size_t n : {size_t(0), size_t(12), size_t(CSoundDecoderADPCM::kPrefixSize - 1)})
+    {
+        testing::internal::CaptureStdout();
+        CSoundDecoderADPCM shortStream(raw.data(), n);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(shortStream.IsOpen()) << n;
+        EXPECT_NE(printed.find("CSoundDecoderADPCM"), std::string::npos) << n;
+        std::vector<std::int16_t> out(64 * 2);
+        EXPECT_EQ(shortStream.Decode(out.data(), 64, true), 0) << n;
+    }
+}
+
 } // namespace
+

@@ -41,6 +41,7 @@
 #include "scene/loaders/CLMTSMeshFileLoader.h"
 #include "scene/loaders/CMY3DMeshFileLoader.h"
 #include "scene/loaders/CDuzMeshWriter.h"
+#include "scene/loaders/CB3DMeshFileLoader.h"
 #include "scene/loaders/COBJMeshFileLoader.h"
 #include "scene/loaders/COgreMeshFileLoader.h"
 #include "scene/loaders/CSTLMeshFileLoader.h"
@@ -121,6 +122,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     MeshLoaderList.push_back(DUZ_NEW CDMFLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW COgreMeshFileLoader(FileSystem, Driver));
     MeshLoaderList.push_back(DUZ_NEW COBJMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW CB3DMeshFileLoader(this));
     MeshLoaderList.push_back(DUZ_NEW CSTLMeshFileLoader());
 
     // The default factories come first: the scene files ask the factories
