@@ -41,6 +41,9 @@ protected:
     //! Writes the document under name and holds a handle on it in Db.
     duz::collada::CColladaDatabase& load(const testsupport::BcolDocument& doc, const std::string& name = "scene.bcol")
     {
+        // The previous handle goes first: a file still registered under the
+        // same path would be answered instead of the new one.
+        Db = duz::collada::CColladaDatabase();
         const std::string path = put(name, doc);
         Db = duz::collada::CColladaDatabase(path.c_str(), nullptr);
         return Db;

@@ -265,8 +265,7 @@ private:
     // then the scene-built flag.
     void completeScene(IRootSceneNode* root) const;
     scene::ISceneNode* constructInstance(const SInstance& instance, const SNode& record, IRootSceneNode* root) const;
-    template <class Build>
-    static auto constructLoaded(CResFile* file, CColladaFactory* factory, Build build) -> decltype(build(CColladaDatabase()));
+
 
     CResFile* ResFile = nullptr;
     CColladaFactory* Factory = nullptr;

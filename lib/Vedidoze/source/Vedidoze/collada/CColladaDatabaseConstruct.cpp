@@ -45,6 +45,43 @@ private:
     bool Saved;
 };
 
+// A damaged image may nest node records without end or share one child
+// array many times over: one build makes at most this many nodes, at most
+// this deep.
+const s32 kDbBuildNodeLimit = 100000;
+const s32 kDbBuildDepthLimit = 256;
+s32 s_dbBuildDepth = 0;
+s32 s_dbBuildBudget = 0;
+
+// Marks one level of a build; the outermost level starts a new budget.
+class DbBuildScope
+{
+public:
+    DbBuildScope()
+    {
+        if (s_dbBuildDepth++ == 0)
+            s_dbBuildBudget = kDbBuildNodeLimit;
+    }
+    ~DbBuildScope() { --s_dbBuildDepth; }
+    DbBuildScope(const DbBuildScope&) = delete;
+    DbBuildScope& operator=(const DbBuildScope&) = delete;
+};
+
+// Takes one node from the budget; false (logged once) when the build is
+// too deep or too large.
+bool dbTakeNodeFromBudget()
+{
+    if (s_dbBuildBudget > 0 && s_dbBuildDepth <= kDbBuildDepthLimit)
+    {
+        --s_dbBuildBudget;
+        return true;
+    }
+    if (s_dbBuildBudget >= 0)
+        os::Printer::log("COLLADA node tree too deep or too large, the rest is skipped", ELL_ERROR);
+    s_dbBuildBudget = -1;
+    return false;
+}
+
 // The address of a node record's user property (what the mesh-node
 // operations receive), or null.
 const void* dbUserPropertyOf(const SNode& record)
@@ -262,6 +299,7 @@ CSceneNode* CColladaDatabase::constructVisualScene(const SVisualScene& record, I
 {
     if (!record)
         return nullptr;
+    DbBuildScope scope;
     CSceneNode* group = factory()->createNode(*this, SNode());
     if (!group)
         return nullptr;
@@ -362,7 +400,8 @@ scene::ISceneNode* CColladaDatabase::constructInstance(const SInstance& instance
 
 scene::ISceneNode* CColladaDatabase::constructNode(const SNode& record, IRootSceneNode* root) const
 {
-    if (!record)
+    DbBuildScope scope;
+    if (!record || !dbTakeNodeFromBudget())
         return nullptr;
     const auto instances = record.getInstances();
     scene::ISceneNode* result = nullptr;
@@ -424,6 +463,7 @@ scene::ISceneNode* CColladaDatabase::constructNode(const SNode& record) const
 {
     if (!ResFile || !record)
         return nullptr;
+    DbBuildScope scope;
     IRootSceneNode* root = factory()->createScene(*this);
     if (!root)
         return nullptr;
@@ -449,6 +489,7 @@ scene::ISceneNode* CColladaDatabase::constructScene() const
 {
     if (!ResFile)
         return nullptr;
+    DbBuildScope scope;
     IRootSceneNode* root = factory()->createScene(*this);
     if (!root)
         return nullptr;
@@ -477,20 +518,6 @@ scene::ISceneNode* CColladaDatabase::constructScene(bool withAnimator) const
     return constructScene();
 }
 
-template <class Build>
-auto CColladaDatabase::constructLoaded(CResFile* file, CColladaFactory* factory, Build build)
-    -> decltype(build(CColladaDatabase()))
-{
-    if (!file)
-        return nullptr;
-    DbAutoUnloadPause pause;
-    CColladaDatabase db(file, factory);
-    auto result = build(db);
-    // The handle goes while AutoUnload is still cleared: the file stays.
-    db = CColladaDatabase();
-    return result;
-}
-
 namespace
 {
 
@@ -502,6 +529,20 @@ CResFile* dbLoad(const c8* name)
 CResFile* dbLoad(io::IReadFile* file, bool inPlace)
 {
     return CResFileManager::s_Inst && file ? CResFileManager::s_Inst->load(file, false, nullptr, inPlace) : nullptr;
+}
+
+// Builds through a handle on a freshly loaded file with AutoUnload paused;
+// the handle goes while it is still paused, so the file stays registered.
+template <class Build>
+auto constructLoaded(CResFile* file, CColladaFactory* factory, Build build) -> decltype(build(CColladaDatabase()))
+{
+    if (!file)
+        return nullptr;
+    DbAutoUnloadPause pause;
+    CColladaDatabase db(file, factory);
+    auto result = build(db);
+    db = CColladaDatabase();
+    return result;
 }
 
 } // namespace
