@@ -398,7 +398,9 @@ CColladaMesh::CColladaMesh(const collada::CColladaDatabase& database, const coll
     if (!mesh)
         return;
     u32 n = mesh.getMeshBufferCount();
-    if (n && !mesh.getImage()->containsArray(mesh.getMeshBuffersOffset(), static_cast<s32>(n), collada::SMeshBuffer::Size))
+    // The count is unsigned: checked in 64 bits against the block.
+    if (n && (mesh.getMeshBuffersOffset() == 0 ||
+              !mesh.getImage()->contains(mesh.getMeshBuffersOffset(), static_cast<u64>(n) * collada::SMeshBuffer::Size)))
     {
         os::Printer::log("COLLADA mesh buffers lie outside the file", getId(), ELL_ERROR);
         n = 0;
