@@ -280,14 +280,15 @@ TEST_F(ColladaMeshNodeFixture, materialsSharedReadOnlyAndFallingBack)
     frame();
     for (const auto& d : Driver->draws())
     {
-        if (d.call == "setMaterial")
-            EXPECT_EQ(static_cast<u32>(video::EMT_SOLID), d.material.getMaterialType()) << "the buffers' own";
+        if (d.call != "setMaterial")
+            continue;
+        EXPECT_EQ(static_cast<u32>(video::EMT_SOLID), d.material.getMaterialType()) << "the buffers' own";
     }
     EXPECT_EQ(static_cast<u32>(video::EMT_TRANSPARENT_ADD_COLOR), node->getMaterial(0).getMaterialType())
         << "getMaterial still answers the node's";
     scene->drop();
     Smgr->getRootSceneNode()->removeAll();
-    EXPECT_EQ(0u, Manager->getFileCount() - 1) << "only the fixture's handle keeps the file";
+    EXPECT_EQ(1u, Manager->getFileCount()) << "only the fixture's handle keeps the file";
 }
 
 TEST_F(ColladaMeshNodeFixture, rootAnimatesLazilyInModeZero)
