@@ -291,6 +291,43 @@ TEST_F(ColladaMeshNodeFixture, materialsSharedReadOnlyAndFallingBack)
     EXPECT_EQ(1u, Manager->getFileCount()) << "only the fixture's handle keeps the file";
 }
 
+TEST_F(ColladaMeshNodeFixture, materialsOfAnotherFileAreBuiltWithThatFile)
+{
+    BcolDocument other;
+    other.materials.resize(1);
+    other.materials[0].id = "far";
+    other.materials[0].effect = -1;
+    other.materials[0].additive = 1;
+    put("lib/mats.bcol", other);
+    BcolGeometryDesc g;
+    g.id = "geo";
+    g.sources.push_back({6, 9, testsupport::bcolFloatBytes({0, 0, 0, 1, 0, 0, 0, 1, 0})});
+    testsupport::BcolMeshBufferDesc b;
+    b.indices = {0, 1, 2};
+    b.maxIndex = 2;
+    g.buffers = {b, b};
+    BcolNodeDesc n;
+    n.id = "n";
+    n.instances = {BcolInstanceDesc{3, "#geo", "", {{"lib/mats.bcol", "#far", 0}, {"lib/none.bcol", "#x", 0}}, 0, {}}};
+    BcolDocument doc;
+    doc.geometries = {g};
+    doc.visualScenes.push_back({"vs", "Visual", {n}});
+    doc.scene = {{6, "#vs"}};
+    load(doc);
+    scene::ISceneNode* scene = Db.constructScene();
+    ASSERT_NE(nullptr, scene);
+    auto* node = dynamic_cast<scene::CColladaMeshSceneNode*>(scene->getSceneNodeFromUID("geo"));
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(static_cast<u32>(video::EMT_TRANSPARENT_ADD_COLOR), node->getMaterial(0).getMaterialType())
+        << "built from the other file's record";
+    EXPECT_EQ(&node->getMeshBuffer(1)->getMaterial(), &node->getMaterial(1)) << "a file that fails: the buffer's own";
+    Smgr->getRootSceneNode()->addChild(scene);
+    frame();
+    EXPECT_EQ(2u, Driver->draws().size() / 2) << "both buffers drawn";
+    Smgr->getRootSceneNode()->removeAll();
+    scene->drop();
+}
+
 TEST_F(ColladaMeshNodeFixture, rootAnimatesLazilyInModeZero)
 {
     BcolDocument doc;

@@ -20,6 +20,7 @@ namespace scene
 {
 
 class IColladaMesh;
+class IMeshBuffer;
 
 class CColladaMeshSceneNode : public IMeshSceneNode
 {
