@@ -175,12 +175,12 @@ struct SAnimation : SIdRecord<36>
     //! The stateless handler the post-load pass chose, or null.
     const IAnimationTrackEx* getHandler() const
     {
-        return Image ? static_cast<const IAnimationTrackEx*>(Image->getPointer(Offset + HandlerField)) : nullptr;
+        return Image ? static_cast<const IAnimationTrackEx*>(Image->getPointer(Offset + HandlerField, res::File::PK_HANDLER)) : nullptr;
     }
     void setHandler(const IAnimationTrackEx* handler) const
     {
         if (Image)
-            Image->setPointer(Offset + HandlerField, const_cast<IAnimationTrackEx*>(handler));
+            Image->setPointer(Offset + HandlerField, const_cast<IAnimationTrackEx*>(handler), res::File::PK_HANDLER);
     }
     //! The default value's block offset (0 for none); its size is the
     //! track type's.
