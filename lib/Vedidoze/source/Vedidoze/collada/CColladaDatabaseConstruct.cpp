@@ -534,7 +534,7 @@ CResFile* dbLoad(io::IReadFile* file, bool inPlace)
 // Builds through a handle on a freshly loaded file with AutoUnload paused;
 // the handle goes while it is still paused, so the file stays registered.
 template <class Build>
-auto constructLoaded(CResFile* file, CColladaFactory* factory, Build build) -> decltype(build(CColladaDatabase()))
+auto dbConstructLoaded(CResFile* file, CColladaFactory* factory, Build build) -> decltype(build(CColladaDatabase()))
 {
     if (!file)
         return nullptr;
@@ -554,7 +554,7 @@ scene::ISceneNode* CColladaDatabase::constructScene(const c8* file, CColladaFact
 
 scene::ISceneNode* CColladaDatabase::constructScene(const c8* file, bool withAnimator, CColladaFactory* factory)
 {
-    return constructLoaded(dbLoad(file), factory,
+    return dbConstructLoaded(dbLoad(file), factory,
                            [withAnimator](const CColladaDatabase& db) { return db.constructScene(withAnimator); });
 }
 
@@ -566,13 +566,13 @@ scene::ISceneNode* CColladaDatabase::constructScene(io::IReadFile* file, bool wi
 scene::ISceneNode* CColladaDatabase::constructScene(io::IReadFile* file, bool withAnimator, bool inPlace,
                                                     CColladaFactory* factory)
 {
-    return constructLoaded(dbLoad(file, inPlace), factory,
+    return dbConstructLoaded(dbLoad(file, inPlace), factory,
                            [withAnimator](const CColladaDatabase& db) { return db.constructScene(withAnimator); });
 }
 
 scene::ISceneNode* CColladaDatabase::constructNode(const c8* file, const c8* nodeId, CColladaFactory* factory)
 {
-    return constructLoaded(dbLoad(file), factory, [nodeId](const CColladaDatabase& db) { return db.constructNode(nodeId); });
+    return dbConstructLoaded(dbLoad(file), factory, [nodeId](const CColladaDatabase& db) { return db.constructNode(nodeId); });
 }
 
 scene::ISceneNode* CColladaDatabase::constructNode(io::IReadFile* file, const c8* nodeId, CColladaFactory* factory)
@@ -583,13 +583,13 @@ scene::ISceneNode* CColladaDatabase::constructNode(io::IReadFile* file, const c8
 scene::ISceneNode* CColladaDatabase::constructNode(io::IReadFile* file, const c8* nodeId, bool inPlace,
                                                    CColladaFactory* factory)
 {
-    return constructLoaded(dbLoad(file, inPlace), factory,
+    return dbConstructLoaded(dbLoad(file, inPlace), factory,
                            [nodeId](const CColladaDatabase& db) { return db.constructNode(nodeId); });
 }
 
 CSceneNodeAnimator* CColladaDatabase::constructAnimator(const c8* file, CColladaFactory* factory)
 {
-    return constructLoaded(dbLoad(file), factory, [](const CColladaDatabase& db) { return db.constructAnimator(); });
+    return dbConstructLoaded(dbLoad(file), factory, [](const CColladaDatabase& db) { return db.constructAnimator(); });
 }
 
 CSceneNodeAnimator* CColladaDatabase::constructAnimator(io::IReadFile* file, CColladaFactory* factory)
@@ -599,7 +599,7 @@ CSceneNodeAnimator* CColladaDatabase::constructAnimator(io::IReadFile* file, CCo
 
 CSceneNodeAnimator* CColladaDatabase::constructAnimator(io::IReadFile* file, bool inPlace, CColladaFactory* factory)
 {
-    return constructLoaded(dbLoad(file, inPlace), factory,
+    return dbConstructLoaded(dbLoad(file, inPlace), factory,
                            [](const CColladaDatabase& db) { return db.constructAnimator(); });
 }
 
