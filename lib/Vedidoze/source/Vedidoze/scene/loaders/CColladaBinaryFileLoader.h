@@ -33,7 +33,8 @@ public:
 
 private:
     ISceneManager* SceneManager;
-    io::IFileSystem* FileSystem;
+    // Kept as the loaders keep it; the resource manager opens nothing here.
+    [[maybe_unused]] io::IFileSystem* FileSystem;
 };
 
 } // namespace scene
