@@ -632,6 +632,60 @@ void makeColladaImageSeeds()
     doc.geometryIds = {"box"};
     writeSeed("bcol", "scene_and_images.bcol", BcolBuilder::write(doc).bytes);
     writeSeed("bcol", "empty_document.bcol", BcolBuilder::write(BcolDocument()).bytes);
+
+    // Geometries of both layouts, materials over effects with textures and
+    // image lists, lights, and a scene instancing them.
+    BcolGeometryDesc separate;
+    separate.id = "sep";
+    separate.sources.push_back({6, 9, bcolFloatBytes({0, 0, 0, 1, 0, 0, 0, 1, 0})});
+    separate.sources.push_back({1, 12, std::vector<std::uint8_t>(12, 200)});
+    BcolMeshBufferDesc tri;
+    tri.color = 1;
+    tri.indices = {0, 1, 2};
+    tri.maxIndex = 2;
+    separate.buffers = {tri, tri};
+    BcolGeometryDesc packed;
+    packed.id = "packed";
+    packed.interleaved = true;
+    packed.stride = 13;
+    packed.vertexCount = 3;
+    packed.offsets = {0, 6, 8};
+    packed.types = {2, 0, 1};
+    packed.quantizations = {{true, {0.5f, 0.5f, 0.5f}, {1, 2, 3}}, {true, {0.25f, 0.25f, 1}, {0, 0, 0}}, {}};
+    packed.vertexData = std::vector<std::uint8_t>(39, 3);
+    BcolMeshBufferDesc quantised = tri;
+    quantised.texCoord0 = 1;
+    quantised.color = 2;
+    packed.buffers = {quantised};
+    BcolEffectDesc textured;
+    textured.id = "fx";
+    textured.diffuse.kind = 1;
+    textured.diffuse.textures = {{0, 0.25f, 0.5f, 0.1f, 2, 2}, {1}};
+    textured.ambient.kind = 1;
+    textured.ambient.textures = {{0}};
+    textured.samplers = {0, 1};
+    textured.surfaces = {0, 1};
+    textured.transparency = 0.5f;
+    textured.emission = 0.25f;
+    BcolMaterialDesc material;
+    material.id = "m";
+    material.image0 = 0;
+    material.image1 = 1;
+    material.additive = 1;
+    BcolNodeDesc meshNode;
+    meshNode.id = "meshes";
+    meshNode.instances = {{3, "#sep", "", {{"", "#m", 0}, {"", "#m", 0}}, 2, {}},
+                          {3, "#packed", "", {{"", "#m", 0}}, 0, {}},
+                          {4, "#spot", "", {}, 0, {}}};
+    BcolDocument built;
+    built.images = doc.images;
+    built.geometries = {separate, packed};
+    built.effects = {textured};
+    built.materials = {material};
+    built.lights = {{"spot", 2, {255, 200, 100, 255}, 0.5f, {1, 0, 0, 30, 2}}, {"sun", 3, {255, 255, 255, 255}, 1, {}}};
+    built.visualScenes.push_back({"vs", "Built", {meshNode}});
+    built.scene.push_back({6, "#vs"});
+    writeSeed("bcol", "geometry_materials_lights.bcol", BcolBuilder::write(built).bytes);
 }
 
 // ---- sprite banks ----

@@ -1,6 +1,7 @@
 // COLLADA resource images (".bcol"): the image is loaded both ways the
 // engine loads it, relocated in the memory file's own block and copied
-// through the file, and whatever loads is walked record by record.
+// through the file, and whatever loads is walked record by record, fixed up
+// and built into runtime objects and a scene.
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
@@ -19,7 +20,12 @@ int fuzzColladaImage(const std::uint8_t* data, std::size_t size)
         FuzzMemoryFile file(data, size, "fuzz.bcol");
         duz::collada::CResFile* image = new duz::collada::CResFile("fuzz.bcol", file.get(), inPlace);
         if (image->Image.Ok)
+        {
             testsupport::walkColladaImage(&image->Image);
+            // Then what the engine does with a loaded file: the post-load
+            // pass and every object the database builds.
+            testsupport::buildColladaObjects(image);
+        }
         image->drop();
     }
     return 0;

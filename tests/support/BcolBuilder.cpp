@@ -280,6 +280,204 @@ void BcolBuilder::writeAnimation(std::size_t pos, const BcolAnimationDesc& anim)
     }
 }
 
+std::vector<std::uint8_t> bcolFloatBytes(const std::vector<float>& values)
+{
+    std::vector<std::uint8_t> out(4 * values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &values[i], 4);
+        for (int k = 0; k < 4; ++k)
+            out[4 * i + k] = static_cast<std::uint8_t>(bits >> (8 * k));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> bcolS16Bytes(const std::vector<std::int16_t>& values)
+{
+    std::vector<std::uint8_t> out(2 * values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        const std::uint16_t v = static_cast<std::uint16_t>(values[i]);
+        out[2 * i] = static_cast<std::uint8_t>(v);
+        out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    return out;
+}
+
+std::size_t BcolBuilder::bytes(const std::vector<std::uint8_t>& data)
+{
+    const std::size_t at = alloc(data.size());
+    if (!data.empty())
+        std::memcpy(m_body.data() + at, data.data(), data.size());
+    return at;
+}
+
+void BcolBuilder::writeGeometry(std::size_t pos, const BcolGeometryDesc& g)
+{
+    putString(pos, g.id);
+    putU32(pos + 8, g.disabled);
+    const std::size_t mesh = alloc(44);
+    link(pos + 12, mesh);
+    putU32(mesh, g.interleaved ? 1 : 0);
+    putU32(mesh + 4, g.vertexCount);
+    if (!g.interleaved)
+    {
+        if (!g.sources.empty())
+        {
+            const std::size_t sources = alloc(12 * g.sources.size());
+            link(mesh + 8, sources);
+            for (std::size_t i = 0; i < g.sources.size(); ++i)
+            {
+                const std::size_t at = sources + 12 * i;
+                putU32(at, g.sources[i].type);
+                putS32(at + 4, g.sources[i].count);
+                if (!g.sources[i].data.empty())
+                    link(at + 8, bytes(g.sources[i].data));
+            }
+        }
+    }
+    else
+    {
+        const std::size_t block = alloc(32);
+        link(mesh + 8, block);
+        putU32(block, g.stride);
+        auto words = [this](std::size_t field, const std::vector<std::uint32_t>& v) {
+            if (v.empty())
+                return;
+            const std::size_t at = alloc(4 * v.size());
+            link(field, at);
+            for (std::size_t i = 0; i < v.size(); ++i)
+                putU32(at + 4 * i, v[i]);
+        };
+        words(block + 8, g.offsets);
+        words(block + 16, g.types);
+        if (!g.quantizations.empty())
+        {
+            const std::size_t table = alloc(4 * g.quantizations.size());
+            link(block + 24, table);
+            for (std::size_t i = 0; i < g.quantizations.size(); ++i)
+            {
+                const auto& q = g.quantizations[i];
+                if (!q.present)
+                    continue;
+                const std::size_t rec = alloc(24);
+                link(table + 4 * i, rec);
+                for (int k = 0; k < 3; ++k)
+                {
+                    putF32(rec + 4 * k, q.scale[k]);
+                    putF32(rec + 12 + 4 * k, q.offset[k]);
+                }
+            }
+        }
+        if (!g.vertexData.empty())
+            link(block + 28, bytes(g.vertexData));
+    }
+    putU32(mesh + 12, static_cast<std::uint32_t>(g.buffers.size()));
+    if (!g.buffers.empty())
+    {
+        const std::size_t first = alloc(60 * g.buffers.size());
+        link(mesh + 16, first);
+        for (std::size_t i = 0; i < g.buffers.size(); ++i)
+        {
+            const auto& b = g.buffers[i];
+            const std::size_t at = first + 60 * i;
+            putU32(at, b.primitiveType);
+            putU8(at + 12, static_cast<std::uint8_t>(b.position));
+            putU8(at + 13, static_cast<std::uint8_t>(b.normal));
+            putU8(at + 16, static_cast<std::uint8_t>(b.texCoord0));
+            putU8(at + 19, static_cast<std::uint8_t>(b.texCoord1));
+            putU8(at + 22, static_cast<std::uint8_t>(b.color));
+            putU32(at + 24, static_cast<std::uint32_t>(b.indices.size()));
+            if (!b.indices.empty())
+            {
+                std::vector<std::uint8_t> raw(2 * b.indices.size());
+                for (std::size_t k = 0; k < b.indices.size(); ++k)
+                {
+                    raw[2 * k] = static_cast<std::uint8_t>(b.indices[k]);
+                    raw[2 * k + 1] = static_cast<std::uint8_t>(b.indices[k] >> 8);
+                }
+                link(at + 28, bytes(raw));
+            }
+            putU32(at + 32, static_cast<std::uint32_t>(b.minIndex) | (static_cast<std::uint32_t>(b.maxIndex) << 16));
+            for (int k = 0; k < 6; ++k)
+                putF32(at + 36 + 4 * k, b.box[k]);
+        }
+    }
+    for (int k = 0; k < 6; ++k)
+        putF32(mesh + 20 + 4 * k, g.box[k]);
+}
+
+void BcolBuilder::writeEffect(std::size_t pos, const BcolEffectDesc& e)
+{
+    putString(pos, e.id);
+    auto slot = [this, pos](std::size_t offset, const BcolEffectSlotDesc& d) {
+        putU8(pos + offset, d.kind);
+        if (d.kind == 0)
+        {
+            const std::size_t colour = alloc(4);
+            putU32(colour, d.color);
+            link(pos + offset + 4, colour);
+            return;
+        }
+        const std::size_t pair = alloc(8);
+        link(pos + offset + 4, pair);
+        const std::size_t first = array(pair, static_cast<std::int32_t>(d.textures.size()), 28);
+        for (std::size_t i = 0; i < d.textures.size(); ++i)
+        {
+            const auto& t = d.textures[i];
+            const std::size_t at = first + 28 * i;
+            putS32(at, t.sampler);
+            putF32(at + 8, t.offsetU);
+            putF32(at + 12, t.offsetV);
+            putF32(at + 16, t.rotation);
+            putF32(at + 20, t.scaleU);
+            putF32(at + 24, t.scaleV);
+        }
+    };
+    slot(8, e.ambient);
+    slot(16, e.diffuse);
+    slot(24, e.specular);
+    putF32(pos + 32, e.shininess);
+    putU8(pos + 48, e.transparentKind);
+    putF32(pos + 56, e.transparency);
+    putF32(pos + 64, e.emission);
+    putU32(pos + 68, e.doubleSided);
+    const std::size_t samplers = array(pos + 72, static_cast<std::int32_t>(e.samplers.size()), 4);
+    for (std::size_t i = 0; i < e.samplers.size(); ++i)
+        putS32(samplers + 4 * i, e.samplers[i]);
+    const std::size_t surfaces = array(pos + 80, static_cast<std::int32_t>(e.surfaces.size()), 4);
+    for (std::size_t i = 0; i < e.surfaces.size(); ++i)
+        putS32(surfaces + 4 * i, e.surfaces[i]);
+}
+
+void BcolBuilder::writeMaterial(std::size_t pos, const BcolMaterialDesc& m)
+{
+    putString(pos, m.id);
+    if (!m.effectUrl.empty())
+        putString(pos + 12, m.effectUrl);
+    putS32(pos + 24, m.effect);
+    putU32(pos + 28, m.additive);
+    putU32(pos + 32, m.color);
+    putS32(pos + 36, m.image0);
+    putS32(pos + 40, m.image1);
+    putF32(pos + 44, m.typeParam);
+    putU32(pos + 48, m.transparent);
+    putU32(pos + 56, m.backFaceCulling);
+    putU32(pos + 60, m.frontFaceCulling);
+}
+
+void BcolBuilder::writeLight(std::size_t pos, const BcolLightDesc& l)
+{
+    putString(pos, l.id);
+    putU32(pos + 8, l.type);
+    for (int k = 0; k < 4; ++k)
+        putU8(pos + 12 + k, l.color[k]);
+    putF32(pos + 16, l.intensity);
+    if (!l.parameters.empty())
+        link(pos + 20, bytes(bcolFloatBytes(l.parameters)));
+}
+
 BcolImage BcolBuilder::write(const BcolDocument& doc)
 {
     BcolBuilder b;
@@ -293,10 +491,25 @@ BcolImage BcolBuilder::write(const BcolDocument& doc)
         for (std::size_t i = 0; i < ids.size(); ++i)
             b.putString(first + size * i, ids[i]);
     };
+    // Id-only records first, then the full ones of the same library.
+    auto mixedLibrary = [&b, root](std::size_t countField, const std::vector<std::string>& ids, std::size_t size,
+                                   std::size_t fullCount, const std::function<void(std::size_t, std::size_t)>& writeFull) {
+        const std::size_t first =
+            b.array(root + countField, static_cast<std::int32_t>(ids.size() + fullCount), size);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            b.putString(first + size * i, ids[i]);
+        for (std::size_t i = 0; i < fullCount; ++i)
+            writeFull(first + size * (ids.size() + i), i);
+    };
     idLibrary(36, doc.cameraIds, 28);
-    idLibrary(44, doc.lightIds, 24);
-    idLibrary(76, doc.geometryIds, 16);
+    mixedLibrary(44, doc.lightIds, 24, doc.lights.size(),
+                 [&](std::size_t at, std::size_t i) { b.writeLight(at, doc.lights[i]); });
+    mixedLibrary(76, doc.geometryIds, 16, doc.geometries.size(),
+                 [&](std::size_t at, std::size_t i) { b.writeGeometry(at, doc.geometries[i]); });
     idLibrary(100, doc.forceIds, 16);
+    mixedLibrary(60, {}, 88, doc.effects.size(), [&](std::size_t at, std::size_t i) { b.writeEffect(at, doc.effects[i]); });
+    mixedLibrary(68, {}, 64, doc.materials.size(),
+                 [&](std::size_t at, std::size_t i) { b.writeMaterial(at, doc.materials[i]); });
 
     const std::size_t anims = b.array(root + 16, static_cast<std::int32_t>(doc.animations.size()), 36);
     for (std::size_t i = 0; i < doc.animations.size(); ++i)

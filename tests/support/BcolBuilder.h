@@ -121,6 +121,112 @@ struct BcolAnimationDesc
     std::vector<Channel> moreChannels = {};
 };
 
+//! A vertex source of the separate layout: component type, scalar count
+//! and the raw bytes.
+struct BcolVertexSourceDesc
+{
+    std::uint32_t type = 6;
+    std::int32_t count = 0;
+    std::vector<std::uint8_t> data;
+};
+
+struct BcolQuantizationDesc
+{
+    bool present = false;
+    float scale[3] = {1, 1, 1};
+    float offset[3] = {0, 0, 0};
+};
+
+//! A sub-mesh: source numbers (-1 missing), indices and their range.
+struct BcolMeshBufferDesc
+{
+    std::uint32_t primitiveType = 0;
+    std::int8_t position = 0;
+    std::int8_t normal = -1;
+    std::int8_t texCoord0 = -1;
+    std::int8_t texCoord1 = -1;
+    std::int8_t color = -1;
+    std::vector<std::uint16_t> indices;
+    std::uint16_t minIndex = 0;
+    std::uint16_t maxIndex = 0;
+    float box[6] = {0, 0, 0, 1, 1, 1};
+};
+
+//! A geometry in either layout. Separate: sources. Interleaved: one
+//! block of vertexCount vertices of stride bytes, per-source offsets,
+//! types and quantisation records.
+struct BcolGeometryDesc
+{
+    std::string id;
+    std::uint32_t disabled = 0;
+    bool interleaved = false;
+    std::vector<BcolVertexSourceDesc> sources;
+    std::uint32_t stride = 0;
+    std::uint32_t vertexCount = 0;
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint32_t> types;
+    std::vector<BcolQuantizationDesc> quantizations;
+    std::vector<std::uint8_t> vertexData;
+    std::vector<BcolMeshBufferDesc> buffers;
+    float box[6] = {-1, -1, -1, 1, 1, 1};
+};
+
+//! Little-endian bytes of floats, of 16-bit values, for vertex data.
+std::vector<std::uint8_t> bcolFloatBytes(const std::vector<float>& values);
+std::vector<std::uint8_t> bcolS16Bytes(const std::vector<std::int16_t>& values);
+
+struct BcolEffectTextureDesc
+{
+    std::int32_t sampler = 0; // index into the effect's samplers
+    float offsetU = 0, offsetV = 0, rotation = 0, scaleU = 1, scaleV = 1;
+};
+
+//! A colour-or-texture slot of an effect (kind 0 colour, 1 textures).
+struct BcolEffectSlotDesc
+{
+    std::uint8_t kind = 0;
+    std::uint32_t color = 0xFFFFFFFF; // red in the lowest byte
+    std::vector<BcolEffectTextureDesc> textures;
+};
+
+struct BcolEffectDesc
+{
+    std::string id;
+    BcolEffectSlotDesc ambient, diffuse, specular;
+    float shininess = 0;
+    std::uint8_t transparentKind = 0;
+    float transparency = 1;
+    float emission = 0;
+    std::uint32_t doubleSided = 0;
+    //! Sampler entries (surface indices) and surface entries (image indices).
+    std::vector<std::int32_t> samplers;
+    std::vector<std::int32_t> surfaces;
+};
+
+struct BcolMaterialDesc
+{
+    std::string id;
+    std::string effectUrl;
+    std::int32_t effect = 0; // effect index, -1 for none
+    std::uint32_t additive = 0;
+    std::uint32_t color = 0xFFFFFFFF;
+    std::int32_t image0 = -1; // image indices, -1 for none
+    std::int32_t image1 = -1;
+    float typeParam = 0;
+    std::uint32_t transparent = 0;
+    std::uint32_t backFaceCulling = 0;
+    std::uint32_t frontFaceCulling = 0;
+};
+
+struct BcolLightDesc
+{
+    std::string id;
+    std::uint32_t type = 1;
+    std::uint8_t color[4] = {255, 255, 255, 255};
+    float intensity = 1;
+    std::vector<float> parameters;
+};
+
 struct BcolDocument
 {
     std::string version = "0,0,0,323";
@@ -132,6 +238,11 @@ struct BcolDocument
     std::vector<BcolAnimationDesc> animations;
     //! Ids of library records written with only their id.
     std::vector<std::string> cameraIds, lightIds, geometryIds, forceIds;
+    //! Full records, after the id-only ones of the same library.
+    std::vector<BcolGeometryDesc> geometries;
+    std::vector<BcolLightDesc> lights;
+    std::vector<BcolEffectDesc> effects;
+    std::vector<BcolMaterialDesc> materials;
     //! Writes records of other libraries (animations, materials, effects,
     //! controllers...) into the root at its body position.
     std::function<void(class BcolBuilder&, std::size_t root)> more;
@@ -168,6 +279,12 @@ public:
     void writeInstance(std::size_t pos, const BcolInstanceDesc& inst);
     void writeImage(std::size_t pos, const BcolImageDesc& image);
     void writeAnimation(std::size_t pos, const BcolAnimationDesc& anim);
+    void writeGeometry(std::size_t pos, const BcolGeometryDesc& geometry);
+    void writeEffect(std::size_t pos, const BcolEffectDesc& effect);
+    void writeMaterial(std::size_t pos, const BcolMaterialDesc& material);
+    void writeLight(std::size_t pos, const BcolLightDesc& light);
+    //! Appends raw bytes (4-aligned); answers their position.
+    std::size_t bytes(const std::vector<std::uint8_t>& data);
 
 private:
     std::vector<std::uint8_t> m_body;

@@ -1,5 +1,15 @@
 #include "support/BcolWalk.h"
 
+#include "collada/CColladaDatabase.h"
+#include "collada/CColladaMesh.h"
+#include "collada/CLightSceneNode.h"
+#include "collada/CMaterial.h"
+#include "collada/CResFile.h"
+#include "collada/CResFileManager.h"
+#include "scene/ISceneNode.h"
+#include "support/ColladaTestRoot.h"
+#include "support/RecordingColladaFactory.h"
+
 #include "collada/SCollada.h"
 
 #include <cstring>
@@ -173,6 +183,93 @@ std::size_t walkColladaImage(res::File* image)
     for (s32 i = 0; i < table.size(); ++i)
         w.instance(table[i]);
     return w.records + (w.checksum & 0);
+}
+
+namespace
+{
+
+// Reads what a driver would read of a buffer: every index, and each
+// stream's elements over the index range (16-bit indices reach no further).
+unsigned walkColladaBuffer(duz::scene::IMeshBuffer* b)
+{
+    using namespace duz;
+    unsigned sum = 0;
+    const u16* indices = static_cast<const u16*>(b->getIndices());
+    for (u32 i = 0; indices && i < b->getIndexCount(); ++i)
+    {
+        u16 v;
+        std::memcpy(&v, indices + i, 2);
+        sum += v;
+    }
+    const auto* v = static_cast<const video::S3DVertexComponentArrays*>(b->getVertices());
+    u32 end = b->getVertexIndexEnd();
+    if (end > b->getVertexCount() && end > 65536)
+        end = 65536;
+    if (end > 65536)
+        end = 65536;
+    for (u32 i = 0; i < end; ++i)
+    {
+        core::vector3df p;
+        core::vector2df t;
+        if (scene::readComponentVector3(v->Position, v->PositionScale, v->PositionOffset, i, p))
+            sum += static_cast<unsigned>(p.X != 0.0f);
+        if (scene::readComponentVector3(v->Normal, core::vector3df(1, 1, 1), core::vector3df(0, 0, 0), i, p))
+            sum += static_cast<unsigned>(p.Y != 0.0f);
+        if (scene::readComponentVector2(v->TexCoord[0], i, t))
+            sum += static_cast<unsigned>(t.X != 0.0f);
+        if (scene::readComponentVector2(v->TexCoord[1], i, t))
+            sum += static_cast<unsigned>(t.Y != 0.0f);
+        sum += static_cast<duz::scene::CColladaMeshBuffer*>(b)->getColor(i).color & 1u;
+    }
+    return sum;
+}
+
+} // namespace
+
+std::size_t buildColladaObjects(duz::collada::CResFile* file)
+{
+    using namespace duz;
+    using namespace duz::collada;
+    CResFileManager* manager = new CResFileManager(nullptr);
+    std::size_t built = 0;
+    if (manager->postLoadProcess(file, nullptr) == 0)
+    {
+        RecordingColladaFactory factory;
+        CColladaDatabase db(file, &factory);
+        ColladaTestRoot* root = new ColladaTestRoot(db);
+        const SCollada rec = db.getRoot();
+        volatile unsigned sum = 0;
+        for (s32 i = 0; i < rec.getGeometries().size(); ++i)
+            if (scene::IColladaMesh* mesh = db.constructGeometry(i))
+            {
+                ++built;
+                for (u32 k = 0; k < mesh->getMeshBufferCount(); ++k)
+                    if (scene::IMeshBuffer* b = mesh->getMeshBuffer(k))
+                        sum = sum + walkColladaBuffer(b);
+                mesh->drop();
+            }
+        for (s32 i = 0; i < rec.getMaterials().size(); ++i)
+            if (CMaterial* m = db.constructMaterial(i, root))
+            {
+                ++built;
+                sum = sum + m->getMaterial().getMaterialType();
+                m->drop();
+            }
+        for (s32 i = 0; i < rec.getLights().size(); ++i)
+            if (CLightSceneNode* l = db.constructLight(i, root))
+            {
+                ++built;
+                l->drop();
+            }
+        root->drop();
+        if (scene::ISceneNode* scene = db.constructScene(true))
+        {
+            built += factory.Calls.size();
+            scene->drop();
+        }
+    }
+    manager->drop();
+    return built;
 }
 
 } // namespace testsupport

@@ -12,6 +12,10 @@ namespace res
 {
 class File;
 }
+namespace collada
+{
+class CResFile;
+}
 } // namespace duz
 
 namespace testsupport
@@ -20,5 +24,11 @@ namespace testsupport
 //! Reads everything reachable from the root; answers how many records were
 //! visited (nodes bounded by depth and count so a looping image ends).
 std::size_t walkColladaImage(duz::res::File* image);
+
+//! Runs the post-load pass over a loaded file (no device: no textures),
+//! then builds every geometry (reading each vertex and index a driver
+//! would), material and light, and the whole scene through a recording
+//! factory; answers how many objects were built.
+std::size_t buildColladaObjects(duz::collada::CResFile* file);
 
 } // namespace testsupport

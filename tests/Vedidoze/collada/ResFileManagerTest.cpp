@@ -371,6 +371,28 @@ TEST_F(ResFileManagerFixture, aProcessedBufferLoadedAgainInPlaceOnlyRefetchesTex
     memory->drop();
 }
 
+TEST_F(ResFileManagerFixture, refetchingTexturesGivesBackTheOldOnes)
+{
+    for (const char* name : {"brick.png", "f0.png", "f1.png", "f2.png"})
+        Driver->addLoadableName(name);
+    CResFile* file = Manager->get(put("scene.bcol", BcolBuilder::write(texturedDocument())).c_str(), true);
+    ASSERT_NE(nullptr, file);
+    video::ITexture* brick = Driver->findTexture("brick.png");
+    video::ITexture* flame = Driver->findTexture("f1.png");
+    ASSERT_NE(nullptr, brick);
+    ASSERT_NE(nullptr, flame);
+    const s32 brickCount = brick->getReferenceCount();
+    const s32 flameCount = flame->getReferenceCount();
+    const std::vector<u8> before(file->Image.Data, file->Image.Data + file->Image.Size);
+    // Processed already: only the textures are fetched again.
+    EXPECT_EQ(0, Manager->postLoadProcess(file, nullptr));
+    EXPECT_EQ(before, std::vector<u8>(file->Image.Data, file->Image.Data + file->Image.Size));
+    EXPECT_EQ(brickCount, brick->getReferenceCount()) << "the slot's old reference given back";
+    EXPECT_EQ(flameCount, flame->getReferenceCount());
+    EXPECT_EQ(brick, SCollada::of(&file->Image).getImages()[0].getTexture());
+    Manager->unloadAll();
+}
+
 TEST_F(ResFileManagerFixture, materialsOfAnotherFileAndRuntimeImages)
 {
     BcolDocument mats;

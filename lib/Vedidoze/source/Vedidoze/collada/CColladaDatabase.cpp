@@ -121,7 +121,7 @@ void CColladaDatabase::release()
         return;
     CResFileManager* manager = CResFileManager::s_Inst;
     if (manager && manager->AutoUnload && file->getReferenceCount() == 1)
-        manager->unload(file->Name.c_str(), false);
+        manager->unload(file, false);
 }
 
 res::File* CColladaDatabase::getResImage() const { return ResFile ? &ResFile->Image : nullptr; }

@@ -15,6 +15,11 @@ namespace io
 {
 class IReadFile;
 }
+namespace scene
+{
+class ISceneNode;
+class IColladaMesh;
+} // namespace scene
 
 namespace collada
 {
@@ -23,6 +28,12 @@ class CResFile;
 class CColladaFactory;
 class CImage;
 class CAnimationTrack;
+class CMaterial;
+class CLightSceneNode;
+class CSceneNode;
+class CSceneNodeAnimator;
+class IRootSceneNode;
+struct STriggeredEvent;
 
 class CColladaDatabase
 {
@@ -136,7 +147,96 @@ public:
     CAnimationTrack* constructAnimation(s32 index) const { return constructAnimation(getAnimation(index)); }
     CAnimationTrack* constructAnimation(const c8* id) const { return constructAnimation(getAnimation(id)); }
 
+    // ---- construction: every object returned belongs to the caller ----
+
+    CMaterial* constructMaterial(const SMaterial& record, IRootSceneNode* root) const;
+    CMaterial* constructMaterial(s32 index, IRootSceneNode* root) const { return constructMaterial(getMaterial(index), root); }
+    CMaterial* constructMaterial(const c8* id, IRootSceneNode* root) const { return constructMaterial(getMaterial(id), root); }
+
+    //! Null for a disabled geometry.
+    scene::IColladaMesh* constructGeometry(const SGeometry& record) const;
+    scene::IColladaMesh* constructGeometry(s32 index) const { return constructGeometry(getGeometry(index)); }
+    scene::IColladaMesh* constructGeometry(const c8* id) const { return constructGeometry(getGeometry(id)); }
+    //! A geometry of another file (named relative to this one), built by
+    //! the default factory with a handle on that file.
+    scene::IColladaMesh* constructGeometry(const c8* file, const c8* id, IRootSceneNode* root) const;
+    //! The instance's mesh with its material bindings filled; bindings
+    //! beyond the mesh's buffers are ignored.
+    scene::IColladaMesh* constructGeometry(const SInstanceGeometry& instance, IRootSceneNode* root) const;
+
+    scene::IColladaMesh* constructSkin(const SController& controller, IRootSceneNode* root) const;
+    scene::IColladaMesh* constructMorph(const SController& controller, IRootSceneNode* root) const;
+    scene::IColladaMesh* constructController(const SController& controller, IRootSceneNode* root) const;
+    scene::IColladaMesh* constructController(s32 index, IRootSceneNode* root) const
+    {
+        return constructController(getController(index), root);
+    }
+    scene::IColladaMesh* constructController(const c8* id, IRootSceneNode* root) const
+    {
+        return constructController(getController(id), root);
+    }
+    scene::IColladaMesh* constructController(const SInstanceController& instance, IRootSceneNode* root) const;
+    scene::IColladaMesh* constructModularSkin(const SInstanceModularSkin& instance, IRootSceneNode* root) const;
+
+    //! Appended to the root's camera list.
+    scene::ISceneNode* constructCamera(const SCamera& record, IRootSceneNode* root) const;
+    scene::ISceneNode* constructCamera(s32 index, IRootSceneNode* root) const { return constructCamera(getCamera(index), root); }
+    scene::ISceneNode* constructCamera(const c8* id, IRootSceneNode* root) const { return constructCamera(getCamera(id), root); }
+    //! Always null.
+    scene::ISceneNode* constructCamera(const SInstanceCamera& instance, IRootSceneNode* root) const;
+
+    //! Appended to the root's light list.
+    CLightSceneNode* constructLight(const SLight& record, IRootSceneNode* root) const;
+    CLightSceneNode* constructLight(s32 index, IRootSceneNode* root) const { return constructLight(getLight(index), root); }
+    CLightSceneNode* constructLight(const c8* id, IRootSceneNode* root) const { return constructLight(getLight(id), root); }
+
+    scene::ISceneNode* constructEmitter(const SEmitter& record, const res::vector<res::String>* forceUrls,
+                                        IRootSceneNode* root) const;
+    scene::ISceneNode* constructEmitter(const SInstanceEmitter& instance, IRootSceneNode* root) const;
+    //! By the force's type: 0 gravity, 1 wind, 2 deflector; else null.
+    scene::ISceneNode* constructForce(const SForce& record, IRootSceneNode* root) const;
+
+    //! The file's animator: one track per animation and per image list,
+    //! its events; null when the file animates nothing.
+    CSceneNodeAnimator* constructAnimator() const;
+
+    //! A named group node holding the visual scene's trees.
+    CSceneNode* constructVisualScene(const SVisualScene& record, IRootSceneNode* root) const;
+    CSceneNode* constructVisualScene(s32 index, IRootSceneNode* root) const
+    {
+        return constructVisualScene(getVisualScene(index), root);
+    }
+    CSceneNode* constructVisualScene(const c8* id, IRootSceneNode* root) const
+    {
+        return constructVisualScene(getVisualScene(id), root);
+    }
+    //! One node tree (null for a null record).
+    scene::ISceneNode* constructNode(const SNode& record, IRootSceneNode* root) const;
+    //! A new root holding one node tree, completed as a scene is.
+    scene::ISceneNode* constructNode(const SNode& record) const;
+    scene::ISceneNode* constructNode(const c8* id) const;
+    //! The whole scene under a new root (null without a file).
+    scene::ISceneNode* constructScene() const;
+    scene::ISceneNode* constructScene(bool withAnimator) const;
+
+    // ---- load and build in one call; the file stays registered ----
+    static scene::ISceneNode* constructScene(const c8* file, CColladaFactory* factory);
+    static scene::ISceneNode* constructScene(const c8* file, bool withAnimator, CColladaFactory* factory);
+    static scene::ISceneNode* constructScene(io::IReadFile* file, bool withAnimator, CColladaFactory* factory);
+    static scene::ISceneNode* constructScene(io::IReadFile* file, bool withAnimator, bool inPlace,
+                                             CColladaFactory* factory);
+    static scene::ISceneNode* constructNode(const c8* file, const c8* nodeId, CColladaFactory* factory);
+    static scene::ISceneNode* constructNode(io::IReadFile* file, const c8* nodeId, CColladaFactory* factory);
+    static scene::ISceneNode* constructNode(io::IReadFile* file, const c8* nodeId, bool inPlace,
+                                            CColladaFactory* factory);
+    static CSceneNodeAnimator* constructAnimator(const c8* file, CColladaFactory* factory);
+    static CSceneNodeAnimator* constructAnimator(io::IReadFile* file, CColladaFactory* factory);
+    static CSceneNodeAnimator* constructAnimator(io::IReadFile* file, bool inPlace, CColladaFactory* factory);
+
     static void setVersionCheckBehavior(s32 behavior) { VersionCheckBehavior = behavior; }
+
+    //! Makes the engine's own classes.
+    static CColladaFactory DefaultFactory;
 
     //! 1: the manager refuses files of another version.
     static s32 VersionCheckBehavior;
@@ -160,6 +260,12 @@ private:
     }
     void grabFile();
     void release();
+    CColladaFactory* factory() const;
+    // Absolute transforms, the box, skins, camera targets, particle forces,
+    // then the scene-built flag.
+    void completeScene(IRootSceneNode* root) const;
+    scene::ISceneNode* constructInstance(const SInstance& instance, const SNode& record, IRootSceneNode* root) const;
+
 
     CResFile* ResFile = nullptr;
     CColladaFactory* Factory = nullptr;
@@ -168,6 +274,9 @@ private:
 //! Conversion from source formats is not part of the runtime: both answer -1.
 s32 ConvertMAX2BCOL(const c8* source, const c8* destination);
 s32 ConvertDAE2BCOL(const c8* source, const c8* destination);
+
+//! The animators' default events callback: logs the events nobody handled.
+void FxEchoNotHandledEvents(const STriggeredEvent& event, void* userData);
 
 } // namespace collada
 } // namespace duz

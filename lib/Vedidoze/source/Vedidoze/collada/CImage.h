@@ -22,6 +22,8 @@ public:
 
     //! Not grabbed: the image record's reference keeps it.
     video::ITexture* getTexture() const { return Texture; }
+    //! The current texture, which an image-list animation steps through.
+    void setTexture(video::ITexture* texture) { Texture = texture; }
     const SImage& getRecord() const { return Record; }
 
 private:

@@ -8,6 +8,9 @@
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 
+#include <utility>
+#include <vector>
+
 namespace duz
 {
 namespace collada
@@ -44,8 +47,6 @@ void CResFile::releaseTextures()
 {
     CResFileManager* manager = CResFileManager::s_Inst;
     video::IVideoDriver* driver = manager && manager->getDevice() ? manager->getDevice()->getVideoDriver() : nullptr;
-    const SCollada root = SCollada::of(&Image);
-    const auto images = root.getImages();
     auto release = [&](video::ITexture* texture) {
         if (!texture)
             return;
@@ -54,17 +55,16 @@ void CResFile::releaseTextures()
         if (manager && manager->AutoUnload && driver && texture->getReferenceCount() == 1)
             driver->removeTexture(texture);
     };
-    for (s32 i = 0; i < images.size(); ++i)
+    // Each slot holds one reference, however many records name the slot
+    // (a damaged image may share one list between images).
+    std::vector<std::pair<u32, video::ITexture*>> slots;
+    Image.forEachPointer(res::File::PK_TEXTURE, [&](u32 field, void* p) {
+        slots.emplace_back(field, static_cast<video::ITexture*>(p));
+    });
+    for (const auto& slot : slots)
     {
-        const SImage image = images[i];
-        if (image.getIsList() == 0)
-        {
-            release(image.getTexture());
-            continue;
-        }
-        const SImageList list = image.getImageList();
-        for (s32 k = 0; k < list.getImageCount(); ++k)
-            release(list.getTexture(k));
+        Image.setPointer(slot.first, nullptr);
+        release(slot.second);
     }
 }
 

@@ -188,6 +188,14 @@ s32 CResFileManager::unload(const c8* name, bool force)
     return unloadEntry(Files.find(Device->getFileSystem()->getAbsolutePath(name).c_str()), force);
 }
 
+s32 CResFileManager::unload(CResFile* file, bool force)
+{
+    for (auto it = Files.begin(); it != Files.end(); ++it)
+        if (it->second == file)
+            return unloadEntry(it, force);
+    return 3;
+}
+
 s32 CResFileManager::unload(const SCollada& root, bool force)
 {
     for (auto it = Files.begin(); it != Files.end(); ++it)

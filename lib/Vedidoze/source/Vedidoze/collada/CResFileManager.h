@@ -63,6 +63,10 @@ public:
     //! force while others still hold it, 2 still in use and kept, 3 not
     //! registered.
     s32 unload(const c8* name, bool force);
+    //! The registered entry of file itself (no path resolution: a handle
+    //! released while the device is shutting down must not reach the file
+    //! system).
+    s32 unload(CResFile* file, bool force);
     //! The first file in key order whose root record is root.
     s32 unload(const SCollada& root, bool force);
     //! Unloads every file without force; answers how many were released.

@@ -175,12 +175,12 @@ struct SAnimation : SIdRecord<36>
     //! The stateless handler the post-load pass chose, or null.
     const IAnimationTrackEx* getHandler() const
     {
-        return Image ? static_cast<const IAnimationTrackEx*>(Image->getPointer(Offset + HandlerField)) : nullptr;
+        return Image ? static_cast<const IAnimationTrackEx*>(Image->getPointer(Offset + HandlerField, res::File::PK_HANDLER)) : nullptr;
     }
     void setHandler(const IAnimationTrackEx* handler) const
     {
         if (Image)
-            Image->setPointer(Offset + HandlerField, const_cast<IAnimationTrackEx*>(handler));
+            Image->setPointer(Offset + HandlerField, const_cast<IAnimationTrackEx*>(handler), res::File::PK_HANDLER);
     }
     //! The default value's block offset (0 for none); its size is the
     //! track type's.
@@ -200,26 +200,192 @@ struct SAnimationClip : SIdRecord<12>
 {
     using SIdRecord::SIdRecord;
 };
+//! The clip library held inline in the root: {ClipCount, Clips}.
+struct SLibraryAnimationClips : SRecord<8>
+{
+    using SRecord::SRecord;
+    res::vector<SAnimationClip> getClips() const
+    {
+        return Image ? res::vector<SAnimationClip>(Image, Offset, Offset + 4) : res::vector<SAnimationClip>();
+    }
+};
+
 struct SCamera : SIdRecord<28>
 {
     using SIdRecord::SIdRecord;
 };
+
+//! A light: its colour bytes scaled by Intensity / 255.
 struct SLight : SIdRecord<24>
 {
     using SIdRecord::SIdRecord;
+    enum EType
+    {
+        LT_AMBIENT = 0,
+        LT_POINT = 1,
+        LT_SPOT = 2,
+        LT_DIRECTIONAL = 3
+    };
+    static constexpr u32 ColorField = 12;
+    u32 getType() const { return u32At(8); }
+    //! Colour byte i (red, green, blue, alpha).
+    u8 getColorByte(u32 i) const { return u8At(ColorField + i); }
+    f32 getIntensity() const { return f32At(16); }
+    //! Block offset of the parameter floats (0 for none).
+    u32 getParametersOffset() const { return u32At(20); }
+    //! Parameter i, or 0 when the table does not reach it.
+    f32 getParameter(u32 i) const
+    {
+        const u32 at = getParametersOffset();
+        return (Image && at && Image->contains(static_cast<u64>(at) + 4 * i, 4)) ? Image->readF32(at + 4 * i) : 0.0f;
+    }
 };
+
+//! A texture entry of an effect slot.
+struct SEffectTexture : SRecord<28>
+{
+    using SRecord::SRecord;
+    //! Block offset of the sampler entry (after the post-load pass).
+    u32 getSamplerOffset() const { return u32At(0); }
+    f32 getOffsetU() const { return f32At(8); }
+    f32 getOffsetV() const { return f32At(12); }
+    f32 getRotation() const { return f32At(16); }
+    f32 getScaleU() const { return f32At(20); }
+    f32 getScaleV() const { return f32At(24); }
+};
+
+struct SImage;
+
+//! An effect: colour-or-texture slots, shininess, transparency, emission.
 struct SEffect : SIdRecord<88>
 {
     using SIdRecord::SIdRecord;
+    enum ESlot
+    {
+        ES_AMBIENT = 8,
+        ES_DIFFUSE = 16,
+        ES_SPECULAR = 24,
+        ES_REFLECTIVE = 36,
+        ES_TRANSPARENT = 48
+    };
+    enum EKind
+    {
+        EK_COLOR = 0,
+        EK_TEXTURE = 1
+    };
+    u8 getSlotKind(ESlot slot) const { return u8At(slot); }
+    //! A colour slot's colour (red in the lowest byte); 0 when absent.
+    u32 getSlotColor(ESlot slot) const
+    {
+        const u32 at = u32At(slot + 4);
+        return (Image && at) ? Image->readU32(at) : 0;
+    }
+    //! A texture slot's entries (empty when absent or out of the block).
+    res::vector<SEffectTexture> getSlotTextures(ESlot slot) const
+    {
+        const u32 at = u32At(slot + 4);
+        return (Image && at) ? res::vector<SEffectTexture>(Image, at, at + 4) : res::vector<SEffectTexture>();
+    }
+    //! The image record a texture entry leads to: sampler entry, surface
+    //! entry, image; null where a link is missing.
+    SImage getTextureImage(const SEffectTexture& texture) const;
+    f32 getShininess() const { return f32At(32); }
+    f32 getTransparency() const { return f32At(56); }
+    f32 getEmission() const { return f32At(64); }
+    u32 getDoubleSided() const { return u32At(68); }
 };
+
 struct SMaterial : SIdRecord<64>
 {
     using SIdRecord::SIdRecord;
+    const c8* getEffectUrl() const { return stringAt(12); }
+    SEffect getEffect() const { return linkAt<SEffect>(24); }
+    u32 getAdditive() const { return u32At(28); }
+    //! The colour used with an image or additive transparency.
+    u32 getColor() const { return u32At(32); }
+    SImage getImage0() const;
+    SImage getImage1() const;
+    f32 getTypeParam() const { return f32At(44); }
+    u32 getTransparent() const { return u32At(48); }
+    u32 getBackFaceCulling() const { return u32At(56); }
+    u32 getFrontFaceCulling() const { return u32At(60); }
 };
+
+// ---- geometry ----
+
+//! A vertex source of the separate layout.
+struct SVertexSource : SRecord<12>
+{
+    using SRecord::SRecord;
+    u32 getType() const { return u32At(0); }
+    s32 getCount() const { return s32At(4); }
+    u32 getDataOffset() const { return u32At(8); }
+};
+
+//! The interleaved block: one stride, per-source offsets, types and
+//! quantisation records.
+struct SInterleavedVertices : SRecord<32>
+{
+    using SRecord::SRecord;
+    u32 getStride() const { return u32At(0); }
+    u32 getOffsetsOffset() const { return u32At(8); }
+    u32 getTypesOffset() const { return u32At(16); }
+    u32 getQuantizationsOffset() const { return u32At(24); }
+    u32 getDataOffset() const { return u32At(28); }
+};
+
+//! A stored component c stands for c * Scale + Offset.
+struct SQuantization : SRecord<24>
+{
+    using SRecord::SRecord;
+    core::vector3df getScale() const { return vectorAt(0); }
+    core::vector3df getOffset() const { return vectorAt(12); }
+};
+
+//! A sub-mesh: primitive code, source numbers (-1: missing), indices.
+struct SMeshBuffer : SRecord<60>
+{
+    using SRecord::SRecord;
+    static constexpr u32 BoundingBoxField = 36;
+    u32 getPrimitiveType() const { return u32At(0); }
+    s8 getPositionSource() const { return static_cast<s8>(u8At(12)); }
+    s8 getNormalSource() const { return static_cast<s8>(u8At(13)); }
+    s8 getTexCoord0Source() const { return static_cast<s8>(u8At(16)); }
+    s8 getTexCoord1Source() const { return static_cast<s8>(u8At(19)); }
+    s8 getColorSource() const { return static_cast<s8>(u8At(22)); }
+    u32 getIndexCount() const { return u32At(24); }
+    u32 getIndicesOffset() const { return u32At(28); }
+    // Read unsigned: sub-meshes may use vertices from 32768 up.
+    u16 getMinIndex() const { return Image ? Image->readU16(Offset + 32) : 0; }
+    u16 getMaxIndex() const { return Image ? Image->readU16(Offset + 34) : 0; }
+};
+
+struct SMesh : SRecord<44>
+{
+    using SRecord::SRecord;
+    static constexpr u32 BoundingBoxField = 20;
+    u32 getInterleaved() const { return u32At(0); }
+    u32 getVertexCount() const { return u32At(4); }
+    u32 getSourcesOffset() const { return u32At(8); }
+    u32 getMeshBufferCount() const { return u32At(12); }
+    u32 getMeshBuffersOffset() const { return u32At(16); }
+    SInterleavedVertices getInterleavedVertices() const { return linkAt<SInterleavedVertices>(8); }
+    //! Sub-mesh i, null when it does not lie in the block.
+    SMeshBuffer getMeshBuffer(u32 i) const
+    {
+        const u32 first = getMeshBuffersOffset();
+        return (Image && first) ? SMeshBuffer(Image, static_cast<u32>(first + static_cast<u64>(i) * SMeshBuffer::Size))
+                                : SMeshBuffer();
+    }
+};
+
 struct SGeometry : SIdRecord<16>
 {
     using SIdRecord::SIdRecord;
+    u32 getDisabled() const { return u32At(8); }
+    SMesh getMesh() const { return linkAt<SMesh>(12); }
 };
+
 struct SEmitter : SIdRecord<144>
 {
     using SIdRecord::SIdRecord;
@@ -303,6 +469,25 @@ struct SImage : SIdRecord<20>
     //! The list record of a list image (null for a single image).
     SImageList getImageList() const { return getIsList() != 0 ? linkAt<SImageList>(TextureField) : SImageList(); }
 };
+
+//! The texture an image record hands to a material layer: a single
+//! image's texture, or for a list (any non-zero IsList) the list's first.
+inline video::ITexture* getImageTexture(const SImage& image)
+{
+    return image.getIsList() != 0 ? image.getImageList().getTexture(0) : image.getTexture();
+}
+
+inline SImage SEffect::getTextureImage(const SEffectTexture& texture) const
+{
+    if (!Image)
+        return SImage();
+    const u32 sampler = texture.getSamplerOffset();
+    const u32 surface = sampler ? Image->readU32(sampler) : 0;
+    return surface ? SImage(Image, Image->readU32(surface)) : SImage();
+}
+
+inline SImage SMaterial::getImage0() const { return linkAt<SImage>(36); }
+inline SImage SMaterial::getImage1() const { return linkAt<SImage>(40); }
 
 // ---- nodes, instances and scenes ----
 
@@ -471,6 +656,10 @@ struct SCollada : SRecord<124>
 
     res::vector<SAnimation> getAnimations() const { return library<SAnimation>(16); }
     res::vector<SAnimationClip> getAnimationClips() const { return library<SAnimationClip>(28); }
+    SLibraryAnimationClips getAnimationClipLibrary() const
+    {
+        return Image ? SLibraryAnimationClips(Image, Offset + 28) : SLibraryAnimationClips();
+    }
     res::vector<SCamera> getCameras() const { return library<SCamera>(36); }
     res::vector<SLight> getLights() const { return library<SLight>(44); }
     res::vector<SImage> getImages() const { return library<SImage>(52); }

@@ -73,11 +73,14 @@ const c8* File::readString(u32 field) const
     return reinterpret_cast<const c8*>(Data + at);
 }
 
-void File::setPointer(u32 field, void* p) { Pointers[field] = p; }
-
-void* File::getPointer(u32 field) const
+void File::setPointer(u32 field, void* p, EPointerKind kind)
 {
-    auto* node = Pointers.find(field);
+    Pointers[(static_cast<u64>(kind) << 32) | field] = p;
+}
+
+void* File::getPointer(u32 field, EPointerKind kind) const
+{
+    auto* node = Pointers.find((static_cast<u64>(kind) << 32) | field);
     return node ? node->getValue() : nullptr;
 }
 

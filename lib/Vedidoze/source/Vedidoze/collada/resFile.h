@@ -105,14 +105,24 @@ public:
     bool isRelocated() const { return (readU16(FlagsField) & RelocatedFlag) != 0; }
 
     // ---- pointers the runtime attaches to fields ----
-    void setPointer(u32 field, void* p);
+    //! What a pointer attached to a field is: a damaged image may lay two
+    //! records over one another, and a texture slot must never hand out the
+    //! handler another record keeps at the same offset.
+    enum EPointerKind
+    {
+        PK_TEXTURE = 0,
+        PK_HANDLER = 1
+    };
+    void setPointer(u32 field, void* p, EPointerKind kind = PK_TEXTURE);
     //! Null when none was set.
-    void* getPointer(u32 field) const;
+    void* getPointer(u32 field, EPointerKind kind = PK_TEXTURE) const;
+    //! Calls f(field, pointer) for every pointer of the kind.
     template <class F>
-    void forEachPointer(F f) const
+    void forEachPointer(EPointerKind kind, F f) const
     {
         for (auto it = Pointers.getParentFirstIterator(); !it.atEnd(); ++it)
-            f(it.getNode()->getKey(), it.getNode()->getValue());
+            if ((it.getNode()->getKey() >> 32) == static_cast<u64>(kind))
+                f(static_cast<u32>(it.getNode()->getKey()), it.getNode()->getValue());
     }
 
 private:
@@ -123,7 +133,8 @@ private:
     bool relocateInPlace(u32 tableOffset, u32 n);
     void freeCopy();
 
-    core::map<u32, void*> Pointers;
+    // Keyed by kind << 32 | field.
+    core::map<u64, void*> Pointers;
     // Set when Data is a copy this file made.
     bool OwnsData = false;
 };

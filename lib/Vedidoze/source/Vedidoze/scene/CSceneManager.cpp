@@ -1,5 +1,6 @@
 #include "scene/CSceneManager.h"
 
+#include "collada/CColladaDatabase.h"
 #include "core/DuzAlloc.h"
 #include "gui/ICursorControl.h"
 #include "gui/IGUIEnvironment.h"
@@ -33,6 +34,7 @@
 #include "scene/ISceneNodeAnimatorFactory.h"
 #include "scene/ISceneNodeFactory.h"
 #include "scene/SAnimatedMesh.h"
+#include "scene/loaders/CColladaBinaryFileLoader.h"
 #include "scene/loaders/CColladaMeshWriter.h"
 #include "scene/loaders/C3DSMeshFileLoader.h"
 #include "scene/loaders/CCSMLoader.h"
@@ -50,6 +52,8 @@
 #include "video/IVideoDriver.h"
 #include "video/EVideoDriverOptions.h"
 #include "video/SMaterial.h"
+
+#include <cstring>
 
 namespace duz
 {
@@ -119,6 +123,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     MeshLoaderList.push_back(DUZ_NEW CCSMLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CLMTSMeshFileLoader(FileSystem, Driver, &Parameters));
     MeshLoaderList.push_back(DUZ_NEW CMY3DMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW CColladaBinaryFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CDMFLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW COgreMeshFileLoader(FileSystem, Driver));
     MeshLoaderList.push_back(DUZ_NEW COBJMeshFileLoader(this, FileSystem));
@@ -597,6 +602,40 @@ IAnimatedMesh* CSceneManager::getMesh(const c8* filename)
     else
         os::Printer::log("Could not load mesh, file format seems to be unsupported", filename, ELL_ERROR);
     return mesh;
+}
+
+ISceneNode* CSceneManager::loadColladaScene(const c8* fileName)
+{
+    io::IReadFile* file = (FileSystem && fileName) ? FileSystem->createAndOpenFile(fileName) : nullptr;
+    if (!file)
+    {
+        os::Printer::log("Could not load mesh, because file could not be opened.", fileName ? fileName : "",
+                         ELL_ERROR);
+        return nullptr;
+    }
+    ISceneNode* scene = loadColladaScene(file);
+    file->drop();
+    return scene;
+}
+
+ISceneNode* CSceneManager::loadColladaScene(io::IReadFile* file)
+{
+    if (!file)
+        return nullptr;
+    core::stringc lowerName = file->getFileName();
+    lowerName.make_lower();
+    if (std::strstr(lowerName.c_str(), ".bcol"))
+    {
+        ISceneNode* scene =
+            collada::CColladaDatabase::constructScene(file, true, &collada::CColladaDatabase::DefaultFactory);
+        if (scene)
+        {
+            os::Printer::log("Loaded mesh", file->getFileName(), ELL_INFORMATION);
+            return scene;
+        }
+    }
+    os::Printer::log("Could not load mesh, file format seems to be unsupported", file->getFileName(), ELL_ERROR);
+    return nullptr;
 }
 
 IAnimatedMesh* CSceneManager::getMesh(io::IReadFile* file)

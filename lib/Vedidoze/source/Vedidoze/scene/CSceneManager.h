@@ -90,6 +90,8 @@ public:
     // ---- ISceneManager ----
     IAnimatedMesh* getMesh(const c8* filename) override;
     IAnimatedMesh* getMesh(io::IReadFile* file) override;
+    ISceneNode* loadColladaScene(const c8* fileName) override;
+    ISceneNode* loadColladaScene(io::IReadFile* file) override;
     IMeshCache* getMeshCache() override { return MeshCache; }
     video::IVideoDriver* getVideoDriver() override { return Driver; }
     gui::IGUIEnvironment* getGUIEnvironment() override { return GUIEnvironment; }

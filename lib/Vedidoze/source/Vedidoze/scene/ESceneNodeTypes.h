@@ -38,6 +38,15 @@ enum ESCENE_NODE_TYPE : u32
     ESNT_CAMERA_FPS = makeSceneNodeTypeCode('c', 'a', 'm', 'F'),
     // The plain COLLADA scene node.
     ESNT_COLLADA_NODE = makeSceneNodeTypeCode('d', 'a', 'e', 'n'),
+    // The other COLLADA nodes: mesh, skinned mesh, modular skinned mesh,
+    // root, camera, particle system and force.
+    ESNT_COLLADA_MESH = makeSceneNodeTypeCode('d', 'a', 'e', 'm'),
+    ESNT_COLLADA_SKIN_MESH = makeSceneNodeTypeCode('d', 'a', 'e', 's'),
+    ESNT_COLLADA_MODULAR_SKIN_MESH = makeSceneNodeTypeCode('d', 'a', 'e', 'M'),
+    ESNT_COLLADA_ROOT = makeSceneNodeTypeCode('d', 'a', 'e', 'r'),
+    ESNT_COLLADA_CAMERA = makeSceneNodeTypeCode('d', 'a', 'e', 'c'),
+    ESNT_COLLADA_PARTICLE_SYSTEM = makeSceneNodeTypeCode('d', 'a', 'e', 'p'),
+    ESNT_COLLADA_FORCE = makeSceneNodeTypeCode('d', 'a', 'e', 'f'),
     // A scene manager, the root node of its scene.
     ESNT_SCENE_MANAGER = makeSceneNodeTypeCode('s', 'm', 'g', 'r'),
     // The node base's own code.

@@ -72,6 +72,11 @@ public:
     // Where the driver creates its per-buffer data; owned by the buffer from
     // then on and not reference counted.
     video::IDriverBinding* DriverBinding = nullptr;
+    // Set by meshes that rewrite the buffer's vertices every frame.
+    bool IsDynamic = false;
+    // Set by the COLLADA mesh node while it is registered unculled; the
+    // batch nodes read both flags.
+    bool IsVisible = false;
 };
 
 } // namespace scene

@@ -81,6 +81,11 @@ public:
     virtual IAnimatedMesh* getMesh(const c8* filename) = 0;
     // The same for a file the caller opened and keeps.
     virtual IAnimatedMesh* getMesh(io::IReadFile* file) = 0;
+    // The scene of a ".bcol" resource file (its animator attached), owned
+    // by the caller and hung under no parent; null, logged, otherwise.
+    virtual ISceneNode* loadColladaScene(const c8* fileName) = 0;
+    // The same from an open file, which stays the caller's.
+    virtual ISceneNode* loadColladaScene(io::IReadFile* file) = 0;
     virtual IMeshCache* getMeshCache() = 0;
     virtual video::IVideoDriver* getVideoDriver() = 0;
     virtual gui::IGUIEnvironment* getGUIEnvironment() = 0;

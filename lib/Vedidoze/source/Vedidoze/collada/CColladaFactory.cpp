@@ -1,0 +1,106 @@
+#include "collada/CColladaFactory.h"
+
+#include "collada/CColladaMesh.h"
+#include "collada/CColladaMeshSceneNode.h"
+#include "collada/CRootSceneNode.h"
+#include "collada/CLightSceneNode.h"
+#include "collada/CMaterial.h"
+#include "collada/CSceneNode.h"
+#include "core/DuzAlloc.h"
+
+namespace duz
+{
+namespace collada
+{
+
+CSceneNodeAnimator* CColladaFactory::createAnimator(const CColladaDatabase&, const SLibraryAnimationClips&)
+{
+    return nullptr;
+}
+
+CLightSceneNode* CColladaFactory::createLight(const CColladaDatabase& db, const SLight& light)
+{
+    return light ? DUZ_NEW CLightSceneNode(db, light) : nullptr;
+}
+
+CMaterial* CColladaFactory::createMaterial(const CColladaDatabase& db, const SMaterial& material, IRootSceneNode* root)
+{
+    if (!material)
+        return nullptr;
+    CMaterial* m = DUZ_NEW CMaterial(db, material);
+    m->prepareMaterial(root);
+    return m;
+}
+
+scene::IColladaMesh* CColladaFactory::createGeometry(const CColladaDatabase& db, const SGeometry& geometry)
+{
+    return geometry ? DUZ_NEW scene::CColladaMesh(db, geometry) : nullptr;
+}
+
+scene::IColladaMesh* CColladaFactory::createMorph(const CColladaDatabase&, const SController&) { return nullptr; }
+
+CSceneNode* CColladaFactory::createNode(const CColladaDatabase& db, const SNode& node)
+{
+    return DUZ_NEW CSceneNode(db, node);
+}
+
+CSceneNode* CColladaFactory::createBillboard(const CColladaDatabase&, const SNode&) { return nullptr; }
+
+scene::ISceneNode* CColladaFactory::createCameraNode(const CColladaDatabase&, const SCamera&) { return nullptr; }
+
+scene::IMeshSceneNode* CColladaFactory::createMeshNode(const CColladaDatabase&, scene::IColladaMesh* mesh,
+                                                       IRootSceneNode* root, const void*)
+{
+    return DUZ_NEW scene::CColladaMeshSceneNode(mesh, root, SNode(), -1, core::vector3df(0, 0, 0),
+                                                core::quaternion(0, 0, 0, 1), core::vector3df(1, 1, 1));
+}
+
+scene::IMeshSceneNode* CColladaFactory::createSkinNode(const CColladaDatabase&, scene::IColladaMesh*, IRootSceneNode*,
+                                                       const void*)
+{
+    return nullptr;
+}
+
+scene::IMeshSceneNode* CColladaFactory::createModularSkinNode(const CColladaDatabase&, scene::IColladaMesh*,
+                                                              IRootSceneNode*, const void*)
+{
+    return nullptr;
+}
+
+IRootSceneNode* CColladaFactory::createScene(const CColladaDatabase& db) { return DUZ_NEW CRootSceneNode(db); }
+
+scene::IColladaMesh* CColladaFactory::createSkin(const CColladaDatabase&, const SController&,
+                                                 const res::vector<res::String>*, IRootSceneNode*)
+{
+    return nullptr;
+}
+
+scene::IColladaMesh* CColladaFactory::createModularSkin(const CColladaDatabase&, const SInstanceModularSkin&,
+                                                        IRootSceneNode*)
+{
+    return nullptr;
+}
+
+scene::ISceneNode* CColladaFactory::createParticleSystem(const CColladaDatabase&, const SEmitter&,
+                                                         const res::vector<res::String>*, IRootSceneNode*)
+{
+    return nullptr;
+}
+
+scene::ISceneNode* CColladaFactory::createParticleSystemGravityForce(const CColladaDatabase&, const SForce&)
+{
+    return nullptr;
+}
+
+scene::ISceneNode* CColladaFactory::createParticleSystemWindForce(const CColladaDatabase&, const SForce&)
+{
+    return nullptr;
+}
+
+scene::ISceneNode* CColladaFactory::createParticleSystemDeflectorForce(const CColladaDatabase&, const SForce&)
+{
+    return nullptr;
+}
+
+} // namespace collada
+} // namespace duz
