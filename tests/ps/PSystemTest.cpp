@@ -313,9 +313,10 @@ TEST_F(PSystemFixture, LentBufferBelongsToTheCaller)
 {
     set("MaxParticles", 4);
     set("BirthRate", 10.f);
-    System->init();
     std::vector<u8> mine(144 * 2);
+    // Lent before the layout is known: the initialisation lays it out.
     System->setRenderBuffer(mine.data(), (unsigned)mine.size());
+    System->init();
     EXPECT_FALSE(*static_cast<bool*>(System->getParameter("AllocateBuffer")));
     System->step(1.f);
     ASSERT_EQ(4u, System->Particles.size());

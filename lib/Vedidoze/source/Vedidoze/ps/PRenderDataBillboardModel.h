@@ -151,6 +151,9 @@ public:
         const s32 maxParticles = maxParticlesParameter();
         RBufferSizeNeeded = (u32)(maxParticles > 0 ? maxParticles : 0) * RenderData.BytesPerParticle;
         ensureBuffer(RBufferSizeNeeded);
+        // A buffer lent before the layout was known is laid out now.
+        if (RenderBuffer)
+            pointStreams();
     }
 
     void initPRenderData(ParticleItt) override {}
