@@ -18,6 +18,7 @@
 #include "scene/CLightSceneNode.h"
 #include "scene/CMeshSceneNode.h"
 #include "scene/CSphereSceneNode.h"
+#include "scene/CTextSceneNode.h"
 #include "scene/CMeshCache.h"
 #include "scene/CParticleSystemSceneNode.h"
 #include "scene/CTerrainSceneNode.h"
@@ -340,6 +341,25 @@ IMeshSceneNode* CSceneManager::addSphereSceneNode(f32 radius, s32 polyCount, ISc
     const u32 count = static_cast<u32>(polyCount);
     return attachCreatedNode(
         DUZ_NEW CSphereSceneNode(radius, count, count, parent, this, id, position, rotation, scale), parent);
+}
+
+ITextSceneNode* CSceneManager::addTextSceneNode(gui::IGUIFont* font, const wchar_t* text, video::SColor color,
+                                                ISceneNode* parent, const core::vector3df& position, s32 id)
+{
+    if (!font)
+        return nullptr;
+    return attachCreatedNode(DUZ_NEW CTextSceneNode(id, font, CollisionManager, position, text, color), parent);
+}
+
+ITextSceneNode* CSceneManager::addBillboardTextSceneNode(gui::IGUIFont* font, const wchar_t* text, ISceneNode* parent,
+                                                         const core::dimension2d<f32>& size,
+                                                         const core::vector3df& position, s32 id,
+                                                         video::SColor colorTop, video::SColor colorBottom)
+{
+    if (!font)
+        return nullptr;
+    return attachCreatedNode(
+        DUZ_NEW CBillboardTextSceneNode(id, font, text, position, size, colorTop, colorBottom), parent);
 }
 
 // ---- lookups ----

@@ -161,6 +161,16 @@ public:
         video::SColor vertexColor = video::SColor(255, 255, 255, 255), s32 maxLOD = 5,
         E_TERRAIN_PATCH_SIZE patchSize = ETPS_17, s32 smoothFactor = 0,
         bool addAlsoIfHeightmapEmpty = false) override;
+    ITextSceneNode* addTextSceneNode(gui::IGUIFont* font, const wchar_t* text,
+                                     video::SColor color = video::SColor(100, 255, 255, 255),
+                                     ISceneNode* parent = nullptr,
+                                     const core::vector3df& position = core::vector3df(0, 0, 0),
+                                     s32 id = -1) override;
+    ITextSceneNode* addBillboardTextSceneNode(gui::IGUIFont* font, const wchar_t* text, ISceneNode* parent = nullptr,
+                                              const core::dimension2d<f32>& size = core::dimension2d<f32>(10.0f, 10.0f),
+                                              const core::vector3df& position = core::vector3df(0, 0, 0), s32 id = -1,
+                                              video::SColor colorTop = video::SColor(0xFFFFFFFFu),
+                                              video::SColor colorBottom = video::SColor(0xFFFFFFFFu)) override;
     bool postEventFromUser(const SEvent& event) override;
     void clear() override { removeAll(); }
     io::IAttributes* getParameters() override { return &Parameters; }

@@ -31,6 +31,7 @@ class SMaterial;
 namespace gui
 {
 class IGUIEnvironment;
+class IGUIFont;
 }
 
 namespace scene
@@ -55,6 +56,7 @@ class IBillboardSceneNode;
 class ILightSceneNode;
 class IMeshSceneNode;
 class IDummyTransformationSceneNode;
+class ITextSceneNode;
 
 // The render passes a node registers for, in the order a frame draws them
 // (3, automatic, picks solid or transparent by the material).
@@ -294,6 +296,21 @@ public:
         const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f),
         video::SColor vertexColor = video::SColor(255, 255, 255, 255), s32 maxLOD = 5,
         E_TERRAIN_PATCH_SIZE patchSize = ETPS_17, s32 smoothFactor = 0, bool addAlsoIfHeightmapEmpty = false) = 0;
+
+    // Text drawn with the font at the node's projected point, under parent
+    // (the root when null); null without a font.
+    virtual ITextSceneNode* addTextSceneNode(gui::IGUIFont* font, const wchar_t* text,
+                                             video::SColor color = video::SColor(100, 255, 255, 255),
+                                             ISceneNode* parent = nullptr,
+                                             const core::vector3df& position = core::vector3df(0, 0, 0),
+                                             s32 id = -1) = 0;
+    // Text of camera-facing quads cut from a bitmap font's sprite bank;
+    // null without a font.
+    virtual ITextSceneNode* addBillboardTextSceneNode(
+        gui::IGUIFont* font, const wchar_t* text, ISceneNode* parent = nullptr,
+        const core::dimension2d<f32>& size = core::dimension2d<f32>(10.0f, 10.0f),
+        const core::vector3df& position = core::vector3df(0, 0, 0), s32 id = -1,
+        video::SColor colorTop = video::SColor(0xFFFFFFFFu), video::SColor colorBottom = video::SColor(0xFFFFFFFFu)) = 0;
 };
 
 } // namespace scene
