@@ -7,6 +7,7 @@
 
 #include "gui/CGUITTFont.h"
 #include "io/IReadFile.h"
+#include "support/TrueTypeBuilder.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -436,6 +437,39 @@ TEST_F(TTFontTest, BorderPassDrawsEmboldenedGlyphsFirst)
     EXPECT_NE(std::string::npos, calls[0].find(boldAt.str())) << calls[0];
     EXPECT_NE(std::string::npos, calls[0].find("0xFF0000FF")) << calls[0];
     EXPECT_NE(std::string::npos, calls[1].find("0xFFFFFFFF")) << calls[1];
+}
+
+// A built font whose glyph is a box on whole pixels: full coverage, exact
+// metrics, and the texture strictly larger than the bitmap.
+TEST_F(TTFontTest, BoxGlyphOfABuiltFontCoversWholePixels)
+{
+    testsupport::TrueTypeBuilder builder(1000);
+    builder.addBox('B', 100, 0, 600, 700, 700);
+    builder.addBox('C', 0, 0, 800, 800, 800);
+    const std::vector<u8> bytes = builder.build();
+    io::IReadFile* file = io::createMemoryReadFile(const_cast<u8*>(bytes.data()), static_cast<s32>(bytes.size()),
+                                                   "boxes.ttf", false);
+    CGUITTFont* f = static_cast<CGUITTFont*>(Env->getTTFont(file, 10));
+    file->drop();
+    ASSERT_NE(nullptr, f);
+    const u32 n = f->getGlyphByChar(L'B');
+    ASSERT_EQ(1u, n);
+    const CGUITTGlyph* g = f->getGlyph(n);
+    EXPECT_EQ(1, g->Left);
+    EXPECT_EQ(7, g->Top);
+    EXPECT_EQ(5, g->BitmapWidth);
+    EXPECT_EQ(7, g->BitmapRows);
+    EXPECT_EQ(8u, g->TextureWidth);
+    const std::vector<u32>& texels = Driver->TexturePixels["TTFontGlyph1"];
+    ASSERT_EQ(64u, texels.size());
+    for (u32 y = 0; y < 8; ++y)
+        for (u32 x = 0; x < 8; ++x)
+            EXPECT_EQ(x < 5 && y < 7 ? 0xFFFFFFFFu : 0u, texels[y * 8 + x]) << x << "," << y;
+    EXPECT_EQ(6, f->getDimension(L"B").Width);
+    // 8 × 8 pixels: the texture is 16 × 16, not 8 × 8.
+    EXPECT_EQ(16u, f->getGlyph(f->getGlyphByChar(L'C'))->TextureWidth);
+    // No glyph for 'x': half the pixel size.
+    EXPECT_EQ(6 + 5, f->getDimension(L"Bx").Width);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <cstring>
 
@@ -21,10 +22,18 @@ namespace gui
 namespace
 {
 
-// Pixel sizes come from XML descriptions; a character bitmap beyond this
-// edge, or a file beyond this size, is no font this program draws.
-const u32 kMaxVectorGlyphEdge = 4096;
+// A file beyond this size is no font this program draws.
 const s32 kMaxVectorFontFileBytes = 64 * 1024 * 1024;
+
+// A character bitmap many times the pixel size comes from a broken or
+// hostile file (or a pixel size no screen shows); its texture could cost
+// gigabytes, so the character is refused.
+u32 vectorMaxGlyphEdge(u32 width, u32 height)
+{
+    const u64 size = width > height ? width : height;
+    const u64 edge = 64 + 8 * size;
+    return edge > 2048 ? 2048 : static_cast<u32>(edge);
+}
 
 // The prototype through which font files get their faces; it opens nothing
 // itself. Released at program end by its holder.
@@ -159,15 +168,26 @@ bool CGUIFontVector::CFontFile::CFreeTypeFace::loadChar(wchar_t c, bool antiAlia
         return false;
     // Outlines only: an embedded strike may be mono or colour, which the
     // grey texel rule cannot read.
-    const FT_Int32 flags =
-        antiAlias ? FT_LOAD_RENDER | FT_LOAD_NO_BITMAP : FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+    // Loaded first and rendered after a look at its size (what
+    // FT_LOAD_RENDER would do at once): an outline far beyond the pixel
+    // size is refused before FreeType fills a bitmap of its size.
+    const FT_Int32 flags = antiAlias ? FT_LOAD_NO_BITMAP : FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
     if (FT_Load_Char(FreeTypeFace, static_cast<FT_ULong>(c), flags))
         return false;
     const FT_GlyphSlot slot = FreeTypeFace->glyph;
+    const u32 maxEdge = vectorMaxGlyphEdge(width, height);
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    if ((box.xMax - box.xMin) / 64 > static_cast<FT_Pos>(maxEdge) ||
+        (box.yMax - box.yMin) / 64 > static_cast<FT_Pos>(maxEdge))
+        return false;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL))
+        return false;
     const FT_Bitmap& bitmap = slot->bitmap;
     const bool empty = bitmap.width == 0 || bitmap.rows == 0;
-    if (!empty && (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width > kMaxVectorGlyphEdge ||
-                   bitmap.rows > kMaxVectorGlyphEdge))
+    if (!empty && (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width > maxEdge || bitmap.rows > maxEdge))
         return false;
 
     const FT_Glyph_Metrics& m = slot->metrics;

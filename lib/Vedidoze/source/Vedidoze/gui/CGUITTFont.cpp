@@ -11,6 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
+#include FT_OUTLINE_H
 
 #include <cstdio>
 #include <cstring>
@@ -29,9 +30,14 @@ u32 TTOpenFaces = 0;
 // keeps a lying size from costing the memory it names.
 const s32 kMaxTTFaceFileBytes = 64 * 1024 * 1024;
 
-// Glyph bitmaps beyond this edge would make textures no driver takes; the
-// glyph is left without one, as if FreeType had failed.
-const u32 kMaxTTGlyphEdge = 4096;
+// A glyph bitmap many times the pixel size comes from a broken or hostile
+// file (a tiny design grid, lying bounds), and its texture could cost
+// gigabytes: such a glyph is left without one, as if FreeType had failed.
+u32 ttMaxGlyphEdge(u32 pixelSize)
+{
+    const u64 edge = 64 + 8 * static_cast<u64>(pixelSize);
+    return edge > 2048 ? 2048 : static_cast<u32>(edge);
+}
 
 // The smallest power of two strictly above v (1 for 0).
 u32 ttPowerAbove(u32 v)
@@ -160,7 +166,17 @@ void CGUITTGlyph::cache(u32 n, FT_FaceRec_* face, video::IVideoDriver* driver)
     if (FT_Load_Glyph(face, n, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING))
         return;
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL))
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
+        return;
+    // An outline far beyond the pixel size is refused before FreeType
+    // fills a bitmap of its size.
+    const u32 maxEdge = ttMaxGlyphEdge(Size) + 2 * (BorderStrength / 64);
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    if ((box.xMax - box.xMin) / 64 > static_cast<FT_Pos>(maxEdge) ||
+        (box.yMax - box.yMin) / 64 > static_cast<FT_Pos>(maxEdge))
+        return;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL))
         return;
     if (BorderStrength)
     {
@@ -169,7 +185,7 @@ void CGUITTGlyph::cache(u32 n, FT_FaceRec_* face, video::IVideoDriver* driver)
                            static_cast<FT_Pos>(BorderStrength));
     }
     const FT_Bitmap& bitmap = slot->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width > kMaxTTGlyphEdge || bitmap.rows > kMaxTTGlyphEdge)
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width > maxEdge || bitmap.rows > maxEdge)
         return;
 
     Top = slot->bitmap_top;
