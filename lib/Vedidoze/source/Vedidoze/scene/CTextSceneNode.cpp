@@ -73,7 +73,14 @@ void CTextSceneNode::render(void*)
     ICameraSceneNode* camera = SceneManager ? SceneManager->getActiveCamera() : nullptr;
     const core::position2d<s32> pos = Coll->getScreenCoordinatesFrom3DPosition(getAbsolutePosition(), camera);
     const core::rect<s32> r(pos.X, pos.Y, pos.X + 1, pos.Y + 1);
+    // The driver draws 2D images only inside a 2D scene, which keeps the
+    // 3D matrices and gives them back at its end.
+    video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
+    if (driver)
+        driver->beginScene2D();
     Font->draw(Text.c_str(), r, Color, true, true, nullptr);
+    if (driver)
+        driver->endScene2D();
 }
 
 // ---- billboard text node ----
