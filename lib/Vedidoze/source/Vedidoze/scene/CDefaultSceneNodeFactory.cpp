@@ -74,11 +74,13 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, IScene
     case ESNT_TERRAIN:
         return Manager->addTerrainSceneNode(static_cast<const c8*>(nullptr), parent, -1, zero, zero, one, white, 4,
                                             ETPS_17, 0, true);
+    case ESNT_SKY_BOX:
+        return Manager->addSkyBoxSceneNode(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, parent, -1);
     case ESNT_TEXT:
         // No font to give: the manager refuses, so this answers null.
         return Manager->addTextSceneNode(nullptr, L"example", video::SColor(100, 255, 255, 255), parent, zero, -1);
     // Water needs a mesh, which the defaults do not give;
-    // a shadow volume needs a mesh node to cast it. The sky box,
+    // a shadow volume needs a mesh node to cast it. The
     // oct-tree, animated mesh and camera-controller nodes
     // join with their own node classes.
     default:

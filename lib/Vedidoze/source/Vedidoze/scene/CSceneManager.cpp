@@ -17,6 +17,7 @@
 #include "scene/CGeometryCreator.h"
 #include "scene/CLightSceneNode.h"
 #include "scene/CMeshSceneNode.h"
+#include "scene/CSkyBoxSceneNode.h"
 #include "scene/CSphereSceneNode.h"
 #include "scene/CTextSceneNode.h"
 #include "scene/CMeshCache.h"
@@ -360,6 +361,13 @@ ITextSceneNode* CSceneManager::addBillboardTextSceneNode(gui::IGUIFont* font, co
         return nullptr;
     return attachCreatedNode(
         DUZ_NEW CBillboardTextSceneNode(id, font, text, position, size, colorTop, colorBottom), parent);
+}
+
+ISceneNode* CSceneManager::addSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom, video::ITexture* left,
+                                             video::ITexture* right, video::ITexture* front, video::ITexture* back,
+                                             ISceneNode* parent, s32 id)
+{
+    return attachCreatedNode(DUZ_NEW CSkyBoxSceneNode(top, bottom, left, right, front, back, id), parent);
 }
 
 // ---- lookups ----

@@ -171,6 +171,9 @@ public:
                                               const core::vector3df& position = core::vector3df(0, 0, 0), s32 id = -1,
                                               video::SColor colorTop = video::SColor(0xFFFFFFFFu),
                                               video::SColor colorBottom = video::SColor(0xFFFFFFFFu)) override;
+    ISceneNode* addSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom, video::ITexture* left,
+                                   video::ITexture* right, video::ITexture* front, video::ITexture* back,
+                                   ISceneNode* parent = nullptr, s32 id = -1) override;
     bool postEventFromUser(const SEvent& event) override;
     void clear() override { removeAll(); }
     io::IAttributes* getParameters() override { return &Parameters; }

@@ -25,6 +25,7 @@ class IReadFile;
 namespace video
 {
 class IImage;
+class ITexture;
 class IVideoDriver;
 class SMaterial;
 } // namespace video
@@ -311,6 +312,11 @@ public:
         const core::dimension2d<f32>& size = core::dimension2d<f32>(10.0f, 10.0f),
         const core::vector3df& position = core::vector3df(0, 0, 0), s32 id = -1,
         video::SColor colorTop = video::SColor(0xFFFFFFFFu), video::SColor colorBottom = video::SColor(0xFFFFFFFFu)) = 0;
+    // A textured cube around the camera under parent (the root when null);
+    // any texture may be null.
+    virtual ISceneNode* addSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom, video::ITexture* left,
+                                           video::ITexture* right, video::ITexture* front, video::ITexture* back,
+                                           ISceneNode* parent = nullptr, s32 id = -1) = 0;
 };
 
 } // namespace scene
