@@ -18,6 +18,7 @@
 #include "scene/CLightSceneNode.h"
 #include "scene/CMeshSceneNode.h"
 #include "scene/CSkyBoxSceneNode.h"
+#include "scene/CSkyDomeSceneNode.h"
 #include "scene/CSphereSceneNode.h"
 #include "scene/CTextSceneNode.h"
 #include "scene/CMeshCache.h"
@@ -368,6 +369,14 @@ ISceneNode* CSceneManager::addSkyBoxSceneNode(video::ITexture* top, video::IText
                                              ISceneNode* parent, s32 id)
 {
     return attachCreatedNode(DUZ_NEW CSkyBoxSceneNode(top, bottom, left, right, front, back, id), parent);
+}
+
+ISceneNode* CSceneManager::addSkyDomeSceneNode(video::ITexture* texture, u32 horiRes, u32 vertRes,
+                                              f64 texturePercentage, f64 spherePercentage, ISceneNode* parent,
+                                              s32 id)
+{
+    return attachCreatedNode(
+        DUZ_NEW CSkyDomeSceneNode(texture, horiRes, vertRes, texturePercentage, spherePercentage, id), parent);
 }
 
 // ---- lookups ----

@@ -174,6 +174,8 @@ public:
     ISceneNode* addSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom, video::ITexture* left,
                                    video::ITexture* right, video::ITexture* front, video::ITexture* back,
                                    ISceneNode* parent = nullptr, s32 id = -1) override;
+    ISceneNode* addSkyDomeSceneNode(video::ITexture* texture, u32 horiRes, u32 vertRes, f64 texturePercentage,
+                                    f64 spherePercentage, ISceneNode* parent = nullptr, s32 id = -1) override;
     bool postEventFromUser(const SEvent& event) override;
     void clear() override { removeAll(); }
     io::IAttributes* getParameters() override { return &Parameters; }

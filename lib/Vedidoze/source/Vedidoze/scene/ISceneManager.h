@@ -317,6 +317,11 @@ public:
     virtual ISceneNode* addSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom, video::ITexture* left,
                                            video::ITexture* right, video::ITexture* front, video::ITexture* back,
                                            ISceneNode* parent = nullptr, s32 id = -1) = 0;
+    // A textured dome around the camera (see CSkyDomeSceneNode) under
+    // parent (the root when null).
+    virtual ISceneNode* addSkyDomeSceneNode(video::ITexture* texture, u32 horiRes, u32 vertRes,
+                                            f64 texturePercentage, f64 spherePercentage,
+                                            ISceneNode* parent = nullptr, s32 id = -1) = 0;
 };
 
 } // namespace scene
