@@ -76,13 +76,14 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, IScene
                                             ETPS_17, 0, true);
     case ESNT_SKY_BOX:
         return Manager->addSkyBoxSceneNode(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, parent, -1);
+    case ESNT_WATER_SURFACE:
+        // No mesh to give: the manager refuses, so this answers null.
+        return Manager->addWaterSurfaceSceneNode(nullptr, 2.0f, 300.0f, 10.0f, parent, -1, zero, zero, one);
     case ESNT_TEXT:
         // No font to give: the manager refuses, so this answers null.
         return Manager->addTextSceneNode(nullptr, L"example", video::SColor(100, 255, 255, 255), parent, zero, -1);
-    // Water needs a mesh, which the defaults do not give;
-    // a shadow volume needs a mesh node to cast it. The
-    // oct-tree, animated mesh and camera-controller nodes
-    // join with their own node classes.
+    // A shadow volume needs a mesh node to cast it. The oct-tree, animated
+    // mesh and camera-controller nodes join with their own node classes.
     default:
         return nullptr;
     }

@@ -19,6 +19,7 @@
 #include "scene/CMeshSceneNode.h"
 #include "scene/CSkyBoxSceneNode.h"
 #include "scene/CSkyDomeSceneNode.h"
+#include "scene/CWaterSurfaceSceneNode.h"
 #include "scene/CSphereSceneNode.h"
 #include "scene/CTextSceneNode.h"
 #include "scene/CMeshCache.h"
@@ -377,6 +378,19 @@ ISceneNode* CSceneManager::addSkyDomeSceneNode(video::ITexture* texture, u32 hor
 {
     return attachCreatedNode(
         DUZ_NEW CSkyDomeSceneNode(texture, horiRes, vertRes, texturePercentage, spherePercentage, id), parent);
+}
+
+IMeshSceneNode* CSceneManager::addWaterSurfaceSceneNode(IMesh* mesh, f32 waveHeight, f32 waveSpeed, f32 waveLength,
+                                                       ISceneNode* parent, s32 id, const core::vector3df& position,
+                                                       const core::vector3df& rotation, const core::vector3df& scale)
+{
+    if (!mesh)
+        return nullptr;
+    CWaterSurfaceSceneNode* node = DUZ_NEW CWaterSurfaceSceneNode(
+        waveHeight, waveSpeed, waveLength, mesh, parent ? parent : static_cast<ISceneNode*>(this), this, id,
+        position, rotation, scale);
+    node->drop();
+    return node;
 }
 
 // ---- lookups ----

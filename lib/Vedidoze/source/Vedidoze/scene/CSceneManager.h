@@ -176,6 +176,11 @@ public:
                                    ISceneNode* parent = nullptr, s32 id = -1) override;
     ISceneNode* addSkyDomeSceneNode(video::ITexture* texture, u32 horiRes, u32 vertRes, f64 texturePercentage,
                                     f64 spherePercentage, ISceneNode* parent = nullptr, s32 id = -1) override;
+    IMeshSceneNode* addWaterSurfaceSceneNode(IMesh* mesh, f32 waveHeight = 2.0f, f32 waveSpeed = 300.0f,
+                                             f32 waveLength = 10.0f, ISceneNode* parent = nullptr, s32 id = -1,
+                                             const core::vector3df& position = core::vector3df(0, 0, 0),
+                                             const core::vector3df& rotation = core::vector3df(0, 0, 0),
+                                             const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) override;
     bool postEventFromUser(const SEvent& event) override;
     void clear() override { removeAll(); }
     io::IAttributes* getParameters() override { return &Parameters; }
