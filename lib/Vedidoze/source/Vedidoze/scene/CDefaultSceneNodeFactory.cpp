@@ -9,6 +9,7 @@
 #include "scene/ITerrainSceneNode.h"
 #include "scene/ISceneManager.h"
 #include "scene/ITextSceneNode.h"
+#include "scene/IVolumeLightSceneNode.h"
 
 #include <cstring>
 
@@ -38,6 +39,7 @@ CDefaultSceneNodeFactory::CDefaultSceneNodeFactory(ISceneManager* manager) : Man
         {ESNT_PARTICLE_SYSTEM, "particleSystem"},
         {ESNT_CAMERA_MAYA, "cameraMaya"},
         {ESNT_CAMERA_FPS, "cameraFPS"},
+        {ESNT_VOLUME_LIGHT, "volumeLight"},
     };
     SupportedSceneNodeTypes.set_used(0);
     for (const SSceneNodeTypePair& pair : pairs)
@@ -76,6 +78,9 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, IScene
                                             ETPS_17, 0, true);
     case ESNT_SKY_BOX:
         return Manager->addSkyBoxSceneNode(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, parent, -1);
+    case ESNT_VOLUME_LIGHT:
+        return Manager->addVolumeLightSceneNode(parent, -1, 32, 32, video::SColor(51, 0, 230, 180),
+                                                video::SColor(0, 0, 0, 0), zero, zero, one);
     case ESNT_WATER_SURFACE:
         // No mesh to give: the manager refuses, so this answers null.
         return Manager->addWaterSurfaceSceneNode(nullptr, 2.0f, 300.0f, 10.0f, parent, -1, zero, zero, one);

@@ -19,6 +19,7 @@
 #include "scene/CMeshSceneNode.h"
 #include "scene/CSkyBoxSceneNode.h"
 #include "scene/CSkyDomeSceneNode.h"
+#include "scene/CVolumeLightSceneNode.h"
 #include "scene/CWaterSurfaceSceneNode.h"
 #include "scene/CSphereSceneNode.h"
 #include "scene/CTextSceneNode.h"
@@ -391,6 +392,16 @@ IMeshSceneNode* CSceneManager::addWaterSurfaceSceneNode(IMesh* mesh, f32 waveHei
         position, rotation, scale);
     node->drop();
     return node;
+}
+
+IVolumeLightSceneNode* CSceneManager::addVolumeLightSceneNode(ISceneNode* parent, s32 id, u32 subdivU, u32 subdivV,
+                                                             video::SColor foot, video::SColor tail,
+                                                             const core::vector3df& position,
+                                                             const core::vector3df& rotation,
+                                                             const core::vector3df& scale)
+{
+    return attachCreatedNode(
+        DUZ_NEW CVolumeLightSceneNode(id, subdivU, subdivV, foot, tail, position, rotation, scale), parent);
 }
 
 // ---- lookups ----

@@ -181,6 +181,12 @@ public:
                                              const core::vector3df& position = core::vector3df(0, 0, 0),
                                              const core::vector3df& rotation = core::vector3df(0, 0, 0),
                                              const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) override;
+    IVolumeLightSceneNode* addVolumeLightSceneNode(
+        ISceneNode* parent = nullptr, s32 id = -1, u32 subdivU = 32, u32 subdivV = 32,
+        video::SColor foot = video::SColor(51, 0, 230, 180), video::SColor tail = video::SColor(0, 0, 0, 0),
+        const core::vector3df& position = core::vector3df(0, 0, 0),
+        const core::vector3df& rotation = core::vector3df(0, 0, 0),
+        const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) override;
     bool postEventFromUser(const SEvent& event) override;
     void clear() override { removeAll(); }
     io::IAttributes* getParameters() override { return &Parameters; }

@@ -58,6 +58,7 @@ class ILightSceneNode;
 class IMeshSceneNode;
 class IDummyTransformationSceneNode;
 class ITextSceneNode;
+class IVolumeLightSceneNode;
 
 // The render passes a node registers for, in the order a frame draws them
 // (3, automatic, picks solid or transparent by the material).
@@ -331,6 +332,14 @@ public:
                                                      const core::vector3df& rotation = core::vector3df(0, 0, 0),
                                                      const core::vector3df& scale = core::vector3df(1.0f, 1.0f,
                                                                                                     1.0f)) = 0;
+    // A faked beam of light under parent (the root when null); rotation in
+    // radians.
+    virtual IVolumeLightSceneNode* addVolumeLightSceneNode(
+        ISceneNode* parent = nullptr, s32 id = -1, u32 subdivU = 32, u32 subdivV = 32,
+        video::SColor foot = video::SColor(51, 0, 230, 180), video::SColor tail = video::SColor(0, 0, 0, 0),
+        const core::vector3df& position = core::vector3df(0, 0, 0),
+        const core::vector3df& rotation = core::vector3df(0, 0, 0),
+        const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) = 0;
 };
 
 } // namespace scene
