@@ -42,8 +42,12 @@ CSkyBoxSceneNode::CSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom
       BoundingBox(0, 0, 0, 0, 0, 0)
 {
     setAutomaticCulling(EAC_OFF);
-    for (u16 i = 0; i < 4; ++i)
-        FanIndices[i] = i;
+    // The fan runs 0, 3, 2, 1: the engine keeps the side whose corners turn
+    // the other way, and the faces are seen from inside the box.
+    FanIndices[0] = 0;
+    FanIndices[1] = 3;
+    FanIndices[2] = 2;
+    FanIndices[3] = 1;
     for (u32 i = 0; i < 24; ++i)
     {
         const SSkyBoxCorner& c = kSkyBoxCorners[i];
