@@ -34,6 +34,7 @@
 #include "support/SpriteBankWriter.h"
 #include "support/ChunkWriter.h"
 #include "support/LevelBuilders.h"
+#include "support/TrueTypeBuilder.h"
 #include "support/StlBuilder.h"
 #include "support/SwfWriter.h"
 #include "support/TexFileBuilder.h"
@@ -1073,6 +1074,20 @@ void makeTerrainSeeds()
     writeSeed("terrain", "grey_9.tga", image);
 }
 
+// ---- TrueType fonts ----
+
+void makeTrueTypeFontSeeds()
+{
+    testsupport::TrueTypeBuilder font(1000);
+    font.addBox('A', 100, 0, 600, 700, 700);
+    font.addBox('g', 50, -200, 450, 500, 500);
+    font.addGlyph({{{0, 0}, {0, 600}, {600, 600}, {600, 0}}, {{150, 150}, {450, 150}, {450, 450}, {150, 450}}}, 650);
+    font.map(0x00E9, 3).map('W', 3);
+    font.addBox(0x2003, 0, 0, 0, 0, 1000);
+    writeSeed("truetype_font", "boxes.ttf", Bytes(font.build()));
+    writeSeed("truetype_font", "no_glyphs_mapped.ttf", Bytes(testsupport::TrueTypeBuilder(2048).build()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1098,6 +1113,7 @@ int main(int argc, char** argv)
     makeSoundSeeds();
     makeGameDataSeeds();
     makeFontSeeds();
+    makeTrueTypeFontSeeds();
 
     // Every target has a corpus.
     std::size_t count = 0;

@@ -4,8 +4,8 @@
 // of particles, over a terrain from a generated height map, drawn by the
 // device's scene manager from a camera node, under a clear colour, filled
 // rectangles and a textured image drawn by the driver, with the GUI on top (a
-// bordered text in the built-in font, a fade in from black over the first
-// second, a window with an image and a button that opens a modal message box,
+// bordered text in the built-in font beside a line in DejaVu Sans at 16
+// pixels, a fade in from black over the first second, a window with an image and a button that opens a modal message box,
 // an edit box, a spin box, a menu bar whose items print their command numbers
 // and a tool bar of image buttons), until the window is closed. A click goes
 // to the GUI first; one the GUI does not take picks the scene node under it
@@ -23,6 +23,7 @@
 #include "gui/IGUIInOutFader.h"
 #include "gui/IGUISpinBox.h"
 #include "gui/IGUIStaticText.h"
+#include "gui/IGUITTFont.h"
 #include "gui/IGUIToolBar.h"
 #include "gui/IGUIWindow.h"
 #include "io/IReadFile.h"
@@ -419,6 +420,16 @@ int runDevice()
                                                        core::rect<s32>(40, 290, 200, 316), true, true, nullptr, -1,
                                                        true);
         text->setBackgroundColor(video::SColor::fromA8R8G8B8(0xFFD2D2D2));
+        // The same kind of line in DejaVu Sans at 16 pixels, from the
+        // system's font folder when it is there.
+        if (gui::IGUITTFont* sans = gui->getTTFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16))
+        {
+            gui::IGUIStaticText* ttText = gui->addStaticText(L"DejaVu Sans, 16 pixels", core::rect<s32>(210, 292, 400, 314),
+                                                             true, false, nullptr, -1, true);
+            ttText->setBackgroundColor(video::SColor::fromA8R8G8B8(0xFFD2D2D2));
+            ttText->setOverrideFont(sans);
+            ttText->setOverrideColor(video::SColor::fromA8R8G8B8(0xFF101010));
+        }
         fader = gui->addInOutFader();
         fader->setColor(video::SColor::fromA8R8G8B8(0xFF000000));
         fader->fadeIn(1000);

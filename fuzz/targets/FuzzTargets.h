@@ -112,6 +112,10 @@ int fuzzTaggedBlocks(const std::uint8_t* data, std::size_t size);
 int fuzzFontImage(const std::uint8_t* data, std::size_t size);
 int fuzzFontXml(const std::uint8_t* data, std::size_t size);
 
+// TrueType font files from memory: the GUI's face and font and the vector
+// font's face, glyphs rendered, measured and drawn on a null driver.
+int fuzzTrueTypeFont(const std::uint8_t* data, std::size_t size);
+
 // Every target, by name.
 const FuzzTarget* fuzzTargets(std::size_t& count);
 // The target of that name, or null.

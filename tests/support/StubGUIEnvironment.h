@@ -28,6 +28,12 @@ public:
     duz::gui::IGUISkin* createSkin(duz::gui::EGUI_SKIN_TYPE) override { return nullptr; }
     duz::gui::IGUIFont* getFont(const duz::c8*) override { return nullptr; }
     duz::gui::IGUIFont* getBuiltInFont() const override { return nullptr; }
+    duz::gui::IGUITTFont* getTTFont(const duz::c8*, duz::u32) override { return nullptr; }
+    duz::gui::IGUITTFont* getTTFont(duz::io::IReadFile*, duz::u32) override { return nullptr; }
+    bool removeTTFont(const duz::c8*, duz::u32) override { return false; }
+    bool removeTTFont(duz::io::IReadFile*, duz::u32) override { return false; }
+    bool removeTTFontFace(const duz::c8*) override { return false; }
+    bool removeTTFontFace(duz::io::IReadFile*) override { return false; }
     duz::gui::IGUISpriteBank* getSpriteBank(const duz::c8*) override { return nullptr; }
     duz::gui::IGUISpriteBank* addEmptySpriteBank(const duz::c8*) override { return nullptr; }
     duz::gui::IGUIElement* getRootGUIElement() override { return nullptr; }

@@ -191,11 +191,12 @@ TEST_F(SceneNodeCreationTest, DefaultNodeFactoryTable)
     ASSERT_EQ(1u, Manager->getRegisteredSceneNodeFactoryCount());
     CDefaultSceneNodeFactory* factory = static_cast<CDefaultSceneNodeFactory*>(Manager->getDefaultSceneNodeFactory());
     ASSERT_NE(nullptr, factory);
-    const char* names[18] = {"cube",  "sphere", "text",   "waterSurface",        "terrain", "skyBox",
+    const char* names[19] = {"cube",  "sphere", "text",   "waterSurface",        "terrain", "skyBox",
                              "shadowVolume", "octTree", "mesh", "light", "empty", "dummyTransformation",
-                             "camera", "billBoard", "animatedMesh", "particleSystem", "cameraMaya", "cameraFPS"};
-    ASSERT_EQ(18u, factory->getCreatableSceneNodeTypeCount());
-    for (u32 i = 0; i < 18; ++i)
+                             "camera", "billBoard", "animatedMesh", "particleSystem", "cameraMaya", "cameraFPS",
+                             "volumeLight"};
+    ASSERT_EQ(19u, factory->getCreatableSceneNodeTypeCount());
+    for (u32 i = 0; i < 19; ++i)
     {
         SCOPED_TRACE(names[i]);
         EXPECT_STREQ(names[i], factory->getCreateableSceneNodeTypeName(i));
@@ -203,12 +204,13 @@ TEST_F(SceneNodeCreationTest, DefaultNodeFactoryTable)
         EXPECT_STREQ(names[i], factory->getCreateableSceneNodeTypeName(factory->getCreateableSceneNodeType(i)));
     }
     EXPECT_EQ(ESNT_UNKNOWN, factory->getTypeFromName("Cube"));
-    EXPECT_EQ(ESNT_UNKNOWN, factory->getCreateableSceneNodeType(18));
-    EXPECT_EQ(nullptr, factory->getCreateableSceneNodeTypeName(18u));
+    EXPECT_EQ(ESNT_UNKNOWN, factory->getCreateableSceneNodeType(19));
+    EXPECT_EQ(nullptr, factory->getCreateableSceneNodeTypeName(19u));
 
     for (const char* refused : {"text", "waterSurface", "shadowVolume", "Cube"})
         EXPECT_EQ(nullptr, Manager->addSceneNode(refused)) << refused;
-    for (const char* made : {"cube", "sphere", "mesh", "light", "empty", "dummyTransformation", "billBoard"})
+    for (const char* made :
+         {"cube", "sphere", "mesh", "light", "empty", "dummyTransformation", "billBoard", "skyBox", "volumeLight"})
     {
         ISceneNode* node = Manager->addSceneNode(made);
         ASSERT_NE(nullptr, node) << made;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace duz;
 using namespace duz::core;
@@ -232,6 +233,64 @@ TEST_F(CharacterEncoding, OtherModesGiveEmptyResults)
     EXPECT_EQ(cursor, kAeb);
     EXPECT_EQ(bytes(encodeChar('A')), "");
     EXPECT_EQ(bytes(encodedSubstr(kAeb, 0, 1)), "");
+}
+
+// The UTF-8 walk of the TrueType font, whatever the encoding setting: one
+// row per text, the values it yields and the bytes each step passes.
+TEST_F(CharacterEncoding, Utf8IteratorDecodesByLeadByte)
+{
+    setCharacterEncoding(ENC_SINGLE_BYTE);
+    struct Case
+    {
+        const c8* text;
+        std::vector<u32> values;
+        std::vector<int> steps;
+    };
+    const Case cases[] = {
+        {"A", {0x41}, {1}},
+        {"\xC3\xA9", {0xE9}, {2}},
+        {"\xE2\x82\xAC", {0x20AC}, {3}},
+        {"\xF0\x9F\x98\x80", {0x1F600}, {4}},
+        // A stray continuation byte and 0xFF pass alone as code 0.
+        {"\x80" "b", {0, 0x62}, {1, 1}},
+        {"\xFF", {0}, {1}},
+        // Top bits of continuation bytes are not tested.
+        {"\xC3" "A", {(0x03u << 6) | 0x01u}, {2}},
+        // Cut short by the end: 0, and the cursor stops on the terminator.
+        {"x\xC3", {0x78, 0}, {1, 1}},
+        {"\xE2\x82", {0}, {2}},
+    };
+    for (const Case& c : cases)
+    {
+        const c8* cursor = c.text;
+        std::vector<u32> values;
+        std::vector<int> steps;
+        while (*cursor)
+        {
+            const c8* before = cursor;
+            values.push_back(iterateUTF8String(cursor));
+            steps.push_back(static_cast<int>(cursor - before));
+        }
+        EXPECT_EQ(values, c.values) << c.text;
+        EXPECT_EQ(steps, c.steps) << c.text;
+        EXPECT_EQ(*cursor, 0);
+        EXPECT_EQ(iterateUTF8String(cursor), 0u);
+        EXPECT_EQ(*cursor, 0) << "the cursor never passes the terminator";
+    }
+}
+
+TEST_F(CharacterEncoding, Utf8CharValueDecodesByLength)
+{
+    EXPECT_EQ(getUTF8charValue("A"), 0x41u);
+    EXPECT_EQ(getUTF8charValue("\xC3\xA9"), 0xE9u);
+    EXPECT_EQ(getUTF8charValue("\xE2\x82\xAC"), 0x20ACu);
+    EXPECT_EQ(getUTF8charValue("\xF0\x9F\x98\x80"), 0x1F600u);
+    EXPECT_EQ(getUTF8charValue(""), 0u);
+    EXPECT_EQ(getUTF8charValue("abcde"), 0u);
+    EXPECT_EQ(getUTF8charValue(nullptr), 0u);
+    // A lead byte alone is no character.
+    EXPECT_EQ(getUTF8charValue("\xC3"), 0u);
+    EXPECT_EQ(getUTF8charValue("\xE2\x82"), 0u);
 }
 
 } // namespace

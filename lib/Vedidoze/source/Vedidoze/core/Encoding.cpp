@@ -275,6 +275,39 @@ s32 getValueFromCharIndex(const c8* text, s32 charIndex)
     return decode(buffer, static_cast<s32>(std::strlen(reinterpret_cast<const char*>(buffer))));
 }
 
+u32 iterateUTF8String(const c8*& cursor)
+{
+    if (!cursor || *cursor == 0)
+        return 0;
+    const c8* p = cursor;
+    const SSequence s = sequenceAt(*p);
+    if (!s.counted)
+    {
+        cursor = p + 1;
+        return 0;
+    }
+    s32 taken = 1;
+    while (taken < s.length && p[taken] != 0)
+        ++taken;
+    cursor = p + taken;
+    // A lead byte whose sequence the text cuts short stands for no
+    // character; decoding only its own bits would invent one ('C' for 0xC3).
+    if (taken < s.length)
+        return 0;
+    return static_cast<u32>(decode(reinterpret_cast<const u8*>(p), taken));
+}
+
+u32 getUTF8charValue(const c8* bytes)
+{
+    if (!bytes)
+        return 0;
+    const s32 length = byteLength(bytes);
+    const SSequence s = sequenceAt(bytes[0]);
+    if (s.counted && length < s.length)
+        return 0;
+    return static_cast<u32>(decode(reinterpret_cast<const u8*>(bytes), length));
+}
+
 string<c8> encodeChar(u32 codePoint)
 {
     c8 bytes[5] = {0, 0, 0, 0, 0};

@@ -54,5 +54,16 @@ string<c8> encodeChar(u32 codePoint);
 // Length characters from character start (length 0 or too long: the rest).
 string<c8> encodedSubstr(const c8* text, s32 start, s32 length);
 
+// UTF-8 whatever the encoding setting (the TrueType font's UTF-8 text):
+// decodes the character at the cursor and moves the cursor behind it. A stray
+// byte (a continuation byte, 0xF8-0xFF) is passed alone and gives 0; a
+// sequence cut short by the terminating zero gives 0 and leaves the cursor on
+// the zero, never behind it, so a loop running while *cursor is not 0 ends.
+u32 iterateUTF8String(const c8*& cursor);
+
+// One zero-terminated sequence of 1 to 4 bytes decoded by its length; any
+// other length (or null) gives 0.
+u32 getUTF8charValue(const c8* bytes);
+
 } // namespace core
 } // namespace duz

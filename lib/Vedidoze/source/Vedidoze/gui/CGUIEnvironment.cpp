@@ -7,6 +7,7 @@
 #include "gui/CGUIContextMenu.h"
 #include "gui/CGUIEditBox.h"
 #include "gui/CGUIFont.h"
+#include "gui/CGUITTFont.h"
 #include "gui/CGUIImage.h"
 #include "gui/CGUIInOutFader.h"
 #include "gui/CGUIMenu.h"
@@ -104,6 +105,10 @@ CGUIEnvironment::~CGUIEnvironment()
     for (u32 i = 0; i < Fonts.size(); ++i)
         if (Fonts[i].Font)
             Fonts[i].Font->drop();
+    for (u32 i = 0; i < Faces.size(); ++i)
+        Faces[i].Face->drop();
+    for (u32 i = 0; i < TTFonts.size(); ++i)
+        TTFonts[i].Font->drop();
     if (BuiltInFont)
         BuiltInFont->drop();
     BuiltInFont = nullptr;
@@ -540,6 +545,118 @@ IGUIFont* CGUIEnvironment::getFont(const c8* filename)
     key.Font = made;
     Fonts.push_back(key);
     return made;
+}
+
+// ---- TrueType fonts and faces ----
+
+IGUITTFont* CGUIEnvironment::getTTFont(const c8* filename, u32 size)
+{
+    return getTTFontOf(filename, nullptr, size);
+}
+
+IGUITTFont* CGUIEnvironment::getTTFont(io::IReadFile* file, u32 size)
+{
+    if (!file)
+        return nullptr;
+    return getTTFontOf(file->getFileName(), file, size);
+}
+
+IGUITTFont* CGUIEnvironment::getTTFontOf(const c8* name, io::IReadFile* file, u32 size)
+{
+    SFace faceKey;
+    faceKey.Filename = name ? name : "";
+    faceKey.Filename.make_lower();
+    s32 faceIndex = Faces.binary_search(faceKey);
+    CGUITTFace* face = nullptr;
+    if (faceIndex == -1)
+    {
+        face = DUZ_NEW CGUITTFace();
+        const bool loaded = file ? face->load(file) : face->load(name);
+        if (!loaded)
+        {
+            face->drop();
+            return nullptr;
+        }
+        faceKey.Face = face;
+        Faces.push_back(faceKey);
+    }
+    else
+        face = Faces[static_cast<u32>(faceIndex)].Face;
+
+    STTFont fontKey;
+    fontKey.Filename = faceKey.Filename;
+    fontKey.Size = size;
+    const s32 fontIndex = TTFonts.binary_search(fontKey);
+    if (fontIndex != -1)
+        return TTFonts[static_cast<u32>(fontIndex)].Font;
+
+    CGUITTFont* font = DUZ_NEW CGUITTFont(Driver);
+    if (!font->attach(face, size, 0, video::SColor(0)))
+    {
+        font->drop();
+        return nullptr;
+    }
+    fontKey.Font = font;
+    TTFonts.push_back(fontKey);
+    return font;
+}
+
+bool CGUIEnvironment::removeTTFont(const c8* filename, u32 size)
+{
+    return removeTTFontOf(filename, size);
+}
+
+bool CGUIEnvironment::removeTTFont(io::IReadFile* file, u32 size)
+{
+    return file && removeTTFontOf(file->getFileName(), size);
+}
+
+bool CGUIEnvironment::removeTTFontOf(const c8* name, u32 size)
+{
+    SFace faceKey;
+    faceKey.Filename = name ? name : "";
+    faceKey.Filename.make_lower();
+    if (Faces.binary_search(faceKey) == -1)
+        return false;
+    STTFont fontKey;
+    fontKey.Filename = faceKey.Filename;
+    fontKey.Size = size;
+    const s32 fontIndex = TTFonts.binary_search(fontKey);
+    if (fontIndex == -1)
+        return false;
+    TTFonts[static_cast<u32>(fontIndex)].Font->drop();
+    TTFonts.erase(static_cast<u32>(fontIndex));
+    removeTTFontFaceOf(name);
+    return true;
+}
+
+bool CGUIEnvironment::removeTTFontFace(const c8* filename)
+{
+    return removeTTFontFaceOf(filename);
+}
+
+bool CGUIEnvironment::removeTTFontFace(io::IReadFile* file)
+{
+    return file && removeTTFontFaceOf(file->getFileName());
+}
+
+bool CGUIEnvironment::removeTTFontFaceOf(const c8* name)
+{
+    SFace faceKey;
+    faceKey.Filename = name ? name : "";
+    const core::stringc asPassed = faceKey.Filename;
+    faceKey.Filename.make_lower();
+    const s32 faceIndex = Faces.binary_search(faceKey);
+    if (faceIndex == -1)
+        return false;
+    // Fonts are keyed in lower case, so a name with capitals never sees
+    // them: the face leaves the cache and its fonts keep their own hold.
+    for (u32 i = 0; i < TTFonts.size(); ++i)
+        if (TTFonts[i].Filename == asPassed)
+            return false;
+    Faces[static_cast<u32>(faceIndex)].Face->drop();
+    Faces.erase(static_cast<u32>(faceIndex));
+    return true;
 }
 
 void CGUIEnvironment::removeSpriteBank(IGUISpriteBank* bank)

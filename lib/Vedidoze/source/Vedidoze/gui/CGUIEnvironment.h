@@ -14,6 +14,8 @@ namespace duz
 namespace gui
 {
 
+class CGUITTFace;
+
 class CGUIEnvironment : public IGUIEnvironment, public IGUIElement
 {
 public:
@@ -41,6 +43,15 @@ public:
     IGUISkin* createSkin(EGUI_SKIN_TYPE type) override;
     IGUIFont* getFont(const c8* filename) override;
     IGUIFont* getBuiltInFont() const override { return BuiltInFont; }
+    IGUITTFont* getTTFont(const c8* filename, u32 size) override;
+    IGUITTFont* getTTFont(io::IReadFile* file, u32 size) override;
+    bool removeTTFont(const c8* filename, u32 size) override;
+    bool removeTTFont(io::IReadFile* file, u32 size) override;
+    bool removeTTFontFace(const c8* filename) override;
+    bool removeTTFontFace(io::IReadFile* file) override;
+    // Cache sizes, for tests of the TrueType caches.
+    u32 getTTFontCount() const { return TTFonts.size(); }
+    u32 getTTFaceCount() const { return Faces.size(); }
 
     IGUISpriteBank* getSpriteBank(const c8* filename) override;
     IGUISpriteBank* addEmptySpriteBank(const c8* name) override;
@@ -119,6 +130,26 @@ private:
         bool operator<(const SFont& other) const { return Filename < other.Filename; }
     };
 
+    struct STTFont
+    {
+        core::stringc Filename;
+        u32 Size = 0;
+        IGUITTFont* Font = nullptr;
+        bool operator<(const STTFont& other) const
+        {
+            if (Filename != other.Filename)
+                return Filename < other.Filename;
+            return Size < other.Size;
+        }
+    };
+
+    struct SFace
+    {
+        core::stringc Filename;
+        CGUITTFace* Face = nullptr;
+        bool operator<(const SFace& other) const { return Filename < other.Filename; }
+    };
+
     struct SSpriteBank
     {
         core::stringc Filename;
@@ -133,10 +164,17 @@ private:
     // Takes a bank out of the cache and drops it: a font that failed to
     // load must not keep its name's bank.
     void removeSpriteBank(IGUISpriteBank* bank);
+    // The TrueType operations by name and by file share these; file is the
+    // source of a face not yet cached (null: load by name).
+    IGUITTFont* getTTFontOf(const c8* name, io::IReadFile* file, u32 size);
+    bool removeTTFontOf(const c8* name, u32 size);
+    bool removeTTFontFaceOf(const c8* name);
 
     SToolTip ToolTip;
     core::array<IGUIElementFactory*> GUIElementFactoryList;
     core::array<SFont> Fonts;
+    core::array<STTFont> TTFonts;
+    core::array<SFace> Faces;
     core::array<SSpriteBank> Banks;
     // Kept apart from the cache, so no cached name can stand in for it.
     IGUIFont* BuiltInFont;

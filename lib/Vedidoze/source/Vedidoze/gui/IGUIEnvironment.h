@@ -15,6 +15,7 @@ class IOSOperator;
 namespace io
 {
 class IFileSystem;
+class IReadFile;
 }
 namespace video
 {
@@ -36,6 +37,7 @@ class IGUIInOutFader;
 class IGUISpinBox;
 class IGUISpriteBank;
 class IGUIStaticText;
+class IGUITTFont;
 class IGUIToolBar;
 class IGUIWindow;
 
@@ -81,6 +83,20 @@ public:
     virtual IGUIFont* getFont(const c8* filename) = 0;
     // The font carried in the program's data.
     virtual IGUIFont* getBuiltInFont() const = 0;
+
+    // The cached TrueType font of the file at the pixel size, made on first
+    // use over the file's cached face; no reference for the caller. Null
+    // when the file is no font. Names are keys in lower case.
+    virtual IGUITTFont* getTTFont(const c8* filename, u32 size) = 0;
+    virtual IGUITTFont* getTTFont(io::IReadFile* file, u32 size) = 0;
+    // Drops the cached font, then its face when no other size uses it;
+    // false when either was not cached.
+    virtual bool removeTTFont(const c8* filename, u32 size) = 0;
+    virtual bool removeTTFont(io::IReadFile* file, u32 size) = 0;
+    // Drops the cached face unless a cached font is named as given; fonts
+    // keep their own reference to their face.
+    virtual bool removeTTFontFace(const c8* filename) = 0;
+    virtual bool removeTTFontFace(io::IReadFile* file) = 0;
 
     // The cached bank of that name; banks are not loaded from files.
     virtual IGUISpriteBank* getSpriteBank(const c8* filename) = 0;

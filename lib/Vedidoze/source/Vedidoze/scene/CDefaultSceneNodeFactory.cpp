@@ -8,6 +8,8 @@
 #include "scene/IMeshSceneNode.h"
 #include "scene/ITerrainSceneNode.h"
 #include "scene/ISceneManager.h"
+#include "scene/ITextSceneNode.h"
+#include "scene/IVolumeLightSceneNode.h"
 
 #include <cstring>
 
@@ -37,6 +39,7 @@ CDefaultSceneNodeFactory::CDefaultSceneNodeFactory(ISceneManager* manager) : Man
         {ESNT_PARTICLE_SYSTEM, "particleSystem"},
         {ESNT_CAMERA_MAYA, "cameraMaya"},
         {ESNT_CAMERA_FPS, "cameraFPS"},
+        {ESNT_VOLUME_LIGHT, "volumeLight"},
     };
     SupportedSceneNodeTypes.set_used(0);
     for (const SSceneNodeTypePair& pair : pairs)
@@ -73,10 +76,19 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, IScene
     case ESNT_TERRAIN:
         return Manager->addTerrainSceneNode(static_cast<const c8*>(nullptr), parent, -1, zero, zero, one, white, 4,
                                             ETPS_17, 0, true);
-    // Text needs a font and water a mesh, which the defaults do not give;
-    // a shadow volume needs a mesh node to cast it. The sky box,
-    // oct-tree, animated mesh and camera-controller nodes
-    // join with their own node classes.
+    case ESNT_SKY_BOX:
+        return Manager->addSkyBoxSceneNode(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, parent, -1);
+    case ESNT_VOLUME_LIGHT:
+        return Manager->addVolumeLightSceneNode(parent, -1, 32, 32, video::SColor(51, 0, 230, 180),
+                                                video::SColor(0, 0, 0, 0), zero, zero, one);
+    case ESNT_WATER_SURFACE:
+        // No mesh to give: the manager refuses, so this answers null.
+        return Manager->addWaterSurfaceSceneNode(nullptr, 2.0f, 300.0f, 10.0f, parent, -1, zero, zero, one);
+    case ESNT_TEXT:
+        // No font to give: the manager refuses, so this answers null.
+        return Manager->addTextSceneNode(nullptr, L"example", video::SColor(100, 255, 255, 255), parent, zero, -1);
+    // A shadow volume needs a mesh node to cast it. The oct-tree, animated
+    // mesh and camera-controller nodes join with their own node classes.
     default:
         return nullptr;
     }

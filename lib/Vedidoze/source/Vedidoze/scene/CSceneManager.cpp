@@ -18,7 +18,12 @@
 #include "scene/CGeometryCreator.h"
 #include "scene/CLightSceneNode.h"
 #include "scene/CMeshSceneNode.h"
+#include "scene/CSkyBoxSceneNode.h"
+#include "scene/CSkyDomeSceneNode.h"
+#include "scene/CVolumeLightSceneNode.h"
+#include "scene/CWaterSurfaceSceneNode.h"
 #include "scene/CSphereSceneNode.h"
+#include "scene/CTextSceneNode.h"
 #include "scene/CMeshCache.h"
 #include "scene/CParticleSystemSceneNode.h"
 #include "scene/CTerrainSceneNode.h"
@@ -345,6 +350,63 @@ IMeshSceneNode* CSceneManager::addSphereSceneNode(f32 radius, s32 polyCount, ISc
     const u32 count = static_cast<u32>(polyCount);
     return attachCreatedNode(
         DUZ_NEW CSphereSceneNode(radius, count, count, parent, this, id, position, rotation, scale), parent);
+}
+
+ITextSceneNode* CSceneManager::addTextSceneNode(gui::IGUIFont* font, const wchar_t* text, video::SColor color,
+                                                ISceneNode* parent, const core::vector3df& position, s32 id)
+{
+    if (!font)
+        return nullptr;
+    return attachCreatedNode(DUZ_NEW CTextSceneNode(id, font, CollisionManager, position, text, color), parent);
+}
+
+ITextSceneNode* CSceneManager::addBillboardTextSceneNode(gui::IGUIFont* font, const wchar_t* text, ISceneNode* parent,
+                                                         const core::dimension2d<f32>& size,
+                                                         const core::vector3df& position, s32 id,
+                                                         video::SColor colorTop, video::SColor colorBottom)
+{
+    if (!font)
+        return nullptr;
+    return attachCreatedNode(
+        DUZ_NEW CBillboardTextSceneNode(id, font, text, position, size, colorTop, colorBottom), parent);
+}
+
+ISceneNode* CSceneManager::addSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom, video::ITexture* left,
+                                             video::ITexture* right, video::ITexture* front, video::ITexture* back,
+                                             ISceneNode* parent, s32 id)
+{
+    return attachCreatedNode(DUZ_NEW CSkyBoxSceneNode(top, bottom, left, right, front, back, id), parent);
+}
+
+ISceneNode* CSceneManager::addSkyDomeSceneNode(video::ITexture* texture, u32 horiRes, u32 vertRes,
+                                              f64 texturePercentage, f64 spherePercentage, ISceneNode* parent,
+                                              s32 id)
+{
+    return attachCreatedNode(
+        DUZ_NEW CSkyDomeSceneNode(texture, horiRes, vertRes, texturePercentage, spherePercentage, id), parent);
+}
+
+IMeshSceneNode* CSceneManager::addWaterSurfaceSceneNode(IMesh* mesh, f32 waveHeight, f32 waveSpeed, f32 waveLength,
+                                                       ISceneNode* parent, s32 id, const core::vector3df& position,
+                                                       const core::vector3df& rotation, const core::vector3df& scale)
+{
+    if (!mesh)
+        return nullptr;
+    CWaterSurfaceSceneNode* node = DUZ_NEW CWaterSurfaceSceneNode(
+        waveHeight, waveSpeed, waveLength, mesh, parent ? parent : static_cast<ISceneNode*>(this), this, id,
+        position, rotation, scale);
+    node->drop();
+    return node;
+}
+
+IVolumeLightSceneNode* CSceneManager::addVolumeLightSceneNode(ISceneNode* parent, s32 id, u32 subdivU, u32 subdivV,
+                                                             video::SColor foot, video::SColor tail,
+                                                             const core::vector3df& position,
+                                                             const core::vector3df& rotation,
+                                                             const core::vector3df& scale)
+{
+    return attachCreatedNode(
+        DUZ_NEW CVolumeLightSceneNode(id, subdivU, subdivV, foot, tail, position, rotation, scale), parent);
 }
 
 // ---- lookups ----

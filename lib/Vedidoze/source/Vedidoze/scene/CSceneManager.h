@@ -163,6 +163,32 @@ public:
         video::SColor vertexColor = video::SColor(255, 255, 255, 255), s32 maxLOD = 5,
         E_TERRAIN_PATCH_SIZE patchSize = ETPS_17, s32 smoothFactor = 0,
         bool addAlsoIfHeightmapEmpty = false) override;
+    ITextSceneNode* addTextSceneNode(gui::IGUIFont* font, const wchar_t* text,
+                                     video::SColor color = video::SColor(100, 255, 255, 255),
+                                     ISceneNode* parent = nullptr,
+                                     const core::vector3df& position = core::vector3df(0, 0, 0),
+                                     s32 id = -1) override;
+    ITextSceneNode* addBillboardTextSceneNode(gui::IGUIFont* font, const wchar_t* text, ISceneNode* parent = nullptr,
+                                              const core::dimension2d<f32>& size = core::dimension2d<f32>(10.0f, 10.0f),
+                                              const core::vector3df& position = core::vector3df(0, 0, 0), s32 id = -1,
+                                              video::SColor colorTop = video::SColor(0xFFFFFFFFu),
+                                              video::SColor colorBottom = video::SColor(0xFFFFFFFFu)) override;
+    ISceneNode* addSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom, video::ITexture* left,
+                                   video::ITexture* right, video::ITexture* front, video::ITexture* back,
+                                   ISceneNode* parent = nullptr, s32 id = -1) override;
+    ISceneNode* addSkyDomeSceneNode(video::ITexture* texture, u32 horiRes, u32 vertRes, f64 texturePercentage,
+                                    f64 spherePercentage, ISceneNode* parent = nullptr, s32 id = -1) override;
+    IMeshSceneNode* addWaterSurfaceSceneNode(IMesh* mesh, f32 waveHeight = 2.0f, f32 waveSpeed = 300.0f,
+                                             f32 waveLength = 10.0f, ISceneNode* parent = nullptr, s32 id = -1,
+                                             const core::vector3df& position = core::vector3df(0, 0, 0),
+                                             const core::vector3df& rotation = core::vector3df(0, 0, 0),
+                                             const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) override;
+    IVolumeLightSceneNode* addVolumeLightSceneNode(
+        ISceneNode* parent = nullptr, s32 id = -1, u32 subdivU = 32, u32 subdivV = 32,
+        video::SColor foot = video::SColor(51, 0, 230, 180), video::SColor tail = video::SColor(0, 0, 0, 0),
+        const core::vector3df& position = core::vector3df(0, 0, 0),
+        const core::vector3df& rotation = core::vector3df(0, 0, 0),
+        const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) override;
     bool postEventFromUser(const SEvent& event) override;
     void clear() override { removeAll(); }
     io::IAttributes* getParameters() override { return &Parameters; }

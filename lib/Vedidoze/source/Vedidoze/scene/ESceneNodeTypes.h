@@ -36,6 +36,9 @@ enum ESCENE_NODE_TYPE : u32
     ESNT_PARTICLE_SYSTEM = makeSceneNodeTypeCode('p', 't', 'c', 'l'),
     ESNT_CAMERA_MAYA = makeSceneNodeTypeCode('c', 'a', 'm', 'M'),
     ESNT_CAMERA_FPS = makeSceneNodeTypeCode('c', 'a', 'm', 'F'),
+    // The volume light's own code ("cube" would load a saved one back as a
+    // cube).
+    ESNT_VOLUME_LIGHT = makeSceneNodeTypeCode('v', 'l', 'g', 't'),
     // The plain COLLADA scene node.
     ESNT_COLLADA_NODE = makeSceneNodeTypeCode('d', 'a', 'e', 'n'),
     // The other COLLADA nodes: mesh, skinned mesh, modular skinned mesh,

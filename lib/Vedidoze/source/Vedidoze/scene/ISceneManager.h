@@ -25,12 +25,14 @@ class IReadFile;
 namespace video
 {
 class IImage;
+class ITexture;
 class IVideoDriver;
 class SMaterial;
 } // namespace video
 namespace gui
 {
 class IGUIEnvironment;
+class IGUIFont;
 }
 
 namespace scene
@@ -55,6 +57,8 @@ class IBillboardSceneNode;
 class ILightSceneNode;
 class IMeshSceneNode;
 class IDummyTransformationSceneNode;
+class ITextSceneNode;
+class IVolumeLightSceneNode;
 
 // The render passes a node registers for, in the order a frame draws them
 // (3, automatic, picks solid or transparent by the material).
@@ -299,6 +303,48 @@ public:
         const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f),
         video::SColor vertexColor = video::SColor(255, 255, 255, 255), s32 maxLOD = 5,
         E_TERRAIN_PATCH_SIZE patchSize = ETPS_17, s32 smoothFactor = 0, bool addAlsoIfHeightmapEmpty = false) = 0;
+
+    // Text drawn with the font at the node's projected point, under parent
+    // (the root when null); null without a font.
+    virtual ITextSceneNode* addTextSceneNode(gui::IGUIFont* font, const wchar_t* text,
+                                             video::SColor color = video::SColor(100, 255, 255, 255),
+                                             ISceneNode* parent = nullptr,
+                                             const core::vector3df& position = core::vector3df(0, 0, 0),
+                                             s32 id = -1) = 0;
+    // Text of camera-facing quads cut from a bitmap font's sprite bank;
+    // null without a font.
+    virtual ITextSceneNode* addBillboardTextSceneNode(
+        gui::IGUIFont* font, const wchar_t* text, ISceneNode* parent = nullptr,
+        const core::dimension2d<f32>& size = core::dimension2d<f32>(10.0f, 10.0f),
+        const core::vector3df& position = core::vector3df(0, 0, 0), s32 id = -1,
+        video::SColor colorTop = video::SColor(0xFFFFFFFFu), video::SColor colorBottom = video::SColor(0xFFFFFFFFu)) = 0;
+    // A textured cube around the camera under parent (the root when null);
+    // any texture may be null.
+    virtual ISceneNode* addSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom, video::ITexture* left,
+                                           video::ITexture* right, video::ITexture* front, video::ITexture* back,
+                                           ISceneNode* parent = nullptr, s32 id = -1) = 0;
+    // A textured dome around the camera (see CSkyDomeSceneNode) under
+    // parent (the root when null).
+    virtual ISceneNode* addSkyDomeSceneNode(video::ITexture* texture, u32 horiRes, u32 vertRes,
+                                            f64 texturePercentage, f64 spherePercentage,
+                                            ISceneNode* parent = nullptr, s32 id = -1) = 0;
+    // The mesh as water moving in waves under parent (the root when null);
+    // null without a mesh. Rotation in radians.
+    virtual IMeshSceneNode* addWaterSurfaceSceneNode(IMesh* mesh, f32 waveHeight = 2.0f, f32 waveSpeed = 300.0f,
+                                                     f32 waveLength = 10.0f, ISceneNode* parent = nullptr,
+                                                     s32 id = -1,
+                                                     const core::vector3df& position = core::vector3df(0, 0, 0),
+                                                     const core::vector3df& rotation = core::vector3df(0, 0, 0),
+                                                     const core::vector3df& scale = core::vector3df(1.0f, 1.0f,
+                                                                                                    1.0f)) = 0;
+    // A faked beam of light under parent (the root when null); rotation in
+    // radians.
+    virtual IVolumeLightSceneNode* addVolumeLightSceneNode(
+        ISceneNode* parent = nullptr, s32 id = -1, u32 subdivU = 32, u32 subdivV = 32,
+        video::SColor foot = video::SColor(51, 0, 230, 180), video::SColor tail = video::SColor(0, 0, 0, 0),
+        const core::vector3df& position = core::vector3df(0, 0, 0),
+        const core::vector3df& rotation = core::vector3df(0, 0, 0),
+        const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) = 0;
 };
 
 } // namespace scene
