@@ -5,22 +5,28 @@
 // device's scene manager from a camera node, under a clear colour, filled
 // rectangles and a textured image drawn by the driver, with the GUI on top (a
 // bordered text in the built-in font, a fade in from black over the first
-// second, a window with an image and a button that opens a modal message box,
-// an edit box, a spin box, a menu bar whose items print their command numbers
-// and a tool bar of image buttons), until the window is closed. A click goes
-// to the GUI first; one the GUI does not take picks the scene node under it
-// and says which. When ROOKMERE_SCREENSHOT names a file, it draws frames until
-// the fade is over, writes the last one there as PNG and exits.
+// second, a window with an image, a button that opens a modal message box, a
+// combo box, a check box and a scrolling list box, an edit box, a spin box,
+// a menu bar whose items print their command numbers (its "Open..." opens a
+// file open dialog; the file chosen there is printed), a tool bar of image
+// buttons and a tab control whose second page holds a table that a header
+// click sorts), until the window is closed. A click goes to the GUI first;
+// one the GUI does not take picks the scene node under it and says which.
+// When ROOKMERE_SCREENSHOT names a file, it draws frames until the fade is
+// over, writes the last one there as PNG and exits.
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
 #include "gui/CGUIMessageBox.h"
 #include "gui/EGUIEventTypes.h"
 #include "gui/IGUIButton.h"
+#include "gui/IGUICheckBox.h"
+#include "gui/IGUIComboBox.h"
 #include "gui/IGUIContextMenu.h"
 #include "gui/IGUIEditBox.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
+#include "gui/IGUIListBox.h"
 #include "gui/IGUISpinBox.h"
 #include "gui/IGUIStaticText.h"
 #include "gui/IGUIToolBar.h"
@@ -44,6 +50,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 using namespace duz;
 
@@ -300,18 +307,35 @@ public:
                          static_cast<double>(static_cast<gui::IGUISpinBox*>(e.Caller)->getValue()));
         if (e.EventType == gui::EditBoxReturn && e.Caller)
             std::fprintf(stderr, "edit box return: %ls\n", e.Caller->getText());
+        if (e.EventType == gui::CheckBoxToggled)
+            std::fprintf(stderr, "check box %s\n",
+                         static_cast<gui::IGUICheckBox*>(e.Caller)->isChecked() ? "checked" : "cleared");
+        if (e.EventType == gui::ListSelectionChanged && e.Caller->getType() == gui::EGUIET_LIST_BOX)
+            std::fprintf(stderr, "list box item %d chosen\n", static_cast<gui::IGUIListBox*>(e.Caller)->getSelected());
+        if (e.EventType == gui::ComboSelectionChanged)
+            std::fprintf(stderr, "combo box item %d chosen\n",
+                         static_cast<gui::IGUIComboBox*>(e.Caller)->getSelected());
         return false;
     }
 };
 
-// A window with a button that opens a message box, and the test image.
+// A window with a button that opens a message box, the test image, and a
+// combo box, a check box and a scrolling list box that say what they are
+// told.
 void buildTestWindow(gui::IGUIEnvironment* gui, video::ITexture* texture)
 {
-    gui::IGUIWindow* window = gui->addWindow(core::rect<s32>(290, 180, 470, 300), false, L"Test window");
+    gui::IGUIWindow* window = gui->addWindow(core::rect<s32>(290, 100, 470, 316), false, L"Test window");
     gui->addButton(core::rect<s32>(10, 40, 100, 70), window, kOpenBoxButton, L"Open box",
                    L"Opens a message box");
     if (texture)
         gui->addImage(texture, core::position2d<s32>(110, 30), true, window);
+    gui::IGUIComboBox* combo = gui->addComboBox(core::rect<s32>(10, 76, 100, 96), window);
+    for (const wchar_t* item : {L"Red", L"Green", L"Blue"})
+        combo->addItem(item);
+    gui->addCheckBox(false, core::rect<s32>(10, 100, 170, 118), window, -1, L"Check box");
+    gui::IGUIListBox* list = gui->addListBox(core::rect<s32>(10, 122, 170, 206), window, -1, true);
+    for (const wchar_t* item : {L"One", L"Two", L"Three", L"Four", L"Five", L"Six", L"Seven", L"Eight"})
+        list->addItem(item);
 }
 
 // An edit box to click into and type in, and a spin box stepping by 0.5

@@ -84,6 +84,26 @@ public:
     }
     duz::gui::IGUIContextMenu* addMenu(duz::gui::IGUIElement*, duz::s32) override { return nullptr; }
     duz::gui::IGUIToolBar* addToolBar(duz::gui::IGUIElement*, duz::s32) override { return nullptr; }
+    duz::gui::IGUIScrollBar* addScrollBar(bool, const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*,
+                                          duz::s32) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUICheckBox* addCheckBox(bool, const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, duz::s32,
+                                        const wchar_t*) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUIListBox* addListBox(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, duz::s32,
+                                      bool) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUIComboBox* addComboBox(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*,
+                                        duz::s32) override
+    {
+        return nullptr;
+    }
     duz::gui::IGUIElementFactory* getDefaultGUIElementFactory() const override { return nullptr; }
     void registerGUIElementFactory(duz::gui::IGUIElementFactory*) override {}
     duz::u32 getRegisteredGUIElementFactoryCount() const override { return 0; }

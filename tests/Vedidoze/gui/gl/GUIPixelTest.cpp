@@ -7,7 +7,9 @@
 #include "device/CDuzFactory.h"
 #include "gui/IGUIButton.h"
 #include "gui/IGUIEnvironment.h"
+#include "gui/IGUIFont.h"
 #include "gui/IGUIInOutFader.h"
+#include "gui/IGUIListBox.h"
 #include "gui/IGUISkin.h"
 #include "gui/IGUIStaticText.h"
 #include "gui/IGUISpriteBank.h"
@@ -355,3 +357,38 @@ TEST_F(GUIPixelTest, AButtonReleasedAndHeldAndAWindowsTitleBar)
 }
 
 } // namespace
+
+TEST_F(GUIPixelTest, AScrolledListBoxShowsItsLastRowsBesideTheBar)
+{
+    gui::IGUISkin* skin = Env->getSkin();
+    ASSERT_NE(nullptr, skin);
+    skin->setColor(gui::EGDC_3D_HIGH_LIGHT, video::SColor::fromA8R8G8B8(0xFFFFFFFF));
+    skin->setColor(gui::EGDC_HIGH_LIGHT, video::SColor::fromA8R8G8B8(0xFFFF0000));
+    skin->setColor(gui::EGDC_SCROLLBAR, video::SColor::fromA8R8G8B8(0xFF00FF00));
+    const s32 strip = skin->getSize(gui::EGDS_SCROLLBAR_SIZE);
+    const s32 row = skin->getFont()->getDimension(L"A").Height + 4;
+
+    gui::IGUIListBox* list = Env->addListBox(core::rect<s32>(100, 50, 300, 120), nullptr, -1, true);
+    for (int i = 0; i < 10; ++i)
+        list->addItem(L"i");
+    list->setSelected(9);
+    drawGUIFrame(video::SColor::fromA8R8G8B8(0xFF0000FF), 0);
+
+    // The selected last row ends at the bottom edge, left of the bar.
+    const s32 barLeft = 300 - strip;
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(barLeft - 4, 118), 255, 0, 0));
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(barLeft - 4, 120 - row + 1), 255, 0, 0));
+    // The row above it shows the white background.
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(barLeft - 4, 120 - row - 2), 255, 255, 255));
+    // The bar's track, just below its up button, with the thumb at the end.
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(barLeft + strip / 2, 50 + strip + 2), 0, 255, 0));
+    EXPECT_FALSE(nearGUIColour(guiPixelAt(barLeft + strip / 2, 120 - strip - strip / 2), 0, 255, 0));
+    // Outside the list the clear colour stays.
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(150, 125), 0, 0, 255));
+
+    // Back at the top, the first row is the highlighted one.
+    list->setSelected(0);
+    drawGUIFrame(video::SColor::fromA8R8G8B8(0xFF0000FF), 0);
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(barLeft - 4, 52), 255, 0, 0));
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(barLeft - 4, 50 + row + 2), 255, 255, 255));
+}

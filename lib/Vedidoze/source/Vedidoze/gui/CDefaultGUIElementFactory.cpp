@@ -1,11 +1,15 @@
 #include "gui/CDefaultGUIElementFactory.h"
 
 #include "gui/IGUIButton.h"
+#include "gui/IGUICheckBox.h"
+#include "gui/IGUIComboBox.h"
 #include "gui/IGUIContextMenu.h"
 #include "gui/IGUIEditBox.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
+#include "gui/IGUIListBox.h"
+#include "gui/IGUIScrollBar.h"
 #include "gui/IGUISpinBox.h"
 #include "gui/IGUIStaticText.h"
 #include "gui/IGUIToolBar.h"
@@ -47,6 +51,14 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addMenu(parent, -1);
     case EGUIET_TOOL_BAR:
         return Environment->addToolBar(parent, -1);
+    case EGUIET_SCROLL_BAR:
+        return Environment->addScrollBar(false, area, parent, -1);
+    case EGUIET_CHECK_BOX:
+        return Environment->addCheckBox(false, area, parent, -1, nullptr);
+    case EGUIET_LIST_BOX:
+        return Environment->addListBox(area, parent, -1, false);
+    case EGUIET_COMBO_BOX:
+        return Environment->addComboBox(area, parent, -1);
     default:
         // The other types come with their elements.
         return nullptr;

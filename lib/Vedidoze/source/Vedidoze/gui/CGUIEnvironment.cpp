@@ -4,14 +4,18 @@
 #include "gui/BuiltInFont.h"
 #include "gui/CDefaultGUIElementFactory.h"
 #include "gui/CGUIButton.h"
+#include "gui/CGUICheckBox.h"
+#include "gui/CGUIComboBox.h"
 #include "gui/CGUIContextMenu.h"
 #include "gui/CGUIEditBox.h"
 #include "gui/CGUIFont.h"
 #include "gui/CGUIImage.h"
 #include "gui/CGUIInOutFader.h"
+#include "gui/CGUIListBox.h"
 #include "gui/CGUIMenu.h"
 #include "gui/CGUIMessageBox.h"
 #include "gui/CGUIModalScreen.h"
+#include "gui/CGUIScrollBar.h"
 #include "gui/CGUISkin.h"
 #include "gui/CGUISpinBox.h"
 #include "gui/CGUISpriteBank.h"
@@ -788,6 +792,43 @@ IGUIToolBar* CGUIEnvironment::addToolBar(IGUIElement* parent, s32 id)
     CGUIToolBar* bar = DUZ_NEW CGUIToolBar(this, parent ? parent : this, id, core::rect<s32>(0, 0, 10, 10));
     bar->drop();
     return bar;
+}
+
+IGUIScrollBar* CGUIEnvironment::addScrollBar(bool horizontal, const core::rect<s32>& rectangle, IGUIElement* parent,
+                                             s32 id)
+{
+    CGUIScrollBar* bar = DUZ_NEW CGUIScrollBar(horizontal, this, parent ? parent : this, id, rectangle, false);
+    bar->drop();
+    return bar;
+}
+
+IGUICheckBox* CGUIEnvironment::addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent,
+                                           s32 id, const wchar_t* text)
+{
+    CGUICheckBox* box = DUZ_NEW CGUICheckBox(checked, this, parent ? parent : this, id, rectangle);
+    if (text)
+        box->setText(text);
+    box->drop();
+    return box;
+}
+
+IGUIListBox* CGUIEnvironment::addListBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                         bool drawBackground)
+{
+    CGUIListBox* list = DUZ_NEW CGUIListBox(this, parent ? parent : this, id, rectangle, true, drawBackground, false);
+    if (CurrentSkin && CurrentSkin->getSpriteBank())
+        list->setSpriteBank(CurrentSkin->getSpriteBank());
+    else if (BuiltInFont && BuiltInFont->getType() == EGFT_BITMAP)
+        list->setSpriteBank(static_cast<IGUIFontBitmap*>(BuiltInFont)->getSpriteBank());
+    list->drop();
+    return list;
+}
+
+IGUIComboBox* CGUIEnvironment::addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id)
+{
+    CGUIComboBox* box = DUZ_NEW CGUIComboBox(this, parent ? parent : this, id, rectangle);
+    box->drop();
+    return box;
 }
 
 IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fs, video::IVideoDriver* driver, IOSOperator* op)

@@ -73,6 +73,14 @@ public:
     IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) override;
 
+    IGUIScrollBar* addScrollBar(bool horizontal, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                s32 id = -1) override;
+    IGUICheckBox* addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                              s32 id = -1, const wchar_t* text = nullptr) override;
+    IGUIListBox* addListBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                            bool drawBackground = false) override;
+    IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
+
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
     void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) override;
     u32 getRegisteredGUIElementFactoryCount() const override { return GUIElementFactoryList.size(); }

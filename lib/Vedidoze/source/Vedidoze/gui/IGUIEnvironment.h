@@ -26,6 +26,8 @@ namespace gui
 {
 
 class IGUIButton;
+class IGUICheckBox;
+class IGUIComboBox;
 class IGUIContextMenu;
 class IGUIEditBox;
 class IGUIElement;
@@ -33,6 +35,8 @@ class IGUIElementFactory;
 class IGUIFont;
 class IGUIImage;
 class IGUIInOutFader;
+class IGUIListBox;
+class IGUIScrollBar;
 class IGUISpinBox;
 class IGUISpriteBank;
 class IGUIStaticText;
@@ -135,6 +139,18 @@ public:
     virtual IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) = 0;
     // A tool bar across parent, below the full-width bars there.
     virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+
+    // A scroll bar from 0 to 100, clipped.
+    virtual IGUIScrollBar* addScrollBar(bool horizontal, const core::rect<s32>& rectangle,
+                                        IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    // A check box; its caption is set when given.
+    virtual IGUICheckBox* addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                      s32 id = -1, const wchar_t* text = nullptr) = 0;
+    // A list box with the skin's icons (else the built-in font's).
+    virtual IGUIListBox* addListBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                    bool drawBackground = false) = 0;
+    virtual IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                      s32 id = -1) = 0;
 
     // Factory 0 is the environment's own.
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
