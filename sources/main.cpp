@@ -29,6 +29,8 @@
 #include "gui/IGUIListBox.h"
 #include "gui/IGUISpinBox.h"
 #include "gui/IGUIStaticText.h"
+#include "gui/IGUITabControl.h"
+#include "gui/IGUITable.h"
 #include "gui/IGUIToolBar.h"
 #include "gui/IGUIWindow.h"
 #include "io/IReadFile.h"
@@ -312,6 +314,8 @@ public:
                          static_cast<gui::IGUICheckBox*>(e.Caller)->isChecked() ? "checked" : "cleared");
         if (e.EventType == gui::ListSelectionChanged && e.Caller->getType() == gui::EGUIET_LIST_BOX)
             std::fprintf(stderr, "list box item %d chosen\n", static_cast<gui::IGUIListBox*>(e.Caller)->getSelected());
+        if (e.EventType == gui::TableColumnChanged)
+            std::fprintf(stderr, "table ordered by column %d\n", static_cast<gui::IGUITable*>(e.Caller)->getActiveColumn());
         if (e.EventType == gui::ComboSelectionChanged)
             std::fprintf(stderr, "combo box item %d chosen\n",
                          static_cast<gui::IGUIComboBox*>(e.Caller)->getSelected());
@@ -395,6 +399,29 @@ void buildTestMenus(gui::IGUIEnvironment* gui, video::IVideoDriver* driver)
                          false, true);
 }
 
+// A tab control whose second page holds a table that a click on a column's
+// header sorts.
+void buildTestTabs(gui::IGUIEnvironment* gui)
+{
+    gui::IGUITabControl* tabs = gui->addTabControl(core::rect<s32>(10, 170, 240, 286), nullptr, true, true);
+    gui::IGUITab* info = tabs->addTab(L"Info");
+    gui->addStaticText(L"The table is on the next page.", core::rect<s32>(10, 10, 200, 40), false, true, info);
+    gui::IGUITab* page = tabs->addTab(L"Table");
+    gui::IGUITable* table = gui->addTable(core::rect<s32>(5, 5, 222, 80), page, -1, true);
+    table->addColumn(L"Name");
+    table->addColumn(L"Size");
+    table->setColumnOrdering(0, gui::EGCO_FLIP_ASCENDING_DESCENDING);
+    table->setColumnOrdering(1, gui::EGCO_FLIP_ASCENDING_DESCENDING);
+    const wchar_t* rows[4][2] = {{L"Pear", L"3"}, {L"Apple", L"12"}, {L"Plum", L"1"}, {L"Fig", L"7"}};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        table->addRow(i);
+        table->setCellText(i, 0, rows[i][0]);
+        table->setCellText(i, 1, rows[i][1]);
+    }
+    tabs->setActiveTab(1);
+}
+
 bool writeScreenshot(video::IVideoDriver* driver, const char* path)
 {
     video::IImage* shot = driver->createScreenShot();
@@ -439,6 +466,7 @@ int runDevice()
         buildTestWindow(gui, texture);
         buildTestFields(gui);
         buildTestMenus(gui, driver);
+        buildTestTabs(gui);
         gui::IGUIStaticText* text = gui->addStaticText(L"Rookmere test frame: GUI text in the built-in font",
                                                        core::rect<s32>(40, 290, 200, 316), true, true, nullptr, -1,
                                                        true);

@@ -104,6 +104,19 @@ public:
     {
         return nullptr;
     }
+    duz::gui::IGUITable* addTable(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, duz::s32, bool) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUITabControl* addTabControl(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, bool, bool,
+                                            duz::s32) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUITab* addTab(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, duz::s32) override
+    {
+        return nullptr;
+    }
     duz::gui::IGUIElementFactory* getDefaultGUIElementFactory() const override { return nullptr; }
     void registerGUIElementFactory(duz::gui::IGUIElementFactory*) override {}
     duz::u32 getRegisteredGUIElementFactoryCount() const override { return 0; }

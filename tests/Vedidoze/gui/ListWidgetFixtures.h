@@ -32,6 +32,19 @@ public:
                        ") from " + std::to_string(start) + " at " + std::to_string(now) + (loop ? " loop" : ""));
     }
 
+    void draw3DTabButton(IGUIElement*, bool active, const core::rect<s32>& r, const core::rect<s32>*,
+                         EGUI_ALIGNMENT alignment) override
+    {
+        Out->push_back(std::string("tab ") + (active ? "active " : "") + testsupport::guiRectText(r) +
+                       (alignment == EGUIA_UPPERLEFT ? " top" : " bottom"));
+    }
+    void draw3DTabBody(IGUIElement*, bool border, bool background, const core::rect<s32>& r, const core::rect<s32>*,
+                       s32 tabHeight, EGUI_ALIGNMENT) override
+    {
+        Out->push_back(std::string("body ") + (border ? "border " : "") + (background ? "filled " : "") +
+                       testsupport::guiRectText(r) + " " + std::to_string(tabHeight));
+    }
+
 private:
     std::vector<std::string>* Out;
 };

@@ -12,6 +12,8 @@
 #include "gui/IGUIScrollBar.h"
 #include "gui/IGUISpinBox.h"
 #include "gui/IGUIStaticText.h"
+#include "gui/IGUITabControl.h"
+#include "gui/IGUITable.h"
 #include "gui/IGUIToolBar.h"
 #include "gui/IGUIWindow.h"
 
@@ -59,6 +61,12 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addListBox(area, parent, -1, false);
     case EGUIET_COMBO_BOX:
         return Environment->addComboBox(area, parent, -1);
+    case EGUIET_TAB:
+        return Environment->addTab(area, parent, -1);
+    case EGUIET_TAB_CONTROL:
+        return Environment->addTabControl(area, parent, false, true, -1);
+    case EGUIET_TABLE:
+        return Environment->addTable(area, parent, -1, false);
     default:
         // The other types come with their elements.
         return nullptr;

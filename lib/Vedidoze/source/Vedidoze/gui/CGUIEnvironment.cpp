@@ -20,6 +20,8 @@
 #include "gui/CGUISpinBox.h"
 #include "gui/CGUISpriteBank.h"
 #include "gui/CGUIStaticText.h"
+#include "gui/CGUITabControl.h"
+#include "gui/CGUITable.h"
 #include "gui/CGUIToolBar.h"
 #include "gui/CGUIWindow.h"
 #include "gui/EGUIEventTypes.h"
@@ -829,6 +831,30 @@ IGUIComboBox* CGUIEnvironment::addComboBox(const core::rect<s32>& rectangle, IGU
     CGUIComboBox* box = DUZ_NEW CGUIComboBox(this, parent ? parent : this, id, rectangle);
     box->drop();
     return box;
+}
+
+IGUITable* CGUIEnvironment::addTable(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                     bool drawBackground)
+{
+    CGUITable* table = DUZ_NEW CGUITable(this, parent ? parent : this, id, rectangle, true, drawBackground, false);
+    table->drop();
+    return table;
+}
+
+IGUITabControl* CGUIEnvironment::addTabControl(const core::rect<s32>& rectangle, IGUIElement* parent,
+                                               bool fillBackground, bool border, s32 id)
+{
+    CGUITabControl* control =
+        DUZ_NEW CGUITabControl(this, parent ? parent : this, rectangle, fillBackground, border, id);
+    control->drop();
+    return control;
+}
+
+IGUITab* CGUIEnvironment::addTab(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id)
+{
+    CGUITab* tab = DUZ_NEW CGUITab(-1, this, parent ? parent : this, rectangle, id);
+    tab->drop();
+    return tab;
 }
 
 IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fs, video::IVideoDriver* driver, IOSOperator* op)

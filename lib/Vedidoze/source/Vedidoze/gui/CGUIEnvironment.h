@@ -81,6 +81,12 @@ public:
                             bool drawBackground = false) override;
     IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
 
+    IGUITable* addTable(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                        bool drawBackground = false) override;
+    IGUITabControl* addTabControl(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                  bool fillBackground = false, bool border = true, s32 id = -1) override;
+    IGUITab* addTab(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
+
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
     void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) override;
     u32 getRegisteredGUIElementFactoryCount() const override { return GUIElementFactoryList.size(); }

@@ -40,6 +40,9 @@ class IGUIScrollBar;
 class IGUISpinBox;
 class IGUISpriteBank;
 class IGUIStaticText;
+class IGUITab;
+class IGUITabControl;
+class IGUITable;
 class IGUIToolBar;
 class IGUIWindow;
 
@@ -151,6 +154,14 @@ public:
                                     bool drawBackground = false) = 0;
     virtual IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
                                       s32 id = -1) = 0;
+
+    // A table with no columns; rows are clipped.
+    virtual IGUITable* addTable(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                bool drawBackground = false) = 0;
+    virtual IGUITabControl* addTabControl(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                          bool fillBackground = false, bool border = true, s32 id = -1) = 0;
+    // A page not yet placed in a control.
+    virtual IGUITab* addTab(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
 
     // Factory 0 is the environment's own.
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
