@@ -52,29 +52,41 @@ protected:
 
 TEST_F(ListBoxTest, ClicksSendChangedOrRepeatedWithinFiveHundredMilliseconds)
 {
-    CGUIListBox* l = list(5);
-    EXPECT_EQ(14, l->getItemHeight());
-    const struct
+    // Raw press and release, and clicks as the device posts them: a move to
+    // the point before the release, which (with the button held) already
+    // selects the row silently.
+    for (bool device : {false, true})
     {
-        u32 time;
-        s32 row;
-        const char* event;
-    } clicks[] = {
-        {1000, 2, "ListSelectionChanged lb"},
-        {1300, 2, "ListSelectionRepeated lb"},
-        {1400, 3, "ListSelectionChanged lb"},
-        {1900, 3, "ListSelectionChanged lb"},
-    };
-    for (const auto& c : clicks)
-    {
-        SCOPED_TRACE(c.time);
-        os::Timer::setTime(c.time);
-        // Press and release without a move between: a move with the button
-        // held would select (and refresh the time) on its own.
-        post(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN, 50, rowY(c.row)));
-        post(mouseEvent(EMIE_LMOUSE_LEFT_UP, 50, rowY(c.row)));
-        EXPECT_EQ(c.row, l->getSelected());
-        EXPECT_EQ(Lines{c.event}, listEvents());
+        SCOPED_TRACE(device ? "device" : "raw");
+        Env->clear();
+        CGUIListBox* l = list(5);
+        EXPECT_EQ(14, l->getItemHeight());
+        const struct
+        {
+            u32 time;
+            s32 row;
+            const char* event;
+        } clicks[] = {
+            {1000, 2, "ListSelectionChanged lb"},
+            {1300, 2, "ListSelectionRepeated lb"},
+            {1400, 3, "ListSelectionChanged lb"},
+            {1900, 3, "ListSelectionChanged lb"},
+            {2000, 3, "ListSelectionRepeated lb"},
+        };
+        for (const auto& c : clicks)
+        {
+            SCOPED_TRACE(c.time);
+            os::Timer::setTime(c.time);
+            if (device)
+                post(testsupport::guiClick(50, rowY(c.row)));
+            else
+            {
+                post(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN, 50, rowY(c.row)));
+                post(mouseEvent(EMIE_LMOUSE_LEFT_UP, 50, rowY(c.row)));
+            }
+            EXPECT_EQ(c.row, l->getSelected());
+            EXPECT_EQ(Lines{c.event}, listEvents());
+        }
     }
 }
 

@@ -6,9 +6,11 @@
 #include "gui/IGUIContextMenu.h"
 #include "gui/IGUIEditBox.h"
 #include "gui/IGUIEnvironment.h"
+#include "gui/IGUIFileOpenDialog.h"
 #include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
 #include "gui/IGUIListBox.h"
+#include "gui/IGUIMeshViewer.h"
 #include "gui/IGUIScrollBar.h"
 #include "gui/IGUISpinBox.h"
 #include "gui/IGUIStaticText.h"
@@ -67,6 +69,10 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addTabControl(area, parent, false, true, -1);
     case EGUIET_TABLE:
         return Environment->addTable(area, parent, -1, false);
+    case EGUIET_MESH_VIEWER:
+        return Environment->addMeshViewer(area, parent, -1, nullptr);
+    case EGUIET_FILE_OPEN_DIALOG:
+        return Environment->addFileOpenDialog(nullptr, true, parent, -1);
     default:
         // The other types come with their elements.
         return nullptr;

@@ -8,11 +8,13 @@
 #include "gui/CGUIComboBox.h"
 #include "gui/CGUIContextMenu.h"
 #include "gui/CGUIEditBox.h"
+#include "gui/CGUIFileOpenDialog.h"
 #include "gui/CGUIFont.h"
 #include "gui/CGUIImage.h"
 #include "gui/CGUIInOutFader.h"
 #include "gui/CGUIListBox.h"
 #include "gui/CGUIMenu.h"
+#include "gui/CGUIMeshViewer.h"
 #include "gui/CGUIMessageBox.h"
 #include "gui/CGUIModalScreen.h"
 #include "gui/CGUIScrollBar.h"
@@ -855,6 +857,31 @@ IGUITab* CGUIEnvironment::addTab(const core::rect<s32>& rectangle, IGUIElement* 
     CGUITab* tab = DUZ_NEW CGUITab(-1, this, parent ? parent : this, rectangle, id);
     tab->drop();
     return tab;
+}
+
+IGUIMeshViewer* CGUIEnvironment::addMeshViewer(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                               const wchar_t* text)
+{
+    CGUIMeshViewer* viewer = DUZ_NEW CGUIMeshViewer(this, parent ? parent : this, id, rectangle);
+    if (text)
+        viewer->setText(text);
+    viewer->drop();
+    return viewer;
+}
+
+IGUIFileOpenDialog* CGUIEnvironment::addFileOpenDialog(const wchar_t* title, bool modal, IGUIElement* parent,
+                                                       s32 id)
+{
+    parent = parent ? parent : this;
+    if (modal)
+    {
+        // The parent's child list keeps the screen.
+        parent = DUZ_NEW CGUIModalScreen(this, parent, -1);
+        parent->drop();
+    }
+    CGUIFileOpenDialog* dialog = DUZ_NEW CGUIFileOpenDialog(title, this, parent, id);
+    dialog->drop();
+    return dialog;
 }
 
 IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fs, video::IVideoDriver* driver, IOSOperator* op)

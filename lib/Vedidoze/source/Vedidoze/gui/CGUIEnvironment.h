@@ -87,6 +87,26 @@ public:
                                   bool fillBackground = false, bool border = true, s32 id = -1) override;
     IGUITab* addTab(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
 
+    IGUIMeshViewer* addMeshViewer(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                  const wchar_t* text = nullptr) override;
+    IGUIFileOpenDialog* addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
+                                          IGUIElement* parent = nullptr, s32 id = -1) override;
+
+    bool saveGUI(const c8* filename, IGUIElement* start = nullptr) override;
+    bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) override;
+    bool loadGUI(const c8* filename, IGUIElement* parent = nullptr) override;
+    bool loadGUI(io::IReadFile* file, IGUIElement* parent = nullptr) override;
+    void writeGUIElement(io::IXMLWriter* writer, IGUIElement* element) override;
+    void readGUIElement(io::IXMLReader* reader, IGUIElement* parent) override;
+
+    // The environment's own attributes: the skin's type and the skin's
+    // attributes. Reading them also sizes the root to the screen.
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+
+    // Elements nested deeper in a GUI file are read one level up.
+    static const u32 MaxGUIFileDepth = 128;
+
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
     void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) override;
     u32 getRegisteredGUIElementFactoryCount() const override { return GUIElementFactoryList.size(); }
@@ -147,6 +167,9 @@ private:
     // Takes a bank out of the cache and drops it: a font that failed to
     // load must not keep its name's bank.
     void removeSpriteBank(IGUISpriteBank* bank);
+    // Reads the element at the reader's node under parent; elements with no
+    // enclosing element of their own go under home.
+    void readGUIElementInto(io::IXMLReader* reader, IGUIElement* parent, IGUIElement* home, u32 depth);
 
     SToolTip ToolTip;
     core::array<IGUIElementFactory*> GUIElementFactoryList;
@@ -162,6 +185,8 @@ private:
     io::IFileSystem* FileSystem;
     IEventReceiver* UserReceiver;
     IOSOperator* Operator;
+    // Set while saving when the attribute container's writes failed.
+    bool GUIFileWriteFailed = false;
 };
 
 // A new environment with one reference for the caller.

@@ -326,10 +326,11 @@ void CGUIListBox::sendListEvent(s32 type)
     Parent->OnEvent(e);
 }
 
-void CGUIListBox::selectNew(s32 ypos, bool onlyHover)
+void CGUIListBox::selectNew(s32 ypos, bool onlyHover, bool release)
 {
     const u32 now = os::Timer::getTime();
-    const s32 old = Selected;
+    const s32 old = release ? PressSelected : Selected;
+    const u32 lastTime = release ? PressSelectTime : LastSelectTime;
     if (ItemHeight != 0)
         Selected = (ypos - AbsoluteRect.UpperLeftCorner.Y - 1 + (ScrollBar ? ScrollBar->getPos() : 0)) / ItemHeight;
 
@@ -343,7 +344,7 @@ void CGUIListBox::selectNew(s32 ypos, bool onlyHover)
     recalculateScrollPos();
 
     if (Parent && !onlyHover)
-        sendListEvent(Selected == old && now < LastSelectTime + 500 ? ListSelectionRepeated : ListSelectionChanged);
+        sendListEvent(Selected == old && now < lastTime + 500 ? ListSelectionRepeated : ListSelectionChanged);
     LastSelectTime = now;
 }
 
@@ -466,12 +467,19 @@ bool CGUIListBox::OnEvent(const SEvent& event)
         {
         case EMIE_LMOUSE_PRESSED_DOWN:
             MouseHeld = true;
+            PressSelected = Selected;
+            PressSelectTime = LastSelectTime;
             return true;
         case EMIE_LMOUSE_LEFT_UP:
+        {
+            // Without a press on the list the release compares with what
+            // is selected now.
+            const bool pressed = MouseHeld;
             MouseHeld = false;
             if (isPointInside(p))
-                selectNew(p.Y, false);
+                selectNew(p.Y, false, pressed);
             return true;
+        }
         case EMIE_MOUSE_MOVED:
             if ((MouseHeld || MoveOverSelect) && isPointInside(p))
             {

@@ -82,7 +82,10 @@ private:
     void recalculateItemHeight();
     void recalculateItemWidth(s32 icon);
     void recalculateScrollPos();
-    void selectNew(s32 ypos, bool onlyHover = false);
+    // A release compares with the selection and time the press found: the
+    // move the device posts before every release has already selected the
+    // row silently.
+    void selectNew(s32 ypos, bool onlyHover = false, bool release = false);
     // Type-ahead: the typed character extends or restarts the search.
     void searchFor(wchar_t character);
     void sendListEvent(s32 type);
@@ -106,6 +109,8 @@ private:
     bool AutoScroll;
     core::stringw SearchText;
     u32 LastSearchKeyTime;
+    s32 PressSelected = -1;
+    u32 PressSelectTime = 0;
 };
 
 } // namespace gui

@@ -15,6 +15,12 @@ class IOSOperator;
 namespace io
 {
 class IFileSystem;
+class IReadFile;
+class IWriteFile;
+class IXMLWriter;
+template <class char_type, class super_class>
+class IDuzXMLReader;
+typedef IDuzXMLReader<wchar_t, IReferenceCounted> IXMLReader;
 }
 namespace video
 {
@@ -25,6 +31,12 @@ class IVideoDriver;
 namespace gui
 {
 
+// The names of a GUI file's XML elements: the environment, an element, and
+// an element's type attribute.
+extern const wchar_t* const DUZ_XML_FORMAT_GUI_ENV;
+extern const wchar_t* const DUZ_XML_FORMAT_GUI_ELEMENT;
+extern const wchar_t* const DUZ_XML_FORMAT_GUI_ELEMENT_ATTR_TYPE;
+
 class IGUIButton;
 class IGUICheckBox;
 class IGUIComboBox;
@@ -32,10 +44,12 @@ class IGUIContextMenu;
 class IGUIEditBox;
 class IGUIElement;
 class IGUIElementFactory;
+class IGUIFileOpenDialog;
 class IGUIFont;
 class IGUIImage;
 class IGUIInOutFader;
 class IGUIListBox;
+class IGUIMeshViewer;
 class IGUIScrollBar;
 class IGUISpinBox;
 class IGUISpriteBank;
@@ -162,6 +176,25 @@ public:
                                           bool fillBackground = false, bool border = true, s32 id = -1) = 0;
     // A page not yet placed in a control.
     virtual IGUITab* addTab(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+
+    // A viewer of an animated mesh; its text is set when given.
+    virtual IGUIMeshViewer* addMeshViewer(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                          s32 id = -1, const wchar_t* text = nullptr) = 0;
+    // A file open dialog centred in parent; a modal one lives in a new modal
+    // screen over parent.
+    virtual IGUIFileOpenDialog* addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                  IGUIElement* parent = nullptr, s32 id = -1) = 0;
+
+    // Writes the tree from start (the root for null) and the skin as XML;
+    // false when the file or the writes failed.
+    virtual bool saveGUI(const c8* filename, IGUIElement* start = nullptr) = 0;
+    virtual bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) = 0;
+    // Reads a GUI file; its top-level elements go under parent (the root for
+    // null). False when the file cannot be opened or is no XML.
+    virtual bool loadGUI(const c8* filename, IGUIElement* parent = nullptr) = 0;
+    virtual bool loadGUI(io::IReadFile* file, IGUIElement* parent = nullptr) = 0;
+    virtual void writeGUIElement(io::IXMLWriter* writer, IGUIElement* element) = 0;
+    virtual void readGUIElement(io::IXMLReader* reader, IGUIElement* parent) = 0;
 
     // Factory 0 is the environment's own.
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
