@@ -17,6 +17,7 @@
 #include "gui/IGUIStaticText.h"
 #include "gui/IGUIWindow.h"
 #include "io/CFileSystem.h"
+#include "io/IAttributes.h"
 #include "io/IReadFile.h"
 #include "io/IWriteFile.h"
 #include "support/CapturingLogger.h"
@@ -236,6 +237,19 @@ TEST_F(GUIFileTest, UnknownTypesAndElementsAreLoggedAndTheirChildrenPlaced)
     EXPECT_EQ(video::SColor::fromA8R8G8B8(0xFF000000), skin->getColor(EGDC_WINDOW));
     ASSERT_NE(nullptr, holder->getElementFromId(41));
     ASSERT_NE(nullptr, holder->getElementFromId(42));
+}
+
+TEST_F(GUIFileTest, SkinSizesFromAFileStayOnTheScreen)
+{
+    GUIFileEnvironment b(Driver);
+    io::IAttributes* in = b.FileSystem->createEmptyAttributes();
+    b.Env->getSkin()->serializeAttributes(in);
+    in->setAttribute("ScrollBarSize", -2147483647 - 1);
+    in->setAttribute("ButtonHeight", 2147483647);
+    b.Env->getSkin()->deserializeAttributes(in);
+    EXPECT_EQ(0, b.Env->getSkin()->getSize(EGDS_SCROLLBAR_SIZE));
+    EXPECT_EQ(65536, b.Env->getSkin()->getSize(EGDS_BUTTON_HEIGHT));
+    in->drop();
 }
 
 TEST_F(GUIFileTest, FailuresAreReported)

@@ -77,6 +77,10 @@ TEST_F(TabControlTest, AddingPagesAndChoosingTheActiveOne)
 
     c->setTabHeight(-5);
     EXPECT_EQ(0, c->getTabHeight());
+    // A height from a file past any screen is cut, so the layout cannot
+    // overflow.
+    c->setTabHeight(0x7FFFFFFF);
+    EXPECT_EQ(CGUITabControl::MaxTabHeight, c->getTabHeight());
     c->setTabExtraWidth(-1);
     EXPECT_EQ(0, c->getTabExtraWidth());
 

@@ -43,7 +43,7 @@ public:
     bool isFocusHighlighted() const { return FocusHighlight; }
 
     // Items that a GUI file may add at most.
-    static const s32 MaxItemsFromFile = 100000;
+    static constexpr s32 MaxItemsFromFile = 100000;
 
 private:
     // Opens the list below the box, or closes the open one.

@@ -105,7 +105,7 @@ public:
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
     // Elements nested deeper in a GUI file are read one level up.
-    static const u32 MaxGUIFileDepth = 128;
+    static constexpr u32 MaxGUIFileDepth = 128;
 
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
     void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) override;

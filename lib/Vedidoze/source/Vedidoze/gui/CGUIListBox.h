@@ -62,7 +62,7 @@ public:
     IGUISpriteBank* getSpriteBank() const { return SpriteBank; }
 
     // Items that a GUI file may add at most.
-    static const s32 MaxItemsFromFile = 100000;
+    static constexpr s32 MaxItemsFromFile = 100000;
 
 private:
     struct ItemColorOverride

@@ -79,7 +79,8 @@ CGUITabControl::CGUITabControl(IGUIEnvironment* environment, IGUIElement* parent
     {
         bank = skin->getSpriteBank();
         symbol = skin->getColor(EGDC_WINDOW_SYMBOL);
-        TabHeight = skin->getSize(EGDS_BUTTON_HEIGHT) + 2;
+        const s32 buttonHeight = skin->getSize(EGDS_BUTTON_HEIGHT);
+        TabHeight = buttonHeight < 0 ? 2 : (buttonHeight > MaxTabHeight - 2 ? MaxTabHeight : buttonHeight + 2);
     }
 
     IGUIButton** buttons[2] = {&ScrollLeftButton, &ScrollRightButton};
@@ -221,7 +222,8 @@ bool CGUITabControl::setActiveTab(IGUIElement* tab)
 
 void CGUITabControl::setTabHeight(s32 height)
 {
-    TabHeight = height < 0 ? 0 : height;
+    // A height from a file beyond any screen would overflow the layout.
+    TabHeight = height < 0 ? 0 : (height > MaxTabHeight ? MaxTabHeight : height);
     ScrollButtonsWidth = TabHeight * 2;
     recalculateScrollBar();
 }

@@ -82,7 +82,9 @@ public:
     s32 getScrollButtonsWidth() const { return ScrollButtonsWidth; }
 
     // Pages that a GUI file may number at most.
-    static const s32 MaxPagesFromFile = 1000;
+    static constexpr s32 MaxPagesFromFile = 1000;
+    // The highest strip; taller ones are cut to it.
+    static constexpr s32 MaxTabHeight = 65536;
 
 private:
     // The caption width of an entry in the skin's default font; 0 without.

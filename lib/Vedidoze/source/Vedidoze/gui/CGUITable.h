@@ -82,7 +82,7 @@ public:
     s32 getResizingColumn() const { return ResizingColumn; }
 
     // Cells that a GUI file may hold at most.
-    static const s32 MaxCellsFromFile = 100000;
+    static constexpr s32 MaxCellsFromFile = 100000;
 
 private:
     struct Cell

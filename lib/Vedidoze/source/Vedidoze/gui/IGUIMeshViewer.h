@@ -11,7 +11,7 @@ class IAnimatedMesh;
 }
 namespace video
 {
-struct SMaterial;
+class SMaterial;
 }
 
 namespace gui
