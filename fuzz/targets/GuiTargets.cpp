@@ -36,7 +36,7 @@ unsigned walkGuiTree(duz::gui::IGUIElement* element, unsigned depth)
 {
     unsigned sum = static_cast<unsigned>(element->getType()) + depth;
     const duz::core::rect<duz::s32>& r = element->getAbsolutePosition();
-    sum += static_cast<unsigned>(r.UpperLeftCorner.X + r.LowerRightCorner.Y);
+    sum += static_cast<unsigned>(r.UpperLeftCorner.X) + static_cast<unsigned>(r.LowerRightCorner.Y);
     for (const wchar_t* p = element->getText(); p && *p; ++p)
         sum += static_cast<unsigned>(*p);
     for (duz::gui::IGUIElement* child : element->getChildren())
