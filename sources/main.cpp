@@ -24,6 +24,7 @@
 #include "gui/IGUIContextMenu.h"
 #include "gui/IGUIEditBox.h"
 #include "gui/IGUIEnvironment.h"
+#include "gui/IGUIFileOpenDialog.h"
 #include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
 #include "gui/IGUIListBox.h"
@@ -273,6 +274,8 @@ void drawFrame(video::IVideoDriver* driver, scene::ISceneManager* smgr, video::I
 const s32 kOpenBoxButton = 10;
 // The ids of the tool bar's buttons.
 const s32 kFirstToolButton = 300;
+// The menu command that opens the file open dialog.
+const s32 kOpenFileCommand = 102;
 
 // Opens a modal message box when the window's button is clicked; the box's
 // OK button closes it.
@@ -296,7 +299,15 @@ public:
         {
             const gui::IGUIContextMenu* menu = static_cast<const gui::IGUIContextMenu*>(e.Caller);
             const s32 item = menu->getSelectedItem();
-            std::fprintf(stderr, "menu command %d chosen\n", menu->getItemCommandId(static_cast<u32>(item)));
+            const s32 command = menu->getItemCommandId(static_cast<u32>(item));
+            std::fprintf(stderr, "menu command %d chosen\n", command);
+            if (command == kOpenFileCommand)
+                g_gui->addFileOpenDialog(L"Open a file", true);
+            return true;
+        }
+        if (e.EventType == gui::DialogConfirmed && e.Caller && e.Caller->getType() == gui::EGUIET_FILE_OPEN_DIALOG)
+        {
+            std::fprintf(stderr, "file chosen: %ls\n", static_cast<gui::IGUIFileOpenDialog*>(e.Caller)->getFileName());
             return true;
         }
         if (e.EventType == gui::ButtonClicked && e.Caller && e.Caller->getID() >= kFirstToolButton)
@@ -382,7 +393,7 @@ void buildTestMenus(gui::IGUIEnvironment* gui, video::IVideoDriver* driver)
     bar->addItem(L"View", -1, true, true);
     gui::IGUIContextMenu* file = bar->getSubMenu(0);
     file->addItem(L"New", 101);
-    file->addItem(L"Open", 102);
+    file->addItem(L"Open\u2026", kOpenFileCommand);
     file->addSeparator();
     file->addItem(L"Quit", 103, false);
     gui::IGUIContextMenu* view = bar->getSubMenu(1);

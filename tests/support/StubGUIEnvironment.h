@@ -126,6 +126,11 @@ public:
     {
         return nullptr;
     }
+    duz::gui::IGUIColorSelectDialog* addColorSelectDialog(const wchar_t*, bool, duz::gui::IGUIElement*,
+                                                          duz::s32) override
+    {
+        return nullptr;
+    }
     bool saveGUI(const duz::c8*, duz::gui::IGUIElement*) override { return false; }
     bool saveGUI(duz::io::IWriteFile*, duz::gui::IGUIElement*) override { return false; }
     bool loadGUI(const duz::c8*, duz::gui::IGUIElement*) override { return false; }

@@ -8,7 +8,12 @@
 #include "gui/CGUIListBox.h"
 #include "gui/CGUITabControl.h"
 #include "gui/CGUITable.h"
+#include "gui/CGUIMessageBox.h"
 #include "gui/IGUIButton.h"
+#include "gui/IGUIContextMenu.h"
+#include "gui/IGUIEditBox.h"
+#include "gui/IGUISpinBox.h"
+#include "gui/IGUIToolBar.h"
 #include "gui/IGUICheckBox.h"
 #include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
@@ -23,6 +28,7 @@
 #include "support/CapturingLogger.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -74,8 +80,9 @@ protected:
         os::Timer::reset();
     }
 
-    // One element of each type built so far, with children and settings
-    // away from the defaults.
+    // One element of each type but the two dialogs (the factory makes those
+    // modal, in a screen of their own), with children and settings away
+    // from the defaults.
     static void buildEveryType(IGUIEnvironment* env)
     {
         IGUIWindow* window = env->addWindow(rect<s32>(10, 10, 200, 150), false, L"Window", nullptr, 1);
@@ -105,6 +112,14 @@ protected:
         env->addMeshViewer(rect<s32>(260, 130, 300, 170), nullptr, 13, L"viewer");
         env->addInOutFader(nullptr, nullptr, 14);
         env->addModalScreen(nullptr);
+        env->addEditBox(L"edit me", rect<s32>(310, 130, 400, 150), true, nullptr, 15);
+        // The value set, so the box shows it as the box writes values.
+        env->addSpinBox(L"", rect<s32>(310, 160, 400, 180), nullptr, 16)->setValue(2.5f);
+        IGUIContextMenu* menu = env->addMenu(nullptr, 17);
+        menu->addItem(L"File", 1, true, true);
+        menu->getSubMenu(0)->addItem(L"Open", 2);
+        env->addToolBar(nullptr, 18);
+        env->addMessageBox(L"Note", L"Saved and loaded", false, EMBF_OK | EMBF_CANCEL, nullptr, 19);
     }
 
     testsupport::Recording2DDriver* Driver = nullptr;
@@ -136,7 +151,9 @@ TEST_F(GUIFileTest, ATreeSavedAndLoadedIntoAnEmptyEnvironmentIsTheSame)
     classic->drop();
     ASSERT_TRUE(b.Env->loadGUI(first.c_str()));
     ASSERT_TRUE(b.Env->saveGUI(second.c_str()));
-    EXPECT_EQ(saved, readGUIFileText(second));
+    const std::string again = readGUIFileText(second);
+    const size_t differs = std::mismatch(saved.begin(), saved.end(), again.begin(), again.end()).first - saved.begin();
+    EXPECT_TRUE(saved == again) << "the files differ from byte " << differs << " of " << saved.size();
 
     EXPECT_EQ(EGST_WINDOWS_METALLIC, b.Env->getSkin()->getType());
     EXPECT_EQ(video::SColor::fromA8R8G8B8(0xFF123456), b.Env->getSkin()->getColor(EGDC_WINDOW));

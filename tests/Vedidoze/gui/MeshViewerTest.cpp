@@ -5,6 +5,7 @@
 
 #include "core/DuzAlloc.h"
 #include "gui/CGUIMeshViewer.h"
+#include "gui/IGUIImage.h"
 #include "scene/IAnimatedMesh.h"
 #include "scene/SMesh.h"
 #include "video/IVideoDriver.h"

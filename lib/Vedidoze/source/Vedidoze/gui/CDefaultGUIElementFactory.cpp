@@ -2,6 +2,7 @@
 
 #include "gui/IGUIButton.h"
 #include "gui/IGUICheckBox.h"
+#include "gui/IGUIColorSelectDialog.h"
 #include "gui/IGUIComboBox.h"
 #include "gui/IGUIContextMenu.h"
 #include "gui/IGUIEditBox.h"
@@ -71,6 +72,8 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addTable(area, parent, -1, false);
     case EGUIET_MESH_VIEWER:
         return Environment->addMeshViewer(area, parent, -1, nullptr);
+    case EGUIET_COLOR_SELECT_DIALOG:
+        return Environment->addColorSelectDialog(nullptr, true, parent, -1);
     case EGUIET_FILE_OPEN_DIALOG:
         return Environment->addFileOpenDialog(nullptr, true, parent, -1);
     default:

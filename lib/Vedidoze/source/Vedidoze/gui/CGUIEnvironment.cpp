@@ -5,6 +5,7 @@
 #include "gui/CDefaultGUIElementFactory.h"
 #include "gui/CGUIButton.h"
 #include "gui/CGUICheckBox.h"
+#include "gui/CGUIColorSelectDialog.h"
 #include "gui/CGUIComboBox.h"
 #include "gui/CGUIContextMenu.h"
 #include "gui/CGUIEditBox.h"
@@ -880,6 +881,21 @@ IGUIFileOpenDialog* CGUIEnvironment::addFileOpenDialog(const wchar_t* title, boo
         parent->drop();
     }
     CGUIFileOpenDialog* dialog = DUZ_NEW CGUIFileOpenDialog(title, this, parent, id);
+    dialog->drop();
+    return dialog;
+}
+
+IGUIColorSelectDialog* CGUIEnvironment::addColorSelectDialog(const wchar_t* title, bool modal, IGUIElement* parent,
+                                                             s32 id)
+{
+    parent = parent ? parent : this;
+    if (modal)
+    {
+        // The parent's child list keeps the screen.
+        parent = DUZ_NEW CGUIModalScreen(this, parent, -1);
+        parent->drop();
+    }
+    CGUIColorSelectDialog* dialog = DUZ_NEW CGUIColorSelectDialog(title, this, parent, id);
     dialog->drop();
     return dialog;
 }

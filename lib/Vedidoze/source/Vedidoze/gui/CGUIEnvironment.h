@@ -92,6 +92,9 @@ public:
     IGUIFileOpenDialog* addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
                                           IGUIElement* parent = nullptr, s32 id = -1) override;
 
+    IGUIColorSelectDialog* addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                IGUIElement* parent = nullptr, s32 id = -1) override;
+
     bool saveGUI(const c8* filename, IGUIElement* start = nullptr) override;
     bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) override;
     bool loadGUI(const c8* filename, IGUIElement* parent = nullptr) override;

@@ -39,6 +39,7 @@ extern const wchar_t* const DUZ_XML_FORMAT_GUI_ELEMENT_ATTR_TYPE;
 
 class IGUIButton;
 class IGUICheckBox;
+class IGUIColorSelectDialog;
 class IGUIComboBox;
 class IGUIContextMenu;
 class IGUIEditBox;
@@ -184,6 +185,11 @@ public:
     // screen over parent.
     virtual IGUIFileOpenDialog* addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
                                                   IGUIElement* parent = nullptr, s32 id = -1) = 0;
+
+    // A colour select dialog centred in parent; a modal one lives in a new
+    // modal screen over parent.
+    virtual IGUIColorSelectDialog* addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                        IGUIElement* parent = nullptr, s32 id = -1) = 0;
 
     // Writes the tree from start (the root for null) and the skin as XML;
     // false when the file or the writes failed.
