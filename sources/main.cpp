@@ -393,7 +393,8 @@ void buildTestMenus(gui::IGUIEnvironment* gui, video::IVideoDriver* driver)
     bar->addItem(L"View", -1, true, true);
     gui::IGUIContextMenu* file = bar->getSubMenu(0);
     file->addItem(L"New", 101);
-    file->addItem(L"Open\u2026", kOpenFileCommand);
+    // Three dots: the built-in font has no ellipsis character.
+    file->addItem(L"Open...", kOpenFileCommand);
     file->addSeparator();
     file->addItem(L"Quit", 103, false);
     gui::IGUIContextMenu* view = bar->getSubMenu(1);

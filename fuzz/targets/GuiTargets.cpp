@@ -1,4 +1,4 @@
-// GUI files: the bytes loaded as a GUI file into a fresh environment (every
+// GUI files: the bytes loaded as a GUI file into an empty environment (every
 // element type the factory makes, every attribute each one reads, the skin's
 // attributes), then the tree walked, drawn on the null driver and saved
 // again, so what was read is used as the program would use it.
@@ -48,14 +48,19 @@ unsigned walkGuiTree(duz::gui::IGUIElement* element, unsigned depth)
 
 int fuzzGuiXml(const std::uint8_t* data, std::size_t size)
 {
-    // The driver and the file system hold nothing of an input: one each for
-    // the run. The environment is made anew, so no input sees another's.
+    // One environment for the run (making one decodes the built-in font,
+    // more work than most inputs take). Each input starts from an empty tree
+    // and a fresh default skin, so none sees what another read.
     static duz::video::IVideoDriver* driver =
         duz::video::createNullDriver(nullptr, duz::core::dimension2d<duz::s32>(480, 320));
     static duz::io::IFileSystem* fileSystem = duz::io::createFileSystem();
+    static duz::gui::CGUIEnvironment* env = DUZ_NEW duz::gui::CGUIEnvironment(fileSystem, driver, nullptr);
+    env->clear();
+    duz::gui::IGUISkin* skin = env->createSkin(duz::gui::EGST_WINDOWS_METALLIC);
+    env->setSkin(skin);
+    skin->drop();
 
     FuzzMemoryFile input(data, size, "gui.xml");
-    duz::gui::CGUIEnvironment* env = DUZ_NEW duz::gui::CGUIEnvironment(fileSystem, driver, nullptr);
     volatile unsigned sum = 0;
     if (env->loadGUI(input.get(), nullptr))
     {
@@ -66,7 +71,7 @@ int fuzzGuiXml(const std::uint8_t* data, std::size_t size)
         sum = sum + sink->Written;
         sink->drop();
     }
-    env->drop();
+    env->clear();
     return 0;
 }
 
