@@ -9,6 +9,12 @@
 #include "base/ev_file.h"
 #include "base/membuf.h"
 #include "core/DuzAlloc.h"
+#include "gui/CGUIEnvironment.h"
+#include "gui/IGUIComboBox.h"
+#include "gui/IGUIListBox.h"
+#include "gui/IGUITabControl.h"
+#include "gui/IGUITable.h"
+#include "gui/IGUIWindow.h"
 #include "io/CAttributes.h"
 #include "io/CFileSystem.h"
 #include "io/CXMLWriter.h"
@@ -16,20 +22,19 @@
 #include "movie/movie_def_impl.h"
 #include "movie/shape.h"
 #include "movie/tag_loader.h"
-#include "scene/SMesh.h"
 #include "scene/CMeshBuffer.h"
+#include "scene/SMesh.h"
 #include "scene/loaders/CDuzMeshWriter.h"
 #include "support/B3dBuilder.h"
 #include "support/BcolBuilder.h"
+#include "support/ChunkWriter.h"
 #include "support/DataTableWriter.h"
 #include "support/FakeVideoDriver.h"
 #include "support/FontBuilders.h"
+#include "support/ImageFileBuilders.h"
+#include "support/LevelBuilders.h"
 #include "support/MemoryWriteFile.h"
 #include "support/OgreMeshBuilder.h"
-#include "support/TaggedBlockWriter.h"
-#include "support/TextPackWriter.h"
-#include "support/WavWriter.h"
-#include "support/ImageFileBuilders.h"
 #include "support/PakBuilder.h"
 #include "support/SpriteBankWriter.h"
 #include "support/ChunkWriter.h"
@@ -37,8 +42,12 @@
 #include "support/TrueTypeBuilder.h"
 #include "support/StlBuilder.h"
 #include "support/SwfWriter.h"
+#include "support/TaggedBlockWriter.h"
 #include "support/TexFileBuilder.h"
+#include "support/TextPackWriter.h"
+#include "support/WavWriter.h"
 #include "support/ZipBuilder.h"
+#include "video/CNullDriver.h"
 
 #include <cstdio>
 #include <string>
@@ -264,6 +273,55 @@ void makeXmlSeeds()
               utf16Of("<attributes><bool name=\"v\" value=\"false\"/><vector3d name=\"p\" value=\"1, 2, 3\"/>"
                       "</attributes>",
                       false));
+}
+
+// ---- GUI files ----
+
+// A GUI saved by the environment with an element of each type the factory
+// makes from a name, and a hand-written file with an unknown type, an
+// unknown XML element and nested elements.
+void makeGuiSeeds()
+{
+    using namespace duz;
+    video::IVideoDriver* driver = video::createNullDriver(nullptr, core::dimension2d<s32>(480, 320));
+    io::IFileSystem* fileSystem = io::createFileSystem();
+    gui::CGUIEnvironment* env = DUZ_NEW gui::CGUIEnvironment(fileSystem, driver, nullptr);
+    for (s32 type = 0; type < gui::EGUIET_ELEMENT; ++type)
+        if (gui::GUIElementTypeNames[type] && type != gui::EGUIET_FILE_OPEN_DIALOG)
+            env->addGUIElement(gui::GUIElementTypeNames[type]);
+    gui::IGUIWindow* window = env->addWindow(core::recti(10, 10, 200, 150), false, L"W\u00e9");
+    gui::IGUIListBox* list = env->addListBox(core::recti(5, 30, 90, 100), window, 3, true);
+    list->addItem(L"one");
+    list->addItem(L"two");
+    gui::IGUIComboBox* combo = env->addComboBox(core::recti(5, 105, 90, 120), window, 4);
+    combo->addItem(L"x");
+    gui::IGUITable* table = env->addTable(core::recti(100, 30, 180, 100), window, 5, true);
+    table->addColumn(L"Name");
+    table->addRow(0);
+    table->setCellText(0, 0, L"cell");
+    gui::IGUITabControl* tabs = env->addTabControl(core::recti(10, 160, 200, 300), nullptr, true, true, 6);
+    tabs->addTab(L"First");
+    tabs->addTab(L"Second");
+    SeedWriteFile* file = DUZ_NEW SeedWriteFile();
+    env->saveGUI(file, nullptr);
+    writeSeed("gui_xml", "every_type.xml", file->Data);
+    file->drop();
+    env->drop();
+    fileSystem->drop();
+    driver->drop();
+
+    writeSeed("gui_xml", "hand_written.xml",
+              std::string("<?xml version=\"1.0\"?>\n<duz_gui><attributes><enum name=\"Skin\" value=\"burning\"/>"
+                          "<int name=\"ScrollBarSize\" value=\"9\"/></attributes>"
+                          "<element type=\"gadget\"><element type=\"button\"><attributes>"
+                          "<int name=\"Id\" value=\"4\"/><rect name=\"Rect\" value=\"1, 2, 30, 40\"/>"
+                          "</attributes></element></element><odd/>"
+                          "<element type=\"tabControl\"><attributes><int name=\"TabHeight\" value=\"20\"/>"
+                          "</attributes><element type=\"tab\"><attributes><int name=\"TabNumber\" value=\"3\"/>"
+                          "<bool name=\"Visible\" value=\"true\"/></attributes></element></element>"
+                          "<element type=\"table\"><attributes><int name=\"ColumnCount\" value=\"2\"/>"
+                          "<int name=\"RowCount\" value=\"2\"/><string name=\"Row1cell1text\" value=\"z\"/>"
+                          "</attributes></element></duz_gui>\n"));
 }
 
 // ---- images ----
@@ -1114,6 +1172,7 @@ int main(int argc, char** argv)
     makeGameDataSeeds();
     makeFontSeeds();
     makeTrueTypeFontSeeds();
+    makeGuiSeeds();
 
     // Every target has a corpus.
     std::size_t count = 0;

@@ -5,25 +5,34 @@
 // device's scene manager from a camera node, under a clear colour, filled
 // rectangles and a textured image drawn by the driver, with the GUI on top (a
 // bordered text in the built-in font beside a line in DejaVu Sans at 16
-// pixels, a fade in from black over the first second, a window with an image and a button that opens a modal message box,
-// an edit box, a spin box, a menu bar whose items print their command numbers
-// and a tool bar of image buttons), until the window is closed. A click goes
-// to the GUI first; one the GUI does not take picks the scene node under it
-// and says which. When ROOKMERE_SCREENSHOT names a file, it draws frames until
-// the fade is over, writes the last one there as PNG and exits.
+// pixels, a fade in from black over the first second, a window with an image, a button that opens a modal message box, a
+// combo box, a check box and a scrolling list box, an edit box, a spin box,
+// a menu bar whose items print their command numbers (its "Open..." opens a
+// file open dialog; the file chosen there is printed), a tool bar of image
+// buttons and a tab control whose second page holds a table that a header
+// click sorts), until the window is closed. A click goes to the GUI first;
+// one the GUI does not take picks the scene node under it and says which.
+// When ROOKMERE_SCREENSHOT names a file, it draws frames until the fade is
+// over, writes the last one there as PNG and exits.
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
 #include "gui/CGUIMessageBox.h"
 #include "gui/EGUIEventTypes.h"
 #include "gui/IGUIButton.h"
+#include "gui/IGUICheckBox.h"
+#include "gui/IGUIComboBox.h"
 #include "gui/IGUIContextMenu.h"
 #include "gui/IGUIEditBox.h"
 #include "gui/IGUIEnvironment.h"
+#include "gui/IGUIFileOpenDialog.h"
 #include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
+#include "gui/IGUIListBox.h"
 #include "gui/IGUISpinBox.h"
 #include "gui/IGUIStaticText.h"
 #include "gui/IGUITTFont.h"
+#include "gui/IGUITabControl.h"
+#include "gui/IGUITable.h"
 #include "gui/IGUIToolBar.h"
 #include "gui/IGUIWindow.h"
 #include "io/IReadFile.h"
@@ -45,6 +54,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 using namespace duz;
 
@@ -265,6 +275,8 @@ void drawFrame(video::IVideoDriver* driver, scene::ISceneManager* smgr, video::I
 const s32 kOpenBoxButton = 10;
 // The ids of the tool bar's buttons.
 const s32 kFirstToolButton = 300;
+// The menu command that opens the file open dialog.
+const s32 kOpenFileCommand = 102;
 
 // Opens a modal message box when the window's button is clicked; the box's
 // OK button closes it.
@@ -288,7 +300,15 @@ public:
         {
             const gui::IGUIContextMenu* menu = static_cast<const gui::IGUIContextMenu*>(e.Caller);
             const s32 item = menu->getSelectedItem();
-            std::fprintf(stderr, "menu command %d chosen\n", menu->getItemCommandId(static_cast<u32>(item)));
+            const s32 command = menu->getItemCommandId(static_cast<u32>(item));
+            std::fprintf(stderr, "menu command %d chosen\n", command);
+            if (command == kOpenFileCommand)
+                g_gui->addFileOpenDialog(L"Open a file", true);
+            return true;
+        }
+        if (e.EventType == gui::DialogConfirmed && e.Caller && e.Caller->getType() == gui::EGUIET_FILE_OPEN_DIALOG)
+        {
+            std::fprintf(stderr, "file chosen: %ls\n", static_cast<gui::IGUIFileOpenDialog*>(e.Caller)->getFileName());
             return true;
         }
         if (e.EventType == gui::ButtonClicked && e.Caller && e.Caller->getID() >= kFirstToolButton)
@@ -301,18 +321,37 @@ public:
                          static_cast<double>(static_cast<gui::IGUISpinBox*>(e.Caller)->getValue()));
         if (e.EventType == gui::EditBoxReturn && e.Caller)
             std::fprintf(stderr, "edit box return: %ls\n", e.Caller->getText());
+        if (e.EventType == gui::CheckBoxToggled)
+            std::fprintf(stderr, "check box %s\n",
+                         static_cast<gui::IGUICheckBox*>(e.Caller)->isChecked() ? "checked" : "cleared");
+        if (e.EventType == gui::ListSelectionChanged && e.Caller->getType() == gui::EGUIET_LIST_BOX)
+            std::fprintf(stderr, "list box item %d chosen\n", static_cast<gui::IGUIListBox*>(e.Caller)->getSelected());
+        if (e.EventType == gui::TableColumnChanged)
+            std::fprintf(stderr, "table ordered by column %d\n", static_cast<gui::IGUITable*>(e.Caller)->getActiveColumn());
+        if (e.EventType == gui::ComboSelectionChanged)
+            std::fprintf(stderr, "combo box item %d chosen\n",
+                         static_cast<gui::IGUIComboBox*>(e.Caller)->getSelected());
         return false;
     }
 };
 
-// A window with a button that opens a message box, and the test image.
+// A window with a button that opens a message box, the test image, and a
+// combo box, a check box and a scrolling list box that say what they are
+// told.
 void buildTestWindow(gui::IGUIEnvironment* gui, video::ITexture* texture)
 {
-    gui::IGUIWindow* window = gui->addWindow(core::rect<s32>(290, 180, 470, 300), false, L"Test window");
+    gui::IGUIWindow* window = gui->addWindow(core::rect<s32>(290, 100, 470, 316), false, L"Test window");
     gui->addButton(core::rect<s32>(10, 40, 100, 70), window, kOpenBoxButton, L"Open box",
                    L"Opens a message box");
     if (texture)
         gui->addImage(texture, core::position2d<s32>(110, 30), true, window);
+    gui::IGUIComboBox* combo = gui->addComboBox(core::rect<s32>(10, 76, 100, 96), window);
+    for (const wchar_t* item : {L"Red", L"Green", L"Blue"})
+        combo->addItem(item);
+    gui->addCheckBox(false, core::rect<s32>(10, 100, 170, 118), window, -1, L"Check box");
+    gui::IGUIListBox* list = gui->addListBox(core::rect<s32>(10, 122, 170, 206), window, -1, true);
+    for (const wchar_t* item : {L"One", L"Two", L"Three", L"Four", L"Five", L"Six", L"Seven", L"Eight"})
+        list->addItem(item);
 }
 
 // An edit box to click into and type in, and a spin box stepping by 0.5
@@ -355,7 +394,8 @@ void buildTestMenus(gui::IGUIEnvironment* gui, video::IVideoDriver* driver)
     bar->addItem(L"View", -1, true, true);
     gui::IGUIContextMenu* file = bar->getSubMenu(0);
     file->addItem(L"New", 101);
-    file->addItem(L"Open", 102);
+    // Three dots: the built-in font has no ellipsis character.
+    file->addItem(L"Open...", kOpenFileCommand);
     file->addSeparator();
     file->addItem(L"Quit", 103, false);
     gui::IGUIContextMenu* view = bar->getSubMenu(1);
@@ -370,6 +410,29 @@ void buildTestMenus(gui::IGUIEnvironment* gui, video::IVideoDriver* driver)
     for (s32 i = 0; i < 3; ++i)
         tools->addButton(kFirstToolButton + i, nullptr, tips[i], makeToolIcon(driver, names[i], colours[i]), nullptr,
                          false, true);
+}
+
+// A tab control whose second page holds a table that a click on a column's
+// header sorts.
+void buildTestTabs(gui::IGUIEnvironment* gui)
+{
+    gui::IGUITabControl* tabs = gui->addTabControl(core::rect<s32>(10, 170, 240, 286), nullptr, true, true);
+    gui::IGUITab* info = tabs->addTab(L"Info");
+    gui->addStaticText(L"The table is on the next page.", core::rect<s32>(10, 10, 200, 40), false, true, info);
+    gui::IGUITab* page = tabs->addTab(L"Table");
+    gui::IGUITable* table = gui->addTable(core::rect<s32>(5, 5, 222, 80), page, -1, true);
+    table->addColumn(L"Name");
+    table->addColumn(L"Size");
+    table->setColumnOrdering(0, gui::EGCO_FLIP_ASCENDING_DESCENDING);
+    table->setColumnOrdering(1, gui::EGCO_FLIP_ASCENDING_DESCENDING);
+    const wchar_t* rows[4][2] = {{L"Pear", L"3"}, {L"Apple", L"12"}, {L"Plum", L"1"}, {L"Fig", L"7"}};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        table->addRow(i);
+        table->setCellText(i, 0, rows[i][0]);
+        table->setCellText(i, 1, rows[i][1]);
+    }
+    tabs->setActiveTab(1);
 }
 
 bool writeScreenshot(video::IVideoDriver* driver, const char* path)
@@ -416,6 +479,7 @@ int runDevice()
         buildTestWindow(gui, texture);
         buildTestFields(gui);
         buildTestMenus(gui, driver);
+        buildTestTabs(gui);
         gui::IGUIStaticText* text = gui->addStaticText(L"Rookmere test frame: GUI text in the built-in font",
                                                        core::rect<s32>(40, 290, 200, 316), true, true, nullptr, -1,
                                                        true);

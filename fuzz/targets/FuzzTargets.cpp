@@ -27,6 +27,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"world_descriptor", fuzzWorldDescriptor}, {"radio_stations", fuzzRadioStations},
     {"tagged_blocks", fuzzTaggedBlocks}, {"font_image", fuzzFontImage},    {"font_xml", fuzzFontXml},
     {"truetype_font", fuzzTrueTypeFont},
+    {"gui_xml", fuzzGuiXml},
 };
 } // namespace
 

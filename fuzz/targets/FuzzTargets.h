@@ -40,6 +40,10 @@ int fuzzXmlUtf32(const std::uint8_t* data, std::size_t size);
 int fuzzXmlWide(const std::uint8_t* data, std::size_t size);
 int fuzzXmlAttributes(const std::uint8_t* data, std::size_t size);
 
+// GUI files loaded into a fresh environment, the tree then walked, drawn and
+// saved again.
+int fuzzGuiXml(const std::uint8_t* data, std::size_t size);
+
 // Image loaders through the driver's createImageFromFile on a memory file
 // named with the loader's extension: the loader that claims the name first,
 // then every loader by content.

@@ -90,6 +90,59 @@ public:
     }
     duz::gui::IGUIContextMenu* addMenu(duz::gui::IGUIElement*, duz::s32) override { return nullptr; }
     duz::gui::IGUIToolBar* addToolBar(duz::gui::IGUIElement*, duz::s32) override { return nullptr; }
+    duz::gui::IGUIScrollBar* addScrollBar(bool, const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*,
+                                          duz::s32) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUICheckBox* addCheckBox(bool, const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, duz::s32,
+                                        const wchar_t*) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUIListBox* addListBox(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, duz::s32,
+                                      bool) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUIComboBox* addComboBox(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*,
+                                        duz::s32) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUITable* addTable(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, duz::s32, bool) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUITabControl* addTabControl(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, bool, bool,
+                                            duz::s32) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUITab* addTab(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, duz::s32) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUIMeshViewer* addMeshViewer(const duz::core::rect<duz::s32>&, duz::gui::IGUIElement*, duz::s32,
+                                            const wchar_t*) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUIFileOpenDialog* addFileOpenDialog(const wchar_t*, bool, duz::gui::IGUIElement*, duz::s32) override
+    {
+        return nullptr;
+    }
+    duz::gui::IGUIColorSelectDialog* addColorSelectDialog(const wchar_t*, bool, duz::gui::IGUIElement*,
+                                                          duz::s32) override
+    {
+        return nullptr;
+    }
+    bool saveGUI(const duz::c8*, duz::gui::IGUIElement*) override { return false; }
+    bool saveGUI(duz::io::IWriteFile*, duz::gui::IGUIElement*) override { return false; }
+    bool loadGUI(const duz::c8*, duz::gui::IGUIElement*) override { return false; }
+    bool loadGUI(duz::io::IReadFile*, duz::gui::IGUIElement*) override { return false; }
+    void writeGUIElement(duz::io::IXMLWriter*, duz::gui::IGUIElement*) override {}
+    void readGUIElement(duz::io::IXMLReader*, duz::gui::IGUIElement*) override {}
     duz::gui::IGUIElementFactory* getDefaultGUIElementFactory() const override { return nullptr; }
     void registerGUIElementFactory(duz::gui::IGUIElementFactory*) override {}
     duz::u32 getRegisteredGUIElementFactoryCount() const override { return 0; }

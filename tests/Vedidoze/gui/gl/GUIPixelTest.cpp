@@ -7,9 +7,13 @@
 #include "device/CDuzFactory.h"
 #include "gui/IGUIButton.h"
 #include "gui/IGUIEnvironment.h"
+#include "gui/IGUIFont.h"
 #include "gui/IGUIInOutFader.h"
+#include "gui/IGUIListBox.h"
 #include "gui/IGUISkin.h"
 #include "gui/IGUIStaticText.h"
+#include "gui/IGUITabControl.h"
+#include "gui/IGUITable.h"
 #include "gui/IGUISpriteBank.h"
 #include "gui/IGUIWindow.h"
 #include "os/os.h"
@@ -355,3 +359,88 @@ TEST_F(GUIPixelTest, AButtonReleasedAndHeldAndAWindowsTitleBar)
 }
 
 } // namespace
+
+TEST_F(GUIPixelTest, AScrolledListBoxShowsItsLastRowsBesideTheBar)
+{
+    gui::IGUISkin* skin = Env->getSkin();
+    ASSERT_NE(nullptr, skin);
+    skin->setColor(gui::EGDC_3D_HIGH_LIGHT, video::SColor::fromA8R8G8B8(0xFFFFFFFF));
+    skin->setColor(gui::EGDC_HIGH_LIGHT, video::SColor::fromA8R8G8B8(0xFFFF0000));
+    skin->setColor(gui::EGDC_SCROLLBAR, video::SColor::fromA8R8G8B8(0xFF00FF00));
+    const s32 strip = skin->getSize(gui::EGDS_SCROLLBAR_SIZE);
+    const s32 row = skin->getFont()->getDimension(L"A").Height + 4;
+
+    gui::IGUIListBox* list = Env->addListBox(core::rect<s32>(100, 50, 300, 120), nullptr, -1, true);
+    for (int i = 0; i < 10; ++i)
+        list->addItem(L"i");
+    list->setSelected(9);
+    drawGUIFrame(video::SColor::fromA8R8G8B8(0xFF0000FF), 0);
+
+    // The selected last row ends at the bottom edge, left of the bar.
+    const s32 barLeft = 300 - strip;
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(barLeft - 4, 118), 255, 0, 0));
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(barLeft - 4, 120 - row + 1), 255, 0, 0));
+    // The row above it shows the white background.
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(barLeft - 4, 120 - row - 2), 255, 255, 255));
+    // The bar's track, just below its up button, with the thumb at the end.
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(barLeft + strip / 2, 50 + strip + 2), 0, 255, 0));
+    EXPECT_FALSE(nearGUIColour(guiPixelAt(barLeft + strip / 2, 120 - strip - strip / 2), 0, 255, 0));
+    // Outside the list the clear colour stays.
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(150, 125), 0, 0, 255));
+
+    // Back at the top, the first row is the highlighted one.
+    list->setSelected(0);
+    drawGUIFrame(video::SColor::fromA8R8G8B8(0xFF0000FF), 0);
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(barLeft - 4, 52), 255, 0, 0));
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(barLeft - 4, 50 + row + 2), 255, 255, 255));
+}
+
+TEST_F(GUIPixelTest, ASortedTableMovesItsHighlightedRowAndTheActiveTabStandsRaised)
+{
+    gui::IGUISkin* skin = Env->getSkin();
+    ASSERT_NE(nullptr, skin);
+    skin->setColor(gui::EGDC_HIGH_LIGHT, video::SColor::fromA8R8G8B8(0xFFFF0000));
+    skin->setColor(gui::EGDC_3D_HIGH_LIGHT, video::SColor::fromA8R8G8B8(0xFFFFFFFF));
+    skin->setColor(gui::EGDC_3D_FACE, video::SColor::fromA8R8G8B8(0xFFFFFF00));
+    gui::IGUIFont* font = skin->getFont();
+    const s32 row = font->getDimension(L"A").Height + 4;
+
+    gui::IGUITable* table = Env->addTable(core::rect<s32>(20, 20, 220, 140), nullptr, -1, true);
+    table->setDrawFlags(gui::EGTDF_ACTIVE_ROW);
+    table->addColumn(L"Name");
+    table->setColumnOrdering(0, gui::EGCO_ASCENDING);
+    const wchar_t* names[3] = {L"b", L"a", L"c"};
+    for (u32 i = 0; i < 3; ++i)
+    {
+        table->addRow(i);
+        table->setCellText(i, 0, names[i]);
+    }
+    // Select "a" in the second row.
+    const s32 rowsTop = 20 + 1 + row + 1;
+    // Right of the one-letter texts, inside the only column.
+    const s32 cellX = 21 + 35;
+    testsupport::postGUIEvents(Env, testsupport::guiClick(200, rowsTop + row + row / 2));
+    ASSERT_EQ(1, table->getSelected());
+    drawGUIFrame(video::SColor::fromA8R8G8B8(0xFF0000FF), 0);
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(cellX, rowsTop + row + 2), 255, 0, 0));
+    EXPECT_FALSE(nearGUIColour(guiPixelAt(cellX, rowsTop + 2), 255, 0, 0));
+
+    // A header click orders ascending: "a" and its highlight go first.
+    testsupport::postGUIEvents(Env, testsupport::guiClick(60, 20 + row / 2));
+    EXPECT_STREQ(L"a", table->getCellText(0, 0));
+    drawGUIFrame(video::SColor::fromA8R8G8B8(0xFF0000FF), 0);
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(cellX, rowsTop + 2), 255, 0, 0));
+    EXPECT_FALSE(nearGUIColour(guiPixelAt(cellX, rowsTop + row + 2), 255, 0, 0));
+
+    gui::IGUITabControl* tabs = Env->addTabControl(core::rect<s32>(250, 150, 450, 300), nullptr, true, true);
+    tabs->addTab(L"A");
+    tabs->addTab(L"B");
+    tabs->setActiveTab(1);
+    drawGUIFrame(video::SColor::fromA8R8G8B8(0xFF0000FF), 0);
+    const s32 left0 = 252;
+    const s32 left1 = left0 + font->getDimension(L"A").Width + tabs->getTabExtraWidth();
+    // The active tab stands two pixels higher than the other one.
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(left1 + 3, 151), 255, 255, 0));
+    EXPECT_FALSE(nearGUIColour(guiPixelAt(left0 + 3, 151), 255, 255, 0));
+    EXPECT_TRUE(nearGUIColour(guiPixelAt(left0 + 3, 156), 255, 255, 0));
+}

@@ -1,13 +1,22 @@
 #include "gui/CDefaultGUIElementFactory.h"
 
 #include "gui/IGUIButton.h"
+#include "gui/IGUICheckBox.h"
+#include "gui/IGUIColorSelectDialog.h"
+#include "gui/IGUIComboBox.h"
 #include "gui/IGUIContextMenu.h"
 #include "gui/IGUIEditBox.h"
 #include "gui/IGUIEnvironment.h"
+#include "gui/IGUIFileOpenDialog.h"
 #include "gui/IGUIImage.h"
 #include "gui/IGUIInOutFader.h"
+#include "gui/IGUIListBox.h"
+#include "gui/IGUIMeshViewer.h"
+#include "gui/IGUIScrollBar.h"
 #include "gui/IGUISpinBox.h"
 #include "gui/IGUIStaticText.h"
+#include "gui/IGUITabControl.h"
+#include "gui/IGUITable.h"
 #include "gui/IGUIToolBar.h"
 #include "gui/IGUIWindow.h"
 
@@ -47,6 +56,26 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addMenu(parent, -1);
     case EGUIET_TOOL_BAR:
         return Environment->addToolBar(parent, -1);
+    case EGUIET_SCROLL_BAR:
+        return Environment->addScrollBar(false, area, parent, -1);
+    case EGUIET_CHECK_BOX:
+        return Environment->addCheckBox(false, area, parent, -1, nullptr);
+    case EGUIET_LIST_BOX:
+        return Environment->addListBox(area, parent, -1, false);
+    case EGUIET_COMBO_BOX:
+        return Environment->addComboBox(area, parent, -1);
+    case EGUIET_TAB:
+        return Environment->addTab(area, parent, -1);
+    case EGUIET_TAB_CONTROL:
+        return Environment->addTabControl(area, parent, false, true, -1);
+    case EGUIET_TABLE:
+        return Environment->addTable(area, parent, -1, false);
+    case EGUIET_MESH_VIEWER:
+        return Environment->addMeshViewer(area, parent, -1, nullptr);
+    case EGUIET_COLOR_SELECT_DIALOG:
+        return Environment->addColorSelectDialog(nullptr, true, parent, -1);
+    case EGUIET_FILE_OPEN_DIALOG:
+        return Environment->addFileOpenDialog(nullptr, true, parent, -1);
     default:
         // The other types come with their elements.
         return nullptr;

@@ -4,19 +4,28 @@
 #include "gui/BuiltInFont.h"
 #include "gui/CDefaultGUIElementFactory.h"
 #include "gui/CGUIButton.h"
+#include "gui/CGUICheckBox.h"
+#include "gui/CGUIColorSelectDialog.h"
+#include "gui/CGUIComboBox.h"
 #include "gui/CGUIContextMenu.h"
 #include "gui/CGUIEditBox.h"
+#include "gui/CGUIFileOpenDialog.h"
 #include "gui/CGUIFont.h"
 #include "gui/CGUITTFont.h"
 #include "gui/CGUIImage.h"
 #include "gui/CGUIInOutFader.h"
+#include "gui/CGUIListBox.h"
 #include "gui/CGUIMenu.h"
+#include "gui/CGUIMeshViewer.h"
 #include "gui/CGUIMessageBox.h"
 #include "gui/CGUIModalScreen.h"
+#include "gui/CGUIScrollBar.h"
 #include "gui/CGUISkin.h"
 #include "gui/CGUISpinBox.h"
 #include "gui/CGUISpriteBank.h"
 #include "gui/CGUIStaticText.h"
+#include "gui/CGUITabControl.h"
+#include "gui/CGUITable.h"
 #include "gui/CGUIToolBar.h"
 #include "gui/CGUIWindow.h"
 #include "gui/EGUIEventTypes.h"
@@ -905,6 +914,107 @@ IGUIToolBar* CGUIEnvironment::addToolBar(IGUIElement* parent, s32 id)
     CGUIToolBar* bar = DUZ_NEW CGUIToolBar(this, parent ? parent : this, id, core::rect<s32>(0, 0, 10, 10));
     bar->drop();
     return bar;
+}
+
+IGUIScrollBar* CGUIEnvironment::addScrollBar(bool horizontal, const core::rect<s32>& rectangle, IGUIElement* parent,
+                                             s32 id)
+{
+    CGUIScrollBar* bar = DUZ_NEW CGUIScrollBar(horizontal, this, parent ? parent : this, id, rectangle, false);
+    bar->drop();
+    return bar;
+}
+
+IGUICheckBox* CGUIEnvironment::addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent,
+                                           s32 id, const wchar_t* text)
+{
+    CGUICheckBox* box = DUZ_NEW CGUICheckBox(checked, this, parent ? parent : this, id, rectangle);
+    if (text)
+        box->setText(text);
+    box->drop();
+    return box;
+}
+
+IGUIListBox* CGUIEnvironment::addListBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                         bool drawBackground)
+{
+    CGUIListBox* list = DUZ_NEW CGUIListBox(this, parent ? parent : this, id, rectangle, true, drawBackground, false);
+    if (CurrentSkin && CurrentSkin->getSpriteBank())
+        list->setSpriteBank(CurrentSkin->getSpriteBank());
+    else if (BuiltInFont && BuiltInFont->getType() == EGFT_BITMAP)
+        list->setSpriteBank(static_cast<IGUIFontBitmap*>(BuiltInFont)->getSpriteBank());
+    list->drop();
+    return list;
+}
+
+IGUIComboBox* CGUIEnvironment::addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id)
+{
+    CGUIComboBox* box = DUZ_NEW CGUIComboBox(this, parent ? parent : this, id, rectangle);
+    box->drop();
+    return box;
+}
+
+IGUITable* CGUIEnvironment::addTable(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                     bool drawBackground)
+{
+    CGUITable* table = DUZ_NEW CGUITable(this, parent ? parent : this, id, rectangle, true, drawBackground, false);
+    table->drop();
+    return table;
+}
+
+IGUITabControl* CGUIEnvironment::addTabControl(const core::rect<s32>& rectangle, IGUIElement* parent,
+                                               bool fillBackground, bool border, s32 id)
+{
+    CGUITabControl* control =
+        DUZ_NEW CGUITabControl(this, parent ? parent : this, rectangle, fillBackground, border, id);
+    control->drop();
+    return control;
+}
+
+IGUITab* CGUIEnvironment::addTab(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id)
+{
+    CGUITab* tab = DUZ_NEW CGUITab(-1, this, parent ? parent : this, rectangle, id);
+    tab->drop();
+    return tab;
+}
+
+IGUIMeshViewer* CGUIEnvironment::addMeshViewer(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                               const wchar_t* text)
+{
+    CGUIMeshViewer* viewer = DUZ_NEW CGUIMeshViewer(this, parent ? parent : this, id, rectangle);
+    if (text)
+        viewer->setText(text);
+    viewer->drop();
+    return viewer;
+}
+
+IGUIFileOpenDialog* CGUIEnvironment::addFileOpenDialog(const wchar_t* title, bool modal, IGUIElement* parent,
+                                                       s32 id)
+{
+    parent = parent ? parent : this;
+    if (modal)
+    {
+        // The parent's child list keeps the screen.
+        parent = DUZ_NEW CGUIModalScreen(this, parent, -1);
+        parent->drop();
+    }
+    CGUIFileOpenDialog* dialog = DUZ_NEW CGUIFileOpenDialog(title, this, parent, id);
+    dialog->drop();
+    return dialog;
+}
+
+IGUIColorSelectDialog* CGUIEnvironment::addColorSelectDialog(const wchar_t* title, bool modal, IGUIElement* parent,
+                                                             s32 id)
+{
+    parent = parent ? parent : this;
+    if (modal)
+    {
+        // The parent's child list keeps the screen.
+        parent = DUZ_NEW CGUIModalScreen(this, parent, -1);
+        parent->drop();
+    }
+    CGUIColorSelectDialog* dialog = DUZ_NEW CGUIColorSelectDialog(title, this, parent, id);
+    dialog->drop();
+    return dialog;
 }
 
 IGUIEnvironment* createGUIEnvironment(io::IFileSystem* fs, video::IVideoDriver* driver, IOSOperator* op)

@@ -84,6 +84,43 @@ public:
     IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) override;
 
+    IGUIScrollBar* addScrollBar(bool horizontal, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                s32 id = -1) override;
+    IGUICheckBox* addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                              s32 id = -1, const wchar_t* text = nullptr) override;
+    IGUIListBox* addListBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                            bool drawBackground = false) override;
+    IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
+
+    IGUITable* addTable(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                        bool drawBackground = false) override;
+    IGUITabControl* addTabControl(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                  bool fillBackground = false, bool border = true, s32 id = -1) override;
+    IGUITab* addTab(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
+
+    IGUIMeshViewer* addMeshViewer(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                  const wchar_t* text = nullptr) override;
+    IGUIFileOpenDialog* addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
+                                          IGUIElement* parent = nullptr, s32 id = -1) override;
+
+    IGUIColorSelectDialog* addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                IGUIElement* parent = nullptr, s32 id = -1) override;
+
+    bool saveGUI(const c8* filename, IGUIElement* start = nullptr) override;
+    bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) override;
+    bool loadGUI(const c8* filename, IGUIElement* parent = nullptr) override;
+    bool loadGUI(io::IReadFile* file, IGUIElement* parent = nullptr) override;
+    void writeGUIElement(io::IXMLWriter* writer, IGUIElement* element) override;
+    void readGUIElement(io::IXMLReader* reader, IGUIElement* parent) override;
+
+    // The environment's own attributes: the skin's type and the skin's
+    // attributes. Reading them also sizes the root to the screen.
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+
+    // Elements nested deeper in a GUI file are read one level up.
+    static constexpr u32 MaxGUIFileDepth = 128;
+
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
     void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) override;
     u32 getRegisteredGUIElementFactoryCount() const override { return GUIElementFactoryList.size(); }
@@ -169,6 +206,9 @@ private:
     IGUITTFont* getTTFontOf(const c8* name, io::IReadFile* file, u32 size);
     bool removeTTFontOf(const c8* name, u32 size);
     bool removeTTFontFaceOf(const c8* name);
+    // Reads the element at the reader's node under parent; elements with no
+    // enclosing element of their own go under home.
+    void readGUIElementInto(io::IXMLReader* reader, IGUIElement* parent, IGUIElement* home, u32 depth);
 
     SToolTip ToolTip;
     core::array<IGUIElementFactory*> GUIElementFactoryList;
@@ -186,6 +226,8 @@ private:
     io::IFileSystem* FileSystem;
     IEventReceiver* UserReceiver;
     IOSOperator* Operator;
+    // Set while saving when the attribute container's writes failed.
+    bool GUIFileWriteFailed = false;
 };
 
 // A new environment with one reference for the caller.

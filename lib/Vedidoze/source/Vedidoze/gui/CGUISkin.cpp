@@ -434,7 +434,12 @@ void CGUISkin::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWrit
     for (u32 i = 0; i < EGDC_COUNT; ++i)
         Colors[i] = in->getAttributeAsColor(GUISkinColorNames[i]);
     for (u32 i = 0; i < EGDS_COUNT; ++i)
-        Sizes[i] = in->getAttributeAsInt(GUISkinSizeNames[i]);
+    {
+        // Sizes from a file are pixels on a screen: beyond that every layout
+        // made with them would overflow.
+        const s32 size = in->getAttributeAsInt(GUISkinSizeNames[i]);
+        Sizes[i] = size < 0 ? 0 : (size > MaxSkinSizeFromFile ? MaxSkinSizeFromFile : size);
+    }
     for (u32 i = 0; i < EGDT_COUNT; ++i)
         Texts[i] = in->getAttributeAsStringW(GUISkinTextNames[i]);
     for (u32 i = 0; i < EGDI_COUNT; ++i)

@@ -19,6 +19,9 @@ class CGUISkin : public IGUISkin
 public:
     // Keeps the driver without a reference.
     CGUISkin(EGUI_SKIN_TYPE type, video::IVideoDriver* driver);
+
+    // Sizes read from a GUI file lie within 0 and this.
+    static constexpr s32 MaxSkinSizeFromFile = 65536;
     ~CGUISkin() override;
 
     video::SColor getColor(EGUI_DEFAULT_COLOR color) const override;

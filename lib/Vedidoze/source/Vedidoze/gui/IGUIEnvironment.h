@@ -16,6 +16,11 @@ namespace io
 {
 class IFileSystem;
 class IReadFile;
+class IWriteFile;
+class IXMLWriter;
+template <class char_type, class super_class>
+class IDuzXMLReader;
+typedef IDuzXMLReader<wchar_t, IReferenceCounted> IXMLReader;
 }
 namespace video
 {
@@ -26,18 +31,34 @@ class IVideoDriver;
 namespace gui
 {
 
+// The names of a GUI file's XML elements: the environment, an element, and
+// an element's type attribute.
+extern const wchar_t* const DUZ_XML_FORMAT_GUI_ENV;
+extern const wchar_t* const DUZ_XML_FORMAT_GUI_ELEMENT;
+extern const wchar_t* const DUZ_XML_FORMAT_GUI_ELEMENT_ATTR_TYPE;
+
 class IGUIButton;
+class IGUICheckBox;
+class IGUIColorSelectDialog;
+class IGUIComboBox;
 class IGUIContextMenu;
 class IGUIEditBox;
 class IGUIElement;
 class IGUIElementFactory;
+class IGUIFileOpenDialog;
 class IGUIFont;
 class IGUIImage;
 class IGUIInOutFader;
+class IGUIListBox;
+class IGUIMeshViewer;
+class IGUIScrollBar;
 class IGUISpinBox;
 class IGUISpriteBank;
 class IGUIStaticText;
 class IGUITTFont;
+class IGUITab;
+class IGUITabControl;
+class IGUITable;
 class IGUIToolBar;
 class IGUIWindow;
 
@@ -151,6 +172,50 @@ public:
     virtual IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) = 0;
     // A tool bar across parent, below the full-width bars there.
     virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+
+    // A scroll bar from 0 to 100, clipped.
+    virtual IGUIScrollBar* addScrollBar(bool horizontal, const core::rect<s32>& rectangle,
+                                        IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    // A check box; its caption is set when given.
+    virtual IGUICheckBox* addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                      s32 id = -1, const wchar_t* text = nullptr) = 0;
+    // A list box with the skin's icons (else the built-in font's).
+    virtual IGUIListBox* addListBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                    bool drawBackground = false) = 0;
+    virtual IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                      s32 id = -1) = 0;
+
+    // A table with no columns; rows are clipped.
+    virtual IGUITable* addTable(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                bool drawBackground = false) = 0;
+    virtual IGUITabControl* addTabControl(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                          bool fillBackground = false, bool border = true, s32 id = -1) = 0;
+    // A page not yet placed in a control.
+    virtual IGUITab* addTab(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+
+    // A viewer of an animated mesh; its text is set when given.
+    virtual IGUIMeshViewer* addMeshViewer(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                          s32 id = -1, const wchar_t* text = nullptr) = 0;
+    // A file open dialog centred in parent; a modal one lives in a new modal
+    // screen over parent.
+    virtual IGUIFileOpenDialog* addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                  IGUIElement* parent = nullptr, s32 id = -1) = 0;
+
+    // A colour select dialog centred in parent; a modal one lives in a new
+    // modal screen over parent.
+    virtual IGUIColorSelectDialog* addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                        IGUIElement* parent = nullptr, s32 id = -1) = 0;
+
+    // Writes the tree from start (the root for null) and the skin as XML;
+    // false when the file or the writes failed.
+    virtual bool saveGUI(const c8* filename, IGUIElement* start = nullptr) = 0;
+    virtual bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) = 0;
+    // Reads a GUI file; its top-level elements go under parent (the root for
+    // null). False when the file cannot be opened or is no XML.
+    virtual bool loadGUI(const c8* filename, IGUIElement* parent = nullptr) = 0;
+    virtual bool loadGUI(io::IReadFile* file, IGUIElement* parent = nullptr) = 0;
+    virtual void writeGUIElement(io::IXMLWriter* writer, IGUIElement* element) = 0;
+    virtual void readGUIElement(io::IXMLReader* reader, IGUIElement* parent) = 0;
 
     // Factory 0 is the environment's own.
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
