@@ -406,6 +406,9 @@ TEST_F(LightWaveLoading, LyingFilesAreRefused)
          }),
          "names a surface"},
         {"not a LightWave form", lwoFile("ILBM", [](ChunkWriter&) {}), "Not a LightWave object"},
+        {"polygons without surfaces",
+         lwoFile("LWO2", [](ChunkWriter& c) { lwoPoints(c, kLwoQuad); lwoFaces(c, {{0, 1, 2}}); }),
+         "has no surface"},
     };
     for (const Case& c : cases)
     {

@@ -151,6 +151,12 @@ IAnimatedMesh* CLWOMeshFileLoader::createMesh(io::IReadFile* file)
     // Second-form polygons go to the buffers of their surfaces.
     for (size_t i = 0; i < Indices.size(); ++i)
     {
+        if (MaterialMapping[i] >= Materials.size())
+        {
+            refuse("LWO polygon has no surface: the file names none");
+            clearTables();
+            return nullptr;
+        }
         tLWOMaterial& material = *Materials[MaterialMapping[i]];
         if (!addPolygon(material, Indices[i], material.Texture[0].TCoords))
         {
