@@ -26,6 +26,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"text_pack", fuzzTextPack},         {"text_styles", fuzzTextStyles},  {"res_index", fuzzResourceIndex},
     {"world_descriptor", fuzzWorldDescriptor}, {"radio_stations", fuzzRadioStations},
     {"tagged_blocks", fuzzTaggedBlocks}, {"font_image", fuzzFontImage},    {"font_xml", fuzzFontXml},
+    {"scene_xml", fuzzSceneXml},
 };
 } // namespace
 

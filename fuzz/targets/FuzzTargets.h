@@ -112,6 +112,10 @@ int fuzzTaggedBlocks(const std::uint8_t* data, std::size_t size);
 int fuzzFontImage(const std::uint8_t* data, std::size_t size);
 int fuzzFontXml(const std::uint8_t* data, std::size_t size);
 
+// XML scene files loaded into a scene manager over a null driver, the tree
+// walked and saved again.
+int fuzzSceneXml(const std::uint8_t* data, std::size_t size);
+
 // Every target, by name.
 const FuzzTarget* fuzzTargets(std::size_t& count);
 // The target of that name, or null.

@@ -21,6 +21,7 @@ namespace io
 {
 class IAttributes;
 class IReadFile;
+class IWriteFile;
 } // namespace io
 namespace video
 {
@@ -55,6 +56,7 @@ class IBillboardSceneNode;
 class ILightSceneNode;
 class IMeshSceneNode;
 class IDummyTransformationSceneNode;
+class ISceneUserDataSerializer;
 
 // The render passes a node registers for, in the order a frame draws them
 // (3, automatic, picks solid or transparent by the material).
@@ -294,6 +296,17 @@ public:
         const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f),
         video::SColor vertexColor = video::SColor(255, 255, 255, 255), s32 maxLOD = 5,
         E_TERRAIN_PATCH_SIZE patchSize = ETPS_17, s32 smoothFactor = 0, bool addAlsoIfHeightmapEmpty = false) = 0;
+
+    // ---- XML scene files ----
+    // Writes the whole node tree (debug objects and what hangs under them
+    // left out) as an XML scene file; false when the file cannot be made.
+    virtual bool saveScene(const c8* filename, ISceneUserDataSerializer* userDataSerializer = nullptr) = 0;
+    virtual bool saveScene(io::IWriteFile* file, ISceneUserDataSerializer* userDataSerializer = nullptr) = 0;
+    // Adds the nodes of an XML scene file under the existing scene (the
+    // file's own root settings go to the root node); false with a log line
+    // when the file cannot be opened, is not XML or holds no scene.
+    virtual bool loadScene(const c8* filename, ISceneUserDataSerializer* userDataSerializer = nullptr) = 0;
+    virtual bool loadScene(io::IReadFile* file, ISceneUserDataSerializer* userDataSerializer = nullptr) = 0;
 };
 
 } // namespace scene
