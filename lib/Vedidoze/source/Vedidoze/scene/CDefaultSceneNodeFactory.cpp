@@ -73,10 +73,13 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, IScene
     case ESNT_TERRAIN:
         return Manager->addTerrainSceneNode(static_cast<const c8*>(nullptr), parent, -1, zero, zero, one, white, 4,
                                             ETPS_17, 0, true);
+    case ESNT_CAMERA_MAYA:
+        return Manager->addCameraSceneNodeMaya(parent, -1500.0f, 200.0f, 1500.0f, -1);
+    case ESNT_CAMERA_FPS:
+        return Manager->addCameraSceneNodeFPS(parent, 100.0f, 500.0f, -1, nullptr, 0, false, 0.0f);
     // Text needs a font and water a mesh, which the defaults do not give;
-    // a shadow volume needs a mesh node to cast it. The sky box,
-    // oct-tree, animated mesh and camera-controller nodes
-    // join with their own node classes.
+    // a shadow volume needs a mesh node to cast it. The sky box, oct-tree
+    // and animated mesh nodes join with their own node classes.
     default:
         return nullptr;
     }

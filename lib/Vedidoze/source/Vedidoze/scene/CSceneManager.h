@@ -231,6 +231,26 @@ public:
     ISceneNode* addSceneNode(const c8* sceneNodeTypeName, ISceneNode* parent = nullptr) override;
     const c8* getAnimatorTypeName(ESCENE_NODE_ANIMATOR_TYPE type) override;
 
+    // ---- cameras with a controller and stock animators ----
+    ICameraSceneNode* addCameraSceneNodeMaya(ISceneNode* parent = nullptr, f32 rotateSpeed = -1500.0f,
+                                             f32 zoomSpeed = 200.0f, f32 translationSpeed = 1500.0f,
+                                             s32 id = -1) override;
+    ICameraSceneNode* addCameraSceneNodeFPS(ISceneNode* parent = nullptr, f32 rotateSpeed = 100.0f,
+                                            f32 moveSpeed = 500.0f, s32 id = -1, SKeyMap* keyMapArray = nullptr,
+                                            s32 keyMapSize = 0, bool noVerticalMovement = false,
+                                            f32 jumpSpeed = 0.0f) override;
+    ISceneNodeAnimator* createRotationAnimator(const core::vector3df& rotation) override;
+    ISceneNodeAnimator* createFlyCircleAnimator(const core::vector3df& center = core::vector3df(0, 0, 0),
+                                                f32 radius = 100.0f, f32 speed = 0.001f,
+                                                const core::vector3df& direction = core::vector3df(0, 1, 0)) override;
+    ISceneNodeAnimator* createFlyStraightAnimator(const core::vector3df& startPoint, const core::vector3df& endPoint,
+                                                  u32 timeForWay, bool loop = false) override;
+    ISceneNodeAnimator* createTextureAnimator(const core::array<video::ITexture*>& textures, s32 timePerFrame,
+                                              bool loop = true) override;
+    ISceneNodeAnimator* createDeleteAnimator(u32 timeMs) override;
+    ISceneNodeAnimator* createFollowSplineAnimator(s32 startTime, const core::array<core::vector3df>& points,
+                                                   f32 speed = 1.0f, f32 tightness = 0.5f) override;
+
     // ---- XML scene files ----
     bool saveScene(const c8* filename, ISceneUserDataSerializer* userDataSerializer = nullptr) override;
     bool saveScene(io::IWriteFile* file, ISceneUserDataSerializer* userDataSerializer = nullptr) override;

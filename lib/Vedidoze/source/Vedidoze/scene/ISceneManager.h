@@ -12,6 +12,7 @@
 #include "scene/IMeshWriter.h"
 #include "scene/ISceneNodeAnimator.h"
 #include "video/SColor.h"
+#include "scene/SKeyMap.h"
 
 namespace duz
 {
@@ -26,6 +27,7 @@ class IWriteFile;
 namespace video
 {
 class IImage;
+class ITexture;
 class IVideoDriver;
 class SMaterial;
 } // namespace video
@@ -296,6 +298,39 @@ public:
         const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f),
         video::SColor vertexColor = video::SColor(255, 255, 255, 255), s32 maxLOD = 5,
         E_TERRAIN_PATCH_SIZE patchSize = ETPS_17, s32 smoothFactor = 0, bool addAlsoIfHeightmapEmpty = false) = 0;
+
+    // ---- cameras with a controller ----
+    // A camera steered by the orbit controller (left drag rotates, right
+    // drag pans, middle or both buttons zoom); becomes the active one.
+    virtual ICameraSceneNode* addCameraSceneNodeMaya(ISceneNode* parent = nullptr, f32 rotateSpeed = -1500.0f,
+                                                     f32 zoomSpeed = 200.0f, f32 translationSpeed = 1500.0f,
+                                                     s32 id = -1) = 0;
+    // A camera steered by the first-person controller (the mouse turns it,
+    // the key map walks, strafes and jumps; speeds per second); becomes the
+    // active one.
+    virtual ICameraSceneNode* addCameraSceneNodeFPS(ISceneNode* parent = nullptr, f32 rotateSpeed = 100.0f,
+                                                    f32 moveSpeed = 500.0f, s32 id = -1, SKeyMap* keyMapArray = nullptr,
+                                                    s32 keyMapSize = 0, bool noVerticalMovement = false,
+                                                    f32 jumpSpeed = 0.0f) = 0;
+
+    // ---- stock animators, owned by the caller; those that take no start
+    // time start at the timer's time ----
+    // Turns by the Euler angles (radians) every 10 ms.
+    virtual ISceneNodeAnimator* createRotationAnimator(const core::vector3df& rotation) = 0;
+    // Speed in radians per millisecond; direction is the circle's normal.
+    virtual ISceneNodeAnimator* createFlyCircleAnimator(const core::vector3df& center = core::vector3df(0, 0, 0),
+                                                        f32 radius = 100.0f, f32 speed = 0.001f,
+                                                        const core::vector3df& direction = core::vector3df(0, 1, 0)) = 0;
+    virtual ISceneNodeAnimator* createFlyStraightAnimator(const core::vector3df& startPoint,
+                                                          const core::vector3df& endPoint, u32 timeForWay,
+                                                          bool loop = false) = 0;
+    virtual ISceneNodeAnimator* createTextureAnimator(const core::array<video::ITexture*>& textures,
+                                                      s32 timePerFrame, bool loop = true) = 0;
+    // Queues the node for deletion once the time has passed.
+    virtual ISceneNodeAnimator* createDeleteAnimator(u32 timeMs) = 0;
+    // Control points passed per second.
+    virtual ISceneNodeAnimator* createFollowSplineAnimator(s32 startTime, const core::array<core::vector3df>& points,
+                                                           f32 speed = 1.0f, f32 tightness = 0.5f) = 0;
 
     // ---- XML scene files ----
     // Writes the whole node tree (debug objects and what hangs under them
