@@ -11,10 +11,13 @@
 #include "scene/ICameraSceneNode.h"
 #include "support/FakeCursorControl.h"
 #include "support/FakeVideoDriver.h"
+#include "support/SceneTestNodes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 using namespace duz;
 using namespace duz::scene;
@@ -334,6 +337,10 @@ TEST_F(CameraControllerTest, MayaNodeTurnsTheOtherWayAndCarriesItsChildren)
     child->setPosition(core::vector3df(0, 1, 0));
     node->setPosition(core::vector3df(0, 0, -70));
     EXPECT_EQ(ESNT_CAMERA_MAYA, node->getType());
+    testsupport::SceneJournal journal;
+    testsupport::JournalAnimator* watcher = new testsupport::JournalAnimator("watcher", &journal);
+    node->addAnimator(watcher);
+    watcher->drop();
 
     frame();
     const core::vector3df drivenBefore = driven->getPosition() - driven->getTarget();
@@ -360,12 +367,16 @@ TEST_F(CameraControllerTest, MayaNodeTurnsTheOtherWayAndCarriesItsChildren)
     EXPECT_GT(std::fabs(drivenTurn), 100.0f);
     EXPECT_NEAR(-drivenTurn, nodeTurn, 1e-1f);
 
-    // What hangs under the node follows it.
+    // What hangs under the node follows it, and its animators run.
     expectNearVector(node->getAbsolutePosition() + core::vector3df(0, 1, 0), child->getAbsolutePosition());
+    EXPECT_EQ(3, std::count_if(journal.begin(), journal.end(),
+                               [](const std::string& line) { return line.find("watcher animate") == 0; }));
 
     node->setInputReceiverEnabled(false);
     EXPECT_FALSE(node->OnEvent(press));
     EXPECT_FALSE(node->OnEvent(cameraKeyEvent(38, true)));
+    // The journal ends with this test; the watcher goes first.
+    node->removeAnimators();
 }
 
 TEST_F(CameraControllerTest, FpsNodeMovesOnlyAsTheActiveCamera)

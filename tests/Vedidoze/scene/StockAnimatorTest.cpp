@@ -92,6 +92,17 @@ TEST_F(StockAnimatorTest, RotationSpinsAboutTheIncrementsAxis)
     expectNear(core::vector3df(std::cos(a225), 0, -std::sin(a225)), turnedX(Node->getRotation()));
     const core::quaternion q = Node->getRotation();
     EXPECT_NEAR(1.0f, q.X * q.X + q.Y * q.Y + q.Z * q.Z + q.W * q.W, 1e-4f);
+
+    // Read back from its attributes, a copy turns the same way.
+    io::CAttributes* set = new io::CAttributes();
+    spin->serializeAttributes(set);
+    CSceneNodeAnimatorRotation* copy = new CSceneNodeAnimatorRotation(225, core::quaternion());
+    copy->deserializeAttributes(set);
+    copy->animateNode(Node, 235);
+    const f32 a235 = 23.5f * step;
+    expectNear(core::vector3df(std::cos(a235), 0, -std::sin(a235)), turnedX(Node->getRotation()));
+    copy->drop();
+    set->drop();
     spin->drop();
 }
 
