@@ -18,6 +18,7 @@
 #include "io/CAttributes.h"
 #include "io/CFileSystem.h"
 #include "io/CXMLWriter.h"
+#include "io/CFileSystem.h"
 #include "io/IWriteFile.h"
 #include "movie/movie_def_impl.h"
 #include "movie/shape.h"
@@ -26,6 +27,10 @@
 #include "scene/SMesh.h"
 #include "scene/loaders/CDuzMeshWriter.h"
 #include "support/B3dBuilder.h"
+#include "scene/CSceneManager.h"
+#include "scene/IMeshSceneNode.h"
+#include "video/CNullDriver.h"
+#include "video/SMaterial.h"
 #include "support/BcolBuilder.h"
 #include "support/ChunkWriter.h"
 #include "support/DataTableWriter.h"
@@ -1144,6 +1149,40 @@ void makeTrueTypeFontSeeds()
     font.addBox(0x2003, 0, 0, 0, 0, 1000);
     writeSeed("truetype_font", "boxes.ttf", Bytes(font.build()));
     writeSeed("truetype_font", "no_glyphs_mapped.ttf", Bytes(testsupport::TrueTypeBuilder(2048).build()));
+// ---- scene files ----
+
+void makeSceneSeeds()
+{
+    // A scene of the stock node kinds as the scene manager saves it, and a
+    // small hand-written one with the elements the reader skips.
+    using namespace duz;
+    video::IVideoDriver* driver = video::createNullDriver(nullptr, core::dimension2d<s32>(480, 320));
+    io::IFileSystem* fs = io::createFileSystem();
+    scene::CSceneManager* manager = DUZ_NEW scene::CSceneManager(driver, fs, nullptr);
+    manager->setAmbientLight(video::SColorf(0.2f, 0.3f, 0.4f, 1.0f));
+    scene::ISceneNode* group = manager->addEmptySceneNode(nullptr, 1);
+    group->setName("group");
+    manager->addCubeSceneNode(2.0f, group, 2)->getMaterial(0).setFlag(32, true);
+    manager->addSphereSceneNode(1.0f, 8, group, 3);
+    manager->addLightSceneNode(nullptr, core::vector3df(0, 5, 0));
+    manager->addBillboardSceneNode(group);
+    manager->addDummyTransformationSceneNode();
+    manager->addCameraSceneNode(nullptr, core::vector3df(0, 0, -10));
+    SeedWriteFile* file = DUZ_NEW SeedWriteFile();
+    manager->saveScene(file);
+    writeSeed("scene_xml", "stock_nodes.xml", file->Data);
+    file->drop();
+    manager->drop();
+    fs->drop();
+    driver->drop();
+
+    writeSeed("scene_xml", "hand_written.xml",
+              std::string("<?xml version=\"1.0\"?><duz_scene><attributes><string name=\"Name\" value=\"s\"/>"
+                          "</attributes><node type=\"cube\"><materials><attributes><bool name=\"Wireframe\" "
+                          "value=\"true\"/></attributes><attributes/></materials><animators><attributes>"
+                          "<string name=\"Type\" value=\"rotation\"/></attributes></animators><userData>"
+                          "<attributes><int name=\"u\" value=\"1\"/></attributes></userData>"
+                          "<node type=\"nothing\"><node type=\"empty\"/></node><odd/></node></duz_scene>"));
 }
 
 } // namespace
@@ -1173,6 +1212,7 @@ int main(int argc, char** argv)
     makeFontSeeds();
     makeTrueTypeFontSeeds();
     makeGuiSeeds();
+    makeSceneSeeds();
 
     // Every target has a corpus.
     std::size_t count = 0;

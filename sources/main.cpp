@@ -1,19 +1,21 @@
 // Until the game's entry point exists, the program opens the engine's device
 // (480×320, 16-bit, the OpenGL ES driver) and shows a test frame: a textured
-// cube lit by a light node and turning a little each frame beside a fountain
-// of particles, over a terrain from a generated height map, drawn by the
-// device's scene manager from a camera node, under a clear colour, filled
-// rectangles and a textured image drawn by the driver, with the GUI on top (a
-// bordered text in the built-in font beside a line in DejaVu Sans at 16
-// pixels, a fade in from black over the first second, a window with an image, a button that opens a modal message box, a
-// combo box, a check box and a scrolling list box, an edit box, a spin box,
-// a menu bar whose items print their command numbers (its "Open..." opens a
-// file open dialog; the file chosen there is printed), a tool bar of image
-// buttons and a tab control whose second page holds a table that a header
-// click sorts), until the window is closed. A click goes to the GUI first;
-// one the GUI does not take picks the scene node under it and says which.
-// When ROOKMERE_SCREENSHOT names a file, it draws frames until the fade is
-// over, writes the last one there as PNG and exits.
+// cube lit by a light node and spun by a rotation animator, a smaller one
+// flying a circle around it, beside a fountain of particles, over a terrain
+// from a generated height map, drawn by the device's scene manager through a
+// first-person camera (dragging the pointer outside the GUI turns it, the
+// arrow keys walk), under a clear colour, filled rectangles and a textured
+// image drawn by the driver, with the GUI on top (a bordered text in the
+// built-in font beside a line in DejaVu Sans at 16 pixels, a fade in from
+// black over the first second, a window with an image, a button that opens a
+// modal message box, a combo box, a check box and a scrolling list box, an
+// edit box, a spin box, a menu bar whose items print their command numbers
+// (its "Open..." opens a file open dialog; the file chosen there is printed),
+// a tool bar of image buttons and a tab control whose second page holds a
+// table that a header click sorts), until the window is closed. A click goes
+// to the GUI first; one the GUI does not take picks the scene node under it
+// and says which. When ROOKMERE_SCREENSHOT names a file, it draws frames until
+// the fade is over, writes the last one there as PNG and exits.
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
 #include "gui/CGUIMessageBox.h"
@@ -45,11 +47,14 @@
 #include "scene/IParticleSystemSceneNode.h"
 #include "scene/ISceneCollisionManager.h"
 #include "scene/ISceneManager.h"
+#include "scene/ISceneNodeAnimator.h"
 #include "scene/ITerrainSceneNode.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 #include "video/SMaterial.h"
+
+#include <SDL.h>
 
 #include <cmath>
 #include <cstdio>
@@ -83,6 +88,23 @@ bool postMouse(EMOUSE_INPUT_EVENT kind, u16 x, u16 y)
 // Scene nodes a click may pick: the cube carries this bit, the camera not.
 const s32 kPickableId = 1;
 
+// A press the GUI did not take drags the scene's camera around until it ends.
+bool g_sceneDrag = false;
+
+// Pointer moves of a scene drag go to the scene, whose camera turns by them.
+void postSceneMouseMove(u16 x, u16 y)
+{
+    if (!g_scene)
+        return;
+    SEvent event;
+    event.EventType = EET_MOUSE_INPUT_EVENT;
+    event.MouseInput.X = x;
+    event.MouseInput.Y = y;
+    event.MouseInput.Wheel = 0.0f;
+    event.MouseInput.Event = EMIE_MOUSE_MOVED;
+    g_scene->postEventFromUser(event);
+}
+
 } // namespace
 
 // The application's five functions, which the device calls. Until the
@@ -104,6 +126,7 @@ void ButtonPress(u8 touchId, u16 x, u16 y)
     postMouse(EMIE_MOUSE_MOVED, x, y);
     if (postMouse(EMIE_LMOUSE_PRESSED_DOWN, x, y) || !g_scene)
         return;
+    g_sceneDrag = true;
     scene::ISceneNode* picked = g_scene->getSceneCollisionManager()->getSceneNodeFromScreenCoordinatesBB(
         core::position2d<s32>(x, y), kPickableId);
     if (picked)
@@ -115,12 +138,16 @@ void ButtonPress(u8 touchId, u16 x, u16 y)
 void ButtonMoved(u8, u16 x, u16 y)
 {
     // Too many to report.
-    postMouse(EMIE_MOUSE_MOVED, x, y);
+    if (g_sceneDrag)
+        postSceneMouseMove(x, y);
+    else
+        postMouse(EMIE_MOUSE_MOVED, x, y);
 }
 
 void ButtonRelease(u8 touchId, u16 x, u16 y)
 {
     std::fprintf(stderr, "touch %u ended at (%u, %u)\n", touchId, x, y);
+    g_sceneDrag = false;
     postMouse(EMIE_MOUSE_MOVED, x, y);
     postMouse(EMIE_LMOUSE_LEFT_UP, x, y);
 }
@@ -229,22 +256,69 @@ void addGround(scene::ISceneManager* smgr, video::ITexture* texture)
     file->drop();
 }
 
-// A camera at the origin looking along +z, a light above and behind it and
-// the textured cube 40 units ahead. Returns the cube (held by the scene).
+// A first-person camera at the origin looking along +z, a light above and
+// behind it, the textured cube 40 units ahead spinning, and a smaller one
+// circling it. Returns the spinning cube (held by the scene).
 scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* texture)
 {
     // Camera and light carry id 0, outside every pick mask (the default −1
-    // has every bit).
-    smgr->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), 0);
+    // has every bit). The camera walks 40 units a second.
+    smgr->addCameraSceneNodeFPS(nullptr, 100.0f, 40.0f, 0);
     smgr->addLightSceneNode(nullptr, core::vector3df(20, 30, -10), video::SColorf(1, 1, 1, 1), 400.0f, 0);
     smgr->setAmbientLight(video::SColorf(0.25f, 0.25f, 0.25f, 1.0f));
     scene::IMeshSceneNode* cube =
-        smgr->addCubeSceneNode(16.0f, nullptr, kPickableId, core::vector3df(0, 0, 40));
+        smgr->addCubeSceneNode(16.0f, nullptr, kPickableId, core::vector3df(0, 0, 40), core::vector3df(0.4f, 0.6f, 0));
     cube->setName("test cube");
     cube->getMaterial(0).setTexture(0, texture);
     addFountain(smgr);
     addGround(smgr, texture);
+
+    // A little turn about two axes every 10 ms.
+    scene::ISceneNodeAnimator* spin = smgr->createRotationAnimator(core::vector3df(0.0125f, 0.019f, 0.0f));
+    cube->addAnimator(spin);
+    spin->drop();
+
+    // Around the big cube, across the view, once in three seconds.
+    scene::IMeshSceneNode* moon = smgr->addCubeSceneNode(5.0f, nullptr, kPickableId);
+    moon->setName("circling cube");
+    moon->getMaterial(0).setTexture(0, texture);
+    scene::ISceneNodeAnimator* circle = smgr->createFlyCircleAnimator(
+        core::vector3df(0, 0, 40), 19.0f, 2.0f * 3.14159265f / 3000.0f, core::vector3df(0, 0, 1));
+    moon->addAnimator(circle);
+    circle->drop();
     return cube;
+}
+
+// The device drops key events: the arrow keys' state is read each frame and
+// each change posted to the scene, whose camera walks by them.
+void postArrowKeys(scene::ISceneManager* smgr)
+{
+    struct SArrowKey
+    {
+        int sdlKey;
+        s32 keyCode;
+        bool down;
+    };
+    static SArrowKey arrows[] = {{SDLK_UP, 38, false}, {SDLK_DOWN, 40, false}, {SDLK_LEFT, 37, false},
+                                 {SDLK_RIGHT, 39, false}};
+    const Uint8* state = SDL_GetKeyState(nullptr);
+    if (!state)
+        return;
+    for (SArrowKey& key : arrows)
+    {
+        const bool down = state[key.sdlKey] != 0;
+        if (down == key.down)
+            continue;
+        key.down = down;
+        SEvent event;
+        event.EventType = EET_KEY_INPUT_EVENT;
+        event.KeyInput.Char = 0;
+        event.KeyInput.Key = key.keyCode;
+        event.KeyInput.PressedDown = down;
+        event.KeyInput.Shift = false;
+        event.KeyInput.Control = false;
+        smgr->postEventFromUser(event);
+    }
 }
 
 void drawFrame(video::IVideoDriver* driver, scene::ISceneManager* smgr, video::ITexture* texture,
@@ -464,7 +538,7 @@ int runDevice()
     video::IVideoDriver* driver = device->getVideoDriver();
     video::ITexture* texture = makeTestTexture(driver);
     scene::ISceneManager* smgr = device->getSceneManager();
-    scene::ISceneNode* cube = buildTestScene(smgr, texture);
+    buildTestScene(smgr, texture);
 
     // The GUI over the frame: a text wrapped over two lines, and a fader,
     // drawn last, uncovering the picture from black.
@@ -505,10 +579,9 @@ int runDevice()
     u32 frames = 0;
     while (device->run())
     {
-        // A little turn about two axes each frame.
-        cube->setRotation(core::quaternion(0.4f + 0.02f * static_cast<f32>(frames),
-                                           0.6f + 0.03f * static_cast<f32>(frames), 0.0f));
-        smgr->update(16.0f, false);
+        postArrowKeys(smgr);
+        // The animators run on the device's clock.
+        smgr->update();
         drawFrame(driver, smgr, texture, gui);
         ++frames;
         // A finished fade-in draws nothing, but its element still covers the

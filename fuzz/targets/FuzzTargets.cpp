@@ -28,6 +28,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"tagged_blocks", fuzzTaggedBlocks}, {"font_image", fuzzFontImage},    {"font_xml", fuzzFontXml},
     {"truetype_font", fuzzTrueTypeFont},
     {"gui_xml", fuzzGuiXml},
+    {"scene_xml", fuzzSceneXml},
 };
 } // namespace
 

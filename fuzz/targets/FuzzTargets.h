@@ -119,6 +119,9 @@ int fuzzFontXml(const std::uint8_t* data, std::size_t size);
 // TrueType font files from memory: the GUI's face and font and the vector
 // font's face, glyphs rendered, measured and drawn on a null driver.
 int fuzzTrueTypeFont(const std::uint8_t* data, std::size_t size);
+// XML scene files loaded into a scene manager over a null driver, the tree
+// walked and saved again.
+int fuzzSceneXml(const std::uint8_t* data, std::size_t size);
 
 // Every target, by name.
 const FuzzTarget* fuzzTargets(std::size_t& count);

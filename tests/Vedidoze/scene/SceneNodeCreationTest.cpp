@@ -268,3 +268,31 @@ TEST_F(SceneNodeCreationTest, DefaultAnimatorFactoryTableAndAttachingThroughAFac
     animator->drop();
     node->remove();
 }
+
+namespace
+{
+
+// Shows how much storage the deletion queue holds.
+class DeletionQueueManager : public CSceneManager
+{
+public:
+    DeletionQueueManager() : CSceneManager(nullptr, nullptr, nullptr) {}
+    u32 queueCapacity() const { return DeletionList.allocated_size(); }
+    u32 queueLength() const { return DeletionList.size(); }
+};
+
+} // namespace
+
+TEST(SceneDeletionQueue, ClearingReleasesTheQueuesStorage)
+{
+    DeletionQueueManager* manager = new DeletionQueueManager();
+    for (int i = 0; i < 40; ++i)
+        manager->addToDeletionQueue(manager->addEmptySceneNode());
+    EXPECT_EQ(40u, manager->queueLength());
+    EXPECT_GE(manager->queueCapacity(), 40u);
+    manager->clearDeletionList();
+    EXPECT_EQ(0u, manager->queueLength());
+    EXPECT_EQ(0u, manager->queueCapacity());
+    EXPECT_TRUE(manager->getChildren().empty());
+    manager->drop();
+}

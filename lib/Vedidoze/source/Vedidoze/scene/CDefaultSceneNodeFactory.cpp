@@ -87,8 +87,12 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, IScene
     case ESNT_TEXT:
         // No font to give: the manager refuses, so this answers null.
         return Manager->addTextSceneNode(nullptr, L"example", video::SColor(100, 255, 255, 255), parent, zero, -1);
-    // A shadow volume needs a mesh node to cast it. The oct-tree, animated
-    // mesh and camera-controller nodes join with their own node classes.
+    case ESNT_CAMERA_MAYA:
+        return Manager->addCameraSceneNodeMaya(parent, -1500.0f, 200.0f, 1500.0f, -1);
+    case ESNT_CAMERA_FPS:
+        return Manager->addCameraSceneNodeFPS(parent, 100.0f, 500.0f, -1, nullptr, 0, false, 0.0f);
+    // A shadow volume needs a mesh node to cast it. The oct-tree and
+    // animated mesh nodes join with their own node classes.
     default:
         return nullptr;
     }

@@ -14,7 +14,8 @@ namespace duz
 namespace io
 {
 class IFileSystem;
-}
+class IWriteFile;
+} // namespace io
 namespace gui
 {
 class ICursorControl;
@@ -258,6 +259,37 @@ public:
     ISceneNode* addSceneNode(const c8* sceneNodeTypeName, ISceneNode* parent = nullptr) override;
     const c8* getAnimatorTypeName(ESCENE_NODE_ANIMATOR_TYPE type) override;
 
+    // ---- cameras with a controller and stock animators ----
+    ICameraSceneNode* addCameraSceneNodeMaya(ISceneNode* parent = nullptr, f32 rotateSpeed = -1500.0f,
+                                             f32 zoomSpeed = 200.0f, f32 translationSpeed = 1500.0f,
+                                             s32 id = -1) override;
+    ICameraSceneNode* addCameraSceneNodeFPS(ISceneNode* parent = nullptr, f32 rotateSpeed = 100.0f,
+                                            f32 moveSpeed = 500.0f, s32 id = -1, SKeyMap* keyMapArray = nullptr,
+                                            s32 keyMapSize = 0, bool noVerticalMovement = false,
+                                            f32 jumpSpeed = 0.0f) override;
+    ISceneNodeAnimator* createRotationAnimator(const core::vector3df& rotation) override;
+    ISceneNodeAnimator* createFlyCircleAnimator(const core::vector3df& center = core::vector3df(0, 0, 0),
+                                                f32 radius = 100.0f, f32 speed = 0.001f,
+                                                const core::vector3df& direction = core::vector3df(0, 1, 0)) override;
+    ISceneNodeAnimator* createFlyStraightAnimator(const core::vector3df& startPoint, const core::vector3df& endPoint,
+                                                  u32 timeForWay, bool loop = false) override;
+    ISceneNodeAnimator* createTextureAnimator(const core::array<video::ITexture*>& textures, s32 timePerFrame,
+                                              bool loop = true) override;
+    ISceneNodeAnimator* createDeleteAnimator(u32 timeMs) override;
+    ISceneNodeAnimator* createFollowSplineAnimator(s32 startTime, const core::array<core::vector3df>& points,
+                                                   f32 speed = 1.0f, f32 tightness = 0.5f) override;
+
+    // ---- XML scene files ----
+    bool saveScene(const c8* filename, ISceneUserDataSerializer* userDataSerializer = nullptr) override;
+    bool saveScene(io::IWriteFile* file, ISceneUserDataSerializer* userDataSerializer = nullptr) override;
+    bool loadScene(const c8* filename, ISceneUserDataSerializer* userDataSerializer = nullptr) override;
+    bool loadScene(io::IReadFile* file, ISceneUserDataSerializer* userDataSerializer = nullptr) override;
+    // The manager's own settings: the root node's name and id and the
+    // ambient light. Reading them also puts the root node back to its
+    // neutral transformation and flags.
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+
     // Rebuilds the flat renderable and animated node lists when the
     // hierarchy changed.
     void collectAllNodes();
@@ -282,6 +314,16 @@ public:
 protected:
     // Attaches a node just made under parent (the root when null) and hands
     // the creation reference to the parent.
+    // Scene file elements, in the order of their Parts: a node with its
+    // attributes, materials, animators, user data and children.
+    void writeSceneNode(io::IXMLWriter* writer, ISceneNode* node, ISceneUserDataSerializer* userDataSerializer);
+    // Reads the element the reader stands on (a "node" under parent, or
+    // "duz_scene" without one) up to its end.
+    void readSceneNode(io::IXMLReader* reader, ISceneNode* parent, ISceneUserDataSerializer* userDataSerializer);
+    void readMaterials(io::IXMLReader* reader, ISceneNode* node);
+    void readAnimators(io::IXMLReader* reader, ISceneNode* node);
+    void readUserData(io::IXMLReader* reader, ISceneNode* node, ISceneUserDataSerializer* userDataSerializer);
+
     template <class Node>
     Node* attachCreatedNode(Node* node, ISceneNode* parent)
     {
@@ -339,6 +381,16 @@ private:
     IAnimatedMesh* loadMeshThroughLoaders(io::IReadFile* file, const c8* cacheName);
 
     core::aabbox3d<f32> RootBox;
+
+    // Scene file reading: how many node elements are open now (nesting
+    // beyond the limit is skipped, not recursed into), and whether the
+    // file had a scene element at all.
+    static const u32 MaxSceneNodeDepth = 256;
+    u32 SceneReadDepth = 0;
+    bool SceneRootRead = false;
+    // Reads past the rest of the element the reader stands on, nested
+    // elements included, without recursion.
+    static void skipSceneElement(io::IXMLReader* reader);
 };
 
 } // namespace scene

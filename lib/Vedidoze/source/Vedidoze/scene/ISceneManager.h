@@ -12,6 +12,7 @@
 #include "scene/IMeshWriter.h"
 #include "scene/ISceneNodeAnimator.h"
 #include "video/SColor.h"
+#include "scene/SKeyMap.h"
 
 namespace duz
 {
@@ -21,6 +22,7 @@ namespace io
 {
 class IAttributes;
 class IReadFile;
+class IWriteFile;
 } // namespace io
 namespace video
 {
@@ -59,6 +61,7 @@ class IMeshSceneNode;
 class IDummyTransformationSceneNode;
 class ITextSceneNode;
 class IVolumeLightSceneNode;
+class ISceneUserDataSerializer;
 
 // The render passes a node registers for, in the order a frame draws them
 // (3, automatic, picks solid or transparent by the material).
@@ -345,6 +348,49 @@ public:
         const core::vector3df& position = core::vector3df(0, 0, 0),
         const core::vector3df& rotation = core::vector3df(0, 0, 0),
         const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f)) = 0;
+    // ---- cameras with a controller ----
+    // A camera steered by the orbit controller (left drag rotates, right
+    // drag pans, middle or both buttons zoom); becomes the active one.
+    virtual ICameraSceneNode* addCameraSceneNodeMaya(ISceneNode* parent = nullptr, f32 rotateSpeed = -1500.0f,
+                                                     f32 zoomSpeed = 200.0f, f32 translationSpeed = 1500.0f,
+                                                     s32 id = -1) = 0;
+    // A camera steered by the first-person controller (the mouse turns it,
+    // the key map walks, strafes and jumps; speeds per second); becomes the
+    // active one.
+    virtual ICameraSceneNode* addCameraSceneNodeFPS(ISceneNode* parent = nullptr, f32 rotateSpeed = 100.0f,
+                                                    f32 moveSpeed = 500.0f, s32 id = -1, SKeyMap* keyMapArray = nullptr,
+                                                    s32 keyMapSize = 0, bool noVerticalMovement = false,
+                                                    f32 jumpSpeed = 0.0f) = 0;
+
+    // ---- stock animators, owned by the caller; those that take no start
+    // time start at the timer's time ----
+    // Turns by the Euler angles (radians) every 10 ms.
+    virtual ISceneNodeAnimator* createRotationAnimator(const core::vector3df& rotation) = 0;
+    // Speed in radians per millisecond; direction is the circle's normal.
+    virtual ISceneNodeAnimator* createFlyCircleAnimator(const core::vector3df& center = core::vector3df(0, 0, 0),
+                                                        f32 radius = 100.0f, f32 speed = 0.001f,
+                                                        const core::vector3df& direction = core::vector3df(0, 1, 0)) = 0;
+    virtual ISceneNodeAnimator* createFlyStraightAnimator(const core::vector3df& startPoint,
+                                                          const core::vector3df& endPoint, u32 timeForWay,
+                                                          bool loop = false) = 0;
+    virtual ISceneNodeAnimator* createTextureAnimator(const core::array<video::ITexture*>& textures,
+                                                      s32 timePerFrame, bool loop = true) = 0;
+    // Queues the node for deletion once the time has passed.
+    virtual ISceneNodeAnimator* createDeleteAnimator(u32 timeMs) = 0;
+    // Control points passed per second.
+    virtual ISceneNodeAnimator* createFollowSplineAnimator(s32 startTime, const core::array<core::vector3df>& points,
+                                                           f32 speed = 1.0f, f32 tightness = 0.5f) = 0;
+
+    // ---- XML scene files ----
+    // Writes the whole node tree (debug objects and what hangs under them
+    // left out) as an XML scene file; false when the file cannot be made.
+    virtual bool saveScene(const c8* filename, ISceneUserDataSerializer* userDataSerializer = nullptr) = 0;
+    virtual bool saveScene(io::IWriteFile* file, ISceneUserDataSerializer* userDataSerializer = nullptr) = 0;
+    // Adds the nodes of an XML scene file under the existing scene (the
+    // file's own root settings go to the root node); false with a log line
+    // when the file cannot be opened, is not XML or holds no scene.
+    virtual bool loadScene(const c8* filename, ISceneUserDataSerializer* userDataSerializer = nullptr) = 0;
+    virtual bool loadScene(io::IReadFile* file, ISceneUserDataSerializer* userDataSerializer = nullptr) = 0;
 };
 
 } // namespace scene

@@ -14,6 +14,10 @@ class ITimeController : public virtual IReferenceCounted
 public:
     // Advances to the given time in milliseconds.
     virtual void update(u32 timeMs) = 0;
+
+    // The current time in milliseconds, what the animators read after an
+    // update.
+    s32 CurrentTime = 0;
 };
 
 } // namespace scene
