@@ -4,7 +4,8 @@
 // flying a circle around it, beside a fountain of particles, over a terrain
 // from a generated height map, drawn by the device's scene manager through a
 // first-person camera (dragging the pointer outside the GUI turns it, the
-// arrow keys walk), under a clear colour, filled rectangles and a textured
+// arrow keys walk it over the terrain, which it follows under gravity, and the
+// big cube stops it), under a clear colour, filled rectangles and a textured
 // image drawn by the driver, with the GUI on top (a bordered text in the
 // built-in font beside a line in DejaVu Sans at 16 pixels, a fade in from
 // black over the first second, a window with an image, a button that opens a
@@ -48,7 +49,11 @@
 #include "scene/ISceneCollisionManager.h"
 #include "scene/ISceneManager.h"
 #include "scene/ISceneNodeAnimator.h"
+#include "scene/ICameraSceneNode.h"
+#include "scene/IMetaTriangleSelector.h"
+#include "scene/ISceneNodeAnimatorCollisionResponse.h"
 #include "scene/ITerrainSceneNode.h"
+#include "scene/ITriangleSelector.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
@@ -233,7 +238,7 @@ void addFountain(scene::ISceneManager* smgr)
 // Ground under the cube: a terrain from a height map the program makes (65
 // × 65 samples of gentle hills), textured with the test image and its detail
 // thinning with the distance to the camera.
-void addGround(scene::ISceneManager* smgr, video::ITexture* texture)
+scene::ITerrainSceneNode* addGround(scene::ISceneManager* smgr, video::ITexture* texture)
 {
     const s32 size = 65;
     u8* heights = DUZ_NEW u8[size * size];
@@ -254,6 +259,30 @@ void addGround(scene::ISceneManager* smgr, video::ITexture* texture)
         ground->scaleTexture(16.0f, 0.0f);
     }
     file->drop();
+    return ground;
+}
+
+// The camera walks on the ground, rising and falling with it under gravity,
+// and stops at the big cube's box instead of passing through.
+void walkOnGround(scene::ISceneManager* smgr, scene::ISceneNode* camera, scene::ITerrainSceneNode* ground,
+                  scene::ISceneNode* cube)
+{
+    scene::IMetaTriangleSelector* world = smgr->createMetaTriangleSelector();
+    if (scene::ITriangleSelector* terrain = smgr->createTerrainTriangleSelector(ground, 0))
+    {
+        world->addTriangleSelector(terrain);
+        terrain->drop();
+    }
+    if (scene::ITriangleSelector* box = smgr->createTriangleSelectorFromBoundingBox(cube))
+    {
+        world->addTriangleSelector(box);
+        box->drop();
+    }
+    scene::ISceneNodeAnimator* walk = smgr->createCollisionResponseAnimator(
+        world, camera, core::vector3df(4, 8, 4), core::vector3df(0, -30, 0), core::vector3df(0, 6, 0));
+    camera->addAnimator(walk);
+    walk->drop();
+    world->drop();
 }
 
 // A first-person camera at the origin looking along +z, a light above and
@@ -263,7 +292,7 @@ scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* t
 {
     // Camera and light carry id 0, outside every pick mask (the default −1
     // has every bit). The camera walks 40 units a second.
-    smgr->addCameraSceneNodeFPS(nullptr, 100.0f, 40.0f, 0);
+    scene::ICameraSceneNode* camera = smgr->addCameraSceneNodeFPS(nullptr, 100.0f, 40.0f, 0);
     smgr->addLightSceneNode(nullptr, core::vector3df(20, 30, -10), video::SColorf(1, 1, 1, 1), 400.0f, 0);
     smgr->setAmbientLight(video::SColorf(0.25f, 0.25f, 0.25f, 1.0f));
     scene::IMeshSceneNode* cube =
@@ -271,7 +300,8 @@ scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* t
     cube->setName("test cube");
     cube->getMaterial(0).setTexture(0, texture);
     addFountain(smgr);
-    addGround(smgr, texture);
+    if (scene::ITerrainSceneNode* ground = addGround(smgr, texture))
+        walkOnGround(smgr, camera, ground, cube);
 
     // A little turn about two axes every 10 ms.
     scene::ISceneNodeAnimator* spin = smgr->createRotationAnimator(core::vector3df(0.0125f, 0.019f, 0.0f));
