@@ -26,6 +26,8 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"text_pack", fuzzTextPack},         {"text_styles", fuzzTextStyles},  {"res_index", fuzzResourceIndex},
     {"world_descriptor", fuzzWorldDescriptor}, {"radio_stations", fuzzRadioStations},
     {"tagged_blocks", fuzzTaggedBlocks}, {"font_image", fuzzFontImage},    {"font_xml", fuzzFontXml},
+    {"mesh_bsp", fuzzBspMesh},          {"mesh_oct", fuzzOctMesh},
+    {"q3_shader", fuzzQ3ShaderScript},
 };
 } // namespace
 

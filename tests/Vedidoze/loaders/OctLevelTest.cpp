@@ -9,6 +9,8 @@
 #include "support/CapturingLogger.h"
 #include "support/HostileInput.h"
 #include "support/OctBuilder.h"
+#include "video/EVideoDriverOptions.h"
+#include "video/IImage.h"
 #include "video/ITexture.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +158,54 @@ TEST_F(OctLevels, LayerRulesAndPruning)
     const auto& asked = services.Driver->requestedNames();
     EXPECT_NE(std::find(asked.begin(), asked.end(), "./tex/missing.tga"), asked.end());
     mesh->drop();
+}
+
+// Notes chosen pixels of every image made into a texture.
+class OctPixelDriver : public testsupport::FakeVideoDriver
+{
+public:
+    video::ITexture* addTexture(const c8* name, video::IImage* image) override
+    {
+        Seen.push_back({name, image->getPixel(0, 0), image->getPixel(3, 1), image->getPixel(127, 126)});
+        MipMaps.push_back(getOption(video::EVDO_CREATE_MIP_MAPS));
+        return FakeVideoDriver::addTexture(name, image);
+    }
+    struct Image
+    {
+        std::string name;
+        video::SColor at00, at31, atEnd;
+    };
+    std::vector<Image> Seen;
+    std::vector<bool> MipMaps;
+};
+
+TEST(OctLightmaps, BlueGreenRedColumnByColumnWithoutMipMaps)
+{
+    io::IFileSystem* fs = io::createFileSystem();
+    OctPixelDriver* driver = new OctPixelDriver();
+    driver->makeTexturesFromImages(true);
+    driver->setOption(video::EVDO_CREATE_MIP_MAPS, true);
+    scene::CSceneManager* smgr = DUZ_NEW scene::CSceneManager(driver, fs, nullptr);
+    scene::COCTLoader loader(smgr, fs);
+
+    OctBuilder b;
+    b.lightmaps.push_back(OctBuilder::lightmap(1, octGradient)); // id 1 first
+    b.lightmaps.push_back(OctBuilder::lightmap(0, [](int, int) { return std::array<u8, 3>{{1, 2, 3}}; }));
+    scene::IAnimatedMesh* mesh = loadBytes(loader, bytesOf(b.build()), "maps/e1.oct");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(driver->Seen.size(), 2u);
+    EXPECT_EQ(driver->Seen[0].name, "maps/e1.oct.lightmap.1");
+    EXPECT_EQ(driver->Seen[0].at00, video::SColor(255, 3, 2, 1));
+    EXPECT_EQ(driver->Seen[1].name, "maps/e1.oct.lightmap.2");
+    // the gradient's blue is the column, green the row
+    EXPECT_EQ(driver->Seen[1].at31, video::SColor(255, 7, 1, 3));
+    EXPECT_EQ(driver->Seen[1].atEnd, video::SColor(255, 7, 126, 127));
+    EXPECT_EQ(driver->MipMaps, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(driver->getOption(video::EVDO_CREATE_MIP_MAPS));
+    mesh->drop();
+    smgr->drop();
+    driver->drop();
+    fs->drop();
 }
 
 TEST_F(OctLevels, LightsKeepTheMeshAxes)

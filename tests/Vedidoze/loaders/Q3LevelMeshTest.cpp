@@ -3,6 +3,9 @@
 // patches, the lump and face checks, and hostile files.
 #include "Q3TestSupport.h"
 
+#include "io/CFileSystem.h"
+#include "io/CZipReader.h"
+#include "scene/SAnimatedMesh.h"
 #include "scene/loaders/CBSPMeshFileLoader.h"
 #include "scene/loaders/CQ3LevelMesh.h"
 #include "support/BspBuilder.h"
@@ -11,6 +14,8 @@
 #include "video/ITexture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace duz;
 using namespace q3test;
@@ -273,3 +278,83 @@ TEST_F(Q3Levels, TheSceneManagerLoadsLevelsByName)
 }
 
 } // namespace
+
+// Every level of Debian's openarena-085-data, read through the engine's ZIP
+// reader with the shader scripts beside it in the same archive. The
+// textures live in another package: every ".jpg" counts as present.
+class Q3AnyJpgFileSystem : public io::CFileSystem
+{
+public:
+    bool existFile(const c8* filename) const override
+    {
+        const size_t n = filename ? std::strlen(filename) : 0;
+        return (n > 4 && std::strcmp(filename + n - 4, ".jpg") == 0) || io::CFileSystem::existFile(filename);
+    }
+    bool existFile(const core::stringc& filename) const override { return existFile(filename.c_str()); }
+};
+
+class Q3AnyTextureDriver : public testsupport::FakeVideoDriver
+{
+public:
+    video::ITexture* getTexture(const c8* filename) override
+    {
+        addLoadableName(filename);
+        return FakeVideoDriver::getTexture(filename);
+    }
+};
+
+TEST(Q3PublicLevels, EveryLevelOfThePatchArchiveLoads)
+{
+    const char* const archive = "/usr/share/games/openarena/baseoa/pak6-patch085.pk3";
+    Q3AnyJpgFileSystem* fs = new Q3AnyJpgFileSystem();
+    io::IReadFile* zipFile = fs->createAndOpenFile(archive);
+    if (!zipFile)
+    {
+        fs->drop();
+        GTEST_SKIP() << "openarena-085-data is not installed";
+    }
+    std::vector<std::string> levels;
+    {
+        io::CZipReader* zip = DUZ_NEW io::CZipReader(zipFile, true, false);
+        for (s32 i = 0; i < zip->getFileCount(); ++i)
+        {
+            const std::string name = zip->getFileInfo(i)->zipFileName.c_str();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bsp") == 0)
+                levels.push_back(name);
+        }
+        zip->drop();
+    }
+    zipFile->drop();
+    ASSERT_GE(levels.size(), 10u);
+    ASSERT_TRUE(fs->addZipFileArchive(archive, true, false));
+
+    Q3AnyTextureDriver* driver = new Q3AnyTextureDriver();
+    driver->makeTexturesFromImages(true);
+    scene::CSceneManager* smgr = DUZ_NEW scene::CSceneManager(driver, fs, nullptr);
+    scene::CBSPMeshFileLoader loader(smgr, fs);
+    for (const std::string& name : levels)
+    {
+        SCOPED_TRACE(name);
+        io::IReadFile* file = fs->createAndOpenFile(name.c_str());
+        ASSERT_NE(file, nullptr);
+        auto* level = static_cast<scene::IQ3LevelMesh*>(loader.createMesh(file));
+        file->drop();
+        ASSERT_NE(level, nullptr);
+        u32 triangles = 0;
+        for (s32 m = 0; m < 2; ++m)
+            for (u32 b = 0; b < level->getMesh(m)->getMeshBufferCount(); ++b)
+                triangles += level->getMesh(m)->getMeshBuffer(b)->getIndexCount() / 3;
+        EXPECT_GT(triangles, 1000u);
+        EXPECT_GT(level->getEntityList()->size(), 0u);
+        EXPECT_EQ(level->getMesh(2)->getMeshBufferCount(), 0u);
+        EXPECT_TRUE(testsupport::meshIsWhole(level));
+        auto* items = DUZ_NEW scene::SAnimatedMesh(level->getMesh(1));
+        EXPECT_TRUE(testsupport::meshIsWhole(items));
+        items->drop();
+        level->drop();
+        driver->removeAllTextures();
+    }
+    smgr->drop();
+    driver->drop();
+    fs->drop();
+}
