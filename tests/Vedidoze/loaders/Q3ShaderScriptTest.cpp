@@ -183,10 +183,13 @@ TEST(Q3BlendFunc, EveryRowOfTheTable)
         {"gt0", video::EMT_TRANSPARENT_ALPHA_CHANNEL_REF, 1.0f / 255.0f, true},
         {"gl_dst_color gl_zero", video::EMT_ONETEXTURE_BLEND, 262656.0f, true},
         {"gl_src_color gl_zero", video::EMT_ONETEXTURE_BLEND, 263168.0f, false},
-        {"gl_one  gl_zero", video::EMT_ONETEXTURE_BLEND, -2.0f, true}, // two spaces: no second word
-        {"gl_one", video::EMT_ONETEXTURE_BLEND, -2.0f, true},
-        {"gl_one gl_bogus", video::EMT_ONETEXTURE_BLEND, -2.0f, true},
-        // unchanged: empty, upper case, a longer word
+        {"gl_one_minus_dst_alpha gl_src_alpha_sat", video::EMT_ONETEXTURE_BLEND, (4 << 16 | 9 << 8 | 10), true},
+        {"filter", video::EMT_ONETEXTURE_BLEND, 262656.0f, false},
+        // unchanged: a factor without a second one (it would pack a
+        // negative parameter), empty, upper case, a longer word
+        {"gl_one  gl_zero", 99, 9.0f, false}, // two spaces: no second word
+        {"gl_one", 99, 9.0f, false},
+        {"gl_one gl_bogus", 99, 9.0f, false},
         {"", 99, 9.0f, false},
         {"GL_ONE GL_ONE", 99, 9.0f, false},
         {"gl_onex gl_one", 99, 9.0f, false},
@@ -202,6 +205,112 @@ TEST(Q3BlendFunc, EveryRowOfTheTable)
         EXPECT_FLOAT_EQ(blend.materialParam, c.param);
         EXPECT_EQ(blend.transparent, c.transparent);
     }
+}
+
+TEST(Q3Helpers, NumbersAndTheirPositions)
+{
+    const struct
+    {
+        const char* text;
+        u32 start;
+        f32 value;
+        u32 end;
+    } cases[] = {
+        {"-2.5", 0, -2.5f, 5},
+        {"3", 0, 3.0f, 2},
+        {"1.5e2", 0, 150.0f, 6},
+        {"1.5e-1", 0, 0.15f, 7},
+        {"1e2", 0, 1.0f, 2}, // no fraction: the e is the separator
+        {"0.5 1", 3, 0.0f, 4}, // a blank reads 0
+        {"0.1234567890123456789", 0, 0.123456789012345f, 22}, // digits past 15 ignored
+        {"7", 1, 0.0f, 1},  // at the end: nothing read
+        {"7", 5, 0.0f, 5},  // past it
+        {"", 0, 0.0f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        u32 pos = c.start;
+        EXPECT_FLOAT_EQ(quake3::getAsFloat(c.text, pos), c.value);
+        EXPECT_EQ(pos, c.end);
+    }
+}
+
+TEST(Q3Helpers, WaveFormsAtTheirTimes)
+{
+    const struct
+    {
+        s32 form;
+        f32 t;
+        f32 value;
+    } cases[] = {
+        {0, 0.25f, 1.0f},  {0, 0.75f, -1.0f}, {1, 0.0f, 1.0f},   {1, 0.5f, -1.0f},
+        {2, 0.25f, 1.0f},  {2, 0.75f, -1.0f},
+        {3, 0.0f, -1.0f},  {3, 0.25f, 0.0f},  {3, 0.5f, 1.0f},   {3, 0.75f, 0.0f}, {3, 0.999f, -0.996f},
+        {4, 1.25f, 0.25f}, {5, 1.25f, 0.75f}, {9, 0.3f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.form << " at " << c.t);
+        quake3::SModifierFunction f;
+        f.waveForm = c.form;
+        EXPECT_NEAR(f.evaluate(c.t), c.value, 1e-3f);
+    }
+    quake3::SModifierFunction shifted;
+    shifted.waveForm = 4;
+    shifted.base = 1.0f;
+    shifted.amplitude = 2.0f;
+    shifted.phase = 0.5f;
+    shifted.frequency = 2.0f;
+    EXPECT_FLOAT_EQ(shifted.evaluate(0.1f), 1.0f + 2.0f * 0.2f); // (0.1 + 0.5) * 2 = 1.2
+}
+
+TEST(Q3Helpers, ModifierFunctionsReadWaveAndNumbers)
+{
+    quake3::SModifierFunction f;
+    u32 pos = 0;
+    quake3::getModifierFunc(f, "triangle 0.5 2 0.25 3", pos);
+    EXPECT_EQ(f.waveForm, 3);
+    EXPECT_FLOAT_EQ(f.base, 0.5f);
+    EXPECT_FLOAT_EQ(f.amplitude, 2.0f);
+    EXPECT_FLOAT_EQ(f.phase, 0.25f);
+    EXPECT_FLOAT_EQ(f.frequency, 3.0f);
+
+    // an unknown word is not consumed: the numbers read from it, as 0
+    quake3::SModifierFunction noise;
+    pos = 0;
+    quake3::getModifierFunc(noise, "noise 1 2 3 4", pos);
+    EXPECT_EQ(noise.waveForm, 0);
+    EXPECT_FLOAT_EQ(noise.base, 0.0f);
+    EXPECT_FLOAT_EQ(noise.frequency, 0.0f);
+
+    // numbers missing at the end read 0 without reading past the text
+    quake3::SModifierFunction shortText;
+    pos = 0;
+    quake3::getModifierFunc(shortText, "sin 1", pos);
+    EXPECT_FLOAT_EQ(shortText.base, 1.0f);
+    EXPECT_FLOAT_EQ(shortText.amplitude, 0.0f);
+
+    quake3::SModifierFunction untouched;
+    untouched.base = 5.0f;
+    pos = 0;
+    quake3::getModifierFunc(untouched, "", pos);
+    EXPECT_FLOAT_EQ(untouched.base, 5.0f);
+}
+
+TEST(Q3Helpers, CullingAndDepthWords)
+{
+    EXPECT_FALSE(quake3::isDisabled("none"));
+    EXPECT_FALSE(quake3::isDisabled("disable"));
+    EXPECT_FALSE(quake3::isDisabled("none back"));
+    EXPECT_TRUE(quake3::isDisabled("back"));
+    EXPECT_TRUE(quake3::isDisabled("nonex"));
+    EXPECT_TRUE(quake3::isDisabled(""));
+    EXPECT_EQ(quake3::getDepthFunction(""), 3u);
+    EXPECT_EQ(quake3::getDepthFunction("lequal"), 3u);
+    EXPECT_EQ(quake3::getDepthFunction("equal"), 2u);
+    EXPECT_EQ(quake3::getDepthFunction("EQUAL"), 3u);
+    EXPECT_EQ(quake3::getDepthFunction("greater"), 3u);
 }
 
 TEST_F(Q3Scripts, ShaderFilesAreNamedByTheFolderAndTriedOnce)

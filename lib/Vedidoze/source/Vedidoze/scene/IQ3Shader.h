@@ -129,12 +129,54 @@ const c8* const sBlendFuncNames[] = {"gl_zero",
                                      "gt0",
                                      nullptr};
 
+//! Wave forms of "wave", "stretch", "turb" and "rgbgen" texts.
+const c8* const sWaveFormNames[] = {"sin", "cos", "square", "triangle", "sawtooth", "inversesawtooth", nullptr};
+//! Contents that switch culling off.
+const c8* const sDisableNames[] = {"none", "disable", nullptr};
+//! Depth functions a stage may name.
+const c8* const sDepthFuncNames[] = {"lequal", "equal", nullptr};
+
+//! The working record of one shader stage while it is evaluated.
+struct SModifierFunction
+{
+    s32 variableKind = -2;
+    s32 operation = 0;
+    s32 waveForm = 0;
+    s32 texCoordSource = 8;
+    f32 base = 0.0f;
+    f32 amplitude = 1.0f;
+    f32 phase = 0.0f;
+    f32 frequency = 1.0f;
+    f32 divisor = 1.0f;
+
+    //! The wave at t seconds: base + wave(fraction((t + phase) * frequency)) * amplitude.
+    f32 evaluate(f32 t) const;
+};
+
+//! Reads a wave-form word (sine when none matches, the word then not
+//! consumed) and base, amplitude, phase and frequency from pos on. An empty
+//! text leaves fill as it is.
+void getModifierFunc(SModifierFunction& fill, const core::stringc& text, u32& pos);
+
+//! One number at pos ("-", digits, "." digits, then "e" exponent only after
+//! a fraction); pos moves one past its last character. At or past the end:
+//! 0.0 and nothing read. Fraction digits past the fifteenth are skipped.
+f32 getAsFloat(const core::stringc& text, u32& pos);
+
+//! False when the text begins with the word "none" or "disable": the result
+//! is the back-face culling switch.
+bool isDisabled(const core::stringc& text);
+
+//! Z-buffer function of a "depthfunc" text: "lequal" 3 (less or equal),
+//! "equal" 2, anything else 3.
+u32 getDepthFunction(const core::stringc& text);
+
 //! Index of the table word at pos followed by a space or the end (the
 //! position then moves past it and one separator), or -2.
 s32 isEqual(const core::stringc& text, u32& pos, const c8* const* list, u32 listSize);
 
-//! Updates blend from one or two keywords; an empty text or an unknown
-//! first word leave it as it is. A missing second word packs -2.
+//! Updates blend from one or two keywords; an empty text, an unknown first
+//! word, or a factor word without a second factor leave it as it is.
 void getBlendFunc(const core::stringc& text, SBlendFunc& blend);
 
 //! One texture per word from startPos on: each word's base name tried with
