@@ -40,6 +40,12 @@
 #include "support/LevelBuilders.h"
 #include "support/MemoryWriteFile.h"
 #include "support/OgreMeshBuilder.h"
+#include "support/TaggedBlockWriter.h"
+#include "support/TextPackWriter.h"
+#include "support/WavWriter.h"
+#include "support/BspBuilder.h"
+#include "support/OctBuilder.h"
+#include "support/ImageFileBuilders.h"
 #include "support/PakBuilder.h"
 #include "support/SpriteBankWriter.h"
 #include "support/ChunkWriter.h"
@@ -1102,6 +1108,30 @@ void makeLevelSeeds()
     lwo.end();
     lwo.end();
     writeSeed("mesh_lwo", "quad_with_surface.lwo", lwo.take());
+
+    testsupport::BspBuilder bsp = testsupport::sampleBspLevel();
+    writeSeed("mesh_bsp", "sample_level.bsp", bsp.build());
+    bsp.lightmaps.clear();
+    for (testsupport::BspBuilder::Face& f : bsp.faces)
+        f.lightmap = -1;
+    writeSeed("mesh_bsp", "sample_level_unlit.bsp", bsp.build());
+
+    testsupport::OctBuilder oct;
+    oct.textures.push_back({1, "tex\\b.tga"});
+    oct.textures.push_back({0, "tex/a.tga"});
+    oct.addFace({{{0, 0, 0}}, {{1, 0, 0}}, {{1, 1, 0}}, {{0, 1, 0}}}, 0, 0);
+    oct.addFace({{{0, 0, 1}}, {{1, 0, 1}}, {{1, 1, 1}}}, 1, -1);
+    oct.lights.push_back({{{1, 2, 3}}, {{1, 0.5f, 0}}, 200});
+    writeSeed("mesh_oct", "two_faces_no_lightmap.oct", oct.build());
+    oct.lightmaps.push_back({0, std::vector<std::uint8_t>(49152, 0x40)});
+    writeSeed("mesh_oct", "two_faces_lightmap.oct", oct.build());
+
+    writeSeed("q3_shader", "floor.shader",
+              std::string("textures/base/floor\r\n{\r\n\tcull none // both sides\r\n\t{\r\n\t\tmap $lightmap\r\n"
+                          "\t}\r\n\t{\r\n\t\tmap textures/base/floor.tga\r\n\t\tblendFunc GL_DST_COLOR GL_ZERO\r\n"
+                          "\t\ttcmod scroll 0.5 / 2\r\n\t}\r\n}\r\n"));
+    writeSeed("q3_shader", "entities.txt",
+              std::string("{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"light\"\n{\n\"x\" \"1\"\n}\n}\n"));
 }
 
 // ---- terrain height maps: a mode byte, then the file ----

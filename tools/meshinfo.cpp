@@ -5,6 +5,8 @@
 // joints (name, parent, weights and keys), per buffer of the
 // chosen frame its vertex type, vertex and index counts, material type and
 // layer textures, the box, and every texture name the loader asked for.
+// A Quake 3 level also prints its three meshes (geometry, shader-driven
+// items, billboards) and its shader and entity counts.
 // --any-texture takes every image file as present (a 1x1 placeholder).
 // --write saves the frame with one of the engine's mesh writers.
 // Exit status: 0 loaded, 1 refused (or bad arguments), 2 when an index
@@ -18,6 +20,7 @@
 #include "scene/ISkinnedMesh.h"
 #include "scene/IMeshWriter.h"
 #include "scene/loaders/CLWOMeshFileLoader.h"
+#include "scene/IQ3LevelMesh.h"
 #include "video/CNullDriver.h"
 #include "video/CNullMaterialRenderer.h"
 #include "video/EMaterialTypes.h"
@@ -50,6 +53,25 @@ public:
 
 private:
     core::dimension2d<s32> Size;
+};
+
+// The stock file system; with --any-texture a ".jpg" or ".tga" name also
+// counts as present, for loaders that ask before they load (Quake 3 levels).
+class MeshInfoFileSystem : public io::CFileSystem
+{
+public:
+    explicit MeshInfoFileSystem(bool anyTexture) : AnyTexture(anyTexture) {}
+    bool existFile(const c8* filename) const override
+    {
+        const size_t n = filename ? std::strlen(filename) : 0;
+        if (AnyTexture && n > 4 && (std::strcmp(filename + n - 4, ".jpg") == 0 || std::strcmp(filename + n - 4, ".tga") == 0))
+            return true;
+        return io::CFileSystem::existFile(filename);
+    }
+    bool existFile(const core::stringc& filename) const override { return existFile(filename.c_str()); }
+
+private:
+    bool AnyTexture;
 };
 
 // The null driver, noting every texture name asked for.
@@ -191,7 +213,7 @@ int main(int argc, char** argv)
                               writeKind == "dae"))
         return usage();
 
-    io::IFileSystem* fs = io::createFileSystem();
+    io::IFileSystem* fs = new MeshInfoFileSystem(anyTexture);
     if (!archive.empty() && !fs->addZipFileArchive(archive.c_str()))
     {
         std::fprintf(stderr, "meshinfo: cannot open archive %s\n", archive.c_str());
@@ -293,6 +315,28 @@ int main(int argc, char** argv)
                 else
                     std::printf("written: %s\n", writeOut.c_str());
             }
+        }
+        if (mesh->getMeshType() == scene::EAMT_BSP)
+        {
+            auto* level = static_cast<scene::IQ3LevelMesh*>(mesh);
+            static const char* const meshNames[3] = {"geometry", "items", "billboards"};
+            for (s32 i = 0; i < 3; ++i)
+            {
+                scene::IMesh* part = level->getMesh(i);
+                u32 vertices = 0, indices = 0;
+                const u32 buffers = part ? part->getMeshBufferCount() : 0;
+                for (u32 b = 0; b < buffers; ++b)
+                {
+                    vertices += part->getMeshBuffer(b)->getVertexCount();
+                    indices += part->getMeshBuffer(b)->getIndexCount();
+                }
+                std::printf("level mesh %d (%s): %u buffers, %u vertices, %u indices\n", i, meshNames[i], buffers,
+                            vertices, indices);
+            }
+            u32 shaders = 0;
+            while (shaders < 0x10000 && level->getShader(shaders))
+                ++shaders;
+            std::printf("shaders: %u\nentities: %u\n", shaders, level->getEntityList()->size());
         }
         for (const std::string& name : driver->Requested)
             std::printf("texture asked for: %s\n", name.c_str());

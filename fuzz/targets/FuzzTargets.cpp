@@ -29,6 +29,8 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"truetype_font", fuzzTrueTypeFont},
     {"gui_xml", fuzzGuiXml},
     {"scene_xml", fuzzSceneXml},
+    {"mesh_bsp", fuzzBspMesh},          {"mesh_oct", fuzzOctMesh},
+    {"q3_shader", fuzzQ3ShaderScript},
 };
 } // namespace
 

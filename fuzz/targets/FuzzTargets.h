@@ -83,6 +83,10 @@ int fuzzLmtsMesh(const std::uint8_t* data, std::size_t size);
 int fuzz3dsMesh(const std::uint8_t* data, std::size_t size);
 // LightWave objects of both forms.
 int fuzzLwoMesh(const std::uint8_t* data, std::size_t size);
+int fuzzBspMesh(const std::uint8_t* data, std::size_t size);
+int fuzzOctMesh(const std::uint8_t* data, std::size_t size);
+// Quake 3 shader and entity script text, parsed and every variable read.
+int fuzzQ3ShaderScript(const std::uint8_t* data, std::size_t size);
 // Touches every vertex of every buffer of the first frames, aborts on an
 // index past its buffer's vertices, and drops the mesh (null is fine).
 void walkFuzzedMesh(duz::scene::IAnimatedMesh* animated);

@@ -9,11 +9,15 @@
 #include "io/CFileSystem.h"
 #include "scene/CSceneManager.h"
 #include "scene/loaders/C3DSMeshFileLoader.h"
+#include "scene/loaders/CBSPMeshFileLoader.h"
 #include "scene/loaders/CCSMLoader.h"
 #include "scene/loaders/CDMFLoader.h"
 #include "scene/loaders/CLWOMeshFileLoader.h"
 #include "scene/loaders/CLMTSMeshFileLoader.h"
 #include "scene/loaders/CMY3DMeshFileLoader.h"
+#include "scene/loaders/COCTLoader.h"
+#include "scene/loaders/CQ3LevelMesh.h"
+#include "scene/SAnimatedMesh.h"
 #include "video/CNullDriver.h"
 
 namespace rookfuzz
@@ -95,6 +99,66 @@ int fuzzLwoMesh(const std::uint8_t* data, std::size_t size)
     LevelFuzzServices& s = levelFuzzServices();
     static duz::scene::CLWOMeshFileLoader* loader = new duz::scene::CLWOMeshFileLoader(s.SceneManager, s.FileSystem);
     return fuzzLevel(*loader, data, size, "fuzz.lwo");
+}
+
+int fuzzBspMesh(const std::uint8_t* data, std::size_t size)
+{
+    LevelFuzzServices& s = levelFuzzServices();
+    static duz::scene::CBSPMeshFileLoader* loader = new duz::scene::CBSPMeshFileLoader(s.SceneManager, s.FileSystem);
+    FuzzMemoryFile file(data, size, "fuzz.bsp");
+    duz::scene::IAnimatedMesh* mesh = loader->createMesh(file.get());
+    if (mesh)
+    {
+        // The items and billboards are meshes of their own: walk them too.
+        auto* level = static_cast<duz::scene::CQ3LevelMesh*>(mesh);
+        auto* extra = new duz::scene::SAnimatedMesh();
+        for (duz::s32 m = 1; m < 3; ++m)
+            extra->addMesh(level->getMesh(m));
+        walkFuzzedMesh(extra);
+        level->getEntityList();
+    }
+    walkFuzzedMesh(mesh);
+    s.Driver->removeAllTextures();
+    return 0;
+}
+
+int fuzzOctMesh(const std::uint8_t* data, std::size_t size)
+{
+    LevelFuzzServices& s = levelFuzzServices();
+    static duz::scene::COCTLoader* loader = new duz::scene::COCTLoader(s.SceneManager, s.FileSystem);
+    FuzzMemoryFile file(data, size, "fuzz.oct");
+    walkFuzzedMesh(loader->createMesh(file.get()));
+    FuzzMemoryFile lights(data, size, "fuzz.oct");
+    loader->OCTLoadLights(lights.get(), nullptr, 100.0f, 1.0f, true);
+    s.SceneManager->getRootSceneNode()->removeAll();
+    s.Driver->removeAllTextures();
+    return 0;
+}
+
+int fuzzQ3ShaderScript(const std::uint8_t* data, std::size_t size)
+{
+    // Shader and entity blocks of one text, then every variable read.
+    static duz::scene::CQ3LevelMesh* mesh = new duz::scene::CQ3LevelMesh(nullptr, nullptr);
+    mesh->InitShader();
+    mesh->ReleaseEntity();
+    mesh->parser_parse(data, static_cast<duz::u32>(size), &duz::scene::CQ3LevelMesh::scriptcallback_shader);
+    mesh->parser_parse(data, static_cast<duz::u32>(size), &duz::scene::CQ3LevelMesh::scriptcallback_entity);
+    std::size_t letters = 0;
+    for (duz::u32 i = 0; const duz::scene::quake3::SShader* shader = mesh->getShader(i); ++i)
+    {
+        for (duz::u32 g = 0; g < shader->VarGroup->VariableGroup.size(); ++g)
+            for (duz::u32 v = 0; v < shader->VarGroup->VariableGroup[g].Variables.size(); ++v)
+            {
+                const duz::scene::quake3::SVariable& var = shader->VarGroup->VariableGroup[g].Variables[v];
+                letters += var.name.size() + var.content.size();
+                duz::scene::quake3::SBlendFunc blend(4);
+                duz::scene::quake3::getBlendFunc(var.content, blend);
+            }
+        if (i == 0xFFFF)
+            break;
+    }
+    mesh->getEntityList();
+    return letters == static_cast<std::size_t>(-1);
 }
 
 } // namespace rookfuzz

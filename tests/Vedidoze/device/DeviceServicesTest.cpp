@@ -37,9 +37,9 @@ TEST_F(Services, SceneManagerGrabsWhatItIsGivenAndMakesItsOwnMeshCache)
 
     scene::CSceneManager* smgr = DUZ_NEW scene::CSceneManager(driver, fs, cursor, nullptr, gui);
     EXPECT_EQ(1, smgr->getReferenceCount());
-    // The manager and its stock 3DS, OBJ, Ogre, MY3D and LMTS loaders each
-    // hold the file system.
-    EXPECT_EQ(fsCount + 6, fs->getReferenceCount());
+    // The manager and its stock BSP, 3DS, OCT, OBJ, Ogre, MY3D and LMTS
+    // loaders each hold the file system.
+    EXPECT_EQ(fsCount + 8, fs->getReferenceCount());
     // The manager, its collision manager and its Ogre and LMTS loaders each
     // hold the driver.
     EXPECT_EQ(driverCount + 4, driver->getReferenceCount());

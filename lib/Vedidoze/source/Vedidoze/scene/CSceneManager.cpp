@@ -42,6 +42,7 @@
 #include "scene/loaders/CColladaBinaryFileLoader.h"
 #include "scene/loaders/CColladaMeshWriter.h"
 #include "scene/loaders/C3DSMeshFileLoader.h"
+#include "scene/loaders/CBSPMeshFileLoader.h"
 #include "scene/loaders/CCSMLoader.h"
 #include "scene/loaders/CDMFLoader.h"
 #include "scene/loaders/CDuzMeshFileLoader.h"
@@ -50,6 +51,7 @@
 #include "scene/loaders/CDuzMeshWriter.h"
 #include "scene/loaders/CB3DMeshFileLoader.h"
 #include "scene/loaders/COBJMeshFileLoader.h"
+#include "scene/loaders/COCTLoader.h"
 #include "scene/loaders/COgreMeshFileLoader.h"
 #include "scene/loaders/CSTLMeshFileLoader.h"
 #include "scene/loaders/CSTLMeshWriter.h"
@@ -124,7 +126,9 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     // LightWave loader is not stock: applications add it themselves.
     // External loaders follow the stock ones.
     MeshLoaderList.push_back(DUZ_NEW CDuzMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW CBSPMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW C3DSMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW COCTLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CCSMLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CLMTSMeshFileLoader(FileSystem, Driver, &Parameters));
     MeshLoaderList.push_back(DUZ_NEW CMY3DMeshFileLoader(this, FileSystem));
