@@ -5,7 +5,8 @@
 // from a generated height map, drawn by the device's scene manager through a
 // first-person camera (dragging the pointer outside the GUI turns it, the
 // arrow keys walk it over the terrain, which it follows under gravity, and the
-// big cube stops it), under a clear colour, filled rectangles and a textured
+// big cube stops it), inside a sky box, with a lake moving in waves and a beam
+// of volume light, under a clear colour, filled rectangles and a textured
 // image drawn by the driver, with the GUI on top (a bordered text in the
 // built-in font beside a line in DejaVu Sans at 16 pixels, a fade in from
 // black over the first second, a window with an image, a button that opens a
@@ -49,11 +50,14 @@
 #include "scene/ISceneCollisionManager.h"
 #include "scene/ISceneManager.h"
 #include "scene/ISceneNodeAnimator.h"
+#include "scene/IAnimatedMesh.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/IMetaTriangleSelector.h"
 #include "scene/ISceneNodeAnimatorCollisionResponse.h"
 #include "scene/ITerrainSceneNode.h"
 #include "scene/ITriangleSelector.h"
+#include "scene/IVolumeLightSceneNode.h"
+#include "video/EMaterialFlags.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
@@ -285,6 +289,45 @@ void walkOnGround(scene::ISceneManager* smgr, scene::ISceneNode* camera, scene::
     world->drop();
 }
 
+// A texture of one colour, 8 × 8, for a face of the sky box.
+video::ITexture* makeSkyFace(video::IVideoDriver* driver, const c8* name, video::SColor colour)
+{
+    video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, core::dimension2d<s32>(8, 8));
+    if (!image)
+        return nullptr;
+    image->fill(colour);
+    video::ITexture* texture = driver->addTexture(name, image);
+    image->drop();
+    return texture;
+}
+
+// A sky box of plain colours around the camera, a lake moving in waves in
+// front of it and a beam of volume light beside the cube.
+void addSkyLakeAndBeam(scene::ISceneManager* smgr)
+{
+    video::IVideoDriver* driver = smgr->getVideoDriver();
+    const video::SColor sky(255, 90, 150, 220), horizon(255, 150, 190, 230), ground(255, 60, 70, 50);
+    smgr->addSkyBoxSceneNode(makeSkyFace(driver, "sky-top", sky), makeSkyFace(driver, "sky-bottom", ground),
+                             makeSkyFace(driver, "sky-left", horizon), makeSkyFace(driver, "sky-right", horizon),
+                             makeSkyFace(driver, "sky-front", horizon), makeSkyFace(driver, "sky-back", horizon),
+                             nullptr, 0);
+    if (scene::IAnimatedMesh* lake = smgr->addHillPlaneMesh("lake", core::dimension2d<f32>(4.0f, 4.0f),
+                                                            core::dimension2d<u32>(16, 8)))
+    {
+        scene::IMeshSceneNode* water = smgr->addWaterSurfaceSceneNode(lake->getMesh(0), 0.6f, 400.0f, 6.0f,
+                                                                      nullptr, 0, core::vector3df(0, -14, 50));
+        if (water)
+            water->getMaterial(0).setFlag(video::EMF_LIGHTING, true);
+    }
+    scene::IVolumeLightSceneNode* beam = smgr->addVolumeLightSceneNode(
+        nullptr, 0, 16, 16, video::SColor(120, 255, 240, 160), video::SColor(0, 0, 0, 0),
+        core::vector3df(-22, -8, 45), core::vector3df(0, 0, 0), core::vector3df(10.0f, 12.0f, 10.0f));
+    // The blend modulates a texture with the vertex colours: a white one
+    // lets the colours through.
+    if (beam)
+        beam->getMaterial(0).setTexture(0, makeSkyFace(driver, "beam-white", video::SColor(255, 255, 255, 255)));
+}
+
 // A first-person camera at the origin looking along +z, a light above and
 // behind it, the textured cube 40 units ahead spinning, and a smaller one
 // circling it. Returns the spinning cube (held by the scene).
@@ -302,6 +345,7 @@ scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* t
     addFountain(smgr);
     if (scene::ITerrainSceneNode* ground = addGround(smgr, texture))
         walkOnGround(smgr, camera, ground, cube);
+    addSkyLakeAndBeam(smgr);
 
     // A little turn about two axes every 10 ms.
     scene::ISceneNodeAnimator* spin = smgr->createRotationAnimator(core::vector3df(0.0125f, 0.019f, 0.0f));
