@@ -1179,6 +1179,8 @@ void makeTrueTypeFontSeeds()
     font.addBox(0x2003, 0, 0, 0, 0, 1000);
     writeSeed("truetype_font", "boxes.ttf", Bytes(font.build()));
     writeSeed("truetype_font", "no_glyphs_mapped.ttf", Bytes(testsupport::TrueTypeBuilder(2048).build()));
+}
+
 // ---- scene files ----
 
 void makeSceneSeeds()
