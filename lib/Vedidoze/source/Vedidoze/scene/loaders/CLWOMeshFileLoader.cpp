@@ -9,6 +9,7 @@
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
 #include "scene/loaders/CBoundedReader.h"
+#include "scene/loaders/lwoTags.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 
@@ -23,19 +24,6 @@ namespace
 {
 
 const c8* const kLwoCutShort = "LWO file is cut short, or a chunk runs past its end";
-
-constexpr u32 lwoId(const char (&s)[5])
-{
-    return (static_cast<u32>(static_cast<u8>(s[0])) << 24) | (static_cast<u32>(static_cast<u8>(s[1])) << 16) |
-           (static_cast<u32>(static_cast<u8>(s[2])) << 8) | static_cast<u32>(static_cast<u8>(s[3]));
-}
-
-core::stringc lwoIdText(u32 id)
-{
-    const c8 text[5] = {static_cast<c8>(id >> 24), static_cast<c8>(id >> 16), static_cast<c8>(id >> 8),
-                        static_cast<c8>(id), 0};
-    return core::stringc(text);
-}
 
 void lwoInfo(const c8* message, const c8* hint = nullptr)
 {
@@ -113,13 +101,13 @@ void CLWOMeshFileLoader::clearTables()
 bool CLWOMeshFileLoader::readFileHeader(CBoundedReader& in)
 {
     u32 form = 0, length = 0, type = 0;
-    if (!in.readU32(form) || form != lwoId("FORM") || !in.readU32(length) || !in.readU32(type))
+    if (!in.readU32(form) || form != lwoTag("FORM") || !in.readU32(length) || !in.readU32(type))
         return false;
-    if (type == lwoId("LWO2"))
+    if (type == lwoTag("LWO2"))
         FormatVersion = 2;
-    else if (type == lwoId("LWOB"))
+    else if (type == lwoTag("LWOB"))
         FormatVersion = 0;
-    else if (type == lwoId("LWLO"))
+    else if (type == lwoTag("LWLO"))
         FormatVersion = 1;
     else
         return false;
@@ -301,14 +289,14 @@ bool CLWOMeshFileLoader::readChunks(CBoundedReader& in)
         const s64 end = in.tell() + length;
         u32 bytes = 0;
         bool ok = true;
-        if (id == lwoId("BBOX"))
+        if (id == lwoTag("BBOX"))
         {
             lwoInfo("LWO loader: loading bbox.");
             f32 v;
             for (int i = 0; i < 6 && ok; ++i)
                 ok = lwoF32(in, end, v, bytes);
         }
-        else if (id == lwoId("CLIP"))
+        else if (id == lwoTag("CLIP"))
         {
             lwoInfo("LWO loader: loading clips.");
             u32 index = 0;
@@ -321,7 +309,7 @@ bool CLWOMeshFileLoader::readChunks(CBoundedReader& in)
                 if (!ok)
                     break;
                 const s64 subEnd = in.tell() + subLength;
-                if (sub == lwoId("STIL"))
+                if (sub == lwoTag("STIL"))
                 {
                     core::stringc name;
                     ok = readString(in, subEnd, name, bytes);
@@ -334,13 +322,13 @@ bool CLWOMeshFileLoader::readChunks(CBoundedReader& in)
                 ok = ok && in.seek(subEnd);
             }
         }
-        else if (id == lwoId("DESC") || id == lwoId("TEXT"))
+        else if (id == lwoTag("DESC") || id == lwoTag("TEXT"))
         {
             lwoInfo("LWO loader: loading text.");
             core::stringc text;
             ok = readString(in, end, text, bytes);
         }
-        else if (id == lwoId("LAYR"))
+        else if (id == lwoTag("LAYR"))
         {
             lwoInfo("LWO loader: loading layer.");
             u16 number = 0, flags = 0;
@@ -354,7 +342,7 @@ bool CLWOMeshFileLoader::readChunks(CBoundedReader& in)
             if (ok && in.tell() + 2 <= end)
                 ok = lwoU16(in, end, parent, bytes);
         }
-        else if (id == lwoId("PNTS"))
+        else if (id == lwoTag("PNTS"))
         {
             lwoInfo("LWO loader: loading points.");
             // A new layer's points join the others; its numbers start here.
@@ -370,7 +358,7 @@ bool CLWOMeshFileLoader::readChunks(CBoundedReader& in)
                 Points.push_back(p);
             }
         }
-        else if (id == lwoId("POLS") || id == lwoId("PTCH"))
+        else if (id == lwoTag("POLS") || id == lwoTag("PTCH"))
         {
             lwoInfo("LWO loader: loading polygons.");
             if (FormatVersion == 2)
@@ -381,13 +369,13 @@ bool CLWOMeshFileLoader::readChunks(CBoundedReader& in)
             else if (!readObj1(in, end))
                 return false;
         }
-        else if (id == lwoId("PTAG"))
+        else if (id == lwoTag("PTAG"))
         {
             lwoInfo("LWO loader: loading tag mapping.");
             if (!readTagMapping(in, end))
                 return false;
         }
-        else if (id == lwoId("SRFS") || id == lwoId("TAGS"))
+        else if (id == lwoTag("SRFS") || id == lwoTag("TAGS"))
         {
             lwoInfo("LWO loader: loading surface names.");
             while (ok && in.tell() < end)
@@ -400,13 +388,13 @@ bool CLWOMeshFileLoader::readChunks(CBoundedReader& in)
                     Materials.push_back(std::move(material));
             }
         }
-        else if (id == lwoId("SURF"))
+        else if (id == lwoTag("SURF"))
         {
             lwoInfo("LWO loader: loading material.");
             if (!readMat(in, end))
                 return false;
         }
-        else if (id == lwoId("VMAP"))
+        else if (id == lwoTag("VMAP"))
         {
             lwoInfo("LWO loader: loading Vertex mapping.");
             if (!readVertexMapping(in, end))
@@ -414,7 +402,7 @@ bool CLWOMeshFileLoader::readChunks(CBoundedReader& in)
         }
         else
         {
-            lwoInfo("LWO loader: skipping ", lwoIdText(id).c_str());
+            lwoInfo("LWO loader: skipping ", lwoTagText(id).c_str());
         }
         if (!ok)
             return refuse(kLwoCutShort);
@@ -470,7 +458,7 @@ bool CLWOMeshFileLoader::readObj2(CBoundedReader& in, s64 end)
     // This chunk's polygons are the ones its tags will name.
     ChunkPolygonBase = static_cast<u32>(Indices.size());
     ChunkPolygonCount = 0;
-    if (type != lwoId("FACE"))
+    if (type != lwoTag("FACE"))
         return true;
     u32 bytes = 0;
     while (in.tell() < end)
@@ -501,7 +489,7 @@ bool CLWOMeshFileLoader::readTagMapping(CBoundedReader& in, s64 end)
     u32 type = 0;
     if (!lwoU32(in, end, type))
         return refuse(kLwoCutShort);
-    if (type != lwoId("SURF") || ChunkPolygonCount == 0)
+    if (type != lwoTag("SURF") || ChunkPolygonCount == 0)
         return true;
     u32 bytes = 0;
     while (in.tell() < end)
@@ -528,11 +516,11 @@ bool CLWOMeshFileLoader::readVertexMapping(CBoundedReader& in, s64 end)
     core::stringc name;
     if (!lwoU32(in, end, type))
         return refuse(kLwoCutShort);
-    lwoInfo("LWO loader: Vertex map type", lwoIdText(type).c_str());
+    lwoInfo("LWO loader: Vertex map type", lwoTagText(type).c_str());
     if (!lwoU16(in, end, dimension, bytes) || !readString(in, end, name, bytes))
         return refuse(kLwoCutShort);
     lwoInfo("LWO loader: Vertex map", name.c_str());
-    if (type != lwoId("TXUV"))
+    if (type != lwoTag("TXUV"))
         return true;
 
     // A map of a later layer with a name already known continues that

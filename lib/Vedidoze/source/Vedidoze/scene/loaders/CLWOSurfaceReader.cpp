@@ -7,6 +7,7 @@
 #include "io/IReadFile.h"
 #include "os/os.h"
 #include "scene/loaders/CBoundedReader.h"
+#include "scene/loaders/lwoTags.h"
 #include "video/ITexture.h"
 
 namespace duz
@@ -16,19 +17,6 @@ namespace scene
 
 namespace
 {
-
-constexpr u32 surfId(const char (&s)[5])
-{
-    return (static_cast<u32>(static_cast<u8>(s[0])) << 24) | (static_cast<u32>(static_cast<u8>(s[1])) << 16) |
-           (static_cast<u32>(static_cast<u8>(s[2])) << 8) | static_cast<u32>(static_cast<u8>(s[3]));
-}
-
-core::stringc surfIdText(u32 id)
-{
-    const c8 text[5] = {static_cast<c8>(id >> 24), static_cast<c8>(id >> 16), static_cast<c8>(id >> 8),
-                        static_cast<c8>(id), 0};
-    return core::stringc(text);
-}
 
 void surfInfo(const c8* message)
 {
@@ -148,7 +136,7 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
 
         switch (id)
         {
-        case surfId("COLR"):
+        case lwoTag("COLR"):
         {
             surfInfo("LWO loader: loading Ambient color.");
             video::SColor c;
@@ -162,47 +150,47 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
             }
             break;
         }
-        case surfId("DIFF"):
+        case lwoTag("DIFF"):
             surfInfo("LWO loader: loading Diffuse color.");
             value(mat->Diffuse, ENV_DIFFUSE, 256.0f);
             break;
-        case surfId("VDIF"):
+        case lwoTag("VDIF"):
             surfInfo("LWO loader: loading Diffuse color.");
             f4(mat->Diffuse);
             break;
-        case surfId("LUMI"):
+        case lwoTag("LUMI"):
             surfInfo("LWO loader: loading luminance.");
             value(mat->Luminance, ENV_LUMINOSITY, 256.0f);
             break;
-        case surfId("VLUM"):
+        case lwoTag("VLUM"):
             surfInfo("LWO loader: loading luminance.");
             f4(mat->Luminance);
             break;
-        case surfId("SPEC"):
+        case kLwoSpecularTag:
             surfInfo("LWO loader: loading specular.");
             value(mat->Specular, ENV_SPECULAR, 256.0f);
             break;
-        case surfId("VSPC"):
+        case lwoTag("VSPC"):
             surfInfo("LWO loader: loading specular.");
             f4(mat->Specular);
             break;
-        case surfId("REFL"):
+        case lwoTag("REFL"):
             surfInfo("LWO loader: loading reflection.");
             value(mat->Reflection, ENV_REFLECTION, 256.0f);
             break;
-        case surfId("VRFL"):
+        case lwoTag("VRFL"):
             surfInfo("LWO loader: loading reflection.");
             f4(mat->Reflection);
             break;
-        case surfId("TRAN"):
+        case lwoTag("TRAN"):
             surfInfo("LWO loader: loading transparency.");
             value(mat->Transparency, ENV_TRANSPARENCY, 256.0f);
             break;
-        case surfId("VTRN"):
+        case lwoTag("VTRN"):
             surfInfo("LWO loader: loading transparency.");
             f4(mat->Transparency);
             break;
-        case surfId("GLOS"):
+        case lwoTag("GLOS"):
         {
             surfInfo("LWO loader: loading glossy.");
             f32 shininess = irrMat.getShininess();
@@ -211,16 +199,16 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
                 irrMat.setShininess(shininess);
             break;
         }
-        case surfId("TRNL"):
+        case lwoTag("TRNL"):
             surfInfo("LWO loader: loading translucency.");
             floatEnv(mat->Translucency, ENV_TRANSLUCENCY);
             break;
-        case surfId("SHRP"):
+        case lwoTag("SHRP"):
             surfInfo("LWO loader: loading sharpness.");
             floatEnv(mat->Sharpness, ENV_SHARPNESS);
             break;
-        case surfId("BUMP"):
-        case surfId("TAMP"):
+        case lwoTag("BUMP"):
+        case lwoTag("TAMP"):
         {
             surfInfo("LWO loader: loading bumpiness.");
             f32 bump = 0.0f;
@@ -229,58 +217,58 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
                 irrMat.setParam(0, bump);
             break;
         }
-        case surfId("RSAN"):
+        case lwoTag("RSAN"):
             surfInfo("LWO loader: loading reflection seam angle.");
             floatEnv(mat->ReflSeamAngle, ENV_REFL_SEAM);
             break;
-        case surfId("RBLR"):
+        case lwoTag("RBLR"):
             surfInfo("LWO loader: loading reflection blur.");
             floatEnv(mat->ReflBlur, ENV_REFL_BLUR);
             break;
-        case surfId("RIND"):
+        case lwoTag("RIND"):
             surfInfo("LWO loader: loading refraction index.");
             floatEnv(mat->RefrIndex, ENV_REFR_INDEX);
             break;
-        case surfId("TBLR"):
+        case lwoTag("TBLR"):
             surfInfo("LWO loader: loading transparency blur.");
             floatEnv(mat->TranspBlur, ENV_TRANSP_BLUR);
             break;
-        case surfId("CLRH"):
+        case lwoTag("CLRH"):
             surfInfo("LWO loader: loading highlight color.");
             floatEnv(mat->HighlightColor, ENV_HIGHLIGHT);
             break;
-        case surfId("CLRF"):
+        case lwoTag("CLRF"):
             surfInfo("LWO loader: loading color filter.");
             floatEnv(mat->ColorFilter, ENV_COLOR_FILTER);
             break;
-        case surfId("ADTR"):
+        case lwoTag("ADTR"):
             surfInfo("LWO loader: loading additive transparency.");
             floatEnv(mat->AdditiveTransparency, ENV_ADDITIVE);
             break;
-        case surfId("SMAN"):
+        case lwoTag("SMAN"):
             surfInfo("LWO loader: loading smoothing angle.");
             f4(mat->SmoothingAngle);
             break;
-        case surfId("EDGE"):
+        case lwoTag("EDGE"):
             surfInfo("LWO loader: loading edge.");
             f4(mat->EdgeTransparency);
             break;
-        case surfId("GLOW"):
+        case lwoTag("GLOW"):
             surfInfo("LWO loader: loading glow.");
             u2(mat->Glow);
             floatEnv(mat->GlowIntensity, ENV_GLOW_INTENSITY);
             floatEnv(mat->GlowSize, ENV_GLOW_SIZE);
             break;
-        case surfId("GVAL"):
+        case lwoTag("GVAL"):
             surfInfo("LWO loader: loading glow intensity.");
             floatEnv(mat->GlowIntensity, ENV_GLOW_INTENSITY);
             break;
-        case surfId("ALPH"):
+        case lwoTag("ALPH"):
             surfInfo("LWO loader: loading alpha mode.");
             u2(mat->AlphaMode);
             f4(mat->AlphaValue);
             break;
-        case surfId("VCOL"):
+        case lwoTag("VCOL"):
         {
             surfInfo("LWO loader: loading vertex color.");
             floatEnv(mat->VertexColorIntensity, ENV_VERTEX_COLOR);
@@ -289,7 +277,7 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
             ok = ok && in.tell() + 4 <= subEnd && in.readU32(type) && readString(in, subEnd, map, b);
             break;
         }
-        case surfId("FLAG"):
+        case lwoTag("FLAG"):
             surfInfo("LWO loader: loading flag.");
             if (u2(mat->Flags))
             {
@@ -299,7 +287,7 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
                     irrMat.setFlag(video::EMF_BACK_FACE_CULLING, false);
             }
             break;
-        case surfId("LINE"):
+        case lwoTag("LINE"):
         {
             surfInfo("LWO loader: loading isWireframe.");
             u16 flags = 0;
@@ -321,7 +309,7 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
             }
             break;
         }
-        case surfId("SIDE"):
+        case lwoTag("SIDE"):
         {
             surfInfo("LWO loader: loading backface culled.");
             u16 side = 0;
@@ -334,16 +322,16 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
             }
             break;
         }
-        case surfId("RFLT"):
-        case surfId("RFOP"):
+        case lwoTag("RFLT"):
+        case lwoTag("RFOP"):
             surfInfo("LWO loader: loading reflection mode.");
             u2(mat->ReflMode);
             break;
-        case surfId("TROP"):
+        case lwoTag("TROP"):
             surfInfo("LWO loader: loading transparency mode.");
             u2(mat->TranspMode);
             break;
-        case surfId("RIMG"):
+        case lwoTag("RIMG"):
         {
             surfInfo("LWO loader: loading reflection map.");
             u32 b = 0;
@@ -353,16 +341,16 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
                 ok = readString(in, subEnd, mat->ReflMap, b);
             break;
         }
-        case surfId("CTEX"):
-        case surfId("DTEX"):
-        case surfId("STEX"):
-        case surfId("RTEX"):
-        case surfId("TTEX"):
-        case surfId("LTEX"):
-        case surfId("BTEX"):
+        case lwoTag("CTEX"):
+        case lwoTag("DTEX"):
+        case lwoTag("STEX"):
+        case lwoTag("RTEX"):
+        case lwoTag("TTEX"):
+        case lwoTag("LTEX"):
+        case lwoTag("BTEX"):
         {
-            static const u32 ids[7] = {surfId("CTEX"), surfId("DTEX"), surfId("STEX"), surfId("RTEX"),
-                                       surfId("TTEX"), surfId("LTEX"), surfId("BTEX")};
+            static const u32 ids[7] = {lwoTag("CTEX"), lwoTag("DTEX"), lwoTag("STEX"), lwoTag("RTEX"),
+                                       lwoTag("TTEX"), lwoTag("LTEX"), lwoTag("BTEX")};
             static const c8* const messages[7] = {
                 "LWO loader: loading ctex.", "LWO loader: loading dtex.", "LWO loader: loading stex.",
                 "LWO loader: loading rtex.", "LWO loader: loading ttex.", "LWO loader: loading ltex.",
@@ -377,7 +365,7 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
             ok = readString(in, subEnd, mat->Texture[channel].Type, b);
             break;
         }
-        case surfId("BLOK"):
+        case lwoTag("BLOK"):
         {
             surfInfo("LWO loader: loading blok.");
             // The block's header and sub-chunks follow one by one and are
@@ -391,22 +379,22 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
                 return refuse(cutShort);
             continue; // no seek to the block's end: its contents come next
         }
-        case surfId("CHAN"):
+        case lwoTag("CHAN"):
         {
             u32 which = 0;
             ok = in.tell() + 4 <= subEnd && in.readU32(which);
             if (ok)
             {
-                os::Printer::log("LWO loader: loading channel ", surfIdText(which).c_str(), ELL_INFORMATION);
-                static const u32 names[7] = {surfId("COLR"), surfId("DIFF"), surfId("SPEC"), surfId("REFL"),
-                                             surfId("TRAN"), surfId("LUMI"), surfId("BUMP")};
+                os::Printer::log("LWO loader: loading channel ", lwoTagText(which).c_str(), ELL_INFORMATION);
+                static const u32 names[7] = {lwoTag("COLR"), lwoTag("DIFF"), kLwoSpecularTag, lwoTag("REFL"),
+                                             lwoTag("TRAN"), lwoTag("LUMI"), lwoTag("BUMP")};
                 for (u32 i = 0; i < 7; ++i)
                     if (names[i] == which)
                         channel = i;
             }
             break;
         }
-        case surfId("IMAG"):
+        case lwoTag("IMAG"):
         {
             surfInfo("LWO loader: loading channel map.");
             u16 n = 0;
@@ -419,7 +407,7 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
             }
             break;
         }
-        case surfId("TIMG"):
+        case lwoTag("TIMG"):
         {
             surfInfo("LWO loader: loading refraction map.");
             u32 b = 0;
@@ -429,49 +417,49 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
                 ok = readString(in, subEnd, tex.Map, b);
             break;
         }
-        case surfId("TALP"):
+        case lwoTag("TALP"):
         {
             surfInfo("LWO loader: loading alpha map.");
             u32 b = 0;
             ok = readString(in, subEnd, tex.AlphaMap, b);
             break;
         }
-        case surfId("TFLG"):
+        case lwoTag("TFLG"):
             surfInfo("LWO loader: loading texture flag.");
             u2(tex.Flags);
             break;
-        case surfId("TWRP"):
-        case surfId("WRAP"):
+        case lwoTag("TWRP"):
+        case lwoTag("WRAP"):
             surfInfo("LWO loader: loading texture wrap.");
             u2(tex.WidthWrap);
             u2(tex.HeightWrap);
             break;
-        case surfId("TSIZ"):
-        case surfId("TCTR"):
-        case surfId("TFAL"):
-        case surfId("TVEL"):
+        case lwoTag("TSIZ"):
+        case lwoTag("TCTR"):
+        case lwoTag("TFAL"):
+        case lwoTag("TVEL"):
         {
-            core::vector3df* target = id == surfId("TSIZ")   ? &tex.Size
-                                      : id == surfId("TCTR") ? &tex.Center
-                                      : id == surfId("TFAL") ? &tex.Falloff
+            core::vector3df* target = id == lwoTag("TSIZ")   ? &tex.Size
+                                      : id == lwoTag("TCTR") ? &tex.Center
+                                      : id == lwoTag("TFAL") ? &tex.Falloff
                                                              : &tex.Velocity;
-            surfInfo(id == surfId("TSIZ")   ? "LWO loader: loading texture size."
-                     : id == surfId("TCTR") ? "LWO loader: loading texture center."
-                     : id == surfId("TFAL") ? "LWO loader: loading texture falloff."
+            surfInfo(id == lwoTag("TSIZ")   ? "LWO loader: loading texture size."
+                     : id == lwoTag("TCTR") ? "LWO loader: loading texture center."
+                     : id == lwoTag("TFAL") ? "LWO loader: loading texture falloff."
                                             : "LWO loader: loading texture velocity.");
             f4(target->X);
             f4(target->Y);
             f4(target->Z);
             break;
         }
-        case surfId("TCLR"):
+        case lwoTag("TCLR"):
         {
             surfInfo("LWO loader: loading texture color.");
             u32 b = 0;
             ok = readColor(in, subEnd, tex.Color, b);
             break;
         }
-        case surfId("TVAL"):
+        case lwoTag("TVAL"):
         {
             surfInfo("LWO loader: loading texture value.");
             u16 v = 0;
@@ -479,8 +467,8 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
                 tex.Value = v / 256.0f;
             break;
         }
-        case surfId("TAAS"):
-        case surfId("AAST"):
+        case lwoTag("TAAS"):
+        case lwoTag("AAST"):
         {
             surfInfo("LWO loader: loading texture antialias.");
             if (second)
@@ -495,44 +483,44 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
                 f4(tex.AntiAliasing);
             break;
         }
-        case surfId("TOPC"):
+        case lwoTag("TOPC"):
             surfInfo("LWO loader: loading texture opacity.");
             f4(tex.Opacity);
             break;
-        case surfId("OPAC"):
+        case lwoTag("OPAC"):
             surfInfo("LWO loader: loading texture opacity and type.");
             u2(tex.OpacType);
             floatEnv(tex.Opacity, ENV_TEXTURE_OPACITY);
             break;
-        case surfId("TFP0"):
-        case surfId("TSP0"):
+        case lwoTag("TFP0"):
+        case lwoTag("TSP0"):
             surfInfo("LWO loader: loading texture param 0.");
             f4(tex.FParam[0]);
             break;
-        case surfId("TFP1"):
-        case surfId("TSP1"):
+        case lwoTag("TFP1"):
+        case lwoTag("TSP1"):
             surfInfo("LWO loader: loading texture param 1.");
             f4(tex.FParam[1]);
             break;
-        case surfId("TFP2"):
-        case surfId("TSP2"):
+        case lwoTag("TFP2"):
+        case lwoTag("TSP2"):
             surfInfo("LWO loader: loading texture param 2.");
             f4(tex.FParam[2]);
             break;
-        case surfId("TIP0"):
-        case surfId("TFRQ"):
+        case lwoTag("TIP0"):
+        case lwoTag("TFRQ"):
             surfInfo("LWO loader: loading texture iparam 0.");
             u2(tex.IParam[0]);
             break;
-        case surfId("TIP1"):
+        case lwoTag("TIP1"):
             surfInfo("LWO loader: loading texture param 1.");
             u2(tex.IParam[1]);
             break;
-        case surfId("TIP2"):
+        case lwoTag("TIP2"):
             surfInfo("LWO loader: loading texture param 2.");
             u2(tex.IParam[2]);
             break;
-        case surfId("ENAB"):
+        case lwoTag("ENAB"):
         {
             surfInfo("LWO loader: loading isEnabled.");
             u16 on = 0;
@@ -540,7 +528,7 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
                 tex.Active = on != 0;
             break;
         }
-        case surfId("VMAP"):
+        case lwoTag("VMAP"):
         {
             surfInfo("LWO loader: loading material vmap binding.");
             core::stringc map;
@@ -555,7 +543,7 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
             break;
         }
         if (!ok)
-            return refuse(id == surfId("IMAG") || id == surfId("TIMG") || id == surfId("RIMG")
+            return refuse(id == lwoTag("IMAG") || id == lwoTag("TIMG") || id == lwoTag("RIMG")
                               ? "LWO surface names a clip the file does not have"
                               : cutShort);
         if (!in.seek(subEnd))
