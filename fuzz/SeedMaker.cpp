@@ -756,6 +756,34 @@ void makeColladaImageSeeds()
     built.visualScenes.push_back({"vs", "Built", {meshNode}});
     built.scene.push_back({6, "#vs"});
     writeSeed("bcol", "geometry_materials_lights.bcol", BcolBuilder::write(built).bytes);
+
+    // An animated scene: node, light and material channels, an image list,
+    // clips and triggered events.
+    BcolDocument animated = built;
+    BcolAnimationDesc move;
+    move.id = "move";
+    move.target = "meshes";
+    move.type = 1;
+    move.times = {0, 500, 1000};
+    move.values = {0, 0, 0, 1, 2, 3, 4, 5, 6};
+    BcolAnimationDesc turn = move;
+    turn.id = "turn";
+    turn.type = 5;
+    turn.values = {0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0};
+    BcolAnimationDesc glow = move;
+    glow.id = "glow";
+    glow.target = "spot";
+    glow.type = 16;
+    glow.values = {0, 0, 0};
+    BcolAnimationDesc tint = move;
+    tint.id = "tint";
+    tint.target = textured.id;
+    tint.type = 21;
+    tint.values = {0, 0, 0};
+    animated.animations = {move, turn, glow, tint};
+    animated.clips = {{"first", 0, 400}, {"all", 0, 1000}};
+    animated.events = {{0, {"start", "go"}}, {450, {"middle"}}, {1000, {"end"}}};
+    writeSeed("bcol", "animated_scene.bcol", BcolBuilder::write(animated).bytes);
 }
 
 // ---- sprite banks ----

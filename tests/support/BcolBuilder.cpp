@@ -478,6 +478,22 @@ void BcolBuilder::writeLight(std::size_t pos, const BcolLightDesc& l)
         link(pos + 20, bytes(bcolFloatBytes(l.parameters)));
 }
 
+std::size_t BcolBuilder::writeEvents(const std::vector<BcolEventKeyDesc>& keys)
+{
+    const std::size_t at = alloc(20);
+    const std::int32_t n = static_cast<std::int32_t>(keys.size());
+    const std::size_t times = array(at + 4, n, 4);
+    const std::size_t lists = array(at + 12, n, 8);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+        putS32(times + 4 * i, keys[i].time);
+        const std::size_t names = array(lists + 8 * i, static_cast<std::int32_t>(keys[i].names.size()), 4);
+        for (std::size_t k = 0; k < keys[i].names.size(); ++k)
+            putString(names + 4 * k, keys[i].names[k]);
+    }
+    return at;
+}
+
 BcolImage BcolBuilder::write(const BcolDocument& doc)
 {
     BcolBuilder b;
@@ -530,6 +546,16 @@ BcolImage BcolBuilder::write(const BcolDocument& doc)
         for (std::size_t k = 0; k < vs.nodes.size(); ++k)
             b.writeNode(nodes + 80 * k, vs.nodes[k]);
     }
+
+    const std::size_t clips = b.array(root + 28, static_cast<std::int32_t>(doc.clips.size()), 12);
+    for (std::size_t i = 0; i < doc.clips.size(); ++i)
+    {
+        b.putString(clips + 12 * i, doc.clips[i].id);
+        b.putS32(clips + 12 * i + 4, doc.clips[i].start);
+        b.putS32(clips + 12 * i + 8, doc.clips[i].end);
+    }
+    if (doc.hasEvents || !doc.events.empty())
+        b.link(root + 24, b.writeEvents(doc.events));
 
     const std::size_t table = b.array(root + 116, static_cast<std::int32_t>(doc.scene.size()), 8);
     for (std::size_t i = 0; i < doc.scene.size(); ++i)

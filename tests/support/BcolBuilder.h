@@ -227,6 +227,21 @@ struct BcolLightDesc
     std::vector<float> parameters;
 };
 
+//! A named clip of the timeline (ms).
+struct BcolClipDesc
+{
+    std::string id;
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+};
+
+//! The events fired at one key time, in order.
+struct BcolEventKeyDesc
+{
+    std::int32_t time = 0;
+    std::vector<std::string> names;
+};
+
 struct BcolDocument
 {
     std::string version = "0,0,0,323";
@@ -243,6 +258,11 @@ struct BcolDocument
     std::vector<BcolLightDesc> lights;
     std::vector<BcolEffectDesc> effects;
     std::vector<BcolMaterialDesc> materials;
+    //! The clip library held in the root.
+    std::vector<BcolClipDesc> clips;
+    //! The events record, written when hasEvents is set or keys are given.
+    bool hasEvents = false;
+    std::vector<BcolEventKeyDesc> events;
     //! Writes records of other libraries (animations, materials, effects,
     //! controllers...) into the root at its body position.
     std::function<void(class BcolBuilder&, std::size_t root)> more;
@@ -283,6 +303,9 @@ public:
     void writeEffect(std::size_t pos, const BcolEffectDesc& effect);
     void writeMaterial(std::size_t pos, const BcolMaterialDesc& material);
     void writeLight(std::size_t pos, const BcolLightDesc& light);
+    //! The events record (20 bytes) with its key times and name lists;
+    //! answers its position.
+    std::size_t writeEvents(const std::vector<BcolEventKeyDesc>& keys);
     //! Appends raw bytes (4-aligned); answers their position.
     std::size_t bytes(const std::vector<std::uint8_t>& data);
 

@@ -7,6 +7,8 @@
 #include "collada/CResFile.h"
 #include "collada/CResFileManager.h"
 #include "scene/ISceneNode.h"
+#include "scene/ISceneNodeAnimator.h"
+#include "scene/ITimelineController.h"
 #include "support/ColladaTestRoot.h"
 #include "support/RecordingColladaFactory.h"
 
@@ -151,6 +153,18 @@ std::size_t walkColladaImage(res::File* image)
         }
     };
     ids(root.getAnimationClips());
+    const auto clips = root.getAnimationClips();
+    for (s32 i = 0; i < clips.size(); ++i)
+        w.checksum += static_cast<u32>(clips[i].getStart()) + static_cast<u32>(clips[i].getEnd());
+    const SAnimationEvents events = root.getEvents();
+    for (s32 k = 0; k < events.getKeyCount(); ++k)
+    {
+        ++w.records;
+        w.checksum += static_cast<u32>(events.getKeyTime(k));
+        const auto names = events.getList(k).getNames();
+        for (s32 j = 0; j < names.size(); ++j)
+            w.text(names[j].c_str());
+    }
     ids(root.getCameras());
     ids(root.getLights());
     ids(root.getEffects());
@@ -265,6 +279,13 @@ std::size_t buildColladaObjects(duz::collada::CResFile* file)
         if (scene::ISceneNode* scene = db.constructScene(true))
         {
             built += factory.Calls.size();
+            // The file's animator runs its timeline, events and tracks,
+            // wrapping once.
+            if (!scene->getAnimators().empty())
+                if (scene::ITimelineController* timeline = (*scene->getAnimators().begin())->getTimelineCtrl())
+                    timeline->setLoop(true);
+            for (const u32 t : {0u, 40u, 700u, 5000u, 5001u, 90000u})
+                scene->OnAnimate(t);
             scene->drop();
         }
     }

@@ -44,6 +44,17 @@ public:
     s32 setClip(s32) override { return 0; }
     s32 setClip(const c8*) override { return -1; }
     s32 getClipIndex(const c8*) const override { return -1; }
+    s32 getClipCount() const override { return 0; }
+    s32 getClipStart(s32) const override { return 0; }
+    s32 getClipEnd(s32) const override { return 0; }
+    s32 getClipLength(s32) const override { return 0; }
+    s32 getCurrentClipStart() const override { return 0; }
+    s32 getCurrentClipEnd() const override { return 0; }
+    s32 getCurrentClipLength() const override { return 0; }
+    s32 getCurrentClipIndex() const override { return 0; }
+    const c8* getClipName(s32) const override { return nullptr; }
+    void setLoop(bool) override {}
+    void setRange(s32, s32) override {}
 };
 
 class ChannelLibraryTest : public testing::Test

@@ -2,9 +2,12 @@
 // the factory, node trees, whole scenes and the static entry points.
 #include "collada/CColladaDatabase.h"
 
+#include "collada/CAnimationTrack.h"
 #include "collada/CColladaFactory.h"
 #include "collada/CColladaMesh.h"
 #include "collada/CColladaMeshSceneNode.h"
+#include "collada/CEventsManager.h"
+#include "collada/CSceneNodeAnimator.h"
 #include "collada/CLightSceneNode.h"
 #include "collada/CMaterial.h"
 #include "collada/CResFile.h"
@@ -290,9 +293,33 @@ CSceneNodeAnimator* CColladaDatabase::constructAnimator() const
             ++lists;
     if (root.getAnimations().empty() && lists == 0 && root.getEventsOffset() == 0)
         return nullptr;
-    // The tracks, the image lists' tracks and the events are added by the
-    // animator's own class; without one the file gets no animator.
-    return factory()->createAnimator(*this, root.getAnimationClipLibrary());
+    CSceneNodeAnimator* animator = factory()->createAnimator(*this, root.getAnimationClipLibrary());
+    if (!animator)
+        return nullptr;
+    auto addTrack = [animator](CAnimationTrack* track) {
+        if (!track)
+            return;
+        animator->addAnimationTrack(track);
+        track->drop();
+    };
+    const auto animations = root.getAnimations();
+    for (s32 i = 0; i < animations.size(); ++i)
+        addTrack(constructAnimation(animations[i]));
+    const SAnimationEvents events = root.getEvents();
+    if (events)
+    {
+        CEventsManager* manager = DUZ_NEW CEventsManager(events, animator->EventsCallback, animator->EventsUserData);
+        animator->setEventsManager(manager);
+        manager->drop();
+    }
+    else
+    {
+        animator->setEventsManager(nullptr);
+    }
+    for (s32 i = 0; i < images.size(); ++i)
+        if (images[i].getIsList() == 1)
+            addTrack(constructAnimation(images[i].getImageList().getAnimation()));
+    return animator;
 }
 
 CSceneNode* CColladaDatabase::constructVisualScene(const SVisualScene& record, IRootSceneNode* root) const
@@ -512,10 +539,16 @@ scene::ISceneNode* CColladaDatabase::constructScene() const
 
 scene::ISceneNode* CColladaDatabase::constructScene(bool withAnimator) const
 {
-    // The file's animator joins the root with the animator's class;
-    // constructAnimator answers null until the engine has one.
-    (void)withAnimator;
-    return constructScene();
+    scene::ISceneNode* scene = constructScene();
+    if (!scene || !withAnimator)
+        return scene;
+    if (CSceneNodeAnimator* animator = constructAnimator())
+    {
+        // Attaching binds every channel inside the new scene.
+        scene->addAnimator(animator);
+        animator->drop();
+    }
+    return scene;
 }
 
 namespace

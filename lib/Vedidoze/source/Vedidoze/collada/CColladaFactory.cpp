@@ -6,6 +6,7 @@
 #include "collada/CLightSceneNode.h"
 #include "collada/CMaterial.h"
 #include "collada/CSceneNode.h"
+#include "collada/CSceneNodeAnimator.h"
 #include "core/DuzAlloc.h"
 
 namespace duz
@@ -13,9 +14,9 @@ namespace duz
 namespace collada
 {
 
-CSceneNodeAnimator* CColladaFactory::createAnimator(const CColladaDatabase&, const SLibraryAnimationClips&)
+CSceneNodeAnimator* CColladaFactory::createAnimator(const CColladaDatabase& db, const SLibraryAnimationClips& clips)
 {
-    return nullptr;
+    return DUZ_NEW CSceneNodeAnimator(db, clips);
 }
 
 CLightSceneNode* CColladaFactory::createLight(const CColladaDatabase& db, const SLight& light)

@@ -24,6 +24,8 @@ public:
     video::ITexture* getTexture() const { return Texture; }
     //! The current texture, which an image-list animation steps through.
     void setTexture(video::ITexture* texture) { Texture = texture; }
+    //! Where the current texture lives: the image-list track writes it.
+    video::ITexture** getTextureSlot() { return &Texture; }
     const SImage& getRecord() const { return Record; }
 
 private:

@@ -199,6 +199,9 @@ private:
 struct SAnimationClip : SIdRecord<12>
 {
     using SIdRecord::SIdRecord;
+    //! First and last time of the clip (ms).
+    s32 getStart() const { return s32At(4); }
+    s32 getEnd() const { return s32At(8); }
 };
 //! The clip library held inline in the root: {ClipCount, Clips}.
 struct SLibraryAnimationClips : SRecord<8>
@@ -207,6 +210,43 @@ struct SLibraryAnimationClips : SRecord<8>
     res::vector<SAnimationClip> getClips() const
     {
         return Image ? res::vector<SAnimationClip>(Image, Offset, Offset + 4) : res::vector<SAnimationClip>();
+    }
+};
+
+//! The names fired at one key time: {NameCount, Names}, the names an
+//! array of string fields.
+struct SEventList : SRecord<8>
+{
+    using SRecord::SRecord;
+    res::vector<res::String> getNames() const
+    {
+        return Image ? res::vector<res::String>(Image, Offset, Offset + 4) : res::vector<res::String>();
+    }
+};
+
+//! The triggered events of a file: n ascending key times and, parallel to
+//! them, n event lists. The word at 0 and the list count at 12 are not
+//! read: the lists are as many as the key times.
+struct SAnimationEvents : SRecord<20>
+{
+    using SRecord::SRecord;
+    static constexpr u32 KeyCountField = 4;
+    static constexpr u32 KeyTimesField = 8;
+    static constexpr u32 ListsField = 16;
+    //! The key count when the times and the lists lie in the block, else 0.
+    s32 getKeyCount() const
+    {
+        const s32 n = s32At(KeyCountField);
+        if (n <= 0 || !Image || !Image->containsArray(u32At(KeyTimesField), n, 4) ||
+            !Image->containsArray(u32At(ListsField), n, SEventList::Size))
+            return 0;
+        return n;
+    }
+    //! Key time i (callers pass 0 <= i < getKeyCount()).
+    s32 getKeyTime(s32 i) const { return Image ? Image->readS32(u32At(KeyTimesField) + 4 * static_cast<u32>(i)) : 0; }
+    SEventList getList(s32 i) const
+    {
+        return Image ? SEventList(Image, u32At(ListsField) + SEventList::Size * static_cast<u32>(i)) : SEventList();
     }
 };
 
@@ -653,6 +693,8 @@ struct SCollada : SRecord<124>
     s32 getSharedKeyTimes() const { return s32At(12); }
     //! The triggered-events record's block offset (0 for none).
     u32 getEventsOffset() const { return u32At(24); }
+    //! The triggered-events record (null for none).
+    SAnimationEvents getEvents() const { return linkAt<SAnimationEvents>(24); }
 
     res::vector<SAnimation> getAnimations() const { return library<SAnimation>(16); }
     res::vector<SAnimationClip> getAnimationClips() const { return library<SAnimationClip>(28); }

@@ -12,8 +12,11 @@ namespace scene
 class ITimeController : public virtual IReferenceCounted
 {
 public:
-    // Advances to the given time in milliseconds.
-    virtual void update(u32 timeMs) = 0;
+    // Advances to the given scene time in milliseconds.
+    virtual void update(u32 /*timeMs*/) {}
+    ~ITimeController() override = default;
+    // Puts the current time at timeMs.
+    virtual void jumpTo(s32 timeMs) { CurrentTime = timeMs; }
 
     // The current time in milliseconds, what the animators read after an
     // update.

@@ -1,0 +1,39 @@
+// The rows of the animator binding table whose targets belong to objects of
+// their own areas: a morphing mesh's target weights and a particle system's
+// parameters. Each row is one function here, so the areas that build those
+// objects fill in their row without touching the rest of the binding.
+#include "collada/ISceneNodeAnimator.h"
+
+#include "collada/IRootSceneNode.h"
+
+namespace duz
+{
+namespace collada
+{
+
+// ---- morph weights (CT_MORPH_WEIGHT) ----
+// The root's morphing meshes, the first whose controller id equals the
+// channel's target exactly: the Weight of entry SubIndex + 1 of its Targets.
+// Binds to null until the morphing mesh exists.
+void* ISceneNodeAnimator::findMorphWeightTarget(IRootSceneNode* root, const SChannel& channel)
+{
+    (void)root;
+    (void)channel;
+    return nullptr;
+}
+
+// ---- particle parameters (CT_PS_BIRTH_RATE to CT_PS_ANIM_SCALE_MULTIPLIER_VARIATION) ----
+// The root's particle-system nodes, the first whose UID equals the channel's
+// target ignoring letter case: the storage getParameter(name) of its
+// particle context answers, name from getParticleParameterName(type); an
+// absent parameter binds to null. Binds to null until the particle node
+// exists.
+void* ISceneNodeAnimator::findParticleParameterTarget(IRootSceneNode* root, const SChannel& channel)
+{
+    (void)root;
+    (void)channel;
+    return nullptr;
+}
+
+} // namespace collada
+} // namespace duz
