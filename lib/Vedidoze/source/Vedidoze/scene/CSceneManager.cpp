@@ -54,6 +54,7 @@
 #include "scene/loaders/COCTLoader.h"
 #include "scene/loaders/COgreMeshFileLoader.h"
 #include "scene/loaders/CSTLMeshFileLoader.h"
+#include "scene/loaders/CXMeshFileLoader.h"
 #include "scene/loaders/CSTLMeshWriter.h"
 #include "video/IMaterialRenderer.h"
 #include "video/IVideoDriver.h"
@@ -128,6 +129,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     MeshLoaderList.push_back(DUZ_NEW CDuzMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CBSPMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW C3DSMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW CXMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW COCTLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CCSMLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CLMTSMeshFileLoader(FileSystem, Driver, &Parameters));
