@@ -27,6 +27,7 @@
 #include "scene/SMesh.h"
 #include "scene/loaders/CDuzMeshWriter.h"
 #include "support/B3dBuilder.h"
+#include "support/XFileBuilder.h"
 #include "scene/CSceneManager.h"
 #include "scene/IMeshSceneNode.h"
 #include "video/CNullDriver.h"
@@ -922,6 +923,50 @@ void makeB3dSeeds()
     writeSeed("mesh_b3d", "plain_quad.b3d", std::string(quad.begin(), quad.end()));
 }
 
+// ---- DirectX models ----
+
+void makeXSeeds()
+{
+    using testsupport::XFileBuilder;
+    const char* const names[3] = {"skinned_text.x", "skinned_bin32.x", "skinned_bin64.x"};
+    const XFileBuilder::Encoding encodings[3] = {XFileBuilder::Text, XFileBuilder::Binary32, XFileBuilder::Binary64};
+    for (int e = 0; e < 3; ++e)
+    {
+        XFileBuilder x(encodings[e]);
+        x.templateDecl("Header", {"major", "minor", "flags"});
+        x.material({0.5f, 0.25f, 1, 1}, 8, {1, 1, 1}, {0, 0, 0}, {"crate.png"}, "Crate");
+        std::array<float, 16> moved = XFileBuilder::kIdentity;
+        moved[12] = 2;
+        x.begin("Frame", "Root").frameMatrix(moved);
+        x.begin("Frame", "Bone").frameMatrix(XFileBuilder::kIdentity).end();
+        x.begin("Mesh", "box");
+        x.meshData({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2, 3}, {0, 1, 4}, {1, 2, 4}});
+        x.meshNormals({{0, 0, -1}, {0, 1, 0}}, {{0, 0, 0, 0}, {1, 1, 1}, {1, 0, 1}});
+        x.textureCoords({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0.5f}});
+        x.vertexColors({{4, 1, 0, 0, 1}});
+        x.materialList(2, {0, 1});
+        x.reference("Crate");
+        x.material({1, 1, 1, 0.5f}, 0, {0, 0, 0}, {0.25f, 0.25f, 0.25f}, {"sub/wall.png"});
+        x.end();
+        x.skinMeshHeader(1, 3, 1);
+        x.skinWeights("Bone", {0, 1, 4}, {1, 0.5f, 1}, XFileBuilder::kIdentity);
+        x.begin("VertexDuplicationIndices").ints({0}).end();
+        x.end().end();
+        x.begin("AnimationSet", "walk");
+        x.begin("Animation").reference("Bone");
+        x.animationKey(0, {{0, {1, 0, 0, 0}}, {10, {0, 0, 1, 0}}});
+        x.animationKey(1, {{0, {1, 1, 1}}, {10, {2, 2, 2}}});
+        x.animationKey(2, {{0, {0, 0, 0}}, {10, {0, 4, 0}}});
+        x.begin("AnimationOptions").ints({1}).end();
+        x.end();
+        x.begin("Animation").reference("Root");
+        x.animationKey(4, {{5, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1}}});
+        x.end().end();
+        const std::vector<std::uint8_t> bytes = x.bytes();
+        writeSeed("mesh_x", names[e], std::string(bytes.begin(), bytes.end()));
+    }
+}
+
 // ---- sounds ----
 
 void makeSoundSeeds()
@@ -1267,6 +1312,7 @@ int main(int argc, char** argv)
     makeLevelSeeds();
     makeTerrainSeeds();
     makeB3dSeeds();
+    makeXSeeds();
     makeSoundSeeds();
     makeGameDataSeeds();
     makeFontSeeds();

@@ -14,6 +14,8 @@
 #include "core/DuzAlloc.h"
 #include "io/CFileSystem.h"
 #include "io/IWriteFile.h"
+#include "os/CLogger.h"
+#include "os/os.h"
 #include "scene/CSceneManager.h"
 #include "scene/IAnimatedMesh.h"
 #include "scene/IMeshBuffer.h"
@@ -213,11 +215,18 @@ int main(int argc, char** argv)
                               writeKind == "dae"))
         return usage();
 
+    // The loaders' warnings and errors say why a file is refused.
+    CLogger* logger = DUZ_NEW CLogger(nullptr);
+    logger->setLogLevel(ELL_WARNING);
+    os::Printer::Logger = logger;
+
     io::IFileSystem* fs = new MeshInfoFileSystem(anyTexture);
     if (!archive.empty() && !fs->addZipFileArchive(archive.c_str()))
     {
         std::fprintf(stderr, "meshinfo: cannot open archive %s\n", archive.c_str());
         fs->drop();
+        os::Printer::Logger = nullptr;
+        logger->drop();
         return 1;
     }
     MeshInfoDriver* driver = DUZ_NEW MeshInfoDriver(fs, anyTexture);
@@ -346,5 +355,7 @@ int main(int argc, char** argv)
     smgr->drop();
     driver->drop();
     fs->drop();
+    os::Printer::Logger = nullptr;
+    logger->drop();
     return status;
 }

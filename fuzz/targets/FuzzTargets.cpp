@@ -22,6 +22,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"mesh_3ds", fuzz3dsMesh},          {"mesh_lwo", fuzzLwoMesh},
     {"mesh_obj", fuzzObjMesh},           {"mesh_ogre", fuzzOgreMesh},      {"mesh_xml", fuzzXmlMesh},
     {"mesh_b3d", fuzzB3dMesh},
+    {"mesh_x", fuzzXMesh},
     {"sound_wav", fuzzSoundWav},         {"sound_adpcm", fuzzSoundAdpcm},
     {"text_pack", fuzzTextPack},         {"text_styles", fuzzTextStyles},  {"res_index", fuzzResourceIndex},
     {"world_descriptor", fuzzWorldDescriptor}, {"radio_stations", fuzzRadioStations},

@@ -100,6 +100,8 @@ int fuzzOgreMesh(const std::uint8_t* data, std::size_t size);
 int fuzzXmlMesh(const std::uint8_t* data, std::size_t size);
 // Blitz3D models, posed at a few frames before the walk.
 int fuzzB3dMesh(const std::uint8_t* data, std::size_t size);
+// DirectX models, text or binary, posed at a few frames before the walk.
+int fuzzXMesh(const std::uint8_t* data, std::size_t size);
 
 // The game's sound decoders over memory: a WAV (PCM or IMA ADPCM) and the
 // headerless IMA ADPCM stream.

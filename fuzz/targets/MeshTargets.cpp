@@ -14,6 +14,7 @@
 #include "scene/loaders/COBJMeshFileLoader.h"
 #include "scene/loaders/COgreMeshFileLoader.h"
 #include "scene/loaders/CSTLMeshFileLoader.h"
+#include "scene/loaders/CXMeshFileLoader.h"
 #include "video/S3DVertex.h"
 
 #include <cstdlib>
@@ -151,6 +152,24 @@ int fuzzB3dMesh(const std::uint8_t* data, std::size_t size)
     FuzzMeshServices services;
     FuzzMemoryFile file(data, size, "fuzz/model.b3d");
     duz::scene::CB3DMeshFileLoader loader(services.SceneManager);
+    duz::scene::IAnimatedMesh* mesh = loader.createMesh(file.get());
+    if (mesh)
+    {
+        // Posed at a few frames (skinning follows every weight), then walked.
+        mesh->grab();
+        for (duz::s32 frame : {0, 1, 7})
+            mesh->getMesh(frame);
+        mesh->drop();
+    }
+    walkFuzzedMesh(mesh);
+    return 0;
+}
+
+int fuzzXMesh(const std::uint8_t* data, std::size_t size)
+{
+    FuzzMeshServices services;
+    FuzzMemoryFile file(data, size, "fuzz/model.x");
+    duz::scene::CXMeshFileLoader loader(services.SceneManager, services.Files);
     duz::scene::IAnimatedMesh* mesh = loader.createMesh(file.get());
     if (mesh)
     {

@@ -627,7 +627,7 @@ bool CXMeshFileLoader::parseDataObject()
         return parseDataObjectFrame(nullptr);
     if (objectName == "Mesh")
     {
-        SXMesh* mesh = new SXMesh();
+        SXMesh* mesh = DUZ_NEW SXMesh();
         Meshes.push_back(mesh);
         return parseDataObjectMesh(*mesh);
     }
@@ -729,7 +729,7 @@ bool CXMeshFileLoader::parseDataObjectFrame(ISkinnedMesh::SJoint* parent)
             ok = parseDataObjectTransformationMatrix(joint->LocalMatrix);
         else if (t == "Mesh")
         {
-            SXMesh* mesh = new SXMesh();
+            SXMesh* mesh = DUZ_NEW SXMesh();
             mesh->AttachedJointID = static_cast<s32>(jointIndex);
             Meshes.push_back(mesh);
             ok = parseDataObjectMesh(*mesh);
