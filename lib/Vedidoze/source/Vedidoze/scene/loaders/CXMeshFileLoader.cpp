@@ -205,10 +205,10 @@ bool CXMeshFileLoader::canHoldNumbers(u64 count, u64 perItem) const
     const u64 left = P < End ? static_cast<u64>(End - P) : 0;
     if (BinaryFormat)
     {
-        // The smallest a number takes is its share of a list; the numbers
-        // of the list begun are still in the bytes left.
+        // The smallest a number takes is its share of a list (the numbers
+        // left of the list begun are among the bytes left).
         const u64 size = 4;
-        return count <= left / size / (perItem ? perItem : 1) + BinaryNumCount;
+        return count <= left / size / (perItem ? perItem : 1);
     }
     // A number and the separator after it.
     return count <= (left + 1) / 2 / (perItem ? perItem : 1);
