@@ -259,6 +259,15 @@ TEST(XReader, BinaryTokensAndLists)
     EXPECT_EQ(probe.token(), "array");
     EXPECT_FALSE(probe.readFailed());
 
+    // An empty list holds no number: the next list does.
+    XFileBuilder lists(XFileBuilder::Binary32);
+    lists.ints({}).ints({7}).floats({}).floats({0.5});
+    ASSERT_TRUE(probe.start(bytesOf(lists.bytes())));
+    EXPECT_EQ(probe.readInt(), 7u);
+    EXPECT_EQ(probe.readFloat(), 0.5f);
+    EXPECT_EQ(probe.token(), "");
+    EXPECT_FALSE(probe.readFailed());
+
     // Lengths and counts past the bytes there end the data, never read on.
     const struct
     {
@@ -484,6 +493,25 @@ TEST_F(XLoading, JointsWeightsAndKeys)
     EXPECT_EQ(leg->Weights[0].strength, 1.0f); // the only weight left on it
     for (u32 w = 1; w < leg->Weights.size(); ++w)
         EXPECT_EQ(leg->Weights[w].strength, 0.0f);
+    mesh->drop();
+
+    // A weight names its vertex's buffer (after the buffers of the meshes
+    // before) and its place there.
+    XFileBuilder two(XFileBuilder::Binary32);
+    two.begin("Mesh").meshData(kXQuad, {{0, 1, 2}}).end();
+    two.begin("Mesh").meshData({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
+                               {{0, 1, 2}, {3, 4, 5}});
+    two.materialList(2, {0, 1});
+    two.material({1, 1, 1, 1}, 0, {0, 0, 0}, {0, 0, 0}).material({1, 1, 1, 1}, 0, {0, 0, 0}, {0, 0, 0}).end();
+    two.skinWeights("Arm", {4}, {1}, XFileBuilder::kIdentity);
+    two.end();
+    mesh = load(two);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 3u);
+    const scene::ISkinnedMesh::SJoint* arm = mesh->getAllJoints()[0];
+    ASSERT_EQ(arm->Weights.size(), 1u);
+    EXPECT_EQ(arm->Weights[0].buffer_id, 2u);
+    EXPECT_EQ(arm->Weights[0].vertex_id, 1u);
     mesh->drop();
 }
 
