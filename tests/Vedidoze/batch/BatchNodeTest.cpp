@@ -100,12 +100,11 @@ TEST_F(BatchNodeTest, CompileKeepsTheNodesVisibilityAndBuildsTheTable)
     BatchNode* visible = addBatchNode(new BatchNode(-1, nullptr, false));
     BatchNode* hidden = addBatchNode(new BatchNode(-1, nullptr, false));
     hidden->setVisible(false);
-    visible->compile(nullptr, 0x40000, 0x8000);
     hidden->compile(nullptr, 0x40000, 0x8000);
+    visible->compile(nullptr, 0x40000, 0x8000);
     EXPECT_TRUE(visible->isVisible());
     EXPECT_FALSE(hidden->isVisible());
 
-    // The other batch node drew nothing into the compile.
     IBatchMesh* mesh = visible->getBatchMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_TRUE(mesh->hasRetainedIndices());

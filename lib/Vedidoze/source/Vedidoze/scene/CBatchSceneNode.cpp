@@ -68,11 +68,16 @@ void CBatchSceneNode<SBoundedSegment>::compile(ISceneNode* root, u32 vertexBytes
     SegmentBoxes.reallocate(statics);
     if (SegmentBoxes.allocated_size() < statics)
         return;
+    // A new segment counts as listed at tick 0; at any other tick it counts
+    // as not listed yet, so that a scene drawn before the timer's first tick
+    // shows too.
+    const u32 notListed = os::Timer::getTickCount() - 1;
     for (u32 i = 0; i < n; ++i)
     {
         for (u32 j = 0, c = Mesh->getSegmentCount(i); j < c; ++j)
         {
             SBoundedSegment& s = getSegment(i, j);
+            s.LastListedTick = notListed;
             if (s.Box)
                 continue;
             core::aabbox3d<f32> box(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
