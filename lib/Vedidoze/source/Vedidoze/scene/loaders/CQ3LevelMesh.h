@@ -193,6 +193,9 @@ public:
     void createCurvedSurface3(CMeshBuffer<video::S3DVertex2TCoords>* target, s32 faceIndex, s32 level,
                               s32 vertexColours);
 
+    //! Number of face records read.
+    u32 getFaceCount() const { return static_cast<u32>(Faces.size()); }
+
     // Lumps the level does not use; reading them does nothing.
     void loadPlanes(const tBSPLump*, io::IReadFile*) {}
     void loadNodes(const tBSPLump*, io::IReadFile*) {}
