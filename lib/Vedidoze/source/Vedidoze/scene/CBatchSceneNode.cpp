@@ -425,7 +425,7 @@ template void CBatchGridSceneNode<SBoundedSegment>::addVisibleCells<SFrustumBoxI
 
 void CBatchGridSceneNode<SBoundedSegment>::OnRegisterSceneNode()
 {
-    if (!IsVisible || !Cells || !Mesh || !SceneManager)
+    if (!IsVisible || !Cells || !Mesh || !BatchTable || !SceneManager)
         return;
     clearVisibleCounts();
 
