@@ -20,6 +20,8 @@
 #include "scene/SAnimatedMesh.h"
 #include "video/CNullDriver.h"
 
+#include <cstdlib>
+
 namespace rookfuzz
 {
 
@@ -116,6 +118,28 @@ int fuzzBspMesh(const std::uint8_t* data, std::size_t size)
             extra->addMesh(level->getMesh(m));
         walkFuzzedMesh(extra);
         level->getEntityList();
+
+        // The alternative builders over the same records: mesh 0 anew, its
+        // textures, and every face as a control grid.
+        level->releaseMesh(0);
+        level->constructMesh();
+        level->loadTextures();
+        auto* rebuilt = new duz::scene::SAnimatedMesh();
+        if (level->getMesh(0))
+            rebuilt->addMesh(level->getMesh(0));
+        auto* grids = new duz::scene::CMeshBuffer<duz::video::S3DVertex2TCoords>();
+        for (duz::u32 f = 0; f < level->getFaceCount(); ++f)
+        {
+            grids->Vertices.set_used(0);
+            grids->Indices.set_used(0);
+            level->createCurvedSurface3(grids, static_cast<duz::s32>(f), 8, 1);
+            level->createCurvedSurface(grids, static_cast<duz::s32>(f));
+            for (duz::u32 i = 0; i < grids->getIndexCount(); ++i)
+                if (grids->Indices[i] >= grids->getVertexCount())
+                    std::abort();
+        }
+        grids->drop();
+        walkFuzzedMesh(rebuilt);
     }
     walkFuzzedMesh(mesh);
     s.Driver->removeAllTextures();

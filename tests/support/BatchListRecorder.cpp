@@ -71,6 +71,36 @@ void BatchListRecorder::getSegmentVertexRange(u32 batch, u32 segment, u16& start
     end = Batches[batch].Segments[segment].VertexEnd;
 }
 
+void BatchListRecorder::getSegmentIndexRange(u32 batch, u32 segment, u32& start, u32& end) const
+{
+    if (batch >= Batches.size() || segment >= Batches[batch].Segments.size())
+        return;
+    start = Batches[batch].Segments[segment].IndexStart;
+    end = Batches[batch].Segments[segment].IndexEnd;
+}
+
+void* BatchListRecorder::getSegmentData(u32 batch, u32 segment)
+{
+    if (batch >= Batches.size() || segment >= Batches[batch].Segments.size())
+        return nullptr;
+    return &Batches[batch].Segments[segment];
+}
+
+const void* BatchListRecorder::getSegmentData(u32 batch, u32 segment) const
+{
+    if (batch >= Batches.size() || segment >= Batches[batch].Segments.size())
+        return nullptr;
+    return &Batches[batch].Segments[segment];
+}
+
+void BatchListRecorder::getSegmentBoundingBox(u32 batch, u32 segment, core::aabbox3d<f32>& box)
+{
+    if (batch >= Batches.size() || segment >= Batches[batch].Segments.size() || !Batches[batch].Buffer)
+        return;
+    const Segment& s = Batches[batch].Segments[segment];
+    Batches[batch].Buffer->getBoundingBox(s.VertexStart, s.VertexEnd, box);
+}
+
 void BatchListRecorder::setSegmentCompileInfo(u32 batch, u32 segment, const scene::SCompileInfo& info)
 {
     Journal.push_back("info " + std::to_string(batch) + " " + std::to_string(segment));

@@ -21,6 +21,8 @@ namespace video
 class IBatchBinding : public IDriverBinding
 {
 public:
+    IBatchBinding* asBatchBinding() override { return this; }
+
     //! Where the mesh buffer's vertices now live.
     void setBatchPlace(scene::IBatchList* list, u32 batch, u32 segment)
     {

@@ -9,6 +9,8 @@ namespace duz
 namespace video
 {
 
+class IBatchBinding;
+
 class IDriverBinding
 {
 public:
@@ -19,6 +21,10 @@ public:
 
     // Hook for bindings that must detach from their driver first; does nothing here.
     virtual void onDelete() {}
+
+    // The binding as one that records a place in a compiled batch; null for
+    // bindings that cannot.
+    virtual IBatchBinding* asBatchBinding() { return nullptr; }
 };
 
 } // namespace video

@@ -425,6 +425,7 @@ CMeshBuffer<video::S3DVertex2TCoords>* CQ3LevelMesh::slotBuffer(u32 slot, u32 ex
         Mesh[0]->addMeshBuffer(buffer);
         buffer->drop();
         SlotBuffers[slot] = buffer;
+        ContinuedSlots.push_back(slot);
     }
     buffer->Material = material;
     return buffer;
@@ -677,6 +678,282 @@ void CQ3LevelMesh::createCurvedSurface2(CMeshBuffer<video::S3DVertex2TCoords>* t
 }
 
 // ---- scripts ----
+
+// ---- alternative builders ----
+
+bool CQ3LevelMesh::patchGridFits(const tBSPFace& face) const
+{
+    const s64 w = face.size[0], h = face.size[1];
+    return w >= 1 && h >= 1 && face.vertexIndex >= 0 &&
+           static_cast<s64>(face.vertexIndex) + w * h <= static_cast<s64>(Vertices.size());
+}
+
+void CQ3LevelMesh::constructMesh()
+{
+    if (!Mesh[0])
+        Mesh[0] = DUZ_NEW SMesh();
+    if (!Mesh[0])
+        return;
+    const u32 textureCount = static_cast<u32>(Textures.size());
+    const u32 lightmapCount = static_cast<u32>(LightMaps.size());
+    const u64 slots = static_cast<u64>(textureCount + 1) * static_cast<u64>(lightmapCount + 1);
+    if (slots > 1u << 24)
+    {
+        refuse("Could not build the level, too many texture and lightmap pairs.");
+        return;
+    }
+
+    video::SMaterial slotMaterial;
+    slotMaterial.setMaterialType(video::EMT_LIGHTMAP_M4);
+    slotMaterial.setFlag(video::EMF_LIGHTING, false);
+    slotMaterial.setFlag(video::EMF_WIREFRAME, false);
+    SlotBuffers.clear();
+    ContinuedSlots.clear();
+    for (u64 i = 0; i < slots; ++i)
+    {
+        auto* buffer = DUZ_NEW CMeshBuffer<video::S3DVertex2TCoords>();
+        buffer->Material = slotMaterial;
+        Mesh[0]->addMeshBuffer(buffer);
+        buffer->drop();
+        SlotBuffers.push_back(buffer);
+    }
+
+    for (u32 i = 0; i < Faces.size(); ++i)
+    {
+        tBSPFace& face = Faces[i];
+        if (face.lightmapID < -1 || face.lightmapID >= static_cast<s32>(lightmapCount))
+            face.lightmapID = -1;
+        if (face.type != 1 && face.type != 2)
+            continue;
+        if (face.textureID < -1 || face.textureID >= static_cast<s32>(textureCount))
+            continue;
+        const u32 slot = static_cast<u32>(face.lightmapID + 1) * (textureCount + 1) + static_cast<u32>(face.textureID + 1);
+
+        if (face.type == 1)
+        {
+            if (face.meshVertIndex < 0 || face.numMeshVerts < 0 ||
+                static_cast<s64>(face.meshVertIndex) + face.numMeshVerts > static_cast<s64>(MeshVerts.size()))
+                continue;
+            const u32 corners = static_cast<u32>(face.numMeshVerts / 3) * 3;
+            if (corners > MaxVerticesPerBuffer)
+                continue;
+            CMeshBuffer<video::S3DVertex2TCoords>* buffer =
+                slotBuffer(slot, corners, SlotBuffers[slot]->Material);
+            for (u32 k = 0; k < corners; ++k)
+            {
+                const s64 v = static_cast<s64>(face.vertexIndex) + MeshVerts[static_cast<size_t>(face.meshVertIndex) + k];
+                video::S3DVertex2TCoords out;
+                if (v >= 0 && v < static_cast<s64>(Vertices.size()))
+                {
+                    const tBSPVertex& in = Vertices[static_cast<size_t>(v)];
+                    out.Pos.set(q3Rounded(in.vPosition[0]), q3Rounded(in.vPosition[2]), q3Rounded(in.vPosition[1]));
+                    out.Normal.set(in.vNormal[0], in.vNormal[2], in.vNormal[1]);
+                    out.Normal.normalize();
+                    out.TCoords.set(in.vTextureCoord[0], in.vTextureCoord[1]);
+                    out.TCoords2.set(in.vLightmapCoord[0], in.vLightmapCoord[1]);
+                }
+                out.Color.set(255, 255, 255, 255);
+                buffer->Indices.push_back(static_cast<u16>(buffer->getVertexCount()));
+                buffer->Vertices.push_back(out);
+            }
+        }
+        else
+        {
+            const u64 blocks = face.size[0] >= 3 && face.size[1] >= 3
+                                   ? static_cast<u64>((face.size[0] - 1) / 2) * static_cast<u64>((face.size[1] - 1) / 2)
+                                   : 0;
+            if (blocks * 36 > MaxVerticesPerBuffer)
+                continue;
+            createCurvedSurface(slotBuffer(slot, static_cast<u32>(blocks * 36), SlotBuffers[slot]->Material),
+                                static_cast<s32>(i));
+        }
+    }
+    SlotBuffers.clear();
+}
+
+void CQ3LevelMesh::createCurvedSurface(CMeshBuffer<video::S3DVertex2TCoords>* target, s32 faceIndex)
+{
+    if (!target || faceIndex < 0 || static_cast<size_t>(faceIndex) >= Faces.size())
+        return;
+    const tBSPFace& face = Faces[static_cast<size_t>(faceIndex)];
+    const s32 w = face.size[0], h = face.size[1];
+    if (h < 3 || !patchGridFits(face))
+        return;
+    const s64 blocks = static_cast<s64>((w - 1) / 2) * ((h - 1) / 2);
+    // Four vertices per quad, nine quads per block: refused rather than
+    // wrapping the 16-bit indices.
+    if (static_cast<s64>(target->getVertexCount()) + blocks * 36 > static_cast<s64>(MaxVerticesPerBuffer))
+        return;
+
+    const f64 third = 0.3333333333333333;
+    const tBSPVertex* grid = &Vertices[static_cast<size_t>(face.vertexIndex)];
+    auto weights = [](f64 t, f64 out[3]) {
+        out[0] = (1.0 - t) * (1.0 - t);
+        out[1] = 2.0 * t * (1.0 - t);
+        out[2] = t * t;
+    };
+    auto point = [&](s32 row0, s32 col0, f64 u, f64 v) {
+        f64 wu[3], wv[3];
+        weights(u, wu);
+        weights(v, wv);
+        f64 pos[3] = {0, 0, 0}, normal[3] = {0, 0, 0}, tc[2] = {0, 0}, lc[2] = {0, 0};
+        for (s32 a = 0; a < 3; ++a)
+        {
+            for (s32 b = 0; b < 3; ++b)
+            {
+                const tBSPVertex& c = grid[static_cast<size_t>(row0 + a) * static_cast<size_t>(w) +
+                                           static_cast<size_t>(col0 + b)];
+                const f64 weight = wv[a] * wu[b];
+                for (s32 k = 0; k < 3; ++k)
+                {
+                    pos[k] += weight * c.vPosition[k];
+                    normal[k] += weight * c.vNormal[k];
+                }
+                for (s32 k = 0; k < 2; ++k)
+                {
+                    tc[k] += weight * c.vTextureCoord[k];
+                    lc[k] += weight * c.vLightmapCoord[k];
+                }
+            }
+        }
+        video::S3DVertex2TCoords out;
+        out.Pos.set(static_cast<f32>(std::floor(pos[0] + 0.5)), static_cast<f32>(std::floor(pos[2] + 0.5)),
+                    static_cast<f32>(std::floor(pos[1] + 0.5)));
+        out.Normal.set(static_cast<f32>(normal[0]), static_cast<f32>(normal[2]), static_cast<f32>(normal[1]));
+        out.TCoords.set(static_cast<f32>(tc[0]), static_cast<f32>(tc[1]));
+        out.TCoords2.set(static_cast<f32>(lc[0]), static_cast<f32>(lc[1]));
+        out.Color.set(255, 255, 255, 255);
+        target->Vertices.push_back(out);
+    };
+
+    for (s32 j = 2; j < h; j += 2)
+    {
+        for (s32 i = 0; i + 2 < w; i += 2)
+        {
+            for (s32 qu = 0; qu < 3; ++qu)
+            {
+                for (s32 qv = 0; qv < 3; ++qv)
+                {
+                    const f64 u = qu * third, v = qv * third;
+                    const u16 n = static_cast<u16>(target->getVertexCount());
+                    point(j - 2, i, u, v);
+                    point(j - 2, i, u, v + third);
+                    point(j - 2, i, u + third, v);
+                    point(j - 2, i, u + third, v + third);
+                    const u16 triangles[6] = {n, static_cast<u16>(n + 1), static_cast<u16>(n + 2),
+                                              static_cast<u16>(n + 2), static_cast<u16>(n + 1),
+                                              static_cast<u16>(n + 3)};
+                    for (u16 index : triangles)
+                        target->Indices.push_back(index);
+                }
+            }
+        }
+    }
+}
+
+void CQ3LevelMesh::createCurvedSurface3(CMeshBuffer<video::S3DVertex2TCoords>* target, s32 faceIndex, s32,
+                                        s32 vertexColours)
+{
+    if (!target || faceIndex < 0 || static_cast<size_t>(faceIndex) >= Faces.size())
+        return;
+    const tBSPFace& face = Faces[static_cast<size_t>(faceIndex)];
+    if (!patchGridFits(face))
+        return;
+    const u32 w = static_cast<u32>(face.size[0]), h = static_cast<u32>(face.size[1]);
+    const u64 count = static_cast<u64>(w) * h;
+    // Refused rather than wrapping the 16-bit indices.
+    if (target->getVertexCount() + count > MaxVerticesPerBuffer)
+        return;
+
+    const u32 base = target->getVertexCount();
+    for (u64 i = 0; i < count; ++i)
+    {
+        const tBSPVertex& in = Vertices[static_cast<size_t>(face.vertexIndex) + static_cast<size_t>(i)];
+        video::S3DVertex2TCoords out;
+        out.Pos.set(q3Rounded(in.vPosition[0]), q3Rounded(in.vPosition[2]), q3Rounded(in.vPosition[1]));
+        out.Normal.set(in.vNormal[0], in.vNormal[2], in.vNormal[1]);
+        out.Normal.normalize();
+        out.TCoords.set(in.vTextureCoord[0], in.vTextureCoord[1]);
+        out.TCoords2.set(in.vLightmapCoord[0], in.vLightmapCoord[1]);
+        if (vertexColours)
+            out.Color.set(q3SaturatedColour(in.color[3]), q3SaturatedColour(in.color[0]), q3SaturatedColour(in.color[1]),
+                          q3SaturatedColour(in.color[2]));
+        else
+            out.Color.set(255, 255, 255, 255);
+        target->Vertices.push_back(out);
+    }
+    for (u32 r = 0; r + 1 < h; ++r)
+    {
+        for (u32 c = 0; c + 1 < w; ++c)
+        {
+            const u32 v = base + r * w + c;
+            const u32 cell[6] = {v, v + w, v + w + 1, v, v + w + 1, v + 1};
+            for (u32 index : cell)
+                target->Indices.push_back(static_cast<u16>(index));
+        }
+    }
+}
+
+void CQ3LevelMesh::loadTextures()
+{
+    if (!Driver || !Mesh[0])
+        return;
+    const u32 textureCount = static_cast<u32>(Textures.size());
+    const u32 lightmapCount = static_cast<u32>(LightMaps.size());
+
+    // Slot 0 of each list is "none".
+    std::vector<video::ITexture*> textures(textureCount + 1, nullptr);
+    for (u32 k = 1; k <= textureCount; ++k)
+    {
+        const core::stringc& name = Textures[k - 1].strName;
+        static const c8* const extensions[] = {".jpg", ".tga"};
+        for (const c8* extension : extensions)
+        {
+            core::stringc file = name;
+            file += extension;
+            if (FileSystem && FileSystem->existFile(file))
+            {
+                textures[k] = Driver->getTexture(file);
+                if (textures[k])
+                    break;
+            }
+        }
+        if (!textures[k])
+            os::Printer::log("Q3: no texmap for texturename ", name.c_str(), ELL_WARNING);
+    }
+
+    std::vector<video::ITexture*> lightmaps(lightmapCount + 1, nullptr);
+    for (u32 i = 1; i <= lightmapCount; ++i)
+    {
+        c8 name[1024];
+        std::snprintf(name, sizeof(name), "%s.lightmap.%d", LevelName.c_str(), static_cast<s32>(i));
+        video::IImage* image = Driver->createImageFromData(video::ECF_R8G8B8, core::dimension2d<s32>(128, 128),
+                                                           LightMaps[i - 1].imageBits, true, false);
+        lightmaps[i] = image ? Driver->addTexture(name, image) : nullptr;
+        if (image)
+            image->drop();
+    }
+
+    const u32 slots = (textureCount + 1) * (lightmapCount + 1);
+    for (u32 b = 0; b < Mesh[0]->getMeshBufferCount(); ++b)
+    {
+        u32 slot = b;
+        if (b >= slots)
+        {
+            if (b - slots >= ContinuedSlots.size())
+                break;
+            slot = ContinuedSlots[b - slots];
+        }
+        IMeshBuffer* buffer = Mesh[0]->getMeshBuffer(b);
+        video::SMaterial& m = buffer->getMaterial();
+        video::ITexture* lightmap = lightmaps[slot / (textureCount + 1)];
+        video::ITexture* texture = textures[slot % (textureCount + 1)];
+        m.setTexture(1, lightmap);
+        m.setTexture(0, texture);
+        if (!lightmap || !texture)
+            m.setMaterialType(video::EMT_SOLID);
+    }
+}
 
 void CQ3LevelMesh::parser_nextToken()
 {

@@ -177,6 +177,36 @@ public:
     void createCurvedSurface2(CMeshBuffer<video::S3DVertex2TCoords>* target, s32 faceIndex, s32 level,
                               s32 vertexColours);
 
+    // ---- alternative builders (loadFile does not use them) ----
+
+    //! Fills mesh 0 with the (texture count + 1) x (lightmap count + 1)
+    //! light-mapped buffers, from polygon faces (unshared vertices, one per
+    //! corner of every triangle) and patch faces (createCurvedSurface).
+    void constructMesh();
+    //! Loads the textures by name (".jpg", then ".tga") and the lightmaps,
+    //! and puts them into the layers of the buffers constructMesh made.
+    void loadTextures();
+    //! A patch cut into quads at thirds of every 3 x 3 block, straight from
+    //! the file's records.
+    void createCurvedSurface(CMeshBuffer<video::S3DVertex2TCoords>* target, s32 faceIndex);
+    //! A patch drawn as its control grid (level is not used).
+    void createCurvedSurface3(CMeshBuffer<video::S3DVertex2TCoords>* target, s32 faceIndex, s32 level,
+                              s32 vertexColours);
+
+    //! Number of face records read.
+    u32 getFaceCount() const { return static_cast<u32>(Faces.size()); }
+
+    // Lumps the level does not use; reading them does nothing.
+    void loadPlanes(const tBSPLump*, io::IReadFile*) {}
+    void loadNodes(const tBSPLump*, io::IReadFile*) {}
+    void loadLeafs(const tBSPLump*, io::IReadFile*) {}
+    void loadLeafFaces(const tBSPLump*, io::IReadFile*) {}
+    void loadVisData(const tBSPLump*, io::IReadFile*) {}
+    void loadModels(const tBSPLump*, io::IReadFile*) {}
+    void loadBrushes(const tBSPLump*, io::IReadFile*) {}
+    void loadBrushSides(const tBSPLump*, io::IReadFile*) {}
+    void loadLeafBrushes(const tBSPLump*, io::IReadFile*) {}
+
     // Token kinds.
     enum eToken
     {
@@ -207,6 +237,8 @@ private:
     CMeshBuffer<video::S3DVertex2TCoords>* slotBuffer(u32 slot, u32 extraVertices, const video::SMaterial& material);
     CMeshBuffer<video::S3DVertex2TCoords>* itemBuffer(u32 extraVertices, const video::SMaterial& material);
     u32 faceVertexNeed(const tBSPFace& face) const;
+    //! Whether the face's control grid lies within the vertex table.
+    bool patchGridFits(const tBSPFace& face) const;
 
     core::array<STexShader> Tex;
     core::array<video::ITexture*> Lightmap;
@@ -221,6 +253,8 @@ private:
     SMesh* Mesh[3] = {nullptr, nullptr, nullptr};
     //! Per mesh-0 slot, the buffer that faces of that slot go to now.
     std::vector<CMeshBuffer<video::S3DVertex2TCoords>*> SlotBuffers;
+    //! The slot of every buffer that continues a full one, in mesh order.
+    std::vector<u32> ContinuedSlots;
     video::IVideoDriver* Driver = nullptr;
     core::stringc LevelName;
     io::IFileSystem* FileSystem = nullptr;

@@ -1,0 +1,208 @@
+// Frames of 2,000 boxes (one mesh node each, one material) on an off-screen
+// Mesa context, drawn three ways: the mesh nodes directly, compiled into one
+// batch node (batch and segment culling), and compiled into a grid node of
+// 16 x 16 cells. The camera sees part of the field, so culling has work to
+// do. Reports frames per second and the GL draw calls of one frame, counted
+// at the GL table. Without an EGL display the benchmark skips itself.
+#include "core/CProcessBufferHeap.h"
+#include "device/SVedidozeCreationParameters.h"
+#include "os/os.h"
+#include "scene/CBatchMesh.h"
+#include "scene/CBatchSceneNode.h"
+#include "scene/CCameraSceneNode.h"
+#include "scene/CSceneManager.h"
+#include "scene/IMeshSceneNode.h"
+#include "scene/SMesh.h"
+#include "support/GLTestSupport.h"
+#include "support/TestMeshBuffer.h"
+#include "video/CEGLContext.h"
+#include "video/COpenGLESDriver.h"
+#include "video/SGLFunctions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace duz;
+using namespace duz::video;
+using namespace duz::scene;
+
+namespace
+{
+
+const int kBoxes = 2000;
+const int kSize = 256;
+
+SGLFunctions g_counting;
+decltype(SGLFunctions::glDrawElements) g_drawElements = nullptr;
+decltype(SGLFunctions::glDrawArrays) g_drawArrays = nullptr;
+u64 g_glDraws = 0;
+
+void KHRONOS_APIENTRY countDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    ++g_glDraws;
+    g_drawElements(mode, count, type, indices);
+}
+
+void KHRONOS_APIENTRY countDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    ++g_glDraws;
+    g_drawArrays(mode, first, count);
+}
+
+testsupport::TestMeshBuffer* benchBox(const core::vector3df& min, SColor color)
+{
+    std::vector<S3DVertex> v;
+    for (u32 i = 0; i < 8; ++i)
+        v.emplace_back(min.X + ((i & 1) ? 1.0f : 0.0f), min.Y + ((i & 2) ? 1.0f : 0.0f),
+                       min.Z + ((i & 4) ? 1.0f : 0.0f), 0.0f, 0.0f, -1.0f, color, 0.0f, 0.0f);
+    const std::vector<u16> indices{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                   2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    auto* b = new testsupport::TestMeshBuffer(v, indices);
+    b->Box = core::aabbox3d<f32>(min, min + core::vector3df(1, 1, 1));
+    b->Material.setFlag(EMF_LIGHTING, false);
+    b->Material.setFlag(EMF_BACK_FACE_CULLING, false);
+    return b;
+}
+
+class BoxField
+{
+public:
+    BoxField()
+    {
+        addProcessBufferHeapDevice();
+        if (!testsupport::holdGLDriver())
+            return;
+        SEGLContextParameters p;
+        p.Width = kSize;
+        p.Height = kSize;
+        p.Bits = 32;
+        if (!context.createOffscreen(p))
+            return;
+        g_counting = currentGLFunctions();
+        g_drawElements = g_counting.glDrawElements;
+        g_drawArrays = g_counting.glDrawArrays;
+        g_counting.glDrawElements = &countDrawElements;
+        g_counting.glDrawArrays = &countDrawArrays;
+        setGLFunctions(&g_counting);
+
+        SVedidozeCreationParameters params;
+        params.DriverType = EDT_OPENGL_ES;
+        params.WindowSize = core::dimension2d<s32>(kSize, kSize);
+        params.Bits = 32;
+        driver = static_cast<COpenGLESDriver*>(createOpenGLDriver(params, nullptr));
+        if (!driver)
+            return;
+        manager = new CSceneManager(driver, nullptr, nullptr);
+
+        // A field of 50 x 40 boxes on the plane z = 0; the camera above one
+        // corner sees about a quarter of it.
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            const int x = i % 50, y = i / 50;
+            testsupport::TestMeshBuffer* b =
+                benchBox(core::vector3df(3.0f * x, 3.0f * y, 0.0f), SColor(255, 60 + 3 * x, 40 + 4 * y, 120));
+            SMesh* mesh = new SMesh;
+            mesh->addMeshBuffer(b);
+            mesh->recalculateBoundingBox();
+            b->drop();
+            boxes.push_back(manager->addMeshSceneNode(mesh));
+            mesh->drop();
+        }
+        CCameraSceneNode* camera =
+            new CCameraSceneNode(-1, core::vector3df(30, 25, 40), core::vector3df(30, 25.1f, 0));
+        manager->addChild(camera);
+        manager->setActiveCamera(camera);
+        camera->drop();
+
+        batch = new CBatchSceneNode<SBoundedSegment>(-1, nullptr, true);
+        grid = new CBatchGridSceneNode<SBoundedSegment>(-1, new CBatchMesh<SBoundedSegment>(true), true);
+        grid->getBatchMesh()->drop();
+        manager->addChild(batch);
+        manager->addChild(grid);
+        batch->drop();
+        grid->drop();
+        manager->disableCulling();
+        batch->setVisible(false);
+        grid->setVisible(false);
+        batch->compile(nullptr, 0x200000, 0x40000);
+        grid->compile(nullptr, 0x200000, 0x40000);
+        manager->enableCulling();
+    }
+
+    ~BoxField()
+    {
+        if (manager)
+            manager->drop();
+        if (driver)
+            driver->drop();
+        setGLFunctions(nullptr);
+        context.destroy();
+        removeProcessBufferHeapDevice();
+    }
+
+    bool ready() const { return manager != nullptr; }
+
+    //! 0: the mesh nodes; 1: the batch node; 2: the grid node.
+    void show(int mode)
+    {
+        for (IMeshSceneNode* n : boxes)
+            n->setVisible(mode == 0);
+        batch->setVisible(mode == 1);
+        grid->setVisible(mode == 2);
+    }
+
+    void frame()
+    {
+        os::Timer::tick();
+        driver->beginScene();
+        driver->clearBuffers(3);
+        manager->drawAll();
+        driver->endScene();
+        gl().glFinish();
+    }
+
+private:
+    CEGLContext context;
+    COpenGLESDriver* driver = nullptr;
+    CSceneManager* manager = nullptr;
+    std::vector<IMeshSceneNode*> boxes;
+    CBatchSceneNode<SBoundedSegment>* batch = nullptr;
+    CBatchGridSceneNode<SBoundedSegment>* grid = nullptr;
+};
+
+BoxField& field()
+{
+    static std::unique_ptr<BoxField> f(new BoxField);
+    return *f;
+}
+
+void BM_FrameOfBoxes(benchmark::State& state)
+{
+    BoxField& f = field();
+    if (!f.ready())
+    {
+        state.SkipWithError("no EGL display for an off-screen OpenGL ES context; nothing measured");
+        return;
+    }
+    f.show(static_cast<int>(state.range(0)));
+    f.frame();
+    u64 draws = 0;
+    for (auto _ : state)
+    {
+        const u64 before = g_glDraws;
+        f.frame();
+        draws = g_glDraws - before;
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["gl_draw_calls"] = static_cast<double>(draws);
+    state.counters["boxes"] = kBoxes;
+}
+
+// 0: mesh nodes drawn directly; 1: one batch node; 2: a 16 x 16 grid node.
+BENCHMARK(BM_FrameOfBoxes)->ArgName("way")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
