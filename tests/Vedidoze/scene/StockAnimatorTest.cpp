@@ -14,6 +14,7 @@
 #include "scene/CSceneNodeAnimatorRotation.h"
 #include "scene/CSceneNodeAnimatorTexture.h"
 #include "scene/IMeshSceneNode.h"
+#include "scene/ISceneNodeAnimatorFactory.h"
 #include "support/FakeTexture.h"
 #include "support/MemoryWriteFile.h"
 #include "video/SMaterial.h"

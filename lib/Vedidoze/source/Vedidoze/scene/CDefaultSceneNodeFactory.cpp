@@ -76,6 +76,9 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, IScene
     case ESNT_TERRAIN:
         return Manager->addTerrainSceneNode(static_cast<const c8*>(nullptr), parent, -1, zero, zero, one, white, 4,
                                             ETPS_17, 0, true);
+    case ESNT_OCT_TREE:
+        // The mesh comes later, through the "Mesh" attribute of a scene file.
+        return Manager->addOctTreeSceneNode(static_cast<IMesh*>(nullptr), parent, -1, 128, true);
     case ESNT_SKY_BOX:
         return Manager->addSkyBoxSceneNode(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, parent, -1);
     case ESNT_VOLUME_LIGHT:
@@ -91,8 +94,8 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, IScene
         return Manager->addCameraSceneNodeMaya(parent, -1500.0f, 200.0f, 1500.0f, -1);
     case ESNT_CAMERA_FPS:
         return Manager->addCameraSceneNodeFPS(parent, 100.0f, 500.0f, -1, nullptr, 0, false, 0.0f);
-    // A shadow volume needs a mesh node to cast it. The oct-tree and
-    // animated mesh nodes join with their own node classes.
+    // A shadow volume needs a mesh node to cast it. The animated mesh node
+    // joins with its own node class.
     default:
         return nullptr;
     }

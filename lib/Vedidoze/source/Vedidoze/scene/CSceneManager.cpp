@@ -31,6 +31,7 @@
 #include "scene/CSceneNodeAnimatorCollisionResponse.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/CMetaTriangleSelector.h"
+#include "scene/COctTreeSceneNode.h"
 #include "scene/COctTreeTriangleSelector.h"
 #include "scene/CSceneCollisionManager.h"
 #include "scene/CTriangleBBSelector.h"
@@ -310,6 +311,28 @@ IMeshSceneNode* CSceneManager::addMeshSceneNode(IMesh* mesh, ISceneNode* parent,
     if (!mesh && !alsoAddIfMeshPointerZero)
         return nullptr;
     return attachCreatedNode(DUZ_NEW CMeshSceneNode(mesh, id, position, core::quaternion(rotation), scale), parent);
+}
+
+ISceneNode* CSceneManager::addOctTreeSceneNode(IMesh* mesh, ISceneNode* parent, s32 id, s32 minimalPolysPerNode,
+                                              bool alsoAddIfMeshPointerZero)
+{
+    if (!mesh && !alsoAddIfMeshPointerZero)
+        return nullptr;
+    COctTreeSceneNode* node = DUZ_NEW COctTreeSceneNode(id, minimalPolysPerNode);
+    // Attached first, so the tree learns the mesh's cached name.
+    attachCreatedNode(node, parent);
+    if (mesh)
+        node->createTree(mesh);
+    return node;
+}
+
+ISceneNode* CSceneManager::addOctTreeSceneNode(IAnimatedMesh* mesh, ISceneNode* parent, s32 id,
+                                              s32 minimalPolysPerNode, bool alsoAddIfMeshPointerZero)
+{
+    if (!alsoAddIfMeshPointerZero && (!mesh || !mesh->getFrameCount()))
+        return nullptr;
+    IMesh* frame = mesh && mesh->getFrameCount() ? mesh->getMesh(0, 255, -1, -1) : nullptr;
+    return addOctTreeSceneNode(frame, parent, id, minimalPolysPerNode, alsoAddIfMeshPointerZero);
 }
 
 ICameraSceneNode* CSceneManager::addCameraSceneNode(ISceneNode* parent, const core::vector3df& position,

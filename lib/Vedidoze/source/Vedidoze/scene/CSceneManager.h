@@ -213,6 +213,10 @@ public:
                                      const core::vector3df& rotation = core::vector3df(0, 0, 0),
                                      const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f),
                                      bool alsoAddIfMeshPointerZero = false) override;
+    ISceneNode* addOctTreeSceneNode(IMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
+                                    s32 minimalPolysPerNode = 256, bool alsoAddIfMeshPointerZero = false) override;
+    ISceneNode* addOctTreeSceneNode(IAnimatedMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
+                                    s32 minimalPolysPerNode = 256, bool alsoAddIfMeshPointerZero = false) override;
     ICameraSceneNode* addCameraSceneNode(ISceneNode* parent = nullptr,
                                          const core::vector3df& position = core::vector3df(0, 0, 0),
                                          const core::vector3df& lookat = core::vector3df(0, 0, 100),

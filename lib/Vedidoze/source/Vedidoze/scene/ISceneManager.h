@@ -220,6 +220,16 @@ public:
                                              const core::vector3df& rotation = core::vector3df(0, 0, 0),
                                              const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f),
                                              bool alsoAddIfMeshPointerZero = false) = 0;
+    // A static mesh drawn through an oct-tree whose nodes split above
+    // minimalPolysPerNode indices; null for a null mesh unless
+    // alsoAddIfMeshPointerZero. The animated form takes frame 0 and gives no
+    // node for a mesh without frames unless alsoAddIfMeshPointerZero.
+    virtual ISceneNode* addOctTreeSceneNode(IMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
+                                            s32 minimalPolysPerNode = 256,
+                                            bool alsoAddIfMeshPointerZero = false) = 0;
+    virtual ISceneNode* addOctTreeSceneNode(IAnimatedMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
+                                            s32 minimalPolysPerNode = 256,
+                                            bool alsoAddIfMeshPointerZero = false) = 0;
     // The new camera becomes the active one.
     virtual ICameraSceneNode* addCameraSceneNode(ISceneNode* parent = nullptr,
                                                  const core::vector3df& position = core::vector3df(0, 0, 0),

@@ -34,5 +34,29 @@ bool SViewFrustum::intersects(const core::aabbox3d<f32>& box) const
     return true;
 }
 
+void SViewFrustum::transform(const core::matrix4& mat)
+{
+    for (u32 i = 0; i < VF_PLANE_COUNT; ++i)
+        mat.transformPlane(planes[i]);
+    mat.transformVect(cameraPosition);
+    recalculateBoundingBox();
+}
+
+void SViewFrustum::recalculateBoundingBox()
+{
+    boundingBox.reset(cameraPosition);
+    const u32 corners[4][2] = {{VF_TOP_PLANE, VF_LEFT_PLANE},
+                               {VF_TOP_PLANE, VF_RIGHT_PLANE},
+                               {VF_BOTTOM_PLANE, VF_LEFT_PLANE},
+                               {VF_BOTTOM_PLANE, VF_RIGHT_PLANE}};
+    for (const auto& c : corners)
+    {
+        core::vector3df corner(0, 0, 0);
+        if (!planes[VF_FAR_PLANE].getIntersectionWithPlanes(planes[c[0]], planes[c[1]], corner))
+            corner.set(0, 0, 0);
+        boundingBox.addInternalPoint(corner);
+    }
+}
+
 } // namespace scene
 } // namespace duz

@@ -47,6 +47,15 @@ struct SViewFrustum
     // outside one of the planes; true when it may be inside.
     bool intersects(const core::aabbox3d<f32>& box) const;
 
+    // Carries the frustum into another space: the camera position and the
+    // six planes move by the matrix and the box is rebuilt around them.
+    void transform(const core::matrix4& mat);
+
+    // The box of the camera position and the four far corners (the far
+    // plane met by one of the top and bottom and one of the left and right
+    // planes).
+    void recalculateBoundingBox();
+
     // Whether the box lies wholly outside the plane: its corner nearest the
     // inside is outside.
     static bool isBoxOutsidePlane(const core::aabbox3d<f32>& box, const core::plane3d<f32>& plane)
