@@ -32,6 +32,7 @@
 #include "scene/ICameraSceneNode.h"
 #include "scene/CMetaTriangleSelector.h"
 #include "scene/COctTreeSceneNode.h"
+#include "scene/CQuake3ShaderSceneNode.h"
 #include "scene/COctTreeTriangleSelector.h"
 #include "scene/CSceneCollisionManager.h"
 #include "scene/CTriangleBBSelector.h"
@@ -333,6 +334,20 @@ ISceneNode* CSceneManager::addOctTreeSceneNode(IAnimatedMesh* mesh, ISceneNode* 
         return nullptr;
     IMesh* frame = mesh && mesh->getFrameCount() ? mesh->getMesh(0, 255, -1, -1) : nullptr;
     return addOctTreeSceneNode(frame, parent, id, minimalPolysPerNode, alsoAddIfMeshPointerZero);
+}
+
+ISceneNode* CSceneManager::addQuake3SceneNode(IMeshBuffer* meshBuffer, const quake3::SShader* shader,
+                                             ISceneNode* parent, s32 id)
+{
+    // The node reads the buffer as level geometry: two texture-coordinate
+    // sets (the second for the lightmap) and 16-bit indices.
+    if (!shader || !meshBuffer || meshBuffer->getVertexType() != video::EVT_2TCOORDS ||
+        meshBuffer->getIndexType() != video::EIT_16BIT)
+        return nullptr;
+    CQuake3ShaderSceneNode* node = DUZ_NEW CQuake3ShaderSceneNode(
+        parent ? parent : static_cast<ISceneNode*>(this), this, id, FileSystem, meshBuffer, shader);
+    node->drop();
+    return node;
 }
 
 ICameraSceneNode* CSceneManager::addCameraSceneNode(ISceneNode* parent, const core::vector3df& position,

@@ -217,6 +217,8 @@ public:
                                     s32 minimalPolysPerNode = 256, bool alsoAddIfMeshPointerZero = false) override;
     ISceneNode* addOctTreeSceneNode(IAnimatedMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
                                     s32 minimalPolysPerNode = 256, bool alsoAddIfMeshPointerZero = false) override;
+    ISceneNode* addQuake3SceneNode(IMeshBuffer* meshBuffer, const quake3::SShader* shader,
+                                   ISceneNode* parent = nullptr, s32 id = -1) override;
     ICameraSceneNode* addCameraSceneNode(ISceneNode* parent = nullptr,
                                          const core::vector3df& position = core::vector3df(0, 0, 0),
                                          const core::vector3df& lookat = core::vector3df(0, 0, 100),

@@ -42,6 +42,11 @@ namespace scene
 
 class IAnimatedMesh;
 class ICameraSceneNode;
+class IMeshBuffer;
+namespace quake3
+{
+struct SShader;
+}
 class IMesh;
 class IMeshCache;
 class IMeshLoader;
@@ -230,6 +235,12 @@ public:
     virtual ISceneNode* addOctTreeSceneNode(IAnimatedMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
                                             s32 minimalPolysPerNode = 256,
                                             bool alsoAddIfMeshPointerZero = false) = 0;
+    // One buffer of a Quake 3 level drawn stage by stage with the shader
+    // (borrowed: it must outlive the node). Null for a null shader, and for a
+    // buffer that is null or not of two-texture-coordinate vertices with
+    // 16-bit indices.
+    virtual ISceneNode* addQuake3SceneNode(IMeshBuffer* meshBuffer, const quake3::SShader* shader,
+                                           ISceneNode* parent = nullptr, s32 id = -1) = 0;
     // The new camera becomes the active one.
     virtual ICameraSceneNode* addCameraSceneNode(ISceneNode* parent = nullptr,
                                                  const core::vector3df& position = core::vector3df(0, 0, 0),
