@@ -51,7 +51,10 @@
 #include "scene/ISceneManager.h"
 #include "scene/ISceneNodeAnimator.h"
 #include "scene/IAnimatedMesh.h"
+#include "scene/CMeshBuffer.h"
 #include "scene/ICameraSceneNode.h"
+#include "scene/IQ3Shader.h"
+#include "scene/SMesh.h"
 #include "scene/IMetaTriangleSelector.h"
 #include "scene/ISceneNodeAnimatorCollisionResponse.h"
 #include "scene/ITerrainSceneNode.h"
@@ -328,6 +331,87 @@ void addSkyLakeAndBeam(scene::ISceneManager* smgr)
         beam->getMaterial(0).setTexture(0, makeSkyFace(driver, "beam-white", video::SColor(255, 255, 255, 255)));
 }
 
+// A generated landscape far out in front, 160 by 160 cells of 5 units
+// (51,200 triangles in two buffers), coloured by height and drawn through
+// an oct-tree so that only the part in view is sent.
+void addFarLandscape(scene::ISceneManager* smgr)
+{
+    const u32 cells = 160, rowsPerBuffer = 80;
+    scene::SMesh* mesh = new scene::SMesh();
+    for (u32 part = 0; part < cells / rowsPerBuffer; ++part)
+    {
+        auto* buffer = new scene::CMeshBuffer<video::S3DVertex>();
+        for (u32 z = 0; z <= rowsPerBuffer; ++z)
+            for (u32 x = 0; x <= cells; ++x)
+            {
+                const f32 fx = static_cast<f32>(x), fz = static_cast<f32>(part * rowsPerBuffer + z);
+                const f32 h = 30.0f * std::sin(fx * 0.045f) * std::cos(fz * 0.037f) + 8.0f * std::sin((fx + fz) * 0.2f);
+                const u32 shade = static_cast<u32>(110.0f + 2.5f * h);
+                buffer->Vertices.push_back(video::S3DVertex(5.0f * fx, h, 5.0f * fz, 0, 1, 0,
+                                                            video::SColor(255, shade / 2, shade, shade / 3), 0, 0));
+            }
+        for (u32 z = 0; z < rowsPerBuffer; ++z)
+            for (u32 x = 0; x < cells; ++x)
+            {
+                const u16 a = static_cast<u16>(z * (cells + 1) + x);
+                const u16 c = static_cast<u16>(a + cells + 1);
+                for (u16 i : {a, c, static_cast<u16>(a + 1), static_cast<u16>(a + 1), c, static_cast<u16>(c + 1)})
+                    buffer->Indices.push_back(i);
+            }
+        buffer->Material.setFlag(video::EMF_LIGHTING, false);
+        buffer->recalculateBoundingBox();
+        mesh->addMeshBuffer(buffer);
+        buffer->drop();
+    }
+    mesh->recalculateBoundingBox();
+    smgr->addOctTreeSceneNode(mesh, nullptr, 0, 512)->setPosition(core::vector3df(-400, -10, 420));
+    mesh->drop();
+}
+
+// The panel's shader, written in code: its texture scrolls sideways and its
+// brightness pulses. The node borrows it, so it lives as long as the program.
+struct STestPanelShader
+{
+    STestPanelShader()
+    {
+        shader.name = "test/panel";
+        shader.VarGroup = new scene::quake3::SVarGroupList();
+        shader.VarGroup->VariableGroup.push_back(scene::quake3::SVarGroup());
+        scene::quake3::SVarGroup shared;
+        shared.set("cull", "none");
+        shader.VarGroup->VariableGroup.push_back(shared);
+        scene::quake3::SVarGroup stage;
+        stage.set("map", "$lightmap");
+        stage.set("tcmod", "scroll 0.25 0");
+        stage.set("rgbgen", "wave sin 0.7 0.3 0 0.5");
+        shader.VarGroup->VariableGroup.push_back(stage);
+    }
+    ~STestPanelShader() { shader.VarGroup->drop(); }
+    scene::quake3::SShader shader;
+};
+
+// A panel beside the beam of light, drawn stage by stage with that shader;
+// the texture rides in the lightmap layer the stage's "$lightmap" reads.
+void addShaderPanel(scene::ISceneManager* smgr, video::ITexture* texture)
+{
+    static STestPanelShader panel;
+    auto* buffer = new scene::CMeshBuffer<video::S3DVertex2TCoords>();
+    const f32 corners[4][2] = {{-6, -4}, {6, -4}, {-6, 4}, {6, 4}};
+    for (const auto& c : corners)
+    {
+        const core::vector2df uv((c[0] + 6) / 12, (4 - c[1]) / 8);
+        buffer->Vertices.push_back(video::S3DVertex2TCoords(core::vector3df(c[0] - 46, c[1] + 2, 55),
+                                                            core::vector3df(0, 0, -1), video::SColor(0xFFFFFFFFu), uv,
+                                                            uv));
+    }
+    for (u16 i : {0, 2, 1, 1, 2, 3})
+        buffer->Indices.push_back(i);
+    buffer->Material.setTexture(1, texture);
+    buffer->recalculateBoundingBox();
+    smgr->addQuake3SceneNode(buffer, &panel.shader, nullptr, 0);
+    buffer->drop();
+}
+
 // A first-person camera at the origin looking along +z, a light above and
 // behind it, the textured cube 40 units ahead spinning, and a smaller one
 // circling it. Returns the spinning cube (held by the scene).
@@ -346,6 +430,8 @@ scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* t
     if (scene::ITerrainSceneNode* ground = addGround(smgr, texture))
         walkOnGround(smgr, camera, ground, cube);
     addSkyLakeAndBeam(smgr);
+    addFarLandscape(smgr);
+    addShaderPanel(smgr, texture);
 
     // A little turn about two axes every 10 ms.
     scene::ISceneNodeAnimator* spin = smgr->createRotationAnimator(core::vector3df(0.0125f, 0.019f, 0.0f));
