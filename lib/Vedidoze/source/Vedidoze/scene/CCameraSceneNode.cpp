@@ -203,19 +203,7 @@ void CCameraSceneNode::recalculateViewArea()
         plane.D *= scale;
     }
 
-    ViewArea.boundingBox.reset(ViewArea.cameraPosition);
-    const core::plane3d<f32>* pl = ViewArea.planes;
-    const u32 corners[4][2] = {{SViewFrustum::VF_TOP_PLANE, SViewFrustum::VF_LEFT_PLANE},
-                               {SViewFrustum::VF_TOP_PLANE, SViewFrustum::VF_RIGHT_PLANE},
-                               {SViewFrustum::VF_BOTTOM_PLANE, SViewFrustum::VF_LEFT_PLANE},
-                               {SViewFrustum::VF_BOTTOM_PLANE, SViewFrustum::VF_RIGHT_PLANE}};
-    for (const auto& c : corners)
-    {
-        core::vector3df corner(0, 0, 0);
-        if (!pl[SViewFrustum::VF_FAR_PLANE].getIntersectionWithPlanes(pl[c[0]], pl[c[1]], corner))
-            corner.set(0, 0, 0);
-        ViewArea.boundingBox.addInternalPoint(corner);
-    }
+    ViewArea.recalculateBoundingBox();
 }
 
 f32 CCameraSceneNode::aspectOfRenderTarget() const
