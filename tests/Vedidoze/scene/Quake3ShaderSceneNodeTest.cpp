@@ -179,6 +179,19 @@ TEST_F(Quake3ShaderSceneNodeTest, BufferIsCentredOnTheNode)
     EXPECT_EQ(video::SColor(0xFFFFFFFF), vertices[1].Color);
     EXPECT_EQ(core::aabbox3df(-1, -1, 0, 1, 1, 0), n->getBoundingBox());
     EXPECT_EQ(3u, n->getMaterialCount());
+    EXPECT_EQ(6u, n->getDrawBuffer()->Indices.size());
+
+    // Triangles naming a vertex past the end, and a partial one, are left out.
+    Q3NodeBuffer* bad = levelBuffer({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    bad->Indices.clear();
+    for (u16 i : {0, 1, 9, 2, 1, 0, 1})
+        bad->Indices.push_back(i);
+    CQuake3ShaderSceneNode* kept =
+        static_cast<CQuake3ShaderSceneNode*>(Manager->addQuake3SceneNode(bad, shader({{}, {}, {{"map", "x"}}})));
+    bad->drop();
+    const auto& indices = kept->getDrawBuffer()->Indices;
+    ASSERT_EQ(3u, indices.size());
+    EXPECT_EQ(2u, indices[0]);
 }
 
 TEST_F(Quake3ShaderSceneNodeTest, StageTexturesFromMapAnimmapAndClampmap)

@@ -282,7 +282,7 @@ void COctTreeSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttribut
 
     if (SceneManager && wanted.size())
         if (IAnimatedMesh* animated = SceneManager->getMesh(wanted.c_str()))
-            if (IMesh* mesh = animated->getMesh(0, 255, -1, -1))
+            if (IMesh* mesh = animated->getFrameCount() ? animated->getMesh(0, 255, -1, -1) : nullptr)
                 if (wanted != MeshFileName || oldMinimal != MinimalPolysPerNode)
                     createTree(mesh);
 

@@ -98,17 +98,25 @@ void CQuake3ShaderSceneNode::cloneBuffer(IMeshBuffer* buffer)
     drawBuffer->Material = buffer->getMaterial();
     sourceBuffer->Material = buffer->getMaterial();
 
+    // Every stage draws these indices: a triangle naming a vertex past the
+    // buffer's end, or a trailing partial one, is left out rather than
+    // handed to the driver.
+    const u32 vertexCount = buffer->getVertexCount();
     const u32 indexCount = buffer->getIndexCount();
     const u16* indices = static_cast<const u16*>(buffer->getIndices());
     drawBuffer->Indices.reallocate(indexCount);
     sourceBuffer->Indices.reallocate(indexCount);
-    for (u32 i = 0; i < indexCount; ++i)
+    for (u32 i = 0; i + 2 < indexCount; i += 3)
     {
-        drawBuffer->Indices.push_back(indices[i]);
-        sourceBuffer->Indices.push_back(indices[i]);
+        if (indices[i] >= vertexCount || indices[i + 1] >= vertexCount || indices[i + 2] >= vertexCount)
+            continue;
+        for (u32 k = 0; k < 3; ++k)
+        {
+            drawBuffer->Indices.push_back(indices[i + k]);
+            sourceBuffer->Indices.push_back(indices[i + k]);
+        }
     }
 
-    const u32 vertexCount = buffer->getVertexCount();
     const video::S3DVertex2TCoords* vertices = static_cast<const video::S3DVertex2TCoords*>(buffer->getVertices());
     drawBuffer->Vertices.reallocate(vertexCount);
     sourceBuffer->Vertices.reallocate(vertexCount);
