@@ -1,11 +1,15 @@
 #include "support/BcolWalk.h"
 
 #include "collada/CColladaDatabase.h"
+#include "collada/CAnimationSet.h"
 #include "collada/CColladaMesh.h"
 #include "collada/CLightSceneNode.h"
 #include "collada/CMaterial.h"
 #include "collada/CResFile.h"
 #include "collada/CResFileManager.h"
+#include "collada/CSceneNodeAnimator.h"
+#include "collada/CSceneNodeAnimatorBlender.h"
+#include "collada/CSceneNodeAnimatorSet.h"
 #include "scene/ISceneNode.h"
 #include "scene/ISceneNodeAnimator.h"
 #include "scene/ITimelineController.h"
@@ -286,6 +290,34 @@ std::size_t buildColladaObjects(duz::collada::CResFile* file)
                     timeline->setLoop(true);
             for (const u32 t : {0u, 40u, 700u, 5000u, 5001u, 90000u})
                 scene->OnAnimate(t);
+            // The file twice in a set, its rest values converted; the set's
+            // animator and a blender of it with the file's own animator.
+            CAnimationSet* set = new CAnimationSet();
+            set->setMismatchBehavior(CAnimationSet::EMB_KEEP);
+            set->addAnimationLibrary(db);
+            set->addAnimationLibrary(db);
+            set->compile();
+            CSceneNodeAnimatorSet* setAnimator = new CSceneNodeAnimatorSet(set);
+            CSceneNodeAnimatorBlender* blender = new CSceneNodeAnimatorBlender();
+            blender->addAnimator(setAnimator);
+            if (CSceneNodeAnimator* own = db.constructAnimator())
+            {
+                blender->addAnimator(own);
+                own->drop();
+            }
+            blender->compile();
+            for (s32 i = 0; i < blender->getAnimatorCount(); ++i)
+                blender->setWeight(i, 1.0f);
+            scene->addAnimator(blender);
+            for (const u32 t : {0u, 300u, 4000u})
+            {
+                setAnimator->setCurrentAnimation(static_cast<s32>(t % 2));
+                scene->OnAnimate(t);
+            }
+            scene->removeAnimator(blender);
+            blender->drop();
+            setAnimator->drop();
+            set->drop();
             scene->drop();
         }
     }

@@ -321,8 +321,11 @@ bool CColladaDatabase::getDefaultValue(const c8* target, u32 type, const void** 
             *value = &defaultVOffset;
             return true;
         }
-        const u32 texture = effect.u32At(20);
-        const u32 entry = texture ? image->readU32(texture + 4) : 0;
+        // Only a diffuse slot of textures holding at least one entry has a
+        // transform to rest at.
+        const u32 texture =
+            effect.getSlotKind(SEffect::ES_DIFFUSE) == SEffect::EK_TEXTURE ? effect.u32At(SEffect::ES_DIFFUSE + 4) : 0;
+        const u32 entry = (texture && image->readS32(texture) > 0) ? image->readU32(texture + 4) : 0;
         at = entry ? entry + 8 : 0;
         size = 20;
         break;

@@ -116,17 +116,18 @@ void CSceneNodeAnimator::addAnimationTrack(CAnimationTrack* track)
     Bindings.push_back(binding);
     s32 first = 0, last = 0;
     animatorTrackKeyRange(track, first, last);
+    const s32 length = timeDifference(last, first);
     if (Bindings.size() == 1)
     {
         Start = first;
         End = last;
-        Length = last - first;
+        Length = length;
     }
     else
     {
         Start = first < Start ? first : Start;
         End = last > End ? last : End;
-        Length = (last - first) > Length ? (last - first) : Length;
+        Length = length > Length ? length : Length;
     }
     if (scene::ITimelineController* controller = getTimelineCtrl())
         controller->setRange(Start, End);

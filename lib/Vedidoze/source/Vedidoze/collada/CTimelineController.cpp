@@ -80,7 +80,7 @@ s32 CTimelineController::setClip(s32 i)
     CurrentTime = start;
     TimeMs = StartMs = static_cast<f64>(start);
     LengthMs = static_cast<f64>(end) - static_cast<f64>(start);
-    return end - start;
+    return timeDifference(end, start);
 }
 
 s32 CTimelineController::setClip(const c8* name)
@@ -109,11 +109,14 @@ s32 CTimelineController::getClipCount() const { return Clips.getClips().size(); 
 
 s32 CTimelineController::getClipStart(s32 i) const { return clip(i).getStart(); }
 s32 CTimelineController::getClipEnd(s32 i) const { return clip(i).getEnd(); }
-s32 CTimelineController::getClipLength(s32 i) const { return getClipEnd(i) - getClipStart(i); }
+s32 CTimelineController::getClipLength(s32 i) const { return timeDifference(getClipEnd(i), getClipStart(i)); }
 
 s32 CTimelineController::getCurrentClipStart() const { return hasClipLibrary() ? getClipStart(CurrentClip) : RangeStart; }
 s32 CTimelineController::getCurrentClipEnd() const { return hasClipLibrary() ? getClipEnd(CurrentClip) : RangeEnd; }
-s32 CTimelineController::getCurrentClipLength() const { return getCurrentClipEnd() - getCurrentClipStart(); }
+s32 CTimelineController::getCurrentClipLength() const
+{
+    return timeDifference(getCurrentClipEnd(), getCurrentClipStart());
+}
 
 const c8* CTimelineController::getClipName(s32 i) const { return clip(i).getId(); }
 

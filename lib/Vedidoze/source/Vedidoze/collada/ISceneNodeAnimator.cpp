@@ -286,7 +286,7 @@ void ISceneNodeAnimator::updateTime(u32 timeMs)
     else
     {
         // Wrapped (or jumped back): the rest of the clip, then its start.
-        fireEvents(manager, prev, clipEnd, skipPrev, clipEnd + (cur - clipStart));
+        fireEvents(manager, prev, clipEnd, skipPrev, timeSum(clipEnd, timeDifference(cur, clipStart)));
         fireEvents(manager, clipStart, cur, false, cur);
     }
     manager->drop();
@@ -306,7 +306,7 @@ void ISceneNodeAnimator::fireEvents(CEventsManager* manager, s32 from, s32 to, b
         for (s32 j = 0; j < names.size(); ++j)
         {
             STriggeredEvent event;
-            event.Elapsed = elapsedBase - t;
+            event.Elapsed = timeDifference(elapsedBase, t);
             event.Name = names[j].c_str();
             // A name outside the image is not an event anyone can handle.
             if (event.Name)

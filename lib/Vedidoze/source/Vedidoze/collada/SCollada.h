@@ -25,6 +25,15 @@ class IAnimationTrackEx;
 //! the id (the text itself when it carries no "#", null for null).
 inline const c8* skipUrlHash(const c8* url) { return (url && url[0] == '#') ? url + 1 : url; }
 
+//! later - earlier for times read from a file, wrapping as 32-bit times do
+//! (a difference of far-apart times must not overflow).
+inline s32 timeDifference(s32 later, s32 earlier)
+{
+    return static_cast<s32>(static_cast<u32>(later) - static_cast<u32>(earlier));
+}
+//! a + b, wrapping the same way.
+inline s32 timeSum(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) + static_cast<u32>(b)); }
+
 //! Handle over a record of a fixed size.
 template <u32 RecordSize>
 class SRecord : public res::Ref
