@@ -47,6 +47,7 @@
 #include "scene/loaders/CDMFLoader.h"
 #include "scene/loaders/CDuzMeshFileLoader.h"
 #include "scene/loaders/CLMTSMeshFileLoader.h"
+#include "scene/loaders/CMD2MeshFileLoader.h"
 #include "scene/loaders/CMY3DMeshFileLoader.h"
 #include "scene/loaders/CDuzMeshWriter.h"
 #include "scene/loaders/CB3DMeshFileLoader.h"
@@ -128,6 +129,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     // External loaders follow the stock ones.
     MeshLoaderList.push_back(DUZ_NEW CDuzMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CBSPMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW CMD2MeshFileLoader());
     MeshLoaderList.push_back(DUZ_NEW C3DSMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CXMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW COCTLoader(this, FileSystem));
