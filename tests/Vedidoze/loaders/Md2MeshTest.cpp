@@ -44,7 +44,7 @@ scene::IAnimatedMeshMD2* loadMd2(scene::IMeshLoader& loader, const std::vector<u
     return static_cast<scene::IAnimatedMeshMD2*>(loadBytes(loader, bytesOf(bytes), name));
 }
 
-f32 firstX(scene::IMesh* mesh) { return mesh->getMeshBuffer(0u)->getPosition(0).X; }
+f32 md2FirstX(scene::IMesh* mesh) { return mesh->getMeshBuffer(0u)->getPosition(0).X; }
 
 class Md2Loading : public ::testing::Test
 {
@@ -83,7 +83,7 @@ TEST_F(Md2Loading, BlendsKeyFramesBySubFrameAndWrapsTheLoop)
         SCOPED_TRACE(c.why);
         scene::IMesh* frame = mesh->getMesh(c.frame, 255, c.start, c.end);
         ASSERT_EQ(frame, mesh);
-        EXPECT_FLOAT_EQ(firstX(frame), c.x);
+        EXPECT_FLOAT_EQ(md2FirstX(frame), c.x);
     }
 
     // The box blends the key frames' boxes the same way.
@@ -183,7 +183,7 @@ TEST_F(Md2Loading, FrameRecordsLongerThanTheirVerticesLoad)
     md2.framePadding = 9000;
     scene::IAnimatedMeshMD2* mesh = loadMd2(loader, md2.bytes());
     ASSERT_NE(mesh, nullptr);
-    EXPECT_FLOAT_EQ(firstX(mesh->getMesh(8)), 20.0f);
+    EXPECT_FLOAT_EQ(md2FirstX(mesh->getMesh(8)), 20.0f);
     mesh->drop();
 }
 

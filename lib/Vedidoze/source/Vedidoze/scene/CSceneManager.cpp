@@ -48,6 +48,7 @@
 #include "scene/loaders/CDuzMeshFileLoader.h"
 #include "scene/loaders/CLMTSMeshFileLoader.h"
 #include "scene/loaders/CMD2MeshFileLoader.h"
+#include "scene/loaders/CMD3MeshFileLoader.h"
 #include "scene/loaders/CMY3DMeshFileLoader.h"
 #include "scene/loaders/CDuzMeshWriter.h"
 #include "scene/loaders/CB3DMeshFileLoader.h"
@@ -140,6 +141,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     MeshLoaderList.push_back(DUZ_NEW CDMFLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW COgreMeshFileLoader(FileSystem, Driver));
     MeshLoaderList.push_back(DUZ_NEW COBJMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW CMD3MeshFileLoader());
     MeshLoaderList.push_back(DUZ_NEW CB3DMeshFileLoader(this));
     MeshLoaderList.push_back(DUZ_NEW CSTLMeshFileLoader());
 
