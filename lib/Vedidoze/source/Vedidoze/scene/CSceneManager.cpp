@@ -49,6 +49,7 @@
 #include "scene/loaders/CLMTSMeshFileLoader.h"
 #include "scene/loaders/CMD2MeshFileLoader.h"
 #include "scene/loaders/CMD3MeshFileLoader.h"
+#include "scene/loaders/CMS3DMeshFileLoader.h"
 #include "scene/loaders/CMY3DMeshFileLoader.h"
 #include "scene/loaders/CDuzMeshWriter.h"
 #include "scene/loaders/CB3DMeshFileLoader.h"
@@ -131,6 +132,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     MeshLoaderList.push_back(DUZ_NEW CDuzMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CBSPMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CMD2MeshFileLoader());
+    MeshLoaderList.push_back(DUZ_NEW CMS3DMeshFileLoader(Driver));
     MeshLoaderList.push_back(DUZ_NEW C3DSMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CXMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW COCTLoader(this, FileSystem));
