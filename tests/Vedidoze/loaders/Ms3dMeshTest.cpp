@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 using namespace duz;
 using namespace loadertest;
@@ -235,6 +236,21 @@ TEST_F(Ms3dLoading, KeyTimesAndFramesPerSecondBelowOne)
         EXPECT_FLOAT_EQ(mesh->getAllJoints()[0]->RotationKeys[1].frame, 2 * scale);
         EXPECT_FLOAT_EQ(mesh->getAllJoints()[0]->PositionKeys[1].frame, 3 * scale);
         mesh->drop();
+    }
+}
+
+TEST_F(Ms3dLoading, KeyTimesPastThirtyTwoBitFramesAreRefused)
+{
+    // The skinned mesh counts its frames in 32 bits.
+    for (f32 time : {3e9f, std::numeric_limits<f32>::infinity(), std::numeric_limits<f32>::quiet_NaN()})
+    {
+        SCOPED_TRACE(time);
+        Ms3dBuilder ms3d = ms3dQuad(3);
+        ms3d.framesPerSecond = 1;
+        ms3d.joints = {{"j", "", {{0, 0, 0}}, {{0, 0, 0}}, {}, {{{time, {{1, 2, 3}}}}}}};
+        log.clear();
+        EXPECT_EQ(load(ms3d.bytes(), "bad.ms3d"), nullptr);
+        EXPECT_TRUE(log.contains("Loading failed. Corrupted data found.: bad.ms3d", ELL_ERROR));
     }
 }
 

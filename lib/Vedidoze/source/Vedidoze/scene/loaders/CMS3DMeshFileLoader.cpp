@@ -25,6 +25,10 @@ namespace
 
 const c8* const kMS3DCorrupted = "Loading failed. Corrupted data found.";
 
+// Key frames become the mesh's 32-bit frame count: a time that is no
+// number, or past what 32 bits count, is damage.
+bool ms3dKeyFrameUsable(f32 frame) { return std::isfinite(frame) && frame <= 2147483647.0f; }
+
 // Walks the file's bytes in order. Callers ask has() before reading a
 // record; reads past the end give zeros and never touch memory outside.
 class CMS3DCursor
@@ -449,6 +453,8 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
             angles.X = in.readF32();
             angles.Y = in.readF32();
             angles.Z = in.readF32();
+            if (!ms3dKeyFrameUsable(time * framesPerSecond))
+                return fail(kMS3DCorrupted);
             ISkinnedMesh::SRotationKey* key = AnimatedMesh->createRotationKey(joint);
             key->frame = time * framesPerSecond;
             key->rotation = core::quaternion(joint->LocalMatrix * ms3dRotation(angles));
@@ -459,6 +465,8 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
             f32 p[3];
             for (f32& v : p)
                 v = in.readF32();
+            if (!ms3dKeyFrameUsable(time * framesPerSecond))
+                return fail(kMS3DCorrupted);
             ISkinnedMesh::SPositionKey* key = AnimatedMesh->createPositionKey(joint);
             key->frame = time * framesPerSecond;
             key->position = core::vector3df(p[0] + translation.X, p[1] + translation.Y, -p[2] - translation.Z);
