@@ -126,8 +126,8 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     // The stock mesh loaders, asked from the last to the first, so that STL
     // goes first and the engine's own XML mesh last. The full order is XML
     // mesh, BSP, MD2, MS3D, 3DS, X, OCT, CSM, LMTS, MY3D, BCOL, DMF, Ogre,
-    // OBJ, MD3, B3D, STL; formats not built yet join at their places. The
-    // LightWave loader is not stock: applications add it themselves.
+    // OBJ, MD3, B3D, STL. The LightWave loader is not stock: applications
+    // add it themselves.
     // External loaders follow the stock ones.
     MeshLoaderList.push_back(DUZ_NEW CDuzMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CBSPMeshFileLoader(this, FileSystem));
