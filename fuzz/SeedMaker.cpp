@@ -28,6 +28,9 @@
 #include "scene/loaders/CDuzMeshWriter.h"
 #include "support/B3dBuilder.h"
 #include "support/XFileBuilder.h"
+#include "support/Md2Builder.h"
+#include "support/Md3Builder.h"
+#include "support/Ms3dBuilder.h"
 #include "scene/CSceneManager.h"
 #include "scene/IMeshSceneNode.h"
 #include "video/CNullDriver.h"
@@ -967,6 +970,66 @@ void makeXSeeds()
     }
 }
 
+// ---- Quake 2, Quake 3 and Milkshape models ----
+
+void makeKeyFrameMeshSeeds()
+{
+    testsupport::Md2Builder md2;
+    md2.texcoords = {{{0, 0}}, {{255, 0}}, {{0, 255}}};
+    md2.triangles = {{{0, 1, 2, 0, 1, 2}}, {{2, 1, 0, 2, 1, 0}}};
+    md2.frame("stand01", {{1, 1, 1}}, {{0, 0, 0}}, {{{0, 0, 0, 5}}, {{9, 0, 0, 32}}, {{0, 9, 0, 161}}});
+    md2.frame("stand02", {{1, 1, 1}}, {{1, 0, 0}}, {{{0, 0, 0, 5}}, {{9, 0, 0, 32}}, {{0, 9, 0, 0}}});
+    md2.frame("run1", {{2, 2, 2}}, {{0, 1, 0}}, {{{0, 0, 0, 5}}, {{9, 0, 0, 32}}, {{0, 9, 9, 52}}});
+    writeSeed("mesh_md2", "three_frames.md2", Bytes(md2.bytes()));
+    md2.framePadding = 64;
+    writeSeed("mesh_md2", "padded_frames.md2", Bytes(md2.bytes()));
+
+    testsupport::Md3Builder md3;
+    md3.frameCount = 2;
+    md3.tags = {{{"tag_head", {{0, 0, 1}}, {{0, 1, 0, -1, 0, 0, 0, 0, 1}}}, {"tag_weapon", {{1, 0, 0}}, {{1, 0, 0, 0, -1, 0, 0, 0, -1}}}},
+                {{"tag_head", {{0, 0, 2}}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}}, {"tag_weapon", {{2, 0, 0}}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}}}};
+    testsupport::Md3Builder::Surface& body = md3.surface("body");
+    body.skins = {"models/body.tga"};
+    body.texcoords = {{{0, 0}}, {{1, 0}}, {{0, 1}}};
+    body.triangles = {{{0, 1, 2}}};
+    body.frames = {{{0, 0, 0, 0, 0}, {64, 0, 0, 32, 9}, {0, 64, 0, 200, 3}},
+                   {{0, 0, 64, 0, 0}, {64, 0, 64, 32, 9}, {0, 64, 64, 200, 3}}};
+    testsupport::Md3Builder::Surface& head = md3.surface("head");
+    head.texcoords = {{{0, 0}}, {{1, 0}}, {{0, 1}}};
+    head.triangles = {{{2, 1, 0}}};
+    head.frames = md3.surfaces[0].frames; // body's reference went with the vector's growth
+    writeSeed("mesh_md3", "two_surfaces_tags.md3", Bytes(md3.bytes()));
+
+    testsupport::Ms3dBuilder ms3d;
+    ms3d.vertices = {{0, 0, 0, 0}, {1, 0, 0, 1}, {1, 1, 0, -1}, {0, 1, 0, 2}};
+    ms3d.triangles = {testsupport::Ms3dBuilder::triangle({{0, 1, 2}}, 1),
+                      testsupport::Ms3dBuilder::triangle({{0, 2, 3}}, 0)};
+    ms3d.groups = {{"a", {1}, 0}, {"b", {0}, 1}};
+    ms3d.materials.resize(2);
+    ms3d.materials[0].texture = "dir\\skin.png";
+    using Ms3dKey = testsupport::Ms3dBuilder::Key;
+    ms3d.joints.resize(3);
+    ms3d.joints[0].name = "root";
+    ms3d.joints[0].rotation = {{0.5f, 0, 0}};
+    ms3d.joints[0].translation = {{0, 1, 0}};
+    ms3d.joints[0].rotationKeys = {Ms3dKey{0, {{0, 0, 0}}}, Ms3dKey{1, {{0, 1, 0}}}};
+    ms3d.joints[0].translationKeys = {Ms3dKey{0, {{0, 0, 0}}}};
+    ms3d.joints[1].name = "arm";
+    ms3d.joints[1].parent = "root";
+    ms3d.joints[1].translationKeys = {Ms3dKey{1, {{0, 0, 1}}}};
+    ms3d.joints[2].name = "hand";
+    ms3d.joints[2].parent = "arm";
+    ms3d.extension = true;
+    ms3d.comments = {{{"g"}, {}, {"j"}, {"model"}}};
+    ms3d.weights.assign(4, testsupport::Ms3dBuilder::Weights());
+    ms3d.weights[0] = {{{1, 2, -1}}, {{50, 30, 0}}};
+    ms3d.weights[3] = {{{-1, -1, 2}}, {{0, 0, 0}}};
+    writeSeed("mesh_ms3d", "skinned_v4.ms3d", Bytes(ms3d.bytes()));
+    ms3d.version = 3;
+    ms3d.extension = false;
+    writeSeed("mesh_ms3d", "skinned_v3.ms3d", Bytes(ms3d.bytes()));
+}
+
 // ---- sounds ----
 
 void makeSoundSeeds()
@@ -1313,6 +1376,7 @@ int main(int argc, char** argv)
     makeTerrainSeeds();
     makeB3dSeeds();
     makeXSeeds();
+    makeKeyFrameMeshSeeds();
     makeSoundSeeds();
     makeGameDataSeeds();
     makeFontSeeds();

@@ -6,7 +6,10 @@
 // chosen frame its vertex type, vertex and index counts, material type and
 // layer textures, the box, and every texture name the loader asked for.
 // A Quake 3 level also prints its three meshes (geometry, shader-driven
-// items, billboards) and its shader and entity counts.
+// items, billboards) and its shader and entity counts; a Quake 2 model its
+// named animations; a Quake 3 model the tags of the chosen frame (name,
+// position, and where a scene node applying the tag's rotation takes the
+// unit axes).
 // --any-texture takes every image file as present (a 1x1 placeholder).
 // --write saves the frame with one of the engine's mesh writers.
 // Exit status: 0 loaded, 1 refused (or bad arguments), 2 when an index
@@ -18,6 +21,8 @@
 #include "os/os.h"
 #include "scene/CSceneManager.h"
 #include "scene/IAnimatedMesh.h"
+#include "scene/IAnimatedMeshMD2.h"
+#include "scene/IAnimatedMeshMD3.h"
 #include "scene/IMeshBuffer.h"
 #include "scene/ISkinnedMesh.h"
 #include "scene/IMeshWriter.h"
@@ -265,7 +270,34 @@ int main(int argc, char** argv)
                             joints[j]->ScaleKeys.size(), joints[j]->RotationKeys.size());
             }
         }
+        if (mesh->getMeshType() == scene::EAMT_MD2)
+        {
+            auto* md2 = static_cast<scene::IAnimatedMeshMD2*>(mesh);
+            std::printf("animations: %d\n", md2->getAnimationCount());
+            for (s32 a = 0; a < md2->getAnimationCount(); ++a)
+            {
+                s32 begin = 0, end = 0, fps = 0;
+                md2->getFrameLoop(md2->getAnimationName(a), begin, end, fps);
+                std::printf("animation %d: \"%s\", frames %d-%d, %d frames per second\n", a,
+                            md2->getAnimationName(a), begin, end, fps);
+            }
+        }
         scene::IMesh* m = mesh->getMesh(frame);
+        if (m && mesh->getMeshType() == scene::EAMT_MD3)
+        {
+            auto* md3 = static_cast<scene::IAnimatedMeshMD3*>(mesh);
+            const scene::SMD3QuaterionTagList* tags = md3->getTagList(frame, 255, -1, -1);
+            std::printf("tags: %u\n", tags ? tags->size() : 0u);
+            for (u32 t = 0; tags && t < tags->size(); ++t)
+            {
+                const scene::SMD3QuaterionTag& tag = (*tags)[t];
+                // The rows of the rotation's matrix: the images of X, Y and Z.
+                const core::matrix4 r = tag.rotation.getMatrix();
+                std::printf("tag %u: \"%s\" at (%g %g %g), x -> (%g %g %g), y -> (%g %g %g), z -> (%g %g %g)\n", t,
+                            tag.Name.c_str(), tag.position.X, tag.position.Y, tag.position.Z, r[0], r[1], r[2],
+                            r[4], r[5], r[6], r[8], r[9], r[10]);
+            }
+        }
         if (!m)
         {
             std::printf("no frame %d\n", frame);

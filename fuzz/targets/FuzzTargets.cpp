@@ -23,6 +23,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"mesh_obj", fuzzObjMesh},           {"mesh_ogre", fuzzOgreMesh},      {"mesh_xml", fuzzXmlMesh},
     {"mesh_b3d", fuzzB3dMesh},
     {"mesh_x", fuzzXMesh},
+    {"mesh_md2", fuzzMd2Mesh},          {"mesh_md3", fuzzMd3Mesh},        {"mesh_ms3d", fuzzMs3dMesh},
     {"sound_wav", fuzzSoundWav},         {"sound_adpcm", fuzzSoundAdpcm},
     {"text_pack", fuzzTextPack},         {"text_styles", fuzzTextStyles},  {"res_index", fuzzResourceIndex},
     {"world_descriptor", fuzzWorldDescriptor}, {"radio_stations", fuzzRadioStations},

@@ -102,6 +102,11 @@ int fuzzXmlMesh(const std::uint8_t* data, std::size_t size);
 int fuzzB3dMesh(const std::uint8_t* data, std::size_t size);
 // DirectX models, text or binary, posed at a few frames before the walk.
 int fuzzXMesh(const std::uint8_t* data, std::size_t size);
+// Quake 2 and Quake 3 models asked for loops, tags and many times; Milkshape
+// models posed at a few frames; each then walked.
+int fuzzMd2Mesh(const std::uint8_t* data, std::size_t size);
+int fuzzMd3Mesh(const std::uint8_t* data, std::size_t size);
+int fuzzMs3dMesh(const std::uint8_t* data, std::size_t size);
 
 // The game's sound decoders over memory: a WAV (PCM or IMA ADPCM) and the
 // headerless IMA ADPCM stream.

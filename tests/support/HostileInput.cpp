@@ -49,7 +49,8 @@ namespace
 
 // One load of one variant; the message says what went wrong with it.
 ::testing::AssertionResult hostileLoadOnce(const std::function<scene::IAnimatedMesh*(io::IReadFile*)>& load,
-                                           const std::vector<std::uint8_t>& bytes, const std::string& fileName)
+                                           const std::vector<std::uint8_t>& bytes, const std::string& fileName,
+                                           int lowestFailureLevel)
 {
     CapturingLogger log;
     u8* copy = DUZ_NEW u8[bytes.size() + 1];
@@ -68,7 +69,8 @@ namespace
 
     std::size_t errors = 0;
     for (const CapturingLogger::Line& line : log.lines())
-        if (line.level == ELL_ERROR && line.text.find(fileName) != std::string::npos)
+        if (static_cast<int>(line.level) >= lowestFailureLevel && line.level != ELL_NONE &&
+            line.text.find(fileName) != std::string::npos)
             ++errors;
     if (errors != 1)
         return ::testing::AssertionFailure() << "null with " << errors << " error lines naming the file";
@@ -86,7 +88,7 @@ namespace
     for (std::size_t length = 0; length < bytes.size();)
     {
         std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
-        ::testing::AssertionResult r = hostileLoadOnce(load, prefix, fileName);
+        ::testing::AssertionResult r = hostileLoadOnce(load, prefix, fileName, options.lowestFailureLevel);
         if (!r)
             return ::testing::AssertionFailure() << "prefix of " << length << " bytes: " << r.message();
         length += length < options.everyPrefixUpTo ? 1 : 1 + bytes.size() / 512;
@@ -114,7 +116,7 @@ namespace
                     damaged[k] = p;
             }
         }
-        ::testing::AssertionResult r = hostileLoadOnce(load, damaged, fileName);
+        ::testing::AssertionResult r = hostileLoadOnce(load, damaged, fileName, options.lowestFailureLevel);
         if (!r)
             return ::testing::AssertionFailure() << "damaged copy " << copy << ": " << r.message();
     }

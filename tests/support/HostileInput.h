@@ -39,6 +39,10 @@ struct HostileInputOptions
     //! Every prefix below this length, then prefixes in steps so that long
     //! fixtures stay quick.
     std::size_t everyPrefixUpTo = 4096;
+    //! The lowest log level (0 information, 1 warning, 2 error) that counts
+    //! as the refusal's line, for loaders whose formats say to refuse some
+    //! files (a wrong header) below error level.
+    int lowestFailureLevel = 2;
 };
 
 //! Whether every frame of the mesh is whole: its buffers' indices all

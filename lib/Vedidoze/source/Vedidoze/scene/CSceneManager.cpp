@@ -49,6 +49,9 @@
 #include "scene/loaders/CDMFLoader.h"
 #include "scene/loaders/CDuzMeshFileLoader.h"
 #include "scene/loaders/CLMTSMeshFileLoader.h"
+#include "scene/loaders/CMD2MeshFileLoader.h"
+#include "scene/loaders/CMD3MeshFileLoader.h"
+#include "scene/loaders/CMS3DMeshFileLoader.h"
 #include "scene/loaders/CMY3DMeshFileLoader.h"
 #include "scene/loaders/CDuzMeshWriter.h"
 #include "scene/loaders/CB3DMeshFileLoader.h"
@@ -125,11 +128,13 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     // The stock mesh loaders, asked from the last to the first, so that STL
     // goes first and the engine's own XML mesh last. The full order is XML
     // mesh, BSP, MD2, MS3D, 3DS, X, OCT, CSM, LMTS, MY3D, BCOL, DMF, Ogre,
-    // OBJ, MD3, B3D, STL; formats not built yet join at their places. The
-    // LightWave loader is not stock: applications add it themselves.
+    // OBJ, MD3, B3D, STL. The LightWave loader is not stock: applications
+    // add it themselves.
     // External loaders follow the stock ones.
     MeshLoaderList.push_back(DUZ_NEW CDuzMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CBSPMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW CMD2MeshFileLoader());
+    MeshLoaderList.push_back(DUZ_NEW CMS3DMeshFileLoader(Driver));
     MeshLoaderList.push_back(DUZ_NEW C3DSMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW CXMeshFileLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW COCTLoader(this, FileSystem));
@@ -140,6 +145,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs, g
     MeshLoaderList.push_back(DUZ_NEW CDMFLoader(this, FileSystem));
     MeshLoaderList.push_back(DUZ_NEW COgreMeshFileLoader(FileSystem, Driver));
     MeshLoaderList.push_back(DUZ_NEW COBJMeshFileLoader(this, FileSystem));
+    MeshLoaderList.push_back(DUZ_NEW CMD3MeshFileLoader());
     MeshLoaderList.push_back(DUZ_NEW CB3DMeshFileLoader(this));
     MeshLoaderList.push_back(DUZ_NEW CSTLMeshFileLoader());
 

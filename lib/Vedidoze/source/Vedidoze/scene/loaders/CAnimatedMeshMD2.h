@@ -1,0 +1,96 @@
+// A Quake 2 model: every key frame's vertices kept whole (three per
+// triangle), and one buffer that getMesh fills by blending two key frames.
+// Frame numbers seen by callers are key frames × 4: two bits of sub-frame.
+#pragma once
+
+#include "core/aabbox3d.h"
+#include "core/array.h"
+#include "core/string.h"
+#include "core/vector3d.h"
+#include "os/ILogger.h"
+#include "scene/CMeshBuffer.h"
+#include "scene/IAnimatedMeshMD2.h"
+#include "video/S3DVertex.h"
+
+namespace duz
+{
+namespace io
+{
+class IReadFile;
+}
+namespace scene
+{
+
+//! The 162 unit normals the format's normal indices select, in its order.
+extern const f32 Q2_VERTEX_NORMAL_TABLE[162][3];
+
+struct SMD2AnimationType
+{
+    s32 begin;
+    s32 end;
+    s32 fps;
+};
+
+//! Key-frame range and speed of each EMD2_ANIMATION_TYPE.
+extern const SMD2AnimationType MD2AnimationTypeList[EMAT_COUNT];
+
+class CAnimatedMeshMD2 : public IAnimatedMeshMD2
+{
+public:
+    CAnimatedMeshMD2();
+    ~CAnimatedMeshMD2() override;
+    CAnimatedMeshMD2(const CAnimatedMeshMD2&) = delete;
+    CAnimatedMeshMD2& operator=(const CAnimatedMeshMD2&) = delete;
+
+    u32 getMeshBufferCount() const override { return 1; }
+    IMeshBuffer* getMeshBuffer(u32 nr) const override;
+    IMeshBuffer* getMeshBuffer(const video::SMaterial& material) const override;
+    const core::aabbox3d<f32>& getBoundingBox() const override;
+    void setBoundingBox(const core::aabbox3d<f32>& box) override;
+    void setMaterialFlag(video::E_MATERIAL_FLAG flag, bool newvalue) override;
+
+    u32 getFrameCount() const override;
+    IMesh* getMesh(s32 frame, s32 detailLevel = 255, s32 startFrameLoop = -1, s32 endFrameLoop = -1) override;
+    E_ANIMATED_MESH_TYPE getMeshType() const override { return EAMT_MD2; }
+
+    void getFrameLoop(EMD2_ANIMATION_TYPE type, s32& outBegin, s32& outEnd, s32& outFPS) const override;
+    bool getFrameLoop(const c8* name, s32& outBegin, s32& outEnd, s32& outFPS) const override;
+    s32 getAnimationCount() const override;
+    const c8* getAnimationName(s32 nr) const override;
+
+    //! Reads the model; false (with a line in the log) when the file is
+    //! not one or is damaged. The file stays the caller's.
+    virtual bool loadFile(io::IReadFile* file);
+    //! The buffer's box from the origin and key frame 1 (0 when alone).
+    virtual void calculateBoundingBox();
+
+    //! A named animation made of consecutive frames of one name.
+    struct SFrameData
+    {
+        core::stringc name;
+        s32 begin = 0;
+        s32 end = 0;
+        s32 fps = 7;
+    };
+
+    //! Vertices one 16-bit buffer addresses.
+    static const u32 kMaxBufferVertices = 65536;
+    //! Vertices kept over all key frames together (three per triangle and
+    //! frame), so that a small file cannot ask for gigabytes.
+    static const u64 kMaxKeptVertices = 1u << 22;
+
+private:
+    void updateInterpolationBuffer(s32 frame, s32 startFrame, s32 endFrame);
+    bool failLoad(const c8* message, io::IReadFile* file, ELOG_LEVEL level = ELL_ERROR);
+
+    CMeshBuffer<video::S3DVertex>* InterpolationBuffer;
+    //! One array per key frame.
+    core::array<core::array<video::S3DVertex>> FrameList;
+    core::array<core::aabbox3d<f32>> BoxList;
+    core::array<SFrameData> FrameData;
+    u32 FrameCount = 0;
+    s32 TriangleCount = 0;
+};
+
+} // namespace scene
+} // namespace duz

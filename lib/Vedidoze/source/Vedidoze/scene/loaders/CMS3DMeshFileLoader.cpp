@@ -1,0 +1,634 @@
+#include "scene/loaders/CMS3DMeshFileLoader.h"
+
+#include "core/CMatrix4.h"
+#include "core/DuzAlloc.h"
+#include "core/quaternion.h"
+#include "io/IReadFile.h"
+#include "os/os.h"
+#include "scene/CSkinnedMesh.h"
+#include "scene/SSkinMeshBuffer.h"
+#include "video/ITexture.h"
+#include "video/IVideoDriver.h"
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace duz
+{
+namespace scene
+{
+
+namespace
+{
+
+const c8* const kMS3DCorrupted = "Loading failed. Corrupted data found.";
+
+// Key frames become the mesh's 32-bit frame count: a time that is no
+// number, or past what 32 bits count, is damage.
+bool ms3dKeyFrameUsable(f32 frame) { return std::isfinite(frame) && frame <= 2147483647.0f; }
+
+// Walks the file's bytes in order. Callers ask has() before reading a
+// record; reads past the end give zeros and never touch memory outside.
+class CMS3DCursor
+{
+public:
+    CMS3DCursor(const u8* data, s64 size) : Data(data), Size(size) {}
+
+    s64 remaining() const { return Size - Pos; }
+    bool has(s64 count, s64 recordSize = 1) const
+    {
+        if (count < 0 || recordSize < 0)
+            return false;
+        return recordSize == 0 || count <= remaining() / recordSize;
+    }
+
+    void bytes(void* out, s64 n)
+    {
+        if (!has(n))
+        {
+            std::memset(out, 0, static_cast<size_t>(n));
+            Pos = Size;
+            return;
+        }
+        std::memcpy(out, Data + Pos, static_cast<size_t>(n));
+        Pos += n;
+    }
+    u8 readU8()
+    {
+        u8 v = 0;
+        bytes(&v, 1);
+        return v;
+    }
+    u16 readU16()
+    {
+        u8 b[2];
+        bytes(b, 2);
+        return static_cast<u16>(b[0] | (b[1] << 8));
+    }
+    u32 readU32()
+    {
+        u8 b[4];
+        bytes(b, 4);
+        return static_cast<u32>(b[0]) | (static_cast<u32>(b[1]) << 8) | (static_cast<u32>(b[2]) << 16) |
+               (static_cast<u32>(b[3]) << 24);
+    }
+    s32 readS32() { return static_cast<s32>(readU32()); }
+    f32 readF32()
+    {
+        const u32 v = readU32();
+        f32 f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+    //! A fixed-width text field, up to its first zero byte.
+    core::stringc text(s64 width)
+    {
+        core::stringc s;
+        bool ended = false;
+        for (s64 i = 0; i < width; ++i)
+        {
+            const c8 c = static_cast<c8>(readU8());
+            if (c == 0)
+                ended = true;
+            if (!ended)
+                s.append(c);
+        }
+        return s;
+    }
+    void skip(s64 n) { Pos = has(n) ? Pos + n : Size; }
+
+private:
+    const u8* Data;
+    s64 Size;
+    s64 Pos = 0;
+};
+
+struct SMS3DFileVertex
+{
+    core::vector3df Pos;
+    s8 BoneId = -1;
+};
+
+struct SMS3DFileTriangle
+{
+    u16 VertexIndices[3] = {0, 0, 0};
+    core::vector3df Normals[3];
+    f32 S[3] = {0, 0, 0};
+    f32 T[3] = {0, 0, 0};
+    u8 GroupIndex = 0;
+};
+
+// A colour channel of the file (0 to 1) as a byte, held to 0-255 rather
+// than wrapped.
+u32 ms3dColourByte(f32 value)
+{
+    const f32 scaled = value * 255.0f;
+    if (!(scaled > 0.0f))
+        return 0;
+    if (scaled >= 255.0f)
+        return 255;
+    return static_cast<u32>(scaled);
+}
+
+video::SColor ms3dColour(const f32 rgba[4])
+{
+    return video::SColor(ms3dColourByte(rgba[3]), ms3dColourByte(rgba[0]), ms3dColourByte(rgba[1]),
+                         ms3dColourByte(rgba[2]));
+}
+
+// A joint's rotation matrix from the file's Euler angles, turned for the
+// left-handed engine.
+core::matrix4 ms3dRotation(const core::vector3df& angles)
+{
+    core::matrix4 m;
+    m.makeIdentity();
+    m.setRotationRadians(angles);
+    m[2] = -m[2];
+    m[6] = -m[6];
+    m[8] = -m[8];
+    m[9] = -m[9];
+    return m;
+}
+
+// Finds a buffer's equal vertex without a walk over all of them: vertices
+// sit in cells of a grid finer than twice the position tolerance, so an
+// equal one is in the same or a neighbouring cell. Among the candidates the
+// lowest index wins, as a walk in order would find.
+class CMS3DVertexIndex
+{
+public:
+    static const s64 kCellLimit = static_cast<s64>(1) << 60;
+
+    static s64 cellOf(f32 v)
+    {
+        const double c = std::floor(static_cast<double>(v) / 1e-5);
+        if (!(c == c))
+            return 0; // NaN equals nothing anyway
+        if (c > static_cast<double>(kCellLimit))
+            return kCellLimit;
+        if (c < -static_cast<double>(kCellLimit))
+            return -kCellLimit;
+        return static_cast<s64>(c);
+    }
+
+    static u64 keyOf(s64 x, s64 y, s64 z)
+    {
+        u64 h = static_cast<u64>(x) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<u64>(y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+        h ^= static_cast<u64>(z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+        return h;
+    }
+
+    static bool near(const core::vector3df& a, const core::vector3df& b)
+    {
+        return std::fabs(a.X - b.X) <= 0.000001f && std::fabs(a.Y - b.Y) <= 0.000001f &&
+               std::fabs(a.Z - b.Z) <= 0.000001f;
+    }
+
+    static bool equal(const video::S3DVertex& a, const video::S3DVertex& b)
+    {
+        return near(a.Pos, b.Pos) && near(a.Normal, b.Normal) && a.Color == b.Color &&
+               a.TCoords.X == b.TCoords.X && a.TCoords.Y == b.TCoords.Y;
+    }
+
+    //! The index of the first equal vertex, or -1.
+    s32 find(const core::array<video::S3DVertex>& vertices, const video::S3DVertex& v) const
+    {
+        const s64 cx = cellOf(v.Pos.X), cy = cellOf(v.Pos.Y), cz = cellOf(v.Pos.Z);
+        s64 best = -1;
+        for (s64 dx = -1; dx <= 1; ++dx)
+            for (s64 dy = -1; dy <= 1; ++dy)
+                for (s64 dz = -1; dz <= 1; ++dz)
+                {
+                    auto it = Cells.find(keyOf(cx + dx, cy + dy, cz + dz));
+                    if (it == Cells.end())
+                        continue;
+                    for (u32 index : it->second)
+                        if ((best < 0 || index < best) && equal(vertices[index], v))
+                            best = index;
+                }
+        return static_cast<s32>(best);
+    }
+
+    void add(const video::S3DVertex& v, u32 index)
+    {
+        Cells[keyOf(cellOf(v.Pos.X), cellOf(v.Pos.Y), cellOf(v.Pos.Z))].push_back(index);
+    }
+
+private:
+    std::unordered_map<u64, std::vector<u32>> Cells;
+};
+
+} // namespace
+
+CMS3DMeshFileLoader::CMS3DMeshFileLoader(video::IVideoDriver* driver) : Driver(driver) {}
+
+bool CMS3DMeshFileLoader::isALoadableFileExtension(const c8* filename) const
+{
+    return filename && std::strstr(filename, ".ms3d");
+}
+
+IAnimatedMesh* CMS3DMeshFileLoader::createMesh(io::IReadFile* file)
+{
+    if (!file)
+        return nullptr;
+    AnimatedMesh = DUZ_NEW CSkinnedMesh();
+    const bool loaded = load(file);
+    CSkinnedMesh* mesh = AnimatedMesh;
+    AnimatedMesh = nullptr;
+    if (!loaded)
+    {
+        mesh->drop();
+        return nullptr;
+    }
+    mesh->finalize();
+    return mesh;
+}
+
+core::stringc CMS3DMeshFileLoader::stripPathFromString(const core::stringc& s, bool returnPath) const
+{
+    s32 slash = -1;
+    for (u32 i = 0; i < s.size(); ++i)
+        if (s[i] == '/' || s[i] == '\\')
+            slash = static_cast<s32>(i);
+    if (slash < 0)
+        return returnPath ? core::stringc() : s;
+    if (returnPath)
+        return s.subString(0, slash + 1);
+    return s.subString(static_cast<u32>(slash + 1), static_cast<s32>(s.size()) - slash - 1);
+}
+
+bool CMS3DMeshFileLoader::load(io::IReadFile* file)
+{
+    const c8* fileName = file->getFileName();
+    auto fail = [fileName](const c8* message) {
+        os::Printer::log(message, fileName, ELL_ERROR);
+        return false;
+    };
+
+    // The whole file in one buffer.
+    const s64 fileSize = file->getSize() < 0 ? 0 : file->getSize();
+    std::vector<u8> buffer(static_cast<size_t>(fileSize));
+    if (fileSize > 0 && file->read(buffer.data(), static_cast<u32>(fileSize)) != static_cast<s32>(fileSize))
+        return fail("Could not read full file. Loading failed");
+    CMS3DCursor in(buffer.data(), fileSize);
+
+    c8 id[10];
+    if (!in.has(10))
+        return fail("Not a valid Milkshape3D Model File. Loading failed");
+    in.bytes(id, 10);
+    if (std::memcmp(id, "MS3D000000", 10) != 0)
+        return fail("Not a valid Milkshape3D Model File. Loading failed");
+    if (!in.has(4))
+        return fail(kMS3DCorrupted);
+    const s32 version = in.readS32();
+    if (version != 3 && version != 4)
+        return fail("Only Milkshape3D version 3 and 4 (1.3 to 1.8) is supported. Loading failed");
+
+    // Vertices; the file is right-handed, the engine left-handed.
+    if (!in.has(2))
+        return fail(kMS3DCorrupted);
+    const u16 numVertices = in.readU16();
+    if (!in.has(numVertices, 15))
+        return fail(kMS3DCorrupted);
+    core::array<SMS3DFileVertex> vertices;
+    vertices.reallocate(numVertices);
+    for (u32 i = 0; i < numVertices; ++i)
+    {
+        SMS3DFileVertex v;
+        in.skip(1);
+        v.Pos.X = in.readF32();
+        v.Pos.Y = in.readF32();
+        v.Pos.Z = -in.readF32();
+        v.BoneId = static_cast<s8>(in.readU8());
+        in.skip(1);
+        vertices.push_back(v);
+    }
+
+    // Triangles.
+    if (!in.has(2))
+        return fail(kMS3DCorrupted);
+    const u16 numTriangles = in.readU16();
+    if (!in.has(numTriangles, 70))
+        return fail(kMS3DCorrupted);
+    core::array<SMS3DFileTriangle> triangles;
+    triangles.reallocate(numTriangles);
+    for (u32 i = 0; i < numTriangles; ++i)
+    {
+        SMS3DFileTriangle t;
+        in.skip(2);
+        for (u16& v : t.VertexIndices)
+        {
+            v = in.readU16();
+            if (v >= numVertices)
+                return fail(kMS3DCorrupted);
+        }
+        for (core::vector3df& n : t.Normals)
+        {
+            n.X = in.readF32();
+            n.Y = in.readF32();
+            n.Z = -in.readF32();
+        }
+        for (f32& s : t.S)
+            s = in.readF32();
+        for (f32& tc : t.T)
+            tc = in.readF32();
+        in.skip(1);
+        t.GroupIndex = in.readU8();
+        triangles.push_back(t);
+    }
+
+    // Groups, each with its own list of triangles.
+    if (!in.has(2))
+        return fail(kMS3DCorrupted);
+    const u16 numGroups = in.readU16();
+    core::array<SGroup> groups;
+    groups.reallocate(numGroups);
+    for (u32 g = 0; g < numGroups; ++g)
+    {
+        if (!in.has(1 + 32 + 2))
+            return fail(kMS3DCorrupted);
+        SGroup group;
+        in.skip(1);
+        group.Name = in.text(32);
+        const u16 count = in.readU16();
+        if (!in.has(count, 2) || !in.has(static_cast<s64>(count) * 2 + 1))
+            return fail(kMS3DCorrupted);
+        group.VertexIds.reallocate(count);
+        for (u32 k = 0; k < count; ++k)
+        {
+            const u16 triangle = in.readU16();
+            // A group lists only triangles that name it as theirs.
+            if (triangle >= numTriangles || triangles[triangle].GroupIndex != g)
+                return fail(kMS3DCorrupted);
+            group.VertexIds.push_back(triangle);
+        }
+        const u8 material = in.readU8();
+        group.MaterialIdx = material == 255 ? 0 : material;
+        groups.push_back(group);
+    }
+    for (u32 i = 0; i < triangles.size(); ++i)
+        if (triangles[i].GroupIndex >= numGroups)
+            return fail(kMS3DCorrupted);
+
+    // Materials: one buffer each, or one with the default material.
+    if (!in.has(2))
+        return fail(kMS3DCorrupted);
+    const u16 numMaterials = in.readU16();
+    if (!in.has(numMaterials, 361))
+        return fail(kMS3DCorrupted);
+    if (numMaterials == 0)
+        AnimatedMesh->createBuffer();
+    const core::stringc folder = stripPathFromString(core::stringc(fileName), true);
+    for (u32 m = 0; m < numMaterials; ++m)
+    {
+        in.skip(32);
+        f32 colours[4][4];
+        for (auto& c : colours)
+            for (f32& v : c)
+                v = in.readF32();
+        const f32 shininess = in.readF32();
+        in.skip(4 + 1);
+        core::stringc textureName = in.text(128);
+        core::stringc alphaName = in.text(128);
+
+        SSkinMeshBuffer* buffer = AnimatedMesh->createBuffer();
+        video::SMaterial& material = buffer->Material;
+        material.setMaterialType(video::EMT_SOLID);
+        material.setAmbientColor(ms3dColour(colours[0]));
+        material.setDiffuseColor(ms3dColour(colours[1]));
+        material.setSpecularColor(ms3dColour(colours[2]));
+        material.setEmissiveColor(ms3dColour(colours[3]));
+        material.setShininess(shininess);
+
+        // Textures lie beside the model, whatever directory the file names.
+        textureName.trim();
+        if (textureName.size() && Driver)
+            material.setTexture(0, Driver->getTexture(folder + stripPathFromString(textureName, false)));
+        alphaName.trim();
+        if (alphaName.size() && Driver)
+            material.setTexture(2, Driver->getTexture(folder + stripPathFromString(alphaName, false)));
+    }
+
+    // Animation fields and joints.
+    if (!in.has(4 + 4 + 4 + 2))
+        return fail(kMS3DCorrupted);
+    f32 framesPerSecond = in.readF32();
+    if (framesPerSecond < 1.0f)
+        framesPerSecond = 1.0f;
+    in.skip(4 + 4);
+    const u16 numJoints = in.readU16();
+    core::array<core::stringc> parentNames;
+    parentNames.reallocate(numJoints);
+    for (u32 j = 0; j < numJoints; ++j)
+    {
+        if (!in.has(1 + 32 + 32 + 12 + 12 + 2 + 2))
+            return fail(kMS3DCorrupted);
+        ISkinnedMesh::SJoint* joint = AnimatedMesh->createJoint(nullptr);
+        in.skip(1);
+        joint->Name = in.text(32);
+        parentNames.push_back(in.text(32));
+        core::vector3df rotation;
+        rotation.X = in.readF32();
+        rotation.Y = in.readF32();
+        rotation.Z = in.readF32();
+        core::vector3df translation;
+        translation.X = in.readF32();
+        translation.Y = in.readF32();
+        translation.Z = in.readF32();
+        const u16 numRotationKeys = in.readU16();
+        const u16 numTranslationKeys = in.readU16();
+        if (!in.has(static_cast<s64>(numRotationKeys) + numTranslationKeys, 16))
+            return fail(kMS3DCorrupted);
+
+        joint->LocalMatrix = ms3dRotation(rotation);
+        joint->LocalMatrix.setTranslation(core::vector3df(translation.X, translation.Y, -translation.Z));
+
+        for (u32 k = 0; k < numRotationKeys; ++k)
+        {
+            const f32 time = in.readF32();
+            core::vector3df angles;
+            angles.X = in.readF32();
+            angles.Y = in.readF32();
+            angles.Z = in.readF32();
+            if (!ms3dKeyFrameUsable(time * framesPerSecond))
+                return fail(kMS3DCorrupted);
+            ISkinnedMesh::SRotationKey* key = AnimatedMesh->createRotationKey(joint);
+            key->frame = time * framesPerSecond;
+            key->rotation = core::quaternion(joint->LocalMatrix * ms3dRotation(angles));
+        }
+        for (u32 k = 0; k < numTranslationKeys; ++k)
+        {
+            const f32 time = in.readF32();
+            f32 p[3];
+            for (f32& v : p)
+                v = in.readF32();
+            if (!ms3dKeyFrameUsable(time * framesPerSecond))
+                return fail(kMS3DCorrupted);
+            ISkinnedMesh::SPositionKey* key = AnimatedMesh->createPositionKey(joint);
+            key->frame = time * framesPerSecond;
+            key->position = core::vector3df(p[0] + translation.X, p[1] + translation.Y, -p[2] - translation.Z);
+        }
+    }
+
+    // The version-4 extension block, when the file goes on.
+    core::array<MS3DVertexWeights> vertexWeights;
+    if (version == 4 && in.remaining() > 0)
+    {
+        if (!in.has(4))
+            return fail(kMS3DCorrupted);
+        in.skip(4); // comment sub-version
+        for (u32 section = 0; section < 4; ++section)
+        {
+            if (!in.has(4))
+                return fail(kMS3DCorrupted);
+            const u32 numComments = in.readU32();
+            for (u32 c = 0; c < numComments; ++c)
+            {
+                if (!in.has(8))
+                    return fail(kMS3DCorrupted);
+                in.skip(4);
+                const s32 length = in.readS32();
+                if (!in.has(length))
+                    return fail(kMS3DCorrupted);
+                in.skip(length);
+            }
+        }
+
+        if (in.remaining() > 0)
+        {
+            if (!in.has(4))
+                return fail(kMS3DCorrupted);
+            const s32 subVersion = in.readS32();
+            const s64 recordSize = subVersion == 1 ? 6 : 10;
+            if (!in.has(numVertices, recordSize))
+                return fail(kMS3DCorrupted);
+            vertexWeights.reallocate(numVertices);
+            for (u32 i = 0; i < numVertices; ++i)
+            {
+                MS3DVertexWeights w;
+                for (s8& id : w.boneIds)
+                    id = static_cast<s8>(in.readU8());
+                for (u8& weight : w.weights)
+                    weight = in.readU8();
+                in.skip(recordSize - 6);
+                vertexWeights.push_back(w);
+            }
+
+            // The joints' colours, which nothing uses, must be whole.
+            if (in.remaining() > 0 && !in.has(4 + 12 * static_cast<s64>(numJoints)))
+                return fail("Loading failed. Corrupted data found");
+        }
+    }
+
+    // Each joint under the first other joint of its parent's name.
+    core::array<ISkinnedMesh::SJoint*>& joints = AnimatedMesh->getAllJoints();
+    for (u32 i = 0; i < joints.size(); ++i)
+        for (u32 j = 0; j < joints.size(); ++j)
+            if (i != j && parentNames[i] == joints[j]->Name)
+            {
+                joints[j]->Children.push_back(joints[i]);
+                break;
+            }
+
+    // Vertices per buffer, shared where corners agree, and each triangle's
+    // three indices in its own buffer.
+    core::array<SSkinMeshBuffer*>& buffers = AnimatedMesh->getMeshBuffers();
+    std::vector<CMS3DVertexIndex> lookup(buffers.size());
+    core::array<u16> cornerIndices;
+    cornerIndices.reallocate(static_cast<u32>(triangles.size()) * 3);
+    const auto inRange = [numJoints](s8 id) { return id >= 0 && id < static_cast<s32>(numJoints); };
+    for (u32 i = 0; i < triangles.size(); ++i)
+    {
+        const SMS3DFileTriangle& t = triangles[i];
+        const SGroup& group = groups[t.GroupIndex];
+        const bool hasMaterial = group.MaterialIdx < buffers.size();
+        const u32 bufferIndex = hasMaterial ? group.MaterialIdx : 0;
+        SSkinMeshBuffer* buffer = buffers[bufferIndex];
+        const video::SColor colour =
+            hasMaterial ? buffer->Material.getDiffuseColor() : video::SColor(255, 255, 255, 255);
+
+        // Corners 2, 1, 0: the winding turns with the handedness.
+        for (s32 corner = 2; corner >= 0; --corner)
+        {
+            const u16 fileIndex = t.VertexIndices[corner];
+            const SMS3DFileVertex& fv = vertices[fileIndex];
+            video::S3DVertex v;
+            v.Pos = fv.Pos;
+            v.Normal = t.Normals[corner];
+            v.TCoords.X = t.S[corner];
+            v.TCoords.Y = t.T[corner];
+            v.Color = colour;
+
+            s32 index = lookup[bufferIndex].find(buffer->Vertices_Standard, v);
+            if (index < 0)
+            {
+                if (buffer->Vertices_Standard.size() >= kMaxBufferVertices)
+                    return fail("Too many vertices for one mesh buffer. Loading failed");
+                index = static_cast<s32>(buffer->Vertices_Standard.size());
+
+                if (vertexWeights.empty())
+                {
+                    if (inRange(fv.BoneId))
+                    {
+                        ISkinnedMesh::SVertexWeight* w =
+                            AnimatedMesh->createWeight(joints[static_cast<u32>(fv.BoneId)]);
+                        w->buffer_id = static_cast<u16>(bufferIndex);
+                        w->vertex_id = static_cast<u32>(index);
+                        w->strength = 1.0f;
+                    }
+                }
+                else
+                {
+                    const MS3DVertexWeights& vw = vertexWeights[fileIndex];
+                    const auto addWeight = [&](s8 id, f32 strength) {
+                        ISkinnedMesh::SVertexWeight* w = AnimatedMesh->createWeight(joints[static_cast<u32>(id)]);
+                        w->buffer_id = static_cast<u16>(bufferIndex);
+                        w->vertex_id = static_cast<u32>(index);
+                        w->strength = strength;
+                    };
+                    // The vertex's own bone and the record's first two take
+                    // their percentages; the third takes what is left.
+                    f32 sum = 1.0f;
+                    const s8 firstThree[3] = {fv.BoneId, vw.boneIds[0], vw.boneIds[1]};
+                    for (u32 k = 0; k < 3; ++k)
+                        if (inRange(firstThree[k]) && vw.weights[k] != 0)
+                        {
+                            const f32 strength = vw.weights[k] / 100.0f;
+                            addWeight(firstThree[k], strength);
+                            sum -= strength;
+                        }
+                    if (inRange(vw.boneIds[2]) && sum > 0.0f)
+                        addWeight(vw.boneIds[2], sum);
+                    if (sum == 1.0f && inRange(fv.BoneId))
+                        addWeight(fv.BoneId, 1.0f);
+                }
+
+                buffer->Vertices_Standard.push_back(v);
+                lookup[bufferIndex].add(v, static_cast<u32>(index));
+            }
+            cornerIndices.push_back(static_cast<u16>(index));
+        }
+    }
+
+    // Indices: each group's own triangles into the group's buffer.
+    for (u32 g = 0; g < groups.size(); ++g)
+    {
+        SGroup& group = groups[g];
+        if (group.MaterialIdx >= buffers.size())
+            group.MaterialIdx = 0;
+        SSkinMeshBuffer* buffer = buffers[group.MaterialIdx];
+        for (u32 k = 0; k < group.VertexIds.size(); ++k)
+        {
+            const u32 first = static_cast<u32>(group.VertexIds[k]) * 3;
+            for (u32 c = 0; c < 3; ++c)
+                buffer->Indices.push_back(cornerIndices[first + c]);
+        }
+    }
+    return true;
+}
+
+} // namespace scene
+} // namespace duz

@@ -1,0 +1,361 @@
+// Milkshape 3D models: buffers per material with shared vertices, each
+// group's triangles in its own buffer, joints, keys and the weight records
+// of version 4, texture names, and files cut or damaged anywhere.
+#include "LoaderTestSupport.h"
+
+#include "scene/CSkinnedMesh.h"
+#include "scene/ISkinnedMesh.h"
+#include "scene/SSkinMeshBuffer.h"
+#include "scene/loaders/CMS3DMeshFileLoader.h"
+#include "support/CapturingLogger.h"
+#include "support/HostileInput.h"
+#include "support/Ms3dBuilder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+using namespace duz;
+using namespace loadertest;
+using testsupport::Ms3dBuilder;
+
+namespace
+{
+
+// Two triangles of a quad in one group without material.
+Ms3dBuilder ms3dQuad(std::int32_t version)
+{
+    Ms3dBuilder ms3d;
+    ms3d.version = version;
+    ms3d.vertices = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    ms3d.triangles = {Ms3dBuilder::triangle({{0, 1, 2}}, 0), Ms3dBuilder::triangle({{0, 2, 3}}, 0)};
+    ms3d.groups = {{"quad", {0, 1}, 255}};
+    return ms3d;
+}
+
+// A file with every part: two materials, three joints with keys and, for
+// version 4, comments, weight records and joint colours.
+Ms3dBuilder ms3dWhole()
+{
+    Ms3dBuilder ms3d = ms3dQuad(4);
+    ms3d.vertices[0].bone = 0;
+    ms3d.vertices[1].bone = 1;
+    ms3d.groups = {{"a", {0}, 0}, {"b", {1}, 1}};
+    ms3d.triangles[1].group = 1;
+    ms3d.materials.resize(2);
+    ms3d.materials[1].texture = "skin.png";
+    ms3d.joints = {{"root", "", {{0, 0, 0}}, {{0, 1, 0}}, {{{0, {{0, 0, 0}}}}}, {{{0, {{0, 0, 0}}}}}},
+                   {"arm", "root", {{0, 0, 0}}, {{1, 0, 0}}, {}, {{{1, {{0, 0, 1}}}}}},
+                   {"hand", "arm", {{0, 0, 0}}, {{1, 0, 0}}, {}, {}}};
+    ms3d.extension = true;
+    ms3d.comments = {{{"group note"}, {}, {"joint", "notes"}, {"model"}}};
+    ms3d.weights.assign(4, Ms3dBuilder::Weights());
+    ms3d.weights[0] = {{{1, 2, -1}}, {{50, 30, 0}}};
+    return ms3d;
+}
+
+class Ms3dLoading : public ::testing::Test
+{
+protected:
+    scene::ISkinnedMesh* load(const std::vector<u8>& bytes, const char* name = "m.ms3d")
+    {
+        return static_cast<scene::ISkinnedMesh*>(loadBytes(loader, bytesOf(bytes), name));
+    }
+
+    LoaderServices services;
+    scene::CMS3DMeshFileLoader loader{services.Driver};
+    testsupport::CapturingLogger log;
+};
+
+std::vector<u16> ms3dIndices(const scene::IMeshBuffer* b)
+{
+    const u16* i = static_cast<const u16*>(b->getIndices());
+    return std::vector<u16>(i, i + b->getIndexCount());
+}
+
+} // namespace
+
+TEST_F(Ms3dLoading, VersionThreeWithoutMaterialsIsOneBuffer)
+{
+    Ms3dBuilder ms3d = ms3dQuad(3);
+    ms3d.triangles[0].s = {{0.1f, 0.2f, 0.3f}};
+    ms3d.triangles[1].s = {{0.1f, 0.3f, 0.0f}};
+    scene::ISkinnedMesh* mesh = load(ms3d.bytes());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshType(), scene::EAMT_SKINNED);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+    const scene::IMeshBuffer* b = mesh->getMeshBuffer(0u);
+    EXPECT_EQ(b->getMaterial(), video::SMaterial());
+    // Corners 2, 1, 0 of the first triangle, then the second's new one.
+    ASSERT_EQ(b->getVertexCount(), 4u);
+    EXPECT_EQ(ms3dIndices(b), (std::vector<u16>{0, 1, 2, 3, 0, 2}));
+    EXPECT_EQ(b->getPosition(0), core::vector3df(1, 1, -1)); // z negated
+    EXPECT_EQ(b->getNormal(0), core::vector3df(0, 0, -1));
+    EXPECT_FLOAT_EQ(b->getTCoords(0, 0).X, 0.3f);
+    EXPECT_TRUE(mesh->isStatic());
+    mesh->drop();
+}
+
+TEST_F(Ms3dLoading, CornersShareVerticesPerBufferOnlyWhenAllAgree)
+{
+    Ms3dBuilder ms3d = ms3dQuad(3);
+    // Corner 0 of the second triangle has another normal: a vertex of its own.
+    ms3d.triangles[1].normals = {{0, 1, 0, 0, 0, 1, 0, 0, 1}};
+    // A third triangle in another material's buffer repeats vertex 0.
+    ms3d.triangles.push_back(Ms3dBuilder::triangle({{0, 1, 3}}, 1));
+    ms3d.groups.push_back({"other", {2}, 1});
+    ms3d.groups[0].material = 0;
+    ms3d.materials.resize(2);
+    scene::ISkinnedMesh* mesh = load(ms3d.bytes());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 2u);
+    EXPECT_EQ(mesh->getMeshBuffer(0u)->getVertexCount(), 5u);
+    EXPECT_EQ(ms3dIndices(mesh->getMeshBuffer(0u)), (std::vector<u16>{0, 1, 2, 3, 0, 4}));
+    EXPECT_EQ(mesh->getMeshBuffer(1u)->getVertexCount(), 3u);
+    EXPECT_EQ(ms3dIndices(mesh->getMeshBuffer(1u)), (std::vector<u16>{0, 1, 2}));
+    mesh->drop();
+}
+
+TEST_F(Ms3dLoading, EachGroupsOwnTrianglesReachItsBuffer)
+{
+    // The file lists the second group's triangle first: taking the next
+    // entries of a common list would swap the buffers' indices.
+    Ms3dBuilder ms3d = ms3dQuad(3);
+    ms3d.vertices.push_back({5, 5, 5});
+    ms3d.triangles = {Ms3dBuilder::triangle({{0, 1, 4}}, 1), Ms3dBuilder::triangle({{0, 2, 3}}, 0)};
+    ms3d.groups = {{"first", {1}, 0}, {"second", {0}, 1}};
+    ms3d.materials.resize(2);
+    ms3d.materials[1].diffuse = {{1.5f, -0.5f, 0.5f, 1}}; // held to 0-255
+    scene::ISkinnedMesh* mesh = load(ms3d.bytes());
+    ASSERT_NE(mesh, nullptr);
+    const scene::IMeshBuffer* first = mesh->getMeshBuffer(0u);
+    const scene::IMeshBuffer* second = mesh->getMeshBuffer(1u);
+    ASSERT_EQ(first->getIndexCount(), 3u);
+    ASSERT_EQ(second->getIndexCount(), 3u);
+    EXPECT_EQ(first->getPosition(ms3dIndices(first)[0]), core::vector3df(0, 1, -1));
+    EXPECT_EQ(second->getPosition(ms3dIndices(second)[0]), core::vector3df(5, 5, -5));
+    EXPECT_EQ(second->getMaterial().getDiffuseColor(), video::SColor(255, 255, 0, 127));
+    EXPECT_EQ(static_cast<const video::S3DVertex*>(second->getVertices())[0].Color,
+              video::SColor(255, 255, 0, 127));
+    mesh->drop();
+
+    // A group listing a triangle of another group is refused.
+    ms3d.groups[0].triangles = {0};
+    log.clear();
+    EXPECT_EQ(load(ms3d.bytes(), "bad.ms3d"), nullptr);
+    EXPECT_TRUE(log.contains("Loading failed. Corrupted data found.: bad.ms3d", ELL_ERROR));
+}
+
+TEST_F(Ms3dLoading, JointsKeysAndWeightRecords)
+{
+    scene::ISkinnedMesh* mesh = load(ms3dWhole().bytes());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getJointCount(), 3u);
+    const core::array<scene::ISkinnedMesh::SJoint*>& joints = mesh->getAllJoints();
+    ASSERT_EQ(joints[0]->Children.size(), 1u);
+    EXPECT_EQ(joints[0]->Children[0], joints[1]);
+    EXPECT_EQ(joints[1]->Children[0], joints[2]);
+    EXPECT_EQ(joints[1]->LocalMatrix.getTranslation(), core::vector3df(1, 0, 0));
+
+    // 24 frames per second; the translation key adds the joint's offset,
+    // with z negated (finalize adds a key at frame 0 before it).
+    ASSERT_EQ(joints[1]->PositionKeys.size(), 2u);
+    EXPECT_FLOAT_EQ(joints[1]->PositionKeys[1].frame, 24.0f);
+    EXPECT_EQ(joints[1]->PositionKeys[1].position, core::vector3df(1, 0, -1));
+
+    // Vertex 0: its bone 0 at 50 %, record bone 1 at 30 %, the rest lost;
+    // normalised to 0.625 and 0.375.
+    auto strengthOf = [&](u32 joint, u32 buffer, u32 vertex) {
+        f32 s = 0;
+        for (u32 w = 0; w < joints[joint]->Weights.size(); ++w)
+            if (joints[joint]->Weights[w].buffer_id == buffer && joints[joint]->Weights[w].vertex_id == vertex)
+                s += joints[joint]->Weights[w].strength;
+        return s;
+    };
+    const scene::IMeshBuffer* b0 = mesh->getMeshBuffer(0u);
+    u32 v0 = 0;
+    while (v0 < b0->getVertexCount() && !(b0->getPosition(v0) == core::vector3df(0, 0, -1)))
+        ++v0;
+    ASSERT_LT(v0, b0->getVertexCount());
+    EXPECT_NEAR(strengthOf(0, 0, v0), 0.625f, 1e-6f);
+    EXPECT_NEAR(strengthOf(1, 0, v0), 0.375f, 1e-6f);
+    EXPECT_EQ(strengthOf(2, 0, v0), 0.0f);
+    mesh->drop();
+}
+
+TEST_F(Ms3dLoading, WeightsWhenNoPercentIsGiven)
+{
+    // Vertex bone 3; the record's third bone 5 (in range) or 9 (not).
+    const struct
+    {
+        std::int8_t third;
+        f32 joint3, joint5;
+    } cases[] = {{5, 0.5f, 0.5f}, {9, 1.0f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.third));
+        Ms3dBuilder ms3d = ms3dQuad(4);
+        for (Ms3dBuilder::Vertex& v : ms3d.vertices)
+            v.bone = 3;
+        for (int j = 0; j < 6; ++j)
+            ms3d.joints.push_back({"j" + std::to_string(j), "", {{0, 0, 0}}, {{0, 0, 0}}, {}, {}});
+        ms3d.extension = true;
+        ms3d.weights.assign(4, Ms3dBuilder::Weights());
+        for (Ms3dBuilder::Weights& w : ms3d.weights)
+            w.bones = {{-1, -1, c.third}};
+        ms3d.weightSubVersion = 1;
+        scene::ISkinnedMesh* mesh = load(ms3d.bytes());
+        ASSERT_NE(mesh, nullptr);
+        const core::array<scene::ISkinnedMesh::SJoint*>& joints = mesh->getAllJoints();
+        ASSERT_EQ(joints[3]->Weights.size(), 4u);
+        EXPECT_FLOAT_EQ(joints[3]->Weights[0].strength, c.joint3);
+        EXPECT_EQ(joints[5]->Weights.size(), c.joint5 > 0 ? 4u : 0u);
+        if (c.joint5 > 0)
+        {
+            EXPECT_FLOAT_EQ(joints[5]->Weights[0].strength, c.joint5);
+        }
+        mesh->drop();
+    }
+}
+
+TEST_F(Ms3dLoading, KeyTimesAndFramesPerSecondBelowOne)
+{
+    for (f32 fps : {0.5f, 0.0f, 10.0f})
+    {
+        SCOPED_TRACE(fps);
+        Ms3dBuilder ms3d = ms3dQuad(3);
+        ms3d.framesPerSecond = fps;
+        ms3d.joints = {{"j", "", {{0, 0, 0}}, {{0, 0, 0}}, {{{2, {{0, 0, 0}}}}}, {{{3, {{1, 2, 3}}}}}}};
+        scene::ISkinnedMesh* mesh = load(ms3d.bytes());
+        ASSERT_NE(mesh, nullptr);
+        const f32 scale = fps < 1 ? 1 : fps;
+        // finalize puts keys at frame 0 and at the last frame around them
+        ASSERT_EQ(mesh->getAllJoints()[0]->RotationKeys.size(), 3u);
+        EXPECT_FLOAT_EQ(mesh->getAllJoints()[0]->RotationKeys[1].frame, 2 * scale);
+        EXPECT_FLOAT_EQ(mesh->getAllJoints()[0]->PositionKeys[1].frame, 3 * scale);
+        mesh->drop();
+    }
+}
+
+TEST_F(Ms3dLoading, KeyTimesPastThirtyTwoBitFramesAreRefused)
+{
+    // The skinned mesh counts its frames in 32 bits.
+    for (f32 time : {3e9f, std::numeric_limits<f32>::infinity(), std::numeric_limits<f32>::quiet_NaN()})
+    {
+        SCOPED_TRACE(time);
+        Ms3dBuilder ms3d = ms3dQuad(3);
+        ms3d.framesPerSecond = 1;
+        ms3d.joints = {{"j", "", {{0, 0, 0}}, {{0, 0, 0}}, {}, {{{time, {{1, 2, 3}}}}}}};
+        log.clear();
+        EXPECT_EQ(load(ms3d.bytes(), "bad.ms3d"), nullptr);
+        EXPECT_TRUE(log.contains("Loading failed. Corrupted data found.: bad.ms3d", ELL_ERROR));
+    }
+}
+
+TEST_F(Ms3dLoading, TexturesAreLookedUpBesideTheModel)
+{
+    Ms3dBuilder ms3d = ms3dQuad(3);
+    ms3d.groups[0].material = 0;
+    ms3d.materials.resize(1);
+    ms3d.materials[0].texture = " C:\\art\\skins\\body.png\t";
+    ms3d.materials[0].alphaMap = "alpha/mask.png";
+    services.Driver->addLoadableName("models/hero/body.png");
+    scene::ISkinnedMesh* mesh = load(ms3d.bytes(), "models/hero/hero.ms3d");
+    ASSERT_NE(mesh, nullptr);
+    const std::vector<std::string>& asked = services.Driver->requestedNames();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "models/hero/body.png"), asked.end());
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "models/hero/mask.png"), asked.end());
+    EXPECT_NE(mesh->getMeshBuffer(0u)->getMaterial().getTexture(0), nullptr);
+    EXPECT_EQ(mesh->getMeshBuffer(0u)->getMaterial().getTexture(2), nullptr); // missing: the load goes on
+    mesh->drop();
+
+    EXPECT_EQ(loader.stripPathFromString("a\\b/c.png", true), "a\\b/");
+    EXPECT_EQ(loader.stripPathFromString("a\\b/c.png", false), "c.png");
+    EXPECT_EQ(loader.stripPathFromString("c.png", true), "");
+    EXPECT_EQ(loader.stripPathFromString("c.png", false), "c.png");
+}
+
+TEST_F(Ms3dLoading, EveryCutGivesItsMessage)
+{
+    // Where a version-4 file may end and still load: after the joints,
+    // after the comments, after the weight records.
+    Ms3dBuilder whole = ms3dWhole();
+    const std::vector<u8> full = whole.bytes();
+    Ms3dBuilder cut = whole;
+    cut.extension = false;
+    const size_t afterJoints = cut.bytes().size();
+    cut.extension = true;
+    cut.weights.clear();
+    const size_t afterComments = cut.bytes().size();
+    cut = whole;
+    cut.jointColourBytes = 0;
+    const size_t afterWeights = cut.bytes().size();
+
+    for (size_t length = 0; length < full.size(); ++length)
+    {
+        SCOPED_TRACE(length);
+        log.clear();
+        scene::ISkinnedMesh* mesh = load(std::vector<u8>(full.begin(), full.begin() + static_cast<long>(length)),
+                                         "cut.ms3d");
+        if (length == afterJoints || length == afterComments || length == afterWeights)
+        {
+            ASSERT_NE(mesh, nullptr);
+            mesh->drop();
+            continue;
+        }
+        EXPECT_EQ(mesh, nullptr);
+        const char* message = length < 10    ? "Not a valid Milkshape3D Model File. Loading failed: cut.ms3d"
+                              : length > afterWeights ? "Loading failed. Corrupted data found: cut.ms3d"
+                                                      : "Loading failed. Corrupted data found.: cut.ms3d";
+        EXPECT_TRUE(log.contains(message, ELL_ERROR));
+    }
+
+    const struct
+    {
+        size_t at;
+        std::vector<u8> bytes;
+        const char* message;
+    } damaged[] = {
+        {0, {'M', 'S', '3', 'D'}, nullptr},
+        {1, {'X'}, "Not a valid Milkshape3D Model File. Loading failed"},
+        {10, {5, 0, 0, 0}, "Only Milkshape3D version 3 and 4 (1.3 to 1.8) is supported. Loading failed"},
+        // the first triangle's first vertex index
+        {14 + 2 + 4 * 15 + 2 + 2, {4, 0}, "Loading failed. Corrupted data found."},
+        // the first triangle's group index
+        {14 + 2 + 4 * 15 + 2 + 69, {7}, "Loading failed. Corrupted data found."},
+        // the first group's first triangle
+        {14 + 2 + 4 * 15 + 2 + 2 * 70 + 2 + 1 + 32 + 2, {9, 0}, "Loading failed. Corrupted data found."},
+    };
+    for (const auto& d : damaged)
+    {
+        if (!d.message)
+            continue;
+        SCOPED_TRACE(d.message);
+        std::vector<u8> bytes = full;
+        std::copy(d.bytes.begin(), d.bytes.end(), bytes.begin() + static_cast<long>(d.at));
+        log.clear();
+        EXPECT_EQ(load(bytes, "bad.ms3d"), nullptr);
+        EXPECT_TRUE(log.contains(std::string(d.message) + ": bad.ms3d", ELL_ERROR));
+    }
+}
+
+TEST_F(Ms3dLoading, HostileFiles)
+{
+    EXPECT_TRUE(testsupport::checkHostileInput(loader, ms3dWhole().bytes(), "hostile.ms3d"));
+    Ms3dBuilder v3 = ms3dQuad(3);
+    v3.joints = {{"a", "b", {{1, 0, 0}}, {{0, 0, 0}}, {{{1, {{0, 1, 0}}}}}, {}}, {"b", "a", {{0, 0, 0}}, {{0, 0, 0}}, {}, {}}};
+    v3.vertices[2].bone = 1;
+    EXPECT_TRUE(testsupport::checkHostileInput(loader, v3.bytes(), "hostile3.ms3d"));
+}
+
+TEST_F(Ms3dLoading, ReachedThroughTheSceneManager)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.write("Quad.MS3D", bytesOf(ms3dQuad(3).bytes()));
+    scene::IAnimatedMesh* mesh = services.SceneManager->getMesh(path.c_str());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshType(), scene::EAMT_SKINNED);
+    EXPECT_FALSE(loader.isALoadableFileExtension("a.MS3D"));
+}
