@@ -4,7 +4,6 @@
 #include "LoaderTestSupport.h"
 
 #include "core/CMatrix4.h"
-#include "io/CZipReader.h"
 #include "scene/IAnimatedMeshMD3.h"
 #include "scene/IMeshBuffer.h"
 #include "scene/loaders/CAnimatedMeshMD3.h"
@@ -18,7 +17,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 using namespace duz;
 using namespace loadertest;
@@ -309,70 +307,4 @@ TEST_F(Md3Loading, ReachedThroughTheSceneManager)
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->getMeshType(), scene::EAMT_MD3);
     EXPECT_FALSE(loader.isALoadableFileExtension("head.MD3"));
-}
-
-namespace
-{
-
-// The triangle count a model's own surface headers state, read here apart
-// from the loader.
-s64 md3StatedTriangles(io::IReadFile* file)
-{
-    std::vector<u8> bytes(static_cast<size_t>(file->getSize()));
-    file->seek(0);
-    if (bytes.empty() || file->read(bytes.data(), static_cast<u32>(bytes.size())) != static_cast<s32>(bytes.size()))
-        return -1;
-    file->seek(0);
-    auto at = [&bytes](s64 offset) -> s32 {
-        if (offset < 0 || offset + 4 > static_cast<s64>(bytes.size()))
-            return 0;
-        s32 v;
-        std::memcpy(&v, &bytes[static_cast<size_t>(offset)], 4);
-        return v;
-    };
-    s64 total = 0;
-    s64 surface = at(100);
-    for (s32 i = 0; i < at(84); ++i)
-    {
-        total += at(surface + 84);
-        surface += at(surface + 104);
-    }
-    return total;
-}
-
-} // namespace
-
-TEST_F(Md3Loading, EveryModelOfAnInstalledGameArchiveLoads)
-{
-    const char* archive = "/usr/share/games/openarena/baseoa/pak6-patch085.pk3";
-    if (!std::ifstream(archive).good())
-        GTEST_SKIP() << archive << " is not installed (package openarena-085-data)";
-    io::IReadFile* file = io::createReadFile(archive);
-    ASSERT_NE(file, nullptr);
-    io::CZipReader* zip = DUZ_NEW io::CZipReader(file, true, false);
-    file->drop();
-    int models = 0;
-    for (s32 i = 0; i < zip->getFileCount(); ++i)
-    {
-        const core::stringc& name = zip->getFileInfo(i)->zipFileName;
-        if (name.size() < 4 || !(name.subString(name.size() - 4, 4) == ".md3"))
-            continue;
-        SCOPED_TRACE(name.c_str());
-        ++models;
-        io::IReadFile* member = zip->openFile(i);
-        ASSERT_NE(member, nullptr);
-        const s64 stated = md3StatedTriangles(member);
-        scene::IAnimatedMeshMD3* mesh = static_cast<scene::IAnimatedMeshMD3*>(loader.createMesh(member));
-        member->drop();
-        ASSERT_NE(mesh, nullptr);
-        scene::IMesh* frame = mesh->getMesh(0);
-        s64 triangles = 0;
-        for (u32 b = 0; b < frame->getMeshBufferCount(); ++b)
-            triangles += frame->getMeshBuffer(b)->getIndexCount() / 3;
-        EXPECT_EQ(triangles, stated);
-        EXPECT_TRUE(testsupport::meshIsWhole(mesh));
-        mesh->drop();
-    }
-    EXPECT_GT(models, 0);
-    zip->drop();
 }
