@@ -4,6 +4,7 @@
 #include "collada/CColladaMesh.h"
 #include "collada/CLightSceneNode.h"
 #include "collada/CMaterial.h"
+#include "collada/CParticleSystemSceneNode.h"
 #include "collada/CResFile.h"
 #include "collada/CResFileManager.h"
 #include "scene/ISceneNode.h"
@@ -275,6 +276,30 @@ std::size_t buildColladaObjects(duz::collada::CResFile* file)
                 ++built;
                 l->drop();
             }
+        // Every emitter (stepped, so its parameter arrays are used), force
+        // and camera of the libraries.
+        for (s32 i = 0; i < rec.getEmitters().size(); ++i)
+            if (auto* node = dynamic_cast<CParticleSystemSceneNode*>(db.constructEmitter(db.getEmitter(i), nullptr, root)))
+            {
+                ++built;
+                node->OnAnimate(0);
+                node->OnAnimate(100);
+                sum = sum + static_cast<unsigned>(node->getParticleCount());
+                node->drop();
+            }
+        for (s32 i = 0; i < rec.getForces().size(); ++i)
+            if (scene::ISceneNode* force = db.constructForce(db.getForce(i), root))
+            {
+                ++built;
+                force->drop();
+            }
+        for (s32 i = 0; i < rec.getCameras().size(); ++i)
+            if (scene::ISceneNode* camera = db.constructCamera(i, root))
+            {
+                ++built;
+                camera->OnRegisterSceneNode();
+                camera->drop();
+            }
         root->drop();
         if (scene::ISceneNode* scene = db.constructScene(true))
         {
@@ -286,6 +311,9 @@ std::size_t buildColladaObjects(duz::collada::CResFile* file)
                     timeline->setLoop(true);
             for (const u32 t : {0u, 40u, 700u, 5000u, 5001u, 90000u})
                 scene->OnAnimate(t);
+            // Particles step with their forces on the way; billboards and
+            // cameras update without a scene manager.
+            scene->updateAbsolutePosition(true);
             scene->drop();
         }
     }
