@@ -322,3 +322,33 @@ TEST_F(ColladaBillboardFixture, theDefaultFactoryBuildsBillboardNodes)
     EXPECT_NE(nullptr, dynamic_cast<CCameraSceneNode*>(*bb->getChildren().begin()));
     scene->drop();
 }
+
+TEST_F(ColladaCameraFixture, aCameraAimingAtItsOwnBranchDoesNotKeepTheSceneAlive)
+{
+    BcolDocument doc;
+    doc.cameras = {{"aim", 0, 60, 1.5f, "#rig"}, {"self", 0, 60, 1.5f, "#self"}, {"root", 0, 60, 1.5f, "#scene.bcol"}};
+    BcolNodeDesc rig;
+    rig.id = "rig";
+    rig.instances = {{1, "#aim", "", {}, 0, {}}, {1, "#self", "", {}, 0, {}}, {1, "#root", "", {}, 0, {}}};
+    doc.visualScenes.push_back({"vs", "VS", {rig}});
+    doc.scene.push_back({6, "#vs"});
+    load(doc);
+    scene::ISceneNode* built = Db.constructScene();
+    ASSERT_NE(nullptr, built);
+    scene::ISceneNode* node = built->getSceneNodeFromUID("rig");
+    scene::ISceneNode* self = built->getSceneNodeFromUID("self");
+    ASSERT_TRUE(node && self);
+    EXPECT_EQ(node, static_cast<CCameraSceneNode*>(built->getSceneNodeFromUID("aim"))->getTargetNode());
+    EXPECT_EQ(self, static_cast<CCameraSceneNode*>(self)->getTargetNode());
+    EXPECT_EQ(nullptr, static_cast<CCameraSceneNode*>(built->getSceneNodeFromUID("root"))->getTargetNode())
+        << "never the root";
+    EXPECT_EQ(1, built->getReferenceCount());
+    node->grab();
+    self->grab();
+    built->drop();
+    EXPECT_EQ(1, node->getReferenceCount()) << "only this test's";
+    // The node held here still holds its cameras.
+    node->drop();
+    EXPECT_EQ(1, self->getReferenceCount());
+    self->drop();
+}

@@ -628,3 +628,34 @@ TEST_F(ColladaParticleFixture, anEffectFileReplaysExactly)
     }
     EXPECT_TRUE(faded) << "the alpha track reached the particles";
 }
+
+TEST_F(ColladaParticleFixture, aForceNodeAboveItsParticleNodeDoesNotKeepTheSceneAlive)
+{
+    // With single-instance nodes built as their instance, the force node
+    // itself carries the particle node that binds it.
+    CColladaDatabase::OptimizeSceneNodes = true;
+    BcolDocument doc = particleScene({});
+    BcolNodeDesc particle;
+    particle.id = "p";
+    particle.instances.push_back({9, "#smoke", "", {{"", "#alpha", 0}}, 0, {"#carrier"}});
+    BcolNodeDesc force;
+    force.id = "f";
+    force.instances.push_back({10, "#grav", "", {}, 0, {}});
+    force.children.push_back(particle);
+    BcolNodeDesc carrier;
+    carrier.id = "carrier";
+    carrier.children.push_back(force);
+    doc.visualScenes[0].nodes = {carrier};
+    IRootSceneNode* root = buildScene(doc);
+    ASSERT_NE(nullptr, root);
+    CParticleSystemSceneNode* node = particles(root, 0);
+    ASSERT_NE(nullptr, node);
+    ASSERT_EQ(scene::ESNT_COLLADA_FORCE, node->getParent()->getType());
+    EXPECT_EQ(1u, dynamic_cast<ps::PForcesModel<ps::SParticle>*>(node->getParticleSystem())->Forces.size());
+    node->grab();
+    Scene->drop();
+    Scene = nullptr;
+    EXPECT_EQ(1, node->getReferenceCount()) << "only this test's";
+    EXPECT_EQ(0, node->getParticleSystem() ? 0 : 1);
+    node->drop();
+}

@@ -499,8 +499,12 @@ void CColladaDatabase::completeScene(IRootSceneNode* root) const
     {
         auto* camera = dynamic_cast<CCameraSceneNode*>(entry);
         const c8* uid = camera ? camera->getTargetUID() : nullptr;
-        if (uid)
-            camera->setTargetNode(node->getSceneNodeFromUID(uid));
+        if (!uid)
+            continue;
+        // The root answers to its file's path; aiming at it would keep the
+        // whole scene alive through the camera's reference.
+        scene::ISceneNode* target = node->getSceneNodeFromUID(uid);
+        camera->setTargetNode(target != node ? target : nullptr);
     }
     for (scene::ISceneNode* entry : root->ParticleSystems)
         if (auto* particles = dynamic_cast<CParticleSystemSceneNode*>(entry))

@@ -233,6 +233,16 @@ void CParticleSystemSceneNode::attach(scene::ISceneNode* root)
     }
 }
 
+void CParticleSystemSceneNode::releaseForces()
+{
+    auto* forces = dynamic_cast<ps::PForcesModel<ps::SParticle>*>(System);
+    if (!forces)
+        return;
+    for (ps::PForce<ps::SParticle>* f : forces->Forces)
+        delete f;
+    forces->Forces.clear();
+}
+
 void CParticleSystemSceneNode::OnAnimate(u32 timeMs)
 {
     ISceneNode::OnAnimate(timeMs);

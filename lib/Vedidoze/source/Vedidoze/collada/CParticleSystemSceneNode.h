@@ -57,6 +57,10 @@ public:
     //! Particle nodes cannot be copied.
     scene::ISceneNode* clone() override { return nullptr; }
 
+    //! Removes every force given to the system (and the references they
+    //! hold on their nodes).
+    void releaseForces();
+
     //! The particle context whose named parameters the animations write.
     ps::IParticleSystem<ps::SParticle>* getParticleSystem() const { return System; }
     const SEmitter& getEmitter() const { return Emitter; }
