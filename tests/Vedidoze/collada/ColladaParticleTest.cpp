@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace duz;
 using namespace duz::collada;
@@ -658,4 +659,63 @@ TEST_F(ColladaParticleFixture, aForceNodeAboveItsParticleNodeDoesNotKeepTheScene
     EXPECT_EQ(1, node->getReferenceCount()) << "only this test's";
     EXPECT_EQ(0, node->getParticleSystem() ? 0 : 1);
     node->drop();
+}
+
+TEST_F(ColladaParticleFixture, hostileNumbersStayWithinTheLiveParticleCap)
+{
+    BcolDocument doc;
+    BcolEmitterDesc flood = particleEmitter("flood");
+    flood.birthRate = 1e30f;
+    flood.maxParticles = 0x7FFFFFFF;
+    BcolEmitterDesc nan = particleEmitter("nan");
+    nan.birthRate = std::numeric_limits<float>::quiet_NaN();
+    doc.emitters = {flood, nan};
+    load(doc);
+    CParticleSystemSceneNode* many = emitterNode(0);
+    ASSERT_NE(nullptr, many);
+    EXPECT_EQ(ps::PS_MAX_LIVE_PARTICLES * 4u * 36u, many->getParticleSystem()->getRenderBufferSizeNeeded())
+        << "a quad buffer for the cap, not for the file's count";
+    many->OnAnimate(0);
+    many->OnAnimate(1000);
+    EXPECT_EQ(ps::PS_MAX_LIVE_PARTICLES, many->getParticleCount());
+    CParticleSystemSceneNode* none = emitterNode(1);
+    ASSERT_NE(nullptr, none);
+    none->OnAnimate(0);
+    none->OnAnimate(1000);
+    EXPECT_EQ(0, none->getParticleCount());
+}
+
+TEST_F(ColladaParticleFixture, cutShortForceParametersAndHiddenParticleNodes)
+{
+    // The deflector's seven words are the image's last bytes: keep three.
+    BcolDocument doc;
+    doc.forces.push_back(BcolForceDesc::deflector("cut", 1, 2, 3, 4, 5, 6, 7));
+    std::vector<uint8_t> bytes = testsupport::BcolBuilder::write(doc).bytes;
+    bytes.resize(bytes.size() - 16);
+    Db = CColladaDatabase(Dir.write("cut.bcol", bytes).c_str(), nullptr);
+    scene::ISceneNode* node = Db.constructForce(Db.getForce(0), nullptr);
+    ASSERT_NE(nullptr, node);
+    const ps::SDeflectorParams& p = static_cast<particle_system::CDeflectorForceSceneNode*>(node)->getParams();
+    EXPECT_EQ((std::vector<f32>{1, 2, 3, 0, 0, 0, 0}),
+              (std::vector<f32>{p.Bounce, p.Variation, p.Chaos, p.Friction, p.InheritVelocity, p.Width, p.Length}));
+    node->drop();
+
+    // A hidden particle node steps but is not drawn.
+    BcolDocument scene;
+    addParticleMaterials(scene);
+    scene.emitters.push_back(particleEmitter("smoke"));
+    load(scene);
+    Root = new testsupport::ColladaTestRoot(Db);
+    auto* hidden = new ParticleJournalNode(Db, Db.getEmitter(0), nullptr, Root);
+    hidden->initParticleSystem();
+    hidden->MaterialRefs.push_back(Db.getMaterial(0));
+    hidden->prepareMaterial();
+    Smgr->getRootSceneNode()->addChild(hidden);
+    hidden->drop();
+    hidden->setVisible(false);
+    hidden->OnAnimate(0);
+    hidden->OnAnimate(300);
+    EXPECT_EQ(30, hidden->getParticleCount());
+    Smgr->drawAll();
+    EXPECT_TRUE(hidden->Passes.empty());
 }
