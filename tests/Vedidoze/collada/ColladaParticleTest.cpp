@@ -7,6 +7,7 @@
 #include "collada/CForceSceneNode.h"
 #include "collada/CMaterial.h"
 #include "collada/CParticleSystemSceneNode.h"
+#include "collada/CSceneNodeAnimator.h"
 #include "collada/IRootSceneNode.h"
 #include "io/CAttributes.h"
 #include "ps/CPSQuadMeshBuffer.h"
@@ -718,4 +719,33 @@ TEST_F(ColladaParticleFixture, cutShortForceParametersAndHiddenParticleNodes)
     EXPECT_EQ(30, hidden->getParticleCount());
     Smgr->drawAll();
     EXPECT_TRUE(hidden->Passes.empty());
+}
+
+TEST_F(ColladaParticleFixture, anAnimatedBirthRateChangesTheBirths)
+{
+    BcolDocument doc = particleScene({});
+    testsupport::BcolAnimationDesc birth;
+    birth.id = "birth";
+    birth.target = "SMOKE"; // particle nodes are found whatever the case
+    birth.type = SChannel::CT_PS_BIRTH_RATE;
+    birth.times = {0, 1000};
+    birth.values = {40, 40};
+    testsupport::BcolAnimationDesc spin = birth;
+    spin.id = "spin";
+    spin.type = SChannel::CT_PS_SPIN_AXIS_VARIATION;
+    spin.values = {1, 1};
+    doc.animations = {birth, spin};
+    const std::string path = put("births.bcol", doc);
+    Scene = CColladaDatabase::constructScene(path.c_str(), true, nullptr);
+    ASSERT_NE(nullptr, Scene);
+    ASSERT_EQ(1u, Scene->getAnimators().size());
+    auto* animator = dynamic_cast<CSceneNodeAnimator*>(*Scene->getAnimators().begin());
+    ASSERT_NE(nullptr, animator);
+    CParticleSystemSceneNode* node = particles(dynamic_cast<IRootSceneNode*>(Scene), 0);
+    EXPECT_EQ(node->getParticleSystem()->getParameter("BirthRate"), animator->getBinding(0).Target);
+    EXPECT_EQ(nullptr, animator->getBinding(1).Target) << "a parameter the system does not have";
+    Scene->OnAnimate(0);
+    Scene->OnAnimate(500);
+    EXPECT_EQ(40.f, particleParam<f32>(node, "BirthRate"));
+    EXPECT_EQ(20, node->getParticleCount()) << "40 a second, not the record's 100";
 }
