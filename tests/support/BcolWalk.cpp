@@ -124,8 +124,10 @@ struct BcolWalker
         const auto instances = n.getInstances();
         for (s32 i = 0; i < instances.size(); ++i)
             instance(instances[i]);
+        // The budget is checked per child too: a node listing itself many
+        // times over would otherwise be asked for ever more children.
         const auto children = n.getChildren();
-        for (s32 i = 0; i < children.size(); ++i)
+        for (s32 i = 0; i < children.size() && records <= 100000; ++i)
             node(children[i], depth + 1);
     }
 };
