@@ -16,7 +16,6 @@ using duz::core::vector3df;
 namespace
 {
 
-typedef ps::IParticleContext<ps::SParticle>::ParticleItt PForcesItt;
 
 class PForcesFixture : public ::testing::Test
 {
@@ -52,7 +51,7 @@ protected:
     std::unique_ptr<ps::SBillboardParticleSystem> System;
 };
 
-void expectVec(const vector3df& want, const vector3df& got, f32 tolerance = 1e-5f)
+void expectForceVec(const vector3df& want, const vector3df& got, f32 tolerance = 1e-5f)
 {
     EXPECT_NEAR(want.X, got.X, tolerance);
     EXPECT_NEAR(want.Y, got.Y, tolerance);
@@ -69,7 +68,7 @@ TEST_F(PForcesFixture, gravityAlongTheAxisAndTowardsThePoint)
     ps::PGravity gravity(&params);
     add(vector3df(50, 50, 50), vector3df(0, 0, 0));
     run(gravity, 0.1f);
-    expectVec(vector3df(0, -1, 0), System->Particles[0].Vel);
+    expectForceVec(vector3df(0, -1, 0), System->Particles[0].Vel);
 
     // Spherical with decay 1: the pull at distance 2 is strength * e^-2,
     // towards the node, wherever the particle is.
@@ -82,9 +81,9 @@ TEST_F(PForcesFixture, gravityAlongTheAxisAndTowardsThePoint)
     add(vector3df(1, 1, 1), vector3df(0, 0, 0)); // on the point: no direction
     run(towards, 1.f);
     const f32 g = 4.f * std::exp(-2.f);
-    expectVec(vector3df(-g, 0, 0), System->Particles[0].Vel);
-    expectVec(vector3df(0, 0, g), System->Particles[1].Vel);
-    expectVec(vector3df(0, 0, 0), System->Particles[2].Vel);
+    expectForceVec(vector3df(-g, 0, 0), System->Particles[0].Vel);
+    expectForceVec(vector3df(0, 0, g), System->Particles[1].Vel);
+    expectForceVec(vector3df(0, 0, 0), System->Particles[2].Vel);
 
     // Decay along the axis counts the distance from the plane through the
     // node, not from the node.
@@ -94,7 +93,7 @@ TEST_F(PForcesFixture, gravityAlongTheAxisAndTowardsThePoint)
     System->Particles.clear();
     add(vector3df(100, -40, 2), vector3df(0, 0, 0));
     run(across, 1.f);
-    expectVec(vector3df(0, 0, std::exp(-1.f)), System->Particles[0].Vel);
+    expectForceVec(vector3df(0, 0, std::exp(-1.f)), System->Particles[0].Vel);
 }
 
 TEST_F(PForcesFixture, windMovesPositionsAndKeepsVelocities)
@@ -107,8 +106,8 @@ TEST_F(PForcesFixture, windMovesPositionsAndKeepsVelocities)
     add(vector3df(1, 2, 3), vector3df(0.5f, 0, 0));
     run(wind, 0.1f);
     // strength * dt^2 along the (normalised) axis.
-    expectVec(vector3df(1.05f, 2, 3), System->Particles[0].Pos);
-    expectVec(vector3df(0.5f, 0, 0), System->Particles[0].Vel);
+    expectForceVec(vector3df(1.05f, 2, 3), System->Particles[0].Pos);
+    expectForceVec(vector3df(0.5f, 0, 0), System->Particles[0].Vel);
 
     // Turbulence: three draws of the C generator per particle, x, y, z,
     // each over 2^31, never pushing back with a positive frequency.
@@ -167,15 +166,15 @@ TEST_F(PForcesFixture, deflectorBouncesSlidesAndMisses)
         const ps::SParticle& p = System->Particles[0];
         if (c.hits)
         {
-            expectVec(c.wantVel, p.Vel);
+            expectForceVec(c.wantVel, p.Vel);
             // Put 0.3 off the plane at the crossing point (half-way
             // through the step).
-            expectVec(vector3df(0.55f, 0.2f, 0.3f), p.Pos);
+            expectForceVec(vector3df(0.55f, 0.2f, 0.3f), p.Pos);
         }
         else
         {
-            expectVec(c.pos, p.Pos);
-            expectVec(c.vel, p.Vel);
+            expectForceVec(c.pos, p.Pos);
+            expectForceVec(c.vel, p.Vel);
         }
     }
 
@@ -222,12 +221,12 @@ TEST_F(PForcesFixture, aMovingDeflectorCarriesWhatItHits)
     m = placed(vector3df(2, 0, 0));
     add(vector3df(0, 0, 1), vector3df(0, 0, -20));
     run(deflector, 0.1f);
-    expectVec(vector3df(1, 0, 20), System->Particles[0].Vel);
+    expectForceVec(vector3df(1, 0, 20), System->Particles[0].Vel);
     // The next step starts from the moved rectangle: no carry without motion.
     System->Particles[0].Pos = vector3df(0, 0, 1);
     System->Particles[0].Vel = vector3df(0, 0, -20);
     run(deflector, 0.1f);
-    expectVec(vector3df(0, 0, 20), System->Particles[0].Vel);
+    expectForceVec(vector3df(0, 0, 20), System->Particles[0].Vel);
 }
 
 TEST_F(PForcesFixture, gravityActsBeforeTheDeflectorInEitherOrder)
