@@ -280,3 +280,39 @@ TEST_F(PForcesFixture, aForceHoldsWhatOwnsItsParameters)
     EXPECT_EQ(1, owner->getReferenceCount());
     owner->drop();
 }
+
+TEST_F(PForcesFixture, deflectorScatterDrawsFromTheSystemsGenerator)
+{
+    core::CMatrix4<f32> m = placed(vector3df(0, 0, 0));
+    ps::SDeflectorParams params;
+    params.Transform = &m;
+    params.Bounce = 1;
+    params.Variation = 0.5f;
+    params.Chaos = 1;
+    params.Width = 10;
+    params.Length = 10;
+    ps::PDeflector deflector(&params);
+    std::vector<vector3df> first;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        System->Rand.State = 4242;
+        System->Particles.clear();
+        for (int i = 0; i < 20; ++i)
+            add(vector3df(0.1f * i - 1, 0.05f * i, 1), vector3df(2, -1, -20));
+        run(deflector, 0.1f);
+        // One draw for the bounce and three for the turn per particle.
+        ps::PSRandom expected{4242};
+        for (int i = 0; i < 80; ++i)
+            expected.Randf();
+        EXPECT_EQ(expected.State, System->Rand.State);
+        for (size_t i = 0; i < System->Particles.size(); ++i)
+        {
+            const vector3df v = System->Particles[i].Vel;
+            EXPECT_LE(0.f, v.Z) << "scattered, never back through the plane";
+            if (pass == 0)
+                first.push_back(v);
+            else
+                EXPECT_EQ(first[i], v);
+        }
+    }
+}
