@@ -788,6 +788,60 @@ void makeColladaImageSeeds()
     animated.clips = {{"first", 0, 400}, {"all", 0, 1000}};
     animated.events = {{0, {"start", "go"}}, {450, {"middle"}}, {1000, {"end"}}};
     writeSeed("bcol", "animated_scene.bcol", BcolBuilder::write(animated).bytes);
+
+    // Particles: emitters of every shape and direction kind, the three
+    // forces bound through a force-carrying node, cameras with and
+    // without targets, and a billboard node.
+    BcolDocument effects;
+    effects.effects = {textured};
+    BcolMaterialDesc alpha;
+    alpha.id = "alpha";
+    alpha.effectUrl = "#fx";
+    alpha.transparent = 1;
+    effects.materials = {alpha};
+    BcolEmitterDesc box;
+    box.id = "box";
+    box.shapeParams = {4, 2, 3};
+    box.maxParticles = 8;
+    box.birthRate = 50;
+    box.speed = 2;
+    box.directionType = 1;
+    box.directionParams = {0, 1, 0, 0.5f};
+    box.animLength = 1;
+    BcolEmitterDesc sphere = box;
+    sphere.id = "sphere";
+    sphere.emitterType = 1;
+    sphere.directionType = 2;
+    BcolEmitterDesc cylinder = box;
+    cylinder.id = "cylinder";
+    cylinder.emitterType = 2;
+    cylinder.directionType = 0;
+    effects.emitters = {box, sphere, cylinder};
+    effects.forces = {BcolForceDesc::gravity("grav", 10, 0.5f, 0), BcolForceDesc::wind("wind", 2, 0, 1, 1, 2, 1),
+                      BcolForceDesc::deflector("defl", 1, 0.5f, 0.25f, 0.5f, 1, 4, 4)};
+    effects.cameras = {{"cam", 0, 60, 1.5f, "#forces"}, {"ortho", 1, 10, 2, "#nowhere"}};
+    testsupport::BcolAnimationDesc fade;
+    fade.id = "fade";
+    fade.target = "fx";
+    fade.type = 25;
+    fade.subIndex = 255;
+    fade.times = {0, 500};
+    fade.values = {1, 0};
+    effects.animations = {fade};
+    BcolNodeDesc emitterNode;
+    emitterNode.id = "fxnode";
+    emitterNode.instances = {{9, "#box", "", {{"", "#alpha", 0}}, 1, {"#forces"}},
+                             {9, "#sphere", "", {{"", "#alpha", 0}}, 0, {"#forces", "#nowhere"}},
+                             {9, "#cylinder", "", {}, 0, {}}};
+    BcolNodeDesc forceNode;
+    forceNode.id = "forces";
+    forceNode.billboard = true;
+    forceNode.billboardRecord.constraint = 2;
+    forceNode.instances = {{10, "#grav", "", {}, 0, {}}, {10, "#wind", "", {}, 0, {}}, {10, "#defl", "", {}, 0, {}},
+                           {1, "#cam", "", {}, 0, {}}, {1, "#ortho", "", {}, 0, {}}};
+    effects.visualScenes.push_back({"fxs", "Effects", {emitterNode, forceNode}});
+    effects.scene.push_back({6, "#fxs"});
+    writeSeed("bcol", "particles_forces_cameras.bcol", BcolBuilder::write(effects).bytes);
 }
 
 // ---- sprite banks ----

@@ -181,7 +181,17 @@ void BcolBuilder::writeNode(std::size_t pos, const BcolNodeDesc& node)
         link(pos + 72, prop);
     }
     if (node.billboard)
-        link(pos + 76, alloc(32));
+    {
+        const std::size_t bb = alloc(32);
+        link(pos + 76, bb);
+        putS32(bb, node.billboardRecord.constraint);
+        putS32(bb + 4, node.billboardRecord.facing);
+        for (int i = 0; i < 3; ++i)
+        {
+            putF32(bb + 8 + 4 * i, node.billboardRecord.facingAxis[i]);
+            putF32(bb + 20 + 4 * i, node.billboardRecord.upAxis[i]);
+        }
+    }
     for (std::size_t i = 0; i < node.children.size(); ++i)
         writeNode(children + 80 * i, node.children[i]);
 }
@@ -494,6 +504,90 @@ std::size_t BcolBuilder::writeEvents(const std::vector<BcolEventKeyDesc>& keys)
     return at;
 }
 
+void BcolBuilder::writeCamera(std::size_t pos, const BcolCameraDesc& c)
+{
+    putString(pos, c.id);
+    putS32(pos + 4, c.projection);
+    putF32(pos + 8, c.xFov);
+    putF32(pos + 12, c.aspectRatio);
+    if (!c.target.empty())
+        putString(pos + 24, c.target);
+}
+
+void BcolBuilder::writeEmitter(std::size_t pos, const BcolEmitterDesc& e)
+{
+    putString(pos, e.id);
+    putS32(pos + 8, e.emitterType);
+    putS32(pos + 24, e.maxParticles);
+    const struct
+    {
+        std::size_t field;
+        float value;
+    } floats[] = {{32, e.birthRate},           {40, e.life},
+                  {44, e.lifeVariation},       {48, e.targetSize},
+                  {52, e.sizeVariation},       {56, e.sizeGrowthTime},
+                  {60, e.sizeFadeTime},        {64, e.speed},
+                  {68, e.speedVariation},      {92, e.animOffset},
+                  {96, e.animOffsetVariation}, {104, e.animLength},
+                  {108, e.animLengthVariation}, {112, e.animScaleMultiplier},
+                  {116, e.animScaleMultiplierVariation}};
+    for (const auto& f : floats)
+        putF32(pos + f.field, f.value);
+    putS32(pos + 72, e.directionType);
+    putS32(pos + 100, e.animKeyMappingType);
+    if (!e.shapeParams.empty())
+        link(pos + 12, bytes(bcolFloatBytes(e.shapeParams)));
+    if (!e.directionParams.empty())
+        link(pos + 76, bytes(bcolFloatBytes(e.directionParams)));
+}
+
+void BcolBuilder::writeForce(std::size_t pos, const BcolForceDesc& f)
+{
+    putString(pos, f.id);
+    putS32(pos + 8, f.type);
+    if (f.params.empty())
+        return;
+    const std::size_t words = alloc(4 * f.params.size());
+    link(pos + 12, words);
+    for (std::size_t i = 0; i < f.params.size(); ++i)
+        putU32(words + 4 * i, f.params[i]);
+}
+
+namespace
+{
+
+std::uint32_t bcolWordOf(float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return bits;
+}
+
+} // namespace
+
+BcolForceDesc BcolForceDesc::gravity(const std::string& id, float strength, float decay, std::int32_t spherical)
+{
+    return {id, 0, {bcolWordOf(strength), bcolWordOf(decay), static_cast<std::uint32_t>(spherical)}};
+}
+
+BcolForceDesc BcolForceDesc::wind(const std::string& id, float strength, float decay, std::int32_t spherical,
+                                  float turbulence, float frequency, float scale)
+{
+    return {id,
+            1,
+            {bcolWordOf(strength), bcolWordOf(decay), static_cast<std::uint32_t>(spherical), bcolWordOf(turbulence),
+             bcolWordOf(frequency), bcolWordOf(scale)}};
+}
+
+BcolForceDesc BcolForceDesc::deflector(const std::string& id, float bounce, float variation, float chaos,
+                                       float friction, float inheritVelocity, float width, float length)
+{
+    return {id,
+            2,
+            {bcolWordOf(bounce), bcolWordOf(variation), bcolWordOf(chaos), bcolWordOf(friction),
+             bcolWordOf(inheritVelocity), bcolWordOf(width), bcolWordOf(length)}};
+}
+
 BcolImage BcolBuilder::write(const BcolDocument& doc)
 {
     BcolBuilder b;
@@ -502,11 +596,6 @@ BcolImage BcolBuilder::write(const BcolDocument& doc)
     b.putString(root, doc.version);
     b.putS32(root + 12, doc.sharedKeyTimes);
 
-    auto idLibrary = [&b, root](std::size_t countField, const std::vector<std::string>& ids, std::size_t size) {
-        const std::size_t first = b.array(root + countField, static_cast<std::int32_t>(ids.size()), size);
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            b.putString(first + size * i, ids[i]);
-    };
     // Id-only records first, then the full ones of the same library.
     auto mixedLibrary = [&b, root](std::size_t countField, const std::vector<std::string>& ids, std::size_t size,
                                    std::size_t fullCount, const std::function<void(std::size_t, std::size_t)>& writeFull) {
@@ -517,12 +606,12 @@ BcolImage BcolBuilder::write(const BcolDocument& doc)
         for (std::size_t i = 0; i < fullCount; ++i)
             writeFull(first + size * (ids.size() + i), i);
     };
-    idLibrary(36, doc.cameraIds, 28);
+    mixedLibrary(36, doc.cameraIds, 28, doc.cameras.size(),
+                 [&](std::size_t at, std::size_t i) { b.writeCamera(at, doc.cameras[i]); });
     mixedLibrary(44, doc.lightIds, 24, doc.lights.size(),
                  [&](std::size_t at, std::size_t i) { b.writeLight(at, doc.lights[i]); });
     mixedLibrary(76, doc.geometryIds, 16, doc.geometries.size(),
                  [&](std::size_t at, std::size_t i) { b.writeGeometry(at, doc.geometries[i]); });
-    idLibrary(100, doc.forceIds, 16);
     mixedLibrary(60, {}, 88, doc.effects.size(), [&](std::size_t at, std::size_t i) { b.writeEffect(at, doc.effects[i]); });
     mixedLibrary(68, {}, 64, doc.materials.size(),
                  [&](std::size_t at, std::size_t i) { b.writeMaterial(at, doc.materials[i]); });
@@ -560,6 +649,10 @@ BcolImage BcolBuilder::write(const BcolDocument& doc)
     const std::size_t table = b.array(root + 116, static_cast<std::int32_t>(doc.scene.size()), 8);
     for (std::size_t i = 0; i < doc.scene.size(); ++i)
         b.writeInstance(table + 8 * i, BcolInstanceDesc{doc.scene[i].first, doc.scene[i].second, {}, {}, 0, {}});
+    mixedLibrary(100, doc.forceIds, 16, doc.forces.size(),
+                 [&](std::size_t at, std::size_t i) { b.writeForce(at, doc.forces[i]); });
+    mixedLibrary(92, {}, 144, doc.emitters.size(),
+                 [&](std::size_t at, std::size_t i) { b.writeEmitter(at, doc.emitters[i]); });
     if (doc.more)
         doc.more(b, root);
     return b.finish();

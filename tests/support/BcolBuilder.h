@@ -60,6 +60,15 @@ struct BcolInstanceDesc
     std::vector<std::string> forceUrls; // emitter instances
 };
 
+//! A node's billboard record (written when the node's billboard is set).
+struct BcolBillboardDesc
+{
+    std::int32_t constraint = 0; // 2: axial
+    std::int32_t facing = 0;     // 2: parallel to the screen
+    float facingAxis[3] = {0, 0, 1};
+    float upAxis[3] = {0, 1, 0};
+};
+
 struct BcolNodeDesc
 {
     std::string id;
@@ -74,6 +83,7 @@ struct BcolNodeDesc
     bool hasUserProperty = false;
     std::string userProperty;
     bool billboard = false;
+    BcolBillboardDesc billboardRecord = {};
 };
 
 struct BcolVisualSceneDesc
@@ -242,6 +252,46 @@ struct BcolEventKeyDesc
     std::vector<std::string> names;
 };
 
+//! A camera record; an empty target is written as no string.
+struct BcolCameraDesc
+{
+    std::string id;
+    std::int32_t projection = 0; // 0 perspective
+    float xFov = 60;
+    float aspectRatio = 1.5f;
+    std::string target; // "#" and a node UID
+};
+
+//! An emitter record; empty parameter lists are written as null links.
+struct BcolEmitterDesc
+{
+    std::string id;
+    std::int32_t emitterType = 0;
+    std::vector<float> shapeParams;
+    std::int32_t maxParticles = 0;
+    float birthRate = 0, life = 1, lifeVariation = 0, targetSize = 1, sizeVariation = 0, sizeGrowthTime = 0,
+          sizeFadeTime = 0, speed = 0, speedVariation = 0;
+    std::int32_t directionType = 0;
+    std::vector<float> directionParams;
+    float animOffset = 0, animOffsetVariation = 0;
+    std::int32_t animKeyMappingType = 0;
+    float animLength = 0, animLengthVariation = 0, animScaleMultiplier = 1, animScaleMultiplierVariation = 0;
+};
+
+//! A force record: its type and raw parameter words (none: a null link).
+struct BcolForceDesc
+{
+    std::string id;
+    std::int32_t type = 0;
+    std::vector<std::uint32_t> params;
+
+    static BcolForceDesc gravity(const std::string& id, float strength, float decay, std::int32_t spherical);
+    static BcolForceDesc wind(const std::string& id, float strength, float decay, std::int32_t spherical,
+                              float turbulence, float frequency, float scale);
+    static BcolForceDesc deflector(const std::string& id, float bounce, float variation, float chaos, float friction,
+                                   float inheritVelocity, float width, float length);
+};
+
 struct BcolDocument
 {
     std::string version = "0,0,0,323";
@@ -263,6 +313,12 @@ struct BcolDocument
     //! The events record, written when hasEvents is set or keys are given.
     bool hasEvents = false;
     std::vector<BcolEventKeyDesc> events;
+    //! Full camera and force records (after the id-only ones) and the
+    //! emitter library. Forces and then emitters are the last records
+    //! written before more(), each followed by its parameter arrays.
+    std::vector<BcolCameraDesc> cameras;
+    std::vector<BcolForceDesc> forces;
+    std::vector<BcolEmitterDesc> emitters;
     //! Writes records of other libraries (animations, materials, effects,
     //! controllers...) into the root at its body position.
     std::function<void(class BcolBuilder&, std::size_t root)> more;
@@ -306,6 +362,9 @@ public:
     //! The events record (20 bytes) with its key times and name lists;
     //! answers its position.
     std::size_t writeEvents(const std::vector<BcolEventKeyDesc>& keys);
+    void writeCamera(std::size_t pos, const BcolCameraDesc& camera);
+    void writeEmitter(std::size_t pos, const BcolEmitterDesc& emitter);
+    void writeForce(std::size_t pos, const BcolForceDesc& force);
     //! Appends raw bytes (4-aligned); answers their position.
     std::size_t bytes(const std::vector<std::uint8_t>& data);
 

@@ -5,6 +5,7 @@
 #include "collada/CColladaMesh.h"
 #include "collada/CLightSceneNode.h"
 #include "collada/CMaterial.h"
+#include "collada/CParticleSystemSceneNode.h"
 #include "collada/CResFile.h"
 #include "collada/CResFileManager.h"
 #include "collada/CSceneNodeAnimator.h"
@@ -127,8 +128,10 @@ struct BcolWalker
         const auto instances = n.getInstances();
         for (s32 i = 0; i < instances.size(); ++i)
             instance(instances[i]);
+        // The budget is checked per child too: a node listing itself many
+        // times over would otherwise be asked for ever more children.
         const auto children = n.getChildren();
-        for (s32 i = 0; i < children.size(); ++i)
+        for (s32 i = 0; i < children.size() && records <= 100000; ++i)
             node(children[i], depth + 1);
     }
 };
@@ -279,6 +282,30 @@ std::size_t buildColladaObjects(duz::collada::CResFile* file)
                 ++built;
                 l->drop();
             }
+        // Every emitter (stepped, so its parameter arrays are used), force
+        // and camera of the libraries.
+        for (s32 i = 0; i < rec.getEmitters().size(); ++i)
+            if (auto* node = dynamic_cast<CParticleSystemSceneNode*>(db.constructEmitter(db.getEmitter(i), nullptr, root)))
+            {
+                ++built;
+                node->OnAnimate(0);
+                node->OnAnimate(100);
+                sum = sum + static_cast<unsigned>(node->getParticleCount());
+                node->drop();
+            }
+        for (s32 i = 0; i < rec.getForces().size(); ++i)
+            if (scene::ISceneNode* force = db.constructForce(db.getForce(i), root))
+            {
+                ++built;
+                force->drop();
+            }
+        for (s32 i = 0; i < rec.getCameras().size(); ++i)
+            if (scene::ISceneNode* camera = db.constructCamera(i, root))
+            {
+                ++built;
+                camera->OnRegisterSceneNode();
+                camera->drop();
+            }
         root->drop();
         if (scene::ISceneNode* scene = db.constructScene(true))
         {
@@ -318,6 +345,9 @@ std::size_t buildColladaObjects(duz::collada::CResFile* file)
             blender->drop();
             setAnimator->drop();
             set->drop();
+            // Particles step with their forces on the way; billboards and
+            // cameras update without a scene manager.
+            scene->updateAbsolutePosition(true);
             scene->drop();
         }
     }

@@ -3,12 +3,14 @@
 #include "collada/CColladaDatabase.h"
 
 #include "collada/CAnimationTrack.h"
+#include "collada/CCameraSceneNode.h"
 #include "collada/CColladaFactory.h"
 #include "collada/CColladaMesh.h"
 #include "collada/CColladaMeshSceneNode.h"
 #include "collada/CEventsManager.h"
 #include "collada/CSceneNodeAnimator.h"
 #include "collada/CLightSceneNode.h"
+#include "collada/CParticleSystemSceneNode.h"
 #include "collada/CMaterial.h"
 #include "collada/CResFile.h"
 #include "collada/CResFileManager.h"
@@ -259,9 +261,17 @@ scene::ISceneNode* CColladaDatabase::constructEmitter(const SInstanceEmitter& in
     if (!instance)
         return nullptr;
     const res::vector<res::String> forceUrls = instance.getForceUrls();
-    // The bound materials reach the particle node's own material list when
-    // the particle node exists.
-    return constructEmitter(getEmitter(skipUrlHash(instance.getUrl())), &forceUrls, root);
+    scene::ISceneNode* node = constructEmitter(getEmitter(skipUrlHash(instance.getUrl())), &forceUrls, root);
+    // The bound materials, by their index in this file's library; the node
+    // resolves them in prepareMaterial().
+    if (auto* particles = dynamic_cast<CParticleSystemSceneNode*>(node))
+    {
+        const auto bindings = instance.getMaterialBindings();
+        for (s32 i = 0; i < bindings.size(); ++i)
+            if (const SMaterial material = getMaterial(bindings[i].getIndex()))
+                particles->MaterialRefs.push_back(material);
+    }
+    return node;
 }
 
 scene::ISceneNode* CColladaDatabase::constructForce(const SForce& record, IRootSceneNode*) const
@@ -421,6 +431,8 @@ scene::ISceneNode* CColladaDatabase::constructInstance(const SInstance& instance
         node->setRenderingLayer(layer);
         if (auto* meshNode = dynamic_cast<scene::CColladaMeshSceneNode*>(node))
             meshNode->prepareMaterial();
+        else if (auto* particles = dynamic_cast<CParticleSystemSceneNode*>(node))
+            particles->prepareMaterial();
     }
     return node;
 }
@@ -481,8 +493,22 @@ void CColladaDatabase::completeScene(IRootSceneNode* root) const
         sceneNode->computeBoundingBox(root->BoundingBox);
     for (scene::IColladaMesh* mesh : root->SkinnedMeshes)
         mesh->attach(node);
-    // Camera targets and particle forces bind through the camera and
-    // particle node classes, which join the root's lists with them.
+    // Camera targets name nodes anywhere in the scene, so they are found
+    // only now; an unknown UID leaves the camera without one.
+    for (scene::ISceneNode* entry : root->Cameras)
+    {
+        auto* camera = dynamic_cast<CCameraSceneNode*>(entry);
+        const c8* uid = camera ? camera->getTargetUID() : nullptr;
+        if (!uid)
+            continue;
+        // The root answers to its file's path; aiming at it would keep the
+        // whole scene alive through the camera's reference.
+        scene::ISceneNode* target = node->getSceneNodeFromUID(uid);
+        camera->setTargetNode(target != node ? target : nullptr);
+    }
+    for (scene::ISceneNode* entry : root->ParticleSystems)
+        if (auto* particles = dynamic_cast<CParticleSystemSceneNode*>(entry))
+            particles->attach(node);
     root->SceneBuilt = true;
 }
 

@@ -1,5 +1,9 @@
 #include "collada/CColladaFactory.h"
 
+#include "collada/CBillboardSceneNode.h"
+#include "collada/CCameraSceneNode.h"
+#include "collada/CForceSceneNode.h"
+#include "collada/CParticleSystemSceneNode.h"
 #include "collada/CColladaMesh.h"
 #include "collada/CColladaMeshSceneNode.h"
 #include "collada/CRootSceneNode.h"
@@ -45,9 +49,15 @@ CSceneNode* CColladaFactory::createNode(const CColladaDatabase& db, const SNode&
     return DUZ_NEW CSceneNode(db, node);
 }
 
-CSceneNode* CColladaFactory::createBillboard(const CColladaDatabase&, const SNode&) { return nullptr; }
+CSceneNode* CColladaFactory::createBillboard(const CColladaDatabase& db, const SNode& node)
+{
+    return DUZ_NEW CBillboardSceneNode(db, node);
+}
 
-scene::ISceneNode* CColladaFactory::createCameraNode(const CColladaDatabase&, const SCamera&) { return nullptr; }
+scene::ISceneNode* CColladaFactory::createCameraNode(const CColladaDatabase& db, const SCamera& camera)
+{
+    return camera ? DUZ_NEW CCameraSceneNode(db, camera) : nullptr;
+}
 
 scene::IMeshSceneNode* CColladaFactory::createMeshNode(const CColladaDatabase&, scene::IColladaMesh* mesh,
                                                        IRootSceneNode* root, const void*)
@@ -82,25 +92,29 @@ scene::IColladaMesh* CColladaFactory::createModularSkin(const CColladaDatabase&,
     return nullptr;
 }
 
-scene::ISceneNode* CColladaFactory::createParticleSystem(const CColladaDatabase&, const SEmitter&,
-                                                         const res::vector<res::String>*, IRootSceneNode*)
+scene::ISceneNode* CColladaFactory::createParticleSystem(const CColladaDatabase& db, const SEmitter& emitter,
+                                                         const res::vector<res::String>* forceUrls, IRootSceneNode* root)
 {
-    return nullptr;
+    if (!emitter)
+        return nullptr;
+    CParticleSystemSceneNode* node = DUZ_NEW CParticleSystemSceneNode(db, emitter, forceUrls, root);
+    node->initParticleSystem();
+    return node;
 }
 
-scene::ISceneNode* CColladaFactory::createParticleSystemGravityForce(const CColladaDatabase&, const SForce&)
+scene::ISceneNode* CColladaFactory::createParticleSystemGravityForce(const CColladaDatabase& db, const SForce& force)
 {
-    return nullptr;
+    return force ? DUZ_NEW particle_system::CGravityForceSceneNode(db, force) : nullptr;
 }
 
-scene::ISceneNode* CColladaFactory::createParticleSystemWindForce(const CColladaDatabase&, const SForce&)
+scene::ISceneNode* CColladaFactory::createParticleSystemWindForce(const CColladaDatabase& db, const SForce& force)
 {
-    return nullptr;
+    return force ? DUZ_NEW particle_system::CWindForceSceneNode(db, force) : nullptr;
 }
 
-scene::ISceneNode* CColladaFactory::createParticleSystemDeflectorForce(const CColladaDatabase&, const SForce&)
+scene::ISceneNode* CColladaFactory::createParticleSystemDeflectorForce(const CColladaDatabase& db, const SForce& force)
 {
-    return nullptr;
+    return force ? DUZ_NEW particle_system::CDeflectorForceSceneNode(db, force) : nullptr;
 }
 
 } // namespace collada

@@ -1,8 +1,10 @@
 #include "collada/IRootSceneNode.h"
 
+#include "collada/CCameraSceneNode.h"
 #include "collada/CImage.h"
 #include "collada/CLightSceneNode.h"
 #include "collada/CMaterial.h"
+#include "collada/CParticleSystemSceneNode.h"
 #include "collada/IColladaMesh.h"
 #include "scene/ISceneNode.h"
 
@@ -48,6 +50,15 @@ T* rootFindById(const core::list<T*>& list, const c8* id)
 
 IRootSceneNode::~IRootSceneNode()
 {
+    // A camera may aim at one of its ancestors (or itself), and a particle
+    // system's forces may hold a node above the particle node: such a
+    // reference would keep a cycle alive once the tree is gone.
+    for (scene::ISceneNode* camera : Cameras)
+        if (auto* c = dynamic_cast<CCameraSceneNode*>(camera))
+            c->setTargetNode(nullptr);
+    for (scene::ISceneNode* node : ParticleSystems)
+        if (auto* p = dynamic_cast<CParticleSystemSceneNode*>(node))
+            p->releaseForces();
     rootDropAll(Materials);
     rootDropAll(Images);
     rootDropAll(ParticleSystems);

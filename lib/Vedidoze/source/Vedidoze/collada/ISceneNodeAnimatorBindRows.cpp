@@ -4,7 +4,10 @@
 // objects fill in their row without touching the rest of the binding.
 #include "collada/ISceneNodeAnimator.h"
 
+#include "collada/CParticleSystemSceneNode.h"
 #include "collada/IRootSceneNode.h"
+
+#include <strings.h>
 
 namespace duz
 {
@@ -26,12 +29,22 @@ void* ISceneNodeAnimator::findMorphWeightTarget(IRootSceneNode* root, const SCha
 // The root's particle-system nodes, the first whose UID equals the channel's
 // target ignoring letter case: the storage getParameter(name) of its
 // particle context answers, name from getParticleParameterName(type); an
-// absent parameter binds to null. Binds to null until the particle node
-// exists.
+// absent parameter binds to null.
 void* ISceneNodeAnimator::findParticleParameterTarget(IRootSceneNode* root, const SChannel& channel)
 {
-    (void)root;
-    (void)channel;
+    const c8* name = getParticleParameterName(channel.getType());
+    const c8* target = channel.getTarget();
+    if (!root || !name || !target)
+        return nullptr;
+    for (scene::ISceneNode* node : root->ParticleSystems)
+    {
+        if (strcasecmp(node->getUID(), target) != 0)
+            continue;
+        auto* particles = dynamic_cast<CParticleSystemSceneNode*>(node);
+        ps::IParticleSystem<ps::SParticle>* system = particles ? particles->getParticleSystem() : nullptr;
+        // Only the first match counts, whatever it answers.
+        return system ? system->getParameter(name) : nullptr;
+    }
     return nullptr;
 }
 

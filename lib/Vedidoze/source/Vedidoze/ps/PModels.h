@@ -18,6 +18,20 @@ namespace duz
 namespace ps
 {
 
+//! A float from a file or an animation as a whole number: NaN gives 0,
+//! values beyond the 32-bit range the nearest end (a plain conversion of
+//! those is undefined).
+inline s32 psWholeOf(f32 v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.f)
+        return 2147483520;
+    if (v <= -2147483648.f)
+        return -2147483647 - 1;
+    return (s32)v;
+}
+
 template <class P>
 class PGenerationModel : public virtual IParticleContext<P>
 {
@@ -52,8 +66,9 @@ public:
     {
         StepTime = this->Time - this->PrevTime;
         const f32 x = BirthCarry + StepTime * BirthRate;
-        const s32 n = (s32)x;
-        BirthCarry = x - (f32)n;
+        // More births than the cap are never needed; a NaN rate births none.
+        const s32 n = x >= (f32)PS_MAX_LIVE_PARTICLES ? PS_MAX_LIVE_PARTICLES : psWholeOf(x);
+        BirthCarry = (n == PS_MAX_LIVE_PARTICLES || !(x == x)) ? 0.f : x - (f32)n;
         const s32 count = (s32)this->Particles.size();
         if (n < 1)
             return this->Particles.end();
@@ -172,7 +187,7 @@ public:
             const f32 t = AnimKeyMappingType == 1
                               ? 1000.f * (p.AnimStart + (p.Age * p.AnimSpan / p.LifeSpan) * AnimScaleMultiplier)
                               : 1000.f * (p.AnimStart + p.Age);
-            const s32 time = (s32)t;
+            const s32 time = psWholeOf(t);
             if (TextureTransformTrack)
                 applyTextureTransform(*TextureTransformTrack, time, p);
             if (DiffuseColorTrack)
@@ -180,7 +195,7 @@ public:
                 const collada::IAnimationTrackEx* handler = DiffuseColorTrack->getHandler();
                 if (handler)
                 {
-                    s32 keyIndex = (s32)(t / 33);
+                    s32 keyIndex = psWholeOf(t / 33);
                     handler->getValue(*DiffuseColorTrack, time, &p.Color, keyIndex, true);
                 }
             }

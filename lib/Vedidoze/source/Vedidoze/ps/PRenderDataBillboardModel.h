@@ -148,7 +148,11 @@ public:
             RenderData.VerticesPerParticle = RenderMesh->getVertexCount();
             RenderData.BytesPerParticle = RenderData.VertexSize * RenderData.VerticesPerParticle;
         }
-        const s32 maxParticles = maxParticlesParameter();
+        // No more quads than live particles can ever be (a file's cap may
+        // be far larger, and the product must not wrap).
+        s32 maxParticles = maxParticlesParameter();
+        if (maxParticles > PS_MAX_LIVE_PARTICLES)
+            maxParticles = PS_MAX_LIVE_PARTICLES;
         RBufferSizeNeeded = (u32)(maxParticles > 0 ? maxParticles : 0) * RenderData.BytesPerParticle;
         ensureBuffer(RBufferSizeNeeded);
         // A buffer lent before the layout was known is laid out now.
