@@ -142,6 +142,8 @@ void BcolBuilder::writeInstance(std::size_t pos, const BcolInstanceDesc& inst)
             putS32(at + 8, b.index);
         }
         putS32(rec + 20, inst.renderingLayer);
+        if (inst.type == 11)
+            writeModularSkin(rec, inst.modularSkin);
         if (inst.type == 9)
         {
             const std::size_t urls = array(rec + 24, static_cast<std::int32_t>(inst.forceUrls.size()), 4);
@@ -588,6 +590,92 @@ BcolForceDesc BcolForceDesc::deflector(const std::string& id, float bounce, floa
              bcolWordOf(inheritVelocity), bcolWordOf(width), bcolWordOf(length)}};
 }
 
+void BcolBuilder::writeController(std::size_t pos, const BcolControllerDesc& c)
+{
+    putS32(pos, c.type);
+    putString(pos + 4, c.id);
+    auto floats = [this](std::size_t field, const std::vector<float>& v) {
+        if (!v.empty())
+            link(field, bytes(bcolFloatBytes(v)));
+    };
+    if (c.type == 0)
+    {
+        const BcolSkinDesc& s = c.skin;
+        const std::size_t rec = alloc(116);
+        link(pos + 8, rec);
+        if (!s.source.empty())
+            putString(rec, s.source);
+        for (int k = 0; k < 16; ++k)
+            putF32(rec + 4 + 4 * k, s.bindShape[k]);
+        const std::size_t joints = array(rec + 68, static_cast<std::int32_t>(s.joints.size()), 4);
+        for (std::size_t i = 0; i < s.joints.size(); ++i)
+            putString(joints + 4 * i, s.joints[i]);
+        putS32(rec + 76, static_cast<std::int32_t>(s.inverseBindMatrices.size() / 16));
+        floats(rec + 80, s.inverseBindMatrices);
+        putS32(rec + 84, static_cast<std::int32_t>(s.weights.size()));
+        floats(rec + 88, s.weights);
+        putS32(rec + 92, static_cast<std::int32_t>(s.influenceCounts.size()));
+        if (!s.influenceCounts.empty())
+            link(rec + 96, bytes(s.influenceCounts));
+        putS32(rec + 100, static_cast<std::int32_t>(s.influences.size()));
+        if (!s.influences.empty())
+        {
+            std::vector<std::int16_t> raw(s.influences.begin(), s.influences.end());
+            link(rec + 104, bytes(bcolS16Bytes(raw)));
+        }
+        putS32(rec + 108, s.jointBoxCount >= 0 ? s.jointBoxCount : static_cast<std::int32_t>(s.jointBoxes.size() / 6));
+        floats(rec + 112, s.jointBoxes);
+    }
+    else if (c.type == 1)
+    {
+        const BcolMorphDesc& m = c.morph;
+        const std::size_t rec = alloc(32);
+        link(pos + 8, rec);
+        if (!m.source.empty())
+            putString(rec, m.source);
+        putS32(rec + 4, m.method);
+        const std::size_t targets = array(rec + 16, static_cast<std::int32_t>(m.targets.size()), 4);
+        for (std::size_t i = 0; i < m.targets.size(); ++i)
+            putS32(targets + 4 * i, m.targets[i]);
+        putS32(rec + 24, static_cast<std::int32_t>(m.weights.size()));
+        floats(rec + 28, m.weights);
+    }
+}
+
+void BcolBuilder::writeModularSkin(std::size_t rec, const BcolModularSkinDesc& skin)
+{
+    const std::size_t categories = array(rec, static_cast<std::int32_t>(skin.categories.size()), 16);
+    putS32(rec + 8, skin.extraSlots);
+    for (std::size_t i = 0; i < skin.categories.size(); ++i)
+    {
+        const auto& c = skin.categories[i];
+        const std::size_t at = categories + 16 * i;
+        putString(at, c.name);
+        if (!c.defaultModule.empty())
+            putString(at + 4, c.defaultModule);
+        putS32(at + 8, c.moduleCount >= 0 ? c.moduleCount : static_cast<std::int32_t>(c.modules.size()));
+        if (c.modules.empty())
+            continue;
+        const std::size_t modules = alloc(8 * c.modules.size());
+        link(at + 12, modules);
+        for (std::size_t m = 0; m < c.modules.size(); ++m)
+        {
+            const auto& mod = c.modules[m];
+            const std::size_t inst = alloc(24);
+            link(modules + 8 * m + 4, inst);
+            putString(inst + 4, mod.url);
+            const std::size_t first = array(inst + 12, static_cast<std::int32_t>(mod.bindings.size()), 20);
+            for (std::size_t b = 0; b < mod.bindings.size(); ++b)
+            {
+                if (!mod.bindings[b].file.empty())
+                    putString(first + 20 * b, mod.bindings[b].file);
+                putString(first + 20 * b + 4, mod.bindings[b].url);
+                putS32(first + 20 * b + 8, mod.bindings[b].index);
+            }
+        }
+    }
+}
+
 BcolImage BcolBuilder::write(const BcolDocument& doc)
 {
     BcolBuilder b;
@@ -615,6 +703,9 @@ BcolImage BcolBuilder::write(const BcolDocument& doc)
     mixedLibrary(60, {}, 88, doc.effects.size(), [&](std::size_t at, std::size_t i) { b.writeEffect(at, doc.effects[i]); });
     mixedLibrary(68, {}, 64, doc.materials.size(),
                  [&](std::size_t at, std::size_t i) { b.writeMaterial(at, doc.materials[i]); });
+
+    mixedLibrary(84, {}, 12, doc.controllers.size(),
+                 [&](std::size_t at, std::size_t i) { b.writeController(at, doc.controllers[i]); });
 
     const std::size_t anims = b.array(root + 16, static_cast<std::int32_t>(doc.animations.size()), 36);
     for (std::size_t i = 0; i < doc.animations.size(); ++i)

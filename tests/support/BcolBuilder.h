@@ -50,6 +50,31 @@ struct BcolMaterialBindingDesc
     std::int32_t index = 0;
 };
 
+//! A module of a modular skin: a controller instance (its url, "#" and the
+//! controller id, is the module's name) with its material bindings.
+struct BcolModularModuleDesc
+{
+    std::string url;
+    std::vector<BcolMaterialBindingDesc> bindings;
+};
+
+struct BcolModularCategoryDesc
+{
+    std::string name;
+    std::string defaultModule;
+    std::vector<BcolModularModuleDesc> modules;
+    //! -1: as many as modules.
+    std::int32_t moduleCount = -1;
+};
+
+//! The record of a modular-skin instance (type 11).
+struct BcolModularSkinDesc
+{
+    std::vector<BcolModularCategoryDesc> categories;
+    //! The count of the extra-slot vector (its elements are not read).
+    std::int32_t extraSlots = 0;
+};
+
 struct BcolInstanceDesc
 {
     std::uint32_t type = 3;
@@ -58,6 +83,7 @@ struct BcolInstanceDesc
     std::vector<BcolMaterialBindingDesc> bindings;
     std::int32_t renderingLayer = 0;
     std::vector<std::string> forceUrls; // emitter instances
+    BcolModularSkinDesc modularSkin = {}; // modular-skin instances
 };
 
 //! A node's billboard record (written when the node's billboard is set).
@@ -292,6 +318,42 @@ struct BcolForceDesc
                                    float inheritVelocity, float width, float length);
 };
 
+//! A skin controller's data: per joint a scope id, an inverse bind matrix
+//! (16 floats, engine order) and optionally a box (6 floats); per vertex an
+//! influence count; per influence {joint, weight index}.
+struct BcolSkinDesc
+{
+    std::string source;
+    float bindShape[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::vector<std::string> joints;
+    std::vector<float> inverseBindMatrices;
+    std::vector<float> weights;
+    std::vector<std::uint8_t> influenceCounts;
+    std::vector<std::uint16_t> influences;
+    std::vector<float> jointBoxes;
+    //! The joint-box count word; -1: one per joint when boxes are given.
+    std::int32_t jointBoxCount = -1;
+};
+
+//! A morph controller's data: targets as geometry indices (the loader turns
+//! them into records) and their initial weights.
+struct BcolMorphDesc
+{
+    std::string source;
+    std::int32_t method = 0;
+    std::vector<std::int32_t> targets;
+    std::vector<float> weights;
+};
+
+//! A controller: type 0 skin, 1 morph (others are written with no data).
+struct BcolControllerDesc
+{
+    std::string id;
+    std::int32_t type = 0;
+    BcolSkinDesc skin = {};
+    BcolMorphDesc morph = {};
+};
+
 struct BcolDocument
 {
     std::string version = "0,0,0,323";
@@ -319,6 +381,7 @@ struct BcolDocument
     std::vector<BcolCameraDesc> cameras;
     std::vector<BcolForceDesc> forces;
     std::vector<BcolEmitterDesc> emitters;
+    std::vector<BcolControllerDesc> controllers;
     //! Writes records of other libraries (animations, materials, effects,
     //! controllers...) into the root at its body position.
     std::function<void(class BcolBuilder&, std::size_t root)> more;
@@ -365,6 +428,8 @@ public:
     void writeCamera(std::size_t pos, const BcolCameraDesc& camera);
     void writeEmitter(std::size_t pos, const BcolEmitterDesc& emitter);
     void writeForce(std::size_t pos, const BcolForceDesc& force);
+    void writeController(std::size_t pos, const BcolControllerDesc& controller);
+    void writeModularSkin(std::size_t rec, const BcolModularSkinDesc& skin);
     //! Appends raw bytes (4-aligned); answers their position.
     std::size_t bytes(const std::vector<std::uint8_t>& data);
 

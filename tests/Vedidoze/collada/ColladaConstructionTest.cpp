@@ -77,7 +77,9 @@ public:
     scene::IColladaMesh* createSkin(const Db& db, const SController& controller,
                                     const res::vector<res::String>* names, IRootSceneNode* root) override
     {
-        RecordingColladaFactory::createSkin(db, controller, names, root);
+        // Recorded; the stand-in replaces the default skin.
+        if (scene::IColladaMesh* made = RecordingColladaFactory::createSkin(db, controller, names, root))
+            made->drop();
         Made = new ConstructTestSkin(db);
         return Made;
     }

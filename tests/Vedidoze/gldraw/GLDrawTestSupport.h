@@ -4,7 +4,7 @@
 // the draw calls that shows where each index list pointed.
 #pragma once
 
-#include "Vedidoze/gldriver/GLDriverTestSupport.h"
+#include "support/GLDriverTestSupport.h"
 #include "core/CProcessBufferHeap.h"
 #include "support/BatchListRecorder.h"
 #include "support/TestMeshBuffer.h"

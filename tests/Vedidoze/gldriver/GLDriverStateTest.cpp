@@ -2,7 +2,7 @@
 // initialisation, materials through their renderers, the basic states and
 // their shadows, texture binding, the texture-environment shadow, 2D mode
 // and the options.
-#include "GLDriverTestSupport.h"
+#include "support/GLDriverTestSupport.h"
 
 #include <algorithm>
 #include <cstring>

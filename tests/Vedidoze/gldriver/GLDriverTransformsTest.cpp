@@ -2,7 +2,7 @@
 // lazily sent matrices, the rotated 2D projection, texture matrices and the
 // render-target flip, the batch-drawing form of the matrices, lights, fog,
 // view port, scissor box, clip planes, render targets and clearing.
-#include "GLDriverTestSupport.h"
+#include "support/GLDriverTestSupport.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The common GL driver on Mesa's GL ES 1.1: what Mesa offers, and what the
 // driver's state reaches on screen (rotated 2D output, view port, scissor
 // box, screenshots read back top row first).
-#include "Vedidoze/gldriver/GLDriverTestSupport.h"
+#include "support/GLDriverTestSupport.h"
 
 #include "support/GLTestSupport.h"
 #include "video/CEGLContext.h"

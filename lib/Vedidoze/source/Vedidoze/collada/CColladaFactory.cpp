@@ -6,6 +6,9 @@
 #include "collada/CParticleSystemSceneNode.h"
 #include "collada/CColladaMesh.h"
 #include "collada/CColladaMeshSceneNode.h"
+#include "collada/CColladaMorphingMesh.h"
+#include "collada/CColladaSkinnedMesh.h"
+#include "collada/CSkinnedMeshSceneNode.h"
 #include "collada/CRootSceneNode.h"
 #include "collada/CLightSceneNode.h"
 #include "collada/CMaterial.h"
@@ -42,7 +45,10 @@ scene::IColladaMesh* CColladaFactory::createGeometry(const CColladaDatabase& db,
     return geometry ? DUZ_NEW scene::CColladaMesh(db, geometry) : nullptr;
 }
 
-scene::IColladaMesh* CColladaFactory::createMorph(const CColladaDatabase&, const SController&) { return nullptr; }
+scene::IColladaMesh* CColladaFactory::createMorph(const CColladaDatabase& db, const SController& controller)
+{
+    return controller ? DUZ_NEW CColladaMorphingMesh(db, controller, true, nullptr) : nullptr;
+}
 
 CSceneNode* CColladaFactory::createNode(const CColladaDatabase& db, const SNode& node)
 {
@@ -66,10 +72,11 @@ scene::IMeshSceneNode* CColladaFactory::createMeshNode(const CColladaDatabase&, 
                                                 core::quaternion(0, 0, 0, 1), core::vector3df(1, 1, 1));
 }
 
-scene::IMeshSceneNode* CColladaFactory::createSkinNode(const CColladaDatabase&, scene::IColladaMesh*, IRootSceneNode*,
-                                                       const void*)
+scene::IMeshSceneNode* CColladaFactory::createSkinNode(const CColladaDatabase&, scene::IColladaMesh* mesh,
+                                                       IRootSceneNode* root, const void*)
 {
-    return nullptr;
+    return DUZ_NEW CSkinnedMeshSceneNode(mesh, root, SNode(), -1, core::vector3df(0, 0, 0), core::quaternion(0, 0, 0, 1),
+                                         core::vector3df(1, 1, 1));
 }
 
 scene::IMeshSceneNode* CColladaFactory::createModularSkinNode(const CColladaDatabase&, scene::IColladaMesh*,
@@ -80,10 +87,10 @@ scene::IMeshSceneNode* CColladaFactory::createModularSkinNode(const CColladaData
 
 IRootSceneNode* CColladaFactory::createScene(const CColladaDatabase& db) { return DUZ_NEW CRootSceneNode(db); }
 
-scene::IColladaMesh* CColladaFactory::createSkin(const CColladaDatabase&, const SController&,
-                                                 const res::vector<res::String>*, IRootSceneNode*)
+scene::IColladaMesh* CColladaFactory::createSkin(const CColladaDatabase& db, const SController& controller,
+                                                 const res::vector<res::String>* boneNames, IRootSceneNode* root)
 {
-    return nullptr;
+    return controller ? DUZ_NEW scene::CColladaSkinnedMesh(db, controller, boneNames, root, true, nullptr) : nullptr;
 }
 
 scene::IColladaMesh* CColladaFactory::createModularSkin(const CColladaDatabase&, const SInstanceModularSkin&,

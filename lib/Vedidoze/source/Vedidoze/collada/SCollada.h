@@ -459,6 +459,43 @@ struct SController : SRecord<12>
     u32 getDataOffset() const { return u32At(8); }
 };
 
+//! A skin controller's data. Arrays other than the joints carry no count
+//! the runtime trusts: their lengths follow from the joint count and the
+//! source mesh's vertices, and the skinned mesh checks them against the
+//! block before use.
+struct SSkin : SRecord<116>
+{
+    using SRecord::SRecord;
+    static constexpr u32 BindShapeMatrixField = 4;
+    const c8* getSource() const { return stringAt(0); }
+    f32 getBindShapeElement(u32 i) const { return f32At(BindShapeMatrixField + 4 * i); }
+    res::vector<res::String> getJoints() const
+    {
+        return Image ? res::vector<res::String>(Image, Offset + 68, Offset + 72) : res::vector<res::String>();
+    }
+    //! The joint count as stored (may be negative or lie).
+    s32 getJointCount() const { return s32At(68); }
+    u32 getInverseBindMatricesOffset() const { return u32At(80); }
+    u32 getWeightsOffset() const { return u32At(88); }
+    u32 getInfluenceCountsOffset() const { return u32At(96); }
+    u32 getInfluencesOffset() const { return u32At(104); }
+    s32 getJointBoxCount() const { return s32At(108); }
+    u32 getJointBoxesOffset() const { return u32At(112); }
+};
+
+//! A morph controller's data: the base, the method (0 normalized, else
+//! relative), the target geometries (block offsets after loading) and
+//! their initial weights (as many as targets).
+struct SMorph : SRecord<32>
+{
+    using SRecord::SRecord;
+    const c8* getSource() const { return stringAt(0); }
+    s32 getMethod() const { return s32At(4); }
+    s32 getTargetCount() const { return s32At(16); }
+    u32 getTargetsOffset() const { return u32At(20); }
+    u32 getWeightsOffset() const { return u32At(28); }
+};
+
 // ---- images ----
 
 struct SImageList : SRecord<40>
@@ -610,9 +647,35 @@ struct SInstanceEmitter : SInstanceMeshBase<32>
     }
 };
 
+//! A module of a modular skin: its controller instance, whose URL is the
+//! module's name.
+struct SModularSkinModule : SRecord<8>
+{
+    using SRecord::SRecord;
+    SInstanceController getController() const { return linkAt<SInstanceController>(4); }
+    const c8* getName() const { return getController().getUrl(); }
+};
+
+struct SModularSkinCategory : SRecord<16>
+{
+    using SRecord::SRecord;
+    const c8* getName() const { return stringAt(0); }
+    const c8* getDefaultModule() const { return stringAt(4); }
+    res::vector<SModularSkinModule> getModules() const
+    {
+        return Image ? res::vector<SModularSkinModule>(Image, Offset + 8, Offset + 12) : res::vector<SModularSkinModule>();
+    }
+};
+
 struct SInstanceModularSkin : SRecord<24>
 {
     using SRecord::SRecord;
+    res::vector<SModularSkinCategory> getCategories() const
+    {
+        return Image ? res::vector<SModularSkinCategory>(Image, Offset, Offset + 4) : res::vector<SModularSkinCategory>();
+    }
+    //! Slots beyond the categories (their elements are not read).
+    s32 getExtraSlotCount() const { return s32At(8); }
     s32 getRenderingLayer() const { return s32At(20); }
 };
 

@@ -1,6 +1,7 @@
-// A common GL driver for tests: renderers that journal what the driver asks
-// of them (and send the basic states as the real ones do), textures of the
-// driver's own type, and a fixture over the recording GL table.
+// A common GL driver for tests (the driver, drawing and COLLADA suites):
+// renderers that journal what the driver asks of them (and send the basic
+// states as the real ones do), textures of the driver's own type, and a
+// fixture over the recording GL table.
 #pragma once
 
 #include "core/CProcessBufferHeap.h"
@@ -36,7 +37,7 @@ public:
     {
     }
 
-    void onSetMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool reset,
+    void onSetMaterial(const video::SMaterial& material, const video::SMaterial& lastMaterial, bool reset,
                        IMaterialRendererServices* services) override
     {
         Journal.push_back("set " + std::to_string(Type) + (reset ? " reset" : ""));
