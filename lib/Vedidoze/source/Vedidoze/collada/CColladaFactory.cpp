@@ -6,6 +6,8 @@
 #include "collada/CParticleSystemSceneNode.h"
 #include "collada/CColladaMesh.h"
 #include "collada/CColladaMeshSceneNode.h"
+#include "collada/CColladaModularSkinnedMesh.h"
+#include "collada/CModularSkinnedMeshSceneNode.h"
 #include "collada/CColladaMorphingMesh.h"
 #include "collada/CColladaSkinnedMesh.h"
 #include "collada/CSkinnedMeshSceneNode.h"
@@ -79,10 +81,11 @@ scene::IMeshSceneNode* CColladaFactory::createSkinNode(const CColladaDatabase&, 
                                          core::vector3df(1, 1, 1));
 }
 
-scene::IMeshSceneNode* CColladaFactory::createModularSkinNode(const CColladaDatabase&, scene::IColladaMesh*,
-                                                              IRootSceneNode*, const void*)
+scene::IMeshSceneNode* CColladaFactory::createModularSkinNode(const CColladaDatabase&, scene::IColladaMesh* mesh,
+                                                              IRootSceneNode* root, const void*)
 {
-    return nullptr;
+    return DUZ_NEW CModularSkinnedMeshSceneNode(mesh, root, SNode(), -1, core::vector3df(0, 0, 0),
+                                                core::quaternion(0, 0, 0, 1), core::vector3df(1, 1, 1));
 }
 
 IRootSceneNode* CColladaFactory::createScene(const CColladaDatabase& db) { return DUZ_NEW CRootSceneNode(db); }
@@ -93,10 +96,10 @@ scene::IColladaMesh* CColladaFactory::createSkin(const CColladaDatabase& db, con
     return controller ? DUZ_NEW scene::CColladaSkinnedMesh(db, controller, boneNames, root, true, nullptr) : nullptr;
 }
 
-scene::IColladaMesh* CColladaFactory::createModularSkin(const CColladaDatabase&, const SInstanceModularSkin&,
-                                                        IRootSceneNode*)
+scene::IColladaMesh* CColladaFactory::createModularSkin(const CColladaDatabase& db, const SInstanceModularSkin& instance,
+                                                        IRootSceneNode* root)
 {
-    return nullptr;
+    return instance ? DUZ_NEW scene::CColladaModularSkinnedMesh(db, instance, root, -1, true, nullptr) : nullptr;
 }
 
 scene::ISceneNode* CColladaFactory::createParticleSystem(const CColladaDatabase& db, const SEmitter& emitter,
