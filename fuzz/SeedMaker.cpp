@@ -842,6 +842,49 @@ void makeColladaImageSeeds()
     effects.visualScenes.push_back({"fxs", "Effects", {emitterNode, forceNode}});
     effects.scene.push_back({6, "#fxs"});
     writeSeed("bcol", "particles_forces_cameras.bcol", BcolBuilder::write(effects).bytes);
+
+    // Controllers: a skin over a morph of the separate geometry, and a
+    // modular skin of two categories.
+    testsupport::BcolControllerDesc morph;
+    morph.id = "morph";
+    morph.type = 1;
+    morph.morph.source = "#sep";
+    morph.morph.method = 0;
+    morph.morph.targets = {0, 1};
+    morph.morph.weights = {0.25f, 0.5f};
+    testsupport::BcolControllerDesc skin;
+    skin.id = "skin";
+    skin.skin.source = "#morph";
+    skin.skin.bindShape[12] = 1;
+    skin.skin.joints = {"bone", "missing"};
+    skin.skin.inverseBindMatrices = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                                     2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 1, 1, 1};
+    skin.skin.weights = {0.5f, 0.25f, 0, 1};
+    skin.skin.influenceCounts = {2, 1, 2};
+    skin.skin.influences = {0, 0, 1, 1, 0, 3, 0, 2, 1, 3};
+    skin.skin.jointBoxes = {-1, -1, -1, 1, 1, 1, 0, 0, 0, 2, 2, 2};
+    testsupport::BcolControllerDesc plain = skin;
+    plain.id = "plain";
+    plain.skin.source = "#sep";
+    plain.skin.jointBoxes.clear();
+    BcolNodeDesc bone;
+    bone.id = "bone";
+    bone.scopeId = "bone";
+    bone.position[1] = 2;
+    BcolNodeDesc skinned;
+    skinned.id = "skinned";
+    skinned.instances = {{2, "#skin", "", {{"", "#m", 0}}, 1, {}}, {2, "#morph", "", {}, 0, {}}};
+    testsupport::BcolInstanceDesc modular;
+    modular.type = 11;
+    modular.modularSkin.categories = {{"upper", "#skin", {{"#skin", {}}, {"#plain", {{"", "#m", 0}}}}},
+                                      {"lower", "#plain", {{"#plain", {}}}}};
+    modular.modularSkin.extraSlots = 1;
+    skinned.instances.push_back(modular);
+    BcolDocument controllers = built;
+    controllers.controllers = {morph, skin, plain};
+    controllers.visualScenes.push_back({"vs2", "Skinned", {bone, skinned}});
+    controllers.scene = {{6, "#vs2"}};
+    writeSeed("bcol", "skin_morph_modular.bcol", BcolBuilder::write(controllers).bytes);
 }
 
 // ---- sprite banks ----

@@ -3,6 +3,12 @@
 #include "collada/CColladaDatabase.h"
 #include "collada/CAnimationSet.h"
 #include "collada/CColladaMesh.h"
+#include "collada/CColladaMeshSceneNode.h"
+#include "collada/CRootSceneNode.h"
+#include "collada/IColladaSkinnedMesh.h"
+#include "core/CProcessBufferHeap.h"
+#include "video/CNullDriver.h"
+#include "video/VertexProcessing.h"
 #include "collada/CLightSceneNode.h"
 #include "collada/CMaterial.h"
 #include "collada/CParticleSystemSceneNode.h"
@@ -247,6 +253,64 @@ unsigned walkColladaBuffer(duz::scene::IMeshBuffer* b)
 
 } // namespace
 
+namespace
+{
+
+// Lends temporary process buffers from the scratch heap as the GL driver
+// does, so the computed meshes really write their vertices.
+class BcolWalkLendingDriver : public duz::video::CNullDriver
+{
+public:
+    BcolWalkLendingDriver() : CNullDriver(nullptr, duz::core::dimension2d<duz::s32>(480, 320)) {}
+    duz::s32 getProcessBuffer(duz::u32 start, duz::u32 end, duz::u32 components,
+                              duz::video::E_PROCESS_BUFFER_TYPE type, duz::video::S3DVertexComponentArrays& arrays,
+                              duz::video::IDriverBinding**, bool) override
+    {
+        if (type != duz::video::EPBT_TEMPORARY)
+            return 16;
+        if (end <= start || components == 0)
+            return 8;
+        const duz::u32 record = duz::video::detail::getStrides(components, arrays);
+        const unsigned long long bytes = static_cast<unsigned long long>(end - start) * record;
+        void* block = bytes < 0x1000000 ? duz::allocProcessBuffer(static_cast<duz::s32>(bytes)) : nullptr;
+        if (!block)
+            return 8;
+        duz::video::detail::assignPointers(static_cast<duz::u8*>(block) - static_cast<long long>(start) * record, record,
+                                           components, arrays);
+        return 4;
+    }
+    void releaseProcessBuffer(duz::video::E_PROCESS_BUFFER_TYPE type, void* buffer, duz::u32 start,
+                              duz::u32 record) override
+    {
+        if (type == duz::video::EPBT_TEMPORARY && buffer)
+            duz::releaseProcessBuffer(static_cast<duz::u8*>(buffer) + static_cast<long long>(start) * record);
+    }
+};
+
+// Every buffer computed once, as a node drawing it would.
+void bcolWalkComputeMesh(duz::scene::IColladaMesh* mesh, duz::video::IVideoDriver* driver)
+{
+    mesh->onAnimate(0);
+    mesh->getBoundingBox();
+    for (duz::u32 k = 0; k < mesh->getMeshBufferCount(); ++k)
+    {
+        mesh->onPrepareBufferForRendering(duz::scene::IColladaMesh::EPBS_REGISTRATION, driver, k);
+        if (mesh->onPrepareBufferForRendering(duz::scene::IColladaMesh::EPBS_RENDERING, driver, k) & 4)
+            mesh->releaseProcessBuffer(driver, k);
+    }
+}
+
+void bcolWalkComputeTree(duz::scene::ISceneNode* node, duz::video::IVideoDriver* driver)
+{
+    if (auto* meshNode = dynamic_cast<duz::scene::CColladaMeshSceneNode*>(node))
+        if (duz::scene::IColladaMesh* mesh = meshNode->getColladaMesh())
+            bcolWalkComputeMesh(mesh, driver);
+    for (duz::scene::ISceneNode* child : node->getChildren())
+        bcolWalkComputeTree(child, driver);
+}
+
+} // namespace
+
 std::size_t buildColladaObjects(duz::collada::CResFile* file)
 {
     using namespace duz;
@@ -306,6 +370,17 @@ std::size_t buildColladaObjects(duz::collada::CResFile* file)
                 camera->OnRegisterSceneNode();
                 camera->drop();
             }
+        BcolWalkLendingDriver* driver = new BcolWalkLendingDriver();
+        // Every controller alone, skinned (a skin over the test root's
+        // empty skeleton) or blended.
+        for (s32 i = 0; i < rec.getControllers().size(); ++i)
+            if (scene::IColladaMesh* mesh = db.constructController(i, root))
+            {
+                ++built;
+                mesh->attach(root);
+                bcolWalkComputeMesh(mesh, driver);
+                mesh->drop();
+            }
         root->drop();
         if (scene::ISceneNode* scene = db.constructScene(true))
         {
@@ -348,8 +423,10 @@ std::size_t buildColladaObjects(duz::collada::CResFile* file)
             // Particles step with their forces on the way; billboards and
             // cameras update without a scene manager.
             scene->updateAbsolutePosition(true);
+            bcolWalkComputeTree(scene, driver);
             scene->drop();
         }
+        driver->drop();
     }
     manager->drop();
     return built;

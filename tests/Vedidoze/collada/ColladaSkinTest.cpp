@@ -247,6 +247,23 @@ TEST_F(ColladaSkinTest, UnlitMaterialSkinsPositionsOnly)
     Skin->releaseProcessBuffer(driver(), 0);
 }
 
+TEST_F(ColladaSkinTest, KeptStorageSkinsWhileRegistering)
+{
+    build(skinTestDocument());
+    ASSERT_EQ(4u, prepare());
+    const core::vector3df dynamic = skinTestRead(arrays().Position, 1);
+    Skin->releaseProcessBuffer(driver(), 0);
+
+    auto* kept = new scene::CColladaSkinnedMesh(Db, Db.getController("skin"), nullptr, Root, false, driver());
+    EXPECT_TRUE(kept->ProcessBuffersHeld);
+    kept->attach(Scene);
+    ASSERT_EQ(4u, kept->onPrepareBufferForRendering(scene::IColladaMesh::EPBS_REGISTRATION, driver(), 0));
+    const auto& a = *static_cast<const SkinTestArrays*>(kept->getMeshBuffer(0)->getVertices());
+    EXPECT_EQ(dynamic, skinTestRead(a.Position, 1));
+    EXPECT_TRUE(kept->ProcessBuffersHeld);
+    kept->drop();
+}
+
 TEST_F(ColladaSkinTest, NodeRegistersOnStepZeroSkinsOnStepOneDrawsAndReleases)
 {
     build(skinTestDocument());
