@@ -4,6 +4,7 @@
 #include "ColladaSkinFixture.h"
 
 #include "collada/CColladaMorphingMesh.h"
+#include "collada/CSceneNodeAnimator.h"
 #include "scene/ISceneManager.h"
 #include "support/CapturingLogger.h"
 
@@ -192,6 +193,44 @@ TEST_F(ColladaMorphTest, TargetWeightsAreWhereTheAnimatorWrites)
     EXPECT_EQ(0.75f, *Morph->getTargetWeight(1));
     EXPECT_EQ(nullptr, Morph->getTargetWeight(2));
     EXPECT_EQ(nullptr, Morph->getTargetWeight(-1));
+}
+
+// A morph-weight channel writes the weight of morph target SubIndex; a
+// sub-index past the targets binds to nothing.
+TEST_F(ColladaMorphTest, AnimatorChannelWritesTargetWeight)
+{
+    load(morphTestDocument(1, {0, 0}, MorphTestBase, [](BcolDocument& doc) {
+             testsupport::BcolAnimationDesc weight;
+             weight.id = "w";
+             weight.target = "morph";
+             weight.type = SChannel::CT_MORPH_WEIGHT;
+             weight.subIndex = 1;
+             weight.times = {0, 1000};
+             weight.values = {0, 1};
+             testsupport::BcolAnimationDesc past = weight;
+             past.id = "past";
+             past.subIndex = 2;
+             doc.animations = {weight, past};
+         }),
+         "animated-morph.bcol");
+    Scene = Db.constructScene(true);
+    ASSERT_NE(nullptr, Scene);
+    Root = dynamic_cast<IRootSceneNode*>(Scene);
+    ASSERT_EQ(1u, Root->Morphs.size());
+    Morph = dynamic_cast<CColladaMorphingMesh*>(*Root->Morphs.begin());
+    ASSERT_FALSE(Scene->getAnimators().empty());
+    auto* animator = dynamic_cast<CSceneNodeAnimator*>(*Scene->getAnimators().begin());
+    ASSERT_NE(nullptr, animator);
+    ASSERT_EQ(2, animator->getTargetCount());
+    EXPECT_EQ(&Morph->Targets[2].Weight, animator->getBinding(0).Target);
+    EXPECT_EQ(nullptr, animator->getBinding(1).Target);
+    // The timeline starts at the first call and advances by the elapsed
+    // time.
+    animator->applyAnimationValues(1000);
+    animator->applyAnimationValues(1500);
+    EXPECT_FLOAT_EQ(0.5f, Morph->Targets[2].Weight);
+    EXPECT_EQ(0.0f, Morph->Targets[1].Weight);
+    Scene->drop();
 }
 
 TEST_F(ColladaMorphTest, MeshNodeDrawsFromScratchAndGivesItBack)

@@ -4,9 +4,11 @@
 // objects fill in their row without touching the rest of the binding.
 #include "collada/ISceneNodeAnimator.h"
 
+#include "collada/CColladaMorphingMesh.h"
 #include "collada/CParticleSystemSceneNode.h"
 #include "collada/IRootSceneNode.h"
 
+#include <cstring>
 #include <strings.h>
 
 namespace duz
@@ -16,12 +18,22 @@ namespace collada
 
 // ---- morph weights (CT_MORPH_WEIGHT) ----
 // The root's morphing meshes, the first whose controller id equals the
-// channel's target exactly: the Weight of entry SubIndex + 1 of its Targets.
-// Binds to null until the morphing mesh exists.
+// channel's target exactly: the weight of morph target SubIndex (entry
+// SubIndex + 1 of its Targets). A sub-index past the targets binds to null
+// rather than to memory behind the weights.
 void* ISceneNodeAnimator::findMorphWeightTarget(IRootSceneNode* root, const SChannel& channel)
 {
-    (void)root;
-    (void)channel;
+    const c8* target = channel.getTarget();
+    if (!root || !target)
+        return nullptr;
+    for (scene::IColladaMesh* mesh : root->Morphs)
+    {
+        const c8* id = mesh ? mesh->getId() : nullptr;
+        if (!id || std::strcmp(id, target) != 0)
+            continue;
+        auto* morph = dynamic_cast<CColladaMorphingMesh*>(mesh);
+        return morph ? morph->getTargetWeight(channel.getSubIndex()) : nullptr;
+    }
     return nullptr;
 }
 
