@@ -269,6 +269,36 @@ TEST_F(GUIFileTest, SkinSizesFromAFileStayOnTheScreen)
     in->drop();
 }
 
+// Positions and sizes from a file are kept within a screen's reach (a
+// fuzzed file had a corner at the largest integer, and the layout's sums
+// overflowed); a child's offsets then add up without overflow too.
+const char* const kFarPlacedGUI =
+    "<?xml version=\"1.0\"?>\n"
+    "<duz_gui>\n"
+    " <element type=\"button\"><attributes><int name=\"Id\" value=\"60\" />"
+    "<rect name=\"Rect\" value=\"1, 2147483647, 20, 0\" /></attributes>\n"
+    "  <element type=\"button\"><attributes><int name=\"Id\" value=\"61\" />"
+    "<position name=\"MinSize\" value=\"2147483647, 2147483647\" />"
+    "<rect name=\"Rect\" value=\"-2147483648, 2147483647, 2147483647, 2147483647\" /></attributes></element>\n"
+    " </element>\n"
+    "</duz_gui>\n";
+
+TEST_F(GUIFileTest, PositionsAndSizesFromAFileStayWithinReach)
+{
+    const std::string path = Dir.write("far.xml", kFarPlacedGUI);
+    GUIFileEnvironment b(Driver);
+    ASSERT_TRUE(b.Env->loadGUI(path.c_str()));
+    IGUIElement* outer = b.Env->getRootGUIElement()->getElementFromId(60);
+    IGUIElement* inner = b.Env->getRootGUIElement()->getElementFromId(61, true);
+    ASSERT_NE(nullptr, outer);
+    ASSERT_NE(nullptr, inner);
+    const s32 limit = 1 << 20;
+    // The upside-down rectangle gets its least height below the limited corner.
+    EXPECT_EQ(rect<s32>(1, limit, 20, limit + 1), outer->getRelativePosition());
+    EXPECT_EQ(rect<s32>(-limit, limit, limit, 2 * limit), inner->getRelativePosition());
+    EXPECT_EQ(rect<s32>(1 - limit, 2 * limit, 1 + limit, 3 * limit), inner->getAbsolutePosition());
+}
+
 TEST_F(GUIFileTest, FailuresAreReported)
 {
     GUIFileEnvironment b(Driver);

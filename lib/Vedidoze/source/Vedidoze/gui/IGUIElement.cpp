@@ -17,6 +17,21 @@ const char* const GUIElementTypeNames[] = {
 
 const char* const GUIAlignmentNames[] = {"upperLeft", "lowerRight", "center", "scale", nullptr};
 
+namespace
+{
+// Positions and sizes from a GUI file are kept within a screen's reach (far
+// beyond any real layout), so the layout's sums of corners, sizes and
+// parent offsets cannot overflow.
+const s32 GUIElementFileCoordinateLimit = 1 << 20;
+
+s32 guiElementFileCoordinate(s32 value)
+{
+    if (value > GUIElementFileCoordinateLimit)
+        return GUIElementFileCoordinateLimit;
+    return value < -GUIElementFileCoordinateLimit ? -GUIElementFileCoordinateLimit : value;
+}
+} // namespace
+
 IGUIElement::IGUIElement(EGUI_ELEMENT_TYPE type, IGUIEnvironment* environment, IGUIElement* parent, s32 id,
                          const core::rect<s32>& rectangle)
     : Parent(nullptr), RelativeRect(rectangle), AbsoluteRect(rectangle), AbsoluteClippingRect(rectangle),
@@ -273,9 +288,9 @@ void IGUIElement::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
     TabOrder = in->getAttributeAsInt("TabOrder");
 
     const core::position2di maxSize = in->getAttributeAsPosition2d("MaxSize");
-    setMaxSize(core::dimension2d<s32>(maxSize.X, maxSize.Y));
+    setMaxSize(core::dimension2d<s32>(guiElementFileCoordinate(maxSize.X), guiElementFileCoordinate(maxSize.Y)));
     const core::position2di minSize = in->getAttributeAsPosition2d("MinSize");
-    setMinSize(core::dimension2d<s32>(minSize.X, minSize.Y));
+    setMinSize(core::dimension2d<s32>(guiElementFileCoordinate(minSize.X), guiElementFileCoordinate(minSize.Y)));
 
     NoClip = in->getAttributeAsBool("NoClip");
     IgnoreAllClipping = in->getAttributeAsBool("IgnoreAllClipping");
@@ -288,7 +303,11 @@ void IGUIElement::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
     };
     setAlignment(alignment("LeftAlign"), alignment("RightAlign"), alignment("TopAlign"), alignment("BottomAlign"));
 
-    setRelativePosition(in->getAttributeAsRect("Rect"));
+    const core::rect<s32> r = in->getAttributeAsRect("Rect");
+    setRelativePosition(core::rect<s32>(guiElementFileCoordinate(r.UpperLeftCorner.X),
+                                        guiElementFileCoordinate(r.UpperLeftCorner.Y),
+                                        guiElementFileCoordinate(r.LowerRightCorner.X),
+                                        guiElementFileCoordinate(r.LowerRightCorner.Y)));
 }
 
 void IGUIElement::storeScaleFractions(const core::rect<s32>& r)
