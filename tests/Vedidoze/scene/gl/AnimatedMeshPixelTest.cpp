@@ -7,6 +7,9 @@
 #include "scene/CAnimatedMeshSceneNode.h"
 #include "scene/CMeshBuffer.h"
 #include "scene/CSceneManager.h"
+#include "scene/CSkinnedMesh.h"
+#include "scene/IBoneSceneNode.h"
+#include "scene/IMeshSceneNode.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
 #include "video/SMaterial.h"
@@ -112,4 +115,64 @@ TEST_F(AnimatedMeshPixelTest, NoShadowOnTheESDriver)
     animated->drop();
     EXPECT_EQ(nullptr, node->addShadowVolumeSceneNode(nullptr, -1, true, 1000.0f));
     EXPECT_EQ(0u, node->getChildren().size());
+}
+
+TEST_F(AnimatedMeshPixelTest, SkinnedSquareCarriesANodeOnItsJoint)
+{
+    // A square at depth 50 weighted wholly to a joint that slides from
+    // x = -15 at frame 0 to x = +15 at frame 20.
+    CSkinnedMesh* mesh = new CSkinnedMesh();
+    SSkinMeshBuffer* b = mesh->createBuffer();
+    const video::SColor red(255, 255, 0, 0);
+    const f32 corners[4][2] = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}};
+    for (const auto& c : corners)
+        b->Vertices_Standard.push_back(video::S3DVertex(c[0], c[1], 50, 0, 0, -1, red, 0, 0));
+    for (u16 i : {0, 2, 1, 0, 3, 2, 0, 1, 2, 0, 2, 3})
+        b->Indices.push_back(i);
+    b->Material.setFlag(video::EMF_LIGHTING, false);
+    b->Material.setFlag(video::EMF_BACK_FACE_CULLING, false);
+    b->recalculateBoundingBox();
+    ISkinnedMesh::SJoint* mover = mesh->createJoint();
+    mover->Name = "mover";
+    for (f32 frame : {0.0f, 20.0f})
+    {
+        ISkinnedMesh::SPositionKey* k = mesh->createPositionKey(mover);
+        k->frame = frame;
+        k->position = core::vector3df(frame == 0.0f ? -15.0f : 15.0f, 0, 0);
+    }
+    for (u32 v = 0; v < 4; ++v)
+    {
+        ISkinnedMesh::SVertexWeight* w = mesh->createWeight(mover);
+        w->buffer_id = 0;
+        w->vertex_id = v;
+        w->strength = 1.0f;
+    }
+    mesh->finalize();
+
+    IAnimatedMeshSceneNode* node = manager->addAnimatedMeshSceneNode(mesh);
+    mesh->drop();
+    node->setAutomaticCulling(EAC_OFF);
+    IBoneSceneNode* joint = node->getJointNode("mover");
+    ASSERT_NE(nullptr, joint);
+    // A green cube 12 units above the joint.
+    IMeshSceneNode* cube = manager->addCubeSceneNode(4.0f, joint, -1, core::vector3df(0, 12, 50));
+    cube->getMaterial(0).setFlag(video::EMF_LIGHTING, false);
+    cube->getMaterial(0).setFlag(video::EMF_BACK_FACE_CULLING, false);
+    cube->setAutomaticCulling(EAC_OFF);
+
+    const int cx = kAnimatedWidth / 2, cy = kAnimatedHeight / 2;
+    // Frame 0: the square right of the centre (world -x), the cube above it.
+    drawAt(0);
+    drawAt(0);
+    EXPECT_TRUE(lit(cx + 34, cy));
+    EXPECT_FALSE(lit(cx, cy));
+    EXPECT_GT(channel(cx + 34, cy - 26, 1) + channel(cx + 34, cy - 26, 0), 0u) << "the cube above the square";
+    EXPECT_EQ(0u, channel(cx, cy - 26, 1) + channel(cx, cy - 26, 0));
+
+    // Frame 10, 400 ms on: both at the centre.
+    drawAt(400);
+    drawAt(400);
+    EXPECT_FALSE(lit(cx + 34, cy));
+    EXPECT_TRUE(lit(cx, cy));
+    EXPECT_GT(channel(cx, cy - 26, 1) + channel(cx, cy - 26, 0), 0u);
 }
