@@ -807,11 +807,22 @@ TEST_F(AnimatedMeshNodeTest, MD3TagsParentTimesListTimesRelative)
     loose->updateAbsolutePosition(false);
     amnExpectNear(loose->getMD3Special().AbsoluteTagList[0].position, core::vector3df(1, 0, 0), "no parent tag");
 
-    // Debug bit 4 on an MD3 mesh: an arrow at every tag of the frame.
+    // Debug bit 4 on an MD3 mesh: an arrow at every tag of the mesh's own
+    // list, placed by the tag alone.
+    for (u32 i = 0; i < md3->Inner.Frame.getMeshBufferCount(); ++i)
+        md3->Inner.Frame.getMeshBuffer(i)->getMaterial().setMaterialType(OpaqueType);
     parent->setDebugDataVisible(4);
     drawFrameAt(Start + 10);
     IAnimatedMesh* arrow = Manager->getMesh("__tag_show");
     ASSERT_NE(nullptr, arrow);
+    IMesh* arrowMesh = arrow->getMesh(0, 255, -1, -1);
+    std::vector<core::vector3df> places;
+    for (const FakeVideoDriver::DrawRecord& r : drawsOf("drawMeshBuffer"))
+        if (r.buffer == arrowMesh->getMeshBuffer(0))
+            places.push_back(r.world.getTranslation());
+    ASSERT_EQ(2u, places.size());
+    amnExpectNear(places[0], core::vector3df(1, 0, 0), "first tag");
+    amnExpectNear(places[1], core::vector3df(0, 2, 0), "second tag");
 }
 
 TEST_F(AnimatedMeshNodeTest, AttributesAndCloneRoundTrip)
