@@ -347,6 +347,7 @@ TEST_F(AnimatedMeshNodeTest, FrameClockTable)
         {"backwards, not looping, past the start", -25.0f, false, 401, 0.0f},
         {"frozen", 0.0f, true, 12345, 0.0f},
         {"a loop shorter than a millisecond", 20000.0f, true, 7, 0.0f},
+        {"a loop longer than the 32-bit clock", 0.000001f, true, 1000000, 0.001f},
     };
     for (const auto& c : cases)
     {
