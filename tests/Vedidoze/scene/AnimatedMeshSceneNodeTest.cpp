@@ -445,7 +445,7 @@ TEST_F(AnimatedMeshNodeTest, NodeWithoutMesh)
     EXPECT_EQ(0, node->getStartFrame());
     drawFrameAt(Start + 100);
     EXPECT_TRUE(drawnBuffers().empty());
-    EXPECT_FALSE(node->setMD2Animation(EMD2_ANIMATION_TYPE(0)));
+    EXPECT_FALSE(node->setMD2Animation(EMAT_STAND));
     EXPECT_EQ(0u, node->getJointCount());
     EXPECT_EQ(nullptr, node->getJointNode("root"));
 }
@@ -456,14 +456,13 @@ TEST_F(AnimatedMeshNodeTest, MD2AnimationsByTypeAndName)
     CAnimatedMeshSceneNode* node = nodeOn(md2);
     EXPECT_EQ(795, node->getEndFrame());
 
-    EXPECT_TRUE(node->setMD2Animation(EMD2_ANIMATION_TYPE(1)));
+    EXPECT_TRUE(node->setMD2Animation(EMAT_RUN));
     EXPECT_EQ(160, node->getStartFrame());
     EXPECT_EQ(183, node->getEndFrame());
     EXPECT_FLOAT_EQ(0.04f, node->getFramesPerMillisecond());
 
     // Past the table the mesh gives no loop: nothing changes.
-    EXPECT_FALSE(node->setMD2Animation(EMD2_ANIMATION_TYPE(21)));
-    EXPECT_FALSE(node->setMD2Animation(EMD2_ANIMATION_TYPE(-1)));
+    EXPECT_FALSE(node->setMD2Animation(EMAT_COUNT));
     EXPECT_EQ(160, node->getStartFrame());
     EXPECT_EQ(183, node->getEndFrame());
 
@@ -478,7 +477,7 @@ TEST_F(AnimatedMeshNodeTest, MD2AnimationsByTypeAndName)
     // Only MD2 meshes have these animations.
     AmnFrameMesh* plain = keep(new AmnFrameMesh(800, {amnTriangle(OpaqueType)}));
     CAnimatedMeshSceneNode* other = nodeOn(plain);
-    EXPECT_FALSE(other->setMD2Animation(EMD2_ANIMATION_TYPE(1)));
+    EXPECT_FALSE(other->setMD2Animation(EMAT_RUN));
     EXPECT_FALSE(other->setMD2Animation("wave"));
 }
 
