@@ -225,3 +225,30 @@ TEST_F(ShadowVolumeNodeTest, MeshesPastSixteenBitIndicesCastNothing)
     node->updateShadowVolumes();
     EXPECT_EQ(0, node->getShadowVolumesUsed());
 }
+
+TEST_F(ShadowVolumeNodeTest, LightAtTheParentsOrigin)
+{
+    // Faces are judged against a tiny fixed direction: the triangle (normal
+    // +z) then faces away; turned round, it faces the light, and its edges
+    // are "extruded" by nothing while the back cap moves by that direction.
+    Driver->addDynamicLight(svnLight(core::vector3df(0, 0, 0), 100.0f));
+    CShadowVolumeSceneNode* node = shadowOf(true);
+    node->updateShadowVolumes();
+    ASSERT_EQ(1, node->getShadowVolumesUsed());
+    EXPECT_EQ(0, node->getShadowVolume(0).count);
+
+    SMesh* turned = new SMesh();
+    const video::SColor white(255, 255, 255, 255);
+    turned->MeshBuffers.push_back(new TestMeshBuffer({video::S3DVertex(0, 0, 0, 0, 0, -1, white, 0, 0),
+                                                      video::S3DVertex(0, 1, 0, 0, 0, -1, white, 0, 1),
+                                                      video::S3DVertex(1, 0, 0, 0, 0, -1, white, 1, 0)},
+                                                     {0, 1, 2}));
+    node->setShadowMesh(turned);
+    turned->drop();
+    node->updateShadowVolumes();
+    const CShadowVolumeSceneNode::SShadowVolume& v = node->getShadowVolume(0);
+    ASSERT_EQ(12, v.count);
+    EXPECT_EQ(core::vector3df(-0.0001f, -0.0001f, -0.0001f), v.vertices[3]);
+    // The first edge's quad: A, B and A' = A.
+    EXPECT_EQ(v.vertices[6], v.vertices[8]);
+}
