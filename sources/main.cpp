@@ -6,7 +6,8 @@
 // first-person camera (dragging the pointer outside the GUI turns it, the
 // arrow keys walk it over the terrain, which it follows under gravity, and the
 // big cube stops it), inside a sky box, with a lake moving in waves and a beam
-// of volume light, under a clear colour, filled rectangles and a textured
+// of volume light, a skinned post bending to and fro with a cube hung
+// from its joint, under a clear colour, filled rectangles and a textured
 // image drawn by the driver, with the GUI on top (a bordered text in the
 // built-in font beside a line in DejaVu Sans at 16 pixels, a fade in from
 // black over the first second, a window with an image, a button that opens a
@@ -60,6 +61,10 @@
 #include "scene/ITerrainSceneNode.h"
 #include "scene/ITriangleSelector.h"
 #include "scene/IVolumeLightSceneNode.h"
+#include "scene/CGeometryCreator.h"
+#include "scene/CSkinnedMesh.h"
+#include "scene/IAnimatedMeshSceneNode.h"
+#include "scene/IBoneSceneNode.h"
 #include "video/EMaterialFlags.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
@@ -304,6 +309,73 @@ video::ITexture* makeSkyFace(video::IVideoDriver* driver, const c8* name, video:
     return texture;
 }
 
+// A skinned post whose upper half bends to and fro on a joint, played by an
+// animated mesh node in a loop, with a small cube hung from that joint's
+// bone node.
+void addSwingingPost(scene::ISceneManager* smgr, video::ITexture* texture)
+{
+    scene::IMesh* cylinder =
+        scene::CGeometryCreator::createCylinderMesh(1.5f, 16.0f, 12, video::SColor(255, 230, 200, 120), true);
+    if (!cylinder)
+        return;
+    scene::CSkinnedMesh* post = DUZ_NEW scene::CSkinnedMesh();
+    scene::ISkinnedMesh::SJoint* base = post->createJoint();
+    base->Name = "base";
+    scene::ISkinnedMesh::SJoint* bend = post->createJoint(base);
+    bend->Name = "bend";
+    bend->LocalMatrix.setTranslation(core::vector3df(0, 8, 0));
+    for (u32 b = 0; b < cylinder->getMeshBufferCount(); ++b)
+    {
+        const scene::IMeshBuffer* from = cylinder->getMeshBuffer(b);
+        if (from->getVertexType() != video::EVT_STANDARD || from->getIndexType() != video::EIT_16BIT)
+            continue;
+        scene::SSkinMeshBuffer* to = post->createBuffer();
+        const u16 skinBuffer = static_cast<u16>(post->getMeshBuffers().size() - 1);
+        to->Material = from->getMaterial();
+        to->Material.setTexture(0, texture);
+        const video::S3DVertex* vertices = static_cast<const video::S3DVertex*>(from->getVertices());
+        for (u32 v = 0; v < from->getVertexCount(); ++v)
+        {
+            to->Vertices_Standard.push_back(vertices[v]);
+            scene::ISkinnedMesh::SVertexWeight* w = post->createWeight(vertices[v].Pos.Y > 8.0f ? bend : base);
+            w->buffer_id = skinBuffer;
+            w->vertex_id = v;
+            w->strength = 1.0f;
+        }
+        const u16* indices = static_cast<const u16*>(from->getIndices());
+        for (u32 i = 0; i < from->getIndexCount(); ++i)
+            to->Indices.push_back(indices[i]);
+        to->recalculateBoundingBox();
+    }
+    cylinder->drop();
+    // Over 40 frames the upper half leans one way, then the other.
+    const f32 lean[] = {0.0f, 0.6f, 0.0f, -0.6f, 0.0f};
+    for (u32 k = 0; k < 5; ++k)
+    {
+        scene::ISkinnedMesh::SPositionKey* p = post->createPositionKey(bend);
+        p->frame = static_cast<f32>(k * 10);
+        p->position = core::vector3df(0, 8, 0);
+        scene::ISkinnedMesh::SRotationKey* r = post->createRotationKey(bend);
+        r->frame = static_cast<f32>(k * 10);
+        r->rotation.fromAngleAxis(lean[k], core::vector3df(0, 0, 1));
+    }
+    post->finalize();
+
+    scene::IAnimatedMeshSceneNode* node =
+        smgr->addAnimatedMeshSceneNode(post, nullptr, kPickableId, core::vector3df(24, -12, 46));
+    post->drop();
+    if (!node)
+        return;
+    node->setName("swinging post");
+    node->setAnimationSpeed(20.0f);
+    if (scene::IBoneSceneNode* joint = node->getJointNode("bend"))
+    {
+        scene::IMeshSceneNode* weight = smgr->addCubeSceneNode(3.0f, joint, kPickableId, core::vector3df(0, 9.5f, 0));
+        weight->setName("hanging cube");
+        weight->getMaterial(0).setTexture(0, texture);
+    }
+}
+
 // A sky box of plain colours around the camera, a lake moving in waves in
 // front of it and a beam of volume light beside the cube.
 void addSkyLakeAndBeam(scene::ISceneManager* smgr)
@@ -427,6 +499,7 @@ scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* t
     cube->setName("test cube");
     cube->getMaterial(0).setTexture(0, texture);
     addFountain(smgr);
+    addSwingingPost(smgr, texture);
     if (scene::ITerrainSceneNode* ground = addGround(smgr, texture))
         walkOnGround(smgr, camera, ground, cube);
     addSkyLakeAndBeam(smgr);

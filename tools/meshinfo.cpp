@@ -1,4 +1,5 @@
 // meshinfo FILE [--frame N] [--archive ZIP] [--any-texture] [--write stl|stlb|xml|dae OUT]
+//          [--at T1,T2,... [--play NAME]]
 //
 // Loads a mesh file on the null driver through the scene manager's loaders and
 // prints what came out: the mesh type, the frame count, a skinned mesh's
@@ -12,6 +13,10 @@
 // unit axes).
 // --any-texture takes every image file as present (a 1x1 placeholder).
 // --write saves the frame with one of the engine's mesh writers.
+// --at puts an animated mesh node on the mesh (the clock at 0 when it is
+// made), drives the engine timer to each time in milliseconds and prints the
+// node's frame number and box there; --play first starts the mesh's MD2
+// animation of that name.
 // Exit status: 0 loaded, 1 refused (or bad arguments), 2 when an index
 // addresses no vertex of its buffer.
 #include "core/DuzAlloc.h"
@@ -19,6 +24,7 @@
 #include "io/IWriteFile.h"
 #include "os/CLogger.h"
 #include "os/os.h"
+#include "scene/CAnimatedMeshSceneNode.h"
 #include "scene/CSceneManager.h"
 #include "scene/IAnimatedMesh.h"
 #include "scene/IAnimatedMeshMD2.h"
@@ -175,8 +181,59 @@ const char* vertexTypeName(video::E_VERTEX_TYPE type)
 int usage()
 {
     std::fprintf(stderr, "usage: meshinfo FILE [--frame N] [--archive ZIP] [--any-texture] "
-                         "[--write stl|stlb|xml|dae OUT]\n");
+                         "[--write stl|stlb|xml|dae OUT] [--at T1,T2,... [--play NAME]]\n");
     return 1;
+}
+
+// Milliseconds separated by commas; false on anything else.
+bool parseTimes(const std::string& text, std::vector<u32>& out)
+{
+    size_t pos = 0;
+    while (pos <= text.size())
+    {
+        const size_t comma = text.find(',', pos);
+        const std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos || item.size() > 9)
+            return false;
+        out.push_back(static_cast<u32>(std::strtoul(item.c_str(), nullptr, 10)));
+        if (comma == std::string::npos)
+            return true;
+        pos = comma + 1;
+    }
+    return false;
+}
+
+// The node's frame and box at each time; 1 when the animation is unknown.
+int playMesh(scene::ISceneManager* smgr, scene::IAnimatedMesh* mesh, const std::vector<u32>& times,
+             const std::string& play)
+{
+    os::Timer::setTime(0);
+    scene::CAnimatedMeshSceneNode* node = DUZ_NEW scene::CAnimatedMeshSceneNode(mesh, -1);
+    smgr->getRootSceneNode()->addChild(node);
+    node->drop();
+    int status = 0;
+    if (!play.empty() && !node->setMD2Animation(play.c_str()))
+    {
+        std::printf("no animation %s\n", play.c_str());
+        status = 1;
+    }
+    else
+    {
+        if (!play.empty())
+            std::printf("playing %s: frames %d-%d\n", play.c_str(), node->getStartFrame(), node->getEndFrame());
+        for (u32 t : times)
+        {
+            os::Timer::setTime(t);
+            node->OnAnimate(t);
+            // A skinned mesh keeps one box for every frame.
+            const core::aabbox3df& box = mesh->getMeshType() == scene::EAMT_SKINNED ? mesh->getBoundingBox()
+                                                                                     : node->getNodeBox();
+            std::printf("at %u ms: frame %g, box (%g %g %g) - (%g %g %g)\n", t, node->getFrameNr(), box.MinEdge.X,
+                        box.MinEdge.Y, box.MinEdge.Z, box.MaxEdge.X, box.MaxEdge.Y, box.MaxEdge.Z);
+        }
+    }
+    node->remove();
+    return status;
 }
 
 } // namespace
@@ -197,6 +254,9 @@ int main(int argc, char** argv)
     std::string writeOut;
     s32 frame = 0;
     bool anyTexture = false;
+    std::vector<u32> times;
+    bool timesGiven = false;
+    std::string play;
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
@@ -206,6 +266,14 @@ int main(int argc, char** argv)
             archive = argv[++i];
         else if (a == "--any-texture")
             anyTexture = true;
+        else if (a == "--at" && i + 1 < argc)
+        {
+            timesGiven = true;
+            if (!parseTimes(argv[++i], times))
+                return usage();
+        }
+        else if (a == "--play" && i + 1 < argc)
+            play = argv[++i];
         else if (a == "--write" && i + 2 < argc)
         {
             writeKind = argv[++i];
@@ -216,6 +284,8 @@ int main(int argc, char** argv)
         else
             return usage();
     }
+    if (!play.empty() && !timesGiven)
+        return usage();
     if (fileName.empty() || !(writeKind.empty() || writeKind == "stl" || writeKind == "stlb" || writeKind == "xml" ||
                               writeKind == "dae"))
         return usage();
@@ -379,6 +449,8 @@ int main(int argc, char** argv)
                 ++shaders;
             std::printf("shaders: %u\nentities: %u\n", shaders, level->getEntityList()->size());
         }
+        if (timesGiven && status == 0)
+            status = playMesh(smgr, mesh, times, play);
         for (const std::string& name : driver->Requested)
             std::printf("texture asked for: %s\n", name.c_str());
         // the mesh cache holds the mesh

@@ -13,6 +13,7 @@
 
 using namespace duz;
 using namespace q3test;
+using namespace loadertest;
 using testsupport::BspBuilder;
 
 namespace

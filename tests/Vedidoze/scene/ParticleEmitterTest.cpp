@@ -10,6 +10,7 @@
 #include "scene/CParticleSphereEmitter.h"
 #include "scene/IAnimatedMesh.h"
 #include "scene/IAnimatedMeshSceneNode.h"
+#include "support/StubAnimatedMeshSceneNode.h"
 #include "scene/SMesh.h"
 
 #include <gtest/gtest.h>
@@ -491,7 +492,7 @@ public:
     std::vector<s32> Loops;
 };
 
-class FrameAnimatedNode : public IAnimatedMeshSceneNode
+class FrameAnimatedNode : public testsupport::StubAnimatedMeshSceneNode
 {
 public:
     explicit FrameAnimatedNode(IAnimatedMesh* mesh) : Mesh(mesh) {}

@@ -6,6 +6,7 @@
 #include "scene/CBoneSceneNode.h"
 #include "scene/CSkinnedMesh.h"
 #include "scene/IAnimatedMeshSceneNode.h"
+#include "support/StubAnimatedMeshSceneNode.h"
 #include "support/CapturingLogger.h"
 
 #include <gtest/gtest.h>
@@ -383,10 +384,10 @@ TEST_F(SkinnedMeshTest, BorrowedAnimationOutlivesTheLender)
 namespace
 {
 
-class SkinTestAnimatedNode : public scene::IAnimatedMeshSceneNode
+class SkinTestAnimatedNode : public testsupport::StubAnimatedMeshSceneNode
 {
 public:
-    SkinTestAnimatedNode() : IAnimatedMeshSceneNode(nullptr, nullptr) {}
+    SkinTestAnimatedNode() : StubAnimatedMeshSceneNode(nullptr, nullptr) {}
     void render(void*) override {}
     const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
     scene::IAnimatedMesh* getMesh() override { return nullptr; }

@@ -12,6 +12,7 @@
 #include "scene/CSceneNodeAnimatorFlyStraight.h"
 #include "scene/CSceneNodeAnimatorFollowSpline.h"
 #include "scene/CSceneNodeAnimatorRotation.h"
+#include "scene/ISceneNodeAnimatorFactory.h"
 #include "scene/CSceneNodeAnimatorTexture.h"
 #include "scene/IMeshSceneNode.h"
 #include "scene/ISceneNodeAnimatorFactory.h"

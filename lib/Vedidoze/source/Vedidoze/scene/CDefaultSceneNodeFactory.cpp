@@ -1,5 +1,6 @@
 #include "scene/CDefaultSceneNodeFactory.h"
 
+#include "scene/IAnimatedMeshSceneNode.h"
 #include "scene/IBillboardSceneNode.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/IDummyTransformationSceneNode.h"
@@ -61,6 +62,8 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, IScene
         return Manager->addSphereSceneNode(5.0f, 16, parent, -1, zero, zero, one);
     case ESNT_MESH:
         return Manager->addMeshSceneNode(nullptr, parent, -1, zero, zero, one, true);
+    case ESNT_ANIMATED_MESH:
+        return Manager->addAnimatedMeshSceneNode(nullptr, parent, -1, zero, zero, one, true);
     case ESNT_LIGHT:
         return Manager->addLightSceneNode(parent, zero, video::SColorf(1.0f, 1.0f, 1.0f, 1.0f), 100.0f, -1);
     case ESNT_EMPTY:
@@ -94,8 +97,7 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, IScene
         return Manager->addCameraSceneNodeMaya(parent, -1500.0f, 200.0f, 1500.0f, -1);
     case ESNT_CAMERA_FPS:
         return Manager->addCameraSceneNodeFPS(parent, 100.0f, 500.0f, -1, nullptr, 0, false, 0.0f);
-    // A shadow volume needs a mesh node to cast it. The animated mesh node
-    // joins with its own node class.
+    // A shadow volume needs a mesh node to cast it.
     default:
         return nullptr;
     }

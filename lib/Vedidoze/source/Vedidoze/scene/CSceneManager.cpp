@@ -18,6 +18,7 @@
 #include "scene/CGeometryCreator.h"
 #include "scene/CLightSceneNode.h"
 #include "scene/CMeshSceneNode.h"
+#include "scene/CAnimatedMeshSceneNode.h"
 #include "scene/CSkyBoxSceneNode.h"
 #include "scene/CSkyDomeSceneNode.h"
 #include "scene/CVolumeLightSceneNode.h"
@@ -309,6 +310,17 @@ ISceneNode* CSceneManager::addEmptySceneNode(ISceneNode* parent, s32 id)
 IDummyTransformationSceneNode* CSceneManager::addDummyTransformationSceneNode(ISceneNode* parent, s32 id)
 {
     return attachCreatedNode(DUZ_NEW CDummyTransformationSceneNode(id), parent);
+}
+
+IAnimatedMeshSceneNode* CSceneManager::addAnimatedMeshSceneNode(IAnimatedMesh* mesh, ISceneNode* parent, s32 id,
+                                                                const core::vector3df& position,
+                                                                const core::vector3df& rotation,
+                                                                const core::vector3df& scale, bool alsoAddIfMeshPointerZero)
+{
+    if (!mesh && !alsoAddIfMeshPointerZero)
+        return nullptr;
+    return attachCreatedNode(DUZ_NEW CAnimatedMeshSceneNode(mesh, id, position, core::quaternion(rotation), scale),
+                             parent);
 }
 
 IMeshSceneNode* CSceneManager::addMeshSceneNode(IMesh* mesh, ISceneNode* parent, s32 id,

@@ -208,6 +208,11 @@ public:
     ISceneNode* addEmptySceneNode(ISceneNode* parent = nullptr, s32 id = -1) override;
     IDummyTransformationSceneNode* addDummyTransformationSceneNode(ISceneNode* parent = nullptr,
                                                                    s32 id = -1) override;
+    IAnimatedMeshSceneNode* addAnimatedMeshSceneNode(IAnimatedMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
+                                                     const core::vector3df& position = core::vector3df(0, 0, 0),
+                                                     const core::vector3df& rotation = core::vector3df(0, 0, 0),
+                                                     const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f),
+                                                     bool alsoAddIfMeshPointerZero = false) override;
     IMeshSceneNode* addMeshSceneNode(IMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
                                      const core::vector3df& position = core::vector3df(0, 0, 0),
                                      const core::vector3df& rotation = core::vector3df(0, 0, 0),

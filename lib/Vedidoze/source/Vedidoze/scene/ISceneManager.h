@@ -41,6 +41,7 @@ namespace scene
 {
 
 class IAnimatedMesh;
+class IAnimatedMeshSceneNode;
 class ICameraSceneNode;
 class IMeshBuffer;
 namespace quake3
@@ -219,6 +220,12 @@ public:
     virtual ISceneNode* addEmptySceneNode(ISceneNode* parent = nullptr, s32 id = -1) = 0;
     virtual IDummyTransformationSceneNode* addDummyTransformationSceneNode(ISceneNode* parent = nullptr,
                                                                            s32 id = -1) = 0;
+    // Null for a null mesh unless alsoAddIfMeshPointerZero.
+    virtual IAnimatedMeshSceneNode* addAnimatedMeshSceneNode(
+        IAnimatedMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
+        const core::vector3df& position = core::vector3df(0, 0, 0),
+        const core::vector3df& rotation = core::vector3df(0, 0, 0),
+        const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f), bool alsoAddIfMeshPointerZero = false) = 0;
     // Null for a null mesh unless alsoAddIfMeshPointerZero.
     virtual IMeshSceneNode* addMeshSceneNode(IMesh* mesh, ISceneNode* parent = nullptr, s32 id = -1,
                                              const core::vector3df& position = core::vector3df(0, 0, 0),
