@@ -15,12 +15,55 @@ namespace particle_system
 namespace
 {
 
+// One float parameter of a force as it stands in an attribute set.
+template <class TParams>
+struct SForceFloatAttribute
+{
+    const c8* Name;
+    f32 TParams::*Value;
+};
+
+template <class TParams, u32 N>
+void forceWriteFloats(io::IAttributes* out, const TParams& params, const SForceFloatAttribute<TParams> (&fields)[N])
+{
+    for (const SForceFloatAttribute<TParams>& field : fields)
+        out->addFloat(field.Name, params.*field.Value, false);
+}
+
 // Reads an attribute only when the set has it, so a partial set changes
 // only what it names.
-void forceReadFloat(io::IAttributes* in, const c8* name, f32& value)
+template <class TParams, u32 N>
+void forceReadFloats(io::IAttributes* in, TParams& params, const SForceFloatAttribute<TParams> (&fields)[N])
 {
-    if (in->existsAttribute(name))
-        value = in->getAttributeAsFloat(name);
+    for (const SForceFloatAttribute<TParams>& field : fields)
+        if (in->existsAttribute(field.Name))
+            params.*field.Value = in->getAttributeAsFloat(field.Name);
+}
+
+const SForceFloatAttribute<ps::SGravityParams> kGravityForceAttributes[] = {
+    {"decay", &ps::SGravityParams::Decay}, {"strength", &ps::SGravityParams::Strength}};
+
+const SForceFloatAttribute<ps::SWindParams> kWindForceAttributes[] = {
+    {"strength", &ps::SWindParams::Strength},     {"decay", &ps::SWindParams::Decay},
+    {"turbulence", &ps::SWindParams::Turbulence}, {"frequency", &ps::SWindParams::Frequency},
+    {"scale", &ps::SWindParams::Scale}};
+
+const SForceFloatAttribute<ps::SDeflectorParams> kDeflectorForceAttributes[] = {
+    {"bounce", &ps::SDeflectorParams::Bounce},
+    {"variation", &ps::SDeflectorParams::Variation},
+    {"chaos", &ps::SDeflectorParams::Chaos},
+    {"friction", &ps::SDeflectorParams::Friction},
+    {"inheritVelocity", &ps::SDeflectorParams::InheritVelocity},
+    {"width", &ps::SDeflectorParams::Width},
+    {"length", &ps::SDeflectorParams::Length}};
+
+// Adds the force to the node's particle system, when it has one; the proxy
+// holds a reference on the carrying force node.
+template <class TForce, class TParams>
+void bindForceTo(CParticleSystemSceneNode* node, TParams* params, s32 priority, const IReferenceCounted* carrier)
+{
+    if (ps::IParticleSystem<ps::SParticle>* system = node ? node->getParticleSystem() : nullptr)
+        system->addPForce(new ps::PForceProxy<ps::SParticle, TForce>(params, priority, carrier));
 }
 
 } // namespace
@@ -74,8 +117,7 @@ void CGravityForceSceneNode::serializeAttributes(io::IAttributes* out, io::SAttr
     ISceneNode::serializeAttributes(out, options);
     if (!out)
         return;
-    out->addFloat("decay", Params.Decay, false);
-    out->addFloat("strength", Params.Strength, false);
+    forceWriteFloats(out, Params, kGravityForceAttributes);
     out->addInt("type", Params.Spherical, false);
 }
 
@@ -84,8 +126,7 @@ void CGravityForceSceneNode::deserializeAttributes(io::IAttributes* in, io::SAtt
     ISceneNode::deserializeAttributes(in, options);
     if (!in)
         return;
-    forceReadFloat(in, "decay", Params.Decay);
-    forceReadFloat(in, "strength", Params.Strength);
+    forceReadFloats(in, Params, kGravityForceAttributes);
     // Written, so read back: a saved spherical gravity stays spherical.
     if (in->existsAttribute("type"))
         Params.Spherical = in->getAttributeAsInt("type");
@@ -93,8 +134,7 @@ void CGravityForceSceneNode::deserializeAttributes(io::IAttributes* in, io::SAtt
 
 void CGravityForceSceneNode::bind(CParticleSystemSceneNode* node)
 {
-    if (ps::IParticleSystem<ps::SParticle>* system = node ? node->getParticleSystem() : nullptr)
-        system->addPForce(new ps::PForceProxy<ps::SParticle, ps::PGravity>(&Params, 0, this));
+    bindForceTo<ps::PGravity>(node, &Params, 0, this);
 }
 
 // ---- wind ----
@@ -118,11 +158,7 @@ void CWindForceSceneNode::serializeAttributes(io::IAttributes* out, io::SAttribu
     ISceneNode::serializeAttributes(out, options);
     if (!out)
         return;
-    out->addFloat("strength", Params.Strength, false);
-    out->addFloat("decay", Params.Decay, false);
-    out->addFloat("turbulence", Params.Turbulence, false);
-    out->addFloat("frequency", Params.Frequency, false);
-    out->addFloat("scale", Params.Scale, false);
+    forceWriteFloats(out, Params, kWindForceAttributes);
 }
 
 void CWindForceSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
@@ -130,17 +166,12 @@ void CWindForceSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttrib
     ISceneNode::deserializeAttributes(in, options);
     if (!in)
         return;
-    forceReadFloat(in, "strength", Params.Strength);
-    forceReadFloat(in, "decay", Params.Decay);
-    forceReadFloat(in, "turbulence", Params.Turbulence);
-    forceReadFloat(in, "frequency", Params.Frequency);
-    forceReadFloat(in, "scale", Params.Scale);
+    forceReadFloats(in, Params, kWindForceAttributes);
 }
 
 void CWindForceSceneNode::bind(CParticleSystemSceneNode* node)
 {
-    if (ps::IParticleSystem<ps::SParticle>* system = node ? node->getParticleSystem() : nullptr)
-        system->addPForce(new ps::PForceProxy<ps::SParticle, ps::PWind>(&Params, 0, this));
+    bindForceTo<ps::PWind>(node, &Params, 0, this);
 }
 
 // ---- deflector ----
@@ -160,13 +191,7 @@ void CDeflectorForceSceneNode::serializeAttributes(io::IAttributes* out, io::SAt
     ISceneNode::serializeAttributes(out, options);
     if (!out)
         return;
-    out->addFloat("bounce", Params.Bounce, false);
-    out->addFloat("variation", Params.Variation, false);
-    out->addFloat("chaos", Params.Chaos, false);
-    out->addFloat("friction", Params.Friction, false);
-    out->addFloat("inheritVelocity", Params.InheritVelocity, false);
-    out->addFloat("width", Params.Width, false);
-    out->addFloat("length", Params.Length, false);
+    forceWriteFloats(out, Params, kDeflectorForceAttributes);
 }
 
 void CDeflectorForceSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
@@ -174,21 +199,14 @@ void CDeflectorForceSceneNode::deserializeAttributes(io::IAttributes* in, io::SA
     ISceneNode::deserializeAttributes(in, options);
     if (!in)
         return;
-    forceReadFloat(in, "bounce", Params.Bounce);
-    forceReadFloat(in, "variation", Params.Variation);
-    forceReadFloat(in, "chaos", Params.Chaos);
-    forceReadFloat(in, "friction", Params.Friction);
-    forceReadFloat(in, "inheritVelocity", Params.InheritVelocity);
-    forceReadFloat(in, "width", Params.Width);
-    forceReadFloat(in, "length", Params.Length);
+    forceReadFloats(in, Params, kDeflectorForceAttributes);
 }
 
 void CDeflectorForceSceneNode::bind(CParticleSystemSceneNode* node)
 {
     // The proxy's deflector takes the node's current transformation as its
     // previous one.
-    if (ps::IParticleSystem<ps::SParticle>* system = node ? node->getParticleSystem() : nullptr)
-        system->addPForce(new ps::PForceProxy<ps::SParticle, ps::PDeflector>(&Params, 1, this));
+    bindForceTo<ps::PDeflector>(node, &Params, 1, this);
 }
 
 } // namespace particle_system
