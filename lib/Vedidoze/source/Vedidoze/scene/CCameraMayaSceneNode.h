@@ -3,6 +3,8 @@
 // yaw turning the other way.
 #pragma once
 
+#include "scene/CameraControlMath.h"
+
 #include "core/position2d.h"
 #include "scene/CCameraSceneNode.h"
 
@@ -43,15 +45,10 @@ public:
 private:
     bool MouseKeys[3] = {false, false, false};
     core::vector3df Pos;
-    bool Zooming = false;
-    bool Rotating = false;
-    bool Translating = false;
     f32 ZoomSpeed;
     f32 RotateSpeed;
     f32 TranslateSpeed;
-    core::position2df RotateStart;
-    core::position2df ZoomStart;
-    core::position2df TranslateStart;
+    cameracontrol::SOrbitDrag Drag;
     f32 CurrentZoom = 70.0f;
     f32 RotX = 0.0f;
     f32 RotY = 0.0f;

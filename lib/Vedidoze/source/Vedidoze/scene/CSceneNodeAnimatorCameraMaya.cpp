@@ -92,99 +92,13 @@ void CSceneNodeAnimatorCameraMaya::animateNode(ISceneNode* node, u32 /*timeMs*/)
         OldTarget = camera->getTarget();
     }
     Target = camera->getTarget();
-    const SViewFrustum* frustum = camera->getViewFrustum();
-
-    // Zoom.
-    f32 newZoom = CurrentZoom;
-    if ((isMouseKeyDown(0) && isMouseKeyDown(2)) || isMouseKeyDown(1))
-    {
-        if (!Zooming)
-        {
-            ZoomStart = MousePos;
-            Zooming = true;
-        }
-        else
-        {
-            newZoom = CurrentZoom + (ZoomStart.X - MousePos.X) * ZoomSpeed;
-            if (newZoom < 0.1f)
-                newZoom = 0.1f;
-        }
-    }
-    else if (Zooming)
-    {
-        const f32 previous = CurrentZoom;
-        CurrentZoom = CurrentZoom + (ZoomStart.X - MousePos.X) * ZoomSpeed;
-        // A release commits what the drag showed: a zoom below 0.1 would put
-        // the camera on its target.
-        if (CurrentZoom < 0.0f)
-            CurrentZoom = previous;
-        else if (CurrentZoom < 0.1f)
-            CurrentZoom = 0.1f;
-        newZoom = CurrentZoom;
-        Zooming = false;
-    }
-
-    // The screen's axes in the world, for panning.
-    const core::vector3df up = camera->getUpVector();
-    const core::vector3df xAxis = cameracontrol::normalizedOrZero(up.crossProduct(Pos - Target));
-    const core::vector3df cornerA = cameracontrol::planesCorner(frustum->planes[SViewFrustum::VF_FAR_PLANE],
-                                                                frustum->planes[SViewFrustum::VF_BOTTOM_PLANE],
-                                                                frustum->planes[SViewFrustum::VF_LEFT_PLANE]);
-    const core::vector3df cornerB = cameracontrol::planesCorner(frustum->planes[SViewFrustum::VF_FAR_PLANE],
-                                                                frustum->planes[SViewFrustum::VF_BOTTOM_PLANE],
-                                                                frustum->planes[SViewFrustum::VF_RIGHT_PLANE]);
-    const core::vector3df toEye = up.Y > 0.0f ? Pos - Target : Target - Pos;
-    const core::vector3df yAxis = cameracontrol::normalizedOrZero(toEye.crossProduct(cornerA - cornerB));
-
-    // Translate.
-    core::vector3df translate = OldTarget;
-    if (isMouseKeyDown(2) && !Zooming)
-    {
-        if (!Translating)
-        {
-            TranslateStart = MousePos;
-            Translating = true;
-        }
-        else
-        {
-            translate = OldTarget + (xAxis * (TranslateStart.X - MousePos.X) +
-                                     yAxis * (TranslateStart.Y - MousePos.Y)) *
-                                        TranslateSpeed;
-        }
-    }
-    else if (Translating)
-    {
-        OldTarget = OldTarget + (xAxis * (TranslateStart.X - MousePos.X) +
-                                 yAxis * (TranslateStart.Y - MousePos.Y)) *
-                                    TranslateSpeed;
-        translate = OldTarget;
-        Translating = false;
-    }
-
-    // Rotate.
-    f32 newRotX = RotX;
-    f32 newRotY = RotY;
-    if (isMouseKeyDown(0) && !Zooming)
-    {
-        if (!Rotating)
-        {
-            RotateStart = MousePos;
-            Rotating = true;
-        }
-        else
-        {
-            newRotX = RotX + (RotateStart.X - MousePos.X) * RotateSpeed;
-            newRotY = RotY + (RotateStart.Y - MousePos.Y) * RotateSpeed;
-        }
-    }
-    else if (Rotating)
-    {
-        RotX = RotX + (RotateStart.X - MousePos.X) * RotateSpeed;
-        RotY = RotY + (RotateStart.Y - MousePos.Y) * RotateSpeed;
-        newRotX = RotX;
-        newRotY = RotY;
-        Rotating = false;
-    }
+    const cameracontrol::SOrbitView view =
+        cameracontrol::stepOrbitDrag(Drag, MouseKeys, MousePos, *camera->getViewFrustum(), camera->getUpVector(), Pos, Target, ZoomSpeed,
+                                     TranslateSpeed, RotateSpeed, CurrentZoom, OldTarget, RotX, RotY);
+    const f32 newZoom = view.Zoom;
+    const core::vector3df translate = view.Target;
+    const f32 newRotX = view.RotX;
+    const f32 newRotY = view.RotY;
 
     Target = translate;
     Pos = cameracontrol::orbitAbout(core::vector3df(translate.X + newZoom, translate.Y, translate.Z), Target, newRotY, newRotX);

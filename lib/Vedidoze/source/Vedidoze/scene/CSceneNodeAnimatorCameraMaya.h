@@ -4,6 +4,8 @@
 // on release.
 #pragma once
 
+#include "scene/CameraControlMath.h"
+
 #include "core/position2d.h"
 #include "core/vector3d.h"
 #include "scene/ISceneNodeAnimatorCameraMaya.h"
@@ -53,15 +55,10 @@ private:
     bool MouseKeys[3] = {false, false, false};
     gui::ICursorControl* CursorControl;
     core::vector3df Pos;
-    bool Zooming = false;
-    bool Rotating = false;
-    bool Translating = false;
     f32 ZoomSpeed;
     f32 RotateSpeed;
     f32 TranslateSpeed;
-    core::position2df RotateStart;
-    core::position2df ZoomStart;
-    core::position2df TranslateStart;
+    cameracontrol::SOrbitDrag Drag;
     f32 CurrentZoom = 70.0f;
     f32 RotX = 0.0f;
     f32 RotY = 0.0f;

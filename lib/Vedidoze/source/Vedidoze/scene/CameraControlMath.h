@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/plane3d.h"
+#include "core/position2d.h"
+#include "scene/SViewFrustum.h"
 #include "core/vector3d.h"
 
 #include <cmath>
@@ -94,6 +96,132 @@ inline f32 wrapDegreesOnce(f32 angle)
     else if (angle >= 360.0f)
         angle -= 360.0f;
     return angle;
+}
+
+// The drag state of an orbiting camera: a zoom, a pan and a turn, each
+// shown while its buttons are held and committed on release.
+struct SOrbitDrag
+{
+    bool Zooming = false;
+    bool Translating = false;
+    bool Rotating = false;
+    core::position2df ZoomStart;
+    core::position2df TranslateStart;
+    core::position2df RotateStart;
+};
+
+// What one step of the drag shows.
+struct SOrbitView
+{
+    f32 Zoom;
+    core::vector3df Target;
+    f32 RotX;
+    f32 RotY;
+};
+
+// One step of the drag with the buttons (left, middle, right) as they are
+// and the pointer at mouse: commits released drags into currentZoom,
+// oldTarget, rotX and rotY and answers what is shown now. Panning moves
+// along the screen's axes, taken from the frustum's far plane.
+inline SOrbitView stepOrbitDrag(SOrbitDrag& drag, const bool buttons[3], const core::position2df& mouse,
+                                const SViewFrustum& frustum, const core::vector3df& up,
+                                const core::vector3df& pos, const core::vector3df& target, f32 zoomSpeed,
+                                f32 translateSpeed, f32 rotateSpeed, f32& currentZoom,
+                                core::vector3df& oldTarget, f32& rotX, f32& rotY)
+{
+    SOrbitView view;
+
+    // Zoom.
+    view.Zoom = currentZoom;
+    if ((buttons[0] && buttons[2]) || buttons[1])
+    {
+        if (!drag.Zooming)
+        {
+            drag.ZoomStart = mouse;
+            drag.Zooming = true;
+        }
+        else
+        {
+            view.Zoom = currentZoom + (drag.ZoomStart.X - mouse.X) * zoomSpeed;
+            if (view.Zoom < 0.1f)
+                view.Zoom = 0.1f;
+        }
+    }
+    else if (drag.Zooming)
+    {
+        const f32 previous = currentZoom;
+        currentZoom = currentZoom + (drag.ZoomStart.X - mouse.X) * zoomSpeed;
+        // A release commits what the drag showed: a zoom below 0.1 would put
+        // the camera on its target.
+        if (currentZoom < 0.0f)
+            currentZoom = previous;
+        else if (currentZoom < 0.1f)
+            currentZoom = 0.1f;
+        view.Zoom = currentZoom;
+        drag.Zooming = false;
+    }
+
+    // The screen's axes in the world, for panning.
+    const core::vector3df xAxis = normalizedOrZero(up.crossProduct(pos - target));
+    const core::vector3df cornerA = planesCorner(frustum.planes[SViewFrustum::VF_FAR_PLANE],
+                                                 frustum.planes[SViewFrustum::VF_BOTTOM_PLANE],
+                                                 frustum.planes[SViewFrustum::VF_LEFT_PLANE]);
+    const core::vector3df cornerB = planesCorner(frustum.planes[SViewFrustum::VF_FAR_PLANE],
+                                                 frustum.planes[SViewFrustum::VF_BOTTOM_PLANE],
+                                                 frustum.planes[SViewFrustum::VF_RIGHT_PLANE]);
+    const core::vector3df toEye = up.Y > 0.0f ? pos - target : target - pos;
+    const core::vector3df yAxis = normalizedOrZero(toEye.crossProduct(cornerA - cornerB));
+
+    // Translate.
+    view.Target = oldTarget;
+    if (buttons[2] && !drag.Zooming)
+    {
+        if (!drag.Translating)
+        {
+            drag.TranslateStart = mouse;
+            drag.Translating = true;
+        }
+        else
+        {
+            view.Target = oldTarget + (xAxis * (drag.TranslateStart.X - mouse.X) +
+                                       yAxis * (drag.TranslateStart.Y - mouse.Y)) *
+                                          translateSpeed;
+        }
+    }
+    else if (drag.Translating)
+    {
+        oldTarget = oldTarget + (xAxis * (drag.TranslateStart.X - mouse.X) +
+                                 yAxis * (drag.TranslateStart.Y - mouse.Y)) *
+                                    translateSpeed;
+        view.Target = oldTarget;
+        drag.Translating = false;
+    }
+
+    // Rotate.
+    view.RotX = rotX;
+    view.RotY = rotY;
+    if (buttons[0] && !drag.Zooming)
+    {
+        if (!drag.Rotating)
+        {
+            drag.RotateStart = mouse;
+            drag.Rotating = true;
+        }
+        else
+        {
+            view.RotX = rotX + (drag.RotateStart.X - mouse.X) * rotateSpeed;
+            view.RotY = rotY + (drag.RotateStart.Y - mouse.Y) * rotateSpeed;
+        }
+    }
+    else if (drag.Rotating)
+    {
+        rotX = rotX + (drag.RotateStart.X - mouse.X) * rotateSpeed;
+        rotY = rotY + (drag.RotateStart.Y - mouse.Y) * rotateSpeed;
+        view.RotX = rotX;
+        view.RotY = rotY;
+        drag.Rotating = false;
+    }
+    return view;
 }
 
 } // namespace cameracontrol
