@@ -10,9 +10,10 @@
 #include "scene/IMeshBuffer.h"
 #include "scene/IMeshCache.h"
 #include "scene/ISceneManager.h"
+#include "scene/NormalArrow.h"
 #include "scene/SSkinMeshBuffer.h"
 #include "video/EDriverFeatures.h"
-#include "video/IMaterialRenderer.h"
+#include "video/MaterialTransparency.h"
 #include "video/IVideoDriver.h"
 
 #include <cmath>
@@ -25,12 +26,6 @@ namespace scene
 namespace
 {
 
-bool animatedNodeTypeIsTransparent(video::IVideoDriver* driver, u32 materialType)
-{
-    video::IMaterialRenderer* renderer = driver->getMaterialRenderer(materialType);
-    return renderer && renderer->isTransparent();
-}
-
 // A span of milliseconds truncated toward zero; spans beyond 32 bits are
 // held at the 32-bit limits, which no clock difference reaches anyway.
 s64 animatedNodeTruncatedMs(f64 value)
@@ -42,39 +37,6 @@ s64 animatedNodeTruncatedMs(f64 value)
     if (value <= -4294967295.0)
         return -4294967295ll;
     return static_cast<s64>(value);
-}
-
-// The rotation that turns +Y onto the normal n, standing on p.
-core::matrix4 animatedNodeNormalArrow(const core::vector3df& n, const core::vector3df& p)
-{
-    f32 X = n.Z, Y = 0.0f, Z = -n.X, W = 1.0f + n.Y;
-    const f32 lengthSq = X * X + Y * Y + Z * Z + W * W;
-    if (lengthSq != 1.0f && lengthSq != 0.0f)
-    {
-        const f32 inverse = 1.0f / std::sqrt(lengthSq);
-        X *= inverse;
-        Y *= inverse;
-        Z *= inverse;
-        W *= inverse;
-    }
-    core::matrix4 q;
-    q[0] = 1.0f - 2.0f * Y * Y - 2.0f * Z * Z;
-    q[1] = 2.0f * X * Y + 2.0f * Z * W;
-    q[2] = 2.0f * X * Z - 2.0f * Y * W;
-    q[3] = 0.0f;
-    q[4] = 2.0f * X * Y - 2.0f * Z * W;
-    q[5] = 1.0f - 2.0f * X * X - 2.0f * Z * Z;
-    q[6] = 2.0f * Y * Z + 2.0f * X * W;
-    q[7] = 0.0f;
-    q[8] = 2.0f * X * Z + 2.0f * Y * W;
-    q[9] = 2.0f * Y * Z - 2.0f * X * W;
-    q[10] = 1.0f - 2.0f * X * X - 2.0f * Y * Y;
-    q[11] = 0.0f;
-    q[12] = p.X;
-    q[13] = p.Y;
-    q[14] = p.Z;
-    q[15] = 1.0f;
-    return q;
 }
 
 // Whether node lies in the subtree below ancestor.
@@ -284,7 +246,7 @@ void CAnimatedMeshSceneNode::OnRegisterSceneNode()
     u32 solid = 0, transparent = 0;
     for (u32 i = 0; i < Materials.size() && !(solid && transparent); ++i)
     {
-        if (driver && animatedNodeTypeIsTransparent(driver, Materials[i].getMaterialType()))
+        if (driver && video::isTransparentMaterialType(driver, Materials[i].getMaterialType()))
             ++transparent;
         else
             ++solid;
@@ -393,7 +355,7 @@ void CAnimatedMeshSceneNode::render(void* /*renderData*/)
             if (!buffer)
                 continue;
             const video::SMaterial& material = materialFor(i, buffer);
-            if (animatedNodeTypeIsTransparent(driver, material.getMaterialType()) != transparentPass)
+            if (video::isTransparentMaterialType(driver, material.getMaterialType()) != transparentPass)
                 continue;
             driver->setTransform(video::ETS_WORLD, bufferWorld(i));
             driver->setMaterial(material);
@@ -434,7 +396,7 @@ void CAnimatedMeshSceneNode::drawDebugViews(IMesh* m)
                 const core::matrix4 place = skinned ? bufferWorld(i) : AbsoluteTransformation;
                 for (u32 v = 0; v < buffer->getVertexCount(); ++v)
                 {
-                    const core::matrix4 r = animatedNodeNormalArrow(buffer->getNormal(v), buffer->getPosition(v));
+                    const core::matrix4 r = normalArrowMatrix(buffer->getNormal(v), buffer->getPosition(v));
                     driver->setTransform(video::ETS_WORLD, skinned ? place * r : r * place);
                     for (u32 a = 0; a < arrowMesh->getMeshBufferCount(); ++a)
                         driver->drawMeshBuffer(arrowMesh->getMeshBuffer(a));

@@ -6,7 +6,8 @@
 #include "scene/IMeshBuffer.h"
 #include "scene/IMeshCache.h"
 #include "scene/ISceneManager.h"
-#include "video/IMaterialRenderer.h"
+#include "scene/NormalArrow.h"
+#include "video/MaterialTransparency.h"
 #include "video/IVideoDriver.h"
 
 #include <cmath>
@@ -15,64 +16,6 @@ namespace duz
 {
 namespace scene
 {
-
-namespace
-{
-
-// Whether the driver draws the material type in the transparent pass; a type
-// without a renderer is opaque.
-bool meshNodeTypeIsTransparent(video::IVideoDriver* driver, u32 materialType)
-{
-    video::IMaterialRenderer* renderer = driver->getMaterialRenderer(materialType);
-    return renderer && renderer->isTransparent();
-}
-
-// The world matrix of one normal arrow: +Y turned towards the normal n,
-// standing on the vertex p, then placed by the node's transformation.
-core::matrix4 meshNodeNormalArrowMatrix(const core::vector3df& n, const core::vector3df& p, const core::matrix4& absolute)
-{
-    f32 X = n.Z, Y = 0.0f, Z = -n.X, W = 1.0f + n.Y;
-    const f32 lengthSq = X * X + Y * Y + Z * Z + W * W;
-    if (lengthSq != 1.0f && lengthSq != 0.0f)
-    {
-        const f32 inverse = 1.0f / std::sqrt(lengthSq);
-        X *= inverse;
-        Y *= inverse;
-        Z *= inverse;
-        W *= inverse;
-    }
-    core::matrix4 q;
-    q[0] = 1.0f - 2.0f * Y * Y - 2.0f * Z * Z;
-    q[1] = 2.0f * X * Y + 2.0f * Z * W;
-    q[2] = 2.0f * X * Z - 2.0f * Y * W;
-    q[3] = 0.0f;
-    q[4] = 2.0f * X * Y - 2.0f * Z * W;
-    q[5] = 1.0f - 2.0f * X * X - 2.0f * Z * Z;
-    q[6] = 2.0f * Y * Z + 2.0f * X * W;
-    q[7] = 0.0f;
-    q[8] = 2.0f * X * Z + 2.0f * Y * W;
-    q[9] = 2.0f * Y * Z - 2.0f * X * W;
-    q[10] = 1.0f - 2.0f * X * X - 2.0f * Y * Y;
-    q[11] = 0.0f;
-    q[12] = p.X;
-    q[13] = p.Y;
-    q[14] = p.Z;
-    q[15] = 1.0f;
-    if (absolute.getDefinitelyIdentityMatrix())
-        return q;
-    core::matrix4 w;
-    for (u32 c = 0; c < 4; ++c)
-        for (u32 r = 0; r < 4; ++r)
-        {
-            f32 sum = 0.0f;
-            for (u32 k = 0; k < 4; ++k)
-                sum += q[k * 4 + r] * absolute[c * 4 + k];
-            w[c * 4 + r] = sum;
-        }
-    return w;
-}
-
-} // namespace
 
 CMeshSceneNode::CMeshSceneNode(IMesh* mesh, s32 id, const core::vector3df& position,
                                const core::quaternion& rotation, const core::vector3df& scale)
@@ -157,7 +100,7 @@ void CMeshSceneNode::OnRegisterSceneNode()
         for (u32 i = 0; i < Mesh->getMeshBufferCount() && !(solid && transparent); ++i)
         {
             const IMeshBuffer* buffer = Mesh->getMeshBuffer(i);
-            if (buffer && driver && meshNodeTypeIsTransparent(driver, buffer->getMaterial().getMaterialType()))
+            if (buffer && driver && video::isTransparentMaterialType(driver, buffer->getMaterial().getMaterialType()))
                 ++transparent;
             else
                 ++solid;
@@ -167,7 +110,7 @@ void CMeshSceneNode::OnRegisterSceneNode()
     {
         for (u32 i = 0; i < Materials.size() && !(solid && transparent); ++i)
         {
-            if (driver && meshNodeTypeIsTransparent(driver, Materials[i].getMaterialType()))
+            if (driver && video::isTransparentMaterialType(driver, Materials[i].getMaterialType()))
                 ++transparent;
             else
                 ++solid;
@@ -225,7 +168,7 @@ void CMeshSceneNode::render(void* /*renderData*/)
             // buffers with their own materials.
             const video::SMaterial& material =
                 ReadOnlyMaterials || i >= Materials.size() ? buffer->getMaterial() : Materials[i];
-            if (meshNodeTypeIsTransparent(driver, material.getMaterialType()) == transparentPass)
+            if (video::isTransparentMaterialType(driver, material.getMaterialType()) == transparentPass)
             {
                 driver->setMaterial(material);
                 driver->drawMeshBuffer(buffer);
@@ -275,8 +218,8 @@ void CMeshSceneNode::drawDebugViews()
                 for (u32 v = 0; v < buffer->getVertexCount(); ++v)
                 {
                     driver->setTransform(video::ETS_WORLD,
-                                         meshNodeNormalArrowMatrix(buffer->getNormal(v), buffer->getPosition(v),
-                                                                   AbsoluteTransformation));
+                                         normalArrowMatrix(buffer->getNormal(v), buffer->getPosition(v)) *
+                                             AbsoluteTransformation);
                     for (u32 a = 0; a < arrowMesh->getMeshBufferCount(); ++a)
                         driver->drawMeshBuffer(arrowMesh->getMeshBuffer(a));
                 }

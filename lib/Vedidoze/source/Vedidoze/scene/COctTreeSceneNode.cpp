@@ -9,7 +9,7 @@
 #include "scene/IMeshCache.h"
 #include "scene/ISceneManager.h"
 #include "scene/nodeTransformInverse.h"
-#include "video/IMaterialRenderer.h"
+#include "video/MaterialTransparency.h"
 #include "video/IVideoDriver.h"
 
 #include <cstdio>
@@ -150,11 +150,8 @@ video::SMaterial& COctTreeSceneNode::getMaterial(u32 i)
 
 bool COctTreeSceneNode::isTransparentMaterial(const video::SMaterial& material) const
 {
-    video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
-    if (!driver)
-        return false;
-    video::IMaterialRenderer* renderer = driver->getMaterialRenderer(material.getMaterialType());
-    return renderer && renderer->isTransparent();
+    return video::isTransparentMaterialType(SceneManager ? SceneManager->getVideoDriver() : nullptr,
+                                            material.getMaterialType());
 }
 
 void COctTreeSceneNode::OnRegisterSceneNode()

@@ -2,7 +2,7 @@
 
 #include "scene/IMeshBuffer.h"
 #include "scene/ISceneManager.h"
-#include "video/IMaterialRenderer.h"
+#include "video/MaterialTransparency.h"
 #include "video/IVideoDriver.h"
 
 namespace duz
@@ -34,8 +34,7 @@ void CSkinnedMeshSceneNode::render(void* /*renderData*/)
         if (!buffer)
             continue;
         const video::SMaterial& material = materialFor(i, buffer);
-        video::IMaterialRenderer* renderer = driver->getMaterialRenderer(material.getMaterialType());
-        const bool transparent = renderer && renderer->isTransparent();
+        const bool transparent = video::isTransparentMaterialType(driver, material.getMaterialType());
         if (transparent != transparentPass)
             continue;
         driver->setMaterial(material);
