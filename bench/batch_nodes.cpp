@@ -34,23 +34,6 @@ namespace
 const int kBoxes = 2000;
 const int kSize = 256;
 
-SGLFunctions g_counting;
-decltype(SGLFunctions::glDrawElements) g_drawElements = nullptr;
-decltype(SGLFunctions::glDrawArrays) g_drawArrays = nullptr;
-u64 g_glDraws = 0;
-
-void KHRONOS_APIENTRY countDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
-{
-    ++g_glDraws;
-    g_drawElements(mode, count, type, indices);
-}
-
-void KHRONOS_APIENTRY countDrawArrays(GLenum mode, GLint first, GLsizei count)
-{
-    ++g_glDraws;
-    g_drawArrays(mode, first, count);
-}
-
 testsupport::TestMeshBuffer* benchBox(const core::vector3df& min, SColor color)
 {
     std::vector<S3DVertex> v;
@@ -71,27 +54,10 @@ class BoxField
 public:
     BoxField()
     {
-        addProcessBufferHeapDevice();
-        if (!testsupport::holdGLDriver())
+        if (!testsupport::openOffscreenGLContext(context, kSize, kSize))
             return;
-        SEGLContextParameters p;
-        p.Width = kSize;
-        p.Height = kSize;
-        p.Bits = 32;
-        if (!context.createOffscreen(p))
-            return;
-        g_counting = currentGLFunctions();
-        g_drawElements = g_counting.glDrawElements;
-        g_drawArrays = g_counting.glDrawArrays;
-        g_counting.glDrawElements = &countDrawElements;
-        g_counting.glDrawArrays = &countDrawArrays;
-        setGLFunctions(&g_counting);
-
-        SVedidozeCreationParameters params;
-        params.DriverType = EDT_OPENGL_ES;
-        params.WindowSize = core::dimension2d<s32>(kSize, kSize);
-        params.Bits = 32;
-        driver = static_cast<COpenGLESDriver*>(createOpenGLDriver(params, nullptr));
+        testsupport::countGLDraws();
+        driver = static_cast<COpenGLESDriver*>(testsupport::createOffscreenGLESDriver(kSize, kSize));
         if (!driver)
             return;
         manager = new CSceneManager(driver, nullptr, nullptr);
@@ -191,9 +157,9 @@ void BM_FrameOfBoxes(benchmark::State& state)
     u64 draws = 0;
     for (auto _ : state)
     {
-        const u64 before = g_glDraws;
+        const u64 before = testsupport::countedGLDraws();
         f.frame();
-        draws = g_glDraws - before;
+        draws = testsupport::countedGLDraws() - before;
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["gl_draw_calls"] = static_cast<double>(draws);

@@ -75,20 +75,9 @@ class OctBenchScene
 public:
     OctBenchScene()
     {
-        addProcessBufferHeapDevice();
-        if (!testsupport::holdGLDriver())
+        if (!testsupport::openOffscreenGLContext(context, kOctBenchSize, kOctBenchSize))
             return;
-        video::SEGLContextParameters p;
-        p.Width = kOctBenchSize;
-        p.Height = kOctBenchSize;
-        p.Bits = 32;
-        if (!context.createOffscreen(p))
-            return;
-        SVedidozeCreationParameters params;
-        params.DriverType = video::EDT_OPENGL_ES;
-        params.WindowSize = core::dimension2d<s32>(kOctBenchSize, kOctBenchSize);
-        params.Bits = 32;
-        driver = video::createOpenGLDriver(params, nullptr);
+        driver = testsupport::createOffscreenGLESDriver(kOctBenchSize, kOctBenchSize);
         if (!driver)
             return;
         manager = new scene::CSceneManager(driver, nullptr, nullptr);

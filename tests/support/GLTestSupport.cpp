@@ -55,6 +55,67 @@ bool holdGLDriver()
     return held;
 }
 
+bool openOffscreenGLContext(duz::video::CEGLContext& context, int width, int height)
+{
+    duz::addProcessBufferHeapDevice();
+    if (!holdGLDriver())
+        return false;
+    duz::video::SEGLContextParameters p;
+    p.Width = width;
+    p.Height = height;
+    p.Bits = 32;
+    return context.createOffscreen(p);
+}
+
+duz::video::IVideoDriver* createOffscreenGLESDriver(int width, int height)
+{
+    using namespace duz;
+    SVedidozeCreationParameters params;
+    params.DriverType = video::EDT_OPENGL_ES;
+    params.WindowSize = core::dimension2d<s32>(width, height);
+    params.Bits = 32;
+    return video::createOpenGLDriver(params, nullptr);
+}
+
+namespace
+{
+
+duz::video::SGLFunctions g_countingGLTable;
+decltype(duz::video::SGLFunctions::glDrawElements) g_countedDrawElements = nullptr;
+decltype(duz::video::SGLFunctions::glDrawArrays) g_countedDrawArrays = nullptr;
+duz::u64 g_countedGLDraws = 0;
+
+void KHRONOS_APIENTRY countingDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    ++g_countedGLDraws;
+    g_countedDrawElements(mode, count, type, indices);
+}
+
+void KHRONOS_APIENTRY countingDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    ++g_countedGLDraws;
+    g_countedDrawArrays(mode, first, count);
+}
+
+} // namespace
+
+void countGLDraws()
+{
+    using namespace duz::video;
+    g_countingGLTable = currentGLFunctions();
+    g_countedDrawElements = g_countingGLTable.glDrawElements;
+    g_countedDrawArrays = g_countingGLTable.glDrawArrays;
+    g_countingGLTable.glDrawElements = &countingDrawElements;
+    g_countingGLTable.glDrawArrays = &countingDrawArrays;
+    g_countedGLDraws = 0;
+    setGLFunctions(&g_countingGLTable);
+}
+
+duz::u64 countedGLDraws()
+{
+    return g_countedGLDraws;
+}
+
 void openOffscreenGLDriver(duz::video::CEGLContext& context, int width, int height,
                            duz::video::IVideoDriver*& driver)
 {
@@ -64,19 +125,8 @@ void openOffscreenGLDriver(duz::video::CEGLContext& context, int width, int heig
     CDuzFactory::reset();
     // The scratch heap a device makes: the frame storage of batches.
     resetProcessBufferHeap();
-    addProcessBufferHeapDevice();
-    ASSERT_TRUE(holdGLDriver());
-    SEGLContextParameters p;
-    p.Width = width;
-    p.Height = height;
-    p.Bits = 32;
-    ASSERT_TRUE(context.createOffscreen(p));
-
-    SVedidozeCreationParameters params;
-    params.DriverType = EDT_OPENGL_ES;
-    params.WindowSize = core::dimension2d<s32>(width, height);
-    params.Bits = 32;
-    driver = createOpenGLDriver(params, nullptr);
+    ASSERT_TRUE(openOffscreenGLContext(context, width, height));
+    driver = createOffscreenGLESDriver(width, height);
     ASSERT_NE(driver, nullptr);
 }
 

@@ -29,6 +29,23 @@ namespace testsupport
 //! nothing. Returns false when no display can be initialised.
 bool holdGLDriver();
 
+//! Makes the scratch heap a device makes and an off-screen width x height
+//! context on the held display; false when either fails. For callers outside
+//! a test (benchmarks); tests use openOffscreenGLDriver.
+bool openOffscreenGLContext(duz::video::CEGLContext& context, int width, int height);
+
+//! The OpenGL ES driver for a width x height surface on the current context,
+//! or null.
+duz::video::IVideoDriver* createOffscreenGLESDriver(int width, int height);
+
+//! Counts every glDrawElements and glDrawArrays call from now on, through a
+//! copy of the current GL function table; call after making the context and
+//! before making the driver.
+void countGLDraws();
+
+//! The draw calls counted since countGLDraws.
+duz::u64 countedGLDraws();
+
 //! Resets the process-wide state, makes an off-screen width x height context
 //! and the OpenGL ES driver on it into driver. Failures are fatal test
 //! failures: wrap the call in ASSERT_NO_FATAL_FAILURE.
