@@ -55,7 +55,7 @@ extern "C" CIN_Err CIN_Play(void)
     s.moviePlaying = true;
     s.moviePaused = false;
     // The desktop has no movie to show: it ends as soon as it starts.
-    if (starting)
+    if (starting && !s.holdMovieEnd)
         postMovieEnd();
     return CIN_NOERROR;
 }

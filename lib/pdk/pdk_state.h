@@ -24,6 +24,8 @@ struct State
     // Test switches: make CIN_Init or CIN_LoadCIN fail.
     bool failCinemaInit = false;
     bool failMovieLoad = false;
+    // Test switch: a movie starting posts no end event (the test sends it).
+    bool holdMovieEnd = false;
 
     // Every call in order, e.g. "PDL_SetOrientation(3)".
     std::vector<std::string> calls;

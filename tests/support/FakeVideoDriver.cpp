@@ -111,6 +111,49 @@ void FakeVideoDriver::setOption(duz::u32 option, bool value)
     CNullDriver::setOption(option, value);
 }
 
+void FakeVideoDriver::setClearColor(const duz::video::SColor& color)
+{
+    note("setClearColor " + std::to_string(color.getAlpha()) + " " + std::to_string(color.getRed()) + " " +
+         std::to_string(color.getGreen()) + " " + std::to_string(color.getBlue()));
+    CNullDriver::setClearColor(color);
+}
+
+bool FakeVideoDriver::beginScene()
+{
+    note("beginScene");
+    return CNullDriver::beginScene();
+}
+
+void FakeVideoDriver::clearBuffers(duz::s32 flags)
+{
+    note("clearBuffers " + std::to_string(flags));
+    CNullDriver::clearBuffers(flags);
+}
+
+bool FakeVideoDriver::beginScene2D()
+{
+    note("beginScene2D");
+    return CNullDriver::beginScene2D();
+}
+
+bool FakeVideoDriver::endScene2D()
+{
+    note("endScene2D");
+    return CNullDriver::endScene2D();
+}
+
+bool FakeVideoDriver::endScene()
+{
+    note("endScene");
+    return CNullDriver::endScene();
+}
+
+bool FakeVideoDriver::swapBuffers(duz::s32 clearFlags)
+{
+    note("swapBuffers " + std::to_string(clearFlags));
+    return CNullDriver::swapBuffers(clearFlags);
+}
+
 void FakeVideoDriver::deleteAllDynamicLights()
 {
     note("deleteAllDynamicLights");

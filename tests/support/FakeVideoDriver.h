@@ -86,7 +86,10 @@ public:
 
     // Lines such as "setOption 256 1", "deleteAllDynamicLights",
     // "setAmbientLight", "drawStencilShadow", "setTransform 2",
-    // "projectionOrientation 3", "viewOrientation 3" go here when set.
+    // "projectionOrientation 3", "viewOrientation 3" go here when set, and
+    // the frame's calls: "setClearColor 255 0 0 0" (alpha, red, green,
+    // blue), "beginScene", "clearBuffers 3", "beginScene2D", "endScene2D",
+    // "endScene", "swapBuffers 0".
     void journalCallsIn(std::vector<std::string>* journal) { Calls = journal; }
     void setMaximalLightCount(duz::u32 count) { MaxLights = count; }
     // The orientation getOrientation3D reports (the transforms stay the base's).
@@ -95,6 +98,13 @@ public:
     void reportViewPort(const duz::core::rect<duz::s32>& area) { ViewPort = area; }
 
     void setOption(duz::u32 option, bool value) override;
+    void setClearColor(const duz::video::SColor& color) override;
+    bool beginScene() override;
+    void clearBuffers(duz::s32 flags) override;
+    bool beginScene2D() override;
+    bool endScene2D() override;
+    bool endScene() override;
+    bool swapBuffers(duz::s32 clearFlags) override;
     void deleteAllDynamicLights() override;
     void setAmbientLight(const duz::video::SColorf& color) override;
     duz::u32 getMaximalDynamicLightAmount() const override { return MaxLights; }

@@ -1,15 +1,54 @@
 #include "Core/Application.h"
 
+#include "Core/ASprite.h"
+#include "Core/AccelerometerWin32.h"
 #include "Core/EventManager.h"
+#include "Core/Events.h"
+#include "Core/FileManager.h"
 #include "Core/FileSystemWin32.h"
+#include "Core/IDrawable.h"
+#include "Core/IUpdatable.h"
+#include "Core/Platform.h"
+#include "Core/SoundManager.h"
+#include "Core/StringManager.h"
+#include "Core/TouchScreenWin32.h"
+#include "States/StateMachine.h"
+
 #include "device/VedidozeDevice.h"
+#include "io/IFileSystem.h"
+#include "os/os.h"
+#include "scene/ISceneManager.h"
+#include "video/IMaterialRenderer.h"
+#include "video/IVideoDriver.h"
+
+#include <cin.h>
+
+#include <SDL/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace
 {
 Application* s_applicationInstance = nullptr;
+Application::JoystickAxisFunction s_joystickAxisFunction = nullptr;
+
+// The driver option the b key toggles: batching.
+const duz::u32 kToggledDriverOption = 128;
+// The character of that key.
+const wchar_t kToggleKey = 98;
+
+template <class T>
+void removeAll(std::vector<T*>& list, T* o)
+{
+    if (o)
+        list.erase(std::remove(list.begin(), list.end(), o), list.end());
+}
 } // namespace
+
+duz::video::IMaterialRenderer* Application::s_materialRenderer = nullptr;
 
 Application* Application::GetInstance()
 {
@@ -24,9 +63,18 @@ void Application::ResetInstance()
     s_applicationInstance = nullptr;
 }
 
+void Application::setJoystickAxisFunction(JoystickAxisFunction fn)
+{
+    s_joystickAxisFunction = fn;
+}
+
 Application::~Application()
 {
+    // Quit releases everything; what a test left behind goes here.
+    delete m_accelerometer;
+    delete m_touchScreen;
     delete m_fileSystem;
+    delete m_stringManager;
     delete m_eventManager;
     if (m_device)
         m_device->drop();
@@ -53,17 +101,216 @@ void Application::setEventManager(EventManager* events)
 {
     if (events == m_eventManager)
         return;
+    removeAll<IUpdatable>(m_updateList, m_eventManager);
     delete m_eventManager;
     m_eventManager = events;
 }
+
+// ---- start-up ----
+
+void Application::InitWin32(duz::VedidozeDevice* device)
+{
+    setFileSystem(new FileSystemWin32());
+    delete m_touchScreen;
+    m_touchScreen = new TouchScreenWin32();
+    delete m_accelerometer;
+    m_accelerometer = new AccelerometerWin32();
+
+    RegisterForUpdate(m_touchScreen);
+    RegisterForUpdate(m_accelerometer);
+    RegisterForVedidozeEvents(m_touchScreen);
+    RegisterForVedidozeEvents(m_accelerometer);
+
+    Init(device);
+
+    // The options' start-up orientation (3) is the world's own start value.
+    m_joystick = SDL_JoystickOpen(0);
+}
+
+void Application::Init(duz::VedidozeDevice* device)
+{
+    m_language = getDeviceLanguage();
+    if (m_language < 0 || m_language > 4)
+        m_language = 0;
+
+    setDevice(device);
+    if (m_device)
+    {
+        // Every data file opens by a name beginning "./".
+        if (_DUZ_REAL_RES_PATH_ && m_device->getFileSystem())
+            m_device->getFileSystem()->changeWorkingDirectoryTo(_DUZ_REAL_RES_PATH_);
+        m_device->setEventReceiver(this);
+    }
+
+    ASprite::s_global_transform.makeIdentity();
+    ASprite::s_global_transform.setTranslation(duz::core::vector3df(-0.375f, -0.375f, 0.0f));
+
+    setEventManager(new EventManager());
+    m_stateMachine = StateMachine::getInstance();
+    delete m_stringManager;
+    m_stringManager = new StringManager();
+    m_stringManager->loadPack(m_language);
+    m_stringManager->switchPack(m_language);
+    m_stringManager->loadStyles("./TextStyles.gmap");
+
+    RegisterForUpdate(m_eventManager);
+    RegisterForDrawingInScene(m_stateMachine);
+
+    m_lastFrameTime = realTime();
+    std::srand(m_lastFrameTime);
+
+    FileManager::Init();
+}
+
+// ---- the frame ----
+
+unsigned Application::realTime() const
+{
+    return duz::os::Timer::getRealTime();
+}
+
+int Application::readAxis(int axis) const
+{
+    if (s_joystickAxisFunction)
+        return s_joystickAxisFunction(axis);
+    return m_joystick ? SDL_JoystickGetAxis(m_joystick, axis) : 0;
+}
+
+void Application::Update()
+{
+    if (m_accelerometer)
+    {
+        // Read in the order y, x, z.
+        const int axis1 = readAxis(1);
+        const int axis0 = readAxis(0);
+        const int axis2 = readAxis(2);
+        m_accelerometer->movedFromAxes(axis0, axis1, axis2);
+    }
+
+    const unsigned now = realTime();
+    const void* top = m_stateMachine ? m_stateMachine->getTopState() : nullptr;
+    _Update(static_cast<int>(now - m_lastFrameTime));
+    // The old top may already be deleted: a frame whose top state changed is
+    // not drawn.
+    if (!m_stateMachine || m_stateMachine->getTopState() == top)
+        _Draw();
+    m_lastFrameTime = now;
+}
+
+void Application::_Update(int ms)
+{
+    // By index: an update may register or remove updatables.
+    for (size_t i = 0; i < m_updateList.size(); ++i)
+        m_updateList[i]->update(static_cast<double>(ms));
+    if (m_stateMachine)
+        m_stateMachine->update(static_cast<double>(ms));
+}
+
+void Application::_Draw()
+{
+    if (!m_stateMachine || !m_stateMachine->isDrawable() || !m_device)
+        return;
+    duz::video::IVideoDriver* driver = m_device->getVideoDriver();
+    duz::scene::ISceneManager* scene = m_device->getSceneManager();
+    if (!driver)
+        return;
+
+    driver->setClearColor(duz::video::SColor(255, 0, 0, 0));
+    driver->beginScene();
+    driver->clearBuffers(3);
+    if (scene)
+    {
+        // The scene animates by the engine timer.
+        scene->update(-123456.0f, false);
+        if (m_drawAll)
+            scene->drawAll(nullptr);
+    }
+    for (size_t i = 0; i < m_sceneDrawList.size(); ++i)
+        m_sceneDrawList[i]->draw();
+
+    driver->beginScene2D();
+    for (size_t i = 0; i < m_hudDrawList.size(); ++i)
+        m_hudDrawList[i]->draw2d();
+    m_stateMachine->draw2d();
+    driver->endScene2D();
+
+    driver->endScene();
+    driver->swapBuffers(0);
+}
+
+// ---- engine events ----
 
 bool Application::OnEvent(const duz::SEvent& event)
 {
     bool absorbed = false;
     // Every receiver sees the event, even after one absorbed it.
-    for (duz::IEventReceiver* r : std::vector<duz::IEventReceiver*>(m_engineReceivers))
-        absorbed = r->OnEvent(event) || absorbed;
+    for (size_t i = 0; i < m_engineReceivers.size(); ++i)
+        absorbed = m_engineReceivers[i]->OnEvent(event) || absorbed;
+
+    if (event.EventType == duz::EET_KEY_INPUT_EVENT)
+    {
+        const duz::SEvent::SKeyInput& key = event.KeyInput;
+        if (key.Char == kToggleKey && key.PressedDown && m_device && m_device->getVideoDriver())
+        {
+            duz::video::IVideoDriver* driver = m_device->getVideoDriver();
+            driver->setOption(kToggledDriverOption, !driver->getOption(kToggledDriverOption));
+        }
+        if (m_eventManager)
+            m_eventManager->raise(EvKeyboard(static_cast<int>(key.Char), key.Key, key.PressedDown, key.Shift,
+                                             key.Control));
+        return true;
+    }
+    if (event.EventType == duz::EET_MOUSE_INPUT_EVENT)
+    {
+        const duz::SEvent::SMouseInput& mouse = event.MouseInput;
+        if (m_eventManager)
+        {
+            if (mouse.Event == duz::EMIE_MMOUSE_PRESSED_DOWN || mouse.Event == duz::EMIE_MMOUSE_LEFT_UP)
+                m_eventManager->raise(EvMouseButton(1, mouse.Event == duz::EMIE_MMOUSE_PRESSED_DOWN,
+                                                    static_cast<short>(mouse.X), static_cast<short>(mouse.Y)));
+            else if (mouse.Event == duz::EMIE_MOUSE_WHEEL)
+                m_eventManager->raise(EvMouseWheel(static_cast<int>(mouse.Wheel)));
+        }
+        return true;
+    }
     return absorbed;
+}
+
+// ---- the lists ----
+
+void Application::RegisterForUpdate(IUpdatable* o)
+{
+    if (o)
+        m_updateList.push_back(o);
+}
+
+void Application::UnRegisterForUpdate(IUpdatable* o)
+{
+    removeAll(m_updateList, o);
+}
+
+void Application::RegisterForDrawingInScene(IDrawable* o)
+{
+    if (o)
+        m_sceneDrawList.push_back(o);
+}
+
+void Application::UnRegisterForDrawingInScene(IDrawable* o)
+{
+    removeAll(m_sceneDrawList, o);
+}
+
+void Application::RegisterForDrawingOnHUD(IDrawable* o)
+{
+    if (!o)
+        return;
+    m_hudDrawList.push_back(o);
+    std::stable_sort(m_hudDrawList.begin(), m_hudDrawList.end(), IDrawable::comp);
+}
+
+void Application::UnRegisterForDrawingOnHUD(IDrawable* o)
+{
+    removeAll(m_hudDrawList, o);
 }
 
 void Application::RegisterForVedidozeEvents(duz::IEventReceiver* receiver)
@@ -74,8 +321,234 @@ void Application::RegisterForVedidozeEvents(duz::IEventReceiver* receiver)
 
 void Application::UnRegisterForVedidozeEvents(duz::IEventReceiver* receiver)
 {
-    if (!receiver)
+    removeAll(m_engineReceivers, receiver);
+}
+
+// ---- focus ----
+
+void Application::Pause()
+{
+    if (m_paused)
         return;
-    m_engineReceivers.erase(std::remove(m_engineReceivers.begin(), m_engineReceivers.end(), receiver),
-                            m_engineReceivers.end());
+    SoundManager* sound = SoundManager::getInstance();
+    sound->pauseAllSounds();
+    sound->pauseLowFpsMusic();
+    if (m_stateMachine)
+        m_stateMachine->sleep();
+    m_paused = true;
+}
+
+void Application::Resume()
+{
+    if (!m_paused)
+        return;
+    // The pause does not count as frame time.
+    m_lastFrameTime = realTime();
+    if (m_touchScreen)
+        m_touchScreen->clear();
+    if (m_stateMachine)
+        m_stateMachine->wakeup();
+    SoundManager::getInstance()->resumeLowFpsMusic();
+    m_paused = false;
+}
+
+// ---- sound ----
+
+void Application::startSound()
+{
+    if (m_soundPending)
+    {
+        SoundManager* sound = SoundManager::getInstance();
+        sound->init();
+        RegisterForUpdate(sound);
+        m_soundPending = false;
+    }
+    if (m_menuMusicOn)
+        return;
+    SoundManager::getInstance()->playLowFpsMusic(SoundManager::ID_MENU_MUSIC, true);
+    m_menuMusicOn = true;
+}
+
+void Application::stopSound()
+{
+    if (!m_menuMusicOn)
+        return;
+    // Asked, not made: a manager that never existed has no music to stop.
+    if (SoundManager::s_soundManager)
+        SoundManager::s_soundManager->stopLowFpsMusic();
+    m_menuMusicOn = false;
+}
+
+// ---- tear-down ----
+
+void Application::Quit()
+{
+    if (m_eventManager)
+        m_eventManager->deactivate();
+
+    // The sound manager is asked for only when it exists: quitting makes
+    // nothing.
+    SoundManager* sound = SoundManager::s_soundManager;
+    if (m_menuMusicOn)
+    {
+        if (sound)
+            sound->stopLowFpsMusic();
+        m_menuMusicOn = false;
+    }
+    if (sound)
+        UnRegisterForUpdate(sound);
+
+    if (m_stateMachine)
+        while (!m_stateMachine->isEmpty())
+            m_stateMachine->popState();
+
+    UnRegisterForUpdate(m_accelerometer);
+    UnRegisterForVedidozeEvents(m_accelerometer);
+    delete m_accelerometer;
+    m_accelerometer = nullptr;
+    UnRegisterForUpdate(m_touchScreen);
+    UnRegisterForVedidozeEvents(m_touchScreen);
+    delete m_touchScreen;
+    m_touchScreen = nullptr;
+    delete m_fileSystem;
+    m_fileSystem = nullptr;
+    delete m_stringManager;
+    m_stringManager = nullptr;
+    setEventManager(nullptr);
+
+    // The mixer and the renderer made over the driver go while the device
+    // that carries them is still there.
+    SoundManager::clear();
+    m_soundPending = true;
+    if (s_materialRenderer)
+    {
+        s_materialRenderer->drop();
+        s_materialRenderer = nullptr;
+    }
+    if (m_device)
+    {
+        m_device->drop();
+        m_device = nullptr;
+    }
+
+    FileManager::Destroy();
+}
+
+// ---- queries and settings ----
+
+void Application::GetScreenDimensions(int& w, int& h) const
+{
+    w = 480;
+    h = 320;
+    duz::video::IVideoDriver* driver = m_device ? m_device->getVideoDriver() : nullptr;
+    if (!driver)
+        return;
+    // Held in landscape whatever the window's shape.
+    const duz::core::dimension2d<duz::s32>& size = driver->getScreenSize();
+    w = std::max(size.Width, size.Height);
+    h = std::min(size.Width, size.Height);
+}
+
+void Application::SetDefaultLanguage(int language)
+{
+    if (static_cast<unsigned>(language) < 6)
+        m_language = language;
+}
+
+// ---- the in-application movie controller ----
+
+void Application::LoadMovie()
+{
+    m_moviePlaying = false;
+    m_moviePaused = false;
+    m_movieLoaded = false;
+    if (CIN_Init() != CIN_NOERROR)
+    {
+        std::fputs("Cinema initialization failed!\n", stderr);
+        return;
+    }
+    const std::string url = std::string("file://") + (_DUZ_REAL_RES_PATH_ ? _DUZ_REAL_RES_PATH_ : "") + "trailer.m4v";
+    std::fprintf(stderr, "Loading Movie...%s\n", url.c_str());
+    if (CIN_LoadCIN(url.c_str()) != CIN_NOERROR)
+    {
+        std::fputs("Loading Movie failed\n", stderr);
+        return;
+    }
+    m_movieLoaded = true;
+}
+
+void Application::PlayMovie()
+{
+    std::fputs("Play Movie\n", stderr);
+    if (!m_movieLoaded)
+        return;
+    CIN_Play();
+    m_moviePlaying = true;
+    m_moviePaused = false;
+}
+
+void Application::PauseMovie()
+{
+    std::fputs("Pause Movie\n", stderr);
+    if (!m_movieLoaded)
+        return;
+    CIN_Pause();
+    m_moviePaused = true;
+}
+
+void Application::ResumeMovie()
+{
+    std::fputs("Resume Movie\n", stderr);
+    if (!m_movieLoaded)
+        return;
+    CIN_Play();
+    m_moviePaused = false;
+}
+
+void Application::StopMovie()
+{
+    std::fputs("Stop Movie\n", stderr);
+    if (!m_moviePlaying)
+        return;
+    CIN_Stop();
+    CIN_DeInit();
+    m_moviePaused = false;
+    m_moviePlaying = false;
+}
+
+bool Application::video_frame_done()
+{
+    ClearMovieFrame();
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        switch (event.type)
+        {
+        case SDL_QUIT:
+            std::exit(0);
+        case SDL_USEREVENT:
+            if (event.user.code == CIN_EVENT_MOVIE_END && m_moviePlaying)
+                std::fputs("Movie End\n", stderr);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            std::fputs("Skip Movie\n", stderr);
+            StopMovie();
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// ---- the debugging register ----
+
+void Application::startMonitoring(void* p, const char* name)
+{
+    m_monitored[p] = name;
+}
+
+void Application::stopMonitoring(void* p)
+{
+    m_monitored.erase(p);
 }

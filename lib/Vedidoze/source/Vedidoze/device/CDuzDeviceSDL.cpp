@@ -2,6 +2,7 @@
 
 #include "core/DuzAlloc.h"
 #include "core/string.h"
+#include "device/IEventReceiver.h"
 #include "os/COSOperator.h"
 #include "os/ITimer.h"
 #include "os/os.h"
@@ -139,6 +140,8 @@ CDuzDeviceSDL::CDuzDeviceSDL(const SVedidozeCreationParameters& param)
     os::Printer::log(sdlversion.c_str(), ELL_INFORMATION);
 
     createKeyMap();
+    // Key events carry the character typed.
+    SDL_EnableUNICODE(1);
 
     // The game is held in landscape, keeps the screen lit, plays its own
     // music and lets the platform's banners through.
@@ -323,6 +326,22 @@ bool CDuzDeviceSDL::run()
             sdlTouchPoint(portrait, event.button.x, event.button.y, touchX, touchY);
             ButtonRelease(event.button.which, touchX, touchY);
             break;
+
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        {
+            // A phone had no keys; on the desktop they reach the receivers
+            // as engine key events.
+            SEvent key;
+            key.EventType = EET_KEY_INPUT_EVENT;
+            key.KeyInput.Char = static_cast<wchar_t>(event.key.keysym.unicode);
+            key.KeyInput.Key = keyCode(event.key.keysym.sym);
+            key.KeyInput.PressedDown = event.type == SDL_KEYDOWN;
+            key.KeyInput.Shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+            key.KeyInput.Control = (event.key.keysym.mod & KMOD_CTRL) != 0;
+            postEventFromUser(key);
+            break;
+        }
 
         case SDL_QUIT:
             Close = true;
@@ -529,6 +548,12 @@ void CDuzDeviceSDL::createKeyMap()
     KeyMap.push_back(SKeyMap(SDLK_PERIOD, 190));
 
     KeyMap.sort();
+}
+
+s32 CDuzDeviceSDL::keyCode(s32 sdlKey)
+{
+    const s32 at = KeyMap.binary_search(SKeyMap(sdlKey, 0));
+    return at >= 0 ? KeyMap[static_cast<u32>(at)].Win32Key : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // The only device of the system: SDL 1.2 window, OpenGL ES context, event
 // pump and the phone platform's settings.
 //
-// The device posts no engine events. Touches, focus changes and quit
-// requests go straight to the five functions below, which the application
-// (the program's entry point, or a test) provides.
+// Touches and focus changes go straight to the five functions below, which
+// the application (the program's entry point, or a test) provides; key
+// presses and releases are posted as engine key events.
 #pragma once
 
 #include "core/array.h"
@@ -143,6 +143,8 @@ protected:
     void createDriver();
     //! Fills the table from SDL key symbols to engine key codes.
     void createKeyMap();
+    //! The engine key code of an SDL key symbol; 0 for one not in the table.
+    s32 keyCode(s32 sdlKey);
 
     u32 SDL_Flags;
     s32 MouseX;
