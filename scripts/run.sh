@@ -23,13 +23,27 @@ if [ -x "$BUILD_DIR/make-resources" ]; then
 fi
 
 export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}
+# Until the first game state is built, the game's own start (the program
+# without arguments) runs its frame loop over an empty state stack and draws
+# nothing; the engine's test frame (--test-frame) is what shows a picture.
+# Arguments given to this script replace --test-frame.
+if [ $# -eq 0 ]; then
+  set -- --test-frame
+fi
 if [ -n "${DISPLAY:-}" ]; then
   cd "$RES_DIR" && exec ./rookmere "$@"
 fi
 
-export ROOKMERE_SCREENSHOT="$ROOT/build/screenshot.png"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 cd "$RES_DIR"
+# The game's own start first: the stand-in movie ends at once, the frame
+# loop runs until the window is asked to close (SDL turns the TERM signal
+# into that request), and the program must then end cleanly.
+echo "starting the game for 3 seconds"
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" timeout --preserve-status -s TERM -k 10 3 ./rookmere
+echo "the game ended cleanly"
+
+export ROOKMERE_SCREENSHOT="$ROOT/build/screenshot.png"
 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ./rookmere "$@"
 status=$?
 if [ -f "$ROOKMERE_SCREENSHOT" ]; then

@@ -439,13 +439,78 @@ TEST_F(SDLDevice, CloseDeviceStopsTheLoopWithoutReadingEvents)
     EXPECT_TRUE(applicationCallTexts().empty());
 }
 
+namespace
+{
+// Notes every engine event the device posts and absorbs none, so the GUI
+// and the scene still see them.
+class KeyJournal : public IEventReceiver
+{
+public:
+    bool OnEvent(const SEvent& e) override
+    {
+        if (e.EventType != EET_KEY_INPUT_EVENT)
+        {
+            Seen.push_back("type " + std::to_string(static_cast<int>(e.EventType)));
+            return false;
+        }
+        const SEvent::SKeyInput& k = e.KeyInput;
+        Seen.push_back(std::to_string(static_cast<int>(k.Char)) + " " + std::to_string(k.Key) + " " +
+                       (k.PressedDown ? "down" : "up") + (k.Shift ? " shift" : "") + (k.Control ? " control" : ""));
+        return false;
+    }
+    Strings Seen;
+};
+} // namespace
+
+TEST_F(SDLDevice, KeysReachTheReceiverAsEngineKeyEvents)
+{
+    makeNullDevice();
+    KeyJournal journal;
+    Device->setEventReceiver(&journal);
+    struct Case
+    {
+        Uint8 type;
+        SDLKey sym;
+        Uint16 unicode;
+        SDLMod mod;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {SDL_KEYDOWN, SDLK_b, 'b', KMOD_NONE, "98 66 down"},
+        {SDL_KEYUP, SDLK_b, 0, KMOD_NONE, "0 66 up"},
+        {SDL_KEYDOWN, SDLK_b, 'B', KMOD_LSHIFT, "66 66 down shift"},
+        {SDL_KEYDOWN, SDLK_c, 3, KMOD_RCTRL, "3 67 down control"},
+        {SDL_KEYDOWN, SDLK_ESCAPE, 27, KMOD_NONE, "27 27 down"},
+        {SDL_KEYDOWN, SDLK_UP, 0, KMOD_NONE, "0 38 down"},
+        {SDL_KEYUP, SDLK_F15, 0, KMOD_NONE, "0 126 up"},
+        // A key the table does not know has no key code.
+        {SDL_KEYDOWN, SDLK_WORLD_5, 0xE9, KMOD_NONE, "233 0 down"},
+    };
+    Strings expected;
+    for (const Case& c : cases)
+    {
+        SDL_Event key = simpleEvent(c.type);
+        key.key.state = c.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        key.key.keysym.sym = c.sym;
+        key.key.keysym.unicode = c.unicode;
+        key.key.keysym.mod = c.mod;
+        push(key);
+        expected.push_back(c.seen);
+    }
+    EXPECT_TRUE(Device->run());
+    EXPECT_EQ(journal.Seen, expected);
+    EXPECT_EQ(queuedEvents(), 0);
+    // Keys are no touches and no interruption.
+    EXPECT_TRUE(applicationCallTexts().empty());
+    EXPECT_TRUE(pdk::state().calls.empty());
+    Device->setEventReceiver(nullptr);
+}
+
 TEST_F(SDLDevice, OtherEventsAreConsumedWithoutEffect)
 {
     makeNullDevice();
-    SDL_Event key = simpleEvent(SDL_KEYDOWN);
-    key.key.keysym.sym = SDLK_ESCAPE;
-    push(key);
-    push(simpleEvent(SDL_KEYUP));
+    KeyJournal journal;
+    Device->setEventReceiver(&journal);
     SDL_Event axis = simpleEvent(SDL_JOYAXISMOTION);
     axis.jaxis.axis = 1;
     axis.jaxis.value = 12000;
@@ -464,7 +529,9 @@ TEST_F(SDLDevice, OtherEventsAreConsumedWithoutEffect)
     EXPECT_EQ(queuedEvents(), 0);
     EXPECT_TRUE(applicationCallTexts().empty());
     EXPECT_TRUE(pdk::state().calls.empty());
+    EXPECT_TRUE(journal.Seen.empty());
     EXPECT_TRUE(Device->run());
+    Device->setEventReceiver(nullptr);
 }
 
 TEST_F(SDLDevice, RunTakesTheFramesTime)
