@@ -41,7 +41,7 @@ const duz::u32 kToggledDriverOption = 128;
 const wchar_t kToggleKey = 98;
 
 template <class T>
-void removeAll(std::vector<T*>& list, T* o)
+void removeEveryEntry(std::vector<T*>& list, T* o)
 {
     if (o)
         list.erase(std::remove(list.begin(), list.end(), o), list.end());
@@ -101,7 +101,7 @@ void Application::setEventManager(EventManager* events)
 {
     if (events == m_eventManager)
         return;
-    removeAll<IUpdatable>(m_updateList, m_eventManager);
+    removeEveryEntry<IUpdatable>(m_updateList, m_eventManager);
     delete m_eventManager;
     m_eventManager = events;
 }
@@ -286,7 +286,7 @@ void Application::RegisterForUpdate(IUpdatable* o)
 
 void Application::UnRegisterForUpdate(IUpdatable* o)
 {
-    removeAll(m_updateList, o);
+    removeEveryEntry(m_updateList, o);
 }
 
 void Application::RegisterForDrawingInScene(IDrawable* o)
@@ -297,7 +297,7 @@ void Application::RegisterForDrawingInScene(IDrawable* o)
 
 void Application::UnRegisterForDrawingInScene(IDrawable* o)
 {
-    removeAll(m_sceneDrawList, o);
+    removeEveryEntry(m_sceneDrawList, o);
 }
 
 void Application::RegisterForDrawingOnHUD(IDrawable* o)
@@ -310,7 +310,7 @@ void Application::RegisterForDrawingOnHUD(IDrawable* o)
 
 void Application::UnRegisterForDrawingOnHUD(IDrawable* o)
 {
-    removeAll(m_hudDrawList, o);
+    removeEveryEntry(m_hudDrawList, o);
 }
 
 void Application::RegisterForVedidozeEvents(duz::IEventReceiver* receiver)
@@ -321,7 +321,7 @@ void Application::RegisterForVedidozeEvents(duz::IEventReceiver* receiver)
 
 void Application::UnRegisterForVedidozeEvents(duz::IEventReceiver* receiver)
 {
-    removeAll(m_engineReceivers, receiver);
+    removeEveryEntry(m_engineReceivers, receiver);
 }
 
 // ---- focus ----

@@ -65,7 +65,7 @@ bool isFocusChange(const SDL_Event& event)
 const char* const kPreferencesFile = "RookmereDEMO.preferences";
 const char* const kSaveFile = "RookmereDEMO.sav";
 
-bool readable(const std::string& path)
+bool canReadFile(const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
@@ -76,7 +76,7 @@ bool readable(const std::string& path)
 
 // Copies through a file beside the destination, renamed over it only when
 // whole: a failed copy leaves what was there.
-bool copyFile(const std::string& from, const std::string& to)
+bool copyWholeFile(const std::string& from, const std::string& to)
 {
     std::FILE* in = std::fopen(from.c_str(), "rb");
     if (!in)
@@ -108,12 +108,12 @@ bool copyFile(const std::string& from, const std::string& to)
     return true;
 }
 
-bool moveFile(const std::string& from, const std::string& to)
+bool moveWholeFile(const std::string& from, const std::string& to)
 {
     if (std::rename(from.c_str(), to.c_str()) == 0)
         return true;
     // Another file system: copy, then remove the source.
-    if (errno != EXDEV || !copyFile(from, to))
+    if (errno != EXDEV || !copyWholeFile(from, to))
         return false;
     return std::remove(from.c_str()) == 0;
 }
@@ -268,9 +268,9 @@ int RelocateFile(const char* name, const char* storageFolder, bool toResources)
     const std::string inStorage = std::string(storageFolder) + "/" + name;
     const std::string& from = toResources ? inStorage : inResources;
     const std::string& to = toResources ? inResources : inStorage;
-    if (!readable(from))
+    if (!canReadFile(from))
         return 0;
-    const bool done = toResources ? moveFile(from, to) : copyFile(from, to);
+    const bool done = toResources ? moveWholeFile(from, to) : copyWholeFile(from, to);
     if (done)
         return 0;
     std::fprintf(stderr, "Could not %s %s to %s\n", toResources ? "move" : "copy", from.c_str(), to.c_str());

@@ -101,7 +101,8 @@ public:
         Application* app = Application::GetInstance();
         const bool eventsActive = app->getEventManager() && app->getEventManager()->isActive();
         g_appJournal.push_back("leave " + Name + (eventsActive ? " (events on" : " (events off") +
-                               (app->getStringManager() ? ", texts there)" : ", texts gone)"));
+                               (app->getStringManager() ? ", texts there" : ", texts gone") +
+                               (SoundManager::s_soundManager ? ", sound manager)" : ", no sound manager)"));
     }
     void update(StateMachine* machine) override
     {
@@ -711,7 +712,10 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
 
         // The states leave with the texts still there but no event
         // delivered; the mixer and the renderer go before the device.
-        EXPECT_EQ(g_appJournal, (Strings{"leave top (events off, texts there)", "leave below (events off, texts there)",
+        // A sound manager is never made at quit.
+        const std::string sound = soundStarted ? ", sound manager)" : ", no sound manager)";
+        EXPECT_EQ(g_appJournal, (Strings{"leave top (events off, texts there" + sound,
+                                         "leave below (events off, texts there" + sound,
                                          "renderer released (device alive)", "device destroyed"}));
         EXPECT_EQ(SoundManager::s_soundManager, nullptr);
         EXPECT_EQ(Application::s_materialRenderer, nullptr);

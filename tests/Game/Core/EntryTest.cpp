@@ -21,6 +21,7 @@
 #include <pdk_state.h>
 
 #include <SDL/SDL.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -551,4 +552,27 @@ TEST_F(EntryTest, TheMainLoopRunsFramesUntilClosedAndQuitsOnceEvenWhilePaused)
     EXPECT_EQ(app->getEventManager(), nullptr);
     EXPECT_TRUE(app->IsPaused());
     EXPECT_EQ(FileManager::s_mgr, nullptr);
+}
+
+TEST_F(EntryTest, TheProgramNamesItsResourceFolderAndEndsWithAnErrorWithoutAWindow)
+{
+    const char* program = std::getenv("ROOKMERE_PROGRAM");
+    if (!program || !*program)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM names the built program (CTest sets it)";
+    // SDL's dummy video gives no X11 window to make the GL ES context on.
+    const std::string command =
+        std::string("env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + program + "' 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        said.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    const std::string folder = std::filesystem::canonical(program).parent_path().string() + "/";
+    EXPECT_NE(said.find("RES PATH: " + folder + "\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("could not open the window"), std::string::npos) << said;
 }
