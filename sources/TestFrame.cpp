@@ -43,7 +43,6 @@
 #include "gui/IGUIToolBar.h"
 #include "gui/IGUIWindow.h"
 #include "io/IReadFile.h"
-#include "os/CLogger.h"
 #include "os/os.h"
 #include "scene/IMeshSceneNode.h"
 #include "scene/IParticleBoxEmitter.h"
