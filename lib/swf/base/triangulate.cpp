@@ -114,8 +114,35 @@ struct poly
         return ear_clip_sign(ear_clip_cross(N, K, x)) + ear_clip_sign(ear_clip_cross(K, P, x));
     }
 
+    // Whether x lies strictly inside the polygon's material at corner k
+    // (material on the left of every edge): left of both edges at a convex
+    // corner, left of either at a reflex corner or where the loop turns back
+    // on itself.
+    static bool inside_corner(const verts_t& sv, int k, const vec2<coord_t>& x)
+    {
+        const vec2<coord_t>& P = sv[sv[k].prev].position;
+        const vec2<coord_t>& K = sv[k].position;
+        const vec2<coord_t>& N = sv[sv[k].next].position;
+        const bool left_of_in = ear_clip_cross(P, K, x) > 0;
+        const bool left_of_out = ear_clip_cross(K, N, x) > 0;
+        const double turn = ear_clip_cross(P, K, N);
+        const double ahead = (static_cast<double>(K.x) - P.x) * (static_cast<double>(N.x) - K.x) +
+                             (static_cast<double>(K.y) - P.y) * (static_cast<double>(N.y) - K.y);
+        if (turn > 0 || (turn == 0 && ahead > 0))
+            return left_of_in && left_of_out;
+        return left_of_in || left_of_out;
+    }
+
+    // Whether a bridge from v may end at a, where b is another vertex at
+    // a's position (an earlier bridge left two copies of it there). A
+    // bridge arriving from elsewhere runs inside the material of exactly
+    // one copy: it belongs to a when it leaves a into a's corner. Scoring
+    // the copies' neighbours against each other cannot tell them apart
+    // when both point away from v, and then no copy would take the bridge.
     static bool vert_can_see_cone_a(const verts_t& sv, int v, int a, int b)
     {
+        if (!(sv[v].position == sv[a].position))
+            return inside_corner(sv, a, sv[v].position);
         const int J = cone_score(sv, b, sv[sv[a].prev].position) + cone_score(sv, b, sv[sv[a].next].position);
         const int O = cone_score(sv, a, sv[sv[b].prev].position) + cone_score(sv, a, sv[sv[b].next].position);
         const bool v_in_a = cone_score(sv, a, sv[v].position) == 2;

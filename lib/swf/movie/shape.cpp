@@ -25,6 +25,84 @@ bool shape_mesh_set_coarser(const mesh_set* a, const mesh_set* b)
     return a->get_error_tolerance() > b->get_error_tolerance();
 }
 
+// Every edge of the crossing count, straight or curved, counts the ray from
+// (x, y) toward +x over the heights [lower end, upper end) of each piece
+// along which its y only rises or only falls. A vertex where the outline
+// passes on up or down is then counted once, a peak or a valley twice or
+// not at all, whichever kinds of edge meet there; horizontal pieces never
+// count.
+bool shape_straight_crosses(float px, float py, float ax, float ay, float x, float y)
+{
+    if (py == ay || y < std::min(py, ay) || y >= std::max(py, ay))
+        return false;
+    // x < the edge's x at height y, compared without dividing.
+    const double lhs = (static_cast<double>(x) - px) * (static_cast<double>(ay) - py);
+    const double rhs = (static_cast<double>(ax) - px) * (static_cast<double>(y) - py);
+    return ay > py ? lhs < rhs : lhs > rhs;
+}
+
+// Crossings of the quadratic from p through control k to a: y(t) = py +
+// b t + c t^2 with b = 2 (ky - py), c = py - 2 ky + ay.
+int shape_curve_crossings(float px, float py, float kx, float ky, float ax, float ay, float x, float y)
+{
+    if ((py < y && ky < y && ay < y) || (py > y && ky > y && ay > y) || (px <= x && kx <= x && ax <= x))
+        return 0;
+    const double b = 2.0 * (static_cast<double>(ky) - py);
+    const double c = static_cast<double>(py) - 2.0 * ky + ay;
+    auto x_at = [&](double t) {
+        return px + 2.0 * t * (static_cast<double>(kx) - px) + t * t * (static_cast<double>(px) - 2.0 * kx + ax);
+    };
+    auto y_at = [&](double t) { return py + t * (b + t * c); };
+    // Split where y turns (0 < t < 1), so that each piece is monotonic.
+    double bounds[3] = {0.0, 1.0, 1.0};
+    int pieces = 1;
+    if (c != 0)
+    {
+        const double turn = -b / (2.0 * c);
+        if (turn > 0 && turn < 1)
+        {
+            bounds[1] = turn;
+            pieces = 2;
+        }
+    }
+    int crossings = 0;
+    for (int i = 0; i < pieces; ++i)
+    {
+        const double t0 = bounds[i], t1 = bounds[i + 1];
+        // The ends as read (not recomputed) so that heights level with a
+        // vertex compare exactly.
+        const double y0 = t0 == 0 ? py : y_at(t0);
+        const double y1 = t1 == 1 ? static_cast<double>(ay) : y_at(t1);
+        if (y0 == y1 || y < std::min(y0, y1) || y >= std::max(y0, y1))
+            continue;
+        double t;
+        if (y == y0 || y == y1)
+        {
+            t = y == y0 ? t0 : t1;
+        }
+        else if (c == 0)
+        {
+            t = (y - py) / b;
+        }
+        else
+        {
+            // Of the roots of c t^2 + b t + (py - y), the one nearer the
+            // middle of this piece (the other lies beyond the turn).
+            const double disc = std::max(0.0, b * b - 4.0 * c * (py - y));
+            const double root = std::sqrt(disc);
+            const double q = b < 0 ? -0.5 * (b - root) : -0.5 * (b + root);
+            const double r0 = q / c;
+            const double r1 = q != 0 ? (py - y) / q : r0;
+            const double mid = 0.5 * (t0 + t1);
+            t = std::fabs(r0 - mid) <= std::fabs(r1 - mid) ? r0 : r1;
+        }
+        t = std::min(std::max(t, t0), t1);
+        if (x < x_at(t))
+            ++crossings;
+    }
+    return crossings;
+}
+
 } // namespace
 
 edge::edge(float cx, float cy, float ax, float ay)
@@ -71,7 +149,9 @@ void path::tesselate_new() const
 
 bool path::point_test(float x, float y) const
 {
-    if (m_edges.size() == 0 || m_fill0 < 0)
+    // An outline with no fill on either side encloses nothing: its inside
+    // must not take touches meant for what lies under it.
+    if (m_edges.size() == 0 || (m_fill0 <= 0 && m_fill1 <= 0))
         return false;
     int crossings = 0;
     float px = m_ax;
@@ -81,54 +161,12 @@ bool path::point_test(float x, float y) const
         const edge& e = m_edges[i];
         if (e.is_straight())
         {
-            const float ax = e.m_ax;
-            const float ay = e.m_ay;
-            // x < the edge's x at height y, compared without dividing.
-            if (py < y && y <= ay)
-            {
-                if ((x - px) * (ay - py) < (ax - px) * (y - py))
-                    ++crossings;
-            }
-            else if (py > y && y >= ay)
-            {
-                if ((x - px) * (ay - py) > (ax - px) * (y - py))
-                    ++crossings;
-            }
+            if (shape_straight_crosses(px, py, e.m_ax, e.m_ay, x, y))
+                ++crossings;
         }
         else
         {
-            const float kx = e.m_cx, ky = e.m_cy, ax = e.m_ax, ay = e.m_ay;
-            const bool all_above = py < y && ky < y && ay < y;
-            const bool all_below = py > y && ky > y && ay > y;
-            const bool all_left = px < x && kx < x && ax < x;
-            if (!all_above && !all_below && !all_left)
-            {
-                const float a = py - 2 * ky + ay;
-                const float b = 2 * (ky - py);
-                const float c = py - y;
-                const float discriminant = b * b - 4 * a * c;
-                if (discriminant >= 0)
-                {
-                    const float root = std::sqrt(discriminant);
-                    const float q = b < 0 ? -0.5f * (b - root) : -0.5f * (b + root);
-                    float roots[2];
-                    int root_count = 0;
-                    if (a != 0)
-                        roots[root_count++] = q / a;
-                    if (q != 0)
-                        roots[root_count++] = c / q;
-                    for (int r = 0; r < root_count; ++r)
-                    {
-                        const float t = roots[r];
-                        if (t >= 0 && t < 1)
-                        {
-                            const float cross_x = px + 2 * t * (kx - px) + t * t * (px - 2 * kx + ax);
-                            if (x < cross_x)
-                                ++crossings;
-                        }
-                    }
-                }
-            }
+            crossings += shape_curve_crossings(px, py, e.m_cx, e.m_cy, e.m_ax, e.m_ay, x, y);
         }
         px = e.m_ax;
         py = e.m_ay;

@@ -44,7 +44,7 @@ struct path
     void reset(float ax, float ay, int fill0, int fill1, int line);
     bool is_empty() const { return m_edges.size() == 0; }
     // Crossing-number test of this path alone; never inside when it has no
-    // edges or its fill 0 is negative.
+    // edges or no fill on either side (a bare outline encloses nothing).
     bool point_test(float x, float y) const;
     void tesselate() const;
     void tesselate_new() const;

@@ -334,6 +334,39 @@ TEST_F(ColladaAnimatorBinding, withoutTimelineTheTimeWrapsAtTheLength)
     EXPECT_EQ(core::vector3df(0, 0, 0), node("Box")->getPosition());
 }
 
+// Tracks that begin after 0 play their whole span, Start to End, over and
+// over: the time is Start + t mod (End - Start).
+TEST_F(ColladaAnimatorBinding, withoutTimelineTheTimeWrapsOverTheTracksSpan)
+{
+    build(bindDocument({
+        bindAnimation("a", "Box", SChannel::CT_POSITION, {1000, 2000}, {0, 0, 0, 10, 20, 30}),
+        bindAnimation("b", "Other", SChannel::CT_POSITION, {1500, 3000}, {0, 0, 0, 100, 0, 0}),
+    }, false));
+    Root->addAnimator(Animator);
+    Animator->setTimelineCtrl(nullptr);
+    ASSERT_EQ(1000, Animator->getStart());
+    ASSERT_EQ(3000, Animator->getEnd());
+    const struct
+    {
+        u32 timeMs;
+        core::vector3df box, other;
+    } cases[] = {
+        {0, {0, 0, 0}, {0, 0, 0}},          // Start: the first keys at once
+        {500, {5, 10, 15}, {0, 0, 0}},      // 1500 ms of the tracks
+        {1250, {10, 20, 30}, {50, 0, 0}},   // 2250: past a's last key
+        {1625, {10, 20, 30}, {75, 0, 0}},   // 2625: the last stretch plays
+        {2000, {0, 0, 0}, {0, 0, 0}},       // wrapped to Start
+        {6250, {2.5f, 5, 7.5f}, {0, 0, 0}}, // 1250, three spans on
+    };
+    for (const auto& c : cases)
+    {
+        Animator->applyAnimationValues(c.timeMs);
+        const core::vector3df box = node("Box")->getPosition(), other = node("Other")->getPosition();
+        EXPECT_TRUE(box.equals(c.box, 1e-4f)) << c.timeMs << ": " << box.X << ", " << box.Y << ", " << box.Z;
+        EXPECT_TRUE(other.equals(c.other, 1e-4f)) << c.timeMs << ": " << other.X;
+    }
+}
+
 TEST_F(ColladaAnimatorBinding, aLengthOfZeroHoldsTheFirstKeyTime)
 {
     build(bindDocument({bindAnimation("a", "Box", SChannel::CT_POSITION, {700}, {4, 5, 6})}, false));

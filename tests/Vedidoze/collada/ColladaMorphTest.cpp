@@ -312,10 +312,13 @@ TEST_F(ColladaMorphTest, SkinDeformsTheBlendedVertices)
 }
 
 // A morph whose base is a controller builds it without a root: that skin
-// is registered nowhere and binds no joints.
-TEST_F(ColladaMorphTest, BaseNamingAControllerBuildsItWithoutRoot)
+// is registered nowhere and binds no joints. Its vertices exist only while
+// it is prepared itself, so the morph has nothing to blend from and draws
+// nothing (never a mesh collapsed to the origin).
+TEST_F(ColladaMorphTest, BaseNamingAControllerBuildsItWithoutRootAndDrawsNothing)
 {
-    build(morphTestDocument(1, {0, 0}, MorphTestBase, [](BcolDocument& doc) {
+    testsupport::CapturingLogger log;
+    build(morphTestDocument(1, {0.5f, 0}, MorphTestBase, [](BcolDocument& doc) {
         BcolControllerDesc skin;
         skin.id = "skin";
         skin.skin.source = "#base";
@@ -336,10 +339,24 @@ TEST_F(ColladaMorphTest, BaseNamingAControllerBuildsItWithoutRoot)
     auto* skin = dynamic_cast<scene::CColladaSkinnedMesh*>(Morph->Targets[0].Mesh);
     ASSERT_NE(nullptr, skin);
     EXPECT_EQ(nullptr, skin->SkeletonRoot);
-    ASSERT_EQ(4u, Morph->onPrepareBufferForRendering(scene::IColladaMesh::EPBS_RENDERING, driver(), 0));
-    // The base skin lent nothing at this step (the morph prepares it not):
-    // its streams are empty, so the morph blends nothing and writes zeros.
-    Morph->releaseProcessBuffer(driver(), 0);
+    EXPECT_TRUE(log.contains("morph"));
+    const s32 before = getProcessBufferHeapAvailableMemory();
+    for (auto step : {scene::IColladaMesh::EPBS_REGISTRATION, scene::IColladaMesh::EPBS_RENDERING})
+    {
+        EXPECT_EQ(0u, Morph->onPrepareBufferForRendering(step, driver(), 0) & 4u) << step;
+        EXPECT_EQ(nullptr, arrays().Position.Data) << step;
+        EXPECT_FALSE(Morph->ProcessBuffersHeld) << step;
+    }
+    EXPECT_EQ(before, getProcessBufferHeapAvailableMemory());
+    Smgr->getRootSceneNode()->updateAbsolutePosition(true);
+    Rec.clear();
+    Smgr->drawAll();
+    EXPECT_TRUE(Rec.texts("glDrawElements").empty());
+    // Kept storage is not even asked for.
+    auto* kept = new CColladaMorphingMesh(Db, Db.getController("morph"), false, driver());
+    EXPECT_FALSE(kept->ProcessBuffersHeld);
+    EXPECT_EQ(before, getProcessBufferHeapAvailableMemory());
+    kept->drop();
     // Prepared on its own, the skin stands its joint at the identity.
     ASSERT_EQ(4u, skin->onPrepareBufferForRendering(scene::IColladaMesh::EPBS_RENDERING, driver(), 0));
     const auto& a = *static_cast<const MorphTestArrays*>(skin->getMeshBuffer(0)->getVertices());

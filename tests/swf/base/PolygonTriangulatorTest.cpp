@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -90,6 +91,12 @@ void checkPolyTriTable()
         {"short paths are ignored", {{0, 0}, {}, {0, 0, 2, 0, 2, 2, 0, 2}}, 2, 4},
         {"hole touching a boundary corner", {{0, 0, 4, 0, 4, 4, 0, 4}, {0, 0, 1, 2, 2, 1}}, -1, 14.5},
         {"hole touching a boundary edge", {{0, 0, 4, 0, 4, 4, 0, 4}, {2, 0, 1, 1, 3, 1}}, -1, 15},
+        // The second hole's leftmost vertex sees only the two copies of the
+        // first hole's bridge end.
+        {"second hole bridged to the first's bridge",
+         {{-1495, 2559, -319, -2544, 3338, -1476}, {153, -1015, -15, -654, 327, -560}, {-57, -115, -40, 317, 248, 183}},
+         -1,
+         9825845.5},
     };
     for (const auto& c : cases)
     {
@@ -107,6 +114,7 @@ void checkPolyTriTable()
         EXPECT_EQ(polyTriCountLines(out.stderr_text, "clip poly = "), 1) << c.name;
         EXPECT_EQ(polyTriCountLines(out.stderr_text, "total for poly = "), 1) << c.name;
         EXPECT_EQ(polyTriCountLines(out.stderr_text, "vert count = "), 1) << c.name;
+        EXPECT_EQ(out.stderr_text.find("can't find bridge"), std::string::npos) << c.name;
     }
 }
 
@@ -225,15 +233,22 @@ TEST(SwfPolygonTriangulator, GeneratedPolygonsWithHoles)
         paths.push_back(polyTriStar(random, 0, 0, small ? 300 : 600, 1000, small ? 8 + shape % 5 : 40 + shape, false,
                                     shape % 2 == 1));
         double area = polyTriShoelace(paths[0]);
-        for (int h = 0; h < shape % 3; ++h)
+        // Up to four holes in distinct cells of a 3 x 3 grid well inside the
+        // boundary, so holes sit beside, above and diagonal to each other
+        // and later ones must bridge past earlier bridges.
+        std::vector<int> cells = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+        std::shuffle(cells.begin(), cells.end(), random);
+        for (int h = 0; h < shape % 5; ++h)
         {
-            paths.push_back(polyTriStar(random, h == 0 ? -130 : 130, 0, 50, 100, 4 + shape % 5, true, false));
+            const double cx = 120.0 * (cells[h] % 3 - 1), cy = 120.0 * (cells[h] / 3 - 1);
+            paths.push_back(polyTriStar(random, cx, cy, 25, 55, 3 + (shape + h) % 5, true, false));
             area += polyTriShoelace(paths.back());
         }
         for (int instance = 0; instance < 2; ++instance)
         {
             const PolyTriOutcome out = instance == 0 ? polyTriRun<float>(paths) : polyTriRun<std::int32_t>(paths);
             EXPECT_TRUE(out.complete) << "instance " << instance;
+            EXPECT_EQ(out.stderr_text.find("can't find bridge"), std::string::npos) << "instance " << instance;
             const std::vector<double>& t = out.triangles;
             EXPECT_NEAR(polyTriTotal(t), area, 1e-6 * std::fabs(area)) << "instance " << instance;
             for (size_t i = 0; i < t.size(); i += 6)

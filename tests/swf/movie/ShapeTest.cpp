@@ -678,15 +678,86 @@ TEST_F(ShapeDefinitions, HitTests)
     EXPECT_FALSE(blob->point_test_local(800, 800));  // beyond it, still inside the bounds
     EXPECT_TRUE(blob->point_test_local(999, 10));
     EXPECT_FALSE(blob->point_test_local(1001, 0));
-    // Path-level: a path whose fill 0 is -1 never hits, one with only fill 1 does.
+    // Path-level: only a fill on either side makes a path hit; -1 (after a
+    // new style list) is no fill, like 0.
     swf::path p(0, 0, -1, 1, 0);
     p.m_edges.push_back(swf::edge(10, 0, 10, 0));
     p.m_edges.push_back(swf::edge(10, 10, 10, 10));
     p.m_edges.push_back(swf::edge(0, 0, 0, 0));
-    EXPECT_FALSE(p.point_test(8, 2));
-    p.m_fill0 = 0;
     EXPECT_TRUE(p.point_test(8, 2));
     EXPECT_FALSE(p.point_test(2, 8));
+    p.m_fill0 = 0;
+    EXPECT_TRUE(p.point_test(8, 2));
+    p.m_fill1 = -1;
+    EXPECT_FALSE(p.point_test(8, 2));
+    p.m_fill0 = 2;
+    EXPECT_TRUE(p.point_test(8, 2));
+}
+
+TEST_F(ShapeDefinitions, AnOutlineWithoutFillIsNeverHit)
+{
+    swf::shape_character_def* outline =
+        loadShape(22, outlineBody(22, {}, {Line()}, {0, 0}, kRectangleSteps, 1, 0));
+    ASSERT_NE(nullptr, outline);
+    ASSERT_EQ(1, outline->get_paths().size());
+    EXPECT_EQ(0, outline->get_paths()[0].m_fill0);
+    EXPECT_EQ(1, outline->get_paths()[0].m_line);
+    for (const auto& at : std::vector<std::pair<float, float>>{{1000, 500}, {1, 1}, {1999, 999}, {0, 500}})
+        EXPECT_FALSE(outline->point_test_local(at.first, at.second)) << at.first << ", " << at.second;
+}
+
+// Every edge, straight or curved, counts the ray over [lower, upper) of
+// each rising or falling piece, so points level with a vertex read right
+// whatever kinds of edge meet there.
+TEST(ShapeHitTest, PointsLevelWithVertices)
+{
+    struct Step
+    {
+        float cx, cy, ax, ay;
+    };
+    auto make = [](float x, float y, const std::vector<Step>& steps) {
+        swf::path p(x, y, 1, 0, 0);
+        for (const Step& s : steps)
+            p.m_edges.push_back(swf::edge(s.cx, s.cy, s.ax, s.ay));
+        return p;
+    };
+    struct Probe
+    {
+        float x, y;
+        bool inside;
+    };
+    struct Case
+    {
+        const char* name;
+        swf::path path;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        {"triangle (0, 0) (10, 0) (5, 10)",
+         make(0, 0, {{10, 0, 10, 0}, {5, 10, 5, 10}, {0, 0, 0, 0}}),
+         {{0, 10, false}, {5, 10, false}, {-5, 10, false}, {-20, 0, false}, {20, 0, false}, {5, 0, true},
+          {5, 5, true}, {-1, 5, false}}},
+        // Right side: a curve bulging out to (20, 10), then a straight edge.
+        {"square with a curve meeting a straight edge at (20, 10)",
+         make(0, 0, {{20, 0, 20, 0}, {30, 5, 20, 10}, {20, 20, 20, 20}, {0, 20, 0, 20}, {0, 0, 0, 0}}),
+         {{10, 10, true}, {-5, 10, false}, {30, 10, false}, {10, 0, true}, {-5, 0, false}, {10, 20, false},
+          {22, 5, true}, {26, 5, false}}},
+        // A straight edge meeting a curve: the curve starts the right side.
+        {"square with a straight edge meeting a curve at (20, 10)",
+         make(0, 0, {{20, 0, 20, 0}, {20, 10, 20, 10}, {30, 15, 20, 20}, {0, 20, 0, 20}, {0, 0, 0, 0}}),
+         {{10, 10, true}, {-5, 10, false}, {30, 10, false}, {22, 15, true}, {10, 20, false}}},
+        // A curve whose top (10, 10) is a peak level with probes.
+        {"arch over (0, 0)-(20, 0)",
+         make(0, 0, {{10, 20, 20, 0}, {0, 0, 0, 0}}),
+         {{0, 10, false}, {10, 10, false}, {5, 5, true}, {-5, 0, false}, {10, 0, true}, {25, 0, false}}},
+        // A curve whose bottom (10, 10) is a valley level with probes.
+        {"bowl under (0, 20)-(20, 20)",
+         make(0, 20, {{10, 0, 20, 20}, {0, 20, 0, 20}}),
+         {{-5, 10, false}, {15, 10, false}, {10, 15, true}, {-5, 20, false}, {25, 20, false}}},
+    };
+    for (const Case& c : cases)
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(p.inside, c.path.point_test(p.x, p.y)) << c.name << ": (" << p.x << ", " << p.y << ")";
 }
 
 TEST(TriStripper, StripsStartContinueAndJoin)

@@ -154,9 +154,21 @@ bool CColladaMorphingMesh::instanciateMesh()
     return true;
 }
 
+bool CColladaMorphingMesh::baseHoldsVertices() const
+{
+    // A geometry keeps its vertices; a controller (a skin, another morph)
+    // computes them only while it is itself prepared for drawing, so its
+    // streams hold nothing to blend from.
+    return Targets.size() > 0 && Targets[0].Mesh && Targets[0].Mesh->getType() == ET_STATIC;
+}
+
 void CColladaMorphingMesh::prepareMorphBuffers(bool dynamicBuffers, video::IVideoDriver* driver)
 {
     scene::IColladaMesh* base = Targets[0].Mesh;
+    const bool blends = baseHoldsVertices();
+    if (!blends)
+        os::Printer::log("COLLADA morph: its base is a controller, which has no vertices to blend from; it draws nothing",
+                         getId() ? getId() : "", ELL_WARNING);
     const u32 n = base->getMeshBufferCount();
     MorphBuffers.reallocate(n);
     for (u32 i = 0; i < n; ++i)
@@ -180,7 +192,7 @@ void CColladaMorphingMesh::prepareMorphBuffers(bool dynamicBuffers, video::IVide
         a.Normal.Type = SMorphArrays::ECT_FLOAT;
         a.PositionScale.set(1, 1, 1);
         a.PositionOffset.set(0, 0, 0);
-        if (dynamicBuffers || !driver)
+        if (dynamicBuffers || !driver || !blends)
         {
             a.Position.Data = nullptr;
             a.Normal.Data = nullptr;
@@ -205,7 +217,7 @@ void CColladaMorphingMesh::morph(u32 i)
     if (i >= MorphBuffers.size())
         return;
     const SMorphArrays& out = MorphBuffers[i]->Vertices;
-    if (!out.Position.Data)
+    if (!out.Position.Data || !baseHoldsVertices())
         return;
     const scene::IMeshBuffer* baseBuffer = Targets[0].Mesh->getMeshBuffer(i);
     const u32 first = baseBuffer->getVertexIndexStart();
@@ -260,7 +272,9 @@ void CColladaMorphingMesh::morph(u32 i)
 
 u32 CColladaMorphingMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step, video::IVideoDriver* driver, u32 i)
 {
-    if (i >= MorphBuffers.size() || !driver)
+    // Nothing to blend: no storage asked for, so the buffer is neither
+    // registered nor drawn (rather than drawn from unwritten scratch).
+    if (i >= MorphBuffers.size() || !driver || !baseHoldsVertices())
         return 8;
     CMeshBufferProxy* proxy = MorphBuffers[i];
     const u32 components = proxy->getMaterial().getFlag(video::EMF_LIGHTING) ? 3 : 1;

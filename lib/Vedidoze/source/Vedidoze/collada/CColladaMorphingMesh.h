@@ -57,6 +57,9 @@ public:
     SMorph Morph;
 
 private:
+    //! Whether the base keeps vertices of its own to blend from (a
+    //! geometry); a morph over a controller draws nothing.
+    bool baseHoldsVertices() const;
     bool instanciateMesh();
     void prepareMorphBuffers(bool dynamicBuffers, video::IVideoDriver* driver);
 

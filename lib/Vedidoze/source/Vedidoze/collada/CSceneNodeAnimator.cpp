@@ -64,10 +64,8 @@ void CSceneNodeAnimator::evaluate(bool apply, u32 timeMs)
     s32 time;
     if (const scene::ITimelineController* controller = getTimelineCtrl())
         time = controller->CurrentTime;
-    else if (Length != 0)
-        time = static_cast<s32>(timeMs % static_cast<u32>(Length));
     else
-        time = Start; // a length of 0 holds the first key time
+        time = wrappedTime(timeMs);
     const bool interpolate = InterpolationMode != 1;
     const bool weighted = Weight != 1.0f;
     const u32 n = Bindings.size();
@@ -84,6 +82,16 @@ void CSceneNodeAnimator::evaluate(bool apply, u32 timeMs)
             weighted ? b.Track->getValue(time, b.Target, key, Weight, interpolate)
                      : b.Track->getValue(time, b.Target, key, interpolate);
     }
+}
+
+s32 CSceneNodeAnimator::wrappedTime(u32 timeMs) const
+{
+    // The tracks span Start to End: a time of its own plays that span over
+    // and over from Start, so tracks that begin after 0 neither hold their
+    // first key nor lose their last stretch.
+    if (End > Start)
+        return timeSum(Start, static_cast<s32>(timeMs % static_cast<u32>(timeDifference(End, Start))));
+    return Start; // a span of 0 holds the first key time
 }
 
 SChannel CSceneNodeAnimator::getAnimationTrack(s32 i) const

@@ -69,6 +69,9 @@ public:
 
 private:
     void evaluate(bool apply, u32 timeMs);
+    //! The track time for timeMs without a timeline: Start + timeMs mod
+    //! (End - Start), or Start when the span is 0.
+    s32 wrappedTime(u32 timeMs) const;
 
     s32 Start = 0;
     s32 End = 0;
