@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the program need.
-# Checks first, so a second run does nothing.
+# Checks first, so a second run does nothing. python3-yaswfp and ffmpeg are a
+# second SWF reader and an outside SWF writer for the movie tests.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +13,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   libxml2-utils libexpat1-dev imagemagick netpbm zip unzip python3
   clang libclang-rt-14-dev
+  python3-yaswfp ffmpeg
 )
 
 missing=()

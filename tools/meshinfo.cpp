@@ -238,14 +238,6 @@ int playMesh(scene::ISceneManager* smgr, scene::IAnimatedMesh* mesh, const std::
 
 } // namespace
 
-// The engine's device calls these five functions of the application. This
-// tool opens no device, but the engine library carries them in with it.
-void PauseGame() {}
-void ResumeGame() {}
-void ButtonPress(duz::u8, duz::u16, duz::u16) {}
-void ButtonMoved(duz::u8, duz::u16, duz::u16) {}
-void ButtonRelease(duz::u8, duz::u16, duz::u16) {}
-
 int main(int argc, char** argv)
 {
     std::string fileName;

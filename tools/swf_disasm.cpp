@@ -3,8 +3,6 @@
 #include "base/ev_file.h"
 #include "movie/disasm.h"
 
-#include "swf_tool_device_calls.h"
-
 #include <cstdio>
 
 int main(int argc, char** argv)

@@ -4,8 +4,6 @@
 #include "movie/log.h"
 #include "movie/parser.h"
 
-#include "swf_tool_device_calls.h"
-
 #include <cstdio>
 
 int main(int argc, char** argv)

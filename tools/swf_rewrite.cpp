@@ -4,8 +4,6 @@
 #include "base/ev_file.h"
 #include "movie/processor.h"
 
-#include "swf_tool_device_calls.h"
-
 #include <cstdio>
 #include <cstring>
 

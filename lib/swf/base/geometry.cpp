@@ -1,8 +1,5 @@
 #include "base/geometry.h"
 
-#include "movie/log.h"
-#include "movie/stream.h"
-
 #include <cmath>
 #include <cstring>
 
@@ -56,30 +53,6 @@ void matrix::set_identity()
     m_[1][0] = 0;
     m_[1][1] = 1;
     m_[1][2] = 0;
-}
-
-void matrix::read(stream* in)
-{
-    in->align();
-    set_identity();
-    if (in->read_uint(1))
-    {
-        const int bits = in->read_uint(5);
-        m_[0][0] = geometryFiniteOrZero(in->read_sint(bits) / 65536.0);
-        m_[1][1] = geometryFiniteOrZero(in->read_sint(bits) / 65536.0);
-    }
-    if (in->read_uint(1))
-    {
-        const int bits = in->read_uint(5);
-        m_[1][0] = geometryFiniteOrZero(in->read_sint(bits) / 65536.0);
-        m_[0][1] = geometryFiniteOrZero(in->read_sint(bits) / 65536.0);
-    }
-    const int bits = in->read_uint(5);
-    if (bits > 0)
-    {
-        m_[0][2] = static_cast<float>(in->read_sint(bits));
-        m_[1][2] = static_cast<float>(in->read_sint(bits));
-    }
 }
 
 void matrix::concatenate(const matrix& o)
@@ -209,12 +182,6 @@ float matrix::get_rotation() const
     return std::atan2(m_[1][0], m_[0][0]);
 }
 
-void matrix::print() const
-{
-    log_msg("| %4.4f %4.4f %4.4f |\n", m_[0][0], m_[0][1], m_[0][2] / 20.0f);
-    log_msg("| %4.4f %4.4f %4.4f |\n", m_[1][0], m_[1][1], m_[1][2] / 20.0f);
-}
-
 bool matrix::operator==(const matrix& o) const
 {
     for (int r = 0; r < 2; ++r)
@@ -225,28 +192,6 @@ bool matrix::operator==(const matrix& o) const
 }
 
 // ---- rgba ----
-
-void rgba::read(stream* in, int tag_type)
-{
-    if (tag_type <= 22)
-        read_rgb(in);
-    else
-        read_rgba(in);
-}
-
-void rgba::read_rgb(stream* in)
-{
-    r = static_cast<unsigned char>(in->read_u8());
-    g = static_cast<unsigned char>(in->read_u8());
-    b = static_cast<unsigned char>(in->read_u8());
-    a = 255;
-}
-
-void rgba::read_rgba(stream* in)
-{
-    read_rgb(in);
-    a = static_cast<unsigned char>(in->read_u8());
-}
 
 static unsigned char rgbaLerpChannel(unsigned char a, unsigned char b, float t)
 {
@@ -261,11 +206,6 @@ void rgba::set_lerp(const rgba& from, const rgba& to, float t)
     a = rgbaLerpChannel(from.a, to.a, t);
 }
 
-void rgba::print() const
-{
-    log_msg("rgba: %d %d %d %d\n", r, g, b, a);
-}
-
 // ---- cxform ----
 
 const cxform cxform::identity;
@@ -277,31 +217,6 @@ cxform::cxform()
         m_[i][0] = 1;
         m_[i][1] = 0;
     }
-}
-
-static void cxformReadTerms(cxform* c, stream* in, int channels)
-{
-    in->align();
-    const bool has_add = in->read_uint(1) != 0;
-    const bool has_mult = in->read_uint(1) != 0;
-    const int bits = in->read_uint(4);
-    *c = cxform();
-    if (has_mult)
-        for (int i = 0; i < channels; ++i)
-            c->m_[i][0] = geometryFiniteOrZero(in->read_sint(bits) / 256.0);
-    if (has_add)
-        for (int i = 0; i < channels; ++i)
-            c->m_[i][1] = geometryFiniteOrZero(static_cast<float>(in->read_sint(bits)));
-}
-
-void cxform::read_rgb(stream* in)
-{
-    cxformReadTerms(this, in, 3);
-}
-
-void cxform::read_rgba(stream* in)
-{
-    cxformReadTerms(this, in, 4);
 }
 
 void cxform::concatenate(const cxform& c)
@@ -338,13 +253,6 @@ void cxform::clamp()
     }
 }
 
-void cxform::print() const
-{
-    log_msg("    *         +\n");
-    for (int i = 0; i < 4; ++i)
-        log_msg("| %4.4f %4.4f|\n", m_[i][0], m_[i][1]);
-}
-
 bool cxform::operator==(const cxform& o) const
 {
     for (int i = 0; i < 4; ++i)
@@ -354,16 +262,6 @@ bool cxform::operator==(const cxform& o) const
 }
 
 // ---- rect ----
-
-void rect::read(stream* in)
-{
-    in->align();
-    const int bits = in->read_uint(5);
-    x_min = static_cast<float>(in->read_sint(bits));
-    x_max = static_cast<float>(in->read_sint(bits));
-    y_min = static_cast<float>(in->read_sint(bits));
-    y_max = static_cast<float>(in->read_sint(bits));
-}
 
 bool rect::point_test(float x, float y) const
 {
@@ -444,11 +342,6 @@ void rect::pixels_to_twips()
     x_max *= 20.0f;
     y_min *= 20.0f;
     y_max *= 20.0f;
-}
-
-void rect::print() const
-{
-    log_msg("xmin = %g, ymin = %g, xmax = %g, ymax = %g\n", x_min / 20.0, y_min / 20.0, x_max / 20.0, y_max / 20.0);
 }
 
 } // namespace swf

@@ -1,7 +1,8 @@
 // Geometry and colour values of the player, in twips (20 to a pixel), with
 // the readers of the SWF MATRIX, CXFORM, CXFORMWITHALPHA, RGB, RGBA and RECT
-// records. Every computed value stored into a matrix or a colour transform
-// that is not a finite float becomes 0.
+// records (defined beside the stream they read, in movie/geometry_records.cpp).
+// Every computed value stored into a matrix or a colour transform that is not
+// a finite float becomes 0.
 #pragma once
 
 namespace swf

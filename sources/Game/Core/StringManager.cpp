@@ -6,7 +6,6 @@
 #include "Core/FileSystemWin32.h"
 #include "Core/Logs.h"
 #include "Core/StreamReader.h"
-#include "States/MenuManager.h"
 #include "core/DuzAlloc.h"
 
 #include <cstdio>
@@ -53,7 +52,7 @@ std::string StringManager::convertMarkup(const char* text, size_t length)
             // Any other escaped character is dropped with its backslash.
         }
         else if (c == '|')
-            out += MenuManager::getInstance()->getCharAutoLineFeed();
+            out += CHAR_AUTO_LINE_FEED;
         else if (c == '?' || c == '!' || c == ';')
         {
             if (!out.empty() && out.back() == ' ')

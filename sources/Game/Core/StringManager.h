@@ -34,6 +34,9 @@ public:
     };
     static const char* const LANGUAGES[NUM_LANGUAGES];
     static const char* const SHEETS[NUM_SHEETS];
+    //! What a pack's vertical bar becomes: the character at which the menu
+    //! text fields break a line by themselves (the menu layer answers it too).
+    static constexpr char CHAR_AUTO_LINE_FEED = 17;
 
     StringManager();
     ~StringManager();

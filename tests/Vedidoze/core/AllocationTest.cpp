@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,9 @@ TEST(AllocationDoors, NullIsIgnoredByEveryRelease)
 }
 
 // Every door leads to the one heap: memory taken through any of them may go
-// back through any other (the sanitizer reports a mismatch otherwise).
+// back through any other. The global new forms are the program's own too, so
+// the sanitizer's new/delete mismatch check, on in the test build, sees one
+// heap here and stays quiet.
 TEST(AllocationDoors, MemoryCrossesDoors)
 {
     typedef void* (*AllocFn)(unsigned int);
@@ -47,6 +51,9 @@ TEST(AllocationDoors, MemoryCrossesDoors)
         [](unsigned int n) { return operator new(n, duz::MEM_HINT_DEFAULT); },
         [](unsigned int n) { return operator new[](n, duz::MEM_HINT_DEFAULT, 0, "f", 1); },
         [](unsigned int n) { return ::operator new(n); },
+        [](unsigned int n) { return ::operator new[](n); },
+        [](unsigned int n) { return ::operator new(n, std::nothrow); },
+        [](unsigned int n) { return ::operator new[](n, std::nothrow); },
     };
     const FreeFn frees[] = {
         [](void* p) { DuzFree(p); },
@@ -57,6 +64,9 @@ TEST(AllocationDoors, MemoryCrossesDoors)
         [](void* p) { operator delete[](p, duz::MEM_HINT_DEFAULT, 0, "f", 1); },
         [](void* p) { ::operator delete(p); },
         [](void* p) { ::operator delete[](p); },
+        [](void* p) { ::operator delete(p, std::nothrow); },
+        [](void* p) { ::operator delete[](p, std::size_t{24}); },
+        [](void* p) { std::free(p); },
     };
     for (AllocFn a : allocs)
         for (FreeFn f : frees)

@@ -1,5 +1,6 @@
 #include "core/DuzAlloc.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -98,8 +99,54 @@ void operator delete(void* ptr, duz::MemHint, int, const char*, int) noexcept { 
 void operator delete[](void* ptr, duz::MemHint, int, const char*, int) noexcept { DuzFree(ptr); }
 
 // The program's replaced global delete: everything, whichever door it came
-// through, goes back to the one heap.
+// through, goes back to the one heap. Every global new form that these
+// deletes release is replaced beside them, so that a plain `new` takes its
+// block from that same heap: otherwise the C++ library's new and this delete
+// would be two allocators to anyone who tells them apart (AddressSanitizer
+// does, and reports every `delete` of a plain `new` as a mismatch).
 void operator delete(void* ptr) noexcept { CustomFree(ptr); }
 void operator delete[](void* ptr) noexcept { CustomFree(ptr); }
 void operator delete(void* ptr, std::size_t) noexcept { CustomFree(ptr); }
 void operator delete[](void* ptr, std::size_t) noexcept { CustomFree(ptr); }
+void operator delete(void* ptr, const std::nothrow_t&) noexcept { CustomFree(ptr); }
+void operator delete[](void* ptr, const std::nothrow_t&) noexcept { CustomFree(ptr); }
+
+namespace
+{
+// The heap behind CustomAlloc, without its 32-bit size: a distinct block for
+// every request (zero bytes too), the new handler asked while the heap is
+// short, null when there is no handler.
+void* globalNewBlock(std::size_t size) noexcept
+{
+    if (size == 0)
+        size = 1;
+    for (;;)
+    {
+        if (void* block = std::malloc(size))
+            return block;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            return nullptr;
+        handler();
+    }
+}
+
+// A throwing new has no null to give. This system never catches an
+// allocation failure, so it stops here with the size it could not have,
+// where an uncaught exception would have stopped it anyway.
+void* globalNewOrStop(std::size_t size) noexcept
+{
+    void* block = globalNewBlock(size);
+    if (!block)
+    {
+        std::fprintf(stderr, "out of memory: %zu bytes\n", size);
+        std::abort();
+    }
+    return block;
+}
+} // namespace
+
+void* operator new(std::size_t size) { return globalNewOrStop(size); }
+void* operator new[](std::size_t size) { return globalNewOrStop(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return globalNewBlock(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return globalNewBlock(size); }

@@ -16,7 +16,9 @@ struct SDL_Rect;
 struct SDL_PixelFormat;
 struct _XDisplay;
 
-// Provided by the application. The device calls them from `run`.
+// Provided by the application; the device calls them from `run`. A program
+// that defines none of them gets the engine's defaults, which do nothing
+// (device/ApplicationCallDefaults.cpp).
 //! The application lost focus: pause the game.
 void PauseGame();
 //! The application regained focus: resume the game.
