@@ -3,11 +3,24 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <strings.h>
 
 namespace swf
 {
+
+namespace
+{
+// The player's texts of numbers always use a point, whatever locale the
+// process has set (a comma locale would turn 0.5 into "0,5" for scripts).
+locale_t c_numeric_locale()
+{
+    static locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c_locale;
+}
+} // namespace
 
 ev_string::ev_string(const char* text)
 {
@@ -161,9 +174,16 @@ ev_string string_printf(const char* format, ...)
     char buffer[500];
     va_list args;
     va_start(args, format);
+    const locale_t previous = uselocale(c_numeric_locale());
     std::vsnprintf(buffer, sizeof buffer, format, args);
+    uselocale(previous);
     va_end(args);
     return ev_string(buffer);
+}
+
+double ev_strtod(const char* text, char** end)
+{
+    return strtod_l(text, end, c_numeric_locale());
 }
 
 std::uint32_t decode_next_unicode_character(const char** cursor)

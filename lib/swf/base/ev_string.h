@@ -99,8 +99,11 @@ public:
     bool operator!=(const ev_stringi& other) const { return !(*this == other); }
 };
 
-// Formats into 500 bytes (at most 499 characters).
+// Formats into 500 bytes (at most 499 characters), numbers as the "C"
+// locale writes them whatever the process locale.
 ev_string string_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The C library's strtod in the "C" locale, whatever the process locale.
+double ev_strtod(const char* text, char** end);
 
 // The next code point of zero-terminated UTF-8; 0 at the end of the text,
 // 0xFFFD for a malformed sequence.

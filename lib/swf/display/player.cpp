@@ -1,6 +1,10 @@
 #include "display/player.h"
 
+#include "as/as_listener.h"
+#include "as/as_object.h"
+#include "as/as_value.h"
 #include "base/ev_file.h"
+#include "base/ev_timer.h"
 #include "movie/log.h"
 #include "movie/movie_def_impl.h"
 #include "movie/tag_loader.h"
@@ -34,11 +38,83 @@ bool get_use_cache_files()
     return s_use_cache_files;
 }
 
-player::player() {}
+player::player() : m_current_mark(1), m_start_time(0)
+{
+    // The global object joins the heap like every other object.
+    m_global = new as_object(this);
+    action_init();
+}
 
 player::~player()
 {
+    m_global = nullptr;
+    clear_heap();
     m_movie_library.clear();
+}
+
+void player::action_init()
+{
+    m_start_time = ev_timer::get_ticks();
+    // Counts as reached in the current pass.
+    set_alive(m_global.get_ptr());
+    // The members whose classes exist, in the order of the full table.
+    m_global->builtin_member("Object", as_value(as_global_object_ctor));
+    m_global->builtin_member("AsBroadcaster", as_value(broadcaster_init(this)));
+}
+
+void player::register_object(as_object* obj)
+{
+    m_heap.push_back(smart_ptr<as_object>(obj));
+}
+
+void player::set_alive(as_object* obj)
+{
+    obj->set_mark(m_current_mark);
+}
+
+bool player::is_garbage(as_object* obj) const
+{
+    return obj->get_mark() != m_current_mark;
+}
+
+void player::clear_garbage()
+{
+    if (m_global)
+        m_global->this_alive();
+    // Downward, so the entry moved into a hole has been looked at already.
+    for (int i = m_heap.size() - 1; i >= 0; --i)
+    {
+        as_object* obj = m_heap[i].get_ptr();
+        if (obj && !is_garbage(obj))
+            continue;
+        if (obj && obj->get_ref_count() > 1)
+        {
+            // Still held besides the heap: cut the references that lead back
+            // to it, so that a cycle through it can be freed.
+            as_object_set visited;
+            obj->clear_refs(&visited, obj);
+        }
+        // The heap's reference goes last, after the array no longer holds it.
+        const smart_ptr<as_object> dropped = m_heap[i];
+        const int last = m_heap.size() - 1;
+        if (i != last)
+            m_heap[i] = m_heap[last];
+        m_heap.resize(last);
+    }
+}
+
+void player::clear_heap()
+{
+    for (int i = 0; i < m_heap.size(); ++i)
+    {
+        as_object* obj = m_heap[i].get_ptr();
+        if (obj && obj->get_ref_count() > 1)
+        {
+            as_object_set visited;
+            obj->clear_refs(&visited, obj);
+        }
+    }
+    m_heap.clear();
 }
 
 void player::set_workdir(const char* dir)
@@ -102,6 +178,92 @@ movie_def_impl* player::create_movie(const char* name)
         return nullptr;
     m_movie_library.add(ev_stringi(name), def.get_ptr());
     return def.get_ptr();
+}
+
+} // namespace swf
+
+// Standard method tables and standard member names.
+
+namespace swf
+{
+
+namespace
+{
+
+stringi_hash<as_value>* s_standard_method_map[BUILTIN_COUNT];
+stringi_hash<as_standard_member>* s_standard_member_map = nullptr;
+
+} // namespace
+
+void new_standard_method_map(builtin_object kind)
+{
+    if (!s_standard_method_map[kind])
+        s_standard_method_map[kind] = new stringi_hash<as_value>();
+}
+
+void standard_method_map_init()
+{
+    // Object. registerClass joins them with the movie-clip methods.
+    new_standard_method_map(BUILTIN_OBJECT_METHOD);
+    stringi_hash<as_value>* map = s_standard_method_map[BUILTIN_OBJECT_METHOD];
+    const struct
+    {
+        const char* name;
+        as_c_function_ptr func;
+    } object_methods[] = {
+        {"addProperty", as_object_addproperty}, {"hasOwnProperty", as_object_hasownproperty},
+        {"watch", as_object_watch},             {"unwatch", as_object_unwatch},
+        {"addEventListener", as_object_add_event_listener},
+    };
+    for (const auto& method : object_methods)
+    {
+        if (map->find_index(method.name) < 0)
+            map->add(method.name, as_value(method.func));
+    }
+}
+
+bool get_builtin(builtin_object kind, const ev_stringi& name, as_value* out)
+{
+    if (kind < 0 || kind >= BUILTIN_COUNT || !s_standard_method_map[kind])
+        return false;
+    return s_standard_method_map[kind]->get(name, out);
+}
+
+void clear_standard_method_map()
+{
+    for (int i = 0; i < BUILTIN_COUNT; ++i)
+    {
+        delete s_standard_method_map[i];
+        s_standard_method_map[i] = nullptr;
+    }
+}
+
+as_standard_member get_standard_member(const ev_stringi& name)
+{
+    if (!s_standard_member_map || s_standard_member_map->size() == 0)
+    {
+        static const char* const names[AS_STANDARD_MEMBER_COUNT] = {
+            "_x",        "_y",           "_xscale",  "_yscale",    "_currentframe",   "_totalframes", "_alpha",
+            "_visible",  "_width",       "_height",  "_rotation",  "_target",         "_framesloaded", "_name",
+            "_droptarget", "_url",       "_highquality", "_focusrect", "_soundbuftime", "_xmouse",    "_ymouse",
+            "_parent",   "text",         "htmlText", "textWidth",  "textHeight",      "textColor",    "border",
+            "multiline", "wordWrap",     "type",     "backgroundColor", "_this",      "this",         "_root",
+            ".",         "..",           "_level0",  "_global",    "enabled"};
+        if (!s_standard_member_map)
+            s_standard_member_map = new stringi_hash<as_standard_member>();
+        s_standard_member_map->set_raw_capacity(64);
+        for (int i = 0; i < AS_STANDARD_MEMBER_COUNT; ++i)
+            s_standard_member_map->add(names[i], static_cast<as_standard_member>(i));
+    }
+    as_standard_member id = M_INVALID_MEMBER;
+    s_standard_member_map->get(name, &id);
+    return id;
+}
+
+void clear_standard_property_map()
+{
+    delete s_standard_member_map;
+    s_standard_member_map = nullptr;
 }
 
 } // namespace swf

@@ -1,6 +1,10 @@
 // One player: the owner of what a loaded movie shares. Definitions hold it
 // weakly, so a definition that outlives its player answers null for it.
-// It keeps the movies it has read (its library) by case-insensitive name.
+// It keeps the movies it has read (its library) by case-insensitive name,
+// its scripts' global object, and the heap of script objects that its
+// collector sweeps. Beside it, the process-wide tables of standard member
+// names and of the methods every object, clip, number, boolean and string
+// has without owning them.
 #pragma once
 
 #include "base/container.h"
@@ -8,9 +12,13 @@
 #include "base/ref_counted.h"
 #include "base/smart_ptr.h"
 
+#include <cstdint>
+
 namespace swf
 {
 
+class as_object;
+class as_value;
 class character_def;
 class ev_file;
 class movie_def_impl;
@@ -40,12 +48,111 @@ public:
     // The library keeps the reference.
     movie_def_impl* create_movie(const char* name);
 
+    // The scripts' global object.
+    as_object* get_global() const { return m_global.get_ptr(); }
+    // Puts the built-in members into the global object.
+    void action_init();
+
+    // The object heap: every script object made for this player, held once
+    // more here. A collection pass starts with set_as_garbage (every object
+    // unreached), marks what is reached, and ends with clear_garbage.
+    void register_object(as_object* obj);
+    void set_as_garbage() { ++m_current_mark; }
+    void set_alive(as_object* obj);
+    // True until the object is marked in the current pass.
+    bool is_garbage(as_object* obj) const;
+    // Marks everything the global object reaches, then drops the heap's
+    // reference of every object left unreached, first cutting the member
+    // references that lead back to one still held elsewhere.
+    void clear_garbage();
+    // Cuts the cycles through every heap object held elsewhere and empties
+    // the heap.
+    void clear_heap();
+    int get_heap_size() const { return m_heap.size(); }
+
 private:
+    array<smart_ptr<as_object>> m_heap;
+    std::uint32_t m_current_mark;
+    smart_ptr<as_object> m_global;
+    std::uint64_t m_start_time;
     ev_string m_workdir;
     stringi_hash<smart_ptr<character_def>> m_movie_library;
     // Names whose movies are being read right now, outermost first (an
     // import reads its movie while the importer is still being read).
     array<ev_string> m_loading;
 };
+
+// The kinds of standard method tables.
+enum builtin_object
+{
+    BUILTIN_OBJECT_METHOD = 0,
+    BUILTIN_SPRITE_METHOD = 1,
+    BUILTIN_NUMBER_METHOD = 2,
+    BUILTIN_BOOLEAN_METHOD = 3,
+    BUILTIN_STRING_METHOD = 4,
+    BUILTIN_COUNT = 5
+};
+
+// An empty table for the kind unless it has one.
+void new_standard_method_map(builtin_object kind);
+// Builds the tables once, before the first player exists.
+void standard_method_map_init();
+// The method of that name (any case) into out (when given); false when the
+// kind's table is missing or lacks the name.
+bool get_builtin(builtin_object kind, const ev_stringi& name, as_value* out);
+void clear_standard_method_map();
+
+// Ids of the member names that characters answer themselves; -1 for any
+// other name.
+enum as_standard_member
+{
+    M_INVALID_MEMBER = -1,
+    M_X = 0,
+    M_Y,
+    M_XSCALE,
+    M_YSCALE,
+    M_CURRENTFRAME,
+    M_TOTALFRAMES,
+    M_ALPHA,
+    M_VISIBLE,
+    M_WIDTH,
+    M_HEIGHT,
+    M_ROTATION,
+    M_TARGET,
+    M_FRAMESLOADED,
+    M_NAME,
+    M_DROPTARGET,
+    M_URL,
+    M_HIGHQUALITY,
+    M_FOCUSRECT,
+    M_SOUNDBUFTIME,
+    M_XMOUSE,
+    M_YMOUSE,
+    M_PARENT,
+    M_TEXT,
+    M_HTMLTEXT,
+    M_TEXTWIDTH,
+    M_TEXTHEIGHT,
+    M_TEXTCOLOR,
+    M_BORDER,
+    M_MULTILINE,
+    M_WORDWRAP,
+    M_TYPE,
+    M_BACKGROUNDCOLOR,
+    M_THIS,
+    MTHIS,
+    M_ROOT,
+    MDOT,
+    MDOT2,
+    M_LEVEL0,
+    M_GLOBAL,
+    M_ENABLED,
+    AS_STANDARD_MEMBER_COUNT
+};
+
+// The id of the name in any case; builds the table on first use.
+as_standard_member get_standard_member(const ev_stringi& name);
+// Frees the member-name table; the next lookup builds it again.
+void clear_standard_property_map();
 
 } // namespace swf

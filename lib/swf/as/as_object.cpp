@@ -1,0 +1,533 @@
+#include "as/as_object.h"
+
+#include "as/as_environment.h"
+#include "as/as_function.h"
+#include "as/event_id.h"
+#include "display/player.h"
+#include "movie/log.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+namespace swf
+{
+
+struct as_object::watch_table
+{
+    struct entry
+    {
+        smart_ptr<as_function> m_func;
+        as_value m_user_data;
+    };
+
+    stringi_hash<entry> m_entries;
+    // Names whose watch is running now: a write to one of them from inside
+    // its own watch is stored directly, or a watch that writes its member
+    // would call itself without end.
+    array<ev_stringi> m_running;
+
+    bool is_running(const ev_stringi& name) const
+    {
+        for (int i = 0; i < m_running.size(); ++i)
+        {
+            if (m_running[i] == name)
+                return true;
+        }
+        return false;
+    }
+};
+
+ev_string address_text(const void* address)
+{
+    return string_printf("0x%" PRIxPTR, reinterpret_cast<std::uintptr_t>(address));
+}
+
+as_object::as_object(player* p) : m_watches(nullptr), m_player(p), m_mark(0)
+{
+    if (p)
+        p->register_object(this);
+}
+
+as_object::~as_object()
+{
+    delete m_watches;
+}
+
+const char* as_object::to_string()
+{
+    return "[object Object]";
+}
+
+double as_object::to_number()
+{
+    const char* text = to_string();
+    return text ? ev_strtod(text, nullptr) : 0.0;
+}
+
+bool as_object::to_bool()
+{
+    return true;
+}
+
+const char* as_object::_typeof()
+{
+    return "object";
+}
+
+player* as_object::get_player()
+{
+    return m_player.get_ptr();
+}
+
+as_object* as_object::get_global()
+{
+    player* p = get_player();
+    return p ? p->get_global() : nullptr;
+}
+
+bool as_object::get_member(const ev_stringi& name, as_value* out)
+{
+    // The methods every object has come first: members cannot shadow them.
+    if (get_builtin(BUILTIN_OBJECT_METHOD, name, out))
+        return true;
+    if (name == "prototype" && !m_prototype.is_undefined())
+    {
+        if (out)
+            *out = m_prototype;
+        return true;
+    }
+
+    as_value scratch;
+    as_value* found = out ? out : &scratch;
+    if (!m_members.get(name, found))
+    {
+        as_object* proto = m_proto.get_ptr();
+        if (!proto || !proto->get_member(name, found))
+            return false;
+    }
+    // An inherited property runs with the object the lookup started on.
+    if (found->is_property())
+        found->set_property_target(this);
+    return true;
+}
+
+bool as_object::set_member(const ev_stringi& name, const as_value& v)
+{
+    as_value old;
+    const bool found = get_member(name, &old);
+    if (found && old.is_property())
+    {
+        old.set_property(v);
+        return true;
+    }
+
+    const as_value* to_store = &v;
+    as_value watch_result;
+    if (m_watches && !m_watches->is_running(name))
+    {
+        const int index = m_watches->m_entries.find_index(name);
+        if (index >= 0)
+        {
+            const watch_table::entry& watch = m_watches->m_entries.entry_at(index).value;
+            smart_ptr<as_function> func = watch.m_func;
+            as_environment env(get_player());
+            // Read as (name, old value, new value, user data).
+            env.push(watch.m_user_data);
+            env.push(v);
+            env.push(old);
+            env.push(as_value(name.c_str()));
+            as_value this_value(this);
+            m_watches->m_running.push_back(name);
+            (*func)(fn_call(&watch_result, this, &this_value, &env, 4, env.get_top_index()));
+            for (int i = m_watches->m_running.size() - 1; i >= 0; --i)
+            {
+                if (m_watches->m_running[i] == name)
+                {
+                    m_watches->m_running.remove(i);
+                    break;
+                }
+            }
+            to_store = &watch_result;
+        }
+    }
+
+    notify_set_member(name, v);
+
+    const stringi_hash<as_value>::const_iterator it = m_members.find(name);
+    if (it != m_members.end())
+    {
+        if ((it->value.get_flags() & AS_READ_ONLY) == 0)
+            m_members.set(name, *to_store);
+        return true;
+    }
+    if (name == "prototype")
+    {
+        m_prototype = *to_store;
+        return true;
+    }
+    // Adding may grow the table: neither the name nor the value may point
+    // into it while it moves.
+    const ev_stringi key(name);
+    const as_value value(*to_store);
+    m_members.add(key, value);
+    return true;
+}
+
+void as_object::builtin_member(const ev_stringi& name, const as_value& v)
+{
+    as_value value(v);
+    value.set_flags(AS_DONT_ENUM);
+    set_member(name, value);
+}
+
+bool as_object::get_ctor(as_value* out) const
+{
+    if (!m_ctor.is_function())
+        return false;
+    if (out)
+        *out = m_ctor;
+    return true;
+}
+
+bool as_object::on_event(const event_id& id)
+{
+    const ev_stringi& name = id.get_function_name();
+    if (name.length() == 0)
+        return false;
+    as_value method;
+    if (!get_member(name, &method))
+        return false;
+    as_environment env(get_player());
+    const int nargs = id.m_args ? id.m_args->size() : 0;
+    for (int i = nargs - 1; i >= 0; --i)
+        env.push((*id.m_args)[i]);
+    as_value this_value(this);
+    call_method(method, &env, this_value, nargs, env.get_top_index());
+    return true;
+}
+
+void as_object::enumerate(as_environment* env)
+{
+    for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
+    {
+        if ((it->value.get_flags() & AS_DONT_ENUM) == 0)
+            env->push(as_value(it->key.c_str()));
+    }
+}
+
+bool as_object::watch(const ev_string& name, as_function* fn, const as_value& user_data)
+{
+    if (!fn)
+        return false;
+    if (!m_watches)
+        m_watches = new watch_table();
+    watch_table::entry e;
+    e.m_func = fn;
+    e.m_user_data = user_data;
+    m_watches->m_entries.set(ev_stringi(name), e);
+    return true;
+}
+
+bool as_object::unwatch(const ev_string& name)
+{
+    if (!m_watches || m_watches->m_entries.find_index(ev_stringi(name)) < 0)
+        return false;
+    // The table has no removal: keep every other entry in a new one.
+    stringi_hash<watch_table::entry> kept;
+    for (stringi_hash<watch_table::entry>::const_iterator it = m_watches->m_entries.begin();
+         it != m_watches->m_entries.end(); ++it)
+    {
+        if (it->key != ev_stringi(name))
+            kept.add(it->key, it->value);
+    }
+    m_watches->m_entries = kept;
+    return true;
+}
+
+void as_object::this_alive()
+{
+    array<as_object*> pending;
+    pending.push_back(this);
+    while (pending.size() > 0)
+    {
+        as_object* obj = pending.back();
+        pending.resize(pending.size() - 1);
+        obj->this_alive_step(&pending);
+    }
+}
+
+void as_object::this_alive_step(array<as_object*>* pending)
+{
+    player* p = get_player();
+    if (!p || !p->is_garbage(this))
+        return;
+    p->set_alive(this);
+    // Only members: the constructor, the prototype slot, the proto link and
+    // the watches are not followed.
+    for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
+    {
+        if (as_object* obj = it->value.to_object())
+            pending->push_back(obj);
+    }
+}
+
+void as_object::clear_refs(as_object_set* visited, as_object* target)
+{
+    array<as_object*> pending;
+    pending.push_back(this);
+    while (pending.size() > 0)
+    {
+        as_object* obj = pending.back();
+        pending.resize(pending.size() - 1);
+        if (visited->find_index(obj) >= 0)
+            continue;
+        visited->add(obj, true);
+        obj->clear_refs_step(target, &pending);
+    }
+}
+
+void as_object::clear_refs_step(as_object* target, array<as_object*>* pending)
+{
+    for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
+    {
+        // The table hands out its slots read-only; this walk changes values
+        // in place and never adds or removes an entry.
+        as_value& v = const_cast<as_value&>(it->value);
+        if (as_object* obj = v.to_object())
+        {
+            if (obj == target)
+                v.set_undefined();
+            else
+                pending->push_back(obj);
+        }
+        else if (v.is_property() && v.get_property_target() == target)
+        {
+            v.set_property_target(nullptr);
+        }
+    }
+}
+
+void as_object::copy_to(as_object* dst)
+{
+    if (!dst)
+        return;
+    // A setter or watch of dst may change this table: store from a copy.
+    array<ev_stringi> names;
+    array<as_value> values;
+    for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
+    {
+        names.push_back(it->key);
+        values.push_back(it->value);
+    }
+    for (int i = 0; i < names.size(); ++i)
+        dst->set_member(names[i], values[i]);
+}
+
+as_object* as_object::create_proto(const as_value& ctor)
+{
+    as_object* proto = new as_object(get_player());
+    m_proto = proto;
+    proto->m_this_ptr = m_this_ptr;
+    if (as_object* ctor_obj = ctor.to_object())
+    {
+        as_value prototype;
+        if (ctor_obj->get_member("prototype", &prototype))
+        {
+            if (as_object* p = prototype.to_object())
+            {
+                p->copy_to(this);
+                as_value p_ctor;
+                if (p->get_ctor(&p_ctor))
+                    proto->m_ctor = p_ctor;
+            }
+        }
+    }
+    m_ctor = ctor;
+    return proto;
+}
+
+as_object* as_object::find_target(const as_value& target)
+{
+    if (!target.is_string())
+        return target.to_object();
+
+    const ev_string path(target.to_ev_string());
+    // Holds each object along the path while the next member is read.
+    smart_ptr<as_object> obj = this;
+    const char* rest = path.c_str();
+    for (;;)
+    {
+        if (*rest == 0)
+            return obj.get_ptr();
+        const char* separator = std::strchr(rest, '/');
+        if (!separator)
+        {
+            separator = std::strchr(rest, '.');
+            // "a..b" is one name.
+            if (separator && separator[1] == '.')
+                separator = nullptr;
+        }
+        ev_stringi name;
+        if (separator)
+        {
+            name.resize(static_cast<int>(separator - rest));
+            std::memcpy(&name[0], rest, static_cast<size_t>(separator - rest));
+        }
+        else
+        {
+            name = rest;
+        }
+        as_value member;
+        if (!obj->get_member(name, &member) || !member.to_object())
+        {
+            log_error("can't find target %s\n", rest);
+            return nullptr;
+        }
+        obj = member.to_object();
+        if (!separator)
+            return obj.get_ptr();
+        rest = separator + 1;
+    }
+}
+
+bool as_object::is_instance_of(const as_function* fn)
+{
+    if (!fn)
+        return false;
+    for (as_object* obj = this; obj; obj = obj->get_proto())
+    {
+        const as_function* ctor = obj->m_ctor.to_function();
+        if (fn->is(5) && ctor && ctor->is(5) && ctor == fn)
+            return true;
+        if (fn->is(4))
+        {
+            // An object without a constructor function counts as made by Object.
+            const bool native_ctor = !ctor || ctor->is(4);
+            const as_c_function_ptr made_by =
+                ctor ? (native_ctor ? static_cast<const as_c_function*>(ctor)->m_func : nullptr) : as_global_object_ctor;
+            if (native_ctor && static_cast<const as_c_function*>(fn)->m_func == made_by)
+                return true;
+        }
+    }
+    return false;
+}
+
+void as_object::dump(ev_string& indent)
+{
+    indent += "  ";
+    std::printf("%s*** object %s ***\n", indent.c_str(), address_text(this).c_str());
+    for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
+    {
+        const as_value& v = it->value;
+        const char* kind = nullptr;
+        const void* address = nullptr;
+        if (as_object* obj = v.to_object())
+        {
+            address = obj;
+            if (obj->is(5))
+                kind = "as_s_function";
+            else if (obj->is(6))
+                kind = "as_3_function";
+            else if (obj->is(3))
+                kind = "as_c_function";
+            else
+                kind = "as_object";
+        }
+        else if (v.is_property())
+        {
+            kind = "as_property";
+            address = v.to_property();
+        }
+        if (kind)
+            std::printf("%s%s: <%s %s>\n", indent.c_str(), it->key.c_str(), kind, address_text(address).c_str());
+        else
+            std::printf("%s%s: %s\n", indent.c_str(), it->key.c_str(), v.to_string());
+    }
+    if (as_object* proto = get_proto())
+        proto->dump(indent);
+    indent.resize(indent.length() - 2);
+}
+
+void as_object::dump()
+{
+    ev_string indent;
+    dump(indent);
+}
+
+// Natives of Object.
+
+void as_object_addproperty(const fn_call& fn)
+{
+    bool ok = false;
+    if (fn.nargs == 3 && fn.this_ptr)
+    {
+        as_value property(fn.arg(1), fn.arg(2));
+        property.set_flags(AS_DONT_ENUM);
+        fn.this_ptr->set_member(ev_stringi(fn.arg(0).to_ev_string()), property);
+        ok = true;
+    }
+    if (fn.result)
+        fn.result->set_bool(ok);
+}
+
+void as_object_hasownproperty(const fn_call& fn)
+{
+    bool has = false;
+    if (fn.nargs == 1 && fn.this_ptr)
+        has = fn.this_ptr->get_own_member(ev_stringi(fn.arg(0).to_ev_string()), nullptr);
+    if (fn.result)
+        fn.result->set_bool(has);
+}
+
+void as_object_watch(const fn_call& fn)
+{
+    bool ok = false;
+    if (fn.nargs >= 2 && fn.this_ptr)
+    {
+        const as_value user_data = fn.nargs > 2 ? fn.arg(2) : as_value();
+        ok = fn.this_ptr->watch(fn.arg(0).to_ev_string(), fn.arg(1).to_function(), user_data);
+    }
+    if (fn.result)
+        fn.result->set_bool(ok);
+}
+
+void as_object_unwatch(const fn_call& fn)
+{
+    bool ok = false;
+    if (fn.nargs == 1 && fn.this_ptr)
+        ok = fn.this_ptr->unwatch(fn.arg(0).to_ev_string());
+    if (fn.result)
+        fn.result->set_bool(ok);
+}
+
+void as_object_add_event_listener(const fn_call& fn)
+{
+    if (fn.nargs < 2)
+        return;
+    // Mouse events are not delivered to listeners: the lookups find what
+    // a registration would use, and nothing is registered.
+    player* p = fn.get_player();
+    as_object* global = p ? p->get_global() : nullptr;
+    if (!global)
+        return;
+    as_value flash;
+    as_value mouse_event;
+    global->get_member("flash", &flash);
+    global->get_member("MouseEvent", &mouse_event);
+}
+
+void as_object_dump(const fn_call& fn)
+{
+    if (fn.this_ptr)
+        fn.this_ptr->dump();
+}
+
+void as_global_object_ctor(const fn_call& fn)
+{
+    smart_ptr<as_object> obj = new as_object(fn.get_player());
+    if (fn.result)
+        fn.result->set_as_object(obj.get_ptr());
+}
+
+} // namespace swf

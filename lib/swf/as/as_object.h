@@ -1,0 +1,135 @@
+// The base of every script object: a case-insensitive member table, the
+// constructor and prototype slots, the object it inherits from, optional
+// watches, and the hooks the player's collector walks. Display objects,
+// functions and the built-in classes derive from it.
+#pragma once
+
+#include "as/as_object_interface.h"
+#include "as/as_value.h"
+#include "base/container.h"
+#include "base/ev_string.h"
+#include "base/smart_ptr.h"
+
+#include <cstdint>
+
+namespace swf
+{
+
+class as_environment;
+class as_function;
+class player;
+struct event_id;
+struct fn_call;
+
+// Objects already visited by a clear_refs walk.
+typedef hash<as_object*, bool> as_object_set;
+
+class as_object : public as_object_interface
+{
+public:
+    // Joins the player's object heap when the player is not null.
+    explicit as_object(player* p);
+    ~as_object() override;
+
+    // 0 for every script object.
+    bool is(int class_id) const override { return class_id == 0; }
+
+    virtual const char* to_string();
+    virtual double to_number();
+    virtual bool to_bool();
+    virtual const char* _typeof();
+
+    // Always true; a read-only member keeps its value.
+    virtual bool set_member(const ev_stringi& name, const as_value& v);
+    virtual bool get_member(const ev_stringi& name, as_value* out);
+    // Calls the member named after the event's handler; false when there is
+    // none.
+    virtual bool on_event(const event_id& id);
+    // Pushes the names of the enumerable own members.
+    virtual void enumerate(as_environment* env);
+    virtual as_object* get_proto() { return m_proto.get_ptr(); }
+    virtual bool watch(const ev_string& name, as_function* fn, const as_value& user_data);
+    virtual bool unwatch(const ev_string& name);
+    virtual bool alive() { return true; }
+    virtual void copy_to(as_object* dst);
+    // Prints the members and the inherited ones to the standard output.
+    virtual void dump(ev_string& indent);
+    virtual void dump();
+    // Display objects answer their own environment.
+    virtual as_environment* get_environment() { return nullptr; }
+    virtual void advance(float /*delta*/) {}
+    virtual void notify_set_member(const ev_stringi& /*name*/, const as_value& /*v*/) {}
+
+    // Collector walks over the member references, with a work list of their
+    // own, so long member chains cost no stack depth. this_alive marks this
+    // object and everything its members reach that is not marked in the
+    // current pass. clear_refs cuts every member reference to target held by
+    // an object reachable from this one (this one included), once per object
+    // of the visited set.
+    void this_alive();
+    void clear_refs(as_object_set* visited, as_object* target);
+
+    // Sets the flags of a copy of v to "not enumerable" and stores it.
+    void builtin_member(const ev_stringi& name, const as_value& v);
+    void set_ctor(const as_value& ctor) { m_ctor = ctor; }
+    // True and the constructor when it is a function.
+    bool get_ctor(as_value* out) const;
+    // A new object this one inherits from, filled from ctor's prototype.
+    as_object* create_proto(const as_value& ctor);
+    // The object a path names, read from this one ("a.b", "a/b"); null and
+    // a log line when it does not resolve.
+    as_object* find_target(const as_value& target);
+    bool is_instance_of(const as_function* fn);
+
+    // Null once the player is gone.
+    player* get_player();
+    as_object* get_global();
+
+    // The collector's mark (the player's pass number when last reached).
+    std::uint32_t get_mark() const { return m_mark; }
+    void set_mark(std::uint32_t mark) { m_mark = mark; }
+
+    // The object that a constructor reached through super works on.
+    as_object* get_this_ptr() { return m_this_ptr.get_ptr(); }
+    void set_this_ptr(as_object* obj) { m_this_ptr = obj; }
+
+    // The own member table, without the standard methods, the prototype
+    // slot or the inherited members.
+    bool get_own_member(const ev_stringi& name, as_value* out) const { return m_members.get(name, out); }
+
+protected:
+    // One object of a marking walk: mark it and queue what it holds.
+    virtual void this_alive_step(array<as_object*>* pending);
+    // One object of a clear_refs walk: cut its references to target and
+    // queue the objects it holds.
+    virtual void clear_refs_step(as_object* target, array<as_object*>* pending);
+
+private:
+    struct watch_table;
+
+    stringi_hash<as_value> m_members;
+    as_value m_ctor;
+    // What scripts read and write as the member "prototype".
+    as_value m_prototype;
+    watch_table* m_watches;
+    weak_ptr<as_object> m_this_ptr;
+    smart_ptr<as_object> m_proto;
+    weak_ptr<player> m_player;
+    std::uint32_t m_mark;
+};
+
+// Natives of Object, found by every object through the standard method table.
+void as_object_addproperty(const fn_call& fn);
+void as_object_hasownproperty(const fn_call& fn);
+void as_object_watch(const fn_call& fn);
+void as_object_unwatch(const fn_call& fn);
+void as_object_add_event_listener(const fn_call& fn);
+// Dumps the call's this object (registered nowhere; for debugging).
+void as_object_dump(const fn_call& fn);
+// The global Object constructor: a new plain object, arguments ignored.
+void as_global_object_ctor(const fn_call& fn);
+
+// The text of an address, "0x" once and the hex digits.
+ev_string address_text(const void* address);
+
+} // namespace swf

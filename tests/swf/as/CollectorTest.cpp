@@ -1,0 +1,158 @@
+// The player's collector: marking from the global object, cutting the
+// cycles of unreached objects, long member chains, and the heap emptied
+// with the player.
+#include "ScriptTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using swf::as_value;
+
+class ScriptCollector : public astest::ScriptTest
+{
+protected:
+    swf::as_object* counted(int* deaths) { return new astest::CountedObject(m_player.get_ptr(), deaths); }
+
+    void collect()
+    {
+        m_player->set_as_garbage();
+        m_player->clear_garbage();
+    }
+
+    // A chain built the way a script builds a list: each new node holds
+    // the one made before it. Returns the last made (the head).
+    swf::as_object* scriptChain(int length, int* deaths)
+    {
+        swf::as_object* head = nullptr;
+        for (int i = 0; i < length; ++i)
+        {
+            swf::as_object* node = counted(deaths);
+            if (head)
+                node->set_member("next", as_value(head));
+            head = node;
+        }
+        return head;
+    }
+};
+
+TEST_F(ScriptCollector, OnePassFreesExactlyTheUnreachedRing)
+{
+    int ring_deaths = 0;
+    int chain_deaths = 0;
+    {
+        swf::as_object* a = counted(&ring_deaths);
+        swf::as_object* b = counted(&ring_deaths);
+        a->set_member("other", as_value(b));
+        b->set_member("other", as_value(a));
+    }
+    swf::as_object* c1 = counted(&chain_deaths);
+    swf::as_object* c2 = counted(&chain_deaths);
+    swf::as_object* c3 = counted(&chain_deaths);
+    m_player->get_global()->set_member("chain", as_value(c1));
+    c1->set_member("next", as_value(c2));
+    c2->set_member("next", as_value(c3));
+    const int heap_before = m_player->get_heap_size();
+
+    collect();
+    EXPECT_EQ(ring_deaths, 2);
+    EXPECT_EQ(chain_deaths, 0);
+    EXPECT_EQ(m_player->get_heap_size(), heap_before - 2);
+    EXPECT_EQ(member(c2, "next").to_object(), c3);
+
+    // A second pass finds nothing more to free.
+    collect();
+    EXPECT_EQ(chain_deaths, 0);
+    EXPECT_EQ(m_player->get_heap_size(), heap_before - 2);
+}
+
+TEST_F(ScriptCollector, UnreachedObjectHeldElsewhereLosesItsCyclesAndLeavesTheHeap)
+{
+    int deaths = 0;
+    swf::smart_ptr<swf::as_object> held = counted(&deaths);
+    swf::as_object* partner = counted(&deaths);
+    held->set_member("self", as_value(held.get_ptr()));
+    held->set_member("partner", as_value(partner));
+    partner->set_member("back", as_value(held.get_ptr()));
+    const int heap_before = m_player->get_heap_size();
+
+    collect();
+    // The partner comes first (the sweep runs from the heap's end): every
+    // reference to it from what it reaches is cut, its own reference to
+    // the held object included, and it dies. Then the held object loses
+    // its reference to itself and leaves the heap, alive.
+    EXPECT_EQ(deaths, 1);
+    EXPECT_TRUE(member(held.get_ptr(), "partner").is_undefined());
+    EXPECT_TRUE(member(held.get_ptr(), "self").is_undefined());
+    EXPECT_EQ(m_player->get_heap_size(), heap_before - 2);
+    EXPECT_EQ(held->get_ref_count(), 1);
+    held = nullptr;
+    EXPECT_EQ(deaths, 2);
+}
+
+TEST_F(ScriptCollector, ReachedObjectsKeepTheirMembers)
+{
+    int deaths = 0;
+    swf::as_object* kept = counted(&deaths);
+    swf::as_object* loop = counted(&deaths);
+    kept->set_member("loop", as_value(loop));
+    loop->set_member("kept", as_value(kept));
+    m_player->get_global()->set_member("kept", as_value(kept));
+    collect();
+    collect();
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(member(loop, "kept").to_object(), kept);
+    EXPECT_EQ(kept->get_mark(), loop->get_mark());
+    EXPECT_FALSE(m_player->is_garbage(loop));
+    m_player->set_as_garbage();
+    EXPECT_TRUE(m_player->is_garbage(loop));
+}
+
+TEST_F(ScriptCollector, LongChainsCostNoStackDepth)
+{
+    const int length = 100000;
+    int deaths = 0;
+    swf::as_object* head = scriptChain(length, &deaths);
+    m_player->get_global()->set_member("list", as_value(head));
+    collect();
+    EXPECT_EQ(deaths, 0);
+
+    // Dropped by the script, the whole list goes in one pass.
+    m_player->get_global()->set_member("list", as_value());
+    collect();
+    EXPECT_EQ(deaths, length);
+
+    // A ring as long: the walk that cuts the way back crosses all of it.
+    int ring_deaths = 0;
+    swf::as_object* ring_head = scriptChain(length, &ring_deaths);
+    swf::as_object* tail = ring_head;
+    for (as_value next = member(tail, "next"); next.to_object(); next = member(tail, "next"))
+        tail = next.to_object();
+    tail->set_member("next", as_value(ring_head));
+    collect();
+    EXPECT_EQ(ring_deaths, length);
+}
+
+TEST_F(ScriptCollector, DestroyingThePlayerFreesItsCycles)
+{
+    int deaths = 0;
+    swf::as_object* a = counted(&deaths);
+    swf::as_object* b = counted(&deaths);
+    a->set_member("b", as_value(b));
+    b->set_member("a", as_value(a));
+    m_player->get_global()->set_member("a", as_value(a));
+
+    // An object that outlives its player answers null for it, and marking
+    // it does nothing.
+    swf::smart_ptr<swf::as_object> survivor = counted(&deaths);
+    survivor->set_member("self", as_value(survivor.get_ptr()));
+    m_player = nullptr;
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(survivor->get_player(), nullptr);
+    EXPECT_TRUE(member(survivor.get_ptr(), "self").is_undefined());
+    survivor->this_alive();
+    EXPECT_EQ(survivor->get_mark(), 0u);
+}
+
+} // namespace
