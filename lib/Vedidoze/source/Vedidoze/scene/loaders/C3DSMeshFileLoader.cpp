@@ -290,8 +290,6 @@ bool C3DSMeshFileLoader::readChunk(CBoundedReader& in, ChunkData& parent)
             data.read += 2;
             if (version != 0x03)
                 log3ds("3ds file version is other than 3.", ELL_ERROR);
-            if (!skip(in, data))
-                return false;
             break;
         }
         case C3DS_EDIT3DS:
@@ -324,9 +322,13 @@ bool C3DSMeshFileLoader::readChunk(CBoundedReader& in, ChunkData& parent)
                 return false;
             break;
         default:
-            if (!skip(in, data))
-                return false;
+            break;
         }
+        // A chunk's fields may end before its declared length (a count that
+        // disagrees with it): the next chunk starts at the declared end. The
+        // editor chunk alone has its sub-chunks read as siblings.
+        if (data.id != C3DS_EDIT3DS && !skip(in, data))
+            return false;
         parent.read += data.read;
     }
     return true;
@@ -465,9 +467,10 @@ bool C3DSMeshFileLoader::readObjectChunk(CBoundedReader& in, ChunkData& parent, 
             break;
         }
         default:
-            if (!skip(in, data))
-                return false;
+            break;
         }
+        if (!skip(in, data))
+            return false;
         parent.read += data.read;
     }
     return true;
@@ -498,9 +501,9 @@ bool C3DSMeshFileLoader::readColorChunk(CBoundedReader& in, ChunkData& parent, v
     else
     {
         log3ds("Unknown size of color chunk in 3Ds file.", ELL_WARNING);
-        if (!skip(in, data))
-            return false;
     }
+    if (!skip(in, data))
+        return false;
     parent.read += data.read;
     return true;
 }
@@ -528,9 +531,9 @@ bool C3DSMeshFileLoader::readPercentageChunk(CBoundedReader& in, ChunkData& pare
     else
     {
         log3ds("Unknown percentage chunk in 3Ds file.", ELL_WARNING);
-        if (!skip(in, data))
-            return false;
     }
+    if (!skip(in, data))
+        return false;
     parent.read += data.read;
     return true;
 }
@@ -632,9 +635,6 @@ bool C3DSMeshFileLoader::readMaterialChunk(CBoundedReader& in, ChunkData& parent
                 m.setFlag(video::EMF_WIREFRAME, false);
                 m.setFlag(video::EMF_GOURAUD_SHADING, true);
             }
-            // The rest of the chunk is passed over.
-            if (!skip(in, data))
-                return false;
             break;
         }
         case C3DS_MATTEXMAP:
@@ -654,7 +654,8 @@ bool C3DSMeshFileLoader::readMaterialChunk(CBoundedReader& in, ChunkData& parent
             }
             mapSection = data.id;
             // The map's own chunks are read next, at this level.
-            break;
+            parent.read += data.read;
+            continue;
         }
         case C3DS_MAT_TEXTILING:
         {
@@ -676,9 +677,10 @@ bool C3DSMeshFileLoader::readMaterialChunk(CBoundedReader& in, ChunkData& parent
             break;
         }
         default:
-            if (!skip(in, data))
-                return false;
+            break;
         }
+        if (!skip(in, data))
+            return false;
         parent.read += data.read;
     }
     Materials.push_back(CurrentMaterial);

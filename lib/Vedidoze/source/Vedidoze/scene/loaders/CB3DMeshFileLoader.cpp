@@ -230,13 +230,14 @@ bool CB3DMeshFileLoader::readChunkBRUS()
     if (!readS32(stored))
         return false;
     const u32 count = static_cast<u32>(stored);
-    // Every brush holds its ids: a count the chunk cannot back is a lie.
-    if (static_cast<s64>(count) * 4 > chunkEnd() - Reader->tell())
-        return failLoad("B3dMeshLoader: brush texture count runs past its chunk");
     const u32 used = count <= 4 ? count : 4;
     const u32 extra = count > 4 ? count - 4 : 0;
+    // A chunk with a count and no brush at all is valid; only a brush that
+    // is there must hold its ids, so a count the rest cannot back is a lie.
     while (chunkLasts())
     {
+        if (static_cast<s64>(count) * 4 > chunkEnd() - Reader->tell())
+            return failLoad("B3dMeshLoader: brush texture count runs past its chunk");
         core::stringc name;
         if (!readString(name))
             return false;
