@@ -364,6 +364,50 @@ TEST_F(ThreeDsLoading, MapsAreLookedUpBesideTheModel)
     mesh->drop();
 }
 
+// Map names leaving the model's folder (a parent folder, a path on the
+// artist's machine) are never opened as such: only their base names are
+// looked for, beside the model.
+TEST_F(ThreeDsLoading, MapNamesLeavingTheModelFolderAreNotOpened)
+{
+    testsupport::TempDir dir;
+    dir.write("outside.tga", "x");
+    dir.write("models/beside.tga", "x");
+    const std::string outside = dir.path() + "/outside.tga";
+    services.Driver->addLoadableName(outside);
+    services.Driver->addLoadableName(dir.path() + "/models/beside.tga");
+    const std::string model = dir.path() + "/models/thing.3ds";
+    const struct
+    {
+        const char* what;
+        std::string map;
+        bool found;
+    } cases[] = {
+        {"a parent folder", "../outside.tga", false},
+        {"an absolute path", outside, false},
+        {"a parent folder, the base name beside the model", "../beside.tga", true},
+        {"a drive of the artist's machine", "C:\\art\\beside.tga", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<u8> bytes = file3ds([&](ChunkWriter& w) {
+            material3ds(w, {"m", {{1, 2, 3}}, -1, c.map});
+            Object3ds o;
+            o.groups = {{"m", {0}}};
+            object3ds(w, o);
+        });
+        scene::IAnimatedMesh* mesh = load(bytes, model.c_str());
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(c.found, buffer(mesh, 0)->getMaterial().getTexture(0) != nullptr);
+        mesh->drop();
+    }
+    for (const std::string& asked : services.Driver->requestedNames())
+    {
+        EXPECT_EQ(asked.find(".."), std::string::npos) << asked;
+        EXPECT_NE(asked, outside);
+    }
+}
+
 TEST_F(ThreeDsLoading, FullBuffersSplitAtTheDriversLimit)
 {
     Object3ds o;

@@ -9,6 +9,7 @@
 #include "scene/ISceneManager.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
+#include "scene/dataFileNames.h"
 #include "scene/loaders/CBoundedReader.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
@@ -798,13 +799,15 @@ void C3DSMeshFileLoader::loadMaterials(io::IReadFile* file)
             const core::stringc& name = Materials[i].Filename[map];
             if (name.size() == 0 || map == 1)
                 continue;
-            video::ITexture* texture = nullptr;
-            if (FileSystem && FileSystem->existFile(name))
-                texture = driver->getTexture(name);
-            if (!texture && FileSystem)
+            // Names leaving the model's folder (a path on the artist's
+            // machine) are not tried as such; their base names still are,
+            // beside the model.
+            const core::stringc folder = FileSystem ? FileSystem->getFileDir(LoadingName) : core::stringc();
+            video::ITexture* texture = getDataTexture(driver, FileSystem, folder, name, nullptr);
+            const core::stringc base = dataBaseName(name);
+            if (!texture && FileSystem && base.size())
             {
-                const core::stringc beside =
-                    FileSystem->getFileDir(LoadingName) + "/" + FileSystem->getFileBasename(name, true);
+                const core::stringc beside = folder + "/" + base;
                 if (FileSystem->existFile(beside))
                     texture = driver->getTexture(beside);
             }

@@ -5,6 +5,7 @@
 #include "os/os.h"
 #include "scene/CSkinnedMesh.h"
 #include "scene/ISceneManager.h"
+#include "scene/dataFileNames.h"
 #include "scene/loaders/CBoundedReader.h"
 #include "video/EVideoDriverOptions.h"
 #include "video/ITexture.h"
@@ -212,7 +213,9 @@ bool CB3DMeshFileLoader::readChunkTEXS()
         f32 values[5];
         if (!readFloats(values, 5))
             return false;
-        texture.TextureName = folder + stripPathFromString(name, false);
+        // Only the base name counts, beside the model; ".." names no file.
+        if (dataBaseName(name).size())
+            texture.TextureName = folder + stripPathFromString(name, false);
         texture.Xpos = values[0];
         texture.Ypos = values[1];
         texture.Xscale = values[2];
