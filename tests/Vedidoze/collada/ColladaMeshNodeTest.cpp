@@ -9,6 +9,7 @@
 #include "collada/CMaterial.h"
 #include "collada/CResFile.h"
 #include "collada/CRootSceneNode.h"
+#include "collada/SCollada.h"
 #include "io/IAttributes.h"
 #include "scene/CEmptySceneNode.h"
 #include "io/IFileSystem.h"
@@ -461,5 +462,30 @@ TEST_F(ColladaMeshNodeFixture, bcolScenesLoadThroughTheSceneManager)
     EXPECT_TRUE(log.contains("Could not load mesh, file format seems to be unsupported", ELL_ERROR));
     EXPECT_EQ(nullptr, Smgr->getMesh(lower.c_str()));
     EXPECT_EQ(before + 2, Smgr->getRootSceneNode()->getChildren().size());
+    EXPECT_TRUE((*Smgr->getRootSceneNode()->getChildren().getLast())->getAnimators().empty());
+    Smgr->getRootSceneNode()->removeAll();
+
+    // A file with a clip comes through getMesh with its animator, which
+    // moves the scene's node along the clip.
+    BcolDocument animated = doc;
+    testsupport::BcolAnimationDesc move;
+    move.id = "move";
+    move.target = "n";
+    move.type = SChannel::CT_POSITION;
+    move.times = {0, 1000};
+    move.values = {0, 0, 0, 10, 20, 30};
+    animated.animations.push_back(move);
+    animated.clips = {{"all", 0, 1000}};
+    const std::string moving = put("moving.bcol", animated);
+    EXPECT_EQ(nullptr, Smgr->getMesh(moving.c_str()));
+    ASSERT_EQ(1u, Smgr->getRootSceneNode()->getChildren().size());
+    scene::ISceneNode* attached = *Smgr->getRootSceneNode()->getChildren().getLast();
+    ASSERT_EQ(1u, attached->getAnimators().size());
+    scene::ISceneNode* node = attached->getSceneNodeFromUID("n");
+    ASSERT_NE(nullptr, node);
+    attached->OnAnimate(1000);
+    EXPECT_EQ(core::vector3df(0, 0, 0), node->getPosition()) << "the clip starts with the first frame";
+    attached->OnAnimate(1500);
+    EXPECT_EQ(core::vector3df(5, 10, 15), node->getPosition());
     Smgr->getRootSceneNode()->removeAll();
 }

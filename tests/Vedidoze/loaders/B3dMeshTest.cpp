@@ -8,6 +8,7 @@
 #include "support/B3dBuilder.h"
 #include "support/CapturingLogger.h"
 #include "support/HostileInput.h"
+#include "support/TempDir.h"
 #include "video/ITexture.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,31 @@ TEST_F(B3dLoading, TexturesLoadBesideTheModelAndWarnOnceAboutExtraIds)
     // Texture coordinates scaled by the texture's scale.
     EXPECT_EQ(mesh->getMeshBuffer(0)->getTCoords(0, 0), core::vector2df(1.0f, 1.5f));
     mesh->drop();
+}
+
+// Exporters write a BRUS chunk holding only its texture count when a model
+// has no brushes; the rest of the file still loads.
+TEST_F(B3dLoading, BrushChunkWithACountAndNoBrush)
+{
+    B3dBuilder b;
+    b.begin("BB3D").s32(1);
+    b.begin("TEXS").texture("skin.png", 1).end();
+    b.begin("BRUS").s32(1).end();
+    b.begin("NODE").node("quad", {0, 0, 0});
+    b.begin("MESH").s32(-1);
+    b.vertices(0, 1, 2, {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1, 0, 1, 0, 0, 1});
+    b.triangles(-1, {0, 1, 2, 0, 2, 3}).end();
+    b.end().end();
+    scene::CSkinnedMesh* mesh = load(b);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+    EXPECT_EQ(mesh->getMeshBuffer(0)->getIndexCount() / 3, 2u);
+    EXPECT_EQ(mesh->getMeshBuffer(0)->getMaterial().getMaterialType(), video::EMT_SOLID);
+    mesh->drop();
+
+    // A second reader finds the same triangles.
+    testsupport::TempDir dir;
+    EXPECT_EQ(secondReaderFaces(dir.write("quad.b3d", b.bytes())), 2);
 }
 
 TEST_F(B3dLoading, NestedNodesPlaceTheirVertices)

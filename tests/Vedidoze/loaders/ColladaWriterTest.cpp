@@ -6,9 +6,12 @@
 #include "scene/loaders/CColladaMeshWriter.h"
 #include "support/CapturingLogger.h"
 #include "support/MemoryWriteFile.h"
+#include "support/TempDir.h"
 #include "support/TestMeshBuffer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace duz;
 using namespace loadertest;
@@ -25,7 +28,7 @@ protected:
         scene::CColladaMeshWriter writer(services.Driver, services.FileSystem);
         MemoryWriteFile file("out.dae");
         EXPECT_TRUE(writer.writeMesh(&file, mesh));
-        return file.wideText();
+        return file.text();
     }
 
     // The text between <tag ...> (its start tag found from `from`) and </tag>.
@@ -237,6 +240,44 @@ TEST_F(ColladaWriting, RepeatableAndOtherLayoutsLeftOut)
         << first;
 }
 
+// The document is UTF-8 without a byte-order mark, which readers other
+// than ours accept: xmllint finds it well-formed and finds the geometry.
+TEST_F(ColladaWriting, OtherXmlReadersAcceptTheDocument)
+{
+    testsupport::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    scene::SMesh* mesh = meshOf({standardBuffer({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}),
+                                 standardBuffer({{5, 0, 0}, {6, 0, 0}, {5, 1, 0}, {6, 1, 0}}, {0, 1, 2, 3, 2, 1})});
+    const std::string doc = write(mesh);
+    mesh->drop();
+    ASSERT_EQ(doc.compare(0, 5, "<?xml"), 0) << "no byte-order mark, one byte a character";
+    const std::string path = dir.write("out.dae", doc);
+
+    const auto run = [](const std::string& command, int& status) {
+        std::string out;
+        FILE* p = popen(command.c_str(), "r");
+        if (!p)
+        {
+            status = -1;
+            return out;
+        }
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0)
+            out.append(buffer, n);
+        status = pclose(p);
+        return out;
+    };
+    int status = 0;
+    const std::string lint = run("xmllint --noout '" + path + "' 2>&1", status);
+    EXPECT_EQ(status, 0) << lint;
+    std::string triangles = run("xmllint --xpath \"sum(//*[local-name()='triangles']/@count)\" '" + path + "'", status);
+    EXPECT_EQ(status, 0);
+    if (!triangles.empty() && triangles.back() == '\n')
+        triangles.pop_back();
+    EXPECT_EQ(triangles, "3");
+}
+
 TEST_F(ColladaWriting, NullFileAndShortWritesFail)
 {
     scene::SMesh* mesh = meshOf({standardBuffer({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2})});
@@ -244,7 +285,10 @@ TEST_F(ColladaWriting, NullFileAndShortWritesFail)
     EXPECT_EQ(writer.getType(), 0x6C6C6F63);
     EXPECT_FALSE(writer.writeMesh(nullptr, mesh));
     EXPECT_TRUE(log.lines().empty());
-    for (long long limit : {0LL, 100LL, 5000LL})
+    MemoryWriteFile whole;
+    ASSERT_TRUE(writer.writeMesh(&whole, mesh));
+    const long long size = static_cast<long long>(whole.Data.size());
+    for (long long limit : {0LL, 100LL, size - 1})
     {
         MemoryWriteFile file;
         file.limitTo(limit);

@@ -221,6 +221,77 @@ TEST_F(LightWaveLoading, FirstFormPolygonsAndDetailPolygons)
     mesh->drop();
 }
 
+// Writers of the first form store some surface sub-chunks shorter than
+// their fields ("ALPH" in 4 bytes): the file loads, and the sub-chunks after
+// the short one are still read.
+TEST_F(LightWaveLoading, ShortSurfaceSubChunksAreReadAsFarAsTheyGo)
+{
+    const auto surface = [](ChunkWriter& c, const LwoBody& shortOne) {
+        c.beginIff16("COLR").w.u8(200).u8(100).u8(50).u8(0);
+        c.end();
+        shortOne(c);
+        c.beginIff16("GLOS").w.u16(64);
+        c.end();
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<u8> bytes;
+        u32 triangles;
+    };
+    const Case cases[] = {
+        {"first form, ALPH in 4 bytes",
+         lwoFile("LWOB",
+                 [&](ChunkWriter& c) {
+                     c.beginIff("SRFS");
+                     lwoString(c, "Body");
+                     c.end();
+                     lwoPoints(c, kLwoQuad);
+                     c.beginIff("POLS");
+                     c.w.u16(4).u16(0).u16(1).u16(2).u16(3).s16(1);
+                     c.w.u16(3).u16(0).u16(2).u16(3).s16(1);
+                     c.end();
+                     c.beginIff("SURF");
+                     lwoString(c, "Body");
+                     surface(c, [](ChunkWriter& s) {
+                         s.beginIff16("ALPH").w.u16(1).u16(0);
+                         s.end();
+                     });
+                     c.end();
+                 }),
+         3},
+        {"second form, a block too short for its header",
+         lwoFile("LWO2",
+                 [&](ChunkWriter& c) {
+                     lwoTags(c, {"Body"});
+                     lwoPoints(c, kLwoQuad);
+                     lwoFaces(c, {{0, 1, 2, 3}});
+                     lwoPolygonTags(c, {{0, 0}});
+                     c.beginIff("SURF");
+                     lwoString(c, "Body");
+                     lwoString(c, "");
+                     c.beginIff16("GLOS").w.f32(4.0f).u16(0);
+                     c.end();
+                     c.beginIff16("BLOK").w.text("IMAP");
+                     c.end();
+                     c.end();
+                 }),
+         2},
+    };
+    for (const Case& t : cases)
+    {
+        SCOPED_TRACE(t.what);
+        log.clear();
+        scene::IAnimatedMesh* mesh = load(t.bytes);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 1u);
+        EXPECT_EQ(buffer(mesh, 0)->getIndexCount() / 3, t.triangles);
+        EXPECT_FLOAT_EQ(buffer(mesh, 0)->getMaterial().getShininess(), 4.0f);
+        EXPECT_TRUE(log.contains("shorter than its fields"));
+        mesh->drop();
+    }
+}
+
 TEST_F(LightWaveLoading, SurfaceSubChunks)
 {
     struct Case
@@ -405,6 +476,20 @@ TEST_F(LightWaveLoading, LyingFilesAreRefused)
              c.end();
          }),
          "names a surface"},
+        {"clip past the clips",
+         lwoFile("LWO2", [](ChunkWriter& c) {
+             lwoTags(c, {"s"});
+             lwoPoints(c, kLwoQuad);
+             lwoFaces(c, {{0, 1, 2}});
+             lwoPolygonTags(c, {{0, 0}});
+             c.beginIff("SURF");
+             lwoString(c, "s");
+             lwoString(c, "");
+             c.beginIff16("IMAG").w.u16(1);
+             c.end();
+             c.end();
+         }),
+         "names a clip"},
         {"not a LightWave form", lwoFile("ILBM", [](ChunkWriter&) {}), "Not a LightWave object"},
         {"polygons without surfaces",
          lwoFile("LWO2", [](ChunkWriter& c) { lwoPoints(c, kLwoQuad); lwoFaces(c, {{0, 1, 2}}); }),

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,5 +108,23 @@ inline scene::IAnimatedMesh* loadBytes(scene::IMeshLoader& loader, const std::st
 }
 
 inline std::string bytesOf(const std::vector<u8>& v) { return std::string(v.begin(), v.end()); }
+
+//! The faces a second reader of mesh files (the assimp command of Debian's
+//! assimp-utils) finds in the file at path; -1 when it cannot read it.
+inline long secondReaderFaces(const std::string& path)
+{
+    FILE* p = popen(("assimp info '" + path + "' 2>/dev/null").c_str(), "r");
+    if (!p)
+        return -1;
+    std::string out;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof(chunk), p)) > 0)
+        out.append(chunk, n);
+    if (pclose(p) != 0)
+        return -1;
+    const size_t at = out.find("\nFaces:");
+    return at == std::string::npos ? -1 : std::strtol(out.c_str() + at + 7, nullptr, 10);
+}
 
 } // namespace loadertest

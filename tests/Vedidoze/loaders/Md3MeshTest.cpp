@@ -182,10 +182,12 @@ TEST_F(Md3Loading, TagsKeepTheirWholeOrientation)
 {
     Md3Builder md3 = md3KeyFrames(2);
     // Per frame: a plain tag, one rolled a quarter turn about its up axis,
-    // and one pointing down (half a turn about its forward axis).
+    // one pointing down (half a turn about its forward axis), and one rolled
+    // and scaled by 8 (a model scaled in its editor).
     std::vector<Md3Builder::Tag> frame0 = {{"tag_plain", {{1, 2, 3}}, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}},
                                            {"tag_rolled", {{0, 0, 0}}, {{0, 1, 0, -1, 0, 0, 0, 0, 1}}},
-                                           {"tag_down", {{0, 0, 0}}, {{1, 0, 0, 0, -1, 0, 0, 0, -1}}}};
+                                           {"tag_down", {{0, 0, 0}}, {{1, 0, 0, 0, -1, 0, 0, 0, -1}}},
+                                           {"tag_scaled", {{0, 0, 0}}, {{0, 8, 0, -8, 0, 0, 0, 0, 8}}}};
     std::vector<Md3Builder::Tag> frame1 = frame0;
     frame1[0].position = {{3, 4, 5}};
     // A quarter turn about the file's up axis in frame 1.
@@ -194,10 +196,10 @@ TEST_F(Md3Loading, TagsKeepTheirWholeOrientation)
     scene::IAnimatedMeshMD3* mesh = loadMd3(loader, md3.bytes());
     ASSERT_NE(mesh, nullptr);
 
-    ASSERT_EQ(mesh->getOriginalMesh()->TagList.size(), 6u);
+    ASSERT_EQ(mesh->getOriginalMesh()->TagList.size(), 8u);
     scene::SMD3QuaterionTagList* tags = mesh->getTagList(0, 255, 0, -1);
     ASSERT_NE(tags, nullptr);
-    ASSERT_EQ(tags->size(), 3u);
+    ASSERT_EQ(tags->size(), 4u);
 
     scene::SMD3QuaterionTag* plain = tags->get("tag_plain");
     ASSERT_NE(plain, nullptr);
@@ -211,6 +213,11 @@ TEST_F(Md3Loading, TagsKeepTheirWholeOrientation)
     md3ExpectNear(md3ImageOfAxis(rolled.rotation, 0), core::vector3df(0, 0, 1));
     md3ExpectNear(md3ImageOfAxis(rolled.rotation, 1), core::vector3df(0, 1, 0));
     md3ExpectNear(md3ImageOfAxis(rolled.rotation, 2), core::vector3df(-1, 0, 0));
+
+    // Scaled axes give the rotation of the unit ones.
+    const scene::SMD3QuaterionTag& scaled = (*tags)[3];
+    for (int axis = 0; axis < 3; ++axis)
+        md3ExpectNear(md3ImageOfAxis(scaled.rotation, axis), md3ImageOfAxis(rolled.rotation, axis));
 
     const scene::SMD3QuaterionTag& down = (*tags)[2];
     ASSERT_FALSE(std::isnan(down.rotation.W));

@@ -261,16 +261,18 @@ TEST_F(My3dLoading, EmbeddedLightMapsInTheirThreeCodings)
     for (u32 m = 0; m < 3; ++m)
         b.meshes.push_back(My3dBuilder::triangleMesh(m));
 
-    const s32 before = scene::LightMapIndex;
+    // Whatever ran before, the numbering starts at 1 after a reset.
+    scene::LightMapIndex = 41;
+    scene::resetLightMapIndex();
     scene::IAnimatedMesh* mesh = load(b);
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(scene::LightMapIndex, before + 3);
+    EXPECT_EQ(scene::LightMapIndex, 3);
     for (u32 i = 0; i < 3; ++i)
     {
         const video::ITexture* t = buffer(mesh, i)->getMaterial().getTexture(1);
         ASSERT_NE(t, nullptr) << i;
-        EXPECT_EQ(services.Driver->imageTextureNames()[i], "My3D.Lightmap." + std::to_string(before + 1 + i));
-        EXPECT_EQ(std::string(t->getName().c_str()), "my3d.lightmap." + std::to_string(before + 1 + i));
+        EXPECT_EQ(services.Driver->imageTextureNames()[i], "My3D.Lightmap." + std::to_string(1 + i));
+        EXPECT_EQ(std::string(t->getName().c_str()), "my3d.lightmap." + std::to_string(1 + i));
         EXPECT_EQ(buffer(mesh, i)->getMaterial().getMaterialType(), static_cast<u32>(video::EMT_LIGHTMAP_M2));
     }
     mesh->drop();
@@ -278,8 +280,7 @@ TEST_F(My3dLoading, EmbeddedLightMapsInTheirThreeCodings)
     // Numbers go on across loads.
     mesh = load(b);
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(std::string(buffer(mesh, 0)->getMaterial().getTexture(1)->getName().c_str()),
-              "my3d.lightmap." + std::to_string(before + 4));
+    EXPECT_EQ(std::string(buffer(mesh, 0)->getMaterial().getTexture(1)->getName().c_str()), "my3d.lightmap.4");
     mesh->drop();
 }
 

@@ -341,6 +341,44 @@ TEST_F(ObjLoading, TextureStatementsAndLookups)
     }
 }
 
+// Library and map names leaving the model's folder (a parent folder, an
+// absolute path) are refused with an error: nothing outside is opened.
+TEST_F(ObjLoading, NamesLeavingTheModelFolderAreRefused)
+{
+    dir.write("outside.mtl", "newmtl t\nKd 1 0 0\n");
+    dir.write("outside.png", "x");
+    services.Driver->addLoadableName(dir.file("outside.png"));
+    dir.write("models/absolute.mtl", "newmtl t\nKd 0 0 1\nmap_Kd " + dir.file("outside.png") + "\n");
+    dir.write("models/parent.mtl", "newmtl t\nKd 0 0 1\nmap_Kd ../outside.png\n");
+    const struct
+    {
+        const char* what;
+        std::string library;
+        bool libraryRead;
+    } cases[] = {
+        {"a library in a parent folder", "../outside.mtl", false},
+        {"a library by absolute path", dir.file("outside.mtl"), false},
+        {"a map by absolute path", "absolute.mtl", true},
+        {"a map in a parent folder", "parent.mtl", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        services.Driver->clearRecords();
+        scene::IAnimatedMesh* mesh =
+            load(std::string(kQuad) + "mtllib " + c.library + "\nusemtl t\nf 1/1/1 2/1/1 3/1/1\n", "models/model.obj");
+        ASSERT_NE(mesh, nullptr);
+        const video::SMaterial& m = mesh->getMeshBuffer(0)->getMaterial();
+        EXPECT_EQ(m.getTexture(0), nullptr);
+        EXPECT_NE(m.getDiffuseColor().color, video::SColor(255, 255, 0, 0).color) << "the library outside was read";
+        EXPECT_EQ(c.libraryRead, m.getDiffuseColor().color == video::SColor(255, 0, 0, 255).color);
+        EXPECT_TRUE(log.contains("leaves its folder", ELL_ERROR));
+        EXPECT_TRUE(services.Driver->requestedNames().empty());
+        mesh->drop();
+    }
+}
+
 TEST_F(ObjLoading, HostileFiles)
 {
     dir.write("lib.mtl", "newmtl a\nKd 1 0 0\nd 0.5\nmap_Kd -clamp on -o 1 2 3 t.png\n");

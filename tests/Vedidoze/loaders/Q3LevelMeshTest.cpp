@@ -163,6 +163,36 @@ TEST_F(Q3Levels, ShaderFacesGoToTheItemMeshAndLightmapStagesTakeTheNextMap)
     level->drop();
 }
 
+// Effect scripts and textures a level names outside the game's folder (a
+// parent folder, an absolute path) are refused without being looked for.
+TEST_F(Q3Levels, NamesLeavingTheGameFolderAreRefused)
+{
+    services.FileSystem->put("../../outside.shader", "textures/x/y\n{\n}\n");
+    services.FileSystem->put("/outside.shader", "textures/x/z\n{\n}\n");
+    services.texture("../outside.jpg");
+    services.texture("/outside.jpg");
+    BspBuilder b;
+    b.textures = {"../outside.tga", "/outside", "textures/base/floor"};
+    b.effects = {"../../outside.shader", "/outside.shader"};
+    b.addQuad(0, -1, 0.0f);
+    b.addQuad(1, -1, 1.0f);
+    b.addQuad(2, -1, 2.0f);
+    scene::IQ3LevelMesh* level = load(b);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->getShader("textures/x/y", false), nullptr);
+    EXPECT_EQ(level->getShader("textures/x/z", false), nullptr);
+    EXPECT_TRUE(log.contains("Q3 shader script name leaves its folder", ELL_ERROR));
+    EXPECT_TRUE(log.contains("Q3 shader texture name leaves its folder", ELL_ERROR));
+    for (const std::string& asked : services.FileSystem->Asked)
+        EXPECT_TRUE(asked.find("../") == std::string::npos && asked[0] != '/') << asked;
+    // The texture inside the folder still loads.
+    bool floor = false;
+    for (u32 i = 0; i < level->getMesh(0)->getMeshBufferCount(); ++i)
+        floor = floor || textureName(buffer(level, 0, i)->Material, 0) == "textures/base/floor.jpg";
+    EXPECT_TRUE(floor);
+    level->drop();
+}
+
 TEST_F(Q3Levels, PatchSizes)
 {
     const struct

@@ -179,6 +179,80 @@ TEST_F(ThreeDsLoading, ChunkWalkAndGeometryConversion)
     mesh->drop();
 }
 
+// Exporters write handled chunks whose fields end before their declared
+// length (point flags counting 7 in a chunk of 778 bytes): the walk goes on
+// at each chunk's declared end.
+TEST_F(ThreeDsLoading, HandledChunksEndAtTheirDeclaredLength)
+{
+    struct Case
+    {
+        const char* what;
+        u16 padded;
+        std::size_t tail;
+    };
+    const Case cases[] = {
+        {"point flags", 0x4111, 756},
+        {"a material group", 0x4130, 4},
+        {"a colour", 0x0011, 1},
+        {"a percentage", 0x0030, 2},
+        {"the object matrix", 0x4160, 8},
+    };
+    for (const Case& t : cases)
+    {
+        SCOPED_TRACE(t.what);
+        const auto tail = [&](ChunkWriter& c, u16 id) {
+            if (id == t.padded)
+                c.w.fill(t.tail, 0xCD);
+            c.end();
+        };
+        const std::vector<u8> bytes = file3ds([&](ChunkWriter& c) {
+            c.begin3ds(0x0002).w.u32(3);
+            c.end();
+            c.begin3ds(0x3D3D);
+            c.begin3ds(0xAFFF);
+            c.begin3ds(0xA000).w.textz("paint");
+            c.end();
+            c.begin3ds(0xA020).begin3ds(0x0011).w.u8(200).u8(100).u8(50);
+            tail(c, 0x0011);
+            c.end();
+            c.begin3ds(0xA040).begin3ds(0x0030).w.s16(50);
+            tail(c, 0x0030);
+            c.end();
+            c.end();
+            c.begin3ds(0x4000).w.textz("quad");
+            c.begin3ds(0x4100);
+            c.begin3ds(0x4110).w.u16(4);
+            c.w.f32(0).f32(0).f32(0).f32(1).f32(0).f32(0).f32(1).f32(0).f32(1).f32(0).f32(0).f32(1);
+            c.end();
+            c.begin3ds(0x4111).w.u16(7).fill(14);
+            tail(c, 0x4111);
+            c.begin3ds(0x4160).w.fill(48);
+            tail(c, 0x4160);
+            c.begin3ds(0x4120).w.u16(2).u16(0).u16(1).u16(2).u16(7).u16(0).u16(2).u16(3).u16(7);
+            c.begin3ds(0x4130).w.textz("paint").u16(2).u16(0).u16(1);
+            tail(c, 0x4130);
+            c.end();
+            c.end();
+            c.end();
+            c.end();
+        });
+        log.clear();
+        scene::IAnimatedMesh* mesh = load(bytes);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 1u);
+        auto* b = buffer(mesh, 0);
+        EXPECT_EQ(b->getIndexCount() / 3, 2u);
+        EXPECT_EQ(b->getMaterial().getDiffuseColor().color, video::SColor(255, 200, 100, 50).color);
+        EXPECT_FLOAT_EQ(b->getMaterial().getShininess(), 0.5f);
+        EXPECT_EQ(b->Vertices[4].Pos, core::vector3df(1, 1, 0));
+        EXPECT_FALSE(log.contains("", ELL_WARNING));
+        mesh->drop();
+        // A second reader finds the same triangles.
+        testsupport::TempDir dir;
+        EXPECT_EQ(secondReaderFaces(dir.write("quad.3ds", bytes)), 2);
+    }
+}
+
 TEST_F(ThreeDsLoading, MaterialChunks)
 {
     const std::vector<u8> bytes = file3ds([&](ChunkWriter& c) {
@@ -288,6 +362,50 @@ TEST_F(ThreeDsLoading, MapsAreLookedUpBesideTheModel)
     ASSERT_NE(mesh, nullptr);
     EXPECT_TRUE(log.contains("Could not load a texture for entry in 3ds file", ELL_WARNING));
     mesh->drop();
+}
+
+// Map names leaving the model's folder (a parent folder, a path on the
+// artist's machine) are never opened as such: only their base names are
+// looked for, beside the model.
+TEST_F(ThreeDsLoading, MapNamesLeavingTheModelFolderAreNotOpened)
+{
+    testsupport::TempDir dir;
+    dir.write("outside.tga", "x");
+    dir.write("models/beside.tga", "x");
+    const std::string outside = dir.path() + "/outside.tga";
+    services.Driver->addLoadableName(outside);
+    services.Driver->addLoadableName(dir.path() + "/models/beside.tga");
+    const std::string model = dir.path() + "/models/thing.3ds";
+    const struct
+    {
+        const char* what;
+        std::string map;
+        bool found;
+    } cases[] = {
+        {"a parent folder", "../outside.tga", false},
+        {"an absolute path", outside, false},
+        {"a parent folder, the base name beside the model", "../beside.tga", true},
+        {"a drive of the artist's machine", "C:\\art\\beside.tga", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<u8> bytes = file3ds([&](ChunkWriter& w) {
+            material3ds(w, {"m", {{1, 2, 3}}, -1, c.map});
+            Object3ds o;
+            o.groups = {{"m", {0}}};
+            object3ds(w, o);
+        });
+        scene::IAnimatedMesh* mesh = load(bytes, model.c_str());
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(c.found, buffer(mesh, 0)->getMaterial().getTexture(0) != nullptr);
+        mesh->drop();
+    }
+    for (const std::string& asked : services.Driver->requestedNames())
+    {
+        EXPECT_EQ(asked.find(".."), std::string::npos) << asked;
+        EXPECT_NE(asked, outside);
+    }
 }
 
 TEST_F(ThreeDsLoading, FullBuffersSplitAtTheDriversLimit)

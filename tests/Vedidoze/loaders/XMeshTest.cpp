@@ -455,10 +455,14 @@ TEST_F(XLoading, TextureLookupInThreeSteps)
     x.end().end();
     scene::CSkinnedMesh* mesh = load(x, model.c_str());
     ASSERT_NE(mesh, nullptr);
-    const std::vector<std::string> expected = {present, dir.file("models/beside.png"), "first.png", "bare.png"};
+    // An absolute name leaves the model's folder: it is never opened as
+    // such, only its base name is looked for (beside the model, then as it
+    // is).
+    const std::vector<std::string> expected = {"there.png", dir.file("models/beside.png"), "first.png", "bare.png"};
     EXPECT_EQ(services.Driver->requestedNames(), expected);
     ASSERT_EQ(mesh->getMeshBufferCount(), 3u);
-    for (u32 b = 0; b < 3; ++b)
+    EXPECT_EQ(mesh->getMeshBuffer(0)->getMaterial().getTexture(0), nullptr);
+    for (u32 b = 1; b < 3; ++b)
         EXPECT_NE(mesh->getMeshBuffer(b)->getMaterial().getTexture(0), nullptr) << b;
     mesh->drop();
 }

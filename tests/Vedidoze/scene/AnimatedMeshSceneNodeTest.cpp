@@ -338,6 +338,7 @@ TEST_F(AnimatedMeshNodeTest, FrameClockTable)
         bool looping;
         u32 after;
         f32 frame;
+        f32 shown = -1.0f; // a frame set after the loop, when not negative
     } cases[] = {
         {"looping, 1000 mod 400", 25.0f, true, 1000, 5.0f},
         {"looping, never the far end", 25.0f, true, 400, 0.0f},
@@ -345,6 +346,9 @@ TEST_F(AnimatedMeshNodeTest, FrameClockTable)
         {"not looping, past the end", 25.0f, false, 2000, 10.0f},
         {"backwards, from the end", -25.0f, true, 100, 7.5f},
         {"backwards, not looping, past the start", -25.0f, false, 401, 0.0f},
+        {"backwards, not looping, from frame 6", -25.0f, false, 100, 3.5f, 6.0f},
+        {"backwards, looping, from frame 6", -25.0f, true, 200, 1.0f, 6.0f},
+        {"forwards, not looping, from frame 6", 25.0f, false, 100, 8.5f, 6.0f},
         {"frozen", 0.0f, true, 12345, 0.0f},
         {"a loop shorter than a millisecond", 20000.0f, true, 7, 0.0f},
         {"a loop longer than the 32-bit clock", 0.000001f, true, 1000000, 0.001f},
@@ -357,6 +361,8 @@ TEST_F(AnimatedMeshNodeTest, FrameClockTable)
         node->setFrameLoop(0, 10);
         EXPECT_FLOAT_EQ(c.fps * 0.001f, node->getFramesPerMillisecond()) << c.what;
         EXPECT_EQ(Start, node->getBeginFrameTime()) << c.what;
+        if (c.shown >= 0.0f)
+            node->setCurrentFrame(c.shown);
         EXPECT_FLOAT_EQ(c.frame, node->buildFrameNr(Start + c.after)) << c.what;
     }
 }

@@ -5,6 +5,7 @@
 #include "scene/CMeshCache.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
+#include "support/CapturingLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,12 @@ TEST(MeshCache, TheSameNameTwiceKeepsTwoEntries)
     EXPECT_EQ(1, a.Animated->getReferenceCount());
     a.Animated->drop();
     b.Animated->drop();
+
+    // No mesh: nothing is cached, with a warning.
+    testsupport::CapturingLogger log;
+    cache.addMesh("gone.obj", nullptr);
+    EXPECT_EQ(0u, cache.getMeshCount());
+    EXPECT_TRUE(log.contains("gone.obj", ELL_WARNING));
 }
 
 TEST(MeshCache, RenamingByEveryKeyAndANullName)

@@ -413,6 +413,34 @@ TEST_F(MeshManipulatorTest, ACopyIsSeparateAndOutlivesItsSource)
     EXPECT_EQ(manip->createMeshCopy(nullptr), nullptr);
 }
 
+// A buffer indexed with 32 bits keeps its vertex numbers above 65535 in the
+// copy (the water node copies whatever mesh it is given).
+TEST_F(MeshManipulatorTest, ACopyKeepsThirtyTwoBitIndices)
+{
+    std::vector<video::S3DVertex> vertices(65540);
+    for (u32 i = 0; i < vertices.size(); ++i)
+        vertices[i].Pos.set(static_cast<f32>(i), 0, 0);
+    testsupport::TestMeshBuffer* big = DUZ_NEW testsupport::TestMeshBuffer(vertices, {});
+    big->setIndices32({65537, 65538, 65539, 0, 1, 2});
+    big->setHardwareMappingHint(EHM_STATIC, EBT_VERTEX);
+    big->setBoundingBox(ManipBox(0, 0, 0, 65539, 0, 0));
+    SMesh* source = manipMesh({big});
+
+    SMesh* copy = manip->createMeshCopy(source);
+    source->drop();
+    ASSERT_EQ(copy->getMeshBufferCount(), 1u);
+    const IMeshBuffer* mb = copy->getMeshBuffer(0);
+    EXPECT_EQ(mb->getVertexType(), video::EVT_STANDARD);
+    EXPECT_EQ(mb->getIndexType(), video::EIT_32BIT);
+    EXPECT_EQ(manipIndices(mb), (std::vector<u32>{65537, 65538, 65539, 0, 1, 2}));
+    ASSERT_EQ(mb->getVertexCount(), 65540u);
+    EXPECT_EQ(mb->getPosition(65539), core::vector3df(65539, 0, 0));
+    EXPECT_EQ(mb->getBoundingBox(), ManipBox(0, 0, 0, 65539, 0, 0));
+    EXPECT_EQ(mb->getHardwareMappingHint_Vertex(), EHM_STATIC);
+    EXPECT_EQ(mb->getReferenceCount(), 1);
+    copy->drop();
+}
+
 TEST_F(MeshManipulatorTest, TwoCoordinateCopiesUnweldEveryIndex)
 {
     ManipStdBuffer* quad = manipQuad();

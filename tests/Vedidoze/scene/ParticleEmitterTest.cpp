@@ -351,15 +351,17 @@ TEST_F(ParticleEmitterTest, LoadedSettingsAreCorrectedIntoUsableValues)
         a->drop();
     }
 
-    // Saving writes half extents: an off-centre box comes back centred.
+    // Saving writes half extents and the centre: an off-centre box comes
+    // back where it was (files without the centre, as in the table above,
+    // give boxes centred on the origin).
     CParticleBoxEmitter* e = new CParticleBoxEmitter(core::aabbox3df(0, 0, 0, 4, 2, 6), core::vector3df(0, 1, 0), 5,
                                                      10, kEmitterBlack, kEmitterWhite, 100, 200, 3);
     io::CAttributes* a = new io::CAttributes();
     e->serializeAttributes(a);
     EXPECT_EQ(core::vector3df(2, 1, 3), a->getAttributeAsVector3d("Box"));
     CParticleBoxEmitter* back = makeRateEmitter(1, 1);
-    back->deserializeAttributes(0, a);
-    EXPECT_EQ(core::aabbox3df(-2, -1, -3, 2, 1, 3), back->getBox());
+    EXPECT_EQ(9, back->deserializeAttributes(0, a)) << "the index of the last setting";
+    EXPECT_EQ(core::aabbox3df(0, 0, 0, 4, 2, 6), back->getBox());
     EXPECT_EQ(10u, back->getMaxParticlesPerSecond());
     EXPECT_EQ(3, back->getMaxAngleDegrees());
     back->drop();

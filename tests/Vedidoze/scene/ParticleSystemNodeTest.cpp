@@ -343,11 +343,13 @@ TEST_F(ParticleSystemNodeTest, SizeSpinAndTransparencyShapeTheDrawnQuadOnly)
 TEST_F(ParticleSystemNodeTest, AttributesRoundTripAndAffectorsSurviveAnUnreadableEmitter)
 {
     IParticleSystemSceneNode* node = Manager->addParticleSystemSceneNode(false);
-    IParticleEmitter* e = node->createBoxEmitter(core::aabbox3df(-1, -2, -3, 1, 2, 3), core::vector3df(0, 0.5f, 0), 7,
+    IParticleEmitter* e = node->createBoxEmitter(core::aabbox3df(4, -2, -3, 6, 2, 3), core::vector3df(0, 0.5f, 0), 7,
                                                  9, video::SColor(0xff000000u), video::SColor(0xffffffffu), 100, 200,
                                                  5);
     node->setEmitter(e);
     e->drop();
+    node->setBillboardType(EPBT_UP_FACING);
+    node->setTransparency(0.25f);
     IParticleAffector* affectors[] = {node->createGravityAffector(core::vector3df(0, -2, 0), 300),
                                       node->createFadeOutParticleAffector(video::SColor(0x10203040u), 400),
                                       node->createSizeAffector(3.0f, 1.0f, 50, 60),
@@ -365,6 +367,9 @@ TEST_F(ParticleSystemNodeTest, AttributesRoundTripAndAffectorsSurviveAnUnreadabl
     ASSERT_NE(nullptr, back->getEmitter());
     EXPECT_EQ(EPET_BOX, back->getEmitter()->getType());
     EXPECT_EQ(9u, back->getEmitter()->getMaxParticlesPerSecond());
+    EXPECT_EQ(core::aabbox3df(4, -2, -3, 6, 2, 3), static_cast<IParticleBoxEmitter*>(back->getEmitter())->getBox());
+    EXPECT_EQ(static_cast<s32>(EPBT_UP_FACING), attrs->getAttributeAsInt("BillboardType"));
+    EXPECT_EQ(0.25f, attrs->getAttributeAsFloat("Transparency"));
     io::CAttributes* again = new io::CAttributes();
     back->serializeAttributes(again);
     EXPECT_EQ(attrs->getAttributeCount(), again->getAttributeCount());
@@ -394,18 +399,23 @@ TEST_F(ParticleSystemNodeTest, AttributesRoundTripAndAffectorsSurviveAnUnreadabl
     EXPECT_EQ(core::vector3df(0, -5, 0), read->getAttributeAsVector3d("Gravity"));
     EXPECT_EQ(250.0f, read->getAttributeAsFloat("TimeForceLost"));
 
-    // A box emitter missing its last setting keeps the affectors too.
+    // A box emitter missing its last setting keeps the affectors too; an
+    // older file without billboard type and transparency leaves the node's.
     io::CAttributes* partial = new io::CAttributes();
     partial->addEnum("Emitter", "Box", ParticleEmitterTypeNames);
     partial->addVector3d("Box", core::vector3df(1, 1, 1));
     partial->addEnum("Affector", "Spin", ParticleAffectorTypeNames);
     partial->addFloat("SpinTime", 321.0f);
     partial->addFloat("Variation", 0.0f);
-    back->deserializeAttributes(partial);
-    ASSERT_NE(nullptr, back->getEmitter());
+    IParticleSystemSceneNode* older = Manager->addParticleSystemSceneNode(false);
+    older->deserializeAttributes(partial);
+    ASSERT_NE(nullptr, older->getEmitter());
     io::CAttributes* spun = new io::CAttributes();
-    back->serializeAttributes(spun);
+    older->serializeAttributes(spun);
     EXPECT_EQ(321.0f, spun->getAttributeAsFloat("SpinTime"));
+    EXPECT_EQ(static_cast<s32>(EPBT_CAMERA_FACING), spun->getAttributeAsInt("BillboardType"));
+    EXPECT_EQ(1.0f, spun->getAttributeAsFloat("Transparency"));
+    EXPECT_EQ(core::aabbox3df(-1, -1, -1, 1, 1, 1), static_cast<IParticleBoxEmitter*>(older->getEmitter())->getBox());
     spun->drop();
     partial->drop();
 

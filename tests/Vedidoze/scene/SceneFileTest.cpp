@@ -245,6 +245,47 @@ TEST_F(SceneFileTest, UnknownTypesAndElementsAreLoggedAndSkipped)
     EXPECT_EQ(1u, Manager->getChildren().size());
 }
 
+// Files a scene's nodes name stay at or below the scene's folder: a name
+// is looked for beside the scene, a name leaving the folder is refused, and
+// saving writes the names of files below the folder relative to it.
+TEST_F(SceneFileTest, MeshNamesAreKeptToTheScenesFolder)
+{
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    Dir.write("level/meshes/tri.obj", triangle);
+    Dir.write("outside.obj", triangle);
+    const struct
+    {
+        const char* what;
+        std::string name;
+        bool found;
+    } cases[] = {
+        {"beside the scene", "meshes/tri.obj", true},
+        {"in a parent folder", "../outside.obj", false},
+        {"by absolute path", Dir.file("outside.obj"), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CapturingLogger log;
+        const std::string text = "<duz_scene><node type=\"mesh\"><attributes>"
+                                 "<string name=\"Name\" value=\"n\"/><string name=\"Mesh\" value=\"" +
+                                 c.name + "\"/></attributes></node></duz_scene>";
+        CSceneManager* loaded = freshManager();
+        ASSERT_TRUE(loaded->loadScene(Dir.write("level/scene.xml", text).c_str()));
+        auto* node = static_cast<IMeshSceneNode*>(loaded->getSceneNodeFromName("n"));
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(c.found, node->getMesh() != nullptr);
+        EXPECT_EQ(!c.found, log.contains("Scene mesh name leaves its folder", ELL_ERROR));
+        if (c.found)
+        {
+            testsupport::MemoryWriteFile again(Dir.file("level/again.xml"));
+            ASSERT_TRUE(loaded->saveScene(&again));
+            EXPECT_NE(std::string::npos, again.wideText().find("value=\"meshes/tri.obj\"")) << again.wideText();
+        }
+        loaded->drop();
+    }
+}
+
 TEST_F(SceneFileTest, MaterialEntriesBeyondTheNodesMaterialsAreIgnored)
 {
     const std::string text = "<duz_scene><node type=\"cube\">"

@@ -178,6 +178,27 @@ TEST_F(TextSceneNodeTest, QuadsFaceTheCameraAndSpanTheWidth)
     EXPECT_TRUE(draws[0].material.getFlag(video::EMF_ZBUFFER));
 }
 
+// Glyphs all of width 0 (and no kerning) give a total of 0: the quads
+// collapse on the text's left edge instead of becoming NaN.
+TEST_F(TextSceneNodeTest, GlyphsOfWidthZeroGiveFiniteQuads)
+{
+    const u32 t = Font->addTexture(64, 64);
+    Font->addGlyph(L' ', t, core::rect<s32>(0, 0, 0, 16));
+    CBillboardTextSceneNode* node = billboard(L"  ");
+    ASSERT_NE(nullptr, node);
+    Camera->setPosition(core::vector3df(0, 0, -10));
+    Camera->setTarget(core::vector3df(0, 0, 0));
+    Camera->setUpVector(core::vector3df(0, 1, 0));
+    drawFrame();
+
+    ASSERT_EQ(2u, node->getSymbols().size());
+    const video::S3DVertex* v = verticesOf(node, 0);
+    for (u32 i = 0; i < 8; ++i)
+        EXPECT_TRUE(nearVector(v[i].Pos, 2, i % 4 == 0 || i % 4 == 3 ? -1.0f : 1.0f, 0)) << "vertex " << i;
+    EXPECT_TRUE(nearVector(node->getBoundingBox().MinEdge, 2, -1, 0));
+    EXPECT_TRUE(nearVector(node->getBoundingBox().MaxEdge, 2, 1, 0));
+}
+
 TEST_F(TextSceneNodeTest, TextureCoordinatesWidenTheRectangleByHalfATexel)
 {
     const u32 t = Font->addTexture(64, 64);

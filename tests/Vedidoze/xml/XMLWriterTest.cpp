@@ -159,6 +159,48 @@ TEST_F(WriterFixture, IndentationTable)
     }
 }
 
+// The 8-bit form: no byte-order mark, the same markup, and every character
+// as its UTF-8 bytes (one to four), in one write per text.
+TEST(XMLWriterUTF8, CharactersBecomeTheirUTF8Bytes)
+{
+    MemoryWriteFile* f = new MemoryWriteFile;
+    CXMLWriter* w = new CXMLWriter(f, CXMLWriter::EXF_UTF8);
+    w->writeXMLHeader();
+    EXPECT_EQ(std::string(f->Data.begin(), f->Data.end()), "<?xml version=\"1.0\"?>\n");
+
+    const struct
+    {
+        const wchar_t* text;
+        const char* bytes;
+    } cases[] = {
+        {L"a&<>\"'", "a&amp;&lt;&gt;&quot;'"},
+        {L"\u00e9", "\xC3\xA9"},
+        {L"\u20ac", "\xE2\x82\xAC"},
+        {L"\U0001D11E", "\xF0\x9D\x84\x9E"},
+        {L"\x7f\x80\x7ff\x800\xffff", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+        // No UTF-8 form: a lone surrogate half and a value past U+10FFFF.
+        {L"x\xD800y", "x\xEF\xBF\xBDy"},
+        {L"\x110000", "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases)
+    {
+        f->Data.clear();
+        f->Writes = 0;
+        w->writeText(c.text);
+        EXPECT_EQ(f->Writes, 1);
+        EXPECT_EQ(std::string(f->Data.begin(), f->Data.end()), c.bytes) << "case #" << (&c - cases);
+    }
+
+    f->Data.clear();
+    w->writeElement(L"a", false, L"v", L"\u00e9");
+    w->writeLineBreak();
+    w->writeElement(L"b", true);
+    w->writeClosingTag(L"a");
+    EXPECT_EQ(std::string(f->Data.begin(), f->Data.end()), "<a v=\"\xC3\xA9\">\n\t<b /></a>");
+    w->drop();
+    f->drop();
+}
+
 TEST_F(WriterFixture, TextAndValuesAreEscapedInOneWrite)
 {
     writer->writeText(L"a&b<c>d\"e'f");
@@ -400,52 +442,59 @@ std::string xpath(const std::string& expression, const std::string& path)
     return status == 0 ? out : "xmllint failed: " + out;
 }
 
-// The written file, converted from UTF-32 to UTF-8 by iconv, is well-formed
-// XML to xmllint and holds the values that were written, also when the
-// caller tried bad names and a bad comment on the way.
-TEST(XMLWriterExternal, IconvAndXmllintAcceptTheOutput)
+// The written file of either form is well-formed XML to xmllint (the wide
+// form after iconv turned it into UTF-8) and holds the values that were
+// written, also when the caller tried bad names and a bad comment on the way.
+TEST(XMLWriterExternal, XmllintAcceptsTheOutput)
 {
-    testsupport::TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
-    const std::string utf32 = dir.file("out.xml");
-    const std::string utf8 = dir.file("out8.xml");
-
-    IWriteFile* file = createWriteFile(utf32.c_str(), false);
-    ASSERT_NE(file, nullptr);
+    for (const CXMLWriter::E_XML_FORM form : {CXMLWriter::EXF_UTF32, CXMLWriter::EXF_UTF8})
     {
-        testsupport::CapturingLogger quiet;
-        IXMLWriter* w = new CXMLWriter(file);
-        file->drop();
-        w->writeXMLHeader();
-        w->writeComment(L" made by the engine's writer ");
-        w->writeLineBreak();
-        w->writeElement(L"root", false, L"title", L"Tom & \"Jerry\" <3");
-        w->writeLineBreak();
-        w->writeElement(L"item", true, L"v", L"\u00e9\u20ac\U0001D11E", L"bad name", L"x");
-        w->writeLineBreak();
-        w->writeElement(L"2bad");
-        w->writeComment(L"not -- allowed");
-        w->writeElement(L"text");
-        w->writeText(L"a < b && c > d");
-        w->writeClosingTag(L"text");
-        w->writeClosingTag(L"2bad");
-        w->writeLineBreak();
-        w->writeClosingTag(L"root");
-        w->writeLineBreak();
-        w->drop();
-        EXPECT_EQ(quiet.lines().size(), 4u);
+        SCOPED_TRACE(form == CXMLWriter::EXF_UTF8 ? "UTF-8" : "UTF-32");
+        testsupport::TempDir dir;
+        ASSERT_FALSE(dir.path().empty());
+        const std::string written = dir.file("out.xml");
+        const std::string utf8 = form == CXMLWriter::EXF_UTF8 ? written : dir.file("out8.xml");
+
+        IWriteFile* file = createWriteFile(written.c_str(), false);
+        ASSERT_NE(file, nullptr);
+        {
+            testsupport::CapturingLogger quiet;
+            IXMLWriter* w = new CXMLWriter(file, form);
+            file->drop();
+            w->writeXMLHeader();
+            w->writeComment(L" made by the engine's writer ");
+            w->writeLineBreak();
+            w->writeElement(L"root", false, L"title", L"Tom & \"Jerry\" <3");
+            w->writeLineBreak();
+            w->writeElement(L"item", true, L"v", L"\u00e9\u20ac\U0001D11E", L"bad name", L"x");
+            w->writeLineBreak();
+            w->writeElement(L"2bad");
+            w->writeComment(L"not -- allowed");
+            w->writeElement(L"text");
+            w->writeText(L"a < b && c > d");
+            w->writeClosingTag(L"text");
+            w->writeClosingTag(L"2bad");
+            w->writeLineBreak();
+            w->writeClosingTag(L"root");
+            w->writeLineBreak();
+            w->drop();
+            EXPECT_EQ(quiet.lines().size(), 4u);
+        }
+
+        int status = 0;
+        if (form == CXMLWriter::EXF_UTF32)
+        {
+            run("iconv -f UTF-32 -t UTF-8 '" + written + "' > '" + utf8 + "' 2>&1", &status);
+            ASSERT_EQ(status, 0) << "iconv failed";
+        }
+        const std::string lint = run("xmllint --noout '" + utf8 + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << lint;
+
+        EXPECT_EQ(xpath("string(/root/@title)", utf8), "Tom & \"Jerry\" <3");
+        EXPECT_EQ(xpath("string(/root/item/@v)", utf8), "\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E");
+        EXPECT_EQ(xpath("string(/root/text)", utf8), "a < b && c > d");
+        EXPECT_EQ(xpath("count(/root/item/@*)", utf8), "1");
     }
-
-    int status = 0;
-    run("iconv -f UTF-32 -t UTF-8 '" + utf32 + "' > '" + utf8 + "' 2>&1", &status);
-    ASSERT_EQ(status, 0) << "iconv failed";
-    const std::string lint = run("xmllint --noout '" + utf8 + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << lint;
-
-    EXPECT_EQ(xpath("string(/root/@title)", utf8), "Tom & \"Jerry\" <3");
-    EXPECT_EQ(xpath("string(/root/item/@v)", utf8), "\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E");
-    EXPECT_EQ(xpath("string(/root/text)", utf8), "a < b && c > d");
-    EXPECT_EQ(xpath("count(/root/item/@*)", utf8), "1");
 }
 
 } // namespace

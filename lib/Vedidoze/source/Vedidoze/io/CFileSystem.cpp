@@ -251,6 +251,11 @@ IXMLWriter* CFileSystem::createXMLWriter(IWriteFile* file)
     return DUZ_NEW CXMLWriter(file);
 }
 
+IXMLWriter* CFileSystem::createXMLWriterUTF8(IWriteFile* file)
+{
+    return DUZ_NEW CXMLWriter(file, CXMLWriter::EXF_UTF8);
+}
+
 IAttributes* CFileSystem::createEmptyAttributes(video::IVideoDriver* driver)
 {
     return DUZ_NEW CAttributes(driver);

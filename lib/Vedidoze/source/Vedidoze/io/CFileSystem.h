@@ -43,6 +43,7 @@ public:
     IXMLReaderUTF8* createXMLReaderUTF8(IReadFile* file) override;
     IXMLWriter* createXMLWriter(const c8* filename) override;
     IXMLWriter* createXMLWriter(IWriteFile* file) override;
+    IXMLWriter* createXMLWriterUTF8(IWriteFile* file) override;
     IAttributes* createEmptyAttributes(video::IVideoDriver* driver = nullptr) override;
 
     // The one place where the engine opens a disk file by name.

@@ -82,7 +82,8 @@ bool isValidXMLName(const wchar_t* name)
     return true;
 }
 
-CXMLWriter::CXMLWriter(IWriteFile* file) : File(file), Tabs(0), TextWrittenLast(false), WriteFailed(false)
+CXMLWriter::CXMLWriter(IWriteFile* file, E_XML_FORM form)
+    : File(file), Form(form), Tabs(0), TextWrittenLast(false), WriteFailed(false)
 {
     if (File)
         File->grab();
@@ -107,19 +108,60 @@ void CXMLWriter::put(const void* data, u32 bytes)
     }
 }
 
+void CXMLWriter::putText(const wchar_t* text, u32 length)
+{
+    if (!length)
+        return;
+    if (Form == EXF_UTF32)
+    {
+        put(text, length * static_cast<u32>(sizeof(wchar_t)));
+        return;
+    }
+    core::array<u8> bytes;
+    bytes.reallocate(length + 1);
+    for (u32 i = 0; i < length; ++i)
+    {
+        u32 c = static_cast<u32>(text[i]);
+        // Surrogate halves and values past the last code point have no
+        // UTF-8 form: the replacement character stands for them.
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c < 0x80)
+            bytes.push_back(static_cast<u8>(c));
+        else if (c < 0x800)
+        {
+            bytes.push_back(static_cast<u8>(0xC0 | (c >> 6)));
+            bytes.push_back(static_cast<u8>(0x80 | (c & 0x3F)));
+        }
+        else if (c < 0x10000)
+        {
+            bytes.push_back(static_cast<u8>(0xE0 | (c >> 12)));
+            bytes.push_back(static_cast<u8>(0x80 | ((c >> 6) & 0x3F)));
+            bytes.push_back(static_cast<u8>(0x80 | (c & 0x3F)));
+        }
+        else
+        {
+            bytes.push_back(static_cast<u8>(0xF0 | (c >> 18)));
+            bytes.push_back(static_cast<u8>(0x80 | ((c >> 12) & 0x3F)));
+            bytes.push_back(static_cast<u8>(0x80 | ((c >> 6) & 0x3F)));
+            bytes.push_back(static_cast<u8>(0x80 | (c & 0x3F)));
+        }
+    }
+    put(bytes.const_pointer(), bytes.size());
+}
+
 void CXMLWriter::writeRaw(const wchar_t* text)
 {
     u32 len = 0;
     while (text[len])
         ++len;
-    if (len)
-        put(text, len * static_cast<u32>(sizeof(wchar_t)));
+    putText(text, len);
 }
 
 void CXMLWriter::writeIndentation()
 {
     for (s32 i = 0; i < Tabs; ++i)
-        put(L"\t", static_cast<u32>(sizeof(wchar_t)));
+        putText(L"\t", 1);
 }
 
 bool CXMLWriter::acceptName(const wchar_t* name, const c8* what)
@@ -135,9 +177,13 @@ void CXMLWriter::writeXMLHeader()
 {
     if (!File)
         return;
-    // The byte-order mark as one unit: FF FE 00 00 on this little-endian host.
-    const wchar_t mark = static_cast<wchar_t>(0xFEFF);
-    put(&mark, static_cast<u32>(sizeof(wchar_t)));
+    // The byte-order mark as one unit: FF FE 00 00 on this little-endian
+    // host. UTF-8, the encoding XML assumes without one, has none.
+    if (Form == EXF_UTF32)
+    {
+        const wchar_t mark = static_cast<wchar_t>(0xFEFF);
+        put(&mark, static_cast<u32>(sizeof(wchar_t)));
+    }
     writeRaw(L"<?xml version=\"1.0\"?>");
     this->writeLineBreak();
     TextWrittenLast = false;
@@ -275,8 +321,7 @@ void CXMLWriter::writeText(const wchar_t* text)
     }
 
     // One write for the whole text.
-    if (escaped.size())
-        put(escaped.c_str(), escaped.size() * static_cast<u32>(sizeof(wchar_t)));
+    putText(escaped.c_str(), escaped.size());
     TextWrittenLast = true;
 }
 

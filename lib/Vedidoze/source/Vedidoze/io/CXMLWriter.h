@@ -1,6 +1,7 @@
-// The engine's XML writer. Every character goes out as one 32-bit
-// little-endian unit, so the files are UTF-32 with a byte-order mark, which
-// the wide reader reads back as they were written.
+// The engine's XML writer. In its wide form every character goes out as one
+// 32-bit little-endian unit, so the files are UTF-32 with a byte-order mark,
+// which the wide reader reads back as they were written. Its 8-bit form
+// writes UTF-8 without a byte-order mark, for documents other programs read.
 #pragma once
 
 #include "io/IWriteFile.h"
@@ -28,8 +29,14 @@ bool isValidXMLName(const wchar_t* name);
 class CXMLWriter : public IXMLWriter
 {
 public:
+    enum E_XML_FORM
+    {
+        EXF_UTF32,
+        EXF_UTF8
+    };
+
     // Grabs the file when there is one; without a file nothing is written.
-    explicit CXMLWriter(IWriteFile* file);
+    explicit CXMLWriter(IWriteFile* file, E_XML_FORM form = EXF_UTF32);
     ~CXMLWriter() override;
 
     void writeXMLHeader() override;
@@ -55,6 +62,8 @@ private:
     // Hands bytes to the file unless an earlier write failed; a short write
     // marks the writer failed and is logged once.
     void put(const void* data, u32 bytes);
+    // Writes characters in the writer's form, in one write.
+    void putText(const wchar_t* text, u32 length);
     // Writes the characters of a zero-terminated wide text as they are.
     void writeRaw(const wchar_t* text);
     void writeIndentation();
@@ -67,6 +76,7 @@ private:
     void closeStartTag(bool empty);
 
     IWriteFile* File;
+    E_XML_FORM Form;
     s32 Tabs;
     bool TextWrittenLast;
     bool WriteFailed;

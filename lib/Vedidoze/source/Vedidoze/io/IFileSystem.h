@@ -88,6 +88,9 @@ public:
     virtual IXMLWriter* createXMLWriter(const c8* filename) = 0;
     // An XML writer over an open file; without a file its writes do nothing.
     virtual IXMLWriter* createXMLWriter(IWriteFile* file) = 0;
+    // The same writing UTF-8, the encoding every XML reader must accept, for
+    // documents meant for other programs.
+    virtual IXMLWriter* createXMLWriterUTF8(IWriteFile* file) = 0;
 
     // An empty attribute container whose texture attributes load through
     // the driver (none when it is null).

@@ -143,7 +143,9 @@ bool CAnimatedMeshSceneNode::setFrameLoop(s32 begin, s32 end)
         StartFrame = clampFrame(begin, 0, maxFrame);
         EndFrame = clampFrame(end, StartFrame, maxFrame);
     }
-    setCurrentFrame(static_cast<f32>(StartFrame));
+    // The clock restarts where the loop begins playing: its end frame when
+    // it plays backwards.
+    setCurrentFrame(static_cast<f32>(FramesPerSecond < 0.0f ? EndFrame : StartFrame));
     return true;
 }
 
@@ -156,12 +158,15 @@ void CAnimatedMeshSceneNode::setCurrentFrame(f32 frame)
         CurrentFrameNr = static_cast<f32>(EndFrame);
 
     const u32 now = os::Timer::getTime();
-    // A frozen node shows its start frame whatever the begin time.
+    // A frozen node shows its start frame whatever the begin time. A node
+    // playing backwards counts its time from the end frame, so the time
+    // already played is never negative.
+    const f32 origin = static_cast<f32>(FramesPerSecond < 0.0f ? EndFrame : StartFrame);
     if (FramesPerSecond == 0.0f)
         BeginFrameTime = now;
     else
         BeginFrameTime = now - static_cast<u32>(animatedNodeTruncatedMs(
-                                   static_cast<f64>((CurrentFrameNr - static_cast<f32>(StartFrame)) / FramesPerSecond)));
+                                   static_cast<f64>((CurrentFrameNr - origin) / FramesPerSecond)));
     beginTransition();
 }
 

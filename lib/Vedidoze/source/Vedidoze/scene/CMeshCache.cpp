@@ -1,6 +1,7 @@
 #include "scene/CMeshCache.h"
 
 #include "core/heapsort.h"
+#include "os/os.h"
 #include "scene/IAnimatedMesh.h"
 
 namespace duz
@@ -15,6 +16,13 @@ CMeshCache::~CMeshCache()
 
 void CMeshCache::addMesh(const c8* filename, IAnimatedMesh* mesh)
 {
+    // An entry without a mesh would answer lookups with null and could not
+    // be dropped.
+    if (!mesh)
+    {
+        os::Printer::log("Mesh cache: no mesh given to cache", filename ? filename : "", ELL_WARNING);
+        return;
+    }
     mesh->grab();
 
     MeshEntry e;

@@ -6,6 +6,7 @@
 
 #include "core/DuzAlloc.h"
 #include "os/os.h"
+#include "scene/CDynamicMeshBuffer.h"
 #include "scene/CMeshBuffer.h"
 #include "scene/IMesh.h"
 #include "scene/SMesh.h"
@@ -59,6 +60,31 @@ IMeshBuffer* copyWholeBuffer(const IMeshBuffer* src)
     out->MappingHint_Index = src->getHardwareMappingHint_Index();
     out->ChangedID_Vertex = src->getChangedID_Vertex();
     out->ChangedID_Index = src->getChangedID_Index();
+    return out;
+}
+
+// A buffer indexed with 32 bits cannot become a 16-bit CMeshBuffer without
+// losing its high vertex numbers: it is copied into a dynamic buffer that
+// keeps them.
+template <class T>
+IMeshBuffer* copyWholeBuffer32(const IMeshBuffer* src)
+{
+    CDynamicMeshBuffer* out = DUZ_NEW CDynamicMeshBuffer(T().getType(), video::EIT_32BIT);
+    out->Material = src->getMaterial();
+    IVertexBuffer& vertices = out->getVertexBuffer();
+    const u32 vertexCount = src->getVertexCount();
+    const T* v = static_cast<const T*>(src->getVertices());
+    vertices.reallocate(vertexCount);
+    for (u32 i = 0; i < vertexCount; ++i)
+        vertices.push_back(v[i]);
+    IIndexBuffer& indices = out->getIndexBuffer();
+    const u32 indexCount = src->getIndexCount();
+    indices.reallocate(indexCount);
+    for (u32 k = 0; k < indexCount; ++k)
+        indices.push_back(indexAt(src, k));
+    out->BoundingBox = src->getBoundingBox();
+    vertices.setHardwareMappingHint(src->getHardwareMappingHint_Vertex());
+    indices.setHardwareMappingHint(src->getHardwareMappingHint_Index());
     return out;
 }
 
@@ -241,7 +267,8 @@ SMesh* cloneMeshByVertexType(IMesh* mesh, TCopyBuffer copyBuffer)
 SMesh* CMeshManipulator::createMeshCopy(IMesh* mesh) const
 {
     return cloneMeshByVertexType(mesh, [](auto* vertexTag, const IMeshBuffer* src) {
-        return copyWholeBuffer<std::remove_pointer_t<decltype(vertexTag)>>(src);
+        using T = std::remove_pointer_t<decltype(vertexTag)>;
+        return src->getIndexType() == video::EIT_32BIT ? copyWholeBuffer32<T>(src) : copyWholeBuffer<T>(src);
     });
 }
 

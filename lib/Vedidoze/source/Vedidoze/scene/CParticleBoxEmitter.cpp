@@ -52,6 +52,8 @@ u32 CParticleBoxEmitter::emitt(u32 now, u32 timeSinceLastCall, SParticle*& outAr
 void CParticleBoxEmitter::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions*) const
 {
     out->addVector3d("Box", (Box.MaxEdge - Box.MinEdge) * 0.5f, false);
+    // The centre too, so that a box off the origin comes back where it was.
+    out->addVector3d("BoxCenter", Box.getCenter(), false);
     writeParticleEmitterSettings(out, Direction, MinParticlesPerSecond, MaxParticlesPerSecond, MinStartColor,
                                  MaxStartColor, MinLifeTime, MaxLifeTime, MaxAngleDegrees);
 }
@@ -62,7 +64,10 @@ s32 CParticleBoxEmitter::deserializeAttributes(s32, io::IAttributes* in, io::SAt
     const f32 hx = half.X > 0.0f ? half.X : 1.0f;
     const f32 hy = half.Y > 0.0f ? half.Y : 1.0f;
     const f32 hz = half.Z > 0.0f ? half.Z : 1.0f;
-    Box = core::aabbox3df(-hx, -hy, -hz, hx, hy, hz);
+    // Files written before the centre was kept have none: their boxes are
+    // centred on the origin, as they were always read.
+    const core::vector3df c = in->getAttributeAsVector3d("BoxCenter");
+    Box = core::aabbox3df(c.X - hx, c.Y - hy, c.Z - hz, c.X + hx, c.Y + hy, c.Z + hz);
     return readParticleEmitterSettings(in, Direction, MinParticlesPerSecond, MaxParticlesPerSecond, MinStartColor,
                                        MaxStartColor, MinLifeTime, MaxLifeTime, MaxAngleDegrees);
 }

@@ -490,6 +490,8 @@ void CParticleSystemSceneNode::serializeAttributes(io::IAttributes* out, io::SAt
     out->addBool("GlobalParticles", ParticlesAreGlobal);
     out->addFloat("ParticleWidth", ParticleSize.Width);
     out->addFloat("ParticleHeight", ParticleSize.Height);
+    out->addInt("BillboardType", static_cast<s32>(BillboardType));
+    out->addFloat("Transparency", Transparency);
 
     // Without emitter the kind is the count, which names nothing.
     out->addEnum("Emitter", static_cast<s32>(Emitter ? Emitter->getType() : EPET_COUNT), ParticleEmitterTypeNames);
@@ -511,6 +513,11 @@ void CParticleSystemSceneNode::deserializeAttributes(io::IAttributes* in, io::SA
     ParticlesAreGlobal = in->getAttributeAsBool("GlobalParticles");
     ParticleSize.Width = in->getAttributeAsFloat("ParticleWidth");
     ParticleSize.Height = in->getAttributeAsFloat("ParticleHeight");
+    // Older files have neither: the node keeps what it has.
+    if (in->existsAttribute("BillboardType"))
+        BillboardType = in->getAttributeAsInt("BillboardType") == EPBT_UP_FACING ? EPBT_UP_FACING : EPBT_CAMERA_FACING;
+    if (in->existsAttribute("Transparency"))
+        Transparency = in->getAttributeAsFloat("Transparency");
 
     if (!in->existsAttribute("Emitter"))
         return;

@@ -399,6 +399,9 @@ private:
     static const u32 MaxSceneNodeDepth = 256;
     u32 SceneReadDepth = 0;
     bool SceneRootRead = false;
+    // The folder of the scene file being read or written: the files its
+    // nodes name are kept relative to it.
+    core::stringc SceneFileFolder;
     // Reads past the rest of the element the reader stands on, nested
     // elements included, without recursion.
     static void skipSceneElement(io::IXMLReader* reader);

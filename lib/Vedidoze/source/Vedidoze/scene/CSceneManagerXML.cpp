@@ -14,9 +14,11 @@
 #include "scene/ISceneNodeAnimatorFactory.h"
 #include "scene/ISceneNodeFactory.h"
 #include "scene/ISceneUserDataSerializer.h"
+#include "scene/dataFileNames.h"
 #include "video/IVideoDriver.h"
 #include "video/SMaterial.h"
 
+#include <cstring>
 #include <cwchar>
 
 namespace duz
@@ -67,6 +69,66 @@ bool sceneXmlStartOf(io::IXMLReader* reader, const wchar_t* elementName)
     return reader->getNodeType() == io::EXNK_ELEMENT && sceneXmlNameIs(reader->getNodeName(), elementName);
 }
 
+// The folder of a scene file; empty for one in the working folder, whose
+// names need no resolving.
+core::stringc sceneXmlFolderOf(io::IFileSystem* fileSystem, const c8* fileName)
+{
+    const core::stringc folder = fileSystem->getFileDir(fileName ? fileName : "");
+    return folder == "." ? core::stringc() : folder;
+}
+
+// The attributes of a scene's nodes that name files, and what they name.
+const struct
+{
+    const c8* attribute;
+    const c8* what;
+} kSceneXmlFileNames[] = {{"Mesh", "Scene mesh name"}, {"Heightmap", "Scene height map name"}};
+
+// A file a node names is written relative to the scene's folder when it lies
+// below it, so that the scene can be moved with its files and read back. The
+// mesh cache keeps its names in lower case: the folder is compared so too.
+void sceneXmlRelativeNames(io::IAttributes* attributes, const core::stringc& folder)
+{
+    if (folder.size() == 0)
+        return;
+    core::stringc prefix = folder + "/";
+    prefix.make_lower();
+    for (const auto& entry : kSceneXmlFileNames)
+    {
+        if (!attributes->existsAttribute(entry.attribute))
+            continue;
+        const core::stringc name = attributes->getAttributeAsString(entry.attribute);
+        core::stringc lower = name;
+        lower.make_lower();
+        if (name.size() > prefix.size() && std::strncmp(lower.c_str(), prefix.c_str(), prefix.size()) == 0)
+            attributes->setAttribute(entry.attribute,
+                                     name.subString(prefix.size(), static_cast<s32>(name.size() - prefix.size())).c_str());
+    }
+}
+
+// A file a node read from a scene names must stay at or below the scene's
+// folder: it is looked for there first, then as given; a name leaving the
+// folder is refused and the node keeps what it has.
+void sceneXmlConfineNames(io::IAttributes* attributes, io::IFileSystem* fileSystem, const core::stringc& folder)
+{
+    for (const auto& entry : kSceneXmlFileNames)
+    {
+        if (!attributes->existsAttribute(entry.attribute))
+            continue;
+        const core::stringc name = attributes->getAttributeAsString(entry.attribute);
+        if (name.size() == 0)
+            continue;
+        if (!acceptDataName(name, entry.what))
+        {
+            attributes->setAttribute(entry.attribute, "");
+            continue;
+        }
+        const core::stringc beside = folder + "/" + name;
+        if (folder.size() && fileSystem->existFile(beside))
+            attributes->setAttribute(entry.attribute, beside.c_str());
+    }
+}
+
 } // namespace
 
 // ---- saving ----
@@ -89,7 +151,9 @@ bool CSceneManager::saveScene(io::IWriteFile* file, ISceneUserDataSerializer* us
     if (!writer)
         return false;
     writer->writeXMLHeader();
+    SceneFileFolder = sceneXmlFolderOf(FileSystem, file->getFileName());
     writeSceneNode(writer, getRootSceneNode(), userDataSerializer);
+    SceneFileFolder = "";
     // A file that took only part of the document (a full disk) is a failed
     // save, not a shorter scene.
     const bool complete = !writer->hasWriteFailed();
@@ -119,6 +183,7 @@ void CSceneManager::writeSceneNode(io::IXMLWriter* writer, ISceneNode* node,
 
     io::IAttributes* attributes = FileSystem->createEmptyAttributes(Driver);
     node->serializeAttributes(attributes, nullptr);
+    sceneXmlRelativeNames(attributes, SceneFileFolder);
     if (attributes->getAttributeCount() != 0)
     {
         attributes->write(writer);
@@ -212,8 +277,10 @@ bool CSceneManager::loadScene(io::IReadFile* file, ISceneUserDataSerializer* use
 
     SceneReadDepth = 0;
     SceneRootRead = false;
+    SceneFileFolder = sceneXmlFolderOf(FileSystem, file->getFileName());
     while (reader->read())
         readSceneNode(reader, nullptr, userDataSerializer);
+    SceneFileFolder = "";
     reader->drop();
 
     // A document without a scene element loaded nothing: that is not a
@@ -295,6 +362,7 @@ void CSceneManager::readSceneNode(io::IXMLReader* reader, ISceneNode* parent,
         {
             io::IAttributes* attributes = FileSystem->createEmptyAttributes(Driver);
             attributes->read(reader, true);
+            sceneXmlConfineNames(attributes, FileSystem, SceneFileFolder);
             if (node)
                 node->deserializeAttributes(attributes, nullptr);
             attributes->drop();

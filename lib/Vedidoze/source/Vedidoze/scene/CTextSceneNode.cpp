@@ -222,7 +222,9 @@ void CBillboardTextSceneNode::OnRegisterSceneNode()
     f32 textLength = 0.0f;
     for (u32 i = 0; i < Symbol.size(); ++i)
         textLength += Symbol[i].Width + Symbol[i].Kerning;
-    if (textLength < 0.0f)
+    // Every share below divides by the total: glyphs all of width 0 (a font
+    // without them, a text of spaces) must not make it 0.
+    if (textLength <= 0.0f)
         textLength = 1.0f;
 
     const core::vector3df pos = getAbsolutePosition();

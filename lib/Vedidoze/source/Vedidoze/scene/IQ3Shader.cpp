@@ -1,6 +1,7 @@
 #include "scene/IQ3Shader.h"
 
 #include "io/IFileSystem.h"
+#include "scene/dataFileNames.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 
@@ -294,8 +295,11 @@ void getTextures(core::array<video::ITexture*>& textures, const core::stringc& t
             base = word.subString(0, dot);
 
         video::ITexture* found = nullptr;
+        const bool named = base.size() == 0 || acceptDataName(base, "Q3 shader texture name");
         for (const c8* ext : extensions)
         {
+            if (!named)
+                break;
             const core::stringc candidate = base + ext;
             if (fileSystem && driver && fileSystem->existFile(candidate))
             {

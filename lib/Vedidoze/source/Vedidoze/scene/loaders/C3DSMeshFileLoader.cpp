@@ -9,6 +9,7 @@
 #include "scene/ISceneManager.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
+#include "scene/dataFileNames.h"
 #include "scene/loaders/CBoundedReader.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
@@ -290,8 +291,6 @@ bool C3DSMeshFileLoader::readChunk(CBoundedReader& in, ChunkData& parent)
             data.read += 2;
             if (version != 0x03)
                 log3ds("3ds file version is other than 3.", ELL_ERROR);
-            if (!skip(in, data))
-                return false;
             break;
         }
         case C3DS_EDIT3DS:
@@ -324,9 +323,13 @@ bool C3DSMeshFileLoader::readChunk(CBoundedReader& in, ChunkData& parent)
                 return false;
             break;
         default:
-            if (!skip(in, data))
-                return false;
+            break;
         }
+        // A chunk's fields may end before its declared length (a count that
+        // disagrees with it): the next chunk starts at the declared end. The
+        // editor chunk alone has its sub-chunks read as siblings.
+        if (data.id != C3DS_EDIT3DS && !skip(in, data))
+            return false;
         parent.read += data.read;
     }
     return true;
@@ -465,9 +468,10 @@ bool C3DSMeshFileLoader::readObjectChunk(CBoundedReader& in, ChunkData& parent, 
             break;
         }
         default:
-            if (!skip(in, data))
-                return false;
+            break;
         }
+        if (!skip(in, data))
+            return false;
         parent.read += data.read;
     }
     return true;
@@ -498,9 +502,9 @@ bool C3DSMeshFileLoader::readColorChunk(CBoundedReader& in, ChunkData& parent, v
     else
     {
         log3ds("Unknown size of color chunk in 3Ds file.", ELL_WARNING);
-        if (!skip(in, data))
-            return false;
     }
+    if (!skip(in, data))
+        return false;
     parent.read += data.read;
     return true;
 }
@@ -528,9 +532,9 @@ bool C3DSMeshFileLoader::readPercentageChunk(CBoundedReader& in, ChunkData& pare
     else
     {
         log3ds("Unknown percentage chunk in 3Ds file.", ELL_WARNING);
-        if (!skip(in, data))
-            return false;
     }
+    if (!skip(in, data))
+        return false;
     parent.read += data.read;
     return true;
 }
@@ -632,9 +636,6 @@ bool C3DSMeshFileLoader::readMaterialChunk(CBoundedReader& in, ChunkData& parent
                 m.setFlag(video::EMF_WIREFRAME, false);
                 m.setFlag(video::EMF_GOURAUD_SHADING, true);
             }
-            // The rest of the chunk is passed over.
-            if (!skip(in, data))
-                return false;
             break;
         }
         case C3DS_MATTEXMAP:
@@ -654,7 +655,8 @@ bool C3DSMeshFileLoader::readMaterialChunk(CBoundedReader& in, ChunkData& parent
             }
             mapSection = data.id;
             // The map's own chunks are read next, at this level.
-            break;
+            parent.read += data.read;
+            continue;
         }
         case C3DS_MAT_TEXTILING:
         {
@@ -676,9 +678,10 @@ bool C3DSMeshFileLoader::readMaterialChunk(CBoundedReader& in, ChunkData& parent
             break;
         }
         default:
-            if (!skip(in, data))
-                return false;
+            break;
         }
+        if (!skip(in, data))
+            return false;
         parent.read += data.read;
     }
     Materials.push_back(CurrentMaterial);
@@ -796,13 +799,15 @@ void C3DSMeshFileLoader::loadMaterials(io::IReadFile* file)
             const core::stringc& name = Materials[i].Filename[map];
             if (name.size() == 0 || map == 1)
                 continue;
-            video::ITexture* texture = nullptr;
-            if (FileSystem && FileSystem->existFile(name))
-                texture = driver->getTexture(name);
-            if (!texture && FileSystem)
+            // Names leaving the model's folder (a path on the artist's
+            // machine) are not tried as such; their base names still are,
+            // beside the model.
+            const core::stringc folder = FileSystem ? FileSystem->getFileDir(LoadingName) : core::stringc();
+            video::ITexture* texture = getDataTexture(driver, FileSystem, folder, name, nullptr);
+            const core::stringc base = dataBaseName(name);
+            if (!texture && FileSystem && base.size())
             {
-                const core::stringc beside =
-                    FileSystem->getFileDir(LoadingName) + "/" + FileSystem->getFileBasename(name, true);
+                const core::stringc beside = folder + "/" + base;
                 if (FileSystem->existFile(beside))
                     texture = driver->getTexture(beside);
             }

@@ -204,8 +204,18 @@ void CAnimatedMeshMD3::buildTagArray(u32 frameA, u32 frameB, f32 t)
     }
 }
 
-core::quaternion CAnimatedMeshMD3::rotationOfTagAxes(const f32 axes[9])
+core::quaternion CAnimatedMeshMD3::rotationOfTagAxes(const f32 fileAxes[9])
 {
+    // Exporters write scaled axes (a model scaled in the editor): the
+    // rotation rule below holds only for unit axes.
+    f32 axes[9];
+    for (u32 a = 0; a < 3; ++a)
+    {
+        const f32* v = fileAxes + 3 * a;
+        const f32 length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (u32 c = 0; c < 3; ++c)
+            axes[3 * a + c] = length > 0.0f && std::isfinite(length) ? v[c] / length : v[c];
+    }
     // Rows of the matrix a node applies are the images of its unit axes:
     // engine X is the file's forward axis, engine Y its up axis and engine Z
     // its left axis, each with y and z swapped.

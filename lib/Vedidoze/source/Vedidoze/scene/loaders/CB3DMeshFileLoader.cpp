@@ -5,6 +5,7 @@
 #include "os/os.h"
 #include "scene/CSkinnedMesh.h"
 #include "scene/ISceneManager.h"
+#include "scene/dataFileNames.h"
 #include "scene/loaders/CBoundedReader.h"
 #include "video/EVideoDriverOptions.h"
 #include "video/ITexture.h"
@@ -212,7 +213,9 @@ bool CB3DMeshFileLoader::readChunkTEXS()
         f32 values[5];
         if (!readFloats(values, 5))
             return false;
-        texture.TextureName = folder + stripPathFromString(name, false);
+        // Only the base name counts, beside the model; ".." names no file.
+        if (dataBaseName(name).size())
+            texture.TextureName = folder + stripPathFromString(name, false);
         texture.Xpos = values[0];
         texture.Ypos = values[1];
         texture.Xscale = values[2];
@@ -230,13 +233,14 @@ bool CB3DMeshFileLoader::readChunkBRUS()
     if (!readS32(stored))
         return false;
     const u32 count = static_cast<u32>(stored);
-    // Every brush holds its ids: a count the chunk cannot back is a lie.
-    if (static_cast<s64>(count) * 4 > chunkEnd() - Reader->tell())
-        return failLoad("B3dMeshLoader: brush texture count runs past its chunk");
     const u32 used = count <= 4 ? count : 4;
     const u32 extra = count > 4 ? count - 4 : 0;
+    // A chunk with a count and no brush at all is valid; only a brush that
+    // is there must hold its ids, so a count the rest cannot back is a lie.
     while (chunkLasts())
     {
+        if (static_cast<s64>(count) * 4 > chunkEnd() - Reader->tell())
+            return failLoad("B3dMeshLoader: brush texture count runs past its chunk");
         core::stringc name;
         if (!readString(name))
             return false;

@@ -10,6 +10,7 @@
 #include "scene/ISceneManager.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
+#include "scene/dataFileNames.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
@@ -483,7 +484,8 @@ IMesh* CCSMLoader::createVedidozeMesh(const CSMFile* csmFile, const core::string
             video::SMaterial& material = buffer->getMaterial();
             if (driver)
             {
-                material.setTexture(0, driver->getTexture(textureRoot + "/" + surface->getTextureName()));
+                if (acceptDataName(surface->getTextureName(), "CSM texture name"))
+                    material.setTexture(0, driver->getTexture(textureRoot + "/" + surface->getTextureName()));
                 material.setTexture(1, driver->getTexture(lmapName));
             }
             material.setFlag(video::EMF_LIGHTING, false);

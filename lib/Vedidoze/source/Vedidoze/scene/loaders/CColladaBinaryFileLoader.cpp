@@ -29,11 +29,11 @@ IAnimatedMesh* CColladaBinaryFileLoader::createMesh(io::IReadFile* file)
     if (!resource)
         return nullptr;
     collada::CColladaDatabase db(resource, &collada::CColladaDatabase::DefaultFactory);
-    ISceneNode* scene = db.constructScene();
+    // The scene comes with the file's animator (when it has animations),
+    // bound to the new scene's root.
+    ISceneNode* scene = db.constructScene(true);
     if (!scene)
         return nullptr;
-    // The file's animator joins the root with the animator's class
-    // (constructAnimator answers null until the engine has one).
     if (SceneManager && SceneManager->getRootSceneNode())
         SceneManager->getRootSceneNode()->addChild(scene);
     scene->drop();

@@ -91,7 +91,9 @@ bool CColladaMeshWriter::writeMesh(io::IWriteFile* file, IMesh* mesh, s32)
     if (!file)
         return false;
 
-    Writer = FileSystem ? FileSystem->createXMLWriter(file) : nullptr;
+    // Other programs read these documents: UTF-8, which every XML reader
+    // accepts, rather than the engine's own wide form.
+    Writer = FileSystem ? FileSystem->createXMLWriterUTF8(file) : nullptr;
     if (!Writer)
     {
         os::Printer::log("Could not write file", file->getFileName());

@@ -9,6 +9,7 @@
 #include "scene/ISceneManager.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
+#include "scene/dataFileNames.h"
 #include "video/EVideoDriverOptions.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
@@ -588,13 +589,14 @@ IAnimatedMesh* CDMFLoader::createMesh(io::IReadFile* file)
                 if (m.textureBlend == 4)
                     driver->setOption(video::EVDO_ALWAYS_32_BIT, true);
                 const core::stringc base = FileSystem ? FileSystem->getFileBasename(m.textureName) : m.textureName;
+                // A name leaving its folder is tried by its base name alone.
+                const bool whole = dataNameStaysInFolder(m.textureName);
+                const bool byBase = dataNameStaysInFolder(base);
                 const core::stringc names[4] = {path + m.textureName, path + base, m.textureName, base};
-                for (const core::stringc& name : names)
-                    if (FileSystem && FileSystem->existFile(name))
-                    {
-                        texture = driver->getTexture(name);
-                        break;
-                    }
+                const bool allowed[4] = {whole, byBase, whole, byBase};
+                for (u32 n = 0; n < 4 && !texture; ++n)
+                    if (allowed[n] && FileSystem && FileSystem->existFile(names[n]))
+                        texture = driver->getTexture(names[n]);
             }
             else if (m.textureFlag == 1)
             {
@@ -622,7 +624,8 @@ IAnimatedMesh* CDMFLoader::createMesh(io::IReadFile* file)
             }
             else
             {
-                lightmap = driver->getTexture(path + m.lightmapName);
+                if (acceptDataName(m.lightmapName, "DMF light map name"))
+                    lightmap = driver->getTexture(path + m.lightmapName);
             }
             if (m.textureBlend == 4)
             {

@@ -8,6 +8,7 @@
 #include "scene/CMeshBuffer.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
+#include "scene/dataFileNames.h"
 #include "scene/loaders/CBoundedReader.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
@@ -240,9 +241,10 @@ void CLMTSMeshFileLoader::loadTextures(SMesh* mesh, u32 textureCount, u32 lightM
     {
         const core::stringc name = path + Textures[i].Filename;
         video::ITexture* texture = nullptr;
-        if (FileSystem->existFile(name))
+        const bool named = acceptDataName(Textures[i].Filename, "LMTS texture name");
+        if (named && FileSystem->existFile(name))
             texture = Driver->getTexture(name);
-        else
+        else if (named)
         {
             c8 message[320];
             std::snprintf(message, sizeof(message), "LMTS WARNING: Texture does not exist: %s", name.c_str());

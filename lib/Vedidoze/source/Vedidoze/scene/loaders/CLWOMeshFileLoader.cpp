@@ -8,6 +8,7 @@
 #include "scene/ISceneManager.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
+#include "scene/dataFileNames.h"
 #include "scene/loaders/CBoundedReader.h"
 #include "scene/loaders/lwoTags.h"
 #include "video/ITexture.h"
@@ -559,19 +560,19 @@ video::ITexture* CLWOMeshFileLoader::loadTexture(const core::stringc& file)
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
     if (!driver || !FileSystem)
         return nullptr;
-    if (FileSystem->existFile(file))
+    // A name leaving its folder (a path on the artist's machine) is tried
+    // by its base name alone.
+    if (dataNameStaysInFolder(file) && FileSystem->existFile(file))
         return driver->getTexture(file);
 
-    s32 cut = file.findLast('/');
-    if (cut < 0)
-        cut = file.findLast('\\');
-    core::stringc part = file;
-    if (cut >= 0)
+    const core::stringc part = dataBaseName(file);
+    if (part.size() == 0)
     {
-        part = file.subString(static_cast<u32>(cut) + 1, static_cast<s32>(file.size()) - cut - 1);
-        if (FileSystem->existFile(part))
-            return driver->getTexture(part);
+        os::Printer::log("Could not load texture", file.c_str(), ELL_WARNING);
+        return nullptr;
     }
+    if (!(part == file) && FileSystem->existFile(part))
+        return driver->getTexture(part);
     s32 folderCut = FileName.findLast('/');
     if (folderCut < 0)
         folderCut = FileName.findLast('\\');

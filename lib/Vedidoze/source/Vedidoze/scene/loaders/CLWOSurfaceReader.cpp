@@ -90,6 +90,7 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
             return refuse(cutShort);
         const s64 subEnd = in.tell() + subLength;
         bool ok = true;
+        bool badClip = false;
 
         // Readers of the sub-chunk's fields, all within it.
         auto f4 = [&](f32& out) { return ok = ok && in.tell() + 4 <= subEnd && in.readF32(out); };
@@ -127,9 +128,9 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
             ok = ok && readVX(in, subEnd, n, b);
             if (!ok || n == 0)
                 return;
-            if (n > Images.size())
-                ok = false;
-            else
+            badClip = n > Images.size();
+            ok = !badClip;
+            if (ok)
                 out = Images[n - 1];
         };
         tLWOTextureInfo& tex = mat->Texture[channel];
@@ -375,9 +376,9 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
             core::stringc ordinal;
             ok = in.tell() + 6 <= subEnd && in.readU32(type) && in.readU16(headerLength) &&
                  readString(in, subEnd, ordinal, b);
-            if (!ok)
-                return refuse(cutShort);
-            continue; // no seek to the block's end: its contents come next
+            if (ok)
+                continue; // no seek to the block's end: its contents come next
+            break; // a block too short for its header is passed over whole
         }
         case lwoTag("CHAN"):
         {
@@ -400,9 +401,9 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
             u16 n = 0;
             if (u2(n) && n != 0)
             {
-                if (n > Images.size())
-                    ok = false;
-                else
+                badClip = n > Images.size();
+                ok = !badClip;
+                if (ok)
                     tex.Map = Images[n - 1u];
             }
             break;
@@ -542,10 +543,14 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
         default:
             break;
         }
+        if (badClip)
+            return refuse("LWO surface names a clip the file does not have");
+        // Writers of the first form store some sub-chunks shorter than their
+        // fields (an "ALPH" of 4 bytes): what they hold is kept, and reading
+        // goes on after them.
         if (!ok)
-            return refuse(id == lwoTag("IMAG") || id == lwoTag("TIMG") || id == lwoTag("RIMG")
-                              ? "LWO surface names a clip the file does not have"
-                              : cutShort);
+            os::Printer::log("LWO loader: surface sub-chunk shorter than its fields, read as far as it goes",
+                             lwoTagText(id).c_str(), ELL_INFORMATION);
         if (!in.seek(subEnd))
             return refuse(cutShort);
     }

@@ -7,6 +7,7 @@
 #include "os/os.h"
 #include "scene/CSkinnedMesh.h"
 #include "scene/SSkinMeshBuffer.h"
+#include "scene/dataFileNames.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 
@@ -404,11 +405,12 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
         material.setShininess(shininess);
 
         // Textures lie beside the model, whatever directory the file names.
+        // (".." is no file name.)
         textureName.trim();
-        if (textureName.size() && Driver)
+        if (dataBaseName(textureName).size() && Driver)
             material.setTexture(0, Driver->getTexture(folder + stripPathFromString(textureName, false)));
         alphaName.trim();
-        if (alphaName.size() && Driver)
+        if (dataBaseName(alphaName).size() && Driver)
             material.setTexture(2, Driver->getTexture(folder + stripPathFromString(alphaName, false)));
     }
 

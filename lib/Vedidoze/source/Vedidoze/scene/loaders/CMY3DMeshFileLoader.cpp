@@ -9,6 +9,7 @@
 #include "scene/ISceneManager.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
+#include "scene/dataFileNames.h"
 #include "scene/loaders/CBoundedReader.h"
 #include "video/EVideoDriverOptions.h"
 #include "video/IImage.h"
@@ -25,6 +26,11 @@ namespace scene
 {
 
 s32 LightMapIndex = 0;
+
+void resetLightMapIndex()
+{
+    LightMapIndex = 0;
+}
 
 namespace
 {
@@ -273,7 +279,7 @@ bool CMY3DMeshFileLoader::readMaterial(CBoundedReader& in, u16& id, const core::
             if (driver)
                 driver->setOption(video::EVDO_CREATE_MIP_MAPS, false);
             entry.Texture2FileName = (texturePath.size() ? texturePath : filePath) + "Lightmaps/" + name;
-            if (name.size() && driver)
+            if (driver && acceptDataName(name, "MY3D texture name"))
                 entry.Texture2 = driver->getTexture(entry.Texture2FileName);
             entry.MaterialType = video::EMT_LIGHTMAP_M2;
             if (driver)
@@ -283,14 +289,14 @@ bool CMY3DMeshFileLoader::readMaterial(CBoundedReader& in, u16& id, const core::
         else if (gotMainMap)
         {
             entry.Texture2FileName = (texturePath.size() ? texturePath : filePath) + name;
-            if (name.size() && driver)
+            if (driver && acceptDataName(name, "MY3D texture name"))
                 entry.Texture2 = driver->getTexture(entry.Texture2FileName);
             entry.MaterialType = video::EMT_REFLECTION_2_LAYER;
         }
         else
         {
             entry.Texture1FileName = filePath + name;
-            if (name.size() && driver)
+            if (driver && acceptDataName(name, "MY3D texture name"))
                 entry.Texture1 = driver->getTexture(entry.Texture1FileName);
             entry.MaterialType = video::EMT_SOLID;
             gotMainMap = true;

@@ -42,8 +42,12 @@ struct SMyTVertex
 };
 
 //! Numbers embedded light maps ("My3D.Lightmap.N") across every load of the
-//! run, so their texture names stay unique; never reset.
+//! run, so their texture names stay unique.
 extern s32 LightMapIndex;
+
+//! Starts the numbering again at 1, for a run that begins afresh (a test, a
+//! new device); textures named by the old numbers must be gone by then.
+void resetLightMapIndex();
 
 class CMY3DMeshFileLoader : public IMeshLoader
 {

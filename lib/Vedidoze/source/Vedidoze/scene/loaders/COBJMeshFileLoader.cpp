@@ -9,6 +9,7 @@
 #include "scene/ISceneManager.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
+#include "scene/dataFileNames.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 
@@ -455,7 +456,7 @@ COBJMeshFileLoader::SObjMtl* COBJMeshFileLoader::findMtl(const core::stringc& ma
 
 void COBJMeshFileLoader::readMTL(const c8* fileName, const core::stringc& relativePath)
 {
-    if (!FileSystem)
+    if (!FileSystem || !acceptDataName(fileName, "OBJ material library name"))
         return;
     io::IReadFile* file = nullptr;
     if (FileSystem->existFile(fileName))
@@ -611,7 +612,7 @@ const c8* COBJMeshFileLoader::readTextures(const c8* p, const c8* end, SObjMtl* 
     for (u32 i = 0; i < word.size(); ++i)
         if (word[i] == '\\')
             word[i] = '/';
-    if (!word.size() || !SceneManager || !SceneManager->getVideoDriver())
+    if (!word.size() || !SceneManager || !SceneManager->getVideoDriver() || !acceptDataName(word, "OBJ map name"))
         return p;
 
     video::IVideoDriver* driver = SceneManager->getVideoDriver();

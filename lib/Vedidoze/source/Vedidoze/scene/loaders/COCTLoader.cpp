@@ -8,6 +8,7 @@
 #include "scene/ISceneManager.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
+#include "scene/dataFileNames.h"
 #include "scene/loaders/CBoundedReader.h"
 #include "video/CImage.h"
 #include "video/EVideoDriverOptions.h"
@@ -235,6 +236,8 @@ IAnimatedMesh* COCTLoader::createMesh(io::IReadFile* file)
         {
             core::stringc name = textureNames[k - 1];
             name.replace('\\', '/');
+            if (!acceptDataName(name, "OCT texture name"))
+                continue;
             if (FileSystem && FileSystem->existFile(name))
                 textures[k] = driver->getTexture(name);
             else

@@ -7,6 +7,7 @@
 #include "io/IReadFile.h"
 #include "os/os.h"
 #include "scene/IMeshBuffer.h"
+#include "scene/dataFileNames.h"
 #include "video/IVideoDriver.h"
 
 #include <cstdlib>
@@ -327,19 +328,14 @@ void COgreMeshFileLoader::composeMeshBufferMaterial(IMeshBuffer* buffer, const c
         buffer->getMaterial() = pass.Material;
         if (pass.Texture.Filename.size() && Driver)
         {
-            video::ITexture* texture = Driver->getTexture(pass.Texture.Filename);
-            if (!texture)
-            {
-                core::stringc name = pass.Texture.Filename;
-                s32 cut = name.findLast('\\');
-                if (cut >= 0)
-                    name = name.subString(static_cast<u32>(cut + 1), static_cast<s32>(name.size()));
-                cut = name.findLast('/');
-                if (cut >= 0)
-                    name = name.subString(static_cast<u32>(cut + 1), static_cast<s32>(name.size()));
+            // A name leaving its folder is tried by its base name alone,
+            // beside the mesh.
+            video::ITexture* texture =
+                dataNameStaysInFolder(pass.Texture.Filename) ? Driver->getTexture(pass.Texture.Filename) : nullptr;
+            const core::stringc name = dataBaseName(pass.Texture.Filename);
+            if (!texture && name.size())
                 texture = Driver->getTexture(CurrentlyLoadingFromPath.size() ? CurrentlyLoadingFromPath + "/" + name
                                                                              : name);
-            }
             buffer->getMaterial().setTexture(0, texture);
         }
         return;

@@ -6,6 +6,7 @@
 #include "os/os.h"
 #include "scene/ISceneManager.h"
 #include "scene/SMesh.h"
+#include "scene/dataFileNames.h"
 #include "scene/loaders/CBoundedReader.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
@@ -907,6 +908,8 @@ void CQ3LevelMesh::loadTextures()
     {
         const core::stringc& name = Textures[k - 1].strName;
         static const c8* const extensions[] = {".jpg", ".tga"};
+        if (!acceptDataName(name, "Q3 texture name"))
+            continue;
         for (const c8* extension : extensions)
         {
             core::stringc file = name;
@@ -1193,6 +1196,8 @@ const SShader* CQ3LevelMesh::getShader(const c8* filename, bool fileNameIsValid)
     if (ShaderFile.binary_search(loadFile) >= 0)
         return nullptr;
     ShaderFile.push_back(loadFile);
+    if (!acceptDataName(loadFile, "Q3 shader script name"))
+        return nullptr;
 
     if (!FileSystem || !FileSystem->existFile(loadFile))
         return nullptr;

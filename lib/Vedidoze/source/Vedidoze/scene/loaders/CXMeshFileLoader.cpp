@@ -9,6 +9,7 @@
 #include "scene/CSkinnedMesh.h"
 #include "scene/ISceneManager.h"
 #include "scene/SSkinMeshBuffer.h"
+#include "scene/dataFileNames.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 
@@ -1179,8 +1180,12 @@ video::ITexture* CXMeshFileLoader::lookupTexture(const core::stringc& name)
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
     if (!driver)
         return nullptr;
-    if (FileSystem && FileSystem->existFile(name))
+    // A name leaving its folder (a path on the artist's machine) is tried
+    // by its base name alone.
+    if (FileSystem && dataNameStaysInFolder(name) && FileSystem->existFile(name))
         return driver->getTexture(name);
+    if (dataBaseName(name).size() == 0)
+        return nullptr;
     const core::stringc besideModel = FilePath + stripPathFromString(name, false);
     if (FileSystem && FileSystem->existFile(besideModel))
         return driver->getTexture(besideModel);
