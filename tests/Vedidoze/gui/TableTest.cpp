@@ -371,6 +371,34 @@ TEST_F(TableTest, SelectionEventsAsTheDevicePostsThem)
     EXPECT_EQ(2, hover->getSelected());
 }
 
+// A bar that is not held passes a release back to the table that offered it:
+// the table absorbs it instead of offering it again until the stack runs out.
+TEST_F(TableTest, APressOnARowReleasedOverEitherBarEnds)
+{
+    const struct
+    {
+        const char* bar;
+        s32 x, y;
+    } releases[] = {{"vertical", 202, 50}, {"horizontal", 100, 102}};
+    for (const auto& r : releases)
+    {
+        SCOPED_TRACE(r.bar);
+        Env->clear();
+        CGUITable* t = table(5, 7);
+        ASSERT_TRUE(t->getVerticalScrollBar()->isVisible());
+        ASSERT_TRUE(t->getHorizontalScrollBar()->isVisible());
+        post(testsupport::guiMousePress(40, rowY(1)));
+        ASSERT_EQ(Env->getFocus(), t);
+        post(testsupport::guiMouseMove(r.x, r.y));
+        EXPECT_TRUE(post(testsupport::guiMouseRelease(r.x, r.y)));
+        EXPECT_EQ(0, t->getVerticalScrollBar()->getPos());
+        EXPECT_EQ(0, t->getHorizontalScrollBar()->getPos());
+        // The table still takes clicks afterwards.
+        post(testsupport::guiClick(40, rowY(3)));
+        EXPECT_EQ(3, t->getSelected());
+    }
+}
+
 TEST_F(TableTest, AttributesRoundTripWithFileLimits)
 {
     CGUITable* t = table(2, 2);
