@@ -234,9 +234,13 @@ void CGUITable::removeRow(u32 rowIndex)
 {
     if (rowIndex >= Rows.size())
         return;
+    // The selection stays on its row: a row removed above it moves it up
+    // by one, and removing the selected row itself leaves nothing selected.
+    if (static_cast<s32>(rowIndex) == SelectedRow)
+        SelectedRow = -1;
+    else if (static_cast<s32>(rowIndex) < SelectedRow)
+        --SelectedRow;
     Rows.erase(rowIndex);
-    if (SelectedRow >= static_cast<s32>(Rows.size()))
-        SelectedRow = static_cast<s32>(Rows.size()) - 1;
     recalculateHeights();
 }
 
