@@ -213,6 +213,7 @@ private:
     bool isMusicKind(int id) const { return (_getSoundType(_getSoundId(id)) & KIND_MUSIC) != 0; }
     CSound* slot(int id, int handle) const;
     std::string effectPath(int id) const;
+    // The Ogg file of the id's music; empty when the index has no entry for it.
     std::string musicPath(int id) const;
     // A chunk for the id with the messages of a failed load; null on failure.
     CSoundData* loadEffect(int id);
