@@ -517,7 +517,7 @@ TEST_F(SoundManagerTest, StationChangesWaitForTheTuningSound)
     m.pauseAllSounds();
     m.disableMusic();
     testing::internal::CaptureStdout();
-    m.cleanupIPod();
+    m.cleanupMediaPlayer();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(m.getFlags(), static_cast<unsigned>(SoundManager::FLAG_INITIALISED));
     EXPECT_EQ(m.getCurRadioSource(), 0);
