@@ -145,6 +145,11 @@ int CSoundDecoderMSADPCM::Decode(short* out, int samples, bool loop)
     const int blockAlign = m_format->blockAlign;
     long long budget = static_cast<long long>(samples / m_samplesPerBlock) * blockAlign;
     const long long left = static_cast<long long>(m_data.size) - m_consumed;
+    // A request smaller than a block still takes one block while data
+    // remains, so a caller looping until the data ends always gets there;
+    // the block's frames beyond the request are not delivered.
+    if (budget == 0 && left > 0)
+        budget = blockAlign;
     if (budget > left)
         budget = left;
     int frames = 0;

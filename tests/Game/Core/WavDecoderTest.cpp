@@ -160,8 +160,24 @@ TEST_F(WavDecoderTest, WithoutLoopTheDataEnds)
     wav.GoTo(0);
     EXPECT_TRUE(wav.HasMoreData());
     EXPECT_EQ(wav.Decode(out.data(), 505, false), 505);
-    // Fewer frames than a block asked for: nothing fits.
-    EXPECT_EQ(wav.Decode(out.data(), 504, false), 0);
+
+    // Fewer frames than a block asked for: a block is decoded and the
+    // request filled from it, so a caller looping until the data ends gets
+    // there, one block a call.
+    const std::vector<std::int16_t> whole = sdlDecodedWav(Folder + "/once.wav");
+    ASSERT_EQ(whole.size(), 505u * 3 * 2);
+    std::vector<std::int16_t> small(100 * 2, 0x5555);
+    ASSERT_EQ(wav.Decode(small.data(), 100, false), 100);
+    for (size_t i = 0; i < small.size(); ++i)
+        ASSERT_EQ(small[i], whole[505 * 2 + i]) << i;
+    int calls = 1;
+    while (wav.HasMoreData() && calls < 10)
+    {
+        EXPECT_EQ(wav.Decode(small.data(), 100, false), 100);
+        ++calls;
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(wav.Decode(small.data(), 100, false), 0);
 }
 
 TEST_F(WavDecoderTest, HeaderlessStreamWritesEachSampleToBothChannels)
