@@ -83,8 +83,35 @@ Glyph blankGlyph(int width)
     return g;
 }
 
+// The small letters that reach below the baseline: the seven-row table
+// above holds them raised, their tails on the baseline. Here they take the
+// cell's last row, rows 2-9 written out; the x-height (rows 4-8) as the other
+// small letters have it.
+struct Descender
+{
+    char c;
+    const char* rows[8];
+};
+const Descender kDescenders[] = {
+    {'g', {".....", ".....", ".####", "#...#", "#...#", ".####", "....#", "####."}},
+    {'j', {"...#", "....", "...#", "...#", "...#", "...#", "...#", "###."}},
+    {'p', {".....", ".....", "####.", "#...#", "#...#", "####.", "#....", "#...."}},
+    {'q', {".....", ".....", ".####", "#...#", "#...#", ".####", "....#", "....#"}},
+    {'y', {".....", ".....", "#...#", "#...#", "#...#", ".####", "....#", "####."}},
+};
+
 Glyph asciiGlyph(int c)
 {
+    for (const Descender& d : kDescenders)
+    {
+        if (d.c != c)
+            continue;
+        const int width = static_cast<int>(std::strlen(d.rows[0]));
+        Glyph g = blankGlyph(width + 1);
+        for (int r = 0; r < 8; ++r)
+            g.rows[static_cast<size_t>(kLetterTop + r)].replace(0, static_cast<size_t>(width), d.rows[r]);
+        return g;
+    }
     const uint8_t* columns = kAscii[c - 32];
     int first = 0;
     int last = 4;

@@ -28,43 +28,54 @@ bool CSoundDecoderMSADPCM::Init(FILE* file, RiffHeader* riff, FormatHeader* form
     m_riff = riff;
     m_format = format;
     m_ready = false;
+    m_refusal = nullptr;
     m_samplesPerBlock = 0;
     m_totalSamples = 0;
     m_pcmSize = 0;
     clearCounters();
-    if (!file || !format || format->chunkSize < 16)
-        return false;
+    if (!file || !format)
+        return refuse("no format header");
+    if (format->chunkSize < 16)
+        return refuse("format chunk under 16 bytes");
     const int channels = format->channels;
     const int blockAlign = format->blockAlign;
     if (channels == 1)
     {
         if (blockAlign <= 4)
-            return false;
+            return refuse("blocks too small for their headers");
         m_samplesPerBlock = (blockAlign - 4) * 2 + 1;
     }
     else if (channels == 2)
     {
-        if (blockAlign <= 8 || (blockAlign - 8) % 8 != 0)
-            return false;
+        if (blockAlign <= 8)
+            return refuse("blocks too small for their headers");
+        if ((blockAlign - 8) % 8 != 0)
+            return refuse("stereo blocks not whole groups of 8 bytes");
         m_samplesPerBlock = blockAlign - 8 + 1;
     }
     else
     {
-        return false;
+        return refuse("not 1 or 2 channels");
     }
     m_headerBytesPerBlock = 4 * channels;
     if (format->chunkSize > 16 && std::fseek(file, format->chunkSize - 16, SEEK_CUR) != 0)
-        return false;
+        return refuse("format chunk cut short");
     if (!ReadFactChunk(file, m_fact) || !ReadChunkHeader(file, m_data))
-        return false;
+        return refuse("no fact or data chunk");
     m_firstBlock = std::ftell(file);
     const long fileSize = SoundFileSize(file);
     if (m_data.size < 0 || m_firstBlock < 0 || fileSize < 0 || m_data.size > fileSize - m_firstBlock)
-        return false;
+        return refuse("data chunk past the end of the file");
     m_totalSamples = m_fact.sampleCount > 0 ? m_fact.sampleCount : 0;
     m_pcmSize = m_totalSamples <= 0x7fffffff / 4 ? m_totalSamples * 4 : 0x7fffffff;
     m_ready = true;
     return true;
+}
+
+bool CSoundDecoderMSADPCM::refuse(const char* reason)
+{
+    m_refusal = reason;
+    return false;
 }
 
 int CSoundDecoderMSADPCM::GetNumSamplesPerDecode(int n)
@@ -145,6 +156,11 @@ int CSoundDecoderMSADPCM::Decode(short* out, int samples, bool loop)
     const int blockAlign = m_format->blockAlign;
     long long budget = static_cast<long long>(samples / m_samplesPerBlock) * blockAlign;
     const long long left = static_cast<long long>(m_data.size) - m_consumed;
+    // A request smaller than a block still takes one block while data
+    // remains, so a caller looping until the data ends always gets there;
+    // the block's frames beyond the request are not delivered.
+    if (budget == 0 && left > 0)
+        budget = blockAlign;
     if (budget > left)
         budget = left;
     int frames = 0;

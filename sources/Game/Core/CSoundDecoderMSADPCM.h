@@ -24,6 +24,8 @@ public:
     //! groups of 8 bytes), or a data chunk past the end of the file.
     bool Init(FILE* file, RiffHeader* riff, FormatHeader* format);
     bool IsReady() const { return m_ready; }
+    //! Why the last Init refused the sound; null after a success.
+    const char* GetRefusal() const { return m_refusal; }
     void UnInit() {}
 
     int Decode(short* out, int samples, bool loop) override;
@@ -42,6 +44,7 @@ public:
 
 private:
     void clearCounters();
+    bool refuse(const char* reason);
     // One byte of the stream; frames counts the frames completed in out.
     void decodeByte(unsigned char byte, short* out, int capacity, int& frames);
 
@@ -69,4 +72,5 @@ private:
     // The frame of out where the current block started (decodeByte).
     int m_blockFrame = 0;
     unsigned char m_header[8] = {};
+    const char* m_refusal = nullptr;
 };

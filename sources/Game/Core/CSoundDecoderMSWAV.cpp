@@ -93,8 +93,11 @@ bool CSoundDecoderMSWAV::openFile(FILE* file, bool fromPools)
         m_format.formatTag = 0;
 
     bool ready = false;
+    const char* refusal = nullptr;
+    const char* formatName = nullptr;
     if (m_format.formatTag == kFormatPcm)
     {
+        formatName = "PCM";
         CSoundDecoderPCM* pcm = nullptr;
         if (!fromPools)
             pcm = new CSoundDecoderPCM(m_file, &m_riff, &m_format);
@@ -102,9 +105,11 @@ bool CSoundDecoderMSWAV::openFile(FILE* file, bool fromPools)
             pcm = s_msPcmPool->GetPCMDecoder(m_file, &m_riff, &m_format);
         m_decoder = pcm;
         ready = pcm && pcm->IsReady();
+        refusal = pcm ? pcm->GetRefusal() : nullptr;
     }
     else if (m_format.formatTag == kFormatImaAdpcm)
     {
+        formatName = "IMA ADPCM";
         CSoundDecoderMSADPCM* adpcm = nullptr;
         if (!fromPools)
             adpcm = new CSoundDecoderMSADPCM(m_file, &m_riff, &m_format);
@@ -112,13 +117,23 @@ bool CSoundDecoderMSWAV::openFile(FILE* file, bool fromPools)
             adpcm = s_msAdpcmPool->GetMSADPCMDecoder(m_file, &m_riff, &m_format);
         m_decoder = adpcm;
         ready = adpcm && adpcm->IsReady();
+        refusal = adpcm ? adpcm->GetRefusal() : nullptr;
     }
     m_ownsDecoder = m_decoder && !fromPools;
     if (!ready)
     {
+        const bool haveDecoder = m_decoder != nullptr;
         dropDecoder();
-        std::printf("CSoundDecoderMSWAV::CSoundDecoderMSWAV: asked to decompess unknown format: %i\n",
-                    static_cast<int>(m_format.formatTag));
+        // A format this decoder knows is refused for what its header says,
+        // or for want of a decoder; only other formats are unknown.
+        if (!formatName)
+            std::printf("CSoundDecoderMSWAV::CSoundDecoderMSWAV: asked to decompess unknown format: %i\n",
+                        static_cast<int>(m_format.formatTag));
+        else if (!haveDecoder)
+            std::printf("CSoundDecoderMSWAV: no %s decoder free to take the sound\n", formatName);
+        else
+            std::printf("CSoundDecoderMSWAV: refused %s sound: %s\n", formatName,
+                        refusal ? refusal : "its header");
         return false;
     }
     return true;

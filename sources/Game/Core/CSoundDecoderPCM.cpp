@@ -13,23 +13,34 @@ bool CSoundDecoderPCM::Init(FILE* file, RiffHeader* riff, FormatHeader* format)
     m_position = 0;
     m_data = ChunkHeader{{0, 0, 0, 0}, 0};
     m_ready = false;
-    if (!file || !format || format->chunkSize < 16 || format->channels < 1 || format->channels > 2)
-        return false;
+    m_refusal = nullptr;
+    if (!file || !format)
+        return refuse("no format header");
+    if (format->chunkSize < 16)
+        return refuse("format chunk under 16 bytes");
+    if (format->channels < 1 || format->channels > 2)
+        return refuse("not 1 or 2 channels");
     // Decode writes into a buffer of 16-bit values, samples × channels.
     if (format->blockAlign != format->channels * 2)
-        return false;
+        return refuse("samples not 16-bit");
     // The data chunk follows the format chunk; a longer format chunk is
     // stepped over by its own size.
     if (format->chunkSize > 16 && std::fseek(file, format->chunkSize - 16, SEEK_CUR) != 0)
-        return false;
+        return refuse("format chunk cut short");
     if (!ReadChunkHeader(file, m_data))
-        return false;
+        return refuse("no data chunk");
     m_dataStart = std::ftell(file);
     const long fileSize = SoundFileSize(file);
     if (m_data.size < 0 || m_dataStart < 0 || fileSize < 0 || m_data.size > fileSize - m_dataStart)
-        return false;
+        return refuse("data chunk past the end of the file");
     m_ready = true;
     return true;
+}
+
+bool CSoundDecoderPCM::refuse(const char* reason)
+{
+    m_refusal = reason;
+    return false;
 }
 
 int CSoundDecoderPCM::Decode(short* out, int samples, bool loop)

@@ -15,6 +15,8 @@ public:
     //! 16-bit or the data chunk runs past the file.
     bool Init(FILE* file, RiffHeader* riff, FormatHeader* format);
     bool IsReady() const { return m_ready; }
+    //! Why the last Init refused the sound; null after a success.
+    const char* GetRefusal() const { return m_refusal; }
 
     int Decode(short* out, int samples, bool loop) override;
     //! Back to the first sample.
@@ -27,6 +29,8 @@ public:
     bool HasMoreData() const override { return m_ready && m_position < m_data.size; }
 
 private:
+    bool refuse(const char* reason);
+
     FILE* m_file = nullptr;
     RiffHeader* m_riff = nullptr;
     FormatHeader* m_format = nullptr;
@@ -34,4 +38,5 @@ private:
     int m_position = 0;
     long m_dataStart = 44;
     bool m_ready = false;
+    const char* m_refusal = nullptr;
 };

@@ -19,6 +19,20 @@ bool EventManager::attach(int id, IEventReceiver* receiver)
 bool EventManager::detach(int id, IEventReceiver* receiver)
 {
     m_pending.push_back(Request{false, id, receiver});
+    // A receiver detaching during a delivery may be deleted before the walk
+    // reaches it (another receiver of the id deleting it): its entry is
+    // blanked at once, so the walk skips it; the list keeps its shape until
+    // the refresh.
+    if (m_depth > 0)
+    {
+        auto found = m_receivers.find(id);
+        if (found != m_receivers.end())
+        {
+            auto at = std::find(found->second.begin(), found->second.end(), receiver);
+            if (at != found->second.end())
+                *at = nullptr;
+        }
+    }
     return true;
 }
 
@@ -47,6 +61,8 @@ void EventManager::refresh()
         auto at = std::find(list.begin(), list.end(), r.receiver);
         if (at != list.end())
             list.erase(at);
+        // Entries blanked during a delivery go now.
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
         if (list.empty())
             m_receivers.erase(found);
     }
@@ -60,8 +76,8 @@ void EventManager::deliver(const IEvent& event)
     if (found != m_receivers.end())
     {
         // Requests made during the delivery wait for the next refresh, so
-        // this list cannot change while it is walked; a nested raise walks
-        // its own.
+        // this list keeps its length while it is walked (a detach only
+        // blanks its entry); a nested raise walks the same list.
         const std::vector<IEventReceiver*>& list = found->second;
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i])

@@ -248,7 +248,12 @@ std::string SoundManager::effectPath(int id) const
 std::string SoundManager::musicPath(int id) const
 {
     const FileManager* files = FileManager::s_mgr;
-    std::string dvd = files && files->_GetDvdName(id) ? files->_GetDvdName(id) : "";
+    const char* name = files ? files->_GetDvdName(id) : nullptr;
+    // Without an entry there is no music: the bare suffix would name a file
+    // "ogg" in the resource folder.
+    if (!name || !*name)
+        return std::string();
+    std::string dvd = name;
     const size_t dot = dvd.find('.');
     if (dot != std::string::npos)
         dvd.resize(dot + 1);
@@ -420,6 +425,11 @@ int SoundManager::playRadioTrack(int id)
         return 0;
     }
     const std::string path = musicPath(id);
+    if (path.empty())
+    {
+        std::fprintf(stderr, "Sound missing: no resource entry for id %d \n", id);
+        return 0;
+    }
     FILE* probe = std::fopen(path.c_str(), "rb");
     if (!probe)
     {
@@ -450,6 +460,11 @@ void SoundManager::playLowFpsMusic(int id, bool loop)
         _cleanupLowFpsMusic();
     }
     const std::string path = musicPath(id);
+    if (path.empty())
+    {
+        std::fprintf(stderr, "Sound missing: no resource entry for id %d \n", id);
+        return;
+    }
     FILE* probe = std::fopen(path.c_str(), "rb");
     if (!probe)
     {

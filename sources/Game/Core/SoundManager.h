@@ -150,17 +150,17 @@ public:
     void setSourcePos(int, int, const duz::core::vector3d<float>&) {}
 
     // The phone's media-player radio: not on this platform.
-    void useIPodRadio() {}
-    void initIPod() {}
+    void useMediaPlayerRadio() {}
+    void initMediaPlayer() {}
     void setPlaylist(int) {}
     void getPlaylistName(int, char*) const {}
     void useBuiltInRadio() { m_flags &= ~FLAG_MEDIA_PLAYER_RADIO; }
-    bool canUseIPod() const { return false; }
-    bool iPodIsInitialized() const { return false; }
+    bool canUseMediaPlayer() const { return false; }
+    bool mediaPlayerIsInitialized() const { return false; }
     int getPlaylistCount() const { return -1; }
     int getCurPlaylist() const { return -1; }
     int getPlaylistIndexFromString(const char*) const { return -1; }
-    void cleanupIPod() { m_flags = FLAG_INITIALISED; }
+    void cleanupMediaPlayer() { m_flags = FLAG_INITIALISED; }
 
     // The car-engine sound model's callback table.
     static bool isSoundPlayingCallback(int id, int handle);
@@ -213,6 +213,7 @@ private:
     bool isMusicKind(int id) const { return (_getSoundType(_getSoundId(id)) & KIND_MUSIC) != 0; }
     CSound* slot(int id, int handle) const;
     std::string effectPath(int id) const;
+    // The Ogg file of the id's music; empty when the index has no entry for it.
     std::string musicPath(int id) const;
     // A chunk for the id with the messages of a failed load; null on failure.
     CSoundData* loadEffect(int id);

@@ -76,21 +76,78 @@ TEST_F(EventManagerTest, DeliversInAttachOrderOnce)
     EXPECT_TRUE(Events.getReceivers(8).empty());
 }
 
-TEST_F(EventManagerTest, SelfDetachTakesEffectAfterTheDelivery)
+// A detach during a delivery skips the receiver at once, for the rest of the
+// walk and for nested raises; the list itself changes at the next refresh.
+TEST_F(EventManagerTest, ADetachDuringADeliveryTakesEffectAtOnce)
 {
     NamedReceiver a("a"), b("b");
     a.Action = [&](const IEvent*) {
         Events.detach(7, &a);
-        // A nested raise of the same id still reaches a.
         Events.raise(CountedEvent(7));
     };
     Events.attach(7, &a);
     Events.attach(7, &b);
     Events.raise(CountedEvent(7));
-    EXPECT_EQ(g_deliveries, (Log{"a:7", "a:7", "b:7", "b:7"}));
+    EXPECT_EQ(g_deliveries, (Log{"a:7", "b:7", "b:7"}));
     g_deliveries.clear();
     Events.raise(CountedEvent(7));
     EXPECT_EQ(g_deliveries, (Log{"b:7"}));
+    EXPECT_EQ(Events.getReceivers(7), (std::vector<IEventReceiver*>{&b}));
+
+    // Detached and attached again within one delivery: once in the list.
+    a.Action = [&](const IEvent*) {
+        Events.detach(7, &b);
+        Events.attach(7, &b);
+    };
+    Events.attach(7, &a);
+    Events.raise(CountedEvent(7));
+    Events.refresh();
+    EXPECT_EQ(Events.getReceivers(7), (std::vector<IEventReceiver*>{&a, &b}));
+}
+
+// A receiver that detaches in its destructor, deleted by another receiver of
+// the same id during the delivery: the walk must not call it afterwards (the
+// address sanitizer sees the call on freed memory).
+TEST_F(EventManagerTest, AReceiverDeletedDuringADeliveryIsNotCalled)
+{
+    class SelfDetaching : public NamedReceiver
+    {
+    public:
+        SelfDetaching(EventManager& events, int id) : NamedReceiver("late"), Events(events), Id(id)
+        {
+            Events.attach(Id, this);
+        }
+        ~SelfDetaching() override { Events.detach(Id, this); }
+        EventManager& Events;
+        int Id;
+    };
+    for (bool nested : {false, true})
+    {
+        SCOPED_TRACE(nested ? "deleted in a nested raise" : "deleted by an earlier receiver");
+        g_deliveries.clear();
+        EventManager events;
+        NamedReceiver first("first");
+        SelfDetaching* late = nullptr;
+        first.Action = [&](const IEvent*) {
+            if (nested)
+                events.raise(CountedEvent(8));
+            else
+                delete late;
+        };
+        NamedReceiver deleter("deleter");
+        deleter.Action = [&](const IEvent*) { delete late; };
+        events.attach(7, &first);
+        if (nested)
+            events.attach(8, &deleter);
+        late = new SelfDetaching(events, 7);
+        NamedReceiver last("last");
+        events.attach(7, &last);
+        events.raise(CountedEvent(7));
+        EXPECT_EQ(g_deliveries,
+                  nested ? (Log{"first:7", "deleter:8", "last:7"}) : (Log{"first:7", "last:7"}));
+        events.refresh();
+        EXPECT_EQ(events.getReceivers(7), (std::vector<IEventReceiver*>{&first, &last}));
+    }
 }
 
 TEST_F(EventManagerTest, AttachDuringDeliveryGetsOnlyTheNextEvent)

@@ -319,6 +319,20 @@ TEST_F(SoundManagerTest, MissingFilesAndAClosedDevice)
     }
     EXPECT_EQ(m.getNumberOfAllocatedSounds(), 0);
 
+    // Music by an id the index does not hold plays nothing, though a file
+    // named by the bare suffix lies in the resource folder.
+    put("ogg", soundTestOgg());
+    for (int unknown : {kSoundTestLastId + 100, -1})
+    {
+        const std::string line = "Sound missing: no resource entry for id " + std::to_string(unknown) + " \n";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(m.playRadioTrack(unknown), 0) << unknown;
+        m.playLowFpsMusic(unknown, true);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
+        EXPECT_EQ(m.getLowFpsMusic(), nullptr) << unknown;
+        EXPECT_FALSE(Mix_PlayingMusic()) << unknown;
+    }
+
     // A file that is no WAV.
     put("s32.wav", "not a sound");
     testing::internal::CaptureStdout();
@@ -503,7 +517,7 @@ TEST_F(SoundManagerTest, StationChangesWaitForTheTuningSound)
     m.pauseAllSounds();
     m.disableMusic();
     testing::internal::CaptureStdout();
-    m.cleanupIPod();
+    m.cleanupMediaPlayer();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(m.getFlags(), static_cast<unsigned>(SoundManager::FLAG_INITIALISED));
     EXPECT_EQ(m.getCurRadioSource(), 0);

@@ -160,8 +160,24 @@ TEST_F(WavDecoderTest, WithoutLoopTheDataEnds)
     wav.GoTo(0);
     EXPECT_TRUE(wav.HasMoreData());
     EXPECT_EQ(wav.Decode(out.data(), 505, false), 505);
-    // Fewer frames than a block asked for: nothing fits.
-    EXPECT_EQ(wav.Decode(out.data(), 504, false), 0);
+
+    // Fewer frames than a block asked for: a block is decoded and the
+    // request filled from it, so a caller looping until the data ends gets
+    // there, one block a call.
+    const std::vector<std::int16_t> whole = sdlDecodedWav(Folder + "/once.wav");
+    ASSERT_EQ(whole.size(), 505u * 3 * 2);
+    std::vector<std::int16_t> small(100 * 2, 0x5555);
+    ASSERT_EQ(wav.Decode(small.data(), 100, false), 100);
+    for (size_t i = 0; i < small.size(); ++i)
+        ASSERT_EQ(small[i], whole[505 * 2 + i]) << i;
+    int calls = 1;
+    while (wav.HasMoreData() && calls < 10)
+    {
+        EXPECT_EQ(wav.Decode(small.data(), 100, false), 100);
+        ++calls;
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(wav.Decode(small.data(), 100, false), 0);
 }
 
 TEST_F(WavDecoderTest, HeaderlessStreamWritesEachSampleToBothChannels)
@@ -227,21 +243,28 @@ TEST_F(WavDecoderTest, LyingHeadersLeaveNoInnerDecoder)
     {
         const char* what;
         int chunkSize, tag, channels, blockAlign, dataSize, bytesPresent;
+        const char* printed;
     };
+    // Formats the decoder knows are refused for what their header says;
+    // only another format tag is unknown.
     const Case cases[] = {
-        {"format chunk under 16 bytes", 12, 1, 2, 4, 400, 400},
-        {"no channels", 16, 1, 0, 4, 400, 400},
-        {"three channels", 16, 1, 3, 6, 600, 600},
-        {"PCM block align too small", 16, 1, 2, 2, 400, 400},
-        {"PCM wider than 16 bits", 16, 1, 2, 8, 400, 400},
-        {"PCM data past the file", 16, 1, 2, 4, 4000, 400},
-        {"PCM negative data size", 16, 1, 2, 4, -8, 400},
-        {"IMA mono block of only a header", 20, 17, 1, 4, 256, 256},
-        {"IMA stereo block of only headers", 20, 17, 2, 8, 256, 256},
-        {"IMA stereo block not whole groups", 20, 17, 2, 12, 256, 256},
-        {"IMA data past the file", 20, 17, 1, 256, 2560, 256},
-        {"IMA no block align", 20, 17, 1, 0, 256, 256},
-        {"unknown format", 16, 2, 2, 4, 400, 400},
+        {"format chunk under 16 bytes", 12, 1, 2, 4, 400, 400, "refused PCM sound: format chunk under 16 bytes"},
+        {"no channels", 16, 1, 0, 4, 400, 400, "refused PCM sound: not 1 or 2 channels"},
+        {"three channels", 16, 1, 3, 6, 600, 600, "refused PCM sound: not 1 or 2 channels"},
+        {"8-bit PCM", 16, 1, 2, 2, 400, 400, "refused PCM sound: samples not 16-bit"},
+        {"PCM wider than 16 bits", 16, 1, 2, 8, 400, 400, "refused PCM sound: samples not 16-bit"},
+        {"PCM data past the file", 16, 1, 2, 4, 4000, 400, "refused PCM sound: data chunk past the end of the file"},
+        {"PCM negative data size", 16, 1, 2, 4, -8, 400, "refused PCM sound: data chunk past the end of the file"},
+        {"IMA mono block of only a header", 20, 17, 1, 4, 256, 256,
+         "refused IMA ADPCM sound: blocks too small for their headers"},
+        {"IMA stereo block of only headers", 20, 17, 2, 8, 256, 256,
+         "refused IMA ADPCM sound: blocks too small for their headers"},
+        {"IMA stereo block not whole groups", 20, 17, 2, 12, 256, 256,
+         "refused IMA ADPCM sound: stereo blocks not whole groups of 8 bytes"},
+        {"IMA data past the file", 20, 17, 1, 256, 2560, 256,
+         "refused IMA ADPCM sound: data chunk past the end of the file"},
+        {"IMA no block align", 20, 17, 1, 0, 256, 256, "refused IMA ADPCM sound: blocks too small for their headers"},
+        {"unknown format", 16, 2, 2, 4, 400, 400, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -250,9 +273,12 @@ TEST_F(WavDecoderTest, LyingHeadersLeaveNoInnerDecoder)
         CSoundDecoderMSWAV wav("lie.wav");
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(wav.GetInnerDecoder(), nullptr) << c.what;
-        EXPECT_EQ(printed, "CSoundDecoderMSWAV::CSoundDecoderMSWAV: asked to decompess unknown format: " +
-                               std::to_string(c.tag) + "\n")
-            << c.what;
+        if (c.printed)
+            EXPECT_EQ(printed, std::string("CSoundDecoderMSWAV: ") + c.printed + "\n") << c.what;
+        else
+            EXPECT_EQ(printed, "CSoundDecoderMSWAV::CSoundDecoderMSWAV: asked to decompess unknown format: " +
+                                   std::to_string(c.tag) + "\n")
+                << c.what;
         std::vector<std::int16_t> out(4096);
         EXPECT_EQ(wav.Decode(out.data(), 1000, true), 0) << c.what;
         EXPECT_EQ(wav.GetTotalSamples(), 0) << c.what;
@@ -327,7 +353,7 @@ TEST_F(WavDecoderTest, PooledDecodersComeFromAndReturnToTheirPools)
     CSoundDecoderMSWAV lonely;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(lonely.Init("p.wav"));
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CSoundDecoderMSWAV: no PCM decoder free to take the sound\n");
     EXPECT_EQ(lonely.GetInnerDecoder(), nullptr);
 }
 

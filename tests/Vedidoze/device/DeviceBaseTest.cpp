@@ -3,11 +3,15 @@
 #include "collada/CResFileManager.h"
 #include "device/IEventReceiver.h"
 #include "gui/CGUIEnvironment.h"
+#include "gui/IGUIFont.h"
+#include "gui/IGUIListBox.h"
+#include "gui/IGUISkin.h"
 #include "io/CFileSystem.h"
 #include "os/CLogger.h"
 #include "scene/CSceneManager.h"
 #include "scene/IMeshCache.h"
 #include "support/CapturingLogger.h"
+#include "support/GUITestSupport.h"
 #include "support/StubGUIEnvironment.h"
 
 using namespace testsupport;
@@ -522,5 +526,30 @@ TEST_F(DeviceBase, CreateDeviceFillsTheParametersAndWarnsOfNothing)
     EXPECT_FALSE(log.contains("does not match"));
     EXPECT_NE(nullptr, device->getSceneManager());
     EXPECT_NE(nullptr, device->getGUIEnvironment());
+    device->drop();
+}
+
+// The null driver makes no textures, yet its GUI has the built-in font:
+// widgets measure their rows with it, so a click picks the row under it.
+TEST_F(DeviceBase, TheNullDevicesGUIMeasuresWithTheBuiltInFont)
+{
+    testsupport::CapturingLogger log;
+    VedidozeDevice* device = createDevice(video::EDT_NULL, core::dimension2d<s32>(480, 320), 16, false, false,
+                                          false, nullptr);
+    ASSERT_NE(nullptr, device);
+    gui::IGUIEnvironment* env = device->getGUIEnvironment();
+    ASSERT_NE(nullptr, env);
+    EXPECT_FALSE(log.contains("Could not load built-in Font"));
+    gui::IGUIFont* font = env->getBuiltInFont();
+    ASSERT_NE(nullptr, font);
+    EXPECT_EQ(font, env->getSkin()->getFont(gui::EGDF_DEFAULT));
+    EXPECT_EQ(10, font->getDimension(L"Row").Height);
+
+    gui::IGUIListBox* list = env->addListBox(core::rect<s32>(10, 10, 210, 110));
+    for (const wchar_t* item : {L"one", L"two", L"three"})
+        list->addItem(item);
+    // Rows of 10 + 4: the third spans 39 to 52.
+    EXPECT_TRUE(testsupport::postGUIEvents(device, testsupport::guiClick(50, 45)));
+    EXPECT_EQ(2, list->getSelected());
     device->drop();
 }

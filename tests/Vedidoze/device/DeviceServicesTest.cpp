@@ -90,7 +90,8 @@ TEST_F(Services, GUIEnvironmentKeepsItsServicesAndTheUserReceiver)
     gui::CGUIEnvironment* env = DUZ_NEW gui::CGUIEnvironment(fs, driver, op);
     EXPECT_EQ(1, env->getReferenceCount());
     EXPECT_EQ(2, fs->getReferenceCount());
-    EXPECT_EQ(2, driver->getReferenceCount());
+    // The environment, its built-in font and that font's sprite bank.
+    EXPECT_EQ(4, driver->getReferenceCount());
     EXPECT_EQ(2, op->getReferenceCount());
     EXPECT_EQ(fs, env->getFileSystem());
     EXPECT_EQ(driver, env->getVideoDriver());

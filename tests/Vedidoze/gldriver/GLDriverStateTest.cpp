@@ -596,11 +596,12 @@ TEST_F(GLDriverState, TwoDModeSavesAndRestoresMatricesAndBatching)
         const SMaterial& m = driver->getCurrentMaterial();
         EXPECT_EQ(m.getFlags() & 0x3FF, static_cast<u32>(EMF_GOURAUD_SHADING | EMF_DIFFUSE_FROM_VERTEX));
         const core::matrix4& p = driver->getTransform(ETS_PROJECTION);
-        EXPECT_FLOAT_EQ(p[0], 2.0f / 319.0f);
-        EXPECT_FLOAT_EQ(p[5], -2.0f / 479.0f);
+        // Pixel edges: 0 to w and 0 to h onto the whole target.
+        EXPECT_FLOAT_EQ(p[0], 2.0f / 320.0f);
+        EXPECT_FLOAT_EQ(p[5], -2.0f / 480.0f);
         EXPECT_FLOAT_EQ(p[10], 0.5f);
-        EXPECT_FLOAT_EQ(p[12], -320.0f / 319.0f);
-        EXPECT_FLOAT_EQ(p[13], 480.0f / 479.0f);
+        EXPECT_FLOAT_EQ(p[12], -1.0f);
+        EXPECT_FLOAT_EQ(p[13], 1.0f);
         EXPECT_FLOAT_EQ(p[14], 0.5f);
         EXPECT_FLOAT_EQ(p[15], 1.0f);
         EXPECT_EQ(p[1], 0.0f);

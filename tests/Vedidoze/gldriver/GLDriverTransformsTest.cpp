@@ -267,12 +267,11 @@ TEST_F(GLDriverTransforms, TwoDProjectionUnderEachOrientation)
     struct Case
     {
         E_ORTHO_ORIENTATION orientation;
-        std::pair<s32, s32> pixel; // of the 2D point (100, 50)
+        std::pair<s32, s32> pixel; // of the centre of the 2D pixel (100, 50)
     };
-    // 3: (w - y, x); 1: (y, h - x); 2: (w - x, h - y). Unrotated, the
-    // orthographic matrix maps 0.5 to w - 0.5 onto the whole width, so the
-    // point lands just before (100, 50).
-    const Case cases[] = {{EOO_270, {270, 100}}, {EOO_90, {50, 380}}, {EOO_180, {220, 430}}, {EOO_0, {99, 49}}};
+    // 3: (w - y, x); 1: (y, h - x); 2: (w - x, h - y), each of the pixel's
+    // centre; unrotated, the pixel stays where it is.
+    const Case cases[] = {{EOO_270, {269, 100}}, {EOO_90, {50, 379}}, {EOO_180, {219, 429}}, {EOO_0, {100, 50}}};
     captureMatrices();
     for (const Case& c : cases)
     {
@@ -285,7 +284,7 @@ TEST_F(GLDriverTransforms, TwoDProjectionUnderEachOrientation)
             if (l.mode == GL_PROJECTION)
                 projection = l.m;
         ASSERT_EQ(projection.size(), 16u) << c.orientation;
-        EXPECT_EQ(pixelOf(projection, 100.0f, 50.0f, 320, 480), c.pixel) << c.orientation;
+        EXPECT_EQ(pixelOf(projection, 100.5f, 50.5f, 320, 480), c.pixel) << c.orientation;
         driver->endScene2D();
     }
 
@@ -296,8 +295,8 @@ TEST_F(GLDriverTransforms, TwoDProjectionUnderEachOrientation)
     loaded.clear();
     driver->applyMatricesChanges(false);
     core::matrix4 ortho(core::matrix4::EM4CONST_NOTHING);
-    ortho[0] = 2.0f / 319.0f;
-    ortho[5] = -2.0f / 479.0f;
+    ortho[0] = 2.0f / 320.0f;
+    ortho[5] = -2.0f / 480.0f;
     ortho[10] = 0.5f;
     ortho[12] = -1.0f;
     ortho[13] = 1.0f;
@@ -332,7 +331,7 @@ TEST_F(GLDriverTransforms, TwoDProjectionStaysUnturnedOnALandscapeTarget)
             if (l.mode == GL_PROJECTION)
                 projection = l.m;
         ASSERT_EQ(projection.size(), 16u) << orientation;
-        EXPECT_EQ(pixelOf(projection, 100.0f, 50.0f, 480, 320), (std::pair<s32, s32>(99, 49))) << orientation;
+        EXPECT_EQ(pixelOf(projection, 100.5f, 50.5f, 480, 320), (std::pair<s32, s32>(100, 50))) << orientation;
         driver->endScene2D();
     }
 }

@@ -312,6 +312,34 @@ TEST_F(FontTest, BuiltInFontThroughTheBmpLoader)
     EXPECT_NE(std::string::npos, Driver->Calls[0].find("0xFF000000 alpha"));
 }
 
+// The small letters with tails reach below the baseline the others sit on.
+TEST_F(FontTest, BuiltInFontDescendersReachBelowTheBaseline)
+{
+    CGUIFont* font = static_cast<CGUIFont*>(Env->getBuiltInFont());
+    ASSERT_NE(nullptr, font);
+    ASSERT_EQ(1u, Driver->TexturePixels.count("#DefaultFont"));
+    const std::vector<u32>& texels = Driver->TexturePixels["#DefaultFont"];
+    ASSERT_EQ(128u * 128u, texels.size());
+    IGUISpriteBank* bank = font->getSpriteBank();
+    // The lowest row of the glyph's cell that holds ink, counted from the
+    // cell's top.
+    const auto lowestInk = [&](wchar_t c) {
+        const u32 sprite = font->getSpriteNoFromChar(&c);
+        const rect<s32>& box = bank->getPositions()[bank->getSprites()[sprite].Frames[0].rectNumber];
+        s32 lowest = -1;
+        for (s32 y = box.UpperLeftCorner.Y; y < box.LowerRightCorner.Y; ++y)
+            for (s32 x = box.UpperLeftCorner.X; x < box.LowerRightCorner.X; ++x)
+                if (texels[static_cast<size_t>(y * 128 + x)] == 0xFFFFFFFFu)
+                    lowest = y - box.UpperLeftCorner.Y;
+        return lowest;
+    };
+    const s32 baseline = lowestInk(L'o');
+    for (wchar_t c : {L'a', L'x', L'n', L'A'})
+        EXPECT_EQ(baseline, lowestInk(c)) << static_cast<char>(c);
+    for (wchar_t c : {L'p', L'q', L'g', L'j', L'y'})
+        EXPECT_GT(lowestInk(c), baseline) << static_cast<char>(c);
+}
+
 TEST_F(FontTest, BuiltInFontImageIsAPlainBmp)
 {
     ASSERT_EQ(8266u, BuiltInFontDataSize);

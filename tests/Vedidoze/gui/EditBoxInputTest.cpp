@@ -6,6 +6,9 @@
 
 #include "os/COSOperator.h"
 
+#include <cwchar>
+#include <string>
+
 namespace guitest
 {
 namespace
@@ -136,6 +139,44 @@ TEST_F(EditBoxInputTest, CopyAndCutOnTheKeepingClipboard)
     const int copies = Clipboard->copies();
     press({ctrl(67), ctrl(88)});
     EXPECT_EQ(copies, Clipboard->copies());
+}
+
+// The clipboard holds UTF-8: characters beyond one byte go out whole and
+// come back as themselves; bytes that form no character are dropped.
+TEST_F(EditBoxInputTest, ClipboardTextIsUTF8BothWays)
+{
+    const struct
+    {
+        const char* what;
+        const wchar_t* text;
+        const char* held;
+    } copies[] = {
+        {"Latin-1", L"\u00e9t\u00e9", "\xC3\xA9t\xC3\xA9"},
+        {"three bytes", L"a\u4e2d", "a\xE4\xB8\xAD"},
+        {"four bytes", L"\U0001F600", "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : copies)
+    {
+        SCOPED_TRACE(c.what);
+        CGUIEditBox* e = editBox(c.text);
+        Env->setFocus(e);
+        e->setCursor(0, 0, static_cast<s32>(std::wcslen(c.text)));
+        press({ctrl(67)});
+        EXPECT_EQ(c.held, Clipboard->held());
+        // Pasted back at the end, the text doubles.
+        e->setCursor(static_cast<s32>(std::wcslen(c.text)), 0, 0);
+        press({ctrl(86)});
+        EXPECT_EQ(std::wstring(c.text) + c.text, std::wstring(e->getText()));
+        EXPECT_EQ(2 * static_cast<s32>(std::wcslen(c.text)), e->getCursorIndex());
+        Env->setFocus(nullptr);
+        e->remove();
+    }
+
+    CGUIEditBox* e = editBox(L"");
+    Env->setFocus(e);
+    Clipboard->hold("a\xA9" "b\xC3");
+    press({ctrl(86)});
+    EXPECT_STREQ(L"ab", e->getText());
 }
 
 // The platform's clipboard keeps nothing: a cut must not lose the text, and

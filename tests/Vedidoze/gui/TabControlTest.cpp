@@ -131,10 +131,12 @@ TEST_F(TabControlTest, RemovalRenumbersAndKeepsAnActivePageShown)
     a->remove();
     EXPECT_EQ((std::vector<s32>{0, 1}), numbers(c));
     EXPECT_EQ(b, c->getTab(0));
-    // An earlier page's removal leaves the index as it was.
-    EXPECT_EQ(2, c->getActiveTab());
+    // An earlier page's removal moves the active index with its page.
+    EXPECT_EQ(1, c->getActiveTab());
+    EXPECT_EQ(d, c->getTab(c->getActiveTab()));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(b->isVisible());
 
-    c->setActiveTab(1);
     takeLog();
     // The active page goes: the one that moves into its place (else the new
     // last one) becomes active and visible, without an event.

@@ -94,11 +94,27 @@ TEST_F(TableTest, ColumnsRowsAndSelectionEdits)
     EXPECT_EQ(2, t->getSelected());
     EXPECT_EQ(5, t->getRowCount());
 
-    // Removing the selected last row selects the new last one.
-    post(testsupport::guiClick(40, rowY(4)));
-    EXPECT_EQ(4, t->getSelected());
-    t->removeRow(4);
-    EXPECT_EQ(3, t->getSelected());
+    // Removal keeps the selection on its row: one above moves it up, one
+    // below leaves it, and the selected row itself leaves nothing selected.
+    const struct
+    {
+        u32 removed;
+        s32 selected;
+    } removals[] = {{0, 1}, {3, 2}, {2, -1}};
+    for (const auto& r : removals)
+    {
+        post(testsupport::guiClick(40, rowY(2)));
+        ASSERT_EQ(2, t->getSelected());
+        t->setCellText(2, 0, L"mine");
+        t->removeRow(r.removed);
+        EXPECT_EQ(r.selected, t->getSelected()) << r.removed;
+        if (r.selected >= 0)
+        {
+            EXPECT_STREQ(L"mine", t->getCellText(static_cast<u32>(r.selected), 0)) << r.removed;
+            t->setCellText(static_cast<u32>(r.selected), 0, L"");
+        }
+        t->addRow(4);
+    }
     t->clearRows();
     EXPECT_EQ(-1, t->getSelected());
 
@@ -369,6 +385,34 @@ TEST_F(TableTest, SelectionEventsAsTheDevicePostsThem)
     EXPECT_EQ(2u, events("TableSelectionChanged h"));
     EXPECT_EQ(1u, events("TableSelectionRepeated h"));
     EXPECT_EQ(2, hover->getSelected());
+}
+
+// A bar that is not held passes a release back to the table that offered it:
+// the table absorbs it instead of offering it again until the stack runs out.
+TEST_F(TableTest, APressOnARowReleasedOverEitherBarEnds)
+{
+    const struct
+    {
+        const char* bar;
+        s32 x, y;
+    } releases[] = {{"vertical", 202, 50}, {"horizontal", 100, 102}};
+    for (const auto& r : releases)
+    {
+        SCOPED_TRACE(r.bar);
+        Env->clear();
+        CGUITable* t = table(5, 7);
+        ASSERT_TRUE(t->getVerticalScrollBar()->isVisible());
+        ASSERT_TRUE(t->getHorizontalScrollBar()->isVisible());
+        post(testsupport::guiMousePress(40, rowY(1)));
+        ASSERT_EQ(Env->getFocus(), t);
+        post(testsupport::guiMouseMove(r.x, r.y));
+        EXPECT_TRUE(post(testsupport::guiMouseRelease(r.x, r.y)));
+        EXPECT_EQ(0, t->getVerticalScrollBar()->getPos());
+        EXPECT_EQ(0, t->getHorizontalScrollBar()->getPos());
+        // The table still takes clicks afterwards.
+        post(testsupport::guiClick(40, rowY(3)));
+        EXPECT_EQ(3, t->getSelected());
+    }
 }
 
 TEST_F(TableTest, AttributesRoundTripWithFileLimits)

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -153,7 +154,7 @@ protected:
 // Each glyph's ink, read back over its own box, matches FreeType's bitmap:
 // the same total (the alpha of the texels, or half of it through a colour
 // of alpha 0x80 with transparency on), centred where the bitmap's own ink
-// is centred (the driver's 2D sampling spreads it by under a pixel).
+// is centred.
 TEST_F(TTFontPixelTest, DrawnStringIsFreeTypesGreyBitmapAtEachGlyphsPlace)
 {
     gui::IGUITTFont* font = Env->getTTFont(kTTPixelFont, 16);
@@ -203,7 +204,10 @@ TEST_F(TTFontPixelTest, DrawnStringIsFreeTypesGreyBitmapAtEachGlyphsPlace)
 }
 
 // The border pass lays an emboldened copy in the border colour under the
-// glyph, moved back by half of what emboldening added.
+// glyph, moved back by half of what emboldening added (rounded down: the one
+// pixel a border of 4 adds at 16 pixels stays right of and below the glyph).
+// Texels land on their pixels, so every pixel is the two bitmaps blended at
+// their places: the border's red over black, then the glyph's white.
 TEST_F(TTFontPixelTest, BorderPassShowsAroundTheGlyph)
 {
     gui::IGUITTFont* font = Env->getTTFont(kTTPixelFont, 16);
@@ -219,28 +223,30 @@ TEST_F(TTFontPixelTest, BorderPassShowsAroundTheGlyph)
     const s32 py = 100 + 16 - plain.top;
     const s32 bx = 40 - static_cast<s32>(bold.width - plain.width) / 2 + bold.left;
     const s32 by = 100 - static_cast<s32>(bold.rows - plain.rows) / 2 + 16 - bold.top;
-    u32 white = 0, red = 0, wrongRed = 0;
+    u32 white = 0, red = 0, wrong = 0;
+    std::string first;
     for (s32 y = -3; y < static_cast<s32>(bold.rows) + 3; ++y)
         for (s32 x = -3; x < static_cast<s32>(bold.width) + 3; ++x)
         {
+            const double g = plain.at(bx + x - px, by + y - py) / 255.0;
+            const double b = bold.at(x, y) / 255.0;
+            const double wantR = 255.0 * (g + b * (1.0 - g));
+            const double wantG = 255.0 * g;
             const TTPixel p = ttPixelAt(bx + x, by + y);
-            const int g = plain.at(bx + x - px, by + y - py);
-            if (g >= 200 && p.r > 150 && p.g > 150)
-                ++white;
-            if (p.r > 120 && p.g < 40 && p.b < 40)
+            // The 16-bit frame keeps 5 bits of red and blue, 6 of green.
+            if (std::abs(p.r - wantR) > 12 || std::abs(p.g - wantG) > 8 || std::abs(p.b - wantG) > 12)
             {
-                ++red;
-                // Red only where the emboldened copy has ink.
-                bool near = false;
-                for (s32 dy = -1; dy <= 1; ++dy)
-                    for (s32 dx = -1; dx <= 1; ++dx)
-                        near = near || bold.at(x + dx, y + dy) > 0;
-                wrongRed += !near;
+                if (wrong++ == 0)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") got " + std::to_string(p.r) +
+                            "," + std::to_string(p.g) + " want " + std::to_string(static_cast<int>(wantR)) + "," +
+                            std::to_string(static_cast<int>(wantG));
             }
+            white += p.r > 200 && p.g > 200;
+            red += p.r > 200 && p.g < 40;
         }
+    EXPECT_EQ(0u, wrong) << "first at " << first;
     EXPECT_GT(white, 10u) << "the glyph lies over its border";
-    EXPECT_GT(red, 10u) << "the border shows beside the glyph";
-    EXPECT_EQ(0u, wrongRed);
+    EXPECT_GE(red, 10u) << "the border shows beside the glyph";
 }
 
 // Drawing into a texture neither clears the screen nor the texture: the

@@ -308,39 +308,42 @@ u32 getUTF8charValue(const c8* bytes)
     return static_cast<u32>(decode(reinterpret_cast<const u8*>(bytes), length));
 }
 
-string<c8> encodeChar(u32 codePoint)
+string<c8> encodeUTF8Char(u32 codePoint)
 {
     c8 bytes[5] = {0, 0, 0, 0, 0};
+    const u32 cp = codePoint;
+    if (cp < 0x80)
+    {
+        bytes[0] = static_cast<c8>(cp);
+    }
+    else if (cp < 0x800)
+    {
+        bytes[0] = static_cast<c8>(0xC0 | (cp >> 6));
+        bytes[1] = static_cast<c8>(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        bytes[0] = static_cast<c8>(0xE0 | (cp >> 12));
+        bytes[1] = static_cast<c8>(0x80 | ((cp >> 6) & 0x3F));
+        bytes[2] = static_cast<c8>(0x80 | (cp & 0x3F));
+    }
+    else if (cp <= 0x10FFFF)
+    {
+        bytes[0] = static_cast<c8>(0xF0 | (cp >> 18));
+        bytes[1] = static_cast<c8>(0x80 | ((cp >> 12) & 0x3F));
+        bytes[2] = static_cast<c8>(0x80 | ((cp >> 6) & 0x3F));
+        bytes[3] = static_cast<c8>(0x80 | (cp & 0x3F));
+    }
+    return string<c8>(bytes);
+}
+
+string<c8> encodeChar(u32 codePoint)
+{
+    if (CurrentEncoding == ENC_UTF8)
+        return encodeUTF8Char(codePoint);
+    c8 bytes[2] = {0, 0};
     if (CurrentEncoding == ENC_SINGLE_BYTE)
-    {
         bytes[0] = static_cast<c8>(codePoint & 0xFF);
-    }
-    else if (CurrentEncoding == ENC_UTF8)
-    {
-        const u32 cp = codePoint;
-        if (cp < 0x80)
-        {
-            bytes[0] = static_cast<c8>(cp);
-        }
-        else if (cp < 0x800)
-        {
-            bytes[0] = static_cast<c8>(0xC0 | (cp >> 6));
-            bytes[1] = static_cast<c8>(0x80 | (cp & 0x3F));
-        }
-        else if (cp < 0x10000)
-        {
-            bytes[0] = static_cast<c8>(0xE0 | (cp >> 12));
-            bytes[1] = static_cast<c8>(0x80 | ((cp >> 6) & 0x3F));
-            bytes[2] = static_cast<c8>(0x80 | (cp & 0x3F));
-        }
-        else if (cp <= 0x10FFFF)
-        {
-            bytes[0] = static_cast<c8>(0xF0 | (cp >> 18));
-            bytes[1] = static_cast<c8>(0x80 | ((cp >> 12) & 0x3F));
-            bytes[2] = static_cast<c8>(0x80 | ((cp >> 6) & 0x3F));
-            bytes[3] = static_cast<c8>(0x80 | (cp & 0x3F));
-        }
-    }
     return string<c8>(bytes);
 }
 

@@ -65,5 +65,9 @@ u32 iterateUTF8String(const c8*& cursor);
 // other length (or null) gives 0.
 u32 getUTF8charValue(const c8* bytes);
 
+// The code point as UTF-8 whatever the encoding setting: 1 to 4 bytes, the
+// empty string for 0 and for code points beyond 0x10FFFF.
+string<c8> encodeUTF8Char(u32 codePoint);
+
 } // namespace core
 } // namespace duz

@@ -3,6 +3,7 @@
 // operator's clipboard.
 #include "gui/CGUIEditBox.h"
 
+#include "core/Encoding.h"
 #include "gui/EGUIEventTypes.h"
 #include "gui/GUIElementHold.h"
 #include "gui/IGUIEnvironment.h"
@@ -56,6 +57,27 @@ core::stringw editTextReplacing(const core::stringw& text, s32 begin, s32 end, c
     s += insert;
     s += text.subString(static_cast<u32>(end), static_cast<s32>(text.size()) - end);
     return s;
+}
+
+// The clipboard holds UTF-8: every character is written out whole, not
+// narrowed to a byte.
+core::stringc clipboardText(const core::stringw& text, s32 begin, s32 end)
+{
+    core::stringc out;
+    for (s32 i = begin; i < end && i < static_cast<s32>(text.size()); ++i)
+        out += core::encodeUTF8Char(static_cast<u32>(text[static_cast<u32>(i)]));
+    return out;
+}
+
+// Clipboard text read as UTF-8; bytes that form no character are dropped.
+core::stringw textFromClipboard(const c8* held)
+{
+    core::stringw out;
+    const c8* cursor = held;
+    while (cursor && *cursor)
+        if (const u32 c = core::iterateUTF8String(cursor))
+            out += static_cast<wchar_t>(c);
+    return out;
 }
 
 } // namespace
@@ -160,14 +182,13 @@ bool CGUIEditBox::processKey(const SEvent& event)
         case EditKeyC:
             if (!PasswordBox && OSOperator && selection)
             {
-                const core::stringc copied = Text.subString(static_cast<u32>(s0), s1 - s0);
-                OSOperator->copyToClipboard(copied.c_str());
+                OSOperator->copyToClipboard(clipboardText(Text, s0, s1).c_str());
             }
             break;
         case EditKeyX:
             if (!PasswordBox && OSOperator && selection)
             {
-                const core::stringc copied = Text.subString(static_cast<u32>(s0), s1 - s0);
+                const core::stringc copied = clipboardText(Text, s0, s1);
                 OSOperator->copyToClipboard(copied.c_str());
                 // A clipboard that keeps nothing would lose the text: it is
                 // removed only when the clipboard holds it.
@@ -187,7 +208,7 @@ bool CGUIEditBox::processKey(const SEvent& event)
                 const c8* pasted = OSOperator->getTextFromClipboard();
                 if (pasted)
                 {
-                    const core::stringw widened(pasted);
+                    const core::stringw widened = textFromClipboard(pasted);
                     const s32 begin = selection ? s0 : CursorIndex;
                     const s32 end = selection ? s1 : CursorIndex;
                     const core::stringw s = editTextReplacing(Text, begin, end, widened);

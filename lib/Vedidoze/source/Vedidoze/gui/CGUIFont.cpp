@@ -270,8 +270,11 @@ bool CGUIFont::loadTexture(video::IImage* image, const c8* name)
         for (u32 i = 0; i < 3; ++i)
             if (options[i])
                 Driver->setOption(bits[i], true);
+        // A driver that makes no textures (the null device) still gets a
+        // font: widgets measure their rows and captions with it, and its
+        // glyphs simply draw nothing there.
         SpriteBank->addTexture(texture);
-        ok = texture != nullptr;
+        ok = true;
     }
 
     if (copy)

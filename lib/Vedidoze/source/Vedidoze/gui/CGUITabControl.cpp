@@ -337,8 +337,12 @@ void CGUITabControl::removeChild(IGUIElement* child)
     {
         if (Tabs[i] && Tabs[i] == child)
         {
+            // The active page keeps its place among the others: an earlier
+            // page's removal moves it, and its index, down by one.
             if (static_cast<s32>(i) == ActiveTab)
                 removedActive = true;
+            else if (static_cast<s32>(i) < ActiveTab)
+                --ActiveTab;
             Tabs[i]->drop();
             Tabs.erase(i);
             removed = true;

@@ -58,7 +58,8 @@ CGUITable::CGUITable(IGUIEnvironment* environment, IGUIElement* parent, s32 id, 
       HorizontalScrollBar(nullptr), Clip(clip), DrawBack(drawBack), MoveOverSelect(moveOverSelect),
       MouseSelecting(false), ResizingColumn(-1), ResizeStartX(0), ResizableColumns(true), SelectableColumn(false),
       RowHeight(0), TotalRowsHeight(0), TotalColumnsWidth(0), SelectedRow(-1), SelectedColumn(-1),
-      CellHeightPadding(2), CellWidthPadding(5), ActiveColumn(-1), CurrentOrdering(EGOM_NONE), DrawFlags(7)
+      CellHeightPadding(2), CellWidthPadding(5), ActiveColumn(-1), CurrentOrdering(EGOM_NONE), DrawFlags(7),
+      OfferingToScrollBar(false)
 {
     VerticalScrollBar = Environment->addScrollBar(false, core::rect<s32>(0, 0, 100, 100), this, -1);
     VerticalScrollBar->grab();
@@ -233,9 +234,13 @@ void CGUITable::removeRow(u32 rowIndex)
 {
     if (rowIndex >= Rows.size())
         return;
+    // The selection stays on its row: a row removed above it moves it up
+    // by one, and removing the selected row itself leaves nothing selected.
+    if (static_cast<s32>(rowIndex) == SelectedRow)
+        SelectedRow = -1;
+    else if (static_cast<s32>(rowIndex) < SelectedRow)
+        --SelectedRow;
     Rows.erase(rowIndex);
-    if (SelectedRow >= static_cast<s32>(Rows.size()))
-        SelectedRow = static_cast<s32>(Rows.size()) - 1;
     recalculateHeights();
 }
 
@@ -633,11 +638,20 @@ bool CGUITable::offerToScrollBar(IGUIScrollBar* bar, const SEvent& event)
     if (!bar || !bar->isVisible() || !Environment || !Environment->hasFocus(this))
         return false;
     const core::position2d<s32> p(event.MouseInput.X, event.MouseInput.Y);
-    return bar->getAbsolutePosition().isPointInside(p) && bar->OnEvent(event);
+    if (!bar->getAbsolutePosition().isPointInside(p))
+        return false;
+    // A bar that is not held passes a release or a move on to its parent,
+    // the table, which would offer it to the bar again without end.
+    OfferingToScrollBar = true;
+    const bool absorbed = bar->OnEvent(event);
+    OfferingToScrollBar = false;
+    return absorbed;
 }
 
 bool CGUITable::OnEvent(const SEvent& event)
 {
+    if (OfferingToScrollBar)
+        return true;
     if (!IsEnabled)
         return IGUIElement::OnEvent(event);
 

@@ -144,6 +144,9 @@ private:
     s32 ActiveColumn;
     EGUI_ORDERING_MODE CurrentOrdering;
     s32 DrawFlags;
+    // Set while a scroll bar is offered a mouse event: what the bar passes
+    // back to its parent then is absorbed instead of offered to it again.
+    bool OfferingToScrollBar;
 };
 
 } // namespace gui

@@ -783,20 +783,19 @@ bool CCommonGLDriver::beginScene2D()
     set2DMaterial(material);
     setBasicRenderStates(material, LastMaterial, true);
 
-    // Maps x from 0.5 to w - 0.5 onto -1 to 1 and y from 0.5 to h - 0.5 onto
-    // 1 to -1 (y grows downwards), depth z onto 0.5z + 0.5. A target one
-    // pixel wide or high keeps a finite scale.
+    // Maps x from 0 to w onto -1 to 1 and y from 0 to h onto 1 to -1 (y
+    // grows downwards): the edges of the target's pixels onto its edges, so
+    // a texel drawn 1:1 covers exactly its pixel and is not resampled. Depth
+    // z goes onto 0.5z + 0.5. An empty target keeps a finite scale.
     const core::dimension2d<s32>& size = getCurrentRenderTargetSize();
-    const f32 w = static_cast<f32>(size.Width);
-    const f32 h = static_cast<f32>(size.Height);
-    const f32 wm = size.Width > 1 ? w - 1.0f : 1.0f;
-    const f32 hm = size.Height > 1 ? h - 1.0f : 1.0f;
+    const f32 w = size.Width > 0 ? static_cast<f32>(size.Width) : 1.0f;
+    const f32 h = size.Height > 0 ? static_cast<f32>(size.Height) : 1.0f;
     core::matrix4 projection(core::matrix4::EM4CONST_NOTHING);
-    projection[0] = 2.0f / wm;
-    projection[5] = -2.0f / hm;
+    projection[0] = 2.0f / w;
+    projection[5] = -2.0f / h;
     projection[10] = 0.5f;
-    projection[12] = -w / wm;
-    projection[13] = h / hm;
+    projection[12] = -1.0f;
+    projection[13] = 1.0f;
     projection[14] = 0.5f;
     projection[15] = 1.0f;
     setTransform(ETS_PROJECTION, projection);

@@ -1125,8 +1125,10 @@ void CCommonGLDriver::draw2DLine(const core::position2d<s32>& start, const core:
     const SGLFunctions& g = gl();
     g.glColor4ub(static_cast<GLubyte>(color.getRed()), static_cast<GLubyte>(color.getGreen()),
                  static_cast<GLubyte>(color.getBlue()), static_cast<GLubyte>(color.getAlpha()));
-    const GLfloat v[6] = {static_cast<GLfloat>(start.X), static_cast<GLfloat>(start.Y), 0.0f,
-                          static_cast<GLfloat>(end.X),   static_cast<GLfloat>(end.Y),   0.0f};
+    // The 2D projection maps pixel edges: a line runs through the centres
+    // of the pixels its integer end points name.
+    const GLfloat v[6] = {static_cast<GLfloat>(start.X) + 0.5f, static_cast<GLfloat>(start.Y) + 0.5f, 0.0f,
+                          static_cast<GLfloat>(end.X) + 0.5f,   static_cast<GLfloat>(end.Y) + 0.5f,   0.0f};
     g.glVertexPointer(3, GL_FLOAT, 0, v);
     g.glDrawArrays(GL_LINES, 0, 2);
 }
