@@ -412,6 +412,21 @@ void PhysicAttributes::Clean()
     s_heightmap = nullptr;
 }
 
+void PhysicAttributes::reset()
+{
+    Clean();
+    navFreeTables();
+    CleanWorld();
+    const std::int32_t start[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    std::int32_t* types[8] = {&MATERIAL_TYPE_ROAD,         &MATERIAL_TYPE_SIDEWALK, &MATERIAL_TYPE_PARK,
+                              &MATERIAL_TYPE_BUILDING_BASE, &MATERIAL_TYPE_INTERSECTION, &MATERIAL_TYPE_CLIFF,
+                              &MATERIAL_TYPE_WATER,         &MATERIAL_TYPE_DEATH_WATER};
+    for (int i = 0; i < 8; ++i)
+        *types[i] = start[i];
+    s_currentUsed = 0;
+    m_AStarStatusIncrement = 0;
+}
+
 vector3df PhysicAttributes::GetTriCenter(std::uint16_t set, std::uint16_t firstIndex)
 {
     std::uint16_t v[3];

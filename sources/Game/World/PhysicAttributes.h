@@ -133,6 +133,9 @@ public:
     static bool LoadArrays(const char* path);
     static bool LoadArraysFromMemory(const std::uint8_t* bytes, std::size_t size);
     static void Clean();
+    //! Navigation data, height map and world released, counters and
+    //! material sets back to their start (test fixtures).
+    static void reset();
     static duz::core::vector3df GetTriCenter(std::uint16_t set, std::uint16_t firstIndex);
     static duz::core::vector3df GetRandomDestination(std::uint16_t set, std::uint16_t& triangle,
                                                      const duz::core::vector3df& from, float minDistance,
