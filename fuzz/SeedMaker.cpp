@@ -1452,6 +1452,18 @@ void makeSceneSeeds()
 
 } // namespace
 
+// ---- navigation files ----
+
+void makeNavMeshSeeds()
+{
+    const std::vector<std::uint8_t> whole = rookfuzz::navMeshFuzzFile();
+    writeSeed("nav_mesh", "ground.bin", whole);
+    writeSeed("nav_mesh", "cut.bin", std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
+    std::vector<std::uint8_t> lying = whole;
+    lying[4] = 0xFF; // the first set's index count
+    writeSeed("nav_mesh", "lying_count.bin", lying);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -1476,6 +1488,7 @@ int main(int argc, char** argv)
     makeKeyFrameMeshSeeds();
     makeSoundSeeds();
     makeGameDataSeeds();
+    makeNavMeshSeeds();
     makeFontSeeds();
     makeTrueTypeFontSeeds();
     makeGuiSeeds();

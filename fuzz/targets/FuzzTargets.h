@@ -69,6 +69,11 @@ std::vector<std::uint8_t> swfCacheFuzzMovie();
 // COLLADA resource images (".bcol"), loaded in place and as a copy, walked.
 int fuzzColladaImage(const std::uint8_t* data, std::size_t size);
 
+// Navigation files read beside one fixed height map, then walked; and the
+// file the builder makes for that ground (the seeds start from it).
+int fuzzNavMesh(const std::uint8_t* data, std::size_t size);
+std::vector<std::uint8_t> navMeshFuzzFile();
+
 // Sprite banks (".bsprite") decoded, every table index followed.
 int fuzzSpriteBank(const std::uint8_t* data, std::size_t size);
 

@@ -1,0 +1,152 @@
+// The test city made by tools/citygen (once, by the CTest fixture): its
+// ground loads, streets lead over the bridge, the hill and the cliff stand
+// where the text puts them, and walks keep to their kind of ground.
+#include "GroundFixture.h"
+
+#include "World/Physics/World.h"
+#include "citygen/CityGenerator.h"
+
+#include <cstdlib>
+#include <set>
+
+using namespace worldtest;
+
+namespace
+{
+
+class TestCityTest : public GroundFixture
+{
+protected:
+    void SetUp() override
+    {
+        GroundFixture::SetUp();
+        const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+        if (!folder)
+            GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+        const std::string dir = folder;
+        duz::scene::ISceneNode* scene = Smgr->loadColladaScene((dir + "/santa_monica_heightmap.bcol").c_str());
+        ASSERT_NE(nullptr, scene);
+        PhysicAttributes::CreateNeighborTris(scene, 0);
+        scene->drop();
+        ASSERT_TRUE(PhysicAttributes::LoadArrays((dir + "/nav_mesh_arrays.bin").c_str()));
+    }
+
+    //! World position of map corner (c, r).
+    static vector3df corner(float c, float r, float z = 0) { return vector3df(-6400 + 400 * c, -4400 + 400 * r, z); }
+
+    //! A probe placed by the full search at the point.
+    static void place(PhysicAttributes& pa, const vector3df& p, int probe = 0)
+    {
+        PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, p, pa.m_probes[probe]);
+        ASSERT_NE(nullptr, pa.m_probes[probe].m_node) << p.X << ", " << p.Y;
+    }
+};
+
+} // namespace
+
+TEST_F(TestCityTest, everyMaterialIsThereAndTheStreetCrossesTheRiverOnItsDeck)
+{
+    for (int set = 0; set < 8; ++set)
+        EXPECT_GT(PhysicAttributes::s_neighborsCnt[static_cast<std::size_t>(set)], 0) << "set " << set;
+    PhysicAttributes car(1, nullptr);
+    const vector3df start = corner(8.5f, 6.5f);
+    place(car, start);
+    car.GetHeight(start, 0, false);
+    // Down the street, over the river (rows 9 and 10, water at 0) and on.
+    for (float r = 6.5f; r <= 12.5f; r += 0.25f)
+    {
+        const float h = car.GetHeight(corner(8.5f, r), 0, true);
+        EXPECT_FLOAT_EQ(100, h) << "row " << r;
+    }
+    EXPECT_EQ(PhysicAttributes::MATERIAL_TYPE_ROAD, car.m_probes[0].m_triSet);
+
+    // The river beside the deck lies lower.
+    PhysicAttributes swimmer(1, nullptr);
+    place(swimmer, corner(4, 10));
+    EXPECT_FLOAT_EQ(0, swimmer.GetHeight(corner(4, 10), 0, false));
+    EXPECT_EQ(PhysicAttributes::MATERIAL_TYPE_WATER, swimmer.m_probes[0].m_triSet);
+}
+
+TEST_F(TestCityTest, theHillRisesInTheParkAndTheCliffRaisesWalls)
+{
+    PhysicAttributes walker(1, nullptr);
+    place(walker, corner(27, 10));
+    EXPECT_FLOAT_EQ(400, walker.GetHeight(corner(27, 10), 0, false)) << "the hill's top";
+    EXPECT_FLOAT_EQ(100, walker.GetHeight(corner(23.5f, 12.5f), 0, false)) << "the park's edge";
+
+    // At the cliff's foot, walls; on the plateau above it, none.
+    PhysicAttributes::InitWorld();
+    PhysicAttributes foot(1, nullptr);
+    place(foot, corner(26.5f, 16.7f));
+    foot.m_probes[0].m_lastPos = corner(26.5f, 16.7f);
+    foot.UpdateEdgesCollisions(0);
+    EXPECT_NE(nullptr, foot.m_probes[0].m_edgeBodies[0]);
+    EXPECT_FLOAT_EQ(100, foot.GetHeight(corner(26.5f, 16.7f), 0, false));
+    PhysicAttributes top(1, nullptr);
+    place(top, corner(26.5f, 19));
+    top.m_probes[0].m_lastPos = corner(26.5f, 19);
+    top.UpdateEdgesCollisions(0);
+    EXPECT_EQ(nullptr, top.m_probes[0].m_edgeBodies[0]);
+    EXPECT_FLOAT_EQ(400, top.GetHeight(corner(26.5f, 19), 0, false));
+}
+
+TEST_F(TestCityTest, trafficKeepsToTheRoadsAndPedestriansToTheirGround)
+{
+    std::srand(11);
+    PhysicAttributes car(1, nullptr);
+    vector3df at = corner(2.5f, 5.5f); // the eastbound lane
+    place(car, at);
+    std::set<int> setsDriven;
+    for (int i = 0; i < 200; ++i)
+    {
+        at = car.GetNextRandomPos(0, 1, at);
+        setsDriven.insert(car.m_probes[0].m_walkSet);
+    }
+    EXPECT_EQ((std::set<int>{PhysicAttributes::MATERIAL_TYPE_ROAD, PhysicAttributes::MATERIAL_TYPE_INTERSECTION}),
+              setsDriven);
+
+    PhysicAttributes pedestrian(1, nullptr);
+    at = corner(3.5f, 3.5f);
+    place(pedestrian, at);
+    std::set<int> setsWalked;
+    for (int i = 0; i < 200; ++i)
+    {
+        at = pedestrian.GetNextRandomPos(0, 0, at);
+        setsWalked.insert(pedestrian.m_probes[0].m_walkSet);
+    }
+    for (int set : setsWalked)
+        EXPECT_TRUE(set == PhysicAttributes::MATERIAL_TYPE_SIDEWALK || set == PhysicAttributes::MATERIAL_TYPE_PARK)
+            << set;
+
+    // Round the block on foot; the streets part it from the park.
+    pedestrian.ComputeShortestPath(0, 0, corner(3.5f, 3.5f), corner(7.5f, 0.5f), 0);
+    EXPECT_GT(pedestrian.m_pathLength, 8);
+    pedestrian.ComputeShortestPath(0, 0, corner(3.5f, 3.5f), corner(26.5f, 9.5f), 0);
+    EXPECT_EQ(0, pedestrian.m_pathLength);
+}
+
+TEST(CityGenerator, badTextIsRefusedWithItsReason)
+{
+    const struct
+    {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"", "no map"},
+        {"map\n..\n.\nend\nlevels\n11\n1\nend\n", "not 2 wide"},
+        {"map\n.x\nend\nlevels\n11\nend\n", "unknown map character"},
+        {"map\n..\nend\nlevels\n1a\nend\n", "no digit"},
+        {"map\n..\nend\n", "another number of rows"},
+        {"map\n..\n", "without its end"},
+        {"tower 3\n", "unknown word"},
+        {"cell -4\n", "bad values"},
+        {"map\n..\nend\nlevels\n11\nend\nbridge 0 0 5 0 0\n", "bridge outside"},
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::NavMeshDesc ground;
+        std::string error;
+        EXPECT_FALSE(citygen::parseCity(c.text, ground, error)) << c.text;
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << c.text << " -> " << error;
+    }
+}

@@ -1,0 +1,294 @@
+#include "citygen/CityGenerator.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace citygen
+{
+
+namespace
+{
+
+namespace NavSet = testsupport::NavSet;
+
+struct CityBridge
+{
+    int c0, r0, c1, r1, waterLevel;
+};
+
+struct CityHill
+{
+    float c, r, radius, height;
+};
+
+struct CityText
+{
+    float cell = 400, originX = 0, originY = 0, step = 100;
+    std::vector<std::string> map, levels;
+    std::vector<CityBridge> bridges;
+    std::vector<CityHill> hills;
+};
+
+bool cityFail(std::string& error, const std::string& why)
+{
+    error = why;
+    return false;
+}
+
+bool cityRead(const std::string& text, CityText& city, std::string& error)
+{
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    std::vector<std::string>* block = nullptr;
+    while (std::getline(in, line))
+    {
+        ++lineNo;
+        const std::string where = "line " + std::to_string(lineNo) + ": ";
+        if (block)
+        {
+            if (line == "end")
+                block = nullptr;
+            else
+                block->push_back(line);
+            continue;
+        }
+        const std::size_t hash = line.find('#');
+        std::istringstream words(line.substr(0, hash));
+        std::string word;
+        if (!(words >> word))
+            continue;
+        bool ok = true;
+        if (word == "cell")
+            ok = static_cast<bool>(words >> city.cell) && city.cell > 0;
+        else if (word == "origin")
+            ok = static_cast<bool>(words >> city.originX >> city.originY);
+        else if (word == "step")
+            ok = static_cast<bool>(words >> city.step);
+        else if (word == "map")
+            block = &city.map;
+        else if (word == "levels")
+            block = &city.levels;
+        else if (word == "bridge")
+        {
+            CityBridge b;
+            ok = static_cast<bool>(words >> b.c0 >> b.r0 >> b.c1 >> b.r1 >> b.waterLevel);
+            city.bridges.push_back(b);
+        }
+        else if (word == "hill")
+        {
+            CityHill h;
+            ok = static_cast<bool>(words >> h.c >> h.r >> h.radius >> h.height) && h.radius > 0;
+            city.hills.push_back(h);
+        }
+        else
+            return cityFail(error, where + "unknown word \"" + word + "\"");
+        if (!ok)
+            return cityFail(error, where + "bad values for \"" + word + "\"");
+    }
+    if (block)
+        return cityFail(error, "a map or levels block without its end");
+    return true;
+}
+
+std::uint16_t citySet(char ch, float& dirX, float& dirY, bool& ground)
+{
+    dirX = dirY = 0;
+    ground = true;
+    switch (ch)
+    {
+    case '>': dirX = 1; return NavSet::Road;
+    case '<': dirX = -1; return NavSet::Road;
+    case 'v': dirY = 1; return NavSet::Road;
+    case '^': dirY = -1; return NavSet::Road;
+    case '+': return NavSet::Intersection;
+    case '.': return NavSet::Sidewalk;
+    case '"': return NavSet::Park;
+    case '#': return NavSet::BuildingBase;
+    case 'C': return NavSet::Cliff;
+    case '~': return NavSet::Water;
+    case '!': return NavSet::DeathWater;
+    default: ground = false; return 0xFFFF;
+    }
+}
+
+} // namespace
+
+bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::string& error)
+{
+    CityText city;
+    if (!cityRead(text, city, error))
+        return false;
+    const int rows = static_cast<int>(city.map.size());
+    const int cols = rows ? static_cast<int>(city.map[0].size()) : 0;
+    if (!rows || !cols)
+        return cityFail(error, "no map");
+    if (static_cast<int>(city.levels.size()) != rows)
+        return cityFail(error, "the levels have another number of rows than the map");
+    for (int r = 0; r < rows; ++r)
+    {
+        if (static_cast<int>(city.map[r].size()) != cols || static_cast<int>(city.levels[r].size()) != cols)
+            return cityFail(error, "row " + std::to_string(r) + " is not " + std::to_string(cols) + " wide");
+        for (int c = 0; c < cols; ++c)
+        {
+            float dx, dy;
+            bool isGround;
+            citySet(city.map[r][c], dx, dy, isGround);
+            if (!isGround && city.map[r][c] != ' ')
+                return cityFail(error, std::string("unknown map character '") + city.map[r][c] + "'");
+            if (city.levels[r][c] < '0' || city.levels[r][c] > '9')
+                return cityFail(error, "a level that is no digit in row " + std::to_string(r));
+        }
+    }
+    std::vector<int> bridgeOf(static_cast<std::size_t>(rows * cols), -1);
+    for (std::size_t i = 0; i < city.bridges.size(); ++i)
+    {
+        const CityBridge& b = city.bridges[i];
+        if (b.c0 < 0 || b.r0 < 0 || b.c1 >= cols || b.r1 >= rows || b.c0 > b.c1 || b.r0 > b.r1)
+            return cityFail(error, "a bridge outside the map");
+        for (int r = b.r0; r <= b.r1; ++r)
+            for (int c = b.c0; c <= b.c1; ++c)
+                bridgeOf[static_cast<std::size_t>(r * cols + c)] = static_cast<int>(i);
+    }
+    const auto cellAt = [&](int c, int r) { return static_cast<std::size_t>(r * cols + c); };
+    // The level of the ground itself: under a deck, its water.
+    const auto groundLevel = [&](int c, int r) {
+        const int b = bridgeOf[cellAt(c, r)];
+        return b >= 0 ? city.bridges[static_cast<std::size_t>(b)].waterLevel : city.levels[r][c] - '0';
+    };
+    const auto hasGround = [&](int c, int r) {
+        return c >= 0 && r >= 0 && c < cols && r < rows && city.map[r][c] != ' ';
+    };
+
+    ground = testsupport::NavMeshDesc();
+    ground.origin[0] = city.originX;
+    ground.origin[1] = city.originY;
+    std::vector<float> cornerHeight(static_cast<std::size_t>((rows + 1) * (cols + 1)), 0);
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= cols; ++c)
+        {
+            int level = -1;
+            bool allPark = true;
+            for (int dr = -1; dr <= 0; ++dr)
+                for (int dc = -1; dc <= 0; ++dc)
+                {
+                    const int cc = c + dc, rr = r + dr;
+                    if (!hasGround(cc, rr))
+                    {
+                        allPark = false;
+                        continue;
+                    }
+                    level = std::max(level, groundLevel(cc, rr));
+                    allPark = allPark && city.map[rr][cc] == '"' && bridgeOf[cellAt(cc, rr)] < 0;
+                }
+            float h = level < 0 ? 0 : level * city.step;
+            for (const CityHill& hill : city.hills)
+            {
+                const float d = std::hypot(c - hill.c, r - hill.r);
+                if (allPark && d < hill.radius)
+                    h += hill.height * 0.5f * (1 + std::cos(3.14159265f * d / hill.radius));
+            }
+            cornerHeight[static_cast<std::size_t>(r * (cols + 1) + c)] = h;
+            ground.vertices.push_back({c * city.cell, r * city.cell, h});
+        }
+    const auto corner = [&](int c, int r) { return static_cast<std::uint16_t>(r * (cols + 1) + c); };
+    std::map<int, std::uint16_t> deckVertex;
+    const auto deckCorner = [&](int c, int r, float h) {
+        const std::uint16_t g = corner(c, r);
+        if (cornerHeight[g] == h)
+            return g;
+        auto it = deckVertex.find(g);
+        if (it != deckVertex.end())
+            return it->second;
+        const auto v = static_cast<std::uint16_t>(ground.vertices.size());
+        ground.vertices.push_back({c * city.cell, r * city.cell, h});
+        deckVertex[g] = v;
+        return v;
+    };
+    if ((rows + 1) * (cols + 1) > 60000)
+        return cityFail(error, "too many corners for 16-bit indices");
+
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            float dx, dy;
+            bool isGround;
+            const std::uint16_t set = citySet(city.map[r][c], dx, dy, isGround);
+            if (!isGround)
+                continue;
+            const int b = bridgeOf[cellAt(c, r)];
+            std::uint16_t v00 = corner(c, r), v10 = corner(c + 1, r), v01 = corner(c, r + 1), v11 = corner(c + 1, r + 1);
+            if (b >= 0)
+            {
+                // The water under the deck, then the deck on vertices of its own
+                // wherever it stands above the ground around it.
+                testsupport::NavTriangleDesc wa, wb;
+                wa.v = {v00, v10, v01};
+                wb.v = {v10, v11, v01};
+                wa.set = wb.set = NavSet::Water;
+                ground.triangles.push_back(wa);
+                ground.triangles.push_back(wb);
+                const float deck = (city.levels[r][c] - '0') * city.step;
+                v00 = deckCorner(c, r, deck);
+                v10 = deckCorner(c + 1, r, deck);
+                v01 = deckCorner(c, r + 1, deck);
+                v11 = deckCorner(c + 1, r + 1, deck);
+            }
+            testsupport::NavTriangleDesc ta, tb;
+            ta.v = {v00, v10, v01};
+            tb.v = {v10, v11, v01};
+            ta.set = tb.set = set;
+            ta.dirX = tb.dirX = dx;
+            ta.dirY = tb.dirY = dy;
+            ground.triangles.push_back(ta);
+            ground.triangles.push_back(tb);
+        }
+    if (ground.vertices.size() > 0xFFFF)
+        return cityFail(error, "too many vertices for 16-bit indices");
+    std::size_t perSet[8] = {};
+    for (const auto& t : ground.triangles)
+        perSet[t.set] += 3;
+    for (std::size_t n : perSet)
+        if (n > 0xFFF0)
+            return cityFail(error, "a set with too many triangles for 16-bit indices");
+    return true;
+}
+
+bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary)
+{
+    testsupport::NavMeshDesc ground;
+    if (!parseCity(text, ground, error))
+        return false;
+    testsupport::NavMeshBuilder builder(ground);
+    const struct
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } files[] = {{"santa_monica_heightmap.bcol", builder.heightMapBytes()},
+                 {"nav_mesh_arrays.bin", builder.file().bytes()}};
+    for (const auto& f : files)
+    {
+        const std::string path = folder + "/" + f.name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+        if (!out)
+            return cityFail(error, "cannot write " + path);
+    }
+    if (summary)
+    {
+        static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",
+                                             "intersection", "cliff", "water", "death water"};
+        std::ostringstream s;
+        s << ground.vertices.size() << " vertices, " << ground.triangles.size() << " triangles:";
+        for (int set = 0; set < 8; ++set)
+            s << " " << names[set] << " " << builder.setIndices(set).size() / 3 << (set < 7 ? "," : "");
+        *summary = s.str();
+    }
+    return true;
+}
+
+} // namespace citygen
