@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   libxml2-utils libexpat1-dev imagemagick netpbm zip unzip python3
   clang libclang-rt-14-dev
+  libassimp-dev
 )
 
 missing=()
