@@ -160,22 +160,41 @@ int inflate_wrapper(ev_file* in, void* buffer, int size, int end_position)
         log_error("error: inflate_wrapper() inflateInit() returned %d\n", err);
         return 0;
     }
-    for (;;)
+    // Within a record whose end is known, zlib is fed as much of the record
+    // as a chunk holds: what follows the zlib data inside the record is
+    // skipped by the record's close anyway. Without a known end the data is
+    // fed a byte at a time, so that nothing after it is consumed.
+    std::uint8_t chunk[4096];
+    bool done = false;
+    while (!done)
     {
-        if (end_position >= 0 && in->tell() >= end_position)
-            break;
-        std::uint8_t byte = 0;
-        if (in->read_bytes(&byte, 1) != 1)
-            break;
-        z.next_in = &byte;
-        z.avail_in = 1;
-        err = inflate(&z, Z_SYNC_FLUSH);
-        if (err == Z_STREAM_END)
-            break;
-        if (err != Z_OK)
+        int want = 1;
+        if (end_position >= 0)
         {
-            log_error("error: inflate_wrapper() inflate() returned %d\n", err);
+            const int left = end_position - in->tell();
+            if (left <= 0)
+                break;
+            want = left < static_cast<int>(sizeof chunk) ? left : static_cast<int>(sizeof chunk);
+        }
+        const int got = in->read_bytes(chunk, want);
+        if (got <= 0)
             break;
+        z.next_in = chunk;
+        z.avail_in = static_cast<uInt>(got);
+        while (z.avail_in > 0)
+        {
+            err = inflate(&z, Z_SYNC_FLUSH);
+            if (err == Z_STREAM_END)
+            {
+                done = true;
+                break;
+            }
+            if (err != Z_OK)
+            {
+                log_error("error: inflate_wrapper() inflate() returned %d\n", err);
+                done = true;
+                break;
+            }
         }
     }
     const int written = static_cast<int>(z.total_out);
