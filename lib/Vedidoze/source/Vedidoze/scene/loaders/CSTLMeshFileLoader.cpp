@@ -74,10 +74,23 @@ class StlMeshBuilder
 public:
     explicit StlMeshBuilder(SMesh* mesh) : Mesh(mesh) { newBuffer(); }
 
+    //! Room for this many more facets (a count the file's size vouches
+    //! for), so the buffers are sized once rather than grown.
+    void expect(u64 facets)
+    {
+        Expected = facets;
+        reserve();
+    }
+
     void add(const StlFacet& facet)
     {
         if (Buffer->Vertices.size() + 3 > CSTLMeshFileLoader::MaxVerticesPerBuffer)
+        {
             newBuffer();
+            reserve();
+        }
+        if (Expected)
+            --Expected;
         const u16 base = static_cast<u16>(Buffer->Vertices.size());
         for (const core::vector3df& corner : facet.corners)
             Buffer->Vertices.push_back(
@@ -94,8 +107,20 @@ private:
         Buffer->drop();
     }
 
+    void reserve()
+    {
+        const u64 room = CSTLMeshFileLoader::MaxVerticesPerBuffer - Buffer->Vertices.size();
+        const u64 want = Expected * 3 < room ? Expected * 3 : room / 3 * 3;
+        const u32 size = Buffer->Vertices.size() + static_cast<u32>(want);
+        if (size > Buffer->Vertices.allocated_size())
+            Buffer->Vertices.reallocate(size);
+        if (Buffer->Indices.size() + static_cast<u32>(want) > Buffer->Indices.allocated_size())
+            Buffer->Indices.reallocate(Buffer->Indices.size() + static_cast<u32>(want));
+    }
+
     SMesh* Mesh;
     CMeshBuffer<video::S3DVertex>* Buffer = nullptr;
+    u64 Expected = 0;
 };
 
 video::SColor stlAttributeColor(u16 attribute)
@@ -119,6 +144,7 @@ bool stlReadBinary(CBoundedReader& in, StlMeshBuilder& builder)
         return false;
     // Records follow one another to the end; a partial record at the end
     // is no facet.
+    builder.expect(static_cast<u64>(in.remaining() / 50));
     while (in.canRead(50))
     {
         StlFacet facet;
