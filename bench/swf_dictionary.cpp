@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,13 @@ BENCHMARK(BM_DictionaryInsert)->Arg(500)->Arg(2000)->Arg(16000)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
+    // Every iteration builds a movie and frees it again. Left to its
+    // defaults the C library hands a freed table of 64 KiB or more back to
+    // the system and faults it in anew at the next iteration, and that cost,
+    // which depends on where a table's size falls against the library's
+    // thresholds, would swamp the dictionary's own.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

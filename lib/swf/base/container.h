@@ -178,11 +178,11 @@ struct fixed_size_hash
 // search walk the whole crowded run at every insertion, a cost that grows
 // with the square of the count. Behind the entries the block therefore keeps,
 // per slot, a link towards the next slot that may be empty: every slot from
-// a slot up to its link's target is taken, links are shortened as they are
-// followed, and a slot that fills links to the next one. Slots only ever
-// fill (a table is rebuilt, never emptied slot by slot), so the first empty
-// slot after any slot is found in near-constant time, and it is the same
-// slot the plain walk would find.
+// a slot up to its link's target is taken, links followed are pointed
+// straight at the empty slot found, and a slot that fills links to the next
+// one. Slots only ever fill (a table is rebuilt, never emptied slot by
+// slot), so the first empty slot after any slot is found in near-constant
+// time, and it is the same slot the plain walk would find.
 template <class K, class V, class F = fixed_size_hash<K>>
 class hash
 {
@@ -395,16 +395,21 @@ private:
     static size_t block_bytes(int capacity) { return links_offset(capacity) + sizeof(int) * static_cast<size_t>(capacity); }
     int* blank_links() { return reinterpret_cast<int*>(reinterpret_cast<char*>(m_table) + links_offset(capacity())); }
 
-    // The first empty slot at or after index, going round the table.
+    // The first empty slot at or after index, going round the table; every
+    // link followed is pointed straight at it.
     int first_blank_from(int index)
     {
         int* links = blank_links();
-        while (links[index] != index)
+        int blank = index;
+        while (links[blank] != blank)
+            blank = links[blank];
+        while (index != blank)
         {
-            links[index] = links[links[index]];
-            index = links[index];
+            const int next = links[index];
+            links[index] = blank;
+            index = next;
         }
-        return index;
+        return blank;
     }
 
     void mark_taken(int index) { blank_links()[index] = (index + 1) & m_table->size_mask; }
