@@ -82,7 +82,15 @@ public:
     {
         if (m_window && bytes > 0 && bytes <= m_window->end - m_window->next)
         {
-            std::memcpy(dst, m_window->next, static_cast<size_t>(bytes));
+            // The SWF reader's sizes copied without a call of memcpy.
+            if (bytes == 1)
+                *static_cast<unsigned char*>(dst) = *m_window->next;
+            else if (bytes == 2)
+                std::memcpy(dst, m_window->next, 2);
+            else if (bytes == 4)
+                std::memcpy(dst, m_window->next, 4);
+            else
+                std::memcpy(dst, m_window->next, static_cast<size_t>(bytes));
             m_window->next += bytes;
             return bytes;
         }

@@ -47,12 +47,36 @@ void add_loaded_bitmap_character(movie_definition_sub* m, int id, bitmap_info* b
 }
 
 // Premultiplied colour back to straight colour; a colour above its alpha
-// (which a premultiplied pixel cannot hold) saturates.
-std::uint8_t unpremultiply_channel(int c, int alpha)
+// (which a premultiplied pixel cannot hold) saturates. c * 255 / alpha is
+// taken as (c * 255 * m) >> 24 with m = ceil(2^24 / alpha): for numerators
+// up to 255 * 255 the error stays below the smallest gap to the next whole
+// number, so the quotient is exact, and a million-pixel bitmap does not
+// pay three divisions a pixel.
+struct unpremultiplier
 {
-    const int straight = c * 255 / alpha;
-    return static_cast<std::uint8_t>(straight > 255 ? 255 : straight);
-}
+    explicit unpremultiplier(int alpha) : m(multipliers()[alpha]) {}
+    std::uint8_t operator()(int c) const
+    {
+        const std::uint64_t straight = (static_cast<std::uint64_t>(c) * 255u * m) >> 24;
+        return static_cast<std::uint8_t>(straight > 255 ? 255 : straight);
+    }
+    // m for every alpha from 1 to 255 (entry 0 is unused).
+    static const std::uint32_t* multipliers()
+    {
+        static const struct table
+        {
+            table()
+            {
+                m[0] = 0;
+                for (std::uint32_t a = 1; a < 256; ++a)
+                    m[a] = ((1u << 24) + a - 1) / a;
+            }
+            std::uint32_t m[256];
+        } t;
+        return t.m;
+    }
+    std::uint64_t m;
+};
 
 void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int height, int table_size,
                             image_base* image)
@@ -127,9 +151,10 @@ void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int
                 }
                 else
                 {
-                    out[x * 4 + 0] = unpremultiply_channel(p[1], p[0]);
-                    out[x * 4 + 1] = unpremultiply_channel(p[2], p[0]);
-                    out[x * 4 + 2] = unpremultiply_channel(p[3], p[0]);
+                    const unpremultiplier straight(p[0]);
+                    out[x * 4 + 0] = straight(p[1]);
+                    out[x * 4 + 1] = straight(p[2]);
+                    out[x * 4 + 2] = straight(p[3]);
                     out[x * 4 + 3] = p[0];
                 }
             }

@@ -319,7 +319,9 @@ TEST(Array, InsertSortedKeepsOrderAndTheFlag)
             EXPECT_EQ(a[static_cast<u32>(at)].tag, static_cast<int>(i));
             // After every element it is not smaller than.
             if (static_cast<u32>(at) + 1 < a.size())
+            {
                 EXPECT_LT(k, a[static_cast<u32>(at) + 1].key);
+            }
             EXPECT_TRUE(a.sorted());
         }
         ASSERT_EQ(a.size(), expected.size());

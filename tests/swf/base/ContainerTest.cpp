@@ -429,7 +429,9 @@ TEST(SwfHash, CrowdedIdsTakeTheSlotsThePlainWalkGives)
             const auto& got = h.entry_at(slot);
             ASSERT_EQ(got.next_in_chain, want.next) << "slot " << slot << " after " << id;
             if (want.next != -2)
+            {
                 ASSERT_EQ(got.key, want.key) << "slot " << slot << " after " << id;
+            }
         }
     }
     for (int id = 1; id <= 6000; ++id)

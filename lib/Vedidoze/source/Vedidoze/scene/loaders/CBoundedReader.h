@@ -81,16 +81,15 @@ public:
     //! Copies count bytes, or fails and leaves the target untouched.
     bool readBytes(void* target, s64 count)
     {
+        if (const u8* at = take(count))
+        {
+            std::memcpy(target, at, static_cast<size_t>(count));
+            return true;
+        }
         if (Failed || !canRead(count))
             return fail();
         if (count == 0)
             return true;
-        if (Pos >= BytesStart && count <= BytesEnd - Pos)
-        {
-            std::memcpy(target, Bytes + (Pos - BytesStart), static_cast<size_t>(count));
-            Pos += count;
-            return true;
-        }
         return readFromFile(target, count);
     }
 
@@ -111,12 +110,19 @@ public:
         return true;
     }
 
-    bool readU8(u8& out) { return readBytes(&out, 1); }
+    bool readU8(u8& out)
+    {
+        const u8* b = field(1);
+        if (!b)
+            return false;
+        out = *b;
+        return true;
+    }
 
     bool readU16(u16& out)
     {
-        u8 b[2];
-        if (!readBytes(b, 2))
+        const u8* b = field(2);
+        if (!b)
             return false;
         out = BigEndian ? core::be16(b) : core::le16(b);
         return true;
@@ -124,8 +130,8 @@ public:
 
     bool readU32(u32& out)
     {
-        u8 b[4];
-        if (!readBytes(b, 4))
+        const u8* b = field(4);
+        if (!b)
             return false;
         out = BigEndian ? core::be32(b) : core::le32(b);
         return true;
@@ -206,6 +212,26 @@ private:
         return false;
     }
 
+    // The next count bytes where they lie in memory, passed over; null when
+    // they are not all at hand (or reading has failed), nothing passed.
+    const u8* take(s64 count)
+    {
+        if (Failed || Pos < BytesStart || count > BytesEnd - Pos || count <= 0)
+            return nullptr;
+        const u8* at = Bytes + (Pos - BytesStart);
+        Pos += count;
+        return at;
+    }
+
+    // A field of at most 8 bytes: in place when it is at hand, else read
+    // from the file into Field.
+    const u8* field(s64 count)
+    {
+        if (const u8* at = take(count))
+            return at;
+        return readBytes(Field, count) ? Field : nullptr;
+    }
+
     // A read the bytes at hand do not hold: the block moves to the read
     // position (the file's own position is not trusted, other code may move
     // it), or a long read goes to its target directly. count is known to be
@@ -250,6 +276,7 @@ private:
     s64 BytesStart = 0;
     s64 BytesEnd = 0;
     std::vector<u8> Block;
+    u8 Field[8];
 };
 
 } // namespace scene
