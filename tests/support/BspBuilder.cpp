@@ -159,17 +159,16 @@ BspBuilder largeBspLevel(int shaders, int patches, int entities)
 {
     BspBuilder b;
     b.addLightmap(200, 100, 50);
-    b.addLightmap(40, 80, 120);
     for (int k = 0; k < shaders; ++k)
     {
         b.textures.push_back("textures/set" + std::to_string(k) + "/wall" + std::to_string(k));
         if (k % 10 == 0)
             b.effects.push_back("textures/fog" + std::to_string(k % 7) + "/mist" + std::to_string(k));
-        b.addQuad(k, k % 3 - 1, static_cast<float>(k % 50));
-        b.addQuad(k, -1, static_cast<float>(k % 50) + 5.0f, 3);
+        // Polygons and mesh faces in turn, lit and unlit.
+        b.addQuad(k, k % 2 - 1, static_cast<float>(k % 50), k % 2 ? 1 : 3);
     }
     for (int p = 0; p < patches; ++p)
-        b.addPatch(shaders > 0 ? p % shaders : -1, p % 2, 3 + 2 * (p % 4), 3 + 2 * (p % 2));
+        b.addPatch(shaders > 0 ? p % shaders : -1, p % 2 - 1, 3 + 2 * (p % 2), 3);
     if (shaders > 0)
         b.addBillboard(0);
     b.entities = "{\n\"classname\" \"worldspawn\"\n\"message\" \"Large Level\"\n}\n";

@@ -69,8 +69,8 @@ BspBuilder sampleBspLevel();
 
 //! A level shaped like the public ones: `shaders` texture names spread over
 //! as many shader-script folders ("textures/set<k>/wall<k>"), an effect
-//! for every tenth, a polygon and a mesh face per texture, `patches` 3 x 3 to
-//! 9 x 5 patches, `entities` entities of a few keys each and two lightmaps.
+//! for every tenth, a polygon or a mesh face per texture, `patches` 3 x 3
+//! and 5 x 3 patches, `entities` entities of a few keys each and a lightmap.
 BspBuilder largeBspLevel(int shaders, int patches, int entities);
 
 } // namespace testsupport

@@ -1194,7 +1194,9 @@ const SShader* CQ3LevelMesh::getShader(const c8* filename, bool fileNameIsValid)
         loadFile = core::stringc("scripts") + part + ".shader";
     }
 
-    if (!ShaderFile.insert(loadFile, true))
+    // Every texture is looked up twice: the second time finds its file
+    // tried already, without making a node to throw away.
+    if (ShaderFile.find(loadFile) || !ShaderFile.insert(loadFile, true))
         return nullptr;
 
     if (!FileSystem || !FileSystem->existFile(loadFile))
