@@ -1,9 +1,11 @@
 // Frames of 2,000 boxes (one mesh node each, one material) on an off-screen
 // Mesa context, drawn three ways: the mesh nodes directly, compiled into one
 // batch node (batch and segment culling), and compiled into a grid node of
-// 16 x 16 cells. The camera sees part of the field, so culling has work to
-// do. Reports frames per second and the GL draw calls of one frame, counted
-// at the GL table. Without an EGL display the benchmark skips itself.
+// 16 x 16 cells. Half the boxes hang behind the camera, out of view (and out
+// of the box around the view frustum, which is what node culling tests), so
+// culling has work to do and its gain shows. Reports frames per second and
+// the GL draw calls of one frame, counted at the GL table. Without an EGL
+// display the benchmark skips itself.
 #include "core/CProcessBufferHeap.h"
 #include "device/SVedidozeCreationParameters.h"
 #include "os/os.h"
@@ -62,13 +64,15 @@ public:
             return;
         manager = new CSceneManager(driver, nullptr, nullptr);
 
-        // A field of 50 x 40 boxes on the plane z = 0; the camera above one
-        // corner sees about a quarter of it.
+        // A field of 50 x 40 boxes; the camera at z = 40 looks down on it.
+        // Rows 0 to 19 lie on the plane z = 0, in view; rows 20 to 39 hang at
+        // z = 80, behind the camera.
         for (int i = 0; i < kBoxes; ++i)
         {
             const int x = i % 50, y = i / 50;
+            const float z = y < 20 ? 0.0f : 80.0f;
             testsupport::TestMeshBuffer* b =
-                benchBox(core::vector3df(3.0f * x, 3.0f * y, 0.0f), SColor(255, 60 + 3 * x, 40 + 4 * y, 120));
+                benchBox(core::vector3df(3.0f * x, 3.0f * (y % 20), z), SColor(255, 60 + 3 * x, 40 + 4 * y, 120));
             SMesh* mesh = new SMesh;
             mesh->addMeshBuffer(b);
             mesh->recalculateBoundingBox();
@@ -77,7 +81,7 @@ public:
             mesh->drop();
         }
         CCameraSceneNode* camera =
-            new CCameraSceneNode(-1, core::vector3df(30, 25, 40), core::vector3df(30, 25.1f, 0));
+            new CCameraSceneNode(-1, core::vector3df(75, 30, 40), core::vector3df(75, 30.1f, 0));
         manager->addChild(camera);
         manager->setActiveCamera(camera);
         camera->drop();

@@ -1,6 +1,6 @@
 // Inflating the same 8 MB zlib stream through the player's inflating stream
-// (in 4096-byte reads and in the 1-, 2- and 4-byte reads the SWF reader
-// makes) and straight through zlib's uncompress, in the same run. The ratios
+// (in 4096- and 64-byte reads and in the 1-, 2- and 4-byte reads the SWF
+// reader makes) and straight through zlib's uncompress, in the same run. The ratios
 // are the stream's own overhead over zlib's.
 #include "base/zlib_adapter.h"
 
@@ -106,7 +106,7 @@ void BM_InflateStream(benchmark::State& state)
 }
 
 BENCHMARK(BM_InflateZlibUncompress)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InflateStream)->Arg(4096)->Arg(4)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateStream)->Arg(4096)->Arg(64)->Arg(4)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         return 1;
     testsupport::TimeKeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* reads : {"4096", "4", "2", "1"})
+    for (const char* reads : {"4096", "64", "4", "2", "1"})
     {
         double ratio = 0;
         if (reporter.ratio(std::string("BM_InflateStream/") + reads, "BM_InflateZlibUncompress", ratio))

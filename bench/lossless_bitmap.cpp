@@ -1,7 +1,7 @@
 // Decoding one 1024 x 1024 DefineBitsLossless2 bitmap through the movie's
-// loader, which feeds zlib one input byte at a time so that it never reads
-// past the compressed data, against zlib's uncompress of the same data in
-// the same run. The ratio is the loader's cost over a plain inflation.
+// loader, which feeds zlib the record's bytes in chunks up to the record's
+// end, against zlib's uncompress of the same data in the same run. The
+// ratio is the loader's cost over a plain inflation.
 #include "base/ev_file.h"
 #include "movie/log.h"
 #include "movie/movie_def_impl.h"
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double ratio = 0;
     if (reporter.ratio("BM_LosslessLoader", "BM_LosslessZlibUncompress", ratio))
-        std::printf("lossless loader (byte-at-a-time inflation) / zlib uncompress = %.3f\n", ratio);
+        std::printf("lossless loader / zlib uncompress = %.3f\n", ratio);
     benchmark::Shutdown();
     return 0;
 }

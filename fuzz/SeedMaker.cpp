@@ -1348,6 +1348,9 @@ void makeLevelSeeds()
     for (testsupport::BspBuilder::Face& f : bsp.faces)
         f.lightmap = -1;
     writeSeed("mesh_bsp", "sample_level_unlit.bsp", bsp.build());
+    // Shaped like the public levels: hundreds of texture names, each in a
+    // script folder of its own, patches and entities.
+    writeSeed("mesh_bsp", "large_level.bsp", testsupport::largeBspLevel(300, 40, 60).build());
 
     testsupport::OctBuilder oct;
     oct.textures.push_back({1, "tex\\b.tga"});

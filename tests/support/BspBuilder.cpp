@@ -3,6 +3,7 @@
 #include "ByteWriter.h"
 
 #include <cstring>
+#include <string>
 
 namespace testsupport
 {
@@ -151,6 +152,30 @@ BspBuilder sampleBspLevel()
     b.addBillboard(1);
     b.entities = "{\n\"classname\" \"worldspawn\"\n\"message\" \"Test Level\"\n}\n"
                  "{\n\"classname\" \"info_player_deathmatch\"\n\"origin\" \"16 32 48\"\n}\n";
+    return b;
+}
+
+BspBuilder largeBspLevel(int shaders, int patches, int entities)
+{
+    BspBuilder b;
+    b.addLightmap(200, 100, 50);
+    for (int k = 0; k < shaders; ++k)
+    {
+        b.textures.push_back("textures/set" + std::to_string(k) + "/wall" + std::to_string(k));
+        if (k % 10 == 0)
+            b.effects.push_back("textures/fog" + std::to_string(k % 7) + "/mist" + std::to_string(k));
+        // Polygons and mesh faces in turn, lit and unlit.
+        b.addQuad(k, k % 2 - 1, static_cast<float>(k % 50), k % 2 ? 1 : 3);
+    }
+    for (int p = 0; p < patches; ++p)
+        b.addPatch(shaders > 0 ? p % shaders : -1, p % 2 - 1, 3 + 2 * (p % 2), 3);
+    if (shaders > 0)
+        b.addBillboard(0);
+    b.entities = "{\n\"classname\" \"worldspawn\"\n\"message\" \"Large Level\"\n}\n";
+    for (int e = 1; e < entities; ++e)
+        b.entities += "{\n\"classname\" \"" + std::string(e % 2 ? "light" : "info_player_deathmatch") +
+                      "\"\n\"origin\" \"" + std::to_string(e * 8) + " " + std::to_string(e * 4) +
+                      " 64\"\n\"light\" \"300\"\n}\n";
     return b;
 }
 

@@ -67,4 +67,10 @@ public:
 //! 5 x 3 patches, a billboard and two entities.
 BspBuilder sampleBspLevel();
 
+//! A level shaped like the public ones: `shaders` texture names spread over
+//! as many shader-script folders ("textures/set<k>/wall<k>"), an effect
+//! for every tenth, a polygon or a mesh face per texture, `patches` 3 x 3
+//! and 5 x 3 patches, `entities` entities of a few keys each and a lightmap.
+BspBuilder largeBspLevel(int shaders, int patches, int entities);
+
 } // namespace testsupport

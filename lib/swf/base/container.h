@@ -171,6 +171,18 @@ struct fixed_size_hash
 // Open addressing with the chains kept inside the table: an entry's home slot
 // is its hash masked by the table size, and a chain links the entries of one
 // home slot through their slot indexes.
+//
+// A new entry whose home slot is taken goes to the first empty slot after
+// it. Keys whose hashes crowd into one region of the table (small integer
+// ids do: their low bits take only a few thousand values) would make that
+// search walk the whole crowded run at every insertion, a cost that grows
+// with the square of the count. Behind the entries the block therefore keeps,
+// per slot, a link towards the next slot that may be empty: every slot from
+// a slot up to its link's target is taken, links followed are pointed
+// straight at the empty slot found, and a slot that fills links to the next
+// one. Slots only ever fill (a table is rebuilt, never emptied slot by
+// slot), so the first empty slot after any slot is found in near-constant
+// time, and it is the same slot the plain walk would find.
 template <class K, class V, class F = fixed_size_hash<K>>
 class hash
 {
@@ -279,12 +291,15 @@ public:
             return;
 
         table* old = m_table;
-        m_table = static_cast<table*>(
-            SwfAlloc(static_cast<unsigned int>(k_entries_offset + sizeof(entry) * new_capacity), MEM_HINT_DEFAULT));
+        m_table = static_cast<table*>(SwfAlloc(static_cast<unsigned int>(block_bytes(new_capacity)), MEM_HINT_DEFAULT));
         m_table->entry_count = 0;
         m_table->size_mask = new_capacity - 1;
+        int* links = blank_links();
         for (int i = 0; i < new_capacity; ++i)
+        {
             mutable_entry_at(i).next_in_chain = -2;
+            links[i] = i;
+        }
         if (old)
         {
             entry* old_entries = reinterpret_cast<entry*>(reinterpret_cast<char*>(old) + k_entries_offset);
@@ -369,8 +384,35 @@ private:
         int entry_count;
         int size_mask;
     };
-    // The entries follow the header at their own alignment.
+    // The entries follow the header at their own alignment, and the links
+    // towards empty slots follow the entries.
     static const size_t k_entries_offset = (sizeof(table) + alignof(entry) - 1) / alignof(entry) * alignof(entry);
+    static size_t links_offset(int capacity)
+    {
+        const size_t end = k_entries_offset + sizeof(entry) * static_cast<size_t>(capacity);
+        return (end + alignof(int) - 1) / alignof(int) * alignof(int);
+    }
+    static size_t block_bytes(int capacity) { return links_offset(capacity) + sizeof(int) * static_cast<size_t>(capacity); }
+    int* blank_links() { return reinterpret_cast<int*>(reinterpret_cast<char*>(m_table) + links_offset(capacity())); }
+
+    // The first empty slot at or after index, going round the table; every
+    // link followed is pointed straight at it.
+    int first_blank_from(int index)
+    {
+        int* links = blank_links();
+        int blank = index;
+        while (links[blank] != blank)
+            blank = links[blank];
+        while (index != blank)
+        {
+            const int next = links[index];
+            links[index] = blank;
+            index = next;
+        }
+        return blank;
+    }
+
+    void mark_taken(int index) { blank_links()[index] = (index + 1) & m_table->size_mask; }
 
     entry& mutable_entry_at(int index)
     {
@@ -394,10 +436,8 @@ private:
         entry* natural = &mutable_entry_at(index);
         if (!natural->is_empty())
         {
-            int blank = index;
-            do
-                blank = (blank + 1) & m_table->size_mask;
-            while (!mutable_entry_at(blank).is_empty());
+            const int blank = first_blank_from((index + 1) & m_table->size_mask);
+            mark_taken(blank);
             entry* blank_entry = &mutable_entry_at(blank);
 
             if (home_of(*natural) == index)
@@ -421,6 +461,7 @@ private:
         }
         else
         {
+            mark_taken(index);
             natural->next_in_chain = -1;
         }
         natural->hash_value = h;

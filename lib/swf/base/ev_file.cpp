@@ -230,6 +230,7 @@ void ev_file::close()
     if (m_close_func)
         m_close_func(m_appdata);
     m_appdata = nullptr;
+    m_window = nullptr;
     m_close_func = nullptr;
     m_read_func = nullptr;
     m_write_func = nullptr;
@@ -241,7 +242,7 @@ void ev_file::close()
 
 // A stream without callbacks (a failed open, a closed stream) moves nothing
 // and reports its end, rather than calling through null.
-int ev_file::read_bytes(void* dst, int bytes)
+int ev_file::read_through_back_end(void* dst, int bytes)
 {
     return m_read_func && bytes > 0 ? m_read_func(dst, bytes, m_appdata) : 0;
 }
@@ -276,28 +277,6 @@ membuf* ev_file::get_memory_buffer()
     if (m_read_func != mem_read_func || !m_appdata)
         return nullptr;
     return &static_cast<mem_file_state*>(m_appdata)->buffer;
-}
-
-std::uint32_t ev_file::read_le32()
-{
-    unsigned char b[4] = {0, 0, 0, 0};
-    read_bytes(b, 4);
-    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
-
-std::uint16_t ev_file::read_le16()
-{
-    unsigned char b[2] = {0, 0};
-    read_bytes(b, 2);
-    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-}
-
-std::uint8_t ev_file::read_byte()
-{
-    unsigned char b = 0;
-    read_bytes(&b, 1);
-    return b;
 }
 
 int ev_file::write_le32(std::uint32_t v)

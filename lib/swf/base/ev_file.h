@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 struct SDL_RWops;
 
@@ -65,7 +66,36 @@ public:
 
     void close();
 
-    int read_bytes(void* dst, int bytes);
+    // Bytes a back end has already decoded into a buffer of its own, shown
+    // to the stream so that the small reads of the SWF reader are copied
+    // from there inline, without a call through the back end. The back end
+    // owns the window and keeps it up to date; the stream only advances
+    // `next`.
+    struct read_window
+    {
+        const unsigned char* next;
+        const unsigned char* end;
+    };
+    void set_read_window(read_window* window) { m_window = window; }
+
+    int read_bytes(void* dst, int bytes)
+    {
+        if (m_window && bytes > 0 && bytes <= m_window->end - m_window->next)
+        {
+            // The SWF reader's sizes copied without a call of memcpy.
+            if (bytes == 1)
+                *static_cast<unsigned char*>(dst) = *m_window->next;
+            else if (bytes == 2)
+                std::memcpy(dst, m_window->next, 2);
+            else if (bytes == 4)
+                std::memcpy(dst, m_window->next, 4);
+            else
+                std::memcpy(dst, m_window->next, static_cast<size_t>(bytes));
+            m_window->next += bytes;
+            return bytes;
+        }
+        return read_through_back_end(dst, bytes);
+    }
     int write_bytes(const void* src, int bytes);
     int tell() const;
     int set_position(int position);
@@ -80,9 +110,25 @@ public:
     membuf* get_memory_buffer();
 
     // Little-endian integers; missing bytes of a short read read as zero.
-    std::uint32_t read_le32();
-    std::uint16_t read_le16();
-    std::uint8_t read_byte();
+    std::uint32_t read_le32()
+    {
+        unsigned char b[4] = {0, 0, 0, 0};
+        read_bytes(b, 4);
+        return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+               (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    }
+    std::uint16_t read_le16()
+    {
+        unsigned char b[2] = {0, 0};
+        read_bytes(b, 2);
+        return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    }
+    std::uint8_t read_byte()
+    {
+        unsigned char b = 0;
+        read_bytes(&b, 1);
+        return b;
+    }
     std::int32_t read_le32_signed() { return static_cast<std::int32_t>(read_le32()); }
     std::int16_t read_le16_signed() { return static_cast<std::int16_t>(read_le16()); }
     int write_le32(std::uint32_t v);
@@ -109,6 +155,8 @@ private:
     ev_file(const ev_file&) = delete;
     ev_file& operator=(const ev_file&) = delete;
 
+    int read_through_back_end(void* dst, int bytes);
+
     void* m_appdata;
     open_func_t m_open_func;
     read_func_t m_read_func;
@@ -119,6 +167,7 @@ private:
     get_eof_func_t m_get_eof_func;
     close_func_t m_close_func;
     int m_error;
+    read_window* m_window = nullptr;
 };
 
 } // namespace swf

@@ -20,6 +20,9 @@ static int s_current_right_style = -1;
 static int s_current_line_style = -1;
 static bool s_shape_has_fill = false;
 static bool s_shape_has_line = false;
+// The segments of one band, reused from band to band and shape to shape so
+// that emitting a shape allocates nothing once the buffer has grown.
+static array<fill_segment> s_slab;
 
 static bool compare_segment_y(const fill_segment& a, const fill_segment& b)
 {
@@ -132,7 +135,8 @@ static void peel_off_and_emit(int i0, int i1, float y0, float y1)
 {
     if (y0 == y1)
         return;
-    array<fill_segment> slab;
+    array<fill_segment>& slab = s_slab;
+    slab.resize(0);
     for (int i = i0; i < i1; ++i)
     {
         fill_segment& seg = s_current_segments[i];

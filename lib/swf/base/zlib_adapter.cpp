@@ -18,20 +18,32 @@ struct inflater_state
     ev_file* source;
     z_stream zstream;
     int start_position;
+    // Inflated bytes produced so far: delivered ones and those still
+    // waiting in the output buffer. The logical position is this less what
+    // the window still holds.
     int position;
     bool at_end;
     unsigned char input_buffer[kInflaterInputSize];
     int error;
-    // Inflated bytes not yet delivered: reads smaller than a block are
-    // served from here, so the SWF reader's 1- to 4-byte reads do not each
-    // pay for a call of inflate.
+    // Inflated bytes not yet delivered, shown to the stream as its read
+    // window: reads smaller than what is buffered are copied from here by
+    // the stream itself, so the SWF reader's 1- to 4-byte reads pay neither
+    // a call of inflate nor a call through the back end.
     unsigned char output_buffer[kInflaterInputSize];
-    int output_begin;
-    int output_end;
+    ev_file::read_window window;
 };
 
-// Inflates up to bytes into dst; the bytes produced (the logical position
-// is the caller's to advance).
+int buffered(const inflater_state* s)
+{
+    return static_cast<int>(s->window.end - s->window.next);
+}
+
+int logical_position(const inflater_state* s)
+{
+    return s->position - buffered(s);
+}
+
+// Inflates up to bytes into dst; the bytes produced (the caller counts them).
 int inflateRaw(inflater_state* s, void* dst, int bytes)
 {
     if (s->error || s->at_end || bytes <= 0)
@@ -77,12 +89,12 @@ int inflateIntoCaller(inflater_state* s, void* dst, int bytes)
     int delivered = 0;
     while (delivered < bytes)
     {
-        const int buffered = s->output_end - s->output_begin;
-        if (buffered > 0)
+        const int waiting = buffered(s);
+        if (waiting > 0)
         {
-            const int n = buffered < bytes - delivered ? buffered : bytes - delivered;
-            std::memcpy(out + delivered, s->output_buffer + s->output_begin, static_cast<size_t>(n));
-            s->output_begin += n;
+            const int n = waiting < bytes - delivered ? waiting : bytes - delivered;
+            std::memcpy(out + delivered, s->window.next, static_cast<size_t>(n));
+            s->window.next += n;
             delivered += n;
             continue;
         }
@@ -90,15 +102,17 @@ int inflateIntoCaller(inflater_state* s, void* dst, int bytes)
         if (wanted >= kInflaterInputSize)
         {
             const int produced = inflateRaw(s, out + delivered, wanted);
+            s->position += produced;
             delivered += produced;
             break;
         }
-        s->output_begin = 0;
-        s->output_end = inflateRaw(s, s->output_buffer, kInflaterInputSize);
-        if (s->output_end == 0)
+        const int produced = inflateRaw(s, s->output_buffer, kInflaterInputSize);
+        s->window.next = s->output_buffer;
+        s->window.end = s->output_buffer + produced;
+        s->position += produced;
+        if (produced == 0)
             break;
     }
-    s->position += delivered;
     return delivered;
 }
 
@@ -114,8 +128,8 @@ int inflate_write(const void*, int, void*)
 
 void restartInflation(inflater_state* s)
 {
-    s->output_begin = 0;
-    s->output_end = 0;
+    s->window.next = s->output_buffer;
+    s->window.end = s->output_buffer;
     s->at_end = false;
     s->error = 0;
     if (inflateReset(&s->zstream) != Z_OK)
@@ -131,18 +145,18 @@ void restartInflation(inflater_state* s)
 int inflate_seek(int target, void* appdata)
 {
     inflater_state* s = static_cast<inflater_state*>(appdata);
-    if (target < s->position)
+    if (target < logical_position(s))
         restartInflation(s);
     unsigned char scratch[kInflaterInputSize];
-    while (s->position < target)
+    while (logical_position(s) < target)
     {
-        int ask = target - s->position;
+        int ask = target - logical_position(s);
         if (ask > kInflaterInputSize)
             ask = kInflaterInputSize;
         if (inflateIntoCaller(s, scratch, ask) == 0)
             break;
     }
-    return s->position == target ? 0 : ev_file::SEEK_ERROR;
+    return logical_position(s) == target ? 0 : ev_file::SEEK_ERROR;
 }
 
 int inflate_seek_to_end(void* appdata)
@@ -157,7 +171,7 @@ int inflate_seek_to_end(void* appdata)
 
 int inflate_tell(const void* appdata)
 {
-    return static_cast<const inflater_state*>(appdata)->position;
+    return logical_position(static_cast<const inflater_state*>(appdata));
 }
 
 bool inflate_get_eof(void* appdata)
@@ -165,7 +179,7 @@ bool inflate_get_eof(void* appdata)
     // The end of the data is reached once zlib has ended the stream and
     // every byte it produced has been delivered.
     const inflater_state* s = static_cast<inflater_state*>(appdata);
-    return s->at_end && s->output_begin == s->output_end;
+    return s->at_end && buffered(s) == 0;
 }
 
 int inflate_close(void* appdata)
@@ -185,10 +199,14 @@ ev_file* make_inflater(ev_file* source)
     std::memset(s, 0, sizeof *s);
     s->source = source;
     s->start_position = source->tell();
+    s->window.next = s->output_buffer;
+    s->window.end = s->output_buffer;
     if (inflateInit(&s->zstream) != Z_OK)
         s->error = 1;
-    return SWF_NEW ev_file(s, inflate_read, inflate_write, inflate_seek, inflate_seek_to_end, inflate_tell,
-                           inflate_get_eof, inflate_close);
+    ev_file* inflater = SWF_NEW ev_file(s, inflate_read, inflate_write, inflate_seek, inflate_seek_to_end,
+                                        inflate_tell, inflate_get_eof, inflate_close);
+    inflater->set_read_window(&s->window);
+    return inflater;
 }
 
 int inflater_error(ev_file* inflater)

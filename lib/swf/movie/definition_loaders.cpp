@@ -47,12 +47,36 @@ void add_loaded_bitmap_character(movie_definition_sub* m, int id, bitmap_info* b
 }
 
 // Premultiplied colour back to straight colour; a colour above its alpha
-// (which a premultiplied pixel cannot hold) saturates.
-std::uint8_t unpremultiply_channel(int c, int alpha)
+// (which a premultiplied pixel cannot hold) saturates. c * 255 / alpha is
+// taken as (c * 255 * m) >> 24 with m = ceil(2^24 / alpha): for numerators
+// up to 255 * 255 the error stays below the smallest gap to the next whole
+// number, so the quotient is exact, and a million-pixel bitmap does not
+// pay three divisions a pixel.
+struct unpremultiplier
 {
-    const int straight = c * 255 / alpha;
-    return static_cast<std::uint8_t>(straight > 255 ? 255 : straight);
-}
+    explicit unpremultiplier(int alpha) : m(multipliers()[alpha]) {}
+    std::uint8_t operator()(int c) const
+    {
+        const std::uint64_t straight = (static_cast<std::uint64_t>(c) * 255u * m) >> 24;
+        return static_cast<std::uint8_t>(straight > 255 ? 255 : straight);
+    }
+    // m for every alpha from 1 to 255 (entry 0 is unused).
+    static const std::uint32_t* multipliers()
+    {
+        static const struct table
+        {
+            table()
+            {
+                m[0] = 0;
+                for (std::uint32_t a = 1; a < 256; ++a)
+                    m[a] = ((1u << 24) + a - 1) / a;
+            }
+            std::uint32_t m[256];
+        } t;
+        return t.m;
+    }
+    std::uint64_t m;
+};
 
 void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int height, int table_size,
                             image_base* image)
@@ -127,9 +151,10 @@ void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int
                 }
                 else
                 {
-                    out[x * 4 + 0] = unpremultiply_channel(p[1], p[0]);
-                    out[x * 4 + 1] = unpremultiply_channel(p[2], p[0]);
-                    out[x * 4 + 2] = unpremultiply_channel(p[3], p[0]);
+                    const unpremultiplier straight(p[0]);
+                    out[x * 4 + 0] = straight(p[1]);
+                    out[x * 4 + 1] = straight(p[2]);
+                    out[x * 4 + 2] = straight(p[3]);
                     out[x * 4 + 3] = p[0];
                 }
             }
@@ -160,22 +185,41 @@ int inflate_wrapper(ev_file* in, void* buffer, int size, int end_position)
         log_error("error: inflate_wrapper() inflateInit() returned %d\n", err);
         return 0;
     }
-    for (;;)
+    // Within a record whose end is known, zlib is fed as much of the record
+    // as a chunk holds: what follows the zlib data inside the record is
+    // skipped by the record's close anyway. Without a known end the data is
+    // fed a byte at a time, so that nothing after it is consumed.
+    std::uint8_t chunk[4096];
+    bool done = false;
+    while (!done)
     {
-        if (end_position >= 0 && in->tell() >= end_position)
-            break;
-        std::uint8_t byte = 0;
-        if (in->read_bytes(&byte, 1) != 1)
-            break;
-        z.next_in = &byte;
-        z.avail_in = 1;
-        err = inflate(&z, Z_SYNC_FLUSH);
-        if (err == Z_STREAM_END)
-            break;
-        if (err != Z_OK)
+        int want = 1;
+        if (end_position >= 0)
         {
-            log_error("error: inflate_wrapper() inflate() returned %d\n", err);
+            const int left = end_position - in->tell();
+            if (left <= 0)
+                break;
+            want = left < static_cast<int>(sizeof chunk) ? left : static_cast<int>(sizeof chunk);
+        }
+        const int got = in->read_bytes(chunk, want);
+        if (got <= 0)
             break;
+        z.next_in = chunk;
+        z.avail_in = static_cast<uInt>(got);
+        while (z.avail_in > 0)
+        {
+            err = inflate(&z, Z_SYNC_FLUSH);
+            if (err == Z_STREAM_END)
+            {
+                done = true;
+                break;
+            }
+            if (err != Z_OK)
+            {
+                log_error("error: inflate_wrapper() inflate() returned %d\n", err);
+                done = true;
+                break;
+            }
         }
     }
     const int written = static_cast<int>(z.total_out);

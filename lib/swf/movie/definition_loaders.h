@@ -28,9 +28,10 @@ texture_loader_callback get_texture_loader_callback();
 void substitute_bitmap_character(ev_string& name, bitmap_character_def* def, movie_definition_sub* m);
 
 // Inflates the zlib stream at the input's position into `size` bytes,
-// feeding one byte at a time so nothing after the stream is consumed, and
-// never reading at or past `end_position` (-1: no limit). Returns the
-// bytes written.
+// never reading at or past `end_position`: up to that end it feeds zlib a
+// chunk at a time (bytes after the zlib data but before the end may be
+// consumed); without an end (-1) one byte at a time, so nothing after the
+// stream is consumed. Returns the bytes written.
 int inflate_wrapper(ev_file* in, void* buffer, int size, int end_position = -1);
 
 void define_bits_jpeg_loader(stream* in, int tag_type, movie_definition_sub* m);

@@ -285,4 +285,68 @@ TEST(Array, BinarySearchFindsEqualElements)
     EXPECT_TRUE(a.sorted());
 }
 
+// insert_sorted keeps an ordered array in order and flagged so: a lookup
+// after it sorts nothing. Equal keys go after the ones already there; an
+// array that was not in order is sorted first; room grows as push_back's.
+TEST(Array, InsertSortedKeepsOrderAndTheFlag)
+{
+    struct Case
+    {
+        std::vector<int> pushed; // appended unsorted first
+        std::vector<int> inserted;
+    };
+    const Case cases[] = {
+        {{}, {5}},
+        {{}, {3, 1, 2}},
+        {{9, 4, 7}, {5, 10, 0}},
+        {{2, 2}, {2, 1, 3, 2}},
+        {{}, {8, 6, 4, 2, 0, 1, 3, 5, 7, 9, 4, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        array<OnlyLess> a;
+        for (int k : c.pushed)
+            a.push_back(OnlyLess{k, -1});
+        std::vector<int> expected = c.pushed;
+        for (std::size_t i = 0; i < c.inserted.size(); ++i)
+        {
+            const int k = c.inserted[i];
+            const s32 at = a.insert_sorted(OnlyLess{k, static_cast<int>(i)});
+            expected.push_back(k);
+            std::sort(expected.begin(), expected.end());
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(a[static_cast<u32>(at)].key, k);
+            EXPECT_EQ(a[static_cast<u32>(at)].tag, static_cast<int>(i));
+            // After every element it is not smaller than.
+            if (static_cast<u32>(at) + 1 < a.size())
+            {
+                EXPECT_LT(k, a[static_cast<u32>(at) + 1].key);
+            }
+            EXPECT_TRUE(a.sorted());
+        }
+        ASSERT_EQ(a.size(), expected.size());
+        for (u32 i = 0; i < a.size(); ++i)
+            EXPECT_EQ(a[i].key, expected[i]);
+    }
+
+    // Growth doubles like push_back's and every element lives once.
+    Tracked::live = 0;
+    {
+        array<Tracked> t;
+        std::vector<u32> capacities;
+        for (int i = 0; i < 20; ++i)
+        {
+            t.insert_sorted(Tracked((i * 7) % 20));
+            if (capacities.empty() || capacities.back() != t.allocated_size())
+                capacities.push_back(t.allocated_size());
+        }
+        EXPECT_EQ(capacities, (std::vector<u32>{1, 3, 7, 15, 31}));
+        for (u32 i = 0; i < t.size(); ++i)
+            EXPECT_EQ(t[i].value, static_cast<int>(i));
+        EXPECT_EQ(t.binary_search(Tracked(13)), 13);
+        EXPECT_EQ(Tracked::live, 20);
+    }
+    EXPECT_EQ(Tracked::live, 0);
+}
+
 } // namespace

@@ -246,6 +246,43 @@ TEST(String, AppendGrowsExactly)
     EXPECT_TRUE(w == L"xyz");
 }
 
+// A text inside the object takes exactly what it needs (the test above);
+// once on the heap every kind of append grows the block by half again, so a
+// long text built a piece at a time is copied a few dozen times, not once
+// per piece. Copies still take exactly their size.
+TEST(String, AppendsOnTheHeapGrowByHalfAgain)
+{
+    stringc s("abcdefghijklmn");
+    s.append('o'); // leaves the object: exactly 16
+    EXPECT_EQ(s.allocated_size(), 16u);
+    s.append('p'); // 17 needed
+    EXPECT_EQ(s.allocated_size(), 24u);
+    s += "0123456789"; // 27 needed
+    EXPECT_EQ(s.allocated_size(), 36u);
+    s += stringc("a text of forty characters, more or less"); // 67 needed, more than half again
+    EXPECT_EQ(s.allocated_size(), 67u);
+    EXPECT_EQ(str(s), "abcdefghijklmnop0123456789a text of forty characters, more or less");
+
+    u32 growths = 0;
+    u32 last = s.allocated_size();
+    for (int i = 0; i < 200000; ++i)
+    {
+        s.append(static_cast<char>('a' + i % 26));
+        if (s.allocated_size() != last)
+        {
+            ++growths;
+            last = s.allocated_size();
+        }
+    }
+    EXPECT_EQ(s.size(), 200066u);
+    EXPECT_LT(growths, 30u);
+    EXPECT_EQ(s[200065], static_cast<char>('a' + 199999 % 26));
+
+    const stringc copy(s);
+    EXPECT_EQ(copy.allocated_size(), 200067u);
+    EXPECT_EQ(copy, s);
+}
+
 TEST(String, AppendingItselfCopiesFirst)
 {
     stringc s("abcdefgh");

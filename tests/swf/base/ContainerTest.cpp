@@ -331,4 +331,116 @@ TEST(SwfHash, SeededRandomRunAgainstAStandardMultimap)
     EXPECT_EQ(a, b);
 }
 
+// The slot layout the table must reach, by the plain walk for a blank slot:
+// a model of insertion and growth kept beside the table under test.
+class PlainWalkModel
+{
+public:
+    struct Slot
+    {
+        int next = -2;
+        std::uint32_t hash = 0;
+        int key = 0;
+    };
+
+    void add(int key)
+    {
+        if (slots.empty())
+            rebuild(8);
+        else if (count * 3 > static_cast<int>(slots.size()) * 2)
+            rebuild(static_cast<int>(slots.size()) * 2);
+        insert(key, swf::fixed_size_hash<int>()(key));
+    }
+
+    std::vector<Slot> slots;
+
+private:
+    void rebuild(int capacity)
+    {
+        std::vector<Slot> old;
+        old.swap(slots);
+        slots.assign(static_cast<size_t>(capacity), Slot());
+        count = 0;
+        for (const Slot& e : old)
+            if (e.next != -2)
+                insert(e.key, e.hash);
+    }
+
+    void insert(int key, std::uint32_t h)
+    {
+        ++count;
+        const int mask = static_cast<int>(slots.size()) - 1;
+        const int index = static_cast<int>(h & static_cast<std::uint32_t>(mask));
+        Slot& natural = slots[static_cast<size_t>(index)];
+        if (natural.next != -2)
+        {
+            int blank = index;
+            do
+                blank = (blank + 1) & mask;
+            while (slots[static_cast<size_t>(blank)].next != -2);
+            const int home = static_cast<int>(natural.hash & static_cast<std::uint32_t>(mask));
+            if (home == index)
+            {
+                slots[static_cast<size_t>(blank)] = natural;
+                natural.next = blank;
+            }
+            else
+            {
+                int prev = home;
+                while (slots[static_cast<size_t>(prev)].next != index)
+                    prev = slots[static_cast<size_t>(prev)].next;
+                slots[static_cast<size_t>(blank)] = natural;
+                slots[static_cast<size_t>(prev)].next = blank;
+                natural.next = -1;
+            }
+        }
+        else
+        {
+            natural.next = -1;
+        }
+        natural.hash = h;
+        natural.key = key;
+    }
+
+    int count = 0;
+};
+
+// Small ids, as a movie's characters have, crowd their hashes into a few
+// thousand home slots. The table finds blank slots without walking the
+// crowd, and must still put every entry exactly where the walk would.
+TEST(SwfHash, CrowdedIdsTakeTheSlotsThePlainWalkGives)
+{
+    swf::hash<int, int> h;
+    PlainWalkModel model;
+    int lastCapacity = 0;
+    for (int id = 1; id <= 6000; ++id)
+    {
+        h.add(id, -id);
+        model.add(id);
+        // Compare right after every growth, now and then, and at the end.
+        const bool grew = h.capacity() != lastCapacity;
+        lastCapacity = h.capacity();
+        if (!grew && id % 997 != 0 && id != 6000)
+            continue;
+        ASSERT_EQ(h.capacity(), static_cast<int>(model.slots.size())) << "after " << id;
+        for (int slot = 0; slot < h.capacity(); ++slot)
+        {
+            const PlainWalkModel::Slot& want = model.slots[static_cast<size_t>(slot)];
+            const auto& got = h.entry_at(slot);
+            ASSERT_EQ(got.next_in_chain, want.next) << "slot " << slot << " after " << id;
+            if (want.next != -2)
+            {
+                ASSERT_EQ(got.key, want.key) << "slot " << slot << " after " << id;
+            }
+        }
+    }
+    for (int id = 1; id <= 6000; ++id)
+    {
+        int v = 0;
+        ASSERT_TRUE(h.get(id, &v));
+        ASSERT_EQ(v, -id);
+    }
+    EXPECT_FALSE(h.get(6001, nullptr));
+}
+
 } // namespace

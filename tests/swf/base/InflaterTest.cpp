@@ -100,7 +100,11 @@ TEST(SwfInflater, EveryByteEqualsZlibsOwnUncompress)
 {
     const int levels[] = {0, 1, 6, 9};
     const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
-    const int chunks[] = {1, 3, 4096, 10000};
+    // 0: read sizes in turn from a list that crosses the stream's buffered
+    // block at every offset, small reads served from the block mixed with
+    // reads that drain it and large ones that bypass it.
+    const int chunks[] = {1, 3, 64, 4096, 10000, 0};
+    const int mixed[] = {1, 2, 4, 64, 4095, 3, 5000, 1, 4097, 2};
     for (int sample = 0; sample < 3; ++sample)
     {
         const InflaterBytes data = inflaterSamples(sample);
@@ -124,6 +128,7 @@ TEST(SwfInflater, EveryByteEqualsZlibsOwnUncompress)
                     // Forward through the first half, back to a third, then to the end.
                     InflaterBytes got(reference.size());
                     int pos = 0;
+                    size_t turn = 0;
                     const int stops[] = {total / 2, total / 3, total};
                     for (int stop : stops)
                     {
@@ -134,7 +139,8 @@ TEST(SwfInflater, EveryByteEqualsZlibsOwnUncompress)
                         }
                         while (pos < stop)
                         {
-                            const int ask = std::min(chunk, stop - pos);
+                            const int size = chunk > 0 ? chunk : mixed[turn++ % (sizeof mixed / sizeof mixed[0])];
+                            const int ask = std::min(size, stop - pos);
                             const int n = in->read_bytes(got.data() + pos, ask);
                             ASSERT_EQ(n, ask) << "at " << pos;
                             pos += n;

@@ -12,6 +12,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 
 using movietest::countLogLines;
@@ -119,6 +120,43 @@ TEST_F(DefinitionLoaders, LosslessPixels)
         m->drop_ref();
     }
     EXPECT_EQ(0, countLogLines("E:"));
+}
+
+// Every premultiplied pair of alpha 1 to 255 and colour 0 to 255 turns back
+// into c * 255 / alpha (saturated at 255), whatever way the loader divides;
+// and a record whose zlib data is followed by bytes of its own, read from a
+// compressed movie, leaves the next record whole.
+TEST_F(DefinitionLoaders, LosslessStraightColourForEveryAlphaAndTrailingBytes)
+{
+    LoaderBytes data;
+    LoaderBytes expected;
+    for (int alpha = 1; alpha < 256; ++alpha)
+        for (int c = 0; c < 256; ++c)
+        {
+            const std::uint8_t colour = static_cast<std::uint8_t>(c);
+            data.insert(data.end(), {static_cast<std::uint8_t>(alpha), colour, colour, colour});
+            const int straight = std::min(255, c * 255 / alpha);
+            for (int k = 0; k < 3; ++k)
+                expected.push_back(static_cast<std::uint8_t>(straight));
+            expected.push_back(static_cast<std::uint8_t>(alpha));
+        }
+    SwfWriter body;
+    body.u16(1).u8(5).u16(256).u16(255).raw(deflatedLoaderData(data)).raw({0xDE, 0xAD, 0xBE, 0xEF});
+    SwfWriter next;
+    next.u16(2).u8(5).u16(1).u16(1).raw(deflatedLoaderData({0, 7, 8, 9}));
+    SwfWriter records;
+    records.record(36, body.bytes()).record(20, next.bytes());
+    SwfWriter::Movie header;
+    header.signature = "CWS";
+    swf::movie_def_impl* m = load(SwfWriter::movie(records.showFrame().end().bytes(), header));
+    ASSERT_NE(nullptr, m);
+    RecordedBitmap* bitmap = bitmapOf(m, 1);
+    ASSERT_NE(nullptr, bitmap);
+    EXPECT_EQ(expected, bitmap->pixels);
+    ASSERT_NE(nullptr, bitmapOf(m, 2));
+    EXPECT_EQ((LoaderBytes{7, 8, 9}), bitmapOf(m, 2)->pixels);
+    EXPECT_EQ(0, countLogLines("E:"));
+    m->drop_ref();
 }
 
 TEST_F(DefinitionLoaders, LosslessWithoutDataOrTooLargeIsEmpty)

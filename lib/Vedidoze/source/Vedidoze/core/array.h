@@ -182,6 +182,38 @@ public:
         return -1;
     }
 
+    // Inserts a copy where it keeps the array in order (after the elements
+    // it is not smaller than) and returns its index; the array stays flagged
+    // sorted, so a lookup after it sorts nothing. An unsorted array is sorted
+    // first. Room grows as push_back's does, so n insertions move elements
+    // but never reallocate more than log n times. For callers that look up
+    // and add in turn: push_back followed by binary_search would sort the
+    // whole array at every lookup.
+    s32 insert_sorted(const T& element)
+    {
+        sort();
+        const T e(element);
+        u32 left = 0;
+        u32 right = used;
+        while (left < right)
+        {
+            const u32 m = left + (right - left) / 2;
+            if (e < data[m])
+                right = m;
+            else
+                left = m + 1;
+        }
+        if (used + 1 > allocated)
+        {
+            reallocate(used * 2 + 1);
+            if (used + 1 > allocated)
+                return -1; // allocator exhausted: nothing inserted
+        }
+        insert(e, left);
+        is_sorted = true;
+        return static_cast<s32>(left);
+    }
+
     u32 size() const { return used; }
     u32 allocated_size() const { return allocated; }
     bool empty() const { return used == 0; }

@@ -1,6 +1,8 @@
 // The engine's string template. Texts of up to 14 elements (15 with the
 // terminator) live inside the object, so names, keys and small numbers never
-// touch the heap; longer texts take a heap block of exactly the size needed.
+// touch the heap; longer texts take a heap block of exactly the size needed,
+// except that a text on the heap that is appended to grows its block by half
+// again, so that text built a piece at a time costs linear time.
 // Narrow text widens into wider element types with sign extension (plain
 // char is signed); wide text narrows by keeping each element's low 8 bits.
 #pragma once
@@ -215,12 +217,12 @@ public:
         return used == other.used;
     }
 
-    // Appends one element, growing the capacity by exactly one when full.
+    // Appends one element; a full buffer grows (see appendCapacity).
     void append(T character)
     {
         if (used + 1 > allocated)
         {
-            reallocate(used + 1);
+            reallocate(appendCapacity(used + 1));
             if (used + 1 > allocated)
                 return;
         }
@@ -250,7 +252,7 @@ public:
 
         if (used + len > allocated)
         {
-            reallocate(used + len);
+            reallocate(appendCapacity(used + len));
             if (used + len > allocated)
                 return;
         }
@@ -271,7 +273,7 @@ public:
         const u32 combined = used - 1 + other.used;
         if (combined > allocated)
         {
-            reallocate(combined);
+            reallocate(appendCapacity(combined));
             if (combined > allocated)
                 return;
         }
@@ -423,6 +425,18 @@ private:
     static T lower(T c) { return (c >= T('A') && c <= T('Z')) ? static_cast<T>(c + (T('a') - T('A'))) : c; }
 
     static bool isBlank(T c) { return c == T(' ') || c == T('\t') || c == T('\n') || c == T('\r'); }
+
+    // The capacity an append that needs `needed` elements asks for: exactly
+    // that while the text lives inside the object (the inline buffer costs
+    // nothing, and a text leaving it takes a block of its exact size), half
+    // as much again as now once it is on the heap.
+    u32 appendCapacity(u32 needed) const
+    {
+        if (Array == Inline)
+            return needed;
+        const u32 grown = allocated + allocated / 2;
+        return grown > needed ? grown : needed;
+    }
 
     // The inline buffer serves capacities up to 15 elements; the block holds
     // n elements otherwise. Null only when the heap is exhausted.

@@ -486,7 +486,7 @@ void CGUIEnvironment::loadBuiltInFont()
         SFont entry;
         entry.Filename = "#DefaultFont";
         entry.Font = font;
-        Fonts.push_back(entry);
+        Fonts.insert_sorted(entry);
         BuiltInFont = font;
         BuiltInFont->grab();
     }
@@ -552,7 +552,7 @@ IGUIFont* CGUIEnvironment::getFont(const c8* filename)
     }
 
     key.Font = made;
-    Fonts.push_back(key);
+    Fonts.insert_sorted(key);
     return made;
 }
 
@@ -587,7 +587,7 @@ IGUITTFont* CGUIEnvironment::getTTFontOf(const c8* name, io::IReadFile* file, u3
             return nullptr;
         }
         faceKey.Face = face;
-        Faces.push_back(faceKey);
+        Faces.insert_sorted(faceKey);
     }
     else
         face = Faces[static_cast<u32>(faceIndex)].Face;
@@ -606,7 +606,7 @@ IGUITTFont* CGUIEnvironment::getTTFontOf(const c8* name, io::IReadFile* file, u3
         return nullptr;
     }
     fontKey.Font = font;
-    TTFonts.push_back(fontKey);
+    TTFonts.insert_sorted(fontKey);
     return font;
 }
 
@@ -779,7 +779,7 @@ IGUISpriteBank* CGUIEnvironment::addEmptySpriteBank(const c8* name)
     if (Banks.binary_search(entry) != -1)
         return nullptr;
     entry.Bank = DUZ_NEW CGUISpriteBank(this);
-    Banks.push_back(entry);
+    Banks.insert_sorted(entry);
     return entry.Bank;
 }
 

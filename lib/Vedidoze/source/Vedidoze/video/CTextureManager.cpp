@@ -219,8 +219,9 @@ void CTextureManager::addTexture(ITexture* texture)
     s.Surface = texture;
     texture->grab();
 
-    Textures.push_back(s);
-    Textures.sort();
+    // Into its place: a level naming many textures adds and looks up in
+    // turn, and a push_back would have the next lookup sort the whole table.
+    Textures.insert_sorted(s);
 }
 
 ITexture* CTextureManager::addTexture(const c8* name, IImage* image)

@@ -342,21 +342,23 @@ bool CAnimatedMeshMD2::loadFile(io::IReadFile* file)
             box.addInternalPoint(positions[v]);
         BoxList.push_back(box);
 
-        // Three vertices of their own per triangle corner.
+        // Three vertices of their own per triangle corner, written in place
+        // (a frame's vertices are plain data, sized once from the count
+        // checked above).
         core::array<video::S3DVertex>& vertices = FrameList[static_cast<u32>(i)];
-        vertices.reallocate(static_cast<u32>(h.numTriangles) * 3);
+        vertices.set_used(static_cast<u32>(h.numTriangles) * 3);
+        u32 corner = 0;
         for (u32 t = 0; t < triangles.size(); t += 6)
             for (u32 c = 0; c < 3; ++c)
             {
                 const u32 vi = triangles[t + c];
                 const u32 ti = triangles[t + 3 + c];
-                video::S3DVertex vertex;
+                video::S3DVertex& vertex = vertices[corner++];
                 vertex.Pos = positions[vi];
                 vertex.Normal = normals[vi];
                 vertex.Color = video::SColor(255, 255, 255, 255);
                 vertex.TCoords.X = (static_cast<f32>(texcoords[ti * 2]) + 0.5f) * scaleS;
                 vertex.TCoords.Y = (static_cast<f32>(texcoords[ti * 2 + 1]) + 0.5f) * scaleT;
-                vertices.push_back(vertex);
             }
     }
 

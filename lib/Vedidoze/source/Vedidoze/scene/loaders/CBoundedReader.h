@@ -2,6 +2,11 @@
 // every allocation a loader sizes from the file is checked against the bytes
 // that are still there first, in 64 bits, so a lying count or length ends
 // the load with a clear failure instead of a read past the end.
+//
+// A file held in memory is read where it lies; any other file is read in
+// blocks of up to 64 KiB and the fields are taken from there, so a loader's
+// thousands of 2- and 4-byte fields cost a copy each rather than a seek and
+// a read of the file each.
 #pragma once
 
 #include "core/byteOrder.h"
@@ -9,6 +14,7 @@
 #include "io/IReadFile.h"
 
 #include <cstring>
+#include <vector>
 
 namespace duz
 {
@@ -29,8 +35,27 @@ public:
             const s64 size = File->getSize();
             End = size > Start ? size : Start;
             Pos = Start;
+            if (File->isAllInMemory())
+                if (const void* bytes = File->getBuffer())
+                {
+                    Bytes = static_cast<const u8*>(bytes);
+                    BytesStart = 0;
+                    BytesEnd = End;
+                    Moved = true;
+                }
         }
     }
+
+    //! Leaves the file where the reading stopped, as reading it field by
+    //! field would have.
+    ~CBoundedReader()
+    {
+        if (File && Moved && Pos <= 0x7FFFFFFF && File->getPos() != Pos)
+            File->seek(static_cast<s32>(Pos));
+    }
+
+    CBoundedReader(const CBoundedReader&) = delete;
+    CBoundedReader& operator=(const CBoundedReader&) = delete;
 
     void setBigEndian(bool on) { BigEndian = on; }
 
@@ -56,16 +81,16 @@ public:
     //! Copies count bytes, or fails and leaves the target untouched.
     bool readBytes(void* target, s64 count)
     {
+        if (const u8* at = take(count))
+        {
+            std::memcpy(target, at, static_cast<size_t>(count));
+            return true;
+        }
         if (Failed || !canRead(count))
             return fail();
         if (count == 0)
             return true;
-        if (File->getPos() != Pos && !File->seek(static_cast<s32>(Pos)))
-            return fail();
-        if (File->read(target, static_cast<u32>(count)) != static_cast<s32>(count))
-            return fail();
-        Pos += count;
-        return true;
+        return readFromFile(target, count);
     }
 
     bool skip(s64 count)
@@ -85,12 +110,19 @@ public:
         return true;
     }
 
-    bool readU8(u8& out) { return readBytes(&out, 1); }
+    bool readU8(u8& out)
+    {
+        const u8* b = field(1);
+        if (!b)
+            return false;
+        out = *b;
+        return true;
+    }
 
     bool readU16(u16& out)
     {
-        u8 b[2];
-        if (!readBytes(b, 2))
+        const u8* b = field(2);
+        if (!b)
             return false;
         out = BigEndian ? core::be16(b) : core::le16(b);
         return true;
@@ -98,12 +130,13 @@ public:
 
     bool readU32(u32& out)
     {
-        u8 b[4];
-        if (!readBytes(b, 4))
+        const u8* b = field(4);
+        if (!b)
             return false;
         out = BigEndian ? core::be32(b) : core::le32(b);
         return true;
     }
+
 
     bool readS16(s16& out)
     {
@@ -169,10 +202,64 @@ public:
     }
 
 private:
+    // Bytes of the file read at a time; reads at least this long go
+    // straight to their target.
+    static const s64 BlockSize = 64 * 1024;
+
     bool fail()
     {
         Failed = true;
         return false;
+    }
+
+    // The next count bytes where they lie in memory, passed over; null when
+    // they are not all at hand (or reading has failed), nothing passed.
+    const u8* take(s64 count)
+    {
+        if (Failed || Pos < BytesStart || count > BytesEnd - Pos || count <= 0)
+            return nullptr;
+        const u8* at = Bytes + (Pos - BytesStart);
+        Pos += count;
+        return at;
+    }
+
+    // A field of at most 8 bytes: in place when it is at hand, else read
+    // from the file into Field.
+    const u8* field(s64 count)
+    {
+        if (const u8* at = take(count))
+            return at;
+        return readBytes(Field, count) ? Field : nullptr;
+    }
+
+    // A read the bytes at hand do not hold: the block moves to the read
+    // position (the file's own position is not trusted, other code may move
+    // it), or a long read goes to its target directly. count is known to be
+    // there by the file's size.
+    bool readFromFile(void* target, s64 count)
+    {
+        if (File->getPos() != Pos && (Pos > 0x7FFFFFFF || !File->seek(static_cast<s32>(Pos))))
+            return fail();
+        Moved = true;
+        if (count >= BlockSize)
+        {
+            if (File->read(target, static_cast<u32>(count)) != static_cast<s32>(count))
+                return fail();
+            Pos += count;
+            return true;
+        }
+        const s64 want = remaining() < BlockSize ? remaining() : BlockSize;
+        if (Block.size() < static_cast<size_t>(want))
+            Block.resize(static_cast<size_t>(want));
+        const s32 got = File->read(Block.data(), static_cast<u32>(want));
+        Bytes = Block.data();
+        BytesStart = Pos;
+        BytesEnd = Pos + (got > 0 ? got : 0);
+        if (got < count)
+            return fail();
+        std::memcpy(target, Bytes, static_cast<size_t>(count));
+        Pos += count;
+        return true;
     }
 
     io::IReadFile* File;
@@ -181,6 +268,15 @@ private:
     s64 Pos;
     s64 End;
     bool Failed;
+    //! Whether the file's position may differ from where reading stopped.
+    bool Moved = false;
+    //! The bytes of the file from BytesStart up to BytesEnd: the file's own
+    //! memory, or Block.
+    const u8* Bytes = nullptr;
+    s64 BytesStart = 0;
+    s64 BytesEnd = 0;
+    std::vector<u8> Block;
+    u8 Field[8];
 };
 
 } // namespace scene

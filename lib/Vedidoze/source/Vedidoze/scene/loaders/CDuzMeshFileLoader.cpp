@@ -36,14 +36,15 @@ bool duzMeshNameIs(const wchar_t* name, const char* expected)
     return *name == 0 && *expected == 0;
 }
 
+// Each wide character cut to its low 8 bits, into a string sized once.
 core::stringc duzMeshNarrow(const wchar_t* text)
 {
-    core::stringc out;
     if (!text)
-        return out;
-    for (; *text; ++text)
-        out.append(static_cast<c8>(*text));
-    return out;
+        return core::stringc();
+    u32 length = 0;
+    while (text[length])
+        ++length;
+    return core::stringc(text, length);
 }
 
 // A count read from the file never reserves more room than its text could

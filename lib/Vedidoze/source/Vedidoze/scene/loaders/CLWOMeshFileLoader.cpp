@@ -90,7 +90,8 @@ void CLWOMeshFileLoader::clearTables()
 {
     Points.clear();
     LayerPointBase = 0;
-    Indices.clear();
+    PolygonPoints.clear();
+    PolygonStarts.assign(1, 0);
     MaterialMapping.clear();
     ChunkPolygonBase = ChunkPolygonCount = 0;
     TextureCoordinateMap.clear();
@@ -137,8 +138,20 @@ IAnimatedMesh* CLWOMeshFileLoader::createMesh(io::IReadFile* file)
         return nullptr;
     }
 
-    // Second-form polygons go to the buffers of their surfaces.
-    for (size_t i = 0; i < Indices.size(); ++i)
+    // Second-form polygons go to the buffers of their surfaces, each buffer
+    // sized once for all of its polygons' corners.
+    std::vector<u64> corners(Materials.size(), 0);
+    for (size_t i = 0; i + 1 < PolygonStarts.size(); ++i)
+        if (MaterialMapping[i] < Materials.size())
+            corners[MaterialMapping[i]] += PolygonStarts[i + 1] - PolygonStarts[i];
+    for (size_t m = 0; m < Materials.size(); ++m)
+    {
+        core::array<video::S3DVertex>& vertices = Materials[m]->Meshbuffer->Vertices;
+        const u64 room = vertices.size() + corners[m];
+        if (room <= MaxVerticesPerBuffer && room > vertices.allocated_size())
+            vertices.reallocate(static_cast<u32>(room));
+    }
+    for (size_t i = 0; i + 1 < PolygonStarts.size(); ++i)
     {
         if (MaterialMapping[i] >= Materials.size())
         {
@@ -147,7 +160,8 @@ IAnimatedMesh* CLWOMeshFileLoader::createMesh(io::IReadFile* file)
             return nullptr;
         }
         tLWOMaterial& material = *Materials[MaterialMapping[i]];
-        if (!addPolygon(material, Indices[i], material.Texture[0].TCoords))
+        if (!addPolygon(material, PolygonPoints.data() + PolygonStarts[i], PolygonStarts[i + 1] - PolygonStarts[i],
+                        material.Texture[0].TCoords))
         {
             clearTables();
             return nullptr;
@@ -192,25 +206,26 @@ IAnimatedMesh* CLWOMeshFileLoader::createMesh(io::IReadFile* file)
     return animated;
 }
 
-bool CLWOMeshFileLoader::addPolygon(tLWOMaterial& material, const std::vector<u32>& points, s32 tcoords)
+bool CLWOMeshFileLoader::addPolygon(tLWOMaterial& material, const u32* points, u32 count, s32 tcoords)
 {
     CMeshBuffer<video::S3DVertex>* buffer = material.Meshbuffer;
     const u32 base = buffer->Vertices.size();
-    if (static_cast<u64>(base) + points.size() > MaxVerticesPerBuffer)
+    if (static_cast<u64>(base) + count > MaxVerticesPerBuffer)
         return refuse("LWO surface needs more than 65536 vertices in one buffer");
     const TCoordList* uv = tcoords >= 0 && static_cast<size_t>(tcoords) < TCoords.size() &&
                                    !TCoords[static_cast<size_t>(tcoords)].Coords.empty()
                                ? &TCoords[static_cast<size_t>(tcoords)]
                                : nullptr;
-    for (u32 p : points)
+    for (u32 k = 0; k < count; ++k)
     {
+        const u32 p = points[k];
         video::S3DVertex v;
         v.Pos = Points[p];
         if (uv && p < uv->Coords.size())
             v.TCoords = uv->Coords[p];
         buffer->Vertices.push_back(v);
     }
-    const u32 n = static_cast<u32>(points.size());
+    const u32 n = count;
     for (u32 k = 1; n >= 3 && k + 1 < n; ++k)
     {
         const u32 a = base, b = base + k, c = base + k + 1;
@@ -421,7 +436,8 @@ bool CLWOMeshFileLoader::readObj1(CBoundedReader& in, s64 end)
         u16 count = 0;
         if (!lwoU16(in, end, count, bytes))
             return refuse(kLwoCutShort);
-        std::vector<u32> points(count);
+        std::vector<u32>& points = Scratch;
+        points.assign(count, 0);
         for (u32& p : points)
         {
             u16 number = 0;
@@ -438,7 +454,7 @@ bool CLWOMeshFileLoader::readObj1(CBoundedReader& in, s64 end)
         const s32 index = surface > 0 ? surface - 1 : -surface - 1;
         if (surface == 0 || static_cast<size_t>(index) >= Materials.size())
             return refuse("LWO polygon names a surface the file does not have");
-        if (!addPolygon(*Materials[static_cast<size_t>(index)], points, -1))
+        if (!addPolygon(*Materials[static_cast<size_t>(index)], points.data(), count, -1))
             return false;
         if (surface < 0)
         {
@@ -457,7 +473,7 @@ bool CLWOMeshFileLoader::readObj2(CBoundedReader& in, s64 end)
     if (!lwoU32(in, end, type))
         return refuse(kLwoCutShort);
     // This chunk's polygons are the ones its tags will name.
-    ChunkPolygonBase = static_cast<u32>(Indices.size());
+    ChunkPolygonBase = static_cast<u32>(MaterialMapping.size());
     ChunkPolygonCount = 0;
     if (type != lwoTag("FACE"))
         return true;
@@ -468,17 +484,17 @@ bool CLWOMeshFileLoader::readObj2(CBoundedReader& in, s64 end)
         if (!lwoU16(in, end, header, bytes))
             return refuse(kLwoCutShort);
         const u32 count = header & 0x3FF;
-        std::vector<u32> polygon(count);
-        for (u32& p : polygon)
+        for (u32 k = 0; k < count; ++k)
         {
             u32 number = 0;
             if (!readVX(in, end, number, bytes))
                 return refuse(kLwoCutShort);
-            p = LayerPointBase + number;
+            const u32 p = LayerPointBase + number;
             if (p >= Points.size())
                 return refuse("LWO polygon names a point the file does not have");
+            PolygonPoints.push_back(p);
         }
-        Indices.push_back(std::move(polygon));
+        PolygonStarts.push_back(static_cast<u32>(PolygonPoints.size()));
         MaterialMapping.push_back(0);
         ++ChunkPolygonCount;
     }

@@ -129,7 +129,7 @@ protected:
     bool readVX(CBoundedReader& in, s64 end, u32& out, u32& bytes);
     bool readColor(CBoundedReader& in, s64 end, video::SColor& out, u32& bytes);
     //! Adds one polygon's vertices and fan triangles to the record's buffer.
-    bool addPolygon(tLWOMaterial& material, const std::vector<u32>& points, s32 tcoords);
+    bool addPolygon(tLWOMaterial& material, const u32* points, u32 count, s32 tcoords);
     void clearTables();
     bool refuse(const c8* message);
 
@@ -142,10 +142,15 @@ protected:
     //! numbers count from its first point.
     std::vector<core::vector3df> Points;
     u32 LayerPointBase = 0;
-    //! Second-form polygons (global point numbers) and their tag numbers,
-    //! in step; a polygon chunk's tags count from its first polygon.
-    std::vector<std::vector<u32>> Indices;
+    //! Second-form polygons and their tag numbers, in step: polygon i holds
+    //! the global point numbers of PolygonPoints from PolygonStarts[i] up to
+    //! PolygonStarts[i + 1] (one list for all, not a list each); a polygon
+    //! chunk's tags count from its first polygon.
+    std::vector<u32> PolygonPoints;
+    std::vector<u32> PolygonStarts;
     std::vector<u16> MaterialMapping;
+    //! The points of the first-form polygon being read.
+    std::vector<u32> Scratch;
     u32 ChunkPolygonBase = 0;
     u32 ChunkPolygonCount = 0;
     core::map<core::stringc, u32> TextureCoordinateMap;

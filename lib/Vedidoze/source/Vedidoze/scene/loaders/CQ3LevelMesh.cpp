@@ -520,20 +520,22 @@ void CQ3LevelMesh::cleanMeshes()
     {
         if (!Mesh[m])
             continue;
+        // One pass that keeps the order: a level's slot count is its texture
+        // count times its lightmap count, and erasing one empty buffer at a
+        // time would move the rest for each.
         core::array<IMeshBuffer*>& buffers = Mesh[m]->MeshBuffers;
-        for (u32 i = 0; i < buffers.size();)
+        u32 kept = 0;
+        for (u32 i = 0; i < buffers.size(); ++i)
         {
             IMeshBuffer* b = buffers[i];
             const bool empty = b->getVertexCount() == 0 || b->getIndexCount() == 0;
             const bool untextured = m == 0 && !b->getMaterial().getTexture(0);
             if (empty || untextured)
-            {
                 b->drop();
-                buffers.erase(i);
-            }
             else
-                ++i;
+                buffers[kept++] = b;
         }
+        buffers.set_used(kept);
     }
 }
 
@@ -1142,6 +1144,9 @@ void CQ3LevelMesh::scriptcallback_shader(SVarGroupList*& list)
     element.VarGroup = list;
     list->grab();
     Shader.push_back(element);
+    // The first shader of a name wins every lookup; a later one keeps its
+    // place in the list only.
+    ShaderIndex.insert(element.name, static_cast<u32>(element.id));
 }
 
 void CQ3LevelMesh::scriptcallback_entity(SVarGroupList*& list)
@@ -1169,9 +1174,8 @@ const SShader* CQ3LevelMesh::getShader(const c8* filename, bool fileNameIsValid)
     core::stringc searchName(filename);
     searchName.replace('\\', '/');
 
-    for (u32 i = 0; i < Shader.size(); ++i)
-        if (Shader[i].name == searchName)
-            return &Shader[i];
+    if (const SShader* known = findShader(searchName))
+        return known;
 
     core::stringc loadFile;
     if (fileNameIsValid)
@@ -1193,9 +1197,10 @@ const SShader* CQ3LevelMesh::getShader(const c8* filename, bool fileNameIsValid)
         loadFile = core::stringc("scripts") + part + ".shader";
     }
 
-    if (ShaderFile.binary_search(loadFile) >= 0)
+    // Every texture is looked up twice: the second time finds its file
+    // tried already, without making a node to throw away.
+    if (ShaderFile.find(loadFile) || !ShaderFile.insert(loadFile, true))
         return nullptr;
-    ShaderFile.push_back(loadFile);
     if (!acceptDataName(loadFile, "Q3 shader script name"))
         return nullptr;
 
@@ -1217,11 +1222,13 @@ const SShader* CQ3LevelMesh::getShader(const c8* filename, bool fileNameIsValid)
     const s32 got = size ? file->read(text.data(), static_cast<u32>(size)) : 0;
     file->drop();
     parser_parse(text.data(), got > 0 ? static_cast<u32>(got) : 0u, &CQ3LevelMesh::scriptcallback_shader);
+    return findShader(searchName);
+}
 
-    for (u32 i = 0; i < Shader.size(); ++i)
-        if (Shader[i].name == searchName)
-            return &Shader[i];
-    return nullptr;
+const SShader* CQ3LevelMesh::findShader(const core::stringc& name) const
+{
+    const core::map<core::stringc, u32>::Node* found = ShaderIndex.find(name);
+    return found ? &Shader[found->getValue()] : nullptr;
 }
 
 tQ3EntityList* CQ3LevelMesh::getEntityList()
@@ -1236,6 +1243,7 @@ void CQ3LevelMesh::ReleaseShader()
         if (Shader[i].VarGroup)
             Shader[i].VarGroup->drop();
     Shader.clear();
+    ShaderIndex.clear();
     ShaderFile.clear();
 }
 
@@ -1258,6 +1266,7 @@ void CQ3LevelMesh::InitShader()
     element.name = "noshader";
     element.id = 0;
     Shader.push_back(element);
+    ShaderIndex.insert(element.name, 0);
     getShader("scripts/common.shader", true);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/array.h"
+#include "core/map.h"
 #include "core/string.h"
 #include "scene/CMeshBuffer.h"
 #include "scene/IQ3LevelMesh.h"
@@ -169,6 +170,8 @@ public:
     void InitShader();
     void ReleaseShader();
     void ReleaseEntity();
+    //! The first shader parsed under this name, or null.
+    const quake3::SShader* findShader(const core::stringc& name) const;
 
     //! Material of face number faceIndex; returns the shader state word.
     s32 setShaderMaterial(video::SMaterial& material, u32 faceIndex) const;
@@ -268,7 +271,13 @@ private:
 
     quake3::tQ3EntityList Entity;
     core::array<quake3::SShader> Shader;
-    core::array<core::stringc> ShaderFile;
+    //! The index of the first shader of each name in Shader, so that a
+    //! level naming thousands of textures does not walk the list for each.
+    core::map<core::stringc, u32> ShaderIndex;
+    //! Names of the script files already tried (found or not). A level's
+    //! texture names choose them, so a hostile level names as many as it
+    //! likes: a lookup must not cost more as the set grows.
+    core::map<core::stringc, bool> ShaderFile;
 };
 
 

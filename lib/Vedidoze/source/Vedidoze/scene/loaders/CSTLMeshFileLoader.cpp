@@ -9,7 +9,6 @@
 #include "scene/loaders/CBoundedReader.h"
 
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace duz
@@ -20,44 +19,66 @@ namespace scene
 namespace
 {
 
-// Text form: tokens separated by any white space of the C locale.
+// Text form: tokens separated by any white space of the C locale. Tokens
+// are taken where they lie in the text, which ends in a zero byte of its
+// own (not counted in its size), so that numbers are read in place.
 class StlTextTokens
 {
 public:
-    StlTextTokens(const std::vector<u8>& text, size_t start) : Text(text), Pos(start) {}
-
-    static bool isSpace(u8 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-    bool atEnd() const { return Pos >= Text.size(); }
-
-    //! The next token; empty at the end of the text.
-    const std::string& next()
+    struct Word
     {
-        while (Pos < Text.size() && isSpace(Text[Pos]))
-            ++Pos;
-        Token.clear();
-        while (Pos < Text.size() && !isSpace(Text[Pos]))
-            Token.push_back(static_cast<char>(Text[Pos++]));
-        if (Pos < Text.size())
-            ++Pos; // the white space that ended the token
-        return Token;
+        const char* at;
+        size_t size;
+        bool is(const char* word) const { return size == std::strlen(word) && std::memcmp(at, word, size) == 0; }
+    };
+
+    StlTextTokens(const std::vector<u8>& text, size_t start)
+        : Text(reinterpret_cast<const char*>(text.data())), Size(text.size() - 1), Pos(start)
+    {
     }
 
-    bool expect(const char* word) { return next() == word; }
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
+    bool atEnd() const { return Pos >= Size; }
+
+    //! The next token; empty at the end of the text.
+    Word next()
+    {
+        while (Pos < Size && isSpace(Text[Pos]))
+            ++Pos;
+        const size_t begin = Pos;
+        while (Pos < Size && !isSpace(Text[Pos]))
+            ++Pos;
+        const Word w{Text + begin, Pos - begin};
+        if (Pos < Size)
+            ++Pos; // the white space that ended the token
+        return w;
+    }
+
+    bool expect(const char* word) { return next().is(word); }
+
+    // A token that begins with no number reads as 0; one that goes on past
+    // its number ends the number there, as the white space after it does.
     core::vector3df vector()
     {
         core::vector3df v;
-        v.X = core::fast_atof(next().c_str());
-        v.Y = core::fast_atof(next().c_str());
-        v.Z = core::fast_atof(next().c_str());
+        v.X = number();
+        v.Y = number();
+        v.Z = number();
         return v;
     }
 
 private:
-    const std::vector<u8>& Text;
+    f32 number()
+    {
+        const Word w = next();
+        // A zero byte inside the text ends a token's number as it ends text.
+        return w.size ? core::fast_atof(w.at) : 0.0f;
+    }
+
+    const char* Text;
+    size_t Size;
     size_t Pos;
-    std::string Token;
 };
 
 struct StlFacet
@@ -74,10 +95,23 @@ class StlMeshBuilder
 public:
     explicit StlMeshBuilder(SMesh* mesh) : Mesh(mesh) { newBuffer(); }
 
+    //! Room for this many more facets (a count the file's size vouches
+    //! for), so the buffers are sized once rather than grown.
+    void expect(u64 facets)
+    {
+        Expected = facets;
+        reserve();
+    }
+
     void add(const StlFacet& facet)
     {
         if (Buffer->Vertices.size() + 3 > CSTLMeshFileLoader::MaxVerticesPerBuffer)
+        {
             newBuffer();
+            reserve();
+        }
+        if (Expected)
+            --Expected;
         const u16 base = static_cast<u16>(Buffer->Vertices.size());
         for (const core::vector3df& corner : facet.corners)
             Buffer->Vertices.push_back(
@@ -94,8 +128,20 @@ private:
         Buffer->drop();
     }
 
+    void reserve()
+    {
+        const u64 room = CSTLMeshFileLoader::MaxVerticesPerBuffer - Buffer->Vertices.size();
+        const u64 want = Expected * 3 < room ? Expected * 3 : room / 3 * 3;
+        const u32 size = Buffer->Vertices.size() + static_cast<u32>(want);
+        if (size > Buffer->Vertices.allocated_size())
+            Buffer->Vertices.reallocate(size);
+        if (Buffer->Indices.size() + static_cast<u32>(want) > Buffer->Indices.allocated_size())
+            Buffer->Indices.reallocate(Buffer->Indices.size() + static_cast<u32>(want));
+    }
+
     SMesh* Mesh;
     CMeshBuffer<video::S3DVertex>* Buffer = nullptr;
+    u64 Expected = 0;
 };
 
 video::SColor stlAttributeColor(u16 attribute)
@@ -119,6 +165,7 @@ bool stlReadBinary(CBoundedReader& in, StlMeshBuilder& builder)
         return false;
     // Records follow one another to the end; a partial record at the end
     // is no facet.
+    builder.expect(static_cast<u64>(in.remaining() / 50));
     while (in.canRead(50))
     {
         StlFacet facet;
@@ -133,22 +180,24 @@ bool stlReadBinary(CBoundedReader& in, StlMeshBuilder& builder)
     return true;
 }
 
+// The text ends in a zero byte of its own, not counted as text.
 bool stlReadText(const std::vector<u8>& text, StlMeshBuilder& builder)
 {
     // The first line is "solid" and a name.
+    const size_t size = text.size() - 1;
     size_t start = 0;
-    while (start < text.size() && text[start] != '\n' && text[start] != '\r')
+    while (start < size && text[start] != '\n' && text[start] != '\r')
         ++start;
-    if (start < text.size())
+    if (start < size)
         ++start;
 
     StlTextTokens tokens(text, start);
     while (!tokens.atEnd())
     {
-        const std::string first = tokens.next();
-        if (first == "endsolid")
+        const StlTextTokens::Word first = tokens.next();
+        if (first.is("endsolid"))
             break; // a later solid in the same file is not read
-        if (first != "facet" || !tokens.expect("normal"))
+        if (!first.is("facet") || !tokens.expect("normal"))
             return false;
         StlFacet facet;
         facet.normal = tokens.vector();
@@ -214,7 +263,8 @@ IAnimatedMesh* CSTLMeshFileLoader::createMesh(io::IReadFile* file)
         }
         else
         {
-            std::vector<u8> text(static_cast<size_t>(fileSize));
+            // One zero byte past the text ends its last number.
+            std::vector<u8> text(static_cast<size_t>(fileSize) + 1, 0);
             ok = in.seek(0) && in.readBytes(text.data(), fileSize) && stlReadText(text, builder);
         }
     }

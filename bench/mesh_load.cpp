@@ -1,0 +1,468 @@
+// Loading one mesh file per format from disk through the engine's loaders,
+// each file written by the fixture builders at a realistic size (a 12,000
+// triangle surface; a 720-triangle model of 200 key frames), beside a plain
+// fread of the same bytes and, when it is installed, a widely used import
+// library reading the same file with no post-processing. The engine's XML
+// mesh reader reads its own writer's files of 855, 4,104 and 11,196
+// vertices, and a Quake 3 level of 1,000 and of 20,000 texture names
+// measures the cost of each shader lookup. After the table: the time per
+// triangle (per shader for the levels), and the ratios to fread and to the
+// import library.
+#include "io/CFileSystem.h"
+#include "io/IReadFile.h"
+#include "io/IWriteFile.h"
+#include "scene/CMeshBuffer.h"
+#include "scene/CSceneManager.h"
+#include "scene/IAnimatedMesh.h"
+#include "scene/IMeshWriter.h"
+#include "scene/SMesh.h"
+#include "scene/loaders/C3DSMeshFileLoader.h"
+#include "scene/loaders/CBSPMeshFileLoader.h"
+#include "scene/loaders/CDuzMeshFileLoader.h"
+#include "scene/loaders/CLWOMeshFileLoader.h"
+#include "scene/loaders/CMD2MeshFileLoader.h"
+#include "scene/loaders/CSTLMeshFileLoader.h"
+#include "support/BenchTimes.h"
+#include "support/BspBuilder.h"
+#include "support/ChunkWriter.h"
+#include "support/FakeVideoDriver.h"
+#include "support/Md2Builder.h"
+#include "support/StlBuilder.h"
+#include "support/TempDir.h"
+
+#ifdef ROOKMERE_REFERENCE_IMPORTER
+#include "ReferenceImporter.h"
+#endif
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace duz;
+using testsupport::ByteWriter;
+using testsupport::ChunkWriter;
+
+namespace
+{
+
+// A wavy surface of kGridW x kGridH quads, two triangles each.
+const int kGridW = 100;
+const int kGridH = 60;
+
+struct GridPoint
+{
+    float x, y, z, u, v;
+};
+
+std::vector<GridPoint> gridPoints(int w, int h)
+{
+    std::vector<GridPoint> points;
+    for (int j = 0; j <= h; ++j)
+        for (int i = 0; i <= w; ++i)
+            points.push_back({static_cast<float>(i), std::sin(i * 0.3f) * std::cos(j * 0.2f) * 4.0f,
+                              static_cast<float>(j), static_cast<float>(i) / w, static_cast<float>(j) / h});
+    return points;
+}
+
+// Corner indices of every triangle of the grid.
+std::vector<std::array<std::uint16_t, 3>> gridTriangles(int w, int h)
+{
+    std::vector<std::array<std::uint16_t, 3>> tris;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+        {
+            const std::uint16_t a = static_cast<std::uint16_t>(j * (w + 1) + i);
+            const std::uint16_t b = static_cast<std::uint16_t>(a + 1);
+            const std::uint16_t c = static_cast<std::uint16_t>(a + w + 1);
+            const std::uint16_t d = static_cast<std::uint16_t>(c + 1);
+            tris.push_back({{a, c, b}});
+            tris.push_back({{b, c, d}});
+        }
+    return tris;
+}
+
+testsupport::StlBuilder gridStl()
+{
+    const std::vector<GridPoint> p = gridPoints(kGridW, kGridH);
+    testsupport::StlBuilder stl;
+    for (const auto& t : gridTriangles(kGridW, kGridH))
+    {
+        const GridPoint &a = p[t[0]], &b = p[t[1]], &c = p[t[2]];
+        stl.facet({0, 1, 0}, {{{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}}});
+    }
+    return stl;
+}
+
+std::vector<std::uint8_t> grid3ds()
+{
+    const std::vector<GridPoint> p = gridPoints(kGridW, kGridH);
+    const auto tris = gridTriangles(kGridW, kGridH);
+    ChunkWriter c(ByteWriter::LittleEndian);
+    c.begin3ds(0x4D4D);
+    c.begin3ds(0x0002).w.u32(3);
+    c.end();
+    c.begin3ds(0x3D3D);
+    c.begin3ds(0xAFFF);
+    c.begin3ds(0xA000).w.textz("stone");
+    c.end();
+    c.begin3ds(0xA020).begin3ds(0x0011).w.u8(200).u8(180).u8(160);
+    c.end().end();
+    c.end();
+    c.begin3ds(0x4000).w.textz("ground");
+    c.begin3ds(0x4100);
+    c.begin3ds(0x4110).w.u16(static_cast<std::uint16_t>(p.size()));
+    for (const GridPoint& g : p)
+        c.w.f32(g.x).f32(g.z).f32(g.y);
+    c.end();
+    c.begin3ds(0x4140).w.u16(static_cast<std::uint16_t>(p.size()));
+    for (const GridPoint& g : p)
+        c.w.f32(g.u).f32(g.v);
+    c.end();
+    c.begin3ds(0x4120).w.u16(static_cast<std::uint16_t>(tris.size()));
+    for (const auto& t : tris)
+        c.w.u16(t[0]).u16(t[1]).u16(t[2]).u16(7);
+    c.begin3ds(0x4130).w.textz("stone").u16(static_cast<std::uint16_t>(tris.size()));
+    for (size_t f = 0; f < tris.size(); ++f)
+        c.w.u16(static_cast<std::uint16_t>(f));
+    c.end();
+    c.end();
+    c.end();
+    c.end();
+    c.end();
+    c.end();
+    return c.take();
+}
+
+void lwoString(ChunkWriter& c, const std::string& s)
+{
+    c.w.textz(s);
+    if (c.w.size() & 1)
+        c.w.u8(0);
+}
+
+std::vector<std::uint8_t> gridLwo()
+{
+    const std::vector<GridPoint> p = gridPoints(kGridW, kGridH);
+    const auto tris = gridTriangles(kGridW, kGridH);
+    ChunkWriter c(ByteWriter::BigEndian);
+    c.beginIff("FORM");
+    c.w.text("LWO2");
+    c.beginIff("TAGS");
+    lwoString(c, "stone");
+    c.end();
+    c.beginIff("LAYR").w.u16(0).u16(0).f32(0).f32(0).f32(0);
+    lwoString(c, "ground");
+    c.end();
+    c.beginIff("PNTS");
+    for (const GridPoint& g : p)
+        c.w.f32(g.x).f32(g.y).f32(g.z);
+    c.end();
+    c.beginIff("VMAP").w.text("TXUV").u16(2);
+    lwoString(c, "uv");
+    for (size_t i = 0; i < p.size(); ++i)
+        c.w.u16(static_cast<std::uint16_t>(i)).f32(p[i].u).f32(p[i].v);
+    c.end();
+    c.beginIff("POLS").w.text("FACE");
+    for (const auto& t : tris)
+        c.w.u16(3).u16(t[0]).u16(t[1]).u16(t[2]);
+    c.end();
+    c.beginIff("PTAG").w.text("SURF");
+    for (size_t f = 0; f < tris.size(); ++f)
+        c.w.u16(static_cast<std::uint16_t>(f)).u16(0);
+    c.end();
+    c.beginIff("SURF");
+    lwoString(c, "stone");
+    lwoString(c, "");
+    c.beginIff16("COLR").w.f32(0.8f).f32(0.7f).f32(0.6f).u16(0);
+    c.end();
+    c.end();
+    c.end();
+    return c.take();
+}
+
+// A model of 20 x 18 quads in 200 key frames that sway.
+const int kMd2W = 20;
+const int kMd2H = 18;
+const int kMd2Frames = 200;
+
+std::vector<std::uint8_t> swayingMd2()
+{
+    testsupport::Md2Builder md2;
+    for (int j = 0; j <= kMd2H; ++j)
+        for (int i = 0; i <= kMd2W; ++i)
+            md2.texcoords.push_back({{static_cast<std::int16_t>(i * 12), static_cast<std::int16_t>(j * 13)}});
+    for (const auto& t : gridTriangles(kMd2W, kMd2H))
+        md2.triangles.push_back({{t[0], t[1], t[2], t[0], t[1], t[2]}});
+    static const char* const names[] = {"stand", "run", "attack", "pain", "jump"};
+    for (int f = 0; f < kMd2Frames; ++f)
+    {
+        std::vector<std::array<std::uint8_t, 4>> vertices;
+        for (int j = 0; j <= kMd2H; ++j)
+            for (int i = 0; i <= kMd2W; ++i)
+            {
+                const float sway = std::sin(f * 0.1f + j * 0.3f) * 20.0f;
+                vertices.push_back({{static_cast<std::uint8_t>(i * 10 + 20 + sway), static_cast<std::uint8_t>(j * 12),
+                                     static_cast<std::uint8_t>(128 + sway), static_cast<std::uint8_t>((i + j) % 162)}});
+            }
+        char name[16];
+        std::snprintf(name, sizeof(name), "%s%02d", names[f / 40], f % 40);
+        md2.frame(name, {{0.1f, 0.1f, 0.1f}}, {{-10.0f, -10.0f, 0.0f}}, vertices);
+    }
+    std::vector<std::uint8_t> bytes = md2.bytes();
+    // One GL command word (the list's end) after the frames, as real models
+    // have: the import library refuses a file that ends with its frames.
+    const std::uint32_t end = static_cast<std::uint32_t>(bytes.size());
+    bytes.resize(bytes.size() + 4, 0);
+    testsupport::Md2Builder::patch32(bytes, 36, 1);
+    testsupport::Md2Builder::patch32(bytes, 60, end);
+    testsupport::Md2Builder::patch32(bytes, 64, end + 4);
+    return bytes;
+}
+
+// Every loader and the engine services they use, alive for the program.
+struct Services
+{
+    Services()
+        : FileSystem(io::createFileSystem()),
+          Driver(new testsupport::FakeVideoDriver()),
+          SceneManager(DUZ_NEW scene::CSceneManager(Driver, FileSystem, nullptr))
+    {
+    }
+    io::IFileSystem* FileSystem;
+    testsupport::FakeVideoDriver* Driver;
+    scene::CSceneManager* SceneManager;
+};
+
+Services& services()
+{
+    static Services* s = new Services();
+    return *s;
+}
+
+// The engine's XML mesh of a grid holding exactly `vertices` vertices.
+std::vector<std::uint8_t> writtenXmlMesh(int columns, int rows)
+{
+    auto* buffer = DUZ_NEW scene::CMeshBuffer<video::S3DVertex>();
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+            buffer->Vertices.push_back(video::S3DVertex(static_cast<f32>(i), std::sin(i * 0.3f), static_cast<f32>(j), 0,
+                                                        1, 0, video::SColor(255, 200, 100, 50),
+                                                        static_cast<f32>(i) / columns, static_cast<f32>(j) / rows));
+    for (int j = 0; j + 1 < rows; ++j)
+        for (int i = 0; i + 1 < columns; ++i)
+        {
+            const u16 a = static_cast<u16>(j * columns + i);
+            const u16 c = static_cast<u16>(a + columns);
+            for (u16 k : {a, c, static_cast<u16>(a + 1), static_cast<u16>(a + 1), c, static_cast<u16>(c + 1)})
+                buffer->Indices.push_back(k);
+        }
+    buffer->recalculateBoundingBox();
+    auto* mesh = DUZ_NEW scene::SMesh();
+    mesh->addMeshBuffer(buffer);
+    buffer->drop();
+    mesh->recalculateBoundingBox();
+
+    testsupport::TempDir scratch;
+    const std::string path = scratch.file("written.redazud");
+    io::IWriteFile* out = services().FileSystem->createAndWriteFile(path.c_str());
+    scene::IMeshWriter* writer = services().SceneManager->createMeshWriter(scene::EMWT_DUZ_MESH);
+    std::vector<std::uint8_t> bytes;
+    if (out && writer && writer->writeMesh(out, mesh))
+    {
+        out->drop();
+        out = nullptr;
+        if (FILE* f = std::fopen(path.c_str(), "rb"))
+        {
+            std::vector<std::uint8_t> block(1 << 16);
+            size_t got;
+            while ((got = std::fread(block.data(), 1, block.size(), f)) > 0)
+                bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<long>(got));
+            std::fclose(f);
+        }
+    }
+    if (out)
+        out->drop();
+    if (writer)
+        writer->drop();
+    mesh->drop();
+    return bytes;
+}
+
+struct Fixture
+{
+    std::string name;
+    std::string path;
+    size_t bytes = 0;
+    double units = 0;        // triangles (shader names for the levels) the time is divided by
+    const char* unit = "triangle";
+    scene::IMeshLoader* loader = nullptr;
+    bool reference = false; // the import library reads this format
+};
+
+testsupport::TempDir& folder()
+{
+    static testsupport::TempDir dir;
+    return dir;
+}
+
+std::vector<Fixture>& fixtures()
+{
+    static std::vector<Fixture> list;
+    return list;
+}
+
+void addFixture(const std::string& name, const std::string& file, const std::vector<std::uint8_t>& bytes,
+                double units, scene::IMeshLoader* loader, bool reference, const char* unit = "triangle")
+{
+    Fixture f;
+    f.name = name;
+    f.path = folder().write(file, bytes);
+    f.bytes = bytes.size();
+    f.units = units;
+    f.unit = unit;
+    f.loader = loader;
+    f.reference = reference;
+    fixtures().push_back(f);
+}
+
+void makeFixtures()
+{
+    Services& s = services();
+    const double gridTris = 2.0 * kGridW * kGridH;
+    const testsupport::StlBuilder stl = gridStl();
+    auto* stlLoader = new scene::CSTLMeshFileLoader();
+    addFixture("stl_binary", "grid_binary.stl", stl.binary("grid"), gridTris, stlLoader, true);
+    const std::string text = stl.text("grid");
+    addFixture("stl_text", "grid_text.stl", std::vector<std::uint8_t>(text.begin(), text.end()), gridTris, stlLoader,
+               true);
+    addFixture("lwo", "grid.lwo", gridLwo(), gridTris,
+               new scene::CLWOMeshFileLoader(s.SceneManager, s.FileSystem), true);
+    addFixture("md2", "swaying.md2", swayingMd2(), 2.0 * kMd2W * kMd2H * kMd2Frames, new scene::CMD2MeshFileLoader(),
+               true, "triangle of a key frame");
+    addFixture("3ds", "grid.3ds", grid3ds(), gridTris, new scene::C3DSMeshFileLoader(s.SceneManager, s.FileSystem),
+               true);
+    auto* xmlLoader = new scene::CDuzMeshFileLoader(s.SceneManager, s.FileSystem);
+    // 855, 4,104 and 11,196 vertices.
+    const int xmlGrids[][2] = {{45, 19}, {76, 54}, {36, 311}};
+    for (const auto& g : xmlGrids)
+    {
+        const int vertices = g[0] * g[1];
+        addFixture("xml_" + std::to_string(vertices), "grid" + std::to_string(vertices) + ".redazud",
+                   writtenXmlMesh(g[0], g[1]), 2.0 * (g[0] - 1) * (g[1] - 1), xmlLoader, false);
+    }
+    auto* bspLoader = new scene::CBSPMeshFileLoader(s.SceneManager, s.FileSystem);
+    for (int names : {1000, 20000})
+        addFixture("bsp_" + std::to_string(names), "maps/level" + std::to_string(names) + ".bsp",
+                   testsupport::largeBspLevel(names, 0, 2).build(), names, bspLoader, false, "shader name");
+}
+
+void BM_EngineLoader(benchmark::State& state, const Fixture* f)
+{
+    io::IFileSystem* fs = services().FileSystem;
+    for (auto _ : state)
+    {
+        io::IReadFile* file = fs->createAndOpenFile(f->path.c_str());
+        scene::IAnimatedMesh* mesh = file ? f->loader->createMesh(file) : nullptr;
+        if (file)
+            file->drop();
+        if (!mesh)
+        {
+            state.SkipWithError("the loader refused the file");
+            break;
+        }
+        benchmark::DoNotOptimize(mesh->getMesh(0));
+        mesh->drop();
+    }
+}
+
+void BM_Fread(benchmark::State& state, const Fixture* f)
+{
+    std::vector<std::uint8_t> block(f->bytes);
+    for (auto _ : state)
+    {
+        FILE* in = std::fopen(f->path.c_str(), "rb");
+        const size_t got = in ? std::fread(block.data(), 1, block.size(), in) : 0;
+        if (in)
+            std::fclose(in);
+        if (got != f->bytes)
+        {
+            state.SkipWithError("short read");
+            break;
+        }
+        benchmark::DoNotOptimize(block.data());
+    }
+}
+
+#ifdef ROOKMERE_REFERENCE_IMPORTER
+void BM_Reference(benchmark::State& state, const Fixture* f)
+{
+    for (auto _ : state)
+    {
+        refimport::Importer importer;
+        const refimport::Scene* scene = importer.ReadFile(f->path.c_str(), 0);
+        if (!scene || scene->mNumMeshes == 0)
+        {
+            state.SkipWithError("the import library refused the file");
+            break;
+        }
+        benchmark::DoNotOptimize(scene->mMeshes[0]);
+    }
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (folder().path().empty())
+        return 1;
+    makeFixtures();
+    for (const Fixture& f : fixtures())
+    {
+        benchmark::RegisterBenchmark(("engine/" + f.name).c_str(), BM_EngineLoader, &f)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("fread/" + f.name).c_str(), BM_Fread, &f)->Unit(benchmark::kMillisecond);
+#ifdef ROOKMERE_REFERENCE_IMPORTER
+        if (f.reference)
+            benchmark::RegisterBenchmark(("reference/" + f.name).c_str(), BM_Reference, &f)
+                ->Unit(benchmark::kMillisecond);
+#endif
+    }
+#ifndef ROOKMERE_REFERENCE_IMPORTER
+    std::printf("mesh_load: the import library is not installed; its comparison is skipped\n");
+#endif
+
+    testsupport::TimeKeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    // Times are in milliseconds.
+    for (const Fixture& f : fixtures())
+    {
+        auto engine = reporter.Times.find("engine/" + f.name);
+        if (engine == reporter.Times.end())
+            continue;
+        std::printf("%-11s %8.3f us per %s, %zu bytes", f.name.c_str(), engine->second * 1000.0 / f.units, f.unit,
+                    f.bytes);
+        double ratio = 0;
+        if (reporter.ratio("engine/" + f.name, "fread/" + f.name, ratio))
+            std::printf(", %.1f x fread", ratio);
+        if (reporter.ratio("engine/" + f.name, "reference/" + f.name, ratio))
+            std::printf(", %.2f x the import library", ratio);
+        std::printf("\n");
+    }
+    auto small = reporter.Times.find("engine/bsp_1000");
+    auto large = reporter.Times.find("engine/bsp_20000");
+    if (small != reporter.Times.end() && large != reporter.Times.end())
+        std::printf("level shader lookups: %.2f x the cost per name at 20,000 names as at 1,000\n",
+                    (large->second / 20000) / (small->second / 1000));
+    benchmark::Shutdown();
+    return 0;
+}
