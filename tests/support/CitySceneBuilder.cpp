@@ -83,8 +83,9 @@ public:
             m_positions.insert(m_positions.end(), {corners[i].x, corners[i].y, corners[i].z});
             m_normals.insert(m_normals.end(), {outward.x, outward.y, outward.z});
             m_uvs.insert(m_uvs.end(), {uv[i][0], uv[i][1]});
-            for (int k = 0; k < 4; ++k)
-                m_colors.push_back(static_cast<std::uint8_t>(color >> (8 * k)));
+            // Colour sources hold red, green, blue and alpha bytes.
+            for (int shift : {16, 8, 0, 24})
+                m_colors.push_back(static_cast<std::uint8_t>(color >> shift));
         }
         std::vector<std::uint16_t>& list = m_indices[buffer];
         list.insert(list.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
@@ -108,7 +109,8 @@ public:
              color, u, ud);
     }
 
-    // With vertex colours, the geometry carries a colour source and its
+    // Colours are alpha, red, green, blue words. With vertex colours, the
+    // geometry carries a colour source and its
     // sub-meshes use it.
     BcolGeometryDesc geometry(const std::string& id, bool withColors) const
     {
@@ -414,7 +416,9 @@ std::string skyTextureFile(int width, int height)
             const int band = height / 4 ? y % (height / 4) : 0;
             const int rows = height / 4 ? height / 4 : 1;
             const int skyline = rows / 2 + ((x * 7) % 5);
-            const bool building = band >= skyline;
+            // The strip's last row stays clear: the wall above samples it
+            // where the strips meet.
+            const bool building = band >= skyline && band < rows - 1;
             tex.pixel(x, y, 60, 70, 90, building ? 255 : 0);
         }
     return tex.build();

@@ -27,6 +27,7 @@ namespace
 const f32 kTracerLength = 400.0f;
 const f32 kTracerSpeed = 250.0f;
 const f32 kHeadWidth = 3.0f;
+// Alpha, red, green, blue.
 const u32 kHeadColor = 0xFFAAAAAAu;
 const u32 kTailColor = 0xFF007777u;
 
@@ -48,7 +49,7 @@ BulletTraceManager::BulletTraceManager()
     for (u32 i = 0; i < 3 * kMaxTraces; ++i)
     {
         m_indices[i] = static_cast<u16>(i);
-        m_vertices[i] = S3DVertex(0, 0, 0, 0, 0, 0, SColor(i % 3 == 2 ? kTailColor : kHeadColor), 0, 0);
+        m_vertices[i] = S3DVertex(0, 0, 0, 0, 0, 0, SColor::fromA8R8G8B8(i % 3 == 2 ? kTailColor : kHeadColor), 0, 0);
     }
 
     m_impacts = new ISceneNode*[kMaxTraces];

@@ -31,8 +31,9 @@ const f32 kSunDistance = 1000.0f;
 // Corners in the x-z plane, as (x, z).
 const f32 kCorners[4][2] = {{kHalf, kHalf}, {kHalf, -kHalf}, {-kHalf, -kHalf}, {-kHalf, kHalf}};
 
-// Slot 0 at the top to slot 3 at the bottom: at construction, then the
-// jail's set and the city's set that setSkyColor writes.
+// Slot 0 at the top to slot 3 at the bottom, as alpha, red, green, blue
+// words: at construction, then the jail's set and the city's set that
+// setSkyColor writes.
 const u32 kStartColors[4] = {0xFFFFEB32u, 0xFFFFF2A0u, 0xFFFFFFFFu, 0xFFE1B88Cu};
 const u32 kJailColors[4] = {0xFF37525Fu, 0xFF7399B1u, 0xFF96D2DCu, 0xFFFFFFFFu};
 const u32 kCityColors[4] = {0xFFFFEB32u, 0xFFFFF2A0u, 0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -50,7 +51,7 @@ CustomSkyBoxSceneNode::CustomSkyBoxSceneNode(s32 id)
       m_box(0, 0, 0, 0, 0, 0)
 {
     for (u32 i = 0; i < 4; ++i)
-        m_colors[i] = SColor(kStartColors[i]);
+        m_colors[i] = SColor::fromA8R8G8B8(kStartColors[i]);
     buildIndices();
     writeVertices(kMiddleAtStart, kUpperAtStart);
     setAutomaticCulling(EAC_OFF);
@@ -174,7 +175,7 @@ void CustomSkyBoxSceneNode::setSkyColor(bool jail)
 {
     const u32* set = jail ? kJailColors : kCityColors;
     for (u32 i = 0; i < 4; ++i)
-        m_colors[i] = SColor(set[i]);
+        m_colors[i] = SColor::fromA8R8G8B8(set[i]);
     writeVertices(kMiddle, kUpper);
 }
 

@@ -293,9 +293,9 @@ TEST_F(BulletTraceTest, flyingTracersRegisterForTheTransparentPassAndDrawInOneCa
         EXPECT_NEAR(side.getLength(), 3.0f, 1e-4f);
         EXPECT_NEAR(side.dotProduct(way), 0.0f, 1e-2f);
         EXPECT_NEAR(side.dotProduct(camera - v[3 * i].Pos), 0.0f, 1e-1f);
-        EXPECT_EQ(v[3 * i].Color.color, 0xFFAAAAAAu);
-        EXPECT_EQ(v[3 * i + 1].Color.color, 0xFFAAAAAAu);
-        EXPECT_EQ(v[3 * i + 2].Color.color, 0xFF007777u);
+        EXPECT_EQ(v[3 * i].Color.toA8R8G8B8(), 0xFFAAAAAAu);
+        EXPECT_EQ(v[3 * i + 1].Color.toA8R8G8B8(), 0xFFAAAAAAu);
+        EXPECT_EQ(v[3 * i + 2].Color.toA8R8G8B8(), 0xFF007777u);
     }
 
     // Without a camera there is nothing to face: nothing is drawn.

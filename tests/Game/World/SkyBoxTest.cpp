@@ -93,13 +93,13 @@ TEST_F(SkyBoxTest, ringsAndColoursAtConstructionThenTheJailsAndTheCitysSets)
         if (set.call >= 0)
             sky->setSkyColor(set.call == 1);
         for (u32 slot = 0; slot < 4; ++slot)
-            EXPECT_EQ(sky->getColor(slot).color, set.colors[slot]) << "slot " << slot;
+            EXPECT_EQ(sky->getColor(slot).toA8R8G8B8(), set.colors[slot]) << "slot " << slot;
         for (const SkyRing& ring : kSkyRings)
             for (u32 i = ring.first; i < ring.first + ring.count; ++i)
             {
                 const S3DVertex& v = sky->getVertices()[i];
                 EXPECT_EQ(v.Pos.Y, set.later ? ring.heightLater : ring.heightAtStart) << ring.what << " " << i;
-                EXPECT_EQ(v.Color.color, set.colors[ring.slot]) << ring.what << " " << i;
+                EXPECT_EQ(v.Color.toA8R8G8B8(), set.colors[ring.slot]) << ring.what << " " << i;
                 EXPECT_EQ(v.Normal, core::vector3df(0, 1, 0));
                 EXPECT_EQ(std::fabs(v.Pos.X), 4560.0f);
                 EXPECT_EQ(std::fabs(v.Pos.Z), 4560.0f);

@@ -212,7 +212,6 @@ TEST_F(CityPixelTest, theSkySeenFromItsCentreFillsTheViewWithItsGradient)
     sky->drop();
     City->getRenderableNodeList().push_back(sky);
     const std::vector<u8> pixels = drawFrame();
-
     for (int y = 0; y < kCityPixelHeight; ++y)
         for (int x = 0; x < kCityPixelWidth; ++x)
             ASSERT_GT(channel(pixels, x, y, 0) + channel(pixels, x, y, 1) + channel(pixels, x, y, 2), 0u)
