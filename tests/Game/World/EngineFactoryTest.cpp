@@ -5,6 +5,7 @@
 #include "CityTestDevice.h"
 
 #include "Core/CCustomFileSystem.h"
+#include "World/CCustomMaterialRenderer.h"
 
 #include <climits>
 #include <cstdio>
@@ -107,4 +108,22 @@ TEST_F(EngineFactoryTest, aCandidateOf512BytesIsNotBuilt)
         EXPECT_EQ(std::string(Files.getAbsolutePath(path.c_str()).c_str()),
                   absolute(candidateLength < 512 ? "car_lo.tga" : "car.tga"));
     }
+}
+
+TEST_F(EngineFactoryTest, startUpMakesTheCitysRendererOverTheGLDriverAndQuitReleasesIt)
+{
+    startDevice();
+    Application* app = Application::GetInstance();
+    app->Init(Device);
+    ASSERT_NE(dynamic_cast<CCustomMaterialRenderer_VERTEX_COLOR_ALPHA*>(app->GetMaterialRenderer()), nullptr);
+    EXPECT_EQ(app->GetMaterialRenderer()->getReferenceCount(), 1);
+    // Start-up makes it; the in-game load registers it.
+    EXPECT_EQ(Driver->getMaterialRendererCount(), 27u);
+    app->Quit();
+    EXPECT_EQ(Application::s_materialRenderer, nullptr);
+
+    // A device without a GL driver gets none.
+    Application::ResetInstance();
+    Application::GetInstance()->Init(new testsupport::TestDevice(testsupport::nullParams()));
+    EXPECT_EQ(Application::s_materialRenderer, nullptr);
 }
