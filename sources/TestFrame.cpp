@@ -717,8 +717,18 @@ bool writeScreenshot(video::IVideoDriver* driver, const char* path)
 
 } // namespace
 
+void SetTestFrameScene(scene::ISceneManager* scene, gui::IGUIEnvironment* gui)
+{
+    g_scene = scene;
+    g_gui = gui;
+}
+
 int RunTestFrame()
 {
+    if (const char* city = std::getenv("ROOKMERE_CITY"))
+        if (*city)
+            return RunCityFrame(city);
+
     // The engine's own test scene walks the whole tree each frame and draws
     // the engine's sky box first: it needs the engine's scene manager, not
     // the city's that the game's factory gives every other device.
