@@ -23,6 +23,7 @@
 
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
+#include "device/CDuzFactory.h"
 #include "gui/CGUIMessageBox.h"
 #include "gui/EGUIEventTypes.h"
 #include "gui/IGUIButton.h"
@@ -716,8 +717,22 @@ bool writeScreenshot(video::IVideoDriver* driver, const char* path)
 
 } // namespace
 
+void SetTestFrameScene(scene::ISceneManager* scene, gui::IGUIEnvironment* gui)
+{
+    g_scene = scene;
+    g_gui = gui;
+}
+
 int RunTestFrame()
 {
+    if (const char* city = std::getenv("ROOKMERE_CITY"))
+        if (*city)
+            return RunCityFrame(city);
+
+    // The engine's own test scene walks the whole tree each frame and draws
+    // the engine's sky box first: it needs the engine's scene manager, not
+    // the city's that the game's factory gives every other device.
+    CDuzFactory::reset();
     VedidozeDevice* device = createDevice(video::EDT_OPENGL_ES, core::dimension2d<s32>(kWidth, kHeight), 16, false,
                                           false, false, nullptr);
     if (!device)

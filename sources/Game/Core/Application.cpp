@@ -13,11 +13,13 @@
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
 #include "States/StateMachine.h"
+#include "World/CCustomMaterialRenderer.h"
 
 #include "device/VedidozeDevice.h"
 #include "io/IFileSystem.h"
 #include "os/os.h"
 #include "scene/ISceneManager.h"
+#include "video/CCommonGLDriver.h"
 #include "video/IMaterialRenderer.h"
 #include "video/IVideoDriver.h"
 
@@ -160,6 +162,17 @@ void Application::Init(duz::VedidozeDevice* device)
     std::srand(m_lastFrameTime);
 
     FileManager::Init();
+
+    // The city's vertex-colour-alpha renderer, over the device's GL driver;
+    // the in-game load hands it to the driver.
+    if (s_materialRenderer)
+    {
+        s_materialRenderer->drop();
+        s_materialRenderer = nullptr;
+    }
+    if (m_device)
+        if (auto* gl = dynamic_cast<duz::video::CCommonGLDriver*>(m_device->getVideoDriver()))
+            s_materialRenderer = new CCustomMaterialRenderer_VERTEX_COLOR_ALPHA(gl);
 }
 
 // ---- the frame ----

@@ -1,0 +1,97 @@
+// The program's test frame showing a city: a part written by the city scene
+// builder into a scratch folder, shown by `rookmere --test-frame` with
+// ROOKMERE_CITY naming that folder, comes out in the screenshot with the
+// sky's gradient above and the city below.
+#include "support/CitySceneBuilder.h"
+#include "support/ScratchFolderTest.h"
+
+#include "io/CFileSystem.h"
+#include "scene/CCameraSceneNode.h"
+#include "video/CNullDriver.h"
+#include "video/IImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+using namespace duz;
+
+namespace
+{
+
+class CityFrameTest : public testsupport::ScratchFolderTest
+{
+protected:
+    // Whether the engine's camera puts world +x left of the centre: the
+    // sky's triangles face inward for the camera that does not.
+    static bool cameraMirrors()
+    {
+        auto* camera = new scene::CCameraSceneNode(-1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
+        camera->OnRegisterSceneNode();
+        core::vector3df right(1, 0, 0);
+        camera->getViewMatrix().rotateVect(right);
+        camera->drop();
+        return right.X < 0.0f;
+    }
+};
+
+} // namespace
+
+TEST_F(CityFrameTest, theTestFrameShowsACityPartUnderTheSky)
+{
+    const char* program = std::getenv("ROOKMERE_PROGRAM");
+    if (!program || !*program)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM names the built program (CTest sets it)";
+    testsupport::CityPartOptions part;
+    ASSERT_TRUE(testsupport::writeCityPart(Folder, part));
+    ASSERT_TRUE(testsupport::writeSkyTextures(Folder));
+    ASSERT_TRUE(testsupport::writeImpactEffect(Folder));
+    const std::string shot = Folder + "/shot.png";
+    // The X library keeps a few strings until the process ends: the leak
+    // checker would fail the program for them.
+    const std::string command = "ROOKMERE_CITY='" + Folder + "' ROOKMERE_SCREENSHOT='" + shot +
+                                "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" +
+                                program + "' --test-frame 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        said.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << said;
+
+    io::IFileSystem* files = io::createFileSystem();
+    video::IVideoDriver* driver = video::createNullDriver(files, core::dimension2d<s32>(8, 8));
+    video::IImage* image = driver->createImageFromFile(shot.c_str());
+    ASSERT_NE(image, nullptr) << said;
+    ASSERT_EQ(image->getDimension(), core::dimension2d<s32>(480, 320));
+    // The top row is the sky's upper gradient: full red, little blue (a
+    // mirroring camera sees only the backs of the sky's triangles).
+    const video::SColor top = image->getPixel(240, 2);
+    if (!cameraMirrors())
+    {
+        EXPECT_GT(top.getRed(), 0xF0u);
+        EXPECT_LT(top.getBlue(), 0xB0u);
+    }
+    // Below the horizon, the city: pixels neither black nor of the sky's
+    // colours (the roads' and walls' greys, the grass).
+    u32 city = 0;
+    for (u32 y = 200; y < 320; y += 4)
+        for (u32 x = 0; x < 480; x += 4)
+        {
+            const video::SColor c = image->getPixel(x, y);
+            city += c.getRed() + c.getGreen() + c.getBlue() > 60 && c.getRed() < 200 && c.getBlue() < 200;
+        }
+    EXPECT_GT(city, 300u) << said;
+    if (const char* keep = std::getenv("ROOKMERE_CITY_SHOT"))
+        std::system(("rm -rf '" + std::string(keep) + "'; cp -r '" + Folder + "' '" + keep + "'").c_str());
+    image->drop();
+    driver->drop();
+    files->drop();
+}

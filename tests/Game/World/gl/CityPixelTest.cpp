@@ -1,0 +1,233 @@
+// The city on Mesa, through the device the game's factory makes: a test-city
+// part compiled into the batch grid draws the pixels the same part draws
+// node by node, and the sky box seen from its centre fills the view with its
+// gradient (its triangles face inward).
+#include "Core/Application.h"
+#include "Core/CCustomDuzFactory.h"
+#include "World/CCustomMaterialRenderer.h"
+#include "World/CCustomSceneManager.h"
+#include "World/CustomSkyBoxSceneNode.h"
+#include "World/ZA3DAdavi.h"
+
+#include "support/CitySceneBuilder.h"
+#include "support/GLTestSupport.h"
+#include "support/ScratchFolderTest.h"
+#include "support/TestDevice.h"
+
+#include "collada/CColladaDatabase.h"
+#include "collada/CMaterial.h"
+#include "collada/IRootSceneNode.h"
+#include "core/CProcessBufferHeap.h"
+#include "device/VedidozeDevice.h"
+#include "scene/CBatchSceneNode.h"
+#include "scene/ICameraSceneNode.h"
+#include "video/CCommonGLDriver.h"
+#include "video/CEGLContext.h"
+#include "video/COpenGLESDriver.h"
+#include "video/SGLFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace duz;
+using namespace duz::scene;
+using namespace duz::video;
+
+namespace
+{
+
+const int kCityPixelWidth = 160;
+const int kCityPixelHeight = 120;
+
+void resetProcessState()
+{
+    CDuzFactory::reset();
+    os::Printer::reset();
+    os::Timer::reset();
+    resetProcessBufferHeap();
+}
+
+class CityPixelTest : public testsupport::ScratchFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ScratchFolderTest::SetUp();
+        ASSERT_TRUE(testsupport::holdGLDriver());
+        resetGLFunctions();
+        resetProcessState();
+        CDuzFactory::s_instance = &customFactory;
+        SEGLContextParameters p;
+        p.Width = kCityPixelWidth;
+        p.Height = kCityPixelHeight;
+        p.Bits = 32;
+        ASSERT_TRUE(Context.createOffscreen(p));
+
+        Application::ResetInstance();
+        testsupport::DeviceHooks hooks;
+        hooks.makeDriver = [](io::IFileSystem* fs, const core::dimension2d<s32>&) {
+            SVedidozeCreationParameters params;
+            params.DriverType = EDT_OPENGL_ES;
+            params.WindowSize = core::dimension2d<s32>(kCityPixelWidth, kCityPixelHeight);
+            params.Bits = 32;
+            return createOpenGLDriver(params, fs);
+        };
+        SVedidozeCreationParameters params = testsupport::nullParams();
+        params.WindowSize = core::dimension2d<s32>(kCityPixelWidth, kCityPixelHeight);
+        Application::GetInstance()->setDevice(DUZ_NEW testsupport::TestDevice(params, hooks));
+        Driver = Application::GetInstance()->getDevice()->getVideoDriver();
+        ASSERT_NE(Driver, nullptr);
+        City = dynamic_cast<CCustomSceneManager*>(Application::GetInstance()->getDevice()->getSceneManager());
+        ASSERT_NE(City, nullptr);
+        Application::s_materialRenderer =
+            new CCustomMaterialRenderer_VERTEX_COLOR_ALPHA(static_cast<CCommonGLDriver*>(Driver));
+        ZA3DAdavi::resetMaterialRendererType();
+    }
+
+    void TearDown() override
+    {
+        Application::ResetInstance();
+        if (Application::s_materialRenderer)
+            Application::s_materialRenderer->drop();
+        Application::s_materialRenderer = nullptr;
+        ZA3DAdavi::resetMaterialRendererType();
+        Context.destroy();
+        CDuzFactory::reset();
+        resetGLFunctions();
+        resetProcessBufferHeap();
+        ScratchFolderTest::TearDown();
+    }
+
+    std::vector<u8> drawFrame()
+    {
+        Driver->setClearColor(SColor(255, 0, 0, 0));
+        Driver->beginScene();
+        Driver->clearBuffers(3);
+        City->update(0, false);
+        City->drawAll(nullptr);
+        Driver->endScene();
+        return testsupport::readOffscreenPixels(kCityPixelWidth, kCityPixelHeight);
+    }
+
+    // Channel c of pixel (x, y) from the top left.
+    static u32 channel(const std::vector<u8>& pixels, int x, int y, int c)
+    {
+        return pixels[((kCityPixelHeight - 1 - y) * kCityPixelWidth + x) * 4 + c];
+    }
+
+    CEGLContext Context;
+    IVideoDriver* Driver = nullptr;
+    CCustomSceneManager* City = nullptr;
+};
+
+} // namespace
+
+TEST_F(CityPixelTest, aCompiledPartDrawsThePixelsOfThePartDrawnNodeByNode)
+{
+    testsupport::CityPartOptions part;
+    ASSERT_TRUE(testsupport::writeCityPart(Folder, part));
+    ISceneNode* scene = collada::CColladaDatabase::constructScene(
+        ("./" + testsupport::cityPartFile(part)).c_str(), true, &collada::CColladaDatabase::DefaultFactory);
+    ASSERT_NE(scene, nullptr);
+    // Unlit: the textures are what shows.
+    for (collada::CMaterial* m : dynamic_cast<collada::IRootSceneNode*>(scene)->Materials)
+        m->getMaterialNoRefresh().setFlag(EMF_LIGHTING, false);
+    ISceneNode* city = City->addEmptySceneNode();
+    city->addChild(scene);
+    scene->drop();
+
+    ICameraSceneNode* camera =
+        City->addCameraSceneNode(nullptr, core::vector3df(-600, -900, 1800), core::vector3df(2200, 1800, 0));
+    camera->setUpVector(core::vector3df(0, 0, 1));
+    camera->setFarValue(13000.0f);
+    City->setActiveCamera(camera);
+    City->getRootSceneNode()->OnAnimate(0);
+
+    // Node by node: everything listed.
+    City->disableCulling();
+    City->collectAllNodes();
+    City->enableCulling();
+    const std::vector<u8> direct = drawFrame();
+
+    // As the in-game load compiles the city.
+    City->setBatchRoot(city);
+    City->disableCulling();
+    City->collectAllNodes();
+    City->enableCulling();
+    City->compileBatch();
+    City->toggleCullBatch();
+    City->getRenderableNodeList().set_used(0);
+    ASSERT_NE(City->getBatchNode(), nullptr);
+    EXPECT_GT(City->getBatchNode()->getBatchMesh()->getBatchCount(), 1u);
+    // The baked mesh nodes are gone; the sun's node and the light stay.
+    EXPECT_EQ(City->getSceneNodeFromType(static_cast<ESCENE_NODE_TYPE>(makeSceneNodeTypeCode('d', 'a', 'e', 'm'))),
+              nullptr);
+    EXPECT_NE(City->getSceneNodeFromName("sun_dummy-node"), nullptr);
+    EXPECT_NE(City->getSceneNodeFromType(ESNT_LIGHT), nullptr);
+    const std::vector<u8> batched = drawFrame();
+
+    u32 lit = 0, different = 0;
+    for (int y = 0; y < kCityPixelHeight; ++y)
+        for (int x = 0; x < kCityPixelWidth; ++x)
+        {
+            bool any = false, differs = false;
+            for (int c = 0; c < 3; ++c)
+            {
+                any = any || channel(direct, x, y, c) != 0;
+                differs = differs || std::abs(static_cast<int>(channel(direct, x, y, c)) -
+                                              static_cast<int>(channel(batched, x, y, c))) > 6;
+            }
+            lit += any;
+            different += differs;
+        }
+    // The part fills a good share of the view (under a camera that mirrors
+    // the picture, only the buildings' far walls show).
+    EXPECT_GT(lit, static_cast<u32>(kCityPixelWidth * kCityPixelHeight / 6));
+    // A few pixels along edges may be rasterised from other vertices.
+    EXPECT_LE(different, static_cast<u32>(kCityPixelWidth * kCityPixelHeight / 200));
+}
+
+TEST_F(CityPixelTest, theSkySeenFromItsCentreFillsTheViewWithItsGradient)
+{
+    ASSERT_TRUE(testsupport::writeSkyTextures(Folder));
+    ICameraSceneNode* camera = City->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
+    camera->setFarValue(20000.0f);
+    City->setActiveCamera(camera);
+    City->getRootSceneNode()->OnAnimate(0);
+    camera->OnRegisterSceneNode();
+    // The box's triangles face inward for the camera that keeps world +x
+    // right of the centre; a mirroring camera sees only their backs.
+    core::vector3df right(1, 0, 0);
+    camera->getViewMatrix().rotateVect(right);
+    if (right.X < 0.0f)
+        GTEST_SKIP() << "the camera mirrors the picture: the sky's front faces are its backs here";
+
+    // The sun behind the camera, out of the view.
+    ISceneNode* sun = City->addEmptySceneNode();
+    sun->setPosition(core::vector3df(0, 0, -5));
+    auto* sky = new CustomSkyBoxSceneNode(Driver->getTexture("./backgroundTex.tga"), sun, 0);
+    City->getRootSceneNode()->addChild(sky);
+    sky->drop();
+    City->getRenderableNodeList().push_back(sky);
+    const std::vector<u8> pixels = drawFrame();
+    for (int y = 0; y < kCityPixelHeight; ++y)
+        for (int x = 0; x < kCityPixelWidth; ++x)
+            ASSERT_GT(channel(pixels, x, y, 0) + channel(pixels, x, y, 1) + channel(pixels, x, y, 2), 0u)
+                << x << ", " << y;
+    // Below the horizon the floor's flat colour, above the skyline the top
+    // of the gradient: full red, green between the upper slots' and blue
+    // between theirs.
+    const int cx = kCityPixelWidth / 2;
+    EXPECT_NEAR(channel(pixels, cx, kCityPixelHeight - 2, 0), 0xE1u, 3);
+    EXPECT_NEAR(channel(pixels, cx, kCityPixelHeight - 2, 1), 0xB8u, 3);
+    EXPECT_NEAR(channel(pixels, cx, kCityPixelHeight - 2, 2), 0x8Cu, 3);
+    EXPECT_NEAR(channel(pixels, cx, 1, 0), 0xFFu, 3);
+    EXPECT_GE(channel(pixels, cx, 1, 1), 0xEBu - 3);
+    EXPECT_LE(channel(pixels, cx, 1, 1), 0xF2u + 3);
+    EXPECT_GE(channel(pixels, cx, 1, 2), 0x32u - 3);
+    EXPECT_LE(channel(pixels, cx, 1, 2), 0xA0u + 3);
+    // The colour changes from the top down: a gradient, not one colour.
+    EXPECT_GT(channel(pixels, cx, kCityPixelHeight / 3, 2), channel(pixels, cx, 1, 2));
+}

@@ -1,0 +1,463 @@
+#include "support/CitySceneBuilder.h"
+
+#include "support/TexFileBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <utility>
+
+namespace testsupport
+{
+
+const char* const kCityGroundTexture = "city_ground.tga";
+const char* const kCityRoadTexture = "city_road.tga";
+const char* const kCityWallTexture = "city_wall.tga";
+const char* const kCityPropsTexture = "props_alpha.tga";
+const char* const kSkyTexture = "backgroundTex.tga";
+const char* const kSunTexture = "add-sun.tga";
+const char* const kImpactEffectScene = "beretta_flash.bcol";
+const char* const kImpactClip = "flash";
+
+namespace
+{
+
+struct Vec3
+{
+    float x, y, z;
+};
+
+Vec3 sub(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vec3 cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// A small deterministic generator, so that a seed gives the same city on
+// every machine.
+class CityRandom
+{
+public:
+    explicit CityRandom(std::uint32_t seed) : m_state(seed ? seed : 1u) {}
+    float unit()
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<float>(m_state >> 8) / 16777216.0f;
+    }
+
+private:
+    std::uint32_t m_state;
+};
+
+// Vertices of one geometry and the index lists of its sub-meshes.
+class MeshMaker
+{
+public:
+    explicit MeshMaker(std::size_t buffers = 1) : m_indices(buffers) {}
+
+    // A quad whose front faces `outward`: the corners are taken in the
+    // order that gives that front (see the header), whatever order they
+    // come in around the quad.
+    void quad(std::size_t buffer, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward, std::uint32_t color = 0xFFFFFFFFu,
+              float uScale = 1.0f, float vScale = 1.0f)
+    {
+        Vec3 corners[4] = {a, b, c, d};
+        float uv[4][2] = {{0, vScale}, {uScale, vScale}, {uScale, 0}, {0, 0}};
+        if (dot(cross(sub(b, a), sub(c, a)), outward) < 0.0f)
+        {
+            std::swap(corners[1], corners[3]);
+            std::swap(uv[1], uv[3]);
+        }
+        const std::uint16_t base = static_cast<std::uint16_t>(m_positions.size() / 3);
+        for (int i = 0; i < 4; ++i)
+        {
+            m_positions.insert(m_positions.end(), {corners[i].x, corners[i].y, corners[i].z});
+            m_normals.insert(m_normals.end(), {outward.x, outward.y, outward.z});
+            m_uvs.insert(m_uvs.end(), {uv[i][0], uv[i][1]});
+            // Colour sources hold red, green, blue and alpha bytes.
+            for (int shift : {16, 8, 0, 24})
+                m_colors.push_back(static_cast<std::uint8_t>(color >> shift));
+        }
+        std::vector<std::uint16_t>& list = m_indices[buffer];
+        list.insert(list.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+                                 base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
+    }
+
+    // The four walls and the roof of a box from lo to hi.
+    void box(std::size_t buffer, Vec3 lo, Vec3 hi, std::uint32_t color = 0xFFFFFFFFu)
+    {
+        const float w = hi.x - lo.x, d = hi.y - lo.y, h = hi.z - lo.z;
+        const float u = w / 800.0f, v = h / 800.0f, ud = d / 800.0f;
+        quad(buffer, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}, {0, -1, 0},
+             color, u, v);
+        quad(buffer, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {0, 1, 0},
+             color, u, v);
+        quad(buffer, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {1, 0, 0},
+             color, ud, v);
+        quad(buffer, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {-1, 0, 0},
+             color, ud, v);
+        quad(buffer, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {0, 0, 1},
+             color, u, ud);
+    }
+
+    // Colours are alpha, red, green, blue words. With vertex colours, the
+    // geometry carries a colour source and its
+    // sub-meshes use it.
+    BcolGeometryDesc geometry(const std::string& id, bool withColors) const
+    {
+        BcolGeometryDesc g;
+        g.id = id;
+        const std::int32_t n = static_cast<std::int32_t>(m_positions.size());
+        g.sources.push_back({6, n, bcolFloatBytes(m_positions)});
+        g.sources.push_back({6, n, bcolFloatBytes(m_normals)});
+        g.sources.push_back({6, static_cast<std::int32_t>(m_uvs.size()), bcolFloatBytes(m_uvs)});
+        if (withColors)
+            g.sources.push_back({1, static_cast<std::int32_t>(m_colors.size()), m_colors});
+        float box[6] = {m_positions[0], m_positions[1], m_positions[2], m_positions[0], m_positions[1],
+                        m_positions[2]};
+        for (std::size_t i = 0; i < m_positions.size(); i += 3)
+            for (int k = 0; k < 3; ++k)
+            {
+                box[k] = std::min(box[k], m_positions[i + k]);
+                box[3 + k] = std::max(box[3 + k], m_positions[i + k]);
+            }
+        for (int k = 0; k < 6; ++k)
+            g.box[k] = box[k];
+        for (const std::vector<std::uint16_t>& list : m_indices)
+        {
+            if (list.empty())
+                continue;
+            BcolMeshBufferDesc b;
+            b.normal = 1;
+            b.texCoord0 = 2;
+            b.color = withColors ? 3 : -1;
+            b.indices = list;
+            b.minIndex = *std::min_element(list.begin(), list.end());
+            b.maxIndex = *std::max_element(list.begin(), list.end());
+            for (int k = 0; k < 6; ++k)
+                b.box[k] = box[k];
+            g.buffers.push_back(b);
+        }
+        return g;
+    }
+
+    bool empty(std::size_t buffer) const { return m_indices[buffer].empty(); }
+
+private:
+    std::vector<float> m_positions, m_normals, m_uvs;
+    std::vector<std::uint8_t> m_colors;
+    std::vector<std::vector<std::uint16_t>> m_indices;
+};
+
+BcolNodeDesc meshNode(const std::string& id, const std::string& geometry, std::vector<std::int32_t> materials)
+{
+    BcolNodeDesc node;
+    node.id = id;
+    node.name = id;
+    BcolInstanceDesc instance;
+    instance.type = 3;
+    instance.url = "#" + geometry;
+    for (std::int32_t m : materials)
+        instance.bindings.push_back({"", "", m});
+    node.instances.push_back(instance);
+    return node;
+}
+
+BcolMaterialDesc texturedMaterial(const std::string& id, std::int32_t image, bool alpha)
+{
+    BcolMaterialDesc m;
+    m.id = id;
+    m.effect = -1;
+    m.image0 = image;
+    m.transparent = alpha ? 1 : 0;
+    // The city's solid surfaces are seen from outside only.
+    m.backFaceCulling = alpha ? 0 : 1;
+    return m;
+}
+
+// Materials of a part, by index.
+enum CityMaterial
+{
+    kGroundMaterial = 0,
+    kRoadMaterial = 1,
+    kWallMaterial = 2,
+    kPropsMaterial = 3
+};
+
+struct Building
+{
+    Vec3 lo, hi;
+    bool sign;
+};
+
+std::vector<Building> partBuildings(const CityPartOptions& part)
+{
+    CityRandom random(part.seed);
+    std::vector<Building> out;
+    const int n = part.blocks > 0 ? part.blocks : 1;
+    const float pitch = part.size / static_cast<float>(n);
+    const float road = pitch * 0.2f;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+            const float x0 = part.originX + static_cast<float>(i) * pitch + road / 2.0f;
+            const float y0 = part.originY + static_cast<float>(j) * pitch + road / 2.0f;
+            const float side = pitch - road;
+            const float height = pitch * (0.4f + 1.2f * random.unit());
+            out.push_back({{x0, y0, 0.0f}, {x0 + side, y0 + side, height}, random.unit() < 0.5f});
+        }
+    return out;
+}
+
+bool writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    return writeFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string inFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+} // namespace
+
+std::string cityPartFile(const CityPartOptions& part)
+{
+    return part.name + ".bcol";
+}
+
+std::string cityPartLowResFile(const CityPartOptions& part)
+{
+    return part.name + "_lo.bcol";
+}
+
+BcolDocument cityPartScene(const CityPartOptions& part)
+{
+    BcolDocument doc;
+    doc.images = {{"ground", kCityGroundTexture, 0, {}, {}},
+                  {"road", kCityRoadTexture, 0, {}, {}},
+                  {"wall", kCityWallTexture, 0, {}, {}},
+                  {"props", kCityPropsTexture, 0, {}, {}}};
+    doc.materials = {texturedMaterial("ground", 0, false), texturedMaterial("road", 1, false),
+                     texturedMaterial("wall", 2, false), texturedMaterial("props", 3, true)};
+
+    const float x0 = part.originX, y0 = part.originY, x1 = part.originX + part.size, y1 = part.originY + part.size;
+    const Vec3 up = {0, 0, 1};
+
+    MeshMaker ground;
+    ground.quad(0, {x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, up, 0xFFFFFFFFu, part.size / 1000.0f,
+                part.size / 1000.0f);
+    doc.geometries.push_back(ground.geometry(part.name + "_ground", false));
+
+    // Roads between the blocks: those along x a little above those along y,
+    // so that a crossing is never a tie for the depth test.
+    const int n = part.blocks > 0 ? part.blocks : 1;
+    const float pitch = part.size / static_cast<float>(n);
+    const float half = pitch * 0.1f;
+    MeshMaker roads;
+    for (int k = 0; k <= n; ++k)
+    {
+        const float c = static_cast<float>(k) * pitch;
+        const float ya = std::max(y0, y0 + c - half), yb = std::min(y1, y0 + c + half);
+        roads.quad(0, {x0, ya, 2}, {x1, ya, 2}, {x1, yb, 2}, {x0, yb, 2}, up, 0xFFFFFFFFu, part.size / 200.0f, 1);
+        const float xa = std::max(x0, x0 + c - half), xb = std::min(x1, x0 + c + half);
+        roads.quad(0, {xa, y0, 1}, {xb, y0, 1}, {xb, y1, 1}, {xa, y1, 1}, up, 0xFFFFFFFFu, 1, part.size / 200.0f);
+    }
+    doc.geometries.push_back(roads.geometry(part.name + "_roads", false));
+
+    BcolNodeDesc buildings;
+    buildings.id = part.name + "_buildings";
+    buildings.name = buildings.id;
+    const std::vector<Building> list = partBuildings(part);
+    for (std::size_t i = 0; i < list.size(); ++i)
+    {
+        const Building& b = list[i];
+        MeshMaker mesh(2);
+        mesh.box(0, b.lo, b.hi);
+        std::vector<std::int32_t> materials = {kWallMaterial};
+        if (b.sign)
+        {
+            // A sign standing off the wall that faces -y, cut out by the
+            // texture's alpha.
+            const float w = b.hi.x - b.lo.x, h = b.hi.z - b.lo.z;
+            const float sx0 = b.lo.x + 0.25f * w, sx1 = b.lo.x + 0.75f * w;
+            const float sz0 = 0.55f * h, sz1 = 0.75f * h, y = b.lo.y - 4.0f;
+            mesh.quad(1, {sx0, y, sz0}, {sx1, y, sz0}, {sx1, y, sz1}, {sx0, y, sz1}, {0, -1, 0});
+            materials.push_back(kPropsMaterial);
+        }
+        const std::string id = part.name + "_building_" + std::to_string(i);
+        doc.geometries.push_back(mesh.geometry(id, false));
+        buildings.children.push_back(meshNode(id + "-node", id, materials));
+    }
+
+    BcolNodeDesc sun;
+    sun.id = "sun_dummy-node";
+    sun.name = sun.id;
+    sun.position[0] = part.size * 0.6f;
+    sun.position[1] = part.size * 0.9f;
+    sun.position[2] = part.size * 0.5f;
+
+    BcolLightDesc light;
+    light.id = part.name + "_sunlight";
+    light.color[0] = 255;
+    light.color[1] = 240;
+    light.color[2] = 210;
+    doc.lights.push_back(light);
+    BcolNodeDesc lightNode;
+    lightNode.id = part.name + "_light";
+    lightNode.name = lightNode.id;
+    lightNode.position[0] = x0 + part.size / 2;
+    lightNode.position[1] = y0 + part.size / 2;
+    lightNode.position[2] = part.size;
+    BcolInstanceDesc lightInstance;
+    lightInstance.type = 4;
+    lightInstance.url = "#" + light.id;
+    lightNode.instances.push_back(lightInstance);
+
+    doc.visualScenes.push_back({part.name, part.name,
+                                {meshNode(part.name + "_ground-node", part.name + "_ground", {kGroundMaterial}),
+                                 meshNode(part.name + "_roads-node", part.name + "_roads", {kRoadMaterial}),
+                                 buildings, sun, lightNode}});
+    doc.scene = {{6, "#" + part.name}};
+    return doc;
+}
+
+BcolDocument cityPartLowResScene(const CityPartOptions& part)
+{
+    BcolDocument doc;
+    BcolMaterialDesc plain;
+    plain.id = "lowres";
+    plain.effect = -1;
+    plain.backFaceCulling = 1;
+    doc.materials = {plain};
+    MeshMaker mesh;
+    for (const Building& b : partBuildings(part))
+        mesh.box(0, b.lo, b.hi, 0xFF8C8C96u);
+    const std::string id = part.name + "_lo";
+    doc.geometries.push_back(mesh.geometry(id, true));
+    doc.visualScenes.push_back({id, id, {meshNode(id + "-node", id, {0})}});
+    doc.scene = {{6, "#" + id}};
+    return doc;
+}
+
+BcolDocument impactEffectScene()
+{
+    BcolDocument doc;
+    // A 20 x 20 flash in the local y-z plane facing +x: the effect is turned
+    // so that its +x follows the surface normal.
+    MeshMaker mesh;
+    mesh.quad(0, {0, -10, -10}, {0, 10, -10}, {0, 10, 10}, {0, -10, 10}, {1, 0, 0}, 0xFFFFE080u);
+    doc.geometries.push_back(mesh.geometry("flash_quad", true));
+    BcolMaterialDesc flash;
+    flash.id = "flash";
+    flash.effect = -1;
+    flash.additive = 1;
+    flash.color = 0xFFFFFFFFu;
+    doc.materials = {flash};
+    BcolAnimationDesc grow;
+    grow.id = "grow";
+    grow.target = "flash-node";
+    grow.type = 10; // scale
+    grow.times = {0, 300};
+    grow.values = {1, 1, 1, 3, 3, 3};
+    doc.animations.push_back(grow);
+    doc.clips = {{kImpactClip, 0, 300}};
+    doc.visualScenes.push_back({"impact", "impact", {meshNode("flash-node", "flash_quad", {0})}});
+    doc.scene = {{6, "#impact"}};
+    return doc;
+}
+
+std::string cityTextureFile(const std::string& name)
+{
+    const int size = 16;
+    TexFileBuilder tex(TexFileBuilder::RGBA8888, size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const bool odd = ((x / 4) + (y / 4)) % 2 != 0;
+            if (name == kCityGroundTexture)
+                tex.pixel(x, y, odd ? 96 : 110, odd ? 120 : 132, 70);
+            else if (name == kCityRoadTexture)
+                tex.pixel(x, y, 70, 70, x == size / 2 ? 220 : 75);
+            else if (name == kCityWallTexture)
+                tex.pixel(x, y, y % 4 == 0 ? 120 : 190, y % 4 == 0 ? 110 : 170, x % 8 < 5 && y % 4 ? 140 : 150);
+            else // the props: a red sign with a cut-out border
+                tex.pixel(x, y, 230, 40, 40, x < 2 || y < 2 || x >= size - 2 || y >= size - 2 ? 0 : 255);
+        }
+    return tex.build();
+}
+
+std::string skyTextureFile(int width, int height)
+{
+    TexFileBuilder tex(TexFileBuilder::RGBA8888, width, height);
+    // Each quarter of the texture's height is one wall (v grows downwards);
+    // in each, a band of skyline along its lower half.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int band = height / 4 ? y % (height / 4) : 0;
+            const int rows = height / 4 ? height / 4 : 1;
+            const int skyline = rows / 2 + ((x * 7) % 5);
+            // The strip's last row stays clear: the wall above samples it
+            // where the strips meet.
+            const bool building = band >= skyline && band < rows - 1;
+            tex.pixel(x, y, 60, 70, 90, building ? 255 : 0);
+        }
+    return tex.build();
+}
+
+std::string sunTextureFile(int size)
+{
+    TexFileBuilder tex(TexFileBuilder::RGBA8888, size, size);
+    const float c = static_cast<float>(size - 1) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float d = std::sqrt((x - c) * (x - c) + (y - c) * (y - c)) / c;
+            const float a = d >= 1.0f ? 0.0f : 1.0f - d;
+            tex.pixel(x, y, 255, 240, 200, static_cast<std::uint8_t>(255.0f * a));
+        }
+    return tex.build();
+}
+
+bool writeCityPart(const std::string& folder, const CityPartOptions& part)
+{
+    bool ok = writeFile(inFolder(folder, cityPartFile(part)), BcolBuilder::write(cityPartScene(part)).bytes);
+    ok = writeFile(inFolder(folder, cityPartLowResFile(part)), BcolBuilder::write(cityPartLowResScene(part)).bytes) &&
+         ok;
+    for (const char* name : {kCityGroundTexture, kCityRoadTexture, kCityWallTexture, kCityPropsTexture})
+        ok = writeFile(inFolder(folder, std::string(name) + ".tex"), cityTextureFile(name)) && ok;
+    return ok;
+}
+
+bool writeSkyTextures(const std::string& folder)
+{
+    const bool sky = writeFile(inFolder(folder, std::string(kSkyTexture) + ".tex"), skyTextureFile());
+    const bool sun = writeFile(inFolder(folder, std::string(kSunTexture) + ".tex"), sunTextureFile());
+    return sky && sun;
+}
+
+bool writeImpactEffect(const std::string& folder)
+{
+    return writeFile(inFolder(folder, kImpactEffectScene), BcolBuilder::write(impactEffectScene()).bytes);
+}
+
+} // namespace testsupport
