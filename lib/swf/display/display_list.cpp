@@ -342,6 +342,7 @@ void display_list::display()
             masks.resize(masks.size() - 1);
         }
         const int clip_depth = ch->m_clip_depth;
+        const int depth = ch->m_depth;
         if (clip_depth != 0)
             render::begin_submit_mask();
         ch->display();
@@ -349,6 +350,13 @@ void display_list::display()
         {
             render::end_submit_mask();
             masks.push_back(clip_depth);
+        }
+        // Its call may have moved entries: go on after where it stands now,
+        // or, when it has left, with the first entry at its old depth.
+        if (i >= m_display_object_array.size() || m_display_object_array[i].m_character != ch)
+        {
+            const int at = get_character_by_ptr(ch.get_ptr());
+            i = at >= 0 ? at : find_display_index(depth) - 1;
         }
     }
     for (int i = 0; i < masks.size(); ++i)

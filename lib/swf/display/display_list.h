@@ -11,16 +11,12 @@
 #include "base/container.h"
 #include "base/geometry.h"
 #include "base/smart_ptr.h"
+#include "display/character.h"
 
 #include <cstdint>
 
 namespace swf
 {
-
-class character;
-class ev_string;
-class ev_stringi;
-struct effect;
 
 // One entry: a counted reference to a character.
 struct display_object_info
