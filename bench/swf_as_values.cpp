@@ -65,7 +65,7 @@ std::string lower(const std::string& text)
 void BM_ScriptObjectMembers(benchmark::State& state)
 {
     swf::standard_method_map_init();
-    swf::smart_ptr<swf::player> p = new swf::player();
+    swf::smart_ptr<swf::player> p = new swf::player(nullptr);
     swf::smart_ptr<swf::as_object> obj = new swf::as_object(p.get_ptr());
     const member_names& n = names();
     std::vector<swf::ev_stringi> used;

@@ -138,6 +138,59 @@ void RecordingRenderHandler::line_style_width(float width)
     calls.push_back(c);
 }
 
+void RecordingRenderHandler::draw_bitmap(const swf::matrix& m, swf::bitmap_info* bi, const swf::rect& coords,
+                                         const swf::rect& uv, swf::rgba color)
+{
+    RenderCall c;
+    c.op = "draw_bitmap";
+    c.matrix = m;
+    c.bitmap = bi;
+    c.rect = coords;
+    c.uv = uv;
+    c.color = color;
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::set_blend_mode(int mode)
+{
+    RenderCall c;
+    c.op = "set_blend_mode";
+    c.mode = mode;
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::begin_submit_mask()
+{
+    note("begin_submit_mask");
+}
+
+void RecordingRenderHandler::end_submit_mask()
+{
+    note("end_submit_mask");
+}
+
+void RecordingRenderHandler::disable_mask()
+{
+    note("disable_mask");
+}
+
+void RecordingRenderHandler::begin_display_callback()
+{
+    note("begin_display_callback");
+}
+
+void RecordingRenderHandler::end_display_callback()
+{
+    note("end_display_callback");
+}
+
+void RecordingRenderHandler::note(const std::string& op)
+{
+    RenderCall c;
+    c.op = op;
+    calls.push_back(c);
+}
+
 std::vector<std::string> RecordingRenderHandler::ops() const
 {
     std::vector<std::string> out;

@@ -37,6 +37,9 @@ struct RenderCall
     int wrap = -1;
     float width = 0;
     std::vector<std::int16_t> coords; // (x, y) pairs
+    swf::rect rect; // draw_bitmap's coordinates rectangle
+    swf::rect uv;   // and its texture rectangle
+    int mode = -1;  // set_blend_mode
 };
 
 class RecordingRenderHandler : public swf::render_handler
@@ -52,6 +55,18 @@ public:
                            bitmap_wrap_mode wrap) override;
     void line_style_color(swf::rgba color) override;
     void line_style_width(float width) override;
+    void draw_bitmap(const swf::matrix& m, swf::bitmap_info* bi, const swf::rect& coords, const swf::rect& uv,
+                     swf::rgba color) override;
+    void set_blend_mode(int mode) override;
+    void begin_submit_mask() override;
+    void end_submit_mask() override;
+    void disable_mask() override;
+    void begin_display_callback() override;
+    void end_display_callback() override;
+
+    //! Appends a call of the given name (for test characters that note
+    //! where they are drawn among the handler's own calls).
+    void note(const std::string& op);
 
     //! The names of the calls so far, in order.
     std::vector<std::string> ops() const;

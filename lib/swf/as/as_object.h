@@ -93,6 +93,10 @@ public:
     as_object* get_this_ptr() { return m_this_ptr.get_ptr(); }
     void set_this_ptr(as_object* obj) { m_this_ptr = obj; }
 
+    // Gives the member table room for that many slots at once, so that
+    // filling it does not grow it step by step.
+    void set_member_capacity(int slots) { m_members.set_raw_capacity(slots); }
+
     // The own member table, without the standard methods, the prototype
     // slot or the inherited members.
     bool get_own_member(const ev_stringi& name, as_value* out) const { return m_members.get(name, out); }

@@ -34,9 +34,18 @@ double profile_ticks_to_milliseconds(std::uint64_t ticks)
     return static_cast<double>(ticks) / 1000.0;
 }
 
+static systime_source s_systime_source = nullptr;
+
 std::int64_t get_systime()
 {
+    if (s_systime_source)
+        return s_systime_source();
     return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+void set_systime_source(systime_source source)
+{
+    s_systime_source = source;
 }
 
 std::int64_t get_time(std::int64_t t)

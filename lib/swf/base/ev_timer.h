@@ -16,6 +16,10 @@ double profile_ticks_to_seconds(std::uint64_t ticks);
 double profile_ticks_to_milliseconds(std::uint64_t ticks);
 // Seconds since 1970.
 std::int64_t get_systime();
+// The clock get_systime reads instead of the system's; null gives the
+// system clock back (tests drive the time with it).
+typedef std::int64_t (*systime_source)();
+void set_systime_source(systime_source source);
 // Seconds to milliseconds.
 std::int64_t get_time(std::int64_t t);
 int get_milli(std::int64_t t);

@@ -1,5 +1,6 @@
 #include "display/player.h"
 
+#include "as/as_key.h"
 #include "as/as_listener.h"
 #include "as/as_object.h"
 #include "as/as_value.h"
@@ -9,6 +10,8 @@
 #include "movie/movie_def_impl.h"
 #include "movie/tag_loader.h"
 
+#include <cstdio>
+
 namespace swf
 {
 
@@ -16,7 +19,52 @@ namespace
 {
 file_opener_callback s_opener_function = nullptr;
 bool s_use_cache_files = false;
+fscommand_callback s_fscommand_handler = nullptr;
+const ev_string s_swf_version("LINUX");
+string_hash<ev_loadlib*> s_shared_libs;
+ev_mutex s_engine_mutex;
 } // namespace
+
+void register_fscommand_callback(fscommand_callback handler)
+{
+    s_fscommand_handler = handler;
+}
+
+fscommand_callback get_fscommand_callback()
+{
+    return s_fscommand_handler;
+}
+
+const char* get_swf_version()
+{
+    return s_swf_version.c_str();
+}
+
+string_hash<ev_loadlib*>* get_shared_libs()
+{
+    return &s_shared_libs;
+}
+
+void clear_shared_libs()
+{
+    for (string_hash<ev_loadlib*>::const_iterator it = s_shared_libs.begin(); it != s_shared_libs.end(); ++it)
+        delete it->value;
+    s_shared_libs.clear();
+}
+
+ev_mutex& swf_engine_mutex()
+{
+    return s_engine_mutex;
+}
+
+player_context::player_context() : m_glyph_provider(nullptr), m_bitmap_glyph_provider(nullptr) {}
+
+player_context::~player_context()
+{
+    // The players are not touched: each leaves the list when it dies, and
+    // they die before their context.
+    m_players.clear();
+}
 
 void register_file_opener_callback(file_opener_callback opener)
 {
@@ -38,17 +86,52 @@ bool get_use_cache_files()
     return s_use_cache_files;
 }
 
-player::player() : m_current_mark(1), m_start_time(0)
+player::player(player_context* ctx)
+    : m_current_mark(1), m_start_time(0), m_owner(nullptr), m_context(ctx)
 {
     // The global object joins the heap like every other object.
     m_global = new as_object(this);
     action_init();
+    if (m_context)
+        m_context->m_players.push_back(this);
+    const std::int64_t t = ev_timer::get_systime();
+    for (int i = static_cast<int>(t & 255); i > 0; --i)
+        ev_random::next_random();
 }
 
 player::~player()
 {
     m_global = nullptr;
+    if (m_context)
+    {
+        array<player*>& players = m_context->m_players;
+        for (int i = 0; i < players.size(); ++i)
+        {
+            if (players[i] == this)
+            {
+                players.remove(i);
+                break;
+            }
+        }
+    }
     clear_heap();
+    swf_engine_mutex().lock();
+    clear_library();
+    swf_engine_mutex().unlock();
+}
+
+void player::clear_library()
+{
+    for (stringi_hash<smart_ptr<character_def>>::const_iterator it = m_movie_library.begin();
+         it != m_movie_library.end(); ++it)
+    {
+        character_def* def = it->value.get_ptr();
+        if (def && def->get_ref_count() > 1)
+        {
+            std::printf("memory leaks is found out: on exit movie_definition_sub ref_count > 1\n");
+            std::printf("this = 0x%p, ref_count = %d\n", static_cast<void*>(def), def->get_ref_count());
+        }
+    }
     m_movie_library.clear();
 }
 
@@ -57,9 +140,45 @@ void player::action_init()
     m_start_time = ev_timer::get_ticks();
     // Counts as reached in the current pass.
     set_alive(m_global.get_ptr());
-    // The members whose classes exist, in the order of the full table.
+    // Room for every built-in member without growing the table on the way.
+    m_global->set_member_capacity(64);
+    // The members whose natives exist, in the order of the full table.
     m_global->builtin_member("Object", as_value(as_global_object_ctor));
     m_global->builtin_member("AsBroadcaster", as_value(broadcaster_init(this)));
+    m_global->builtin_member("$version", as_value("swfplayer"));
+}
+
+void player::verbose_parse(bool on)
+{
+    set_verbose_parse(on);
+}
+
+void player::verbose_action(bool on)
+{
+    set_verbose_action(on);
+}
+
+void player::notify_key_event(int code, bool down)
+{
+    notify_key_object(code, down);
+}
+
+void player::notify_key_object(int code, bool down)
+{
+    as_value key;
+    if (m_global)
+        m_global->get_member("Key", &key);
+    as_object* obj = key.to_object();
+    if (!obj || !obj->is(14))
+    {
+        log_error("swf::notify_key_event(): no Key built-in\n");
+        return;
+    }
+    as_key* k = static_cast<as_key*>(obj);
+    if (down)
+        k->set_key_down(code);
+    else
+        k->set_key_up(code);
 }
 
 void player::register_object(as_object* obj)
@@ -264,6 +383,42 @@ void clear_standard_property_map()
 {
     delete s_standard_member_map;
     s_standard_member_map = nullptr;
+}
+
+namespace
+{
+const int k_property_count = 22;
+// The members that the property numbers of GetProperty and SetProperty
+// name. Number 19 names no member any object answers by itself.
+const ev_string s_property_names[k_property_count] = {
+    "_x",       "_y",           "_xscale",    "_yscale",    "_currentframe", "_totalframes", "_alpha",
+    "_visible", "_width",       "_height",    "_rotation",  "_target",       "_framesloaded", "_name",
+    "_droptarget", "_url",      "_highquality", "_focusrect", "_soundbuftime", "@@ mystery", "_xmouse",
+    "_ymouse"};
+} // namespace
+
+as_value get_property(as_object* obj, int prop_number)
+{
+    if (static_cast<unsigned int>(prop_number) >= static_cast<unsigned int>(k_property_count))
+    {
+        log_error("error: invalid property query, property number %d\n", prop_number);
+        return as_value();
+    }
+    as_value v;
+    if (obj)
+        obj->get_member(ev_stringi(s_property_names[prop_number].c_str()), &v);
+    return v;
+}
+
+void set_property(as_object* obj, int prop_number, const as_value& v)
+{
+    if (static_cast<unsigned int>(prop_number) >= static_cast<unsigned int>(k_property_count))
+    {
+        log_error("error: invalid set_property, property number %d\n", prop_number);
+        return;
+    }
+    if (obj)
+        obj->set_member(ev_stringi(s_property_names[prop_number].c_str()), v);
 }
 
 } // namespace swf

@@ -2,28 +2,40 @@
 // weakly, so a definition that outlives its player answers null for it.
 // It keeps the movies it has read (its library) by case-insensitive name,
 // its scripts' global object, and the heap of script objects that its
-// collector sweeps. Beside it, the process-wide tables of standard member
-// names and of the methods every object, clip, number, boolean and string
-// has without owning them.
+// collector sweeps. A player context holds what several players share.
+// Beside them, the process-wide settings (file opener, fscommand handler,
+// version text, plug-in table) and the tables of standard member names, of
+// property numbers and of the methods every object, clip, number, boolean
+// and string has without owning them.
 #pragma once
 
 #include "base/container.h"
+#include "base/ev_mutex.h"
 #include "base/ev_string.h"
 #include "base/ref_counted.h"
 #include "base/smart_ptr.h"
 
 #include <cstdint>
 
+// The menu-layer object that made a player; the player only keeps it.
+class ZevezeRO;
+
 namespace swf
 {
 
 class as_object;
 class as_value;
+class bitmap_glyph_provider;
+class character;
 class character_def;
 class ev_file;
+class ev_loadlib;
+class glyph_provider;
 class movie_def_impl;
+class player;
 
 typedef ev_file* (*file_opener_callback)(const char* path);
+typedef void (*fscommand_callback)(character* target, const char* command, const char* args);
 
 // Opens files by name for every player; null: none.
 void register_file_opener_callback(file_opener_callback opener);
@@ -31,12 +43,53 @@ file_opener_callback get_file_opener_callback();
 // Whether create_movie also reads the cache file beside a movie.
 void set_use_cache_files(bool on);
 bool get_use_cache_files();
+// Receives the "FSCommand:" requests of scripts; a later call replaces an
+// earlier handler. Null: none.
+void register_fscommand_callback(fscommand_callback handler);
+fscommand_callback get_fscommand_callback();
+// "LINUX".
+const char* get_swf_version();
+// Script plug-in libraries by case-sensitive name, owned by the table.
+string_hash<ev_loadlib*>* get_shared_libs();
+// Deletes every library of the table and empties it.
+void clear_shared_libs();
+ev_mutex& swf_engine_mutex();
+
+// What the players made on it share: the glyph sources of the text system
+// and the list of those players.
+class player_context : public ref_counted
+{
+public:
+    player_context();
+    ~player_context() override;
+
+    // The live players made on this context, in the order they were made.
+    const array<player*>& get_players() const { return m_players; }
+
+    // The glyph sources for device and bitmap fonts; the menu layer stores
+    // them, null until then.
+    glyph_provider* m_glyph_provider;
+    bitmap_glyph_provider* m_bitmap_glyph_provider;
+
+private:
+    friend class player;
+    array<player*> m_players;
+};
 
 class player : public ref_counted
 {
 public:
-    player();
+    // Lists itself in the context (when one is given) and draws as many
+    // numbers from the shared random generator as the clock's seconds
+    // modulo 256, so that each run starts it at another place.
+    explicit player(player_context* ctx);
+    // Leaves the context's list, breaks the cycles of its heap and releases
+    // its library.
     ~player() override;
+
+    player_context* get_context() const { return m_context; }
+    ::ZevezeRO* get_owner() const { return m_owner; }
+    void set_owner(::ZevezeRO* owner) { m_owner = owner; }
 
     const char* get_workdir() const { return m_workdir.c_str(); }
     // Null leaves it unchanged.
@@ -48,10 +101,32 @@ public:
     // The library keeps the reference.
     movie_def_impl* create_movie(const char* name);
 
+    // name=value pairs separated by commas, for the root movie clip.
+    void set_flash_vars(const ev_string& vars) { m_flash_vars = vars; }
+    const ev_string& get_flash_vars() const { return m_flash_vars; }
+
+    // The movies read so far, by case-insensitive file name.
+    stringi_hash<smart_ptr<character_def>>& get_chardef_library() { return m_movie_library; }
+    // Releases every movie of the library; one still held elsewhere is
+    // reported on the standard output and lives on with its other holders.
+    void clear_library();
+
     // The scripts' global object.
     as_object* get_global() const { return m_global.get_ptr(); }
     // Puts the built-in members into the global object.
     void action_init();
+    void action_clear() {}
+    std::uint64_t get_start_time() const { return m_start_time; }
+
+    // The process-wide verbose switches of parsing and of actions.
+    void verbose_parse(bool on);
+    void verbose_action(bool on);
+
+    // Key input: updates the script Key object (code in key::code terms).
+    void notify_key_event(int code, bool down);
+    // Sets or clears the key in the global object's Key member; logged and
+    // dropped when that member is not the Key object.
+    void notify_key_object(int code, bool down);
 
     // The object heap: every script object made for this player, held once
     // more here. A collection pass starts with set_as_garbage (every object
@@ -77,10 +152,19 @@ private:
     std::uint64_t m_start_time;
     ev_string m_workdir;
     stringi_hash<smart_ptr<character_def>> m_movie_library;
+    ev_string m_flash_vars;
+    ::ZevezeRO* m_owner;
+    player_context* m_context;
     // Names whose movies are being read right now, outermost first (an
     // import reads its movie while the importer is still being read).
     array<ev_string> m_loading;
 };
+
+// The number of the SWF GetProperty and SetProperty actions (0 to 21) names
+// a member: obj's member of that name, undefined when it has none. Any
+// other number is logged and reads undefined or sets nothing.
+as_value get_property(as_object* obj, int prop_number);
+void set_property(as_object* obj, int prop_number, const as_value& v);
 
 // The kinds of standard method tables.
 enum builtin_object

@@ -1,6 +1,8 @@
 #include "movie/character_def.h"
 
 #include "base/geometry.h"
+#include "display/generic_character.h"
+#include "render/render_handler.h"
 
 #include <algorithm>
 
@@ -10,6 +12,11 @@ namespace swf
 character_def::character_def(player* p) : m_id(-1), m_player(p) {}
 
 character_def::~character_def() {}
+
+character* character_def::create_character_instance(character* parent, int id)
+{
+    return new generic_character(get_player(), parent, id, this);
+}
 
 bitmap_character::bitmap_character(player* p, bitmap_info* bi) : bitmap_character_def(p), m_bitmap_info(bi) {}
 
@@ -37,6 +44,17 @@ bool bitmap_character::point_test_local(float x, float y)
     rect bounds;
     get_bound(&bounds);
     return bounds.point_test(x, y);
+}
+
+void bitmap_character::display(character* instance)
+{
+    if (!m_bitmap_info || !instance)
+        return;
+    rect coords;
+    get_bound(&coords);
+    const rect uv(0.0f, 1.0f, 0.0f, 1.0f);
+    const rgba color = instance->get_world_cxform().transform(rgba(255, 255, 255, 255));
+    render::draw_bitmap(instance->get_world_matrix(), m_bitmap_info.get_ptr(), coords, uv, color);
 }
 
 float fclamp(float v, float lo, float hi)

@@ -35,6 +35,10 @@ public:
     virtual bool point_test_local(float /*x*/, float /*y*/) { return false; }
     // Leaves the rectangle as it was when the definition has no extent.
     virtual void get_bound(rect* /*r*/) {}
+    // A new instance on stage: by default a generic character of this
+    // definition's player (none once the player is gone) that holds this
+    // definition. The caller takes the first reference.
+    virtual character* create_character_instance(character* parent, int id);
     // The definition's record body in a cache file; nothing by default.
     virtual void output_cached_data(ev_file* /*out*/, const cache_options& /*options*/) {}
     virtual void input_cached_data(ev_file* /*in*/) {}
@@ -73,6 +77,9 @@ public:
     void get_bound(rect* r) override;
     // Edges included; never inside without a bitmap.
     bool point_test_local(float x, float y) override;
+    // The bitmap over its bounds, placed by the instance's world matrix and
+    // tinted by its world colour transform; nothing without a bitmap.
+    void display(character* instance) override;
     bitmap_info* get_bitmap_info() override { return m_bitmap_info.get_ptr(); }
 
 private:

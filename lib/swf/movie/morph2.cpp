@@ -1,5 +1,7 @@
 #include "movie/morph2.h"
 
+#include "display/character.h"
+
 #include "movie/log.h"
 #include "movie/mesh_set.h"
 #include "movie/movie_definition.h"
@@ -227,6 +229,15 @@ void morph2_character_def::blend(float t)
         log_error("morph2_character_def: the end outline has fewer edges than the start; the rest stay put\n");
         m_logged_short_end = true;
     }
+}
+
+void morph2_character_def::display(character* instance)
+{
+    if (!instance)
+        return;
+    const matrix world = instance->get_world_matrix();
+    const cxform cx = instance->get_world_cxform();
+    display(instance->m_ratio, world, cx, instance_pixel_scale(instance));
 }
 
 void morph2_character_def::display(float ratio, const matrix& world, const cxform& cx, float pixel_scale)

@@ -21,6 +21,8 @@ public:
     void read(stream* in, int tag_type, bool with_style, movie_definition_sub* m);
 
     using shape_character_def::display;
+    // Draws at the instance's ratio, as below.
+    void display(character* instance) override;
     // Blends at `ratio` (0 start, 1 end) and draws with the instance's
     // world matrix and colour transform and its parent's pixel scale. The
     // mesh set is rebuilt only when the ratio differs from the last one.

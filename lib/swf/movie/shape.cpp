@@ -2,6 +2,7 @@
 
 #include "base/ev_file.h"
 #include "base/tesselate_new.h"
+#include "display/character.h"
 #include "movie/mesh_set.h"
 #include "movie/movie_definition.h"
 #include "movie/stream.h"
@@ -357,6 +358,23 @@ void shape_character_def::read(stream* in, int tag_type, bool with_style, movie_
             }
         }
     }
+}
+
+float instance_pixel_scale(character* instance)
+{
+    // Instances are drawn through their parent's display list, so there is
+    // a parent; a lone instance is drawn at the scale of a top-level node.
+    character* parent = instance->get_parent();
+    return parent ? parent->get_pixel_scale() : 1.0f;
+}
+
+void shape_character_def::display(character* instance)
+{
+    if (!instance)
+        return;
+    const matrix m = instance->get_world_matrix();
+    const cxform cx = instance->get_world_cxform();
+    display(m, cx, instance_pixel_scale(instance), m_fill_styles, m_line_styles);
 }
 
 void shape_character_def::display(const matrix& m, const cxform& cx, float pixel_scale,

@@ -68,8 +68,9 @@ public:
     // the morph records 46, 84); appends to the styles and paths.
     void read(stream* in, int tag_type, bool with_style, movie_definition_sub* m);
 
-    // The instance's form stays the base's until characters exist.
-    using character_def::display;
+    // Draws with the instance's world matrix and colour transform and its
+    // parent's pixel scale.
+    void display(character* instance) override;
     // Draws with the given transform and styles, through the mesh set that
     // fits the on-screen scale (built when none does).
     void display(const matrix& m, const cxform& cx, float pixel_scale, const array<fill_style>& fills,
@@ -122,6 +123,9 @@ protected:
 private:
     void read_styles(stream* in, int tag_type, movie_definition_sub* m);
 };
+
+// The pixel scale an instance is drawn at: its parent's.
+float instance_pixel_scale(character* instance);
 
 // Whether a style record can still follow in the record being read.
 bool shape_styles_left(stream* in);

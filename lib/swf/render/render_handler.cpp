@@ -104,6 +104,30 @@ void line_style_width(float width)
         s_render_handler->line_style_width(width);
 }
 
+void draw_bitmap(const matrix& m, bitmap_info* bi, const rect& coords, const rect& uv, rgba color)
+{
+    if (s_render_handler)
+        s_render_handler->draw_bitmap(m, bi, coords, uv, color);
+}
+
+void begin_submit_mask()
+{
+    if (s_render_handler)
+        s_render_handler->begin_submit_mask();
+}
+
+void end_submit_mask()
+{
+    if (s_render_handler)
+        s_render_handler->end_submit_mask();
+}
+
+void disable_mask()
+{
+    if (s_render_handler)
+        s_render_handler->disable_mask();
+}
+
 } // namespace render
 
 } // namespace swf

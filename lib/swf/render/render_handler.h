@@ -10,6 +10,7 @@ namespace swf
 class bitmap_info;
 struct cxform;
 struct matrix;
+struct rect;
 struct rgba;
 class image_rgb;
 class image_rgba;
@@ -51,6 +52,26 @@ public:
     virtual void line_style_color(rgba color) = 0;
     // In twips.
     virtual void line_style_width(float width) = 0;
+
+    // The part uv (texture coordinates 0 to 1) of the bitmap drawn into the
+    // rectangle coords (twips) placed by the matrix, tinted by the colour.
+    virtual void draw_bitmap(const matrix& m, bitmap_info* bi, const rect& coords, const rect& uv, rgba color) = 0;
+
+    // The blend mode of what is drawn next: the numbers of the file's blend
+    // modes (0 and 1 normal, 2 layer, 3 multiply, ... 14 hard light).
+    virtual void set_blend_mode(int mode) = 0;
+
+    // What is drawn between begin_submit_mask and end_submit_mask is a mask
+    // shape, not shown; from then on drawing shows only inside it (and
+    // inside every enclosing mask) until disable_mask removes the innermost.
+    virtual void begin_submit_mask() = 0;
+    virtual void end_submit_mask() = 0;
+    virtual void disable_mask() = 0;
+
+    // Outside code is about to draw in the middle of a frame, and has done
+    // so: the handler restores its own state afterwards.
+    virtual void begin_display_callback() {}
+    virtual void end_display_callback() {}
 };
 
 void set_render_handler(render_handler* handler);
@@ -76,6 +97,10 @@ void fill_style_bitmap(int index, bitmap_info* bi, const matrix& coords_to_bitma
                        render_handler::bitmap_wrap_mode wrap);
 void line_style_color(rgba color);
 void line_style_width(float width);
+void draw_bitmap(const matrix& m, bitmap_info* bi, const rect& coords, const rect& uv, rgba color);
+void begin_submit_mask();
+void end_submit_mask();
+void disable_mask();
 } // namespace render
 
 } // namespace swf

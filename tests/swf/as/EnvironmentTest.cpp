@@ -54,7 +54,7 @@ TEST_F(ScriptEnvironment, PlainNamesAreFoundInOrder)
     for (const LookupRow& row : rows)
     {
         SCOPED_TRACE(row.label);
-        m_player = new swf::player();
+        m_player = new swf::player(nullptr);
         swf::as_environment env(m_player.get_ptr());
         swf::smart_ptr<swf::as_object> target = newObject();
         swf::smart_ptr<swf::as_object> with_object = newObject();

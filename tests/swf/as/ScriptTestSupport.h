@@ -87,7 +87,7 @@ protected:
         swf::register_log_callback(recordScriptLog);
         scriptLog().clear();
         swf::standard_method_map_init();
-        m_player = new swf::player();
+        m_player = new swf::player(nullptr);
     }
 
     void TearDown() override

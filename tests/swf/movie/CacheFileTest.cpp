@@ -191,7 +191,7 @@ TEST_F(CacheFiles, PlayerReadsTheCacheFileWhenAsked)
     }
     swf::register_file_opener_callback(cacheTestOpener);
     swf::set_use_cache_files(true);
-    swf::smart_ptr<swf::player> p = new swf::player();
+    swf::smart_ptr<swf::player> p = new swf::player(nullptr);
     swf::movie_def_impl* m = p->create_movie(moviePath.c_str());
     ASSERT_NE(nullptr, m);
     swf::shape_character_def* s = cacheShape(m, 1);
@@ -206,7 +206,7 @@ TEST_F(CacheFiles, PlayerReadsTheCacheFileWhenAsked)
 
     // Without the switch no cache is read.
     swf::set_use_cache_files(false);
-    swf::smart_ptr<swf::player> q = new swf::player();
+    swf::smart_ptr<swf::player> q = new swf::player(nullptr);
     swf::movie_def_impl* plain = q->create_movie(moviePath.c_str());
     ASSERT_NE(nullptr, plain);
     EXPECT_EQ(0, cacheShape(plain, 1)->get_cached_meshes().size());

@@ -48,7 +48,7 @@ protected:
         swf::register_tag_loader(kFontTagType, testFontLoader);
         swf::register_file_opener_callback(countingOpener);
         g_openedMoviePaths.clear();
-        m_player = new swf::player();
+        m_player = new swf::player(nullptr);
         m_player->set_workdir((m_dir.path() + "/").c_str());
 
         // lib.swf: a bitmap exported as "pic", a font exported as "F".
@@ -111,7 +111,7 @@ TEST_F(MovieLibrary, ImportsThatCannotBeLoadedAreLoggedOnce)
         logLines().clear();
         g_openedMoviePaths.clear();
         const std::string path = writeImporter("main.swf", c.url);
-        swf::smart_ptr<swf::player> p = new swf::player();
+        swf::smart_ptr<swf::player> p = new swf::player(nullptr);
         p->set_workdir((m_dir.path() + "/").c_str());
         swf::movie_def_impl* main = p->create_movie(path.c_str());
         ASSERT_NE(nullptr, main);

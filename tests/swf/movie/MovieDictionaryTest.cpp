@@ -199,7 +199,7 @@ TEST_F(MovieDictionaries, ClassTestsOfTheDefinitions)
 
 TEST_F(MovieDictionaries, DefinitionsHoldTheirPlayerWeakly)
 {
-    swf::smart_ptr<swf::player> p = new swf::player();
+    swf::smart_ptr<swf::player> p = new swf::player(nullptr);
     swf::smart_ptr<swf::movie_def_impl> movie =
         new swf::movie_def_impl(p.get_ptr(), swf::DO_LOAD_BITMAPS, swf::DO_LOAD_FONT_SHAPES);
     EXPECT_EQ(p.get_ptr(), movie->get_player());
