@@ -13,6 +13,7 @@
 #include "scene/CSceneManager.h"
 #include "scene/IAnimatedMesh.h"
 #include "scene/IAnimatedMeshSceneNode.h"
+#include "scene/IMeshCache.h"
 #include "scene/ISceneCollisionManager.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
