@@ -70,9 +70,9 @@ TEST_F(ParticlePixelTest, StillParticleCoversItsProjectedSquare)
         node->doParticleSystem(1100);
         ASSERT_EQ(1u, node->getNumberOfParticles());
         drawFrame();
-        // 20 / 50 * 0.9175879 * 120 = 44 pixels left of the centre; half an
+        // 20 / 50 * 0.9175879 * 120 = 44 pixels right of the centre; half an
         // edge is 2 / 50 * 110 = 4.4 pixels.
-        const int cx = kParticleSceneWidth / 2 - 44, cy = kParticleSceneHeight / 2;
+        const int cx = kParticleSceneWidth / 2 + 44, cy = kParticleSceneHeight / 2;
         for (int d : {-3, 0, 3})
         {
             EXPECT_TRUE(lit(cx + d, cy)) << d;
@@ -83,7 +83,7 @@ TEST_F(ParticlePixelTest, StillParticleCoversItsProjectedSquare)
             EXPECT_FALSE(lit(cx + d, cy)) << d;
             EXPECT_FALSE(lit(cx, cy + d)) << d;
         }
-        EXPECT_FALSE(lit(kParticleSceneWidth / 2 + 44, cy));
+        EXPECT_FALSE(lit(kParticleSceneWidth / 2 - 44, cy));
         node->remove();
     }
 }
