@@ -218,8 +218,9 @@ TEST_F(CameraControllerTest, FpsWalksStrafesAndJumpsBySpeedTimesElapsedTime)
         s32 key;
         core::vector3df move; // per 100 ms
     };
-    // Looking along +z with up +y: strafing left goes along up x view, +x.
-    const Step steps[] = {{38, {0, 0, 50}}, {40, {0, 0, -50}}, {37, {50, 0, 0}}, {39, {-50, 0, 0}}, {74, {0, 20, 0}}};
+    // Looking along +z with up +y the screen's right is up x view, +x: the
+    // left arrow strafes to -x, the right arrow to +x.
+    const Step steps[] = {{38, {0, 0, 50}}, {40, {0, 0, -50}}, {37, {-50, 0, 0}}, {39, {50, 0, 0}}, {74, {0, 20, 0}}};
     for (const Step& s : steps)
     {
         SCOPED_TRACE(s.key);
@@ -237,15 +238,16 @@ TEST_F(CameraControllerTest, FpsMouseTurnsAndThePitchIsClamped)
 {
     ICameraSceneNode* camera = Manager->addCameraSceneNodeFPS();
     frame();
-    // A quarter of the screen to the left turns 25 degrees to the left (+x
-    // side is yaw 90) and the cursor is put back in the middle.
+    // A quarter of the screen to the left turns 25 degrees to the left (the
+    // screen's right, +x, is yaw 90) and the cursor is put back in the
+    // middle.
     const int recentred = Cursor->Recentred;
     moveMouse(0.25f, 0.5f);
     frame();
     EXPECT_EQ(recentred + 1, Cursor->Recentred);
     const core::vector3df view = camera->getTarget() - camera->getPosition();
     const f32 yaw = std::atan2(view.X, view.Z) * 180.0f / kCamPi;
-    EXPECT_NEAR(25.0f, yaw, 1e-2f);
+    EXPECT_NEAR(-25.0f, yaw, 1e-2f);
     // Still cursor: no further turn.
     frame();
     const core::vector3df still = camera->getTarget() - camera->getPosition();
@@ -294,11 +296,11 @@ TEST_F(CameraControllerTest, FpsWithoutCursorControlStartsCentredAndMapsPixelsOn
     expectNearVector(core::vector3df(0, 0, 100), camera->getTarget());
 
     // The right edge of the 480-pixel screen is half a screen off centre:
-    // 50 degrees at speed 100.
+    // 50 degrees to the right at speed 100.
     EXPECT_TRUE(bare->postEventFromUser(cameraMouseEvent(EMIE_MOUSE_MOVED, 480, 160)));
     bare->update(10, false);
     const core::vector3df view = camera->getTarget() - camera->getPosition();
-    EXPECT_NEAR(-50.0f, std::atan2(view.X, view.Z) * 180.0f / kCamPi, 1e-2f);
+    EXPECT_NEAR(50.0f, std::atan2(view.X, view.Z) * 180.0f / kCamPi, 1e-2f);
     bare->drop();
 }
 
@@ -404,6 +406,29 @@ TEST_F(CameraControllerTest, FpsNodeMovesOnlyAsTheActiveCamera)
     expectNearVector(core::vector3df(50.0f * std::sin(yaw), 0, 50.0f * std::cos(yaw)), node->getPosition());
     expectNearVector(node->getPosition() + core::vector3df(std::sin(yaw), 0, std::cos(yaw)), node->getTarget());
     (void)other;
+}
+
+TEST_F(CameraControllerTest, FpsNodeStrafesTowardsTheScreensSides)
+{
+    // Looking along +z with up +y the screen's right is +x.
+    const struct
+    {
+        s32 key;
+        f32 x;
+    } cases[] = {{37, -100.0f}, {39, 100.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        CCameraFPSSceneNode* node = new CCameraFPSSceneNode(nullptr, nullptr, Cursor, 5, 100.0f, 1000.0f);
+        Manager->addChild(node);
+        node->drop();
+        Manager->setActiveCamera(node);
+        frame();
+        node->OnEvent(cameraKeyEvent(c.key, true));
+        frame(100);
+        expectNearVector(core::vector3df(c.x, 0, 0), node->getPosition());
+        node->remove();
+    }
 }
 
 TEST_F(CameraControllerTest, FpsNodeInputOffRecordsKeysAndReEnablingRecentresTheCursor)

@@ -330,10 +330,10 @@ TEST_F(ParticleSystemNodeTest, SizeSpinAndTransparencyShapeTheDrawnQuadOnly)
     ASSERT_EQ(2u, Driver->Draws.size());
     const auto& d = Driver->Draws[1];
     EXPECT_EQ(core::vector3df(0, 0, 50), d.world.getTranslation()) << "local particles move with the node";
-    // Edge 2, a quarter turn after 250 ms: the first corner (1, 1) turns
-    // about the view vector to (-1, 1).
+    // Edge 2, a quarter turn after 250 ms: the first corner, the top left
+    // (-1, 1), turns about the view vector to (-1, -1).
     EXPECT_NEAR(-1.0f, d.vertices[0].Pos.X, 1e-4f);
-    EXPECT_NEAR(1.0f, d.vertices[0].Pos.Y, 1e-4f);
+    EXPECT_NEAR(-1.0f, d.vertices[0].Pos.Y, 1e-4f);
     EXPECT_NEAR(0.0f, d.vertices[0].Pos.Z, 1e-4f);
     // Half way to the fade target on every render, not compounding.
     EXPECT_EQ(0x7f081018u, d.vertices[0].Color.color);
