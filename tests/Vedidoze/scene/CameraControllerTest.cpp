@@ -9,6 +9,7 @@
 #include "scene/CSceneNodeAnimatorCameraFPS.h"
 #include "scene/CSceneNodeAnimatorCameraMaya.h"
 #include "scene/ICameraSceneNode.h"
+#include "scene/ISceneCollisionManager.h"
 #include "support/FakeCursorControl.h"
 #include "support/FakeVideoDriver.h"
 #include "support/SceneTestNodes.h"
@@ -117,11 +118,12 @@ TEST_F(CameraControllerTest, MayaLeftDragRotatesFromTheSecondFrameAndReleaseKeep
     frame();
     expectNearVector(target + core::vector3df(70, 0, 0), camera->getPosition());
 
-    // A tenth of the screen to the right: 150 degrees at speed -1500.
+    // A tenth of the screen to the right: 150 degrees at speed -1500, the
+    // position turned by -150 degrees about the target.
     moveMouse(0.6f, 0.5f);
     frame();
     const f32 a = 150.0f * kCamPi / 180.0f;
-    const core::vector3df turned = target + core::vector3df(70 * std::cos(a), 0, 70 * std::sin(a));
+    const core::vector3df turned = target + core::vector3df(70 * std::cos(a), 0, -70 * std::sin(a));
     expectNearVector(turned, camera->getPosition());
 
     Manager->postEventFromUser(cameraMouseEvent(EMIE_LMOUSE_LEFT_UP));
@@ -204,6 +206,73 @@ TEST_F(CameraControllerTest, MayaRightDragPansTheTarget)
     Manager->postEventFromUser(cameraMouseEvent(EMIE_RMOUSE_LEFT_UP));
     frame();
     expectNearVector(moved, camera->getTarget());
+}
+
+// On screen, a drag takes the scene along with the cursor: orbiting (left
+// button) turns the side of the scene that faces the camera the way the
+// cursor goes, panning (right button) carries the whole scene with it. The
+// orbit animator and the orbit camera node alike, with their default speeds.
+TEST_F(CameraControllerTest, OrbitDragsMoveTheSceneWithTheCursor)
+{
+    struct Case
+    {
+        const char* what;
+        bool node;
+        bool pan;
+        f32 x, y;  // where the cursor goes from the centre
+        s32 dx, dy; // the way the watched point moves on screen
+    };
+    const Case cases[] = {
+        {"animator orbits right", false, false, 0.52f, 0.5f, 1, 0},
+        {"animator orbits down", false, false, 0.5f, 0.52f, 0, 1},
+        {"animator pans right", false, true, 0.52f, 0.5f, 1, 0},
+        {"animator pans down", false, true, 0.5f, 0.52f, 0, 1},
+        {"node orbits right", true, false, 0.52f, 0.5f, 1, 0},
+        {"node orbits down", true, false, 0.5f, 0.52f, 0, 1},
+        {"node pans right", true, true, 0.52f, 0.5f, 1, 0},
+        {"node pans down", true, true, 0.5f, 0.52f, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ICameraSceneNode* camera = nullptr;
+        if (c.node)
+        {
+            CCameraMayaSceneNode* node = new CCameraMayaSceneNode(-1);
+            Manager->addChild(node);
+            node->drop();
+            node->setPosition(core::vector3df(0, 0, -70));
+            camera = node;
+        }
+        else
+        {
+            camera = Manager->addCameraSceneNodeMaya();
+        }
+        Manager->setActiveCamera(camera);
+        moveMouse(0.5f, 0.5f);
+        frame();
+        // Orbiting, a point half way from the centre to the camera; panning,
+        // the centre itself.
+        const core::vector3df centre = camera->getTarget();
+        const core::vector3df watched = c.pan ? centre : centre + (camera->getPosition() - centre) * 0.5f;
+        Manager->postEventFromUser(cameraMouseEvent(c.pan ? EMIE_RMOUSE_PRESSED_DOWN : EMIE_LMOUSE_PRESSED_DOWN));
+        frame();
+        camera->OnRegisterSceneNode();
+        ISceneCollisionManager* collision = Manager->getSceneCollisionManager();
+        const core::position2d<s32> before = collision->getScreenCoordinatesFrom3DPosition(watched, camera);
+        EXPECT_NEAR(240, before.X, 1);
+        EXPECT_NEAR(160, before.Y, 1);
+        moveMouse(c.x, c.y);
+        frame();
+        camera->OnRegisterSceneNode();
+        const core::position2d<s32> after = collision->getScreenCoordinatesFrom3DPosition(watched, camera);
+        const s32 dx = after.X - before.X, dy = after.Y - before.Y;
+        EXPECT_GT(c.dx ? dx * c.dx : dy * c.dy, 5) << dx << ", " << dy;
+        EXPECT_NEAR(0, c.dx ? dy : dx, 1) << dx << ", " << dy;
+        Manager->postEventFromUser(cameraMouseEvent(c.pan ? EMIE_RMOUSE_LEFT_UP : EMIE_LMOUSE_LEFT_UP));
+        frame();
+        camera->remove();
+    }
 }
 
 TEST_F(CameraControllerTest, FpsWalksStrafesAndJumpsBySpeedTimesElapsedTime)
@@ -328,9 +397,9 @@ TEST_F(CameraControllerTest, ControllerClonesKeepTheirSettings)
     maya->drop();
 }
 
-TEST_F(CameraControllerTest, MayaNodeTurnsTheOtherWayAndCarriesItsChildren)
+TEST_F(CameraControllerTest, MayaNodeTurnsAsTheAnimatorAndCarriesItsChildren)
 {
-    // The node, dragged as the animator camera is, orbits the opposite way.
+    // The node, dragged as the animator camera is, orbits the same way.
     ICameraSceneNode* driven = Manager->addCameraSceneNodeMaya();
     CCameraMayaSceneNode* node = new CCameraMayaSceneNode(-1);
     Manager->addChild(node);
@@ -367,7 +436,7 @@ TEST_F(CameraControllerTest, MayaNodeTurnsTheOtherWayAndCarriesItsChildren)
     const f32 drivenTurn = drivenBefore.crossProduct(drivenAfter).Y;
     const f32 nodeTurn = nodeBefore.crossProduct(nodeAfter).Y;
     EXPECT_GT(std::fabs(drivenTurn), 100.0f);
-    EXPECT_NEAR(-drivenTurn, nodeTurn, 1e-1f);
+    EXPECT_NEAR(drivenTurn, nodeTurn, 1e-1f);
 
     // What hangs under the node follows it, and its animators run.
     expectNearVector(node->getAbsolutePosition() + core::vector3df(0, 1, 0), child->getAbsolutePosition());
