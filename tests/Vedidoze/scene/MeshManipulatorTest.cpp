@@ -61,7 +61,8 @@ std::vector<u32> manipIndices(const IMeshBuffer* mb)
     return out;
 }
 
-// The quad of the unit square in the plane y = 0, wound to face up.
+// The quad of the unit square in the plane y = 0, clockwise seen from below:
+// it faces down.
 ManipStdBuffer* manipQuad()
 {
     return manipBuffer({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {0, 1, 2, 0, 2, 3});
@@ -563,9 +564,12 @@ TEST_F(MeshManipulatorTest, TheQuadGetsTheSameFrameInBothModes)
         ASSERT_EQ(mb->getVertexCount(), 6u);
         EXPECT_EQ(manipIndices(mb), (std::vector<u32>{0, 1, 2, 3, 4, 5}));
         const video::S3DVertexTangents* v = static_cast<const video::S3DVertexTangents*>(mb->getVertices());
+        // The quad turns clockwise seen from below, its front: the normal
+        // points down; the tangent runs along u (+x), the binormal up the
+        // picture (-v, -z).
         for (u32 i = 0; i < 6; ++i)
         {
-            EXPECT_TRUE(manipVec(v[i].Normal, core::vector3df(0, 1, 0))) << i;
+            EXPECT_TRUE(manipVec(v[i].Normal, core::vector3df(0, -1, 0))) << i;
             EXPECT_TRUE(manipVec(v[i].Tangent, core::vector3df(1, 0, 0))) << i;
             EXPECT_TRUE(manipVec(v[i].Binormal, core::vector3df(0, 0, -1))) << i;
             EXPECT_EQ(v[i].Color, kManipWhite);
@@ -646,7 +650,8 @@ TEST_F(MeshManipulatorTest, TangentCornerCases)
 TEST_F(MeshManipulatorTest, CalculateTangentsKeepsARightHandedFrame)
 {
     core::vector3df n, t, b;
-    // Seen from each corner of the quad's first triangle in turn.
+    // Seen from each corner of the quad's first triangle in turn; it turns
+    // clockwise seen from below, its front.
     const core::vector3df p[3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}};
     const core::vector2df tc[3] = {{0, 0}, {1, 0}, {1, 1}};
     for (u32 k = 0; k < 3; ++k)
@@ -654,7 +659,7 @@ TEST_F(MeshManipulatorTest, CalculateTangentsKeepsARightHandedFrame)
         SCOPED_TRACE(k);
         CMeshManipulator::calculateTangents(n, t, b, p[k], p[(k + 1) % 3], p[(k + 2) % 3], tc[k], tc[(k + 1) % 3],
                                             tc[(k + 2) % 3]);
-        EXPECT_TRUE(manipVec(n, core::vector3df(0, 1, 0)));
+        EXPECT_TRUE(manipVec(n, core::vector3df(0, -1, 0)));
         EXPECT_TRUE(manipVec(t, core::vector3df(1, 0, 0)));
         EXPECT_TRUE(manipVec(b, core::vector3df(0, 0, -1)));
     }
