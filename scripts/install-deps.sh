@@ -10,7 +10,7 @@ PACKAGES=(
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libbox2d-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  libxml2-utils libexpat1-dev imagemagick netpbm zip unzip python3
+  libxml2-utils libexpat1-dev imagemagick netpbm zip unzip python3 admesh
   clang libclang-rt-14-dev
 )
 
