@@ -11,7 +11,7 @@ PACKAGES=(
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libbox2d-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  libxml2-utils libexpat1-dev imagemagick netpbm zip unzip python3 assimp-utils
+  libxml2-utils libexpat1-dev imagemagick netpbm zip unzip python3 assimp-utils admesh
   clang libclang-rt-14-dev
   python3-yaswfp ffmpeg libassimp-dev
 )

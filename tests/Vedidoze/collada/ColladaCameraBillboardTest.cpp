@@ -241,6 +241,9 @@ TEST_F(ColladaBillboardFixture, facingTheScreenIgnoresASlidingCamera)
     CBillboardSceneNode* parallel = billboard({0, 2, {0, 0, 1}, {0, 1, 0}});
     parallel->updateAbsolutePosition();
     const core::CMatrix4<f32> before = parallel->getAbsoluteTransformation();
+    // Straight in front of the camera it turns as one facing the camera's
+    // position does: not at all, and never into its mirror image.
+    expectMatrixNear(core::CMatrix4<f32>(), before, "facing 2 in front of the camera");
     look(core::vector3df(6, 0, 10), core::vector3df(6, 0, 0));
     parallel->updateAbsolutePosition();
     expectMatrixNear(before, parallel->getAbsoluteTransformation(), "facing 2");

@@ -145,9 +145,10 @@ TEST_F(CsmLoading, VertexConversionIndexOrderAndNormals)
     EXPECT_EQ(v.Color.color, video::SColor(255, 255, 20, 0).color) << "channels clamped";
     EXPECT_EQ(v.TCoords, core::vector2df(0.5f, 0.125f));
     EXPECT_EQ(v.TCoords2, core::vector2df(0.25f, -0.75f));
-    // Drawn as 0, 2, 1: (0,0,0), (0,1,0), (1,0,0) faces +Z.
+    // Drawn as 0, 2, 1: (0,0,0), (0,1,0), (1,0,0) turns clockwise seen
+    // from -Z, its front.
     for (u32 i = 0; i < 3; ++i)
-        EXPECT_EQ(buf->Vertices[i].Normal, core::vector3df(0, 0, 1)) << i;
+        EXPECT_EQ(buf->Vertices[i].Normal, core::vector3df(0, 0, -1)) << i;
     // A surface without triangles still gives a buffer.
     EXPECT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 2u);
     EXPECT_EQ(buffer(mesh, 1)->Indices.size(), 0u);

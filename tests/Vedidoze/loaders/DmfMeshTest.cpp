@@ -227,9 +227,10 @@ TEST_F(DmfLoading, PolygonOrderNormalsAndCoordinates)
     ASSERT_EQ(b->Vertices.size(), 12u) << "the two-corner face adds nothing";
     const std::vector<u16> expected = {3, 0, 1, 3, 1, 2, 8, 4, 5, 8, 5, 7, 7, 5, 6, 11, 9, 10};
     EXPECT_EQ(indicesOf(b), expected);
-    // Z is negated as read; (0,0,0), (1,0,0), (0,1,0) face -Z.
+    // Z is negated as read; (0,0,0), (1,0,0), (0,1,0) turn clockwise seen
+    // from +Z, and the fan keeps that turn: they face +Z.
     EXPECT_EQ(b->Vertices[2].Pos, core::vector3df(1, 1, 0));
-    EXPECT_EQ(b->Vertices[9].Normal, core::vector3df(0, 0, -1));
+    EXPECT_EQ(b->Vertices[9].Normal, core::vector3df(0, 0, 1));
     // Texture coordinates after the corners; light-map ones the last 2n.
     EXPECT_EQ(b->Vertices[1].TCoords, core::vector2df(1, 0));
     EXPECT_EQ(b->Vertices[1].TCoords2, core::vector2df(1, 0.25f));

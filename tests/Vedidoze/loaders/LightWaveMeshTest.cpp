@@ -152,7 +152,7 @@ TEST_F(LightWaveLoading, SecondFormPolygonsTagsAndVertexMaps)
     EXPECT_EQ(indicesOf(quad), (std::vector<u16>{0, 1, 2, 0, 2, 3}));
     EXPECT_EQ(quad->Vertices[2].TCoords, core::vector2df(0.5f, 0.25f)) << "bound through the surface's VMAP";
     EXPECT_EQ(quad->Vertices[0].TCoords, core::vector2df(0, 0));
-    EXPECT_EQ(quad->Vertices[1].Normal, core::vector3df(0, 0, -1));
+    EXPECT_EQ(quad->Vertices[1].Normal, core::vector3df(0, 0, 1)) << "out of the side the quad turns clockwise on";
     EXPECT_EQ(quad->Vertices[0].Color.color, video::SColor(255, 255, 127, 0).color);
     EXPECT_EQ(quad->getMaterial().getAmbientColor().color, video::SColor(255, 255, 127, 0).color);
     ASSERT_EQ(tri->Vertices.size(), 3u);

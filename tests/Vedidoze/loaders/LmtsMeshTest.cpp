@@ -129,8 +129,9 @@ TEST_F(LmtsLoading, NormalsAndEmptyFiles)
     ASSERT_NE(mesh, nullptr);
     const scene::IMeshBuffer* buffer = mesh->getMesh(0)->getMeshBuffer(0);
     ASSERT_EQ(buffer->getVertexCount(), 6u);
+    // Out of the side the triangle turns clockwise seen from.
     for (u32 i = 0; i < 3; ++i)
-        EXPECT_EQ(buffer->getNormal(i), core::vector3df(0, 0, -1));
+        EXPECT_EQ(buffer->getNormal(i), core::vector3df(0, 0, 1));
     EXPECT_EQ(buffer->getNormal(4), core::vector3df(0, 0, 0));
     EXPECT_EQ(buffer->getTCoords(1, 0), core::vector2df(1, 0));
     mesh->drop();

@@ -125,8 +125,8 @@ TEST_F(OctLevels, TrianglesFanFromTheLastVertex)
         ASSERT_EQ(q->getIndexCount(), 3u + c.indices.size());
         for (size_t i = 0; i < c.indices.size(); ++i)
             EXPECT_EQ(q->Indices[static_cast<u32>(3 + i)], c.indices[i] + 3) << i;
-        // (p2 - p0) x (p1 - p0) of the first face
-        EXPECT_EQ(q->Vertices[0].Normal, core::vector3df(0, 0, 1));
+        // (p1 - p0) x (p2 - p0) of the first face: out of its front
+        EXPECT_EQ(q->Vertices[0].Normal, core::vector3df(0, 0, -1));
         EXPECT_EQ(q->Vertices[0].Color, video::SColor(0, 255, 255, 255));
         mesh->drop();
     }

@@ -2,15 +2,22 @@
 // reading of both forms and of their odd corners, and hostile files.
 #include "LoaderTestSupport.h"
 
+#include "scene/CCubeSceneNode.h"
 #include "scene/loaders/CSTLMeshFileLoader.h"
 #include "scene/loaders/CSTLMeshWriter.h"
 #include "support/CapturingLogger.h"
 #include "support/HostileInput.h"
 #include "support/MemoryWriteFile.h"
 #include "support/StlBuilder.h"
+#include "support/TempDir.h"
 #include "support/TestMeshBuffer.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace duz;
 using namespace loadertest;
@@ -55,7 +62,7 @@ TEST_F(StlWriting, TextFormIsExact)
 {
     scene::SMesh* mesh = triangleMesh("models/tri.stl");
     EXPECT_EQ(write(mesh, scene::EMWF_NONE), "solid models/tri.stl\n\n"
-                                             "facet normal 0.000000 0.000000 -1.000000\n"
+                                             "facet normal 0.000000 0.000000 1.000000\n"
                                              "  outer loop\n"
                                              "    vertex 0.000000 0.000000 0.000000\n"
                                              "    vertex 1.000000 0.000000 0.000000\n"
@@ -66,6 +73,33 @@ TEST_F(StlWriting, TextFormIsExact)
                                              "endsolid models/tri.stl");
     EXPECT_TRUE(log.contains("Writing mesh: out.stl", ELL_INFORMATION));
     mesh->drop();
+}
+
+// An independent reader takes our stock cube as a closed solid seen from
+// outside: facets running counter-clockwise in its right-handed reading,
+// every written normal out of its facet, the volume positive.
+TEST_F(StlWriting, ADMeshFindsTheStockCubeOrientedAndItsNormalsRight)
+{
+    scene::CCubeSceneNode* cube = new scene::CCubeSceneNode(10.0f, -1);
+    const std::string bytes = write(cube->getMesh(), scene::EMWF_WRITE_BINARY);
+    cube->drop();
+    testsupport::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string path = dir.write("cube.stl", bytes);
+    FILE* pipe = popen(("admesh '" + path + "' 2>&1").c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    std::string out;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        out.append(chunk, got);
+    ASSERT_EQ(0, WEXITSTATUS(pclose(pipe))) << out;
+    const std::size_t volume = out.find("Volume   :");
+    ASSERT_NE(std::string::npos, volume) << out;
+    EXPECT_NEAR(1000.0, std::atof(out.c_str() + volume + 10), 0.01) << out;
+    EXPECT_NE(std::string::npos, out.find("Facets reversed       :     0")) << out;
+    EXPECT_NE(std::string::npos, out.find("Normals fixed         :     0")) << out;
+    EXPECT_EQ(std::string::npos, out.find("volume is negative")) << out;
 }
 
 TEST_F(StlWriting, BinaryHeaderCarriesTheCachedNameCutTo73Bytes)
@@ -90,10 +124,10 @@ TEST_F(StlWriting, BinaryHeaderCarriesTheCachedNameCutTo73Bytes)
         EXPECT_EQ(bytes.substr(0, 7), "binary ");
         EXPECT_EQ(bytes.substr(7, 73), c.headerAfterBinary);
         EXPECT_EQ(bytes.substr(80, 4), std::string("\x01\0\0\0", 4));
-        // normal (0, 0, -1), then the corners, then a zero attribute word
+        // normal (0, 0, 1), then the corners, then a zero attribute word
         float f[12];
         std::memcpy(f, bytes.data() + 84, sizeof(f));
-        EXPECT_EQ(f[2], -1.f);
+        EXPECT_EQ(f[2], 1.f);
         EXPECT_EQ(f[6], 1.f);
         EXPECT_EQ(f[10], 1.f);
         EXPECT_EQ(bytes.substr(132, 2), std::string("\0\0", 2));
@@ -330,7 +364,8 @@ TEST_F(StlLoading, WrittenTextLoadsBackFacetByFacet)
         const scene::IMeshBuffer* buffer = mesh->getMeshBuffer(0);
         ASSERT_EQ(buffer->getVertexCount(), 6u); // shared corners are not shared again
         EXPECT_EQ(buffer->getPosition(5), core::vector3df(1, 1, 0));
-        EXPECT_EQ(buffer->getNormal(5), core::vector3df(0, 0, -1));
+        // Out of the side the facets turn clockwise seen from.
+        EXPECT_EQ(buffer->getNormal(5), core::vector3df(0, 0, 1));
         mesh->drop();
     }
     source->drop();

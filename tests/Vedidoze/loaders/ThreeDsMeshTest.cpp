@@ -168,7 +168,8 @@ TEST_F(ThreeDsLoading, ChunkWalkAndGeometryConversion)
     ASSERT_EQ(b->Vertices.size(), 6u);
     EXPECT_EQ(b->Vertices[2].Pos, core::vector3df(0, 1, 0)) << "file y and z swapped";
     EXPECT_EQ(b->Vertices[0].TCoords, core::vector2df(0.25f, 0.25f)) << "V flipped";
-    EXPECT_EQ(b->Vertices[0].Normal, core::vector3df(0, 0, 1));
+    // Drawn as 0, 2, 1, the face turns clockwise seen from -z: its front.
+    EXPECT_EQ(b->Vertices[0].Normal, core::vector3df(0, 0, -1));
     EXPECT_EQ(b->Vertices[0].Color.color, 0xFFFFFFFFu);
     EXPECT_EQ(b->Indices[0], 0);
     EXPECT_EQ(b->Indices[1], 2);

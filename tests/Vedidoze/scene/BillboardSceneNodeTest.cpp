@@ -74,13 +74,21 @@ TEST_F(BillboardSceneNodeTest, DrawsTwoTrianglesFacingTheCamera)
     EXPECT_EQ(static_cast<u32>(EPT_TRIANGLES), lists[0].primitiveType);
     EXPECT_TRUE(lists[0].world.isIdentity());
 
-    // Both triangles' face normals (p2 - p0) x (p1 - p0) point at the camera.
+    // Both triangles turn clockwise on screen: their front normals
+    // (p1 - p0) x (p2 - p0) point at the camera.
     const video::S3DVertex* v = node->getVertices();
     const u16* i = node->getIndices();
     for (int t = 0; t < 2; ++t)
     {
         const core::vector3df p0 = v[i[t * 3]].Pos, p1 = v[i[t * 3 + 1]].Pos, p2 = v[i[t * 3 + 2]].Pos;
-        EXPECT_LT((p2 - p0).crossProduct(p1 - p0).Z, 0.0f) << t;
+        EXPECT_LT((p1 - p0).crossProduct(p2 - p0).Z, 0.0f) << t;
+    }
+    // World -x is the screen's left: the texture's first column lies at
+    // x = -1 and its first row at the top, so a picture is not mirrored.
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ((v[k].Pos.X + 1.0f) * 0.5f, v[k].TCoords.X) << k;
+        EXPECT_EQ((1.0f - v[k].Pos.Y) * 0.5f, v[k].TCoords.Y) << k;
     }
 
     // Called without render data the corners move but nothing is drawn.

@@ -9,6 +9,7 @@
 #include "scene/CSceneNodeAnimatorCameraFPS.h"
 #include "scene/CSceneNodeAnimatorCameraMaya.h"
 #include "scene/ICameraSceneNode.h"
+#include "scene/ISceneCollisionManager.h"
 #include "support/FakeCursorControl.h"
 #include "support/FakeVideoDriver.h"
 #include "support/SceneTestNodes.h"
@@ -117,11 +118,12 @@ TEST_F(CameraControllerTest, MayaLeftDragRotatesFromTheSecondFrameAndReleaseKeep
     frame();
     expectNearVector(target + core::vector3df(70, 0, 0), camera->getPosition());
 
-    // A tenth of the screen to the right: 150 degrees at speed -1500.
+    // A tenth of the screen to the right: 150 degrees at speed -1500, the
+    // position turned by -150 degrees about the target.
     moveMouse(0.6f, 0.5f);
     frame();
     const f32 a = 150.0f * kCamPi / 180.0f;
-    const core::vector3df turned = target + core::vector3df(70 * std::cos(a), 0, 70 * std::sin(a));
+    const core::vector3df turned = target + core::vector3df(70 * std::cos(a), 0, -70 * std::sin(a));
     expectNearVector(turned, camera->getPosition());
 
     Manager->postEventFromUser(cameraMouseEvent(EMIE_LMOUSE_LEFT_UP));
@@ -206,6 +208,73 @@ TEST_F(CameraControllerTest, MayaRightDragPansTheTarget)
     expectNearVector(moved, camera->getTarget());
 }
 
+// On screen, a drag takes the scene along with the cursor: orbiting (left
+// button) turns the side of the scene that faces the camera the way the
+// cursor goes, panning (right button) carries the whole scene with it. The
+// orbit animator and the orbit camera node alike, with their default speeds.
+TEST_F(CameraControllerTest, OrbitDragsMoveTheSceneWithTheCursor)
+{
+    struct Case
+    {
+        const char* what;
+        bool node;
+        bool pan;
+        f32 x, y;  // where the cursor goes from the centre
+        s32 dx, dy; // the way the watched point moves on screen
+    };
+    const Case cases[] = {
+        {"animator orbits right", false, false, 0.52f, 0.5f, 1, 0},
+        {"animator orbits down", false, false, 0.5f, 0.52f, 0, 1},
+        {"animator pans right", false, true, 0.52f, 0.5f, 1, 0},
+        {"animator pans down", false, true, 0.5f, 0.52f, 0, 1},
+        {"node orbits right", true, false, 0.52f, 0.5f, 1, 0},
+        {"node orbits down", true, false, 0.5f, 0.52f, 0, 1},
+        {"node pans right", true, true, 0.52f, 0.5f, 1, 0},
+        {"node pans down", true, true, 0.5f, 0.52f, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ICameraSceneNode* camera = nullptr;
+        if (c.node)
+        {
+            CCameraMayaSceneNode* node = new CCameraMayaSceneNode(-1);
+            Manager->addChild(node);
+            node->drop();
+            node->setPosition(core::vector3df(0, 0, -70));
+            camera = node;
+        }
+        else
+        {
+            camera = Manager->addCameraSceneNodeMaya();
+        }
+        Manager->setActiveCamera(camera);
+        moveMouse(0.5f, 0.5f);
+        frame();
+        // Orbiting, a point half way from the centre to the camera; panning,
+        // the centre itself.
+        const core::vector3df centre = camera->getTarget();
+        const core::vector3df watched = c.pan ? centre : centre + (camera->getPosition() - centre) * 0.5f;
+        Manager->postEventFromUser(cameraMouseEvent(c.pan ? EMIE_RMOUSE_PRESSED_DOWN : EMIE_LMOUSE_PRESSED_DOWN));
+        frame();
+        camera->OnRegisterSceneNode();
+        ISceneCollisionManager* collision = Manager->getSceneCollisionManager();
+        const core::position2d<s32> before = collision->getScreenCoordinatesFrom3DPosition(watched, camera);
+        EXPECT_NEAR(240, before.X, 1);
+        EXPECT_NEAR(160, before.Y, 1);
+        moveMouse(c.x, c.y);
+        frame();
+        camera->OnRegisterSceneNode();
+        const core::position2d<s32> after = collision->getScreenCoordinatesFrom3DPosition(watched, camera);
+        const s32 dx = after.X - before.X, dy = after.Y - before.Y;
+        EXPECT_GT(c.dx ? dx * c.dx : dy * c.dy, 5) << dx << ", " << dy;
+        EXPECT_NEAR(0, c.dx ? dy : dx, 1) << dx << ", " << dy;
+        Manager->postEventFromUser(cameraMouseEvent(c.pan ? EMIE_RMOUSE_LEFT_UP : EMIE_LMOUSE_LEFT_UP));
+        frame();
+        camera->remove();
+    }
+}
+
 TEST_F(CameraControllerTest, FpsWalksStrafesAndJumpsBySpeedTimesElapsedTime)
 {
     // Move speed 500 per second, jump speed 0.2 per millisecond.
@@ -218,8 +287,9 @@ TEST_F(CameraControllerTest, FpsWalksStrafesAndJumpsBySpeedTimesElapsedTime)
         s32 key;
         core::vector3df move; // per 100 ms
     };
-    // Looking along +z with up +y: strafing left goes along up x view, +x.
-    const Step steps[] = {{38, {0, 0, 50}}, {40, {0, 0, -50}}, {37, {50, 0, 0}}, {39, {-50, 0, 0}}, {74, {0, 20, 0}}};
+    // Looking along +z with up +y the screen's right is up x view, +x: the
+    // left arrow strafes to -x, the right arrow to +x.
+    const Step steps[] = {{38, {0, 0, 50}}, {40, {0, 0, -50}}, {37, {-50, 0, 0}}, {39, {50, 0, 0}}, {74, {0, 20, 0}}};
     for (const Step& s : steps)
     {
         SCOPED_TRACE(s.key);
@@ -237,15 +307,16 @@ TEST_F(CameraControllerTest, FpsMouseTurnsAndThePitchIsClamped)
 {
     ICameraSceneNode* camera = Manager->addCameraSceneNodeFPS();
     frame();
-    // A quarter of the screen to the left turns 25 degrees to the left (+x
-    // side is yaw 90) and the cursor is put back in the middle.
+    // A quarter of the screen to the left turns 25 degrees to the left (the
+    // screen's right, +x, is yaw 90) and the cursor is put back in the
+    // middle.
     const int recentred = Cursor->Recentred;
     moveMouse(0.25f, 0.5f);
     frame();
     EXPECT_EQ(recentred + 1, Cursor->Recentred);
     const core::vector3df view = camera->getTarget() - camera->getPosition();
     const f32 yaw = std::atan2(view.X, view.Z) * 180.0f / kCamPi;
-    EXPECT_NEAR(25.0f, yaw, 1e-2f);
+    EXPECT_NEAR(-25.0f, yaw, 1e-2f);
     // Still cursor: no further turn.
     frame();
     const core::vector3df still = camera->getTarget() - camera->getPosition();
@@ -294,11 +365,11 @@ TEST_F(CameraControllerTest, FpsWithoutCursorControlStartsCentredAndMapsPixelsOn
     expectNearVector(core::vector3df(0, 0, 100), camera->getTarget());
 
     // The right edge of the 480-pixel screen is half a screen off centre:
-    // 50 degrees at speed 100.
+    // 50 degrees to the right at speed 100.
     EXPECT_TRUE(bare->postEventFromUser(cameraMouseEvent(EMIE_MOUSE_MOVED, 480, 160)));
     bare->update(10, false);
     const core::vector3df view = camera->getTarget() - camera->getPosition();
-    EXPECT_NEAR(-50.0f, std::atan2(view.X, view.Z) * 180.0f / kCamPi, 1e-2f);
+    EXPECT_NEAR(50.0f, std::atan2(view.X, view.Z) * 180.0f / kCamPi, 1e-2f);
     bare->drop();
 }
 
@@ -326,9 +397,9 @@ TEST_F(CameraControllerTest, ControllerClonesKeepTheirSettings)
     maya->drop();
 }
 
-TEST_F(CameraControllerTest, MayaNodeTurnsTheOtherWayAndCarriesItsChildren)
+TEST_F(CameraControllerTest, MayaNodeTurnsAsTheAnimatorAndCarriesItsChildren)
 {
-    // The node, dragged as the animator camera is, orbits the opposite way.
+    // The node, dragged as the animator camera is, orbits the same way.
     ICameraSceneNode* driven = Manager->addCameraSceneNodeMaya();
     CCameraMayaSceneNode* node = new CCameraMayaSceneNode(-1);
     Manager->addChild(node);
@@ -365,7 +436,7 @@ TEST_F(CameraControllerTest, MayaNodeTurnsTheOtherWayAndCarriesItsChildren)
     const f32 drivenTurn = drivenBefore.crossProduct(drivenAfter).Y;
     const f32 nodeTurn = nodeBefore.crossProduct(nodeAfter).Y;
     EXPECT_GT(std::fabs(drivenTurn), 100.0f);
-    EXPECT_NEAR(-drivenTurn, nodeTurn, 1e-1f);
+    EXPECT_NEAR(drivenTurn, nodeTurn, 1e-1f);
 
     // What hangs under the node follows it, and its animators run.
     expectNearVector(node->getAbsolutePosition() + core::vector3df(0, 1, 0), child->getAbsolutePosition());
@@ -404,6 +475,29 @@ TEST_F(CameraControllerTest, FpsNodeMovesOnlyAsTheActiveCamera)
     expectNearVector(core::vector3df(50.0f * std::sin(yaw), 0, 50.0f * std::cos(yaw)), node->getPosition());
     expectNearVector(node->getPosition() + core::vector3df(std::sin(yaw), 0, std::cos(yaw)), node->getTarget());
     (void)other;
+}
+
+TEST_F(CameraControllerTest, FpsNodeStrafesTowardsTheScreensSides)
+{
+    // Looking along +z with up +y the screen's right is +x.
+    const struct
+    {
+        s32 key;
+        f32 x;
+    } cases[] = {{37, -100.0f}, {39, 100.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        CCameraFPSSceneNode* node = new CCameraFPSSceneNode(nullptr, nullptr, Cursor, 5, 100.0f, 1000.0f);
+        Manager->addChild(node);
+        node->drop();
+        Manager->setActiveCamera(node);
+        frame();
+        node->OnEvent(cameraKeyEvent(c.key, true));
+        frame(100);
+        expectNearVector(core::vector3df(c.x, 0, 0), node->getPosition());
+        node->remove();
+    }
 }
 
 TEST_F(CameraControllerTest, FpsNodeInputOffRecordsKeysAndReEnablingRecentresTheCursor)

@@ -133,9 +133,9 @@ TEST_F(CameraSceneTest, StraightDownLookTiltsACopyOfTheUpVector)
     const core::matrix4 before = Camera->getViewMatrix();
     Camera->OnRegisterSceneNode();
     EXPECT_FALSE(before == Camera->getViewMatrix());
-    // With the tilted up vector (0.5, 1, 0): x = (0, 0, 1), y = (1, 0, 0),
-    // z = (0, -1, 0).
-    expectCameraMatrixElements(Camera->getViewMatrix(), {{1, 1.0f}, {6, -1.0f}, {8, 1.0f}, {14, 10.0f}, {15, 1.0f}});
+    // With the tilted up vector (0.5, 1, 0): x = up x z = (0, 0, -1),
+    // y = z x x = (1, 0, 0), z = (0, -1, 0); the screen's top is world +x.
+    expectCameraMatrixElements(Camera->getViewMatrix(), {{1, 1.0f}, {6, -1.0f}, {8, -1.0f}, {14, 10.0f}, {15, 1.0f}});
     EXPECT_TRUE(Camera->getUpVector().equals(core::vector3df(0, 1, 0)));
 }
 

@@ -110,8 +110,8 @@ TEST_F(CollisionManagerTest, RaysEndOnTheFarRectangle)
 {
     const f32 far = Camera->getFarValue();
     const f32 halfHeight = far * std::tan(Camera->getFOV() * 0.5f);
-    // The camera's x axis is view × up: looking along +z with +y up, the
-    // screen's left lies towards +x.
+    // The camera's x axis is up × view: looking along +z with +y up, the
+    // screen's right lies towards +x.
     const f32 halfWidth = halfHeight * Camera->getAspectRatio();
 
     struct Case
@@ -121,9 +121,9 @@ TEST_F(CollisionManagerTest, RaysEndOnTheFarRectangle)
     };
     const Case cases[] = {
         {160, 240, core::vector3df(0, 0, far)},
-        {0, 0, core::vector3df(halfWidth, halfHeight, far)},
-        {320, 480, core::vector3df(-halfWidth, -halfHeight, far)},
-        {80, 360, core::vector3df(halfWidth / 2, -halfHeight / 2, far)},
+        {0, 0, core::vector3df(-halfWidth, halfHeight, far)},
+        {320, 480, core::vector3df(halfWidth, -halfHeight, far)},
+        {80, 360, core::vector3df(-halfWidth / 2, -halfHeight / 2, far)},
     };
     for (const Case& c : cases)
     {
@@ -146,8 +146,8 @@ TEST_F(CollisionManagerTest, OrthogonalRaysRunParallelToTheViewAxis)
         s32 x, y;
         f32 startX, startY;
     };
-    // Screen left is +x under this camera (see above).
-    const Case cases[] = {{160, 240, 0, 0}, {0, 0, 32, 48}, {320, 480, -32, -48}, {240, 120, -16, 24}};
+    // Screen right is +x under this camera (see above).
+    const Case cases[] = {{160, 240, 0, 0}, {0, 0, -32, 48}, {320, 480, 32, -48}, {240, 120, 16, 24}};
     for (const Case& c : cases)
     {
         const core::line3d<f32> ray = Collision->getRayFromScreenCoordinates(core::position2d<s32>(c.x, c.y));

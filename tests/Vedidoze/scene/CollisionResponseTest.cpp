@@ -7,12 +7,15 @@
 #include "scene/CSceneNodeAnimatorCollisionResponse.h"
 #include "scene/CTerrainSceneNode.h"
 #include "scene/CTerrainTriangleSelector.h"
+#include "scene/IAnimatedMesh.h"
 #include "scene/ISceneNodeAnimatorFactory.h"
 #include "support/FakeVideoDriver.h"
+#include "support/HandednessCubes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace duz;
 using namespace duz::scene;
@@ -225,26 +228,48 @@ TEST_F(CollisionResponseTest, ClonesAttributesAndTheFactoryKeepThePerMillisecond
     animator->drop();
 }
 
-TEST_F(CollisionResponseTest, WalkingIntoACubeStopsAtItsFace)
+// A body walking into a cube from any of four sides stops outside the face
+// it meets, whichever selector hands out the cube's triangles: the stock
+// cube and one loaded from a file both show their fronts to the outside.
+TEST_F(CollisionResponseTest, WalkingIntoACubeStopsAtItsNearFace)
 {
-    IMeshSceneNode* cube = Manager->addCubeSceneNode(10.0f, nullptr, -1, core::vector3df(20, 0, 0));
-    cube->updateAbsolutePosition();
+    const core::vector3df centre(20, 0, 0);
+    IMeshSceneNode* stock = Manager->addCubeSceneNode(10.0f, nullptr, -1, centre);
+    stock->updateAbsolutePosition();
+
+    const testsupport::HandednessCube obj = testsupport::handednessCubes()[0];
+    io::IReadFile* file = io::createMemoryReadFile(const_cast<u8*>(obj.bytes.data()),
+                                                   static_cast<s32>(obj.bytes.size()), obj.fileName.c_str(), false);
+    IAnimatedMesh* loadedMesh = Manager->getMesh(file);
+    file->drop();
+    ASSERT_NE(nullptr, loadedMesh);
+    IMeshSceneNode* loaded = Manager->addMeshSceneNode(loadedMesh->getMesh(0), nullptr, -1, centre);
+    loaded->setVisible(false); // only its selector takes part
+    loaded->updateAbsolutePosition();
+
     struct Case
     {
-        const char* what;
+        std::string what;
         ITriangleSelector* selector;
     };
-    const Case cases[] = {{"bounding box", Manager->createTriangleSelectorFromBoundingBox(cube)}};
+    std::vector<Case> cases;
+    for (IMeshSceneNode* cube : {stock, loaded})
+    {
+        const std::string name = cube == stock ? "stock cube, " : "loaded cube, ";
+        cases.push_back({name + "bounding box", Manager->createTriangleSelectorFromBoundingBox(cube)});
+        cases.push_back({name + "mesh", Manager->createTriangleSelector(cube->getMesh(), cube)});
+        cases.push_back({name + "oct-tree", Manager->createOctTreeTriangleSelector(cube->getMesh(), cube, 4)});
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        for (const core::vector3df& direction :
-             {core::vector3df(1, 0, 0), core::vector3df(-1, 0, 0), core::vector3df(0, 0, 1)})
+        ASSERT_NE(nullptr, c.selector);
+        for (const core::vector3df& direction : {core::vector3df(1, 0, 0), core::vector3df(-1, 0, 0),
+                                                 core::vector3df(0, 0, 1), core::vector3df(0, 0, -1)})
         {
             // From 20 away on one side toward the centre, 1 unit at a time.
             ISceneNode* walker = Manager->addEmptySceneNode(nullptr, -1);
-            const core::vector3df start = core::vector3df(20, 0, 0) - direction * 20.0f;
-            walker->setPosition(start);
+            walker->setPosition(centre - direction * 20.0f);
             ISceneNodeAnimatorCollisionResponse* animator = Manager->createCollisionResponseAnimator(
                 c.selector, walker, core::vector3df(1, 1, 1), core::vector3df(0, 0, 0));
             for (int step = 1; step <= 30; ++step)
@@ -253,7 +278,7 @@ TEST_F(CollisionResponseTest, WalkingIntoACubeStopsAtItsFace)
                 animator->animateNode(walker, static_cast<u32>(16 * step));
             }
             // The face lies 5 from the centre, the walker's radius 1 more.
-            const f32 along = (walker->getPosition() - core::vector3df(20, 0, 0)).dotProduct(direction);
+            const f32 along = (walker->getPosition() - centre).dotProduct(direction);
             EXPECT_NEAR(-6.0f, along, 0.01f) << direction.X << ", " << direction.Z;
             animator->drop();
             walker->remove();

@@ -31,15 +31,16 @@ TEST_F(CubeSceneNodeTest, GeometryOfSizeTenFacesOutward)
     EXPECT_EQ(core::vector3df(5, 5, 5), b->getPosition(5));
     EXPECT_EQ(core::vector3df(-5, -5, -5), b->getPosition(0));
 
-    // Every triangle's face normal (p2 - p0) x (p1 - p0) points away from
-    // the centre, so back-face culling keeps the outside.
+    // Every triangle turns clockwise seen from outside: its front normal
+    // (p1 - p0) x (p2 - p0) points away from the centre, so back-face
+    // culling keeps the outside.
     const u16* indices = static_cast<const u16*>(b->getIndices());
     for (u32 t = 0; t < 12; ++t)
     {
         const core::vector3df p0 = b->getPosition(indices[t * 3]);
         const core::vector3df p1 = b->getPosition(indices[t * 3 + 1]);
         const core::vector3df p2 = b->getPosition(indices[t * 3 + 2]);
-        const core::vector3df normal = (p2 - p0).crossProduct(p1 - p0);
+        const core::vector3df normal = (p1 - p0).crossProduct(p2 - p0);
         const core::vector3df centre = (p0 + p1 + p2) / 3.0f;
         EXPECT_GT(normal.dotProduct(centre), 0.0f) << "triangle " << t;
     }

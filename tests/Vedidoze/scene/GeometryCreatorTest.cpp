@@ -1,7 +1,8 @@
 // The geometry creator: sphere limits, counts and texture seam, terrain
 // blocks with their textures and log lines, hill plane, cylinder, cone and
-// arrow; and the winding of every builder, whose face normals by the
-// engine's rule point outward or up.
+// arrow; and the winding of every builder: every triangle turns clockwise
+// seen from outside (from above for the flat ones), so its face normal
+// (p1 - p0) x (p2 - p0) points outward or up.
 #include "core/DuzAlloc.h"
 #include "os/os.h"
 #include "scene/CGeometryCreator.h"
@@ -41,7 +42,7 @@ core::vector3df creatorFaceNormal(const IMeshBuffer* mb, u32 k)
     const core::vector3df& p0 = mb->getPosition(creatorIndex(mb, k));
     const core::vector3df& p1 = mb->getPosition(creatorIndex(mb, k + 1));
     const core::vector3df& p2 = mb->getPosition(creatorIndex(mb, k + 2));
-    return (p2 - p0).crossProduct(p1 - p0);
+    return (p1 - p0).crossProduct(p2 - p0);
 }
 
 // Every triangle with an area faces away from the centre: its face normal

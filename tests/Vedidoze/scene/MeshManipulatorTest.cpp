@@ -61,7 +61,8 @@ std::vector<u32> manipIndices(const IMeshBuffer* mb)
     return out;
 }
 
-// The quad of the unit square in the plane y = 0, wound to face up.
+// The quad of the unit square in the plane y = 0, clockwise seen from below:
+// it faces down.
 ManipStdBuffer* manipQuad()
 {
     return manipBuffer({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {0, 1, 2, 0, 2, 3});
@@ -185,10 +186,11 @@ TEST_F(MeshManipulatorTest, ColoursAndAlphaInEveryLayout)
 
 TEST_F(MeshManipulatorTest, FlatSmoothAndAngleWeightedNormals)
 {
-    // Triangle A lies in y = 0 facing up, triangle B in z = 0 facing +z;
-    // they share the edge from vertex 0 to vertex 1.
+    // Triangle A lies in y = 0 facing up, triangle B in z = 0 facing +z
+    // (each turns clockwise seen from the side it faces, its front); they
+    // share the edge from vertex 0 to vertex 1.
     const std::vector<core::vector3df> positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 2, 0}};
-    const std::vector<u16> indices = {0, 1, 2, 0, 3, 1};
+    const std::vector<u16> indices = {0, 2, 1, 0, 1, 3};
     const f32 h = std::sqrt(0.5f);
     struct Case
     {
@@ -217,12 +219,12 @@ TEST_F(MeshManipulatorTest, FlatSmoothAndAngleWeightedNormals)
 
 TEST_F(MeshManipulatorTest, DegenerateTrianglesGiveZeroNormalsAndNeverNaN)
 {
-    // A good triangle facing up (0, 1, 2); one with a zero-length edge
+    // A good triangle facing up (0, 2, 1); one with a zero-length edge
     // (vertex 3 sits on vertex 1) sharing vertices 1 and 2; one whose three
     // corners coincide (4, 5, 6).
     const std::vector<core::vector3df> positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0},
                                                     {2, 2, 2}, {2, 2, 2}, {2, 2, 2}};
-    const std::vector<u16> indices = {0, 1, 2, 1, 3, 2, 4, 5, 6};
+    const std::vector<u16> indices = {0, 2, 1, 1, 3, 2, 4, 5, 6};
     const core::vector3df up(0, 1, 0), zero(0, 0, 0);
     struct Case
     {
@@ -266,11 +268,12 @@ TEST_F(MeshManipulatorTest, DegenerateTrianglesGiveZeroNormalsAndNeverNaN)
 TEST_F(MeshManipulatorTest, TriplesNamingMissingVerticesAreSkipped)
 {
     // Storage sized exactly: reading vertex 7 would leave it.
+    // (0, 1, 2) turns clockwise seen from below: its normal points down.
     ManipStdBuffer* mb = manipBuffer({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2, 2, 1, 7});
     manip->recalculateNormals(mb, false, false);
-    EXPECT_TRUE(manipVec(mb->getNormal(2), core::vector3df(0, 1, 0)));
+    EXPECT_TRUE(manipVec(mb->getNormal(2), core::vector3df(0, -1, 0)));
     manip->recalculateNormals(mb, true, true);
-    EXPECT_TRUE(manipVec(mb->getNormal(2), core::vector3df(0, 1, 0)));
+    EXPECT_TRUE(manipVec(mb->getNormal(2), core::vector3df(0, -1, 0)));
     SMesh* mesh = manipMesh({mb});
     manip->makePlanarTextureMapping(mesh, 1.0f);
     IMesh* copies[] = {manip->createMeshUniquePrimitives(mesh), manip->createMeshWith2TCoords(mesh),
@@ -290,7 +293,7 @@ TEST_F(MeshManipulatorTest, TriplesNamingMissingVerticesAreSkipped)
     for (u32 i : {0u, 2u, 1u})
         dyn->getIndexBuffer().push_back(i);
     manip->recalculateNormals(dyn, false, false);
-    EXPECT_TRUE(manipVec(dyn->getNormal(1), core::vector3df(0, -1, 0)));
+    EXPECT_TRUE(manipVec(dyn->getNormal(1), core::vector3df(0, 1, 0)));
     dyn->drop();
 }
 
@@ -589,9 +592,12 @@ TEST_F(MeshManipulatorTest, TheQuadGetsTheSameFrameInBothModes)
         ASSERT_EQ(mb->getVertexCount(), 6u);
         EXPECT_EQ(manipIndices(mb), (std::vector<u32>{0, 1, 2, 3, 4, 5}));
         const video::S3DVertexTangents* v = static_cast<const video::S3DVertexTangents*>(mb->getVertices());
+        // The quad turns clockwise seen from below, its front: the normal
+        // points down; the tangent runs along u (+x), the binormal up the
+        // picture (-v, -z).
         for (u32 i = 0; i < 6; ++i)
         {
-            EXPECT_TRUE(manipVec(v[i].Normal, core::vector3df(0, 1, 0))) << i;
+            EXPECT_TRUE(manipVec(v[i].Normal, core::vector3df(0, -1, 0))) << i;
             EXPECT_TRUE(manipVec(v[i].Tangent, core::vector3df(1, 0, 0))) << i;
             EXPECT_TRUE(manipVec(v[i].Binormal, core::vector3df(0, 0, -1))) << i;
             EXPECT_EQ(v[i].Color, kManipWhite);
@@ -672,7 +678,8 @@ TEST_F(MeshManipulatorTest, TangentCornerCases)
 TEST_F(MeshManipulatorTest, CalculateTangentsKeepsARightHandedFrame)
 {
     core::vector3df n, t, b;
-    // Seen from each corner of the quad's first triangle in turn.
+    // Seen from each corner of the quad's first triangle in turn; it turns
+    // clockwise seen from below, its front.
     const core::vector3df p[3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}};
     const core::vector2df tc[3] = {{0, 0}, {1, 0}, {1, 1}};
     for (u32 k = 0; k < 3; ++k)
@@ -680,7 +687,7 @@ TEST_F(MeshManipulatorTest, CalculateTangentsKeepsARightHandedFrame)
         SCOPED_TRACE(k);
         CMeshManipulator::calculateTangents(n, t, b, p[k], p[(k + 1) % 3], p[(k + 2) % 3], tc[k], tc[(k + 1) % 3],
                                             tc[(k + 2) % 3]);
-        EXPECT_TRUE(manipVec(n, core::vector3df(0, 1, 0)));
+        EXPECT_TRUE(manipVec(n, core::vector3df(0, -1, 0)));
         EXPECT_TRUE(manipVec(t, core::vector3df(1, 0, 0)));
         EXPECT_TRUE(manipVec(b, core::vector3df(0, 0, -1)));
     }

@@ -215,9 +215,9 @@ TEST_F(ParticleSystemNodeTest, OnlyANodeWithParticlesIsDrawnInOneCallOfItsQuads)
     EXPECT_EQ(indices, d.indices);
     EXPECT_TRUE(d.world.isIdentity()) << "global particles are drawn in world space";
     // Camera at the origin looking along +z with up +y: its view x axis is
-    // -x, its y axis +y, so the quad's corners in order (top left, bottom
+    // +x, its y axis +y, so the quad's corners in order (top left, bottom
     // left, bottom right, top right on screen) are:
-    const core::vector3df corners[] = {{2.5f, 2.5f, 50}, {2.5f, -2.5f, 50}, {-2.5f, -2.5f, 50}, {-2.5f, 2.5f, 50}};
+    const core::vector3df corners[] = {{-2.5f, 2.5f, 50}, {-2.5f, -2.5f, 50}, {2.5f, -2.5f, 50}, {2.5f, 2.5f, 50}};
     const core::vector2df uv[] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     for (u32 i = 0; i < 4; ++i)
     {
@@ -229,14 +229,14 @@ TEST_F(ParticleSystemNodeTest, OnlyANodeWithParticlesIsDrawnInOneCallOfItsQuads)
     }
 
     // Up-facing quads lie across the camera's up vector, their first corner
-    // on the left and away from the camera.
+    // on the right and towards the camera.
     Driver->Draws.clear();
     node->setBillboardType(EPBT_UP_FACING);
     Manager->drawAll();
     ASSERT_EQ(1u, Driver->Draws.size());
     for (u32 i = 0; i < 4; ++i)
         EXPECT_NEAR(0.0f, Driver->Draws[0].vertices[i].Pos.Y, 1e-4f) << i;
-    EXPECT_NEAR(0.0f, (Driver->Draws[0].vertices[0].Pos - core::vector3df(2.5f, 0, 52.5f)).getLength(), 1e-4f);
+    EXPECT_NEAR(0.0f, (Driver->Draws[0].vertices[0].Pos - core::vector3df(2.5f, 0, 47.5f)).getLength(), 1e-4f);
 }
 
 // The driver keeps triangles that turn clockwise on screen (the GL's front
@@ -330,10 +330,10 @@ TEST_F(ParticleSystemNodeTest, SizeSpinAndTransparencyShapeTheDrawnQuadOnly)
     ASSERT_EQ(2u, Driver->Draws.size());
     const auto& d = Driver->Draws[1];
     EXPECT_EQ(core::vector3df(0, 0, 50), d.world.getTranslation()) << "local particles move with the node";
-    // Edge 2, a quarter turn after 250 ms: the first corner (1, 1) turns
-    // about the view vector to (-1, 1).
+    // Edge 2, a quarter turn after 250 ms: the first corner, the top left
+    // (-1, 1), turns about the view vector to (-1, -1).
     EXPECT_NEAR(-1.0f, d.vertices[0].Pos.X, 1e-4f);
-    EXPECT_NEAR(1.0f, d.vertices[0].Pos.Y, 1e-4f);
+    EXPECT_NEAR(-1.0f, d.vertices[0].Pos.Y, 1e-4f);
     EXPECT_NEAR(0.0f, d.vertices[0].Pos.Z, 1e-4f);
     // Half way to the fade target on every render, not compounding.
     EXPECT_EQ(0x7f081018u, d.vertices[0].Color.color);

@@ -465,12 +465,14 @@ TEST_F(SkinnedMeshTest, TangentsOfALoneTriangle)
     EXPECT_EQ(b->getVertexType(), video::EVT_TANGENTS);
     EXPECT_TRUE(b->Vertices_Standard.empty());
     ASSERT_EQ(b->getVertexCount(), 3u);
+    // The triangle turns clockwise seen from +z: its normal points there;
+    // the tangent runs along u (+x) and the binormal up the picture (-v).
     for (u32 i = 0; i < 3; ++i)
     {
         const video::S3DVertexTangents& v = b->Vertices_Tangents[i];
-        EXPECT_NEAR(v.Normal.getLength(), 1.0f, 1e-5f) << i;
-        EXPECT_NEAR(std::fabs(v.Normal.Z), 1.0f, 1e-5f) << i;
-        EXPECT_NEAR(v.Tangent.getLength(), 1.0f, 1e-5f) << i;
+        EXPECT_TRUE(v.Normal.equals(core::vector3df(0, 0, 1), 1e-5f)) << i;
+        EXPECT_TRUE(v.Tangent.equals(core::vector3df(1, 0, 0), 1e-5f)) << i;
+        EXPECT_TRUE(v.Binormal.equals(core::vector3df(0, -1, 0), 1e-5f)) << i;
     }
     // Tangent vertices do not go back.
     b->MoveTo_2TCoords();

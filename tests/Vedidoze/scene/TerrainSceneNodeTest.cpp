@@ -516,14 +516,15 @@ TEST_F(TerrainSceneNodeTest, IndicesStitchCoarserNeighboursAndFillTheList)
         }
     }
     EXPECT_TRUE(sawEdge);
-    // Every triangle keeps its top as the front face the culling keeps:
-    // (p2 - p0) × (p1 - p0) points up (the Mesa test sees it drawn); those
-    // the stitching folds to a line have none.
+    // Every triangle turns clockwise seen from above, so its top is the
+    // front face the culling keeps: (p1 - p0) × (p2 - p0) points up (the
+    // Mesa test sees it drawn); those the stitching folds to a line have
+    // none.
     for (s32 i = 0; i + 2 < n; i += 3)
     {
         const core::vector3df p0 = grid(t)[indices[i]].Pos, p1 = grid(t)[indices[i + 1]].Pos,
                               p2 = grid(t)[indices[i + 2]].Pos;
-        EXPECT_GE((p2 - p0).crossProduct(p1 - p0).Y, 0.0f) << "triangle " << i / 3;
+        EXPECT_GE((p1 - p0).crossProduct(p2 - p0).Y, 0.0f) << "triangle " << i / 3;
     }
     // The coarse patch itself: 4 × 4 quads.
     EXPECT_EQ(96, t->getIndicesForPatch(indices, 0, 1, -1));

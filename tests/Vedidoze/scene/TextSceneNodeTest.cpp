@@ -135,7 +135,9 @@ protected:
 }
 
 // Camera at (0,0,-10) looking at the origin, up (0,1,0); size 4 × 2; two
-// symbols 10 wide without kerning: A = (-1,0,0), Vh = (0,-1,0).
+// symbols 10 wide without kerning. view × up = (-1,0,0) points to the
+// screen's left, so the pen runs along (1,0,0) from x = -2, and Vh =
+// (0,-1,0).
 TEST_F(TextSceneNodeTest, QuadsFaceTheCameraAndSpanTheWidth)
 {
     const u32 t = Font->addTexture(64, 64);
@@ -152,8 +154,8 @@ TEST_F(TextSceneNodeTest, QuadsFaceTheCameraAndSpanTheWidth)
 
     ASSERT_EQ(2u, node->getSymbols().size());
     const video::S3DVertex* v = verticesOf(node, 0);
-    const f32 want[8][3] = {{0, -1, 0}, {0, 1, 0}, {2, 1, 0}, {2, -1, 0},
-                            {-2, -1, 0}, {-2, 1, 0}, {0, 1, 0}, {0, -1, 0}};
+    const f32 want[8][3] = {{0, -1, 0}, {0, 1, 0}, {-2, 1, 0}, {-2, -1, 0},
+                            {2, -1, 0}, {2, 1, 0}, {0, 1, 0}, {0, -1, 0}};
     for (u32 i = 0; i < 8; ++i)
     {
         EXPECT_TRUE(nearVector(v[i].Pos, want[i][0], want[i][1], want[i][2])) << "vertex " << i;
@@ -163,6 +165,9 @@ TEST_F(TextSceneNodeTest, QuadsFaceTheCameraAndSpanTheWidth)
     const u16 wantInd[12] = {0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6};
     for (u32 i = 0; i < 12; ++i)
         EXPECT_EQ(wantInd[i], ind[i]);
+    // Every glyph turns clockwise on screen: a front face.
+    for (u32 i = 0; i < 12; i += 3)
+        EXPECT_LT((v[ind[i + 1]].Pos - v[ind[i]].Pos).crossProduct(v[ind[i + 2]].Pos - v[ind[i]].Pos).Z, 0.0f) << i;
     EXPECT_TRUE(nearVector(node->getBoundingBox().MinEdge, -2, -1, 0));
     EXPECT_TRUE(nearVector(node->getBoundingBox().MaxEdge, 2, 1, 0));
 
@@ -263,16 +268,17 @@ TEST_F(TextSceneNodeTest, GlyphsOfASecondTextureLandInBufferOne)
     EXPECT_EQ(Font->Bank->getTexture(1), node->getMaterial(1).getTexture(0));
 
     drawFrame();
-    // Looking along +z with up +y the horizontal axis is -x. L = 4 + 6 + 4
-    // widths + 0 + 1 + 1 kernings = 16 over a width of 4: "a" spans x 2 to
-    // 1, its kerning share (0) moves nothing, so "b" spans 1 to -0.5; then
-    // its kerning share 0.25 moves the pen to -0.75 for the last "a".
+    // Looking along +z with up +y the pen runs along +x, left to right on
+    // screen. L = 4 + 6 + 4 widths + 0 + 1 + 1 kernings = 16 over a width
+    // of 4: "a" spans x -2 to -1, its kerning share (0) moves nothing, so
+    // "b" spans -1 to 0.5; then its kerning share 0.25 moves the pen to 0.75
+    // for the last "a". Corner 0 is a glyph's bottom right, 2 its top left.
     const video::S3DVertex* b = verticesOf(node, 1);
-    EXPECT_TRUE(nearVector(b[0].Pos, -0.5f, -1, 0));
-    EXPECT_TRUE(nearVector(b[2].Pos, 1.0f, 1, 0));
+    EXPECT_TRUE(nearVector(b[0].Pos, 0.5f, -1, 0));
+    EXPECT_TRUE(nearVector(b[2].Pos, -1.0f, 1, 0));
     const video::S3DVertex* a = verticesOf(node, 0);
-    EXPECT_TRUE(nearVector(a[4].Pos, -1.75f, -1, 0));
-    EXPECT_TRUE(nearVector(a[6].Pos, -0.75f, 1, 0));
+    EXPECT_TRUE(nearVector(a[4].Pos, 1.75f, -1, 0));
+    EXPECT_TRUE(nearVector(a[6].Pos, 0.75f, 1, 0));
     EXPECT_EQ(2u, drawsOf("drawMeshBuffer").size());
 }
 

@@ -35,10 +35,11 @@ BcolDocument pixelQuadsDocument()
     g.sources.push_back({1, 32, colours});
     BcolMeshBufferDesc red;
     red.color = 1;
-    red.indices = {0, 1, 2, 0, 2, 3};
+    // Clockwise seen from the camera on the -z side: the front face.
+    red.indices = {0, 2, 1, 0, 3, 2};
     red.maxIndex = 3;
     BcolMeshBufferDesc blue = red;
-    blue.indices = {4, 5, 6, 4, 6, 7};
+    blue.indices = {4, 6, 5, 4, 7, 6};
     blue.minIndex = 4;
     blue.maxIndex = 7;
     g.buffers = {red, blue};
@@ -109,13 +110,13 @@ TEST_F(ColladaScenePixelTest, transparentQuadBlendsOverTheOpaqueOne)
     }
     // Colour and depth cleared: the quads are depth-tested.
     drawFrame(3);
-    // The camera looks down +z with +x to the screen's left: right of the
-    // centre only the red quad, left of it the blue one over the red, at
+    // The camera looks down +z with +x to the screen's right: left of the
+    // centre only the red quad, right of it the blue one over the red, at
     // the edge nothing.
-    EXPECT_NEAR(255, channel(40, 32, 0), 2);
-    EXPECT_NEAR(0, channel(40, 32, 2), 2);
-    EXPECT_NEAR(127, channel(26, 32, 0), 8);
-    EXPECT_NEAR(128, channel(26, 32, 2), 8);
+    EXPECT_NEAR(255, channel(24, 32, 0), 2);
+    EXPECT_NEAR(0, channel(24, 32, 2), 2);
+    EXPECT_NEAR(127, channel(38, 32, 0), 8);
+    EXPECT_NEAR(128, channel(38, 32, 2), 8);
     EXPECT_EQ(0u, channel(2, 2, 0));
     manager->removeAll();
     file->drop();

@@ -92,18 +92,18 @@ TEST_F(AnimatedMeshPixelTest, TheFrameFollowsTheClock)
     const int cx = kAnimatedWidth / 2, cy = kAnimatedHeight / 2;
     drawAt(10);
     EXPECT_FLOAT_EQ(0.25f, node->getFrameNr());
-    // World -x lands right of the centre.
-    EXPECT_TRUE(lit(cx + 34, cy));
+    // World -x lands left of the centre.
+    EXPECT_TRUE(lit(cx - 34, cy));
     EXPECT_FALSE(lit(cx, cy));
 
     drawAt(50);
     EXPECT_FLOAT_EQ(1.25f, node->getFrameNr());
-    EXPECT_FALSE(lit(cx + 34, cy));
+    EXPECT_FALSE(lit(cx - 34, cy));
     EXPECT_TRUE(lit(cx, cy));
 
     // The loop comes round again.
     drawAt(90);
-    EXPECT_TRUE(lit(cx + 34, cy));
+    EXPECT_TRUE(lit(cx - 34, cy));
 }
 
 TEST_F(AnimatedMeshPixelTest, NoShadowOnTheESDriver)
@@ -161,18 +161,18 @@ TEST_F(AnimatedMeshPixelTest, SkinnedSquareCarriesANodeOnItsJoint)
     cube->setAutomaticCulling(EAC_OFF);
 
     const int cx = kAnimatedWidth / 2, cy = kAnimatedHeight / 2;
-    // Frame 0: the square right of the centre (world -x), the cube above it.
+    // Frame 0: the square left of the centre (world -x), the cube above it.
     drawAt(0);
     drawAt(0);
-    EXPECT_TRUE(lit(cx + 34, cy));
+    EXPECT_TRUE(lit(cx - 34, cy));
     EXPECT_FALSE(lit(cx, cy));
-    EXPECT_GT(channel(cx + 34, cy - 26, 1) + channel(cx + 34, cy - 26, 0), 0u) << "the cube above the square";
+    EXPECT_GT(channel(cx - 34, cy - 26, 1) + channel(cx - 34, cy - 26, 0), 0u) << "the cube above the square";
     EXPECT_EQ(0u, channel(cx, cy - 26, 1) + channel(cx, cy - 26, 0));
 
     // Frame 10, 400 ms on: both at the centre.
     drawAt(400);
     drawAt(400);
-    EXPECT_FALSE(lit(cx + 34, cy));
+    EXPECT_FALSE(lit(cx - 34, cy));
     EXPECT_TRUE(lit(cx, cy));
     EXPECT_GT(channel(cx, cy - 26, 1) + channel(cx, cy - 26, 0), 0u);
 }

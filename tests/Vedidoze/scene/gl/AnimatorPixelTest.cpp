@@ -44,18 +44,18 @@ TEST_F(AnimatorPixelTest, FlyCirclingCubeAtAQuarterTurn)
     // Colour and depth cleared: the cube is depth-tested.
     manager->update(100, true);
     drawFrame(3);
-    // -15 / 48 (the near face) * 0.9175879 * 120 = 34 pixels right of the
-    // centre (world +x lands left); its half side 2 / 48 covers 4.6 pixels.
+    // -15 / 48 (the near face) * 0.9175879 * 120 = 34 pixels left of the
+    // centre (world +x lands right); its half side 2 / 48 covers 4.6 pixels.
     const int cx = kAnimatorWidth / 2, cy = kAnimatorHeight / 2;
-    EXPECT_TRUE(lit(cx + 34, cy));
-    EXPECT_TRUE(lit(cx + 31, cy + 2));
+    EXPECT_TRUE(lit(cx - 34, cy));
+    EXPECT_TRUE(lit(cx - 31, cy + 2));
     EXPECT_FALSE(lit(cx, cy));
-    EXPECT_FALSE(lit(cx - 34, cy));
-    EXPECT_FALSE(lit(cx + 34, cy + 20));
+    EXPECT_FALSE(lit(cx + 34, cy));
+    EXPECT_FALSE(lit(cx - 34, cy + 20));
 
     // A quarter turn on: at world y = +15, above the centre.
     manager->update(100, true);
     drawFrame(3);
-    EXPECT_FALSE(lit(cx + 34, cy));
+    EXPECT_FALSE(lit(cx - 34, cy));
     EXPECT_TRUE(lit(cx, cy - 34));
 }

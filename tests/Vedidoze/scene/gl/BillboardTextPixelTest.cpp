@@ -147,4 +147,40 @@ TEST_F(BillboardTextPixelTest, OpaqueGlyphDrawnInTheTextColourFacingTheCamera)
     EXPECT_NEAR(ahead.maxY, aside.maxY, 1);
 }
 
+// Seen from any side with back faces culled, the text faces the camera and
+// reads left to right: the first glyph, the opaque one, lies left of the
+// centre.
+TEST_F(BillboardTextPixelTest, TextReadsLeftToRightFromEverySide)
+{
+    BillboardPixelFont* font = new BillboardPixelFont(driver);
+    const video::SColor orange(255, 255, 160, 0);
+    scene::ITextSceneNode* node = manager->addBillboardTextSceneNode(
+        font, L"ab", nullptr, core::dimension2d<f32>(4.0f, 2.0f), core::vector3df(0, 0, 0), -1, orange, orange);
+    font->drop();
+    ASSERT_NE(nullptr, node);
+    for (u32 i = 0; i < node->getMaterialCount(); ++i)
+        node->getMaterial(i).setFlag(video::EMF_BACK_FACE_CULLING, true);
+
+    const struct
+    {
+        core::vector3df from, up;
+    } sides[] = {{{0, 0, -4}, {0, 1, 0}}, {{0, 0, 4}, {0, 1, 0}}, {{4, 0, 0}, {0, 1, 0}},
+                 {{-4, 0, 0}, {0, 1, 0}}, {{0, 4, 0}, {0, 0, 1}}, {{0, -4, 0}, {0, 0, 1}}};
+    const int cx = kBillboardTextWidth / 2, cy = kBillboardTextHeight / 2;
+    for (const auto& side : sides)
+    {
+        SCOPED_TRACE(testing::Message() << side.from.X << ", " << side.from.Y << ", " << side.from.Z);
+        camera->setPosition(side.from);
+        camera->setTarget(core::vector3df(0, 0, 0));
+        camera->setUpVector(side.up);
+        camera->updateAbsolutePosition();
+        drawFrame(3);
+        const Lit seen = litArea();
+        EXPECT_GT(seen.count, 50);
+        EXPECT_LE(seen.maxX, cx);
+        EXPECT_LT(seen.minX, cx - 4);
+        EXPECT_NEAR(cy, (seen.minY + seen.maxY) / 2.0, 1.5);
+    }
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 // The camera and the scene manager drawing on Mesa: a square in front of the
-// camera covers the pixels its projection gives, world +x lands left of the
-// centre, and under back-face culling a triangle shows when its face normal
-// points at the camera.
+// camera covers the pixels its projection gives, world +x lands right of
+// the centre, and under back-face culling a triangle shows when it turns
+// clockwise on screen.
 #include "support/GLTestSupport.h"
 #include "support/TestMeshBuffer.h"
 
@@ -102,38 +102,38 @@ TEST_F(CameraPixelTest, SquareCoversThePixelsOfItsProjection)
     }
 }
 
-TEST_F(CameraPixelTest, WorldPlusXLandsLeftOfTheCentre)
+TEST_F(CameraPixelTest, WorldPlusXLandsRightOfTheCentre)
 {
     add(squareVertices(2), {0, 1, 2, 2, 1, 3}, core::vector3df(20, 0, 50));
     drawFrame();
-    // 20 / 50 * 0.9175879 * 120 = 44 pixels off the centre, to the left.
+    // 20 / 50 * 0.9175879 * 120 = 44 pixels off the centre, to the right.
     const int cy = kSceneHeight / 2;
-    EXPECT_TRUE(lit(kSceneWidth / 2 - 44, cy));
-    EXPECT_FALSE(lit(kSceneWidth / 2 + 44, cy));
+    EXPECT_TRUE(lit(kSceneWidth / 2 + 44, cy));
+    EXPECT_FALSE(lit(kSceneWidth / 2 - 44, cy));
     EXPECT_FALSE(lit(kSceneWidth / 2, cy));
 }
 
 TEST_F(CameraPixelTest, BackFaceCullingKeepsTrianglesFacingTheCamera)
 {
-    // Face normal (P2 - P0) x (P1 - P0): for (0,0,0), (8,0,0), (0,8,0) it is
-    // -z, towards the camera; the reversed order points away.
+    // (0,0,0), (0,8,0), (8,0,0) goes up, then right and down: clockwise on
+    // screen, a front face; the reversed order is a back face.
     const SColor white(255, 255, 255, 255);
     const std::vector<S3DVertex> triangle = {S3DVertex(0, 0, 0, 0, 0, -1, white, 0, 0),
                                              S3DVertex(8, 0, 0, 0, 0, -1, white, 0, 0),
                                              S3DVertex(0, 8, 0, 0, 0, -1, white, 0, 0)};
-    add(triangle, {0, 1, 2}, core::vector3df(-20, -4, 50), true);
-    MeshBufferTestNode* away = add(triangle, {0, 2, 1}, core::vector3df(12, -4, 50), true);
+    add(triangle, {0, 2, 1}, core::vector3df(-20, -4, 50), true);
+    MeshBufferTestNode* away = add(triangle, {0, 1, 2}, core::vector3df(12, -4, 50), true);
     drawFrame();
     // Each triangle's lit corner region: near its right angle at P0, which
     // lands left of the triangle's other points on screen.
     const int cy = kSceneHeight / 2 + 2;
-    // x = -20 + 1 → 19 / 50 * 110 = 41.8 pixels right of the centre.
-    EXPECT_TRUE(lit(kSceneWidth / 2 + 40, cy));
-    // x = 12 + 1 → 13 / 50 * 110 = 28.6 pixels left of the centre: culled.
-    EXPECT_FALSE(lit(kSceneWidth / 2 - 29, cy));
+    // x = -20 + 1 → 19 / 50 * 110 = 41.8 pixels left of the centre.
+    EXPECT_TRUE(lit(kSceneWidth / 2 - 42, cy));
+    // x = 12 + 1 → 13 / 50 * 110 = 28.6 pixels right of the centre: culled.
+    EXPECT_FALSE(lit(kSceneWidth / 2 + 29, cy));
 
     // Without culling the one facing away is there.
     away->Material.setFlag(EMF_BACK_FACE_CULLING, false);
     drawFrame();
-    EXPECT_TRUE(lit(kSceneWidth / 2 - 29, cy));
+    EXPECT_TRUE(lit(kSceneWidth / 2 + 29, cy));
 }

@@ -70,9 +70,9 @@ TEST_F(ParticlePixelTest, StillParticleCoversItsProjectedSquare)
         node->doParticleSystem(1100);
         ASSERT_EQ(1u, node->getNumberOfParticles());
         drawFrame();
-        // 20 / 50 * 0.9175879 * 120 = 44 pixels left of the centre; half an
+        // 20 / 50 * 0.9175879 * 120 = 44 pixels right of the centre; half an
         // edge is 2 / 50 * 110 = 4.4 pixels.
-        const int cx = kParticleSceneWidth / 2 - 44, cy = kParticleSceneHeight / 2;
+        const int cx = kParticleSceneWidth / 2 + 44, cy = kParticleSceneHeight / 2;
         for (int d : {-3, 0, 3})
         {
             EXPECT_TRUE(lit(cx + d, cy)) << d;
@@ -83,7 +83,7 @@ TEST_F(ParticlePixelTest, StillParticleCoversItsProjectedSquare)
             EXPECT_FALSE(lit(cx + d, cy)) << d;
             EXPECT_FALSE(lit(cx, cy + d)) << d;
         }
-        EXPECT_FALSE(lit(kParticleSceneWidth / 2 + 44, cy));
+        EXPECT_FALSE(lit(kParticleSceneWidth / 2 - 44, cy));
         node->remove();
     }
 }
@@ -138,6 +138,64 @@ TEST_F(ParticlePixelTest, TexturedParticleShowsUprightUnderTheDefaultMaterial)
         EXPECT_NEAR(p.r, channel(cx + p.dx, cy + p.dy, 0), 8u);
         EXPECT_NEAR(p.g, channel(cx + p.dx, cy + p.dy, 1), 8u);
         EXPECT_NEAR(p.b, channel(cx + p.dx, cy + p.dy, 2), 8u);
+    }
+    node->remove();
+}
+
+// Seen from any side, under the default material, the camera-facing quad
+// shows its front with its texture upright and not mirrored.
+TEST_F(ParticlePixelTest, ParticleShowsItsFrontFromEverySide)
+{
+    IImage* image = driver->createImage(ECF_A8R8G8B8, core::dimension2d<s32>(16, 16));
+    ASSERT_NE(nullptr, image);
+    // Red top left, blue top right, green bottom left, white bottom right.
+    const SColor corners[4] = {SColor(255, 255, 0, 0), SColor(255, 0, 0, 255), SColor(255, 0, 255, 0),
+                               SColor(255, 255, 255, 255)};
+    for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x)
+            image->setPixel(x, y, corners[(y < 8 ? 0 : 2) + (x < 8 ? 0 : 1)]);
+    ITexture* texture = driver->addTexture("particle-sides", image);
+    image->drop();
+    ASSERT_NE(nullptr, texture);
+
+    auto* node = static_cast<CParticleSystemSceneNode*>(
+        manager->addParticleSystemSceneNode(false, nullptr, -1, core::vector3df(0, 0, 0)));
+    IParticleEmitter* e = node->createPointEmitter(core::vector3df(0, 0, 0), 100, 100, SColor(255, 255, 255, 255),
+                                                   SColor(255, 255, 255, 255), 100000, 100000, 0);
+    node->setEmitter(e);
+    e->drop();
+    node->setParticleSize(core::dimension2d<f32>(20.0f, 20.0f));
+    SMaterial& m = node->getMaterial(0);
+    ASSERT_TRUE(m.getFlag(EMF_BACK_FACE_CULLING));
+    m.setFlag(EMF_LIGHTING, false);
+    m.setTexture(0, texture);
+    node->updateAbsolutePosition();
+    node->doParticleSystem(1000);
+    node->doParticleSystem(1100);
+    ASSERT_EQ(1u, node->getNumberOfParticles());
+
+    const struct
+    {
+        core::vector3df from, up;
+    } sides[] = {{{0, 0, -50}, {0, 1, 0}}, {{0, 0, 50}, {0, 1, 0}}, {{50, 0, 0}, {0, 1, 0}},
+                 {{-50, 0, 0}, {0, 1, 0}}, {{0, 50, 0}, {0, 0, 1}}, {{0, -50, 0}, {0, 0, 1}}};
+    const int cx = kParticleSceneWidth / 2, cy = kParticleSceneHeight / 2;
+    for (const auto& side : sides)
+    {
+        SCOPED_TRACE(testing::Message() << side.from.X << ", " << side.from.Y << ", " << side.from.Z);
+        camera->setPosition(side.from);
+        camera->setTarget(core::vector3df(0, 0, 0));
+        camera->setUpVector(side.up);
+        camera->updateAbsolutePosition();
+        drawFrame(3);
+        const int probes[4][2] = {{-11, -11}, {11, -11}, {-11, 11}, {11, 11}};
+        for (int q = 0; q < 4; ++q)
+        {
+            SCOPED_TRACE(q);
+            EXPECT_NEAR(corners[q].getRed(), channel(cx + probes[q][0], cy + probes[q][1], 0), 8u);
+            EXPECT_NEAR(corners[q].getGreen(), channel(cx + probes[q][0], cy + probes[q][1], 1), 8u);
+            EXPECT_NEAR(corners[q].getBlue(), channel(cx + probes[q][0], cy + probes[q][1], 2), 8u);
+        }
     }
     node->remove();
 }

@@ -77,25 +77,26 @@ TEST_F(Quake3ShaderPixelTest, ScrollingHalfATexturePerSecondSwapsItsHalvesAtOneS
     buffer->drop();
 
     // The quad spans about 17 pixels across the middle; sample a quarter
-    // of it in from either side. Which side shows red first depends only on
-    // the camera's handedness; what matters is that the halves swap.
+    // of it in from either side. World -x, where u is 0, is the screen's
+    // left: the texture starts the right way round, red on the left.
     const int left = kQ3PixelWidth / 2 - 4, right = kQ3PixelWidth / 2 + 4, row = kQ3PixelHeight / 2;
     auto isRed = [this](int x, int y) { return channel(x, y, 0) > 200 && channel(x, y, 1) < 50; };
     auto isGreen = [this](int x, int y) { return channel(x, y, 1) > 200 && channel(x, y, 0) < 50; };
 
     drawFrame(3);
-    const bool redOnTheLeft = isRed(left, row);
-    EXPECT_TRUE(redOnTheLeft ? isGreen(right, row) : isGreen(left, row) && isRed(right, row));
+    EXPECT_TRUE(isRed(left, row));
+    EXPECT_TRUE(isGreen(right, row));
 
     manager->update(1000.0f, false);
     drawFrame(3);
-    EXPECT_TRUE(redOnTheLeft ? isGreen(left, row) && isRed(right, row) : isRed(left, row) && isGreen(right, row));
+    EXPECT_TRUE(isGreen(left, row));
+    EXPECT_TRUE(isRed(right, row));
 
     // Another second: back where it began.
     manager->update(1000.0f, false);
     drawFrame(3);
-    EXPECT_EQ(redOnTheLeft, isRed(left, row));
-    EXPECT_TRUE(redOnTheLeft ? isGreen(right, row) : isGreen(left, row));
+    EXPECT_TRUE(isRed(left, row));
+    EXPECT_TRUE(isGreen(right, row));
 }
 
 } // namespace

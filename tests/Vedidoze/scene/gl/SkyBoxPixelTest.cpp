@@ -64,4 +64,21 @@ TEST_F(SkyBoxPixelTest, TheFaceAheadFillsTheView)
         }
 }
 
+// The sky dome culls back faces; from inside, looking ahead, up and aside,
+// it shows its texture everywhere above the horizon.
+TEST_F(SkyBoxPixelTest, TheDomeShowsItsInsideAboveTheHorizon)
+{
+    scene::ISceneNode* dome = manager->addSkyDomeSceneNode(face("dome", video::SColor(255, 0, 255, 0)), 16, 8, 1.0, 1.0);
+    ASSERT_NE(nullptr, dome);
+    ASSERT_TRUE(dome->getMaterial(0).getFlag(video::EMF_BACK_FACE_CULLING));
+    for (const core::vector3df& dir :
+         {core::vector3df(0, 0.5f, 1), core::vector3df(1, 0.5f, 0), core::vector3df(-1, 0.5f, -1), core::vector3df(0, 1, 0.01f)})
+    {
+        camera->setPosition(core::vector3df(0, 0, 0));
+        camera->setTarget(dir * 10.0f);
+        drawFrame();
+        EXPECT_GT(channel(kSkyWidth / 2, kSkyHeight / 2, 1), 200u) << dir.X << "," << dir.Y << "," << dir.Z;
+    }
+}
+
 } // namespace

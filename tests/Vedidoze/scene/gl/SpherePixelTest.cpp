@@ -37,9 +37,9 @@ core::matrix4 cameraNodeView(const core::vector3df& p, const core::vector3df& ta
     z.normalize();
     core::vector3df u = up;
     u.normalize();
-    core::vector3df x = z.crossProduct(u);
+    core::vector3df x = u.crossProduct(z);
     x.normalize();
-    const core::vector3df y = x.crossProduct(z);
+    const core::vector3df y = z.crossProduct(x);
     core::matrix4 m;
     const f32 e[16] = {x.X, y.X, z.X, 0, x.Y, y.Y, z.Y, 0, x.Z, y.Z, z.Z, 0, -x.dotProduct(p), -y.dotProduct(p),
                        -z.dotProduct(p), 1};

@@ -120,6 +120,46 @@ TEST_F(StockNodePixelTest, TexturedBillboardIsNotMirrored)
     EXPECT_EQ(0u, channel(cx + 10, cy, 0));
 }
 
+// Seen from any side, with back faces culled, the billboard turns its front
+// to the camera and its texture reads left to right.
+TEST_F(StockNodePixelTest, BillboardShowsItsFrontFromEverySide)
+{
+    IImage* image = driver->createImage(ECF_A8R8G8B8, core::dimension2d<s32>(16, 16));
+    ASSERT_NE(nullptr, image);
+    for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x)
+            image->setPixel(x, y, x < 8 ? SColor(255, 255, 0, 0) : SColor(255, 0, 0, 255));
+    ITexture* texture = driver->addTexture("billboard-sides", image);
+    image->drop();
+    ASSERT_NE(nullptr, texture);
+    CBillboardSceneNode* billboard = new CBillboardSceneNode(-1, core::vector3df(0, 0, 0), core::dimension2d<f32>(20, 20));
+    billboard->getMaterial(0).setTexture(0, texture);
+    billboard->getMaterial(0).setFlag(EMF_LIGHTING, false);
+    ASSERT_TRUE(billboard->getMaterial(0).getFlag(EMF_BACK_FACE_CULLING));
+    manager->addChild(billboard);
+    billboard->drop();
+
+    const struct
+    {
+        core::vector3df from, up;
+    } sides[] = {{{0, 0, -50}, {0, 1, 0}}, {{0, 0, 50}, {0, 1, 0}}, {{50, 0, 0}, {0, 1, 0}},
+                 {{-50, 0, 0}, {0, 1, 0}}, {{0, 50, 0}, {0, 0, 1}}, {{0, -50, 0}, {0, 0, 1}}};
+    const int cx = kStockWidth / 2, cy = kStockHeight / 2;
+    for (const auto& side : sides)
+    {
+        SCOPED_TRACE(testing::Message() << side.from.X << ", " << side.from.Y << ", " << side.from.Z);
+        camera->setPosition(side.from);
+        camera->setTarget(core::vector3df(0, 0, 0));
+        camera->setUpVector(side.up);
+        camera->updateAbsolutePosition();
+        drawFrame();
+        EXPECT_GT(channel(cx - 10, cy, 0), 200u);
+        EXPECT_EQ(0u, channel(cx - 10, cy, 2));
+        EXPECT_GT(channel(cx + 10, cy, 2), 200u);
+        EXPECT_EQ(0u, channel(cx + 10, cy, 0));
+    }
+}
+
 TEST_F(StockNodePixelTest, SphereNodeShowsItsLitOutside)
 {
     addLightAtTheCamera();

@@ -48,7 +48,7 @@ TEST_F(TerrainPixelTest, TwoLevelTerrainSeenFromAboveShowsItsStep)
     ASSERT_TRUE(terrain->getMaterial(0).getFlag(video::EMF_BACK_FACE_CULLING));
 
     // From 100 above the middle, +Z up the screen; the camera's x axis is
-    // then -X, so the high half (large X) lies on the left.
+    // then +X, so the high half (large X) lies on the right.
     camera->setPosition(core::vector3df(16, 100, 16));
     camera->setTarget(core::vector3df(16, 0, 16));
     camera->setUpVector(core::vector3df(0, 0, 1));
@@ -62,8 +62,8 @@ TEST_F(TerrainPixelTest, TwoLevelTerrainSeenFromAboveShowsItsStep)
     EXPECT_TRUE(lit(cx, cy)) << "the terrain's top faces the camera";
     EXPECT_TRUE(lit(cx - 14, cy));
     EXPECT_TRUE(lit(cx + 14, cy));
-    EXPECT_TRUE(lit(cx - 20, cy)) << "the high half reaches further";
-    EXPECT_FALSE(lit(cx + 20, cy)) << "the low half ends sooner";
+    EXPECT_TRUE(lit(cx + 20, cy)) << "the high half reaches further";
+    EXPECT_FALSE(lit(cx - 20, cy)) << "the low half ends sooner";
     EXPECT_FALSE(lit(cx - 26, cy));
     EXPECT_FALSE(lit(cx + 26, cy));
 }

@@ -104,7 +104,10 @@ void CBillboardSceneNode::updateAbsolutePosition(bool updateChildren)
             core::vector3df right, up, toward;
             if (facing == 2)
             {
-                right = camRight;
+                // As below with the view direction for d: the camera's own x
+                // axis points to the screen's right, and (x, up, -view) is a
+                // mirror, not a turn.
+                right = -camRight;
                 up = camUp;
                 toward = -camView;
             }

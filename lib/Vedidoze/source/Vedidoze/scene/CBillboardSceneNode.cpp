@@ -34,16 +34,17 @@ CBillboardSceneNode::CBillboardSceneNode(s32 id, const core::vector3df& position
 {
     setSize(size);
 
-    // Wound so that the face normal (p2 - p0) x (p1 - p0) points at the
-    // camera: the side back-face culling keeps.
-    const u16 indices[6] = {0, 2, 1, 0, 3, 2};
+    const u16 indices[6] = {0, 1, 2, 0, 2, 3};
     for (u32 i = 0; i < 6; ++i)
         Indices[i] = indices[i];
 
-    Vertices[0].TCoords.set(1.0f, 1.0f);
-    Vertices[1].TCoords.set(1.0f, 0.0f);
-    Vertices[2].TCoords.set(0.0f, 0.0f);
-    Vertices[3].TCoords.set(0.0f, 1.0f);
+    // The corners are built along view × up, which points to the screen's
+    // left: vertex 0 is the bottom left corner, 2 the top right, and the
+    // texture's first row and column land at the top left.
+    Vertices[0].TCoords.set(0.0f, 1.0f);
+    Vertices[1].TCoords.set(0.0f, 0.0f);
+    Vertices[2].TCoords.set(1.0f, 0.0f);
+    Vertices[3].TCoords.set(1.0f, 1.0f);
     for (video::S3DVertex& v : Vertices)
     {
         v.Pos.set(0, 0, 0);

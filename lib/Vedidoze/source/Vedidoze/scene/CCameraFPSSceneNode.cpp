@@ -152,14 +152,15 @@ void CCameraFPSSceneNode::animate(u32 timeMs)
             pos += moveDir * dt * MoveSpeed;
         if (CursorKeys[EKA_MOVE_BACKWARD])
             pos -= moveDir * dt * MoveSpeed;
+        // up × view points to the screen's right.
         core::vector3df strafe = UpVector.crossProduct(view);
         if (NoVerticalMovement)
             strafe.Y = 0.0f;
         strafe = cameracontrol::normalizedOrZero(strafe);
         if (CursorKeys[EKA_STRAFE_LEFT])
-            pos += strafe * dt * MoveSpeed;
-        if (CursorKeys[EKA_STRAFE_RIGHT])
             pos -= strafe * dt * MoveSpeed;
+        if (CursorKeys[EKA_STRAFE_RIGHT])
+            pos += strafe * dt * MoveSpeed;
         if (CursorKeys[EKA_JUMP_UP])
             pos += UpVector * dt * JumpSpeed;
     }

@@ -104,7 +104,8 @@ void CCameraMayaSceneNode::animate()
     const f32 newRotY = view.RotY;
 
     Target = translate;
-    // The node's yaw runs the other way round from the controller animator's.
+    // A drag to the right swings the camera to its left (default rotate
+    // speed), so the side of the scene facing it follows the cursor.
     Pos = cameracontrol::orbitAbout(core::vector3df(translate.X + newZoom, translate.Y, translate.Z), Target,
                                     newRotY, -newRotX);
     const f64 degToRad = 3.14159265358979323846 / 180.0;

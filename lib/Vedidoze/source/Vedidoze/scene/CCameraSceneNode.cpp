@@ -133,10 +133,12 @@ void CCameraSceneNode::OnRegisterSceneNode()
     if (dot + 0.000001f >= 1.0f && dot - 0.000001f <= 1.0f)
         u.X += 0.5f;
 
+    // Left-handed: looking along +z with up +y, world +x lands right of the
+    // centre, so x = u × z and y = z × x. (z × u would mirror the picture
+    // and turn every front face into a back face.)
     const core::vector3df z = cameraUnitOrSelf(Target - p);
-    const core::vector3df x = cameraUnitOrSelf(core::vector3df(z.Y * u.Z - z.Z * u.Y, z.Z * u.X - z.X * u.Z,
-                                                               z.X * u.Y - z.Y * u.X));
-    const core::vector3df y(x.Y * z.Z - x.Z * z.Y, x.Z * z.X - x.X * z.Z, x.X * z.Y - x.Y * z.X);
+    const core::vector3df x = cameraUnitOrSelf(u.crossProduct(z));
+    const core::vector3df y = z.crossProduct(x);
 
     core::matrix4& view = ViewArea.Matrices[SViewFrustum::ETS_VIEW_SLOT];
     view[0] = x.X;

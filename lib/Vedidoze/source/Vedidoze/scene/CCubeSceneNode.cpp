@@ -24,11 +24,9 @@ const SCubeCorner kCubeCorners[12] = {
     {0, 1, 1, -1, 1, 1, 1, 0},   {0, 0, 1, -1, -1, 1, 1, 1}, {0, 1, 1, -1, 1, 1, 0, 1},
     {0, 1, 0, -1, 1, -1, 1, 1},  {1, 0, 1, 1, -1, 1, 1, 0},  {1, 0, 0, 1, -1, -1, 0, 0}};
 
-// Each triangle's last two corners come in the order that makes its face
-// normal (p2 - p0) x (p1 - p0) point out of the cube, so the outside is what
-// back-face culling keeps.
-const u16 kCubeIndices[36] = {0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 5, 2, 4, 7, 6, 4, 6, 5,
-                              7, 0, 3, 7, 3, 6, 9, 2, 5, 9, 5, 8, 0, 10, 11, 0, 7, 10};
+// Every triangle turns clockwise seen from outside the cube: a front face.
+const u16 kCubeIndices[36] = {0, 2, 1, 0, 3, 2, 1, 5, 4, 1, 2, 5, 4, 6, 7, 4, 5, 6,
+                              7, 3, 0, 7, 6, 3, 9, 5, 2, 9, 8, 5, 0, 11, 10, 0, 10, 7};
 
 } // namespace
 

@@ -53,14 +53,13 @@ void setCreatorFaceNormals(CreatorBuffer* buffer)
     });
 }
 
-// Triangles are given as the outside sees them turn, and stored with their
-// last two corners exchanged: the order in which the driver's front faces
-// and the face-normal rule show the outside.
+// Triangles turn clockwise seen from the outside (from above for the
+// terrain and the hill plane): the driver's front face.
 void addCreatorTriangle(CreatorBuffer* buffer, u32 a, u32 b, u32 c)
 {
     buffer->Indices.push_back(static_cast<u16>(a));
-    buffer->Indices.push_back(static_cast<u16>(c));
     buffer->Indices.push_back(static_cast<u16>(b));
+    buffer->Indices.push_back(static_cast<u16>(c));
 }
 
 bool creatorVertexCountFits(u64 count, const char* what)

@@ -346,7 +346,9 @@ void CMeshManipulator::calculateTangents(core::vector3df& normal, core::vector3d
 {
     const core::vector3df e1 = vt1 - vt2;
     const core::vector3df e2 = vt3 - vt1;
-    normal = e1.crossProduct(e2);
+    // (vt3 - vt1) x (vt1 - vt2) = (vt2 - vt1) x (vt3 - vt1): out of the
+    // triangle's front, the side it turns clockwise seen from.
+    normal = e2.crossProduct(e1);
     normal.normalize();
 
     binormal = e1 * (tc3.X - tc1.X) - e2 * (tc1.X - tc2.X);
@@ -354,7 +356,11 @@ void CMeshManipulator::calculateTangents(core::vector3df& normal, core::vector3d
     tangent = e1 * (tc3.Y - tc1.Y) - e2 * (tc1.Y - tc2.Y);
     tangent.normalize();
 
-    if (binormal.crossProduct(tangent).dotProduct(normal) < 0.0f)
+    // Negating both keeps binormal x tangent, so the normal's side picks
+    // the pair: the tangent along the texture's u, the binormal up its
+    // picture (the test flips with the normal, which points out of the
+    // front face).
+    if (binormal.crossProduct(tangent).dotProduct(normal) > 0.0f)
     {
         tangent *= -1.0f;
         binormal *= -1.0f;

@@ -398,7 +398,7 @@ void CParticleSystemSceneNode::render(void* renderData)
         if (h.getLengthSQ() != 0.0f)
             h.normalize();
         h *= width * 0.5f;
-        v = u.crossProduct(h);
+        v = h.crossProduct(u);
         if (v.getLengthSQ() != 0.0f)
             v.normalize();
         v *= height * 0.5f;
@@ -413,13 +413,14 @@ void CParticleSystemSceneNode::render(void* renderData)
         v *= height * 0.5f;
         n.set(view[2], view[6], view[10]);
     }
-    // h runs to the screen's right and v to its top (the camera's x axis is
-    // z × up), so the corners p - h + v, p - h - v, p + h - v, p + h + v go
-    // top left, bottom left, bottom right, top right: the triangles 0 2 1
-    // and 0 3 2 turn clockwise on screen, the side back-face culling keeps,
-    // and the texture's first row lies at the top, as on a billboard. With v
-    // the other way round every quad showed its back and was culled under
-    // the default material.
+    // Facing the camera, h runs to the screen's right and v to its top (the
+    // view matrix's first two rows), so the corners p - h + v, p - h - v,
+    // p + h - v, p + h + v go top left, bottom left, bottom right, top
+    // right: the triangles 0 2 1 and 0 3 2 turn clockwise on screen, the
+    // front face, and the texture's first row lies at the top, as on a
+    // billboard. With v pointing down the screen every quad showed its back
+    // and was culled under the default material. Facing up, the quad lies
+    // across the up vector and turns clockwise seen from above.
 
     reallocateBuffers();
 

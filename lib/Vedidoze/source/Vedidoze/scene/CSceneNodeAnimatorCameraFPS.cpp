@@ -150,7 +150,9 @@ void CSceneNodeAnimatorCameraFPS::animateNode(ISceneNode* node, u32 timeMs)
             pitch = 360.0f - m;
         else if (pitch > m && pitch < 360.0f - m)
             pitch = m;
-        yaw += (0.5f - CursorPos.X) * RotateSpeed;
+        // A cursor right of the centre turns the view to the right: towards
+        // up × view, the screen's right in this left-handed world.
+        yaw -= (0.5f - CursorPos.X) * RotateSpeed;
 
         if (CursorControl)
         {
@@ -178,14 +180,15 @@ void CSceneNodeAnimatorCameraFPS::animateNode(ISceneNode* node, u32 timeMs)
     if (CursorKeys[EKA_MOVE_BACKWARD])
         pos -= moveDir * dt * MoveSpeed;
 
+    // up × view points to the screen's right.
     core::vector3df strafe = camera->getUpVector().crossProduct(target);
     if (NoVerticalMovement)
         strafe.Y = 0.0f;
     strafe = cameracontrol::normalizedOrZero(strafe);
     if (CursorKeys[EKA_STRAFE_LEFT])
-        pos += strafe * dt * MoveSpeed;
-    if (CursorKeys[EKA_STRAFE_RIGHT])
         pos -= strafe * dt * MoveSpeed;
+    if (CursorKeys[EKA_STRAFE_RIGHT])
+        pos += strafe * dt * MoveSpeed;
 
     if (CursorKeys[EKA_JUMP_UP])
         pos += camera->getUpVector() * dt * JumpSpeed;

@@ -101,9 +101,15 @@ void CSceneNodeAnimatorCameraMaya::animateNode(ISceneNode* node, u32 /*timeMs*/)
     const f32 newRotY = view.RotY;
 
     Target = translate;
-    Pos = cameracontrol::orbitAbout(core::vector3df(translate.X + newZoom, translate.Y, translate.Z), Target, newRotY, newRotX);
+    // The yaw turns the position by -RotX about the target: with the default
+    // negative rotate speed a drag to the right then swings the camera to
+    // its left, so the side of the scene facing it follows the cursor (as
+    // the orbit camera node does); this is also the sense in which
+    // updateAnimationState reads RotX back from a position.
+    Pos = cameracontrol::orbitAbout(core::vector3df(translate.X + newZoom, translate.Y, translate.Z), Target, newRotY,
+                                    -newRotX);
 
-    const f64 rx = (newRotX + 180.0) * kMayaDegToRad;
+    const f64 rx = (180.0 - newRotX) * kMayaDegToRad;
     const f64 ry = newRotY * kMayaDegToRad;
     const core::vector3df newUp(static_cast<f32>(std::sin(ry) * std::cos(rx)), static_cast<f32>(std::cos(ry)),
                                 static_cast<f32>(std::sin(ry) * std::sin(rx)));

@@ -882,7 +882,8 @@ void CSkinnedMesh::calculateTangents(core::vector3df& normal, core::vector3df& t
 {
     const core::vector3df v1 = vt1 - vt2;
     const core::vector3df v2 = vt3 - vt1;
-    normal = v1.crossProduct(v2);
+    // Out of the triangle's front, the side it turns clockwise seen from.
+    normal = v2.crossProduct(v1);
     normal.normalize();
 
     binormal = (v1 * (tc3.X - tc1.X)) - (v2 * (tc1.X - tc2.X));
@@ -890,7 +891,11 @@ void CSkinnedMesh::calculateTangents(core::vector3df& normal, core::vector3df& t
     tangent = (v1 * (tc3.Y - tc1.Y)) - (v2 * (tc1.Y - tc2.Y));
     tangent.normalize();
 
-    if (tangent.crossProduct(binormal).dotProduct(normal) > 0.0f)
+    // Negating both keeps tangent x binormal, so the normal's side picks
+    // the pair: the tangent along the texture's u, the binormal up its
+    // picture (the test flips with the normal, which points out of the
+    // front face).
+    if (tangent.crossProduct(binormal).dotProduct(normal) < 0.0f)
     {
         tangent *= -1.0f;
         binormal *= -1.0f;

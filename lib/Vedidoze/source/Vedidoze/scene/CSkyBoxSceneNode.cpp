@@ -42,12 +42,11 @@ CSkyBoxSceneNode::CSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom
       BoundingBox(0, 0, 0, 0, 0, 0)
 {
     setAutomaticCulling(EAC_OFF);
-    // The fan runs 0, 3, 2, 1: the engine keeps the side whose corners turn
-    // the other way, and the faces are seen from inside the box.
+    // Each face's corners turn clockwise seen from inside the box.
     FanIndices[0] = 0;
-    FanIndices[1] = 3;
+    FanIndices[1] = 1;
     FanIndices[2] = 2;
-    FanIndices[3] = 1;
+    FanIndices[3] = 3;
     for (u32 i = 0; i < 24; ++i)
     {
         const SSkyBoxCorner& c = kSkyBoxCorners[i];

@@ -151,15 +151,13 @@ void CTerrainSceneNode::emitPatchTriangles(s32 row, s32 column, s32 LOD, Sink& s
             const s32 i21 = getIndex(column, row, index, u + step, v);
             const s32 i12 = getIndex(column, row, index, u, v + step);
             const s32 i22 = getIndex(column, row, index, u + step, v + step);
-            // Wound so that the face normal (p2 - p0) × (p1 - p0) points up:
-            // the side the camera keeps when culling back faces, so a
-            // terrain seen from above shows its top.
+            // Clockwise seen from above: the top is the front face.
             sink(i12);
-            sink(i22);
             sink(i11);
             sink(i22);
+            sink(i22);
+            sink(i11);
             sink(i21);
-            sink(i11);
         }
 }
 

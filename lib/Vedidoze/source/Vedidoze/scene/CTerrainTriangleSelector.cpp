@@ -34,8 +34,10 @@ void CTerrainTriangleSelector::setTriangleData(ITerrainSceneNode* node, s32 LOD)
     for (s32 i = 0; i < count * count; ++i)
         TrianglePatches.TrianglePatchArray.push_back(SGeoMipMapTrianglePatch());
 
-    // The terrain's triangles already keep their top as the front (the
-    // side the sliding collision meets), so index order is kept.
+    // Each triangle is stored with its corners reversed, as the mesh
+    // selector stores them: the terrain's top is its front face, and the
+    // sliding collision's normal (C - A) × (B - A) of the reversed corners
+    // points up, the side a body walking on it meets.
     core::array<u32> indices;
     s32 k = 0;
     for (s32 x = 0; x < count; ++x)
@@ -52,8 +54,8 @@ void CTerrainTriangleSelector::setTriangleData(ITerrainSceneNode* node, s32 LOD)
             {
                 if (indices[i] >= vertexCount || indices[i + 1] >= vertexCount || indices[i + 2] >= vertexCount)
                     continue;
-                patch.Triangles.push_back(core::triangle3df(vertices[indices[i]].Pos, vertices[indices[i + 1]].Pos,
-                                                            vertices[indices[i + 2]].Pos));
+                patch.Triangles.push_back(core::triangle3df(vertices[indices[i + 2]].Pos,
+                                                            vertices[indices[i + 1]].Pos, vertices[indices[i]].Pos));
                 ++patch.NumTriangles;
             }
             TrianglePatches.TotalTriangles += patch.NumTriangles;

@@ -233,12 +233,16 @@ void CBillboardTextSceneNode::OnRegisterSceneNode()
     const core::vector3df up = camera->getUpVector();
     const core::vector3df view = textNodeUnitOrSelf(target - campos);
 
-    core::vector3df horizontal = view.crossProduct(up);
-    if (horizontal.getLength() == 0.0f)
-        horizontal.set(up.Y, up.X, up.Z);
-    horizontal = textNodeUnitOrSelf(horizontal);
+    // view × up points to the screen's left; the line is written from left
+    // to right, so the pen runs the other way, and the vertical axis
+    // (view × the left-pointing axis) points down the screen.
+    core::vector3df left = view.crossProduct(up);
+    if (left.getLength() == 0.0f)
+        left.set(up.Y, up.X, up.Z);
+    left = textNodeUnitOrSelf(left);
     const core::vector3df vertical =
-        textNodeUnitOrSelf(view.crossProduct(horizontal * (0.5f * Size.Width))) * (0.5f * Size.Height);
+        textNodeUnitOrSelf(view.crossProduct(left * (0.5f * Size.Width))) * (0.5f * Size.Height);
+    const core::vector3df horizontal = -left;
 
     for (u32 b = 0; b < Mesh->getMeshBufferCount(); ++b)
     {

@@ -12,9 +12,11 @@ namespace
 
 // Corner triples (A, B, C) of the twelve box triangles; corners are numbered
 // as aabbox3d::getEdges numbers them (bit 2 high X, bit 0 high Y, bit 1
-// high Z). Under the sliding collision's normal (C − A) × (B − A) every
-// triangle faces out of the box, so a body coming from outside meets it
-// (the triples in the other order let bodies in and held them inside).
+// high Z). Each is stored as the mesh selector stores a triangle of a
+// stock cube: the reverse of a front face seen from outside, so the sliding
+// collision's normal (C − A) × (B − A) points out of the box and a body
+// coming from outside meets it (the triples in the other order let bodies
+// in and held them inside).
 const u8 BoxSelectorCorners[12][3] = {{3, 2, 0}, {3, 0, 1}, {3, 7, 2}, {7, 6, 2}, {7, 4, 6}, {5, 4, 7},
                                       {5, 0, 4}, {5, 1, 0}, {1, 7, 3}, {1, 5, 7}, {0, 2, 6}, {0, 6, 4}};
 

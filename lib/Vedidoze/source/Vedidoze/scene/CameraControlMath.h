@@ -161,8 +161,11 @@ inline SOrbitView stepOrbitDrag(SOrbitDrag& drag, const bool buttons[3], const c
         drag.Zooming = false;
     }
 
-    // The screen's axes in the world, for panning.
-    const core::vector3df xAxis = normalizedOrZero(up.crossProduct(pos - target));
+    // The screen's axes in the world, for panning: x towards the screen's
+    // left, y towards its bottom, so that the scene follows the cursor
+    // (up × (pos - target) would point right and (pos - target) × (A - B)
+    // up in this left-handed world, and the scene would run from it).
+    const core::vector3df xAxis = normalizedOrZero((pos - target).crossProduct(up));
     const core::vector3df cornerA = planesCorner(frustum.planes[SViewFrustum::VF_FAR_PLANE],
                                                  frustum.planes[SViewFrustum::VF_BOTTOM_PLANE],
                                                  frustum.planes[SViewFrustum::VF_LEFT_PLANE]);
@@ -170,7 +173,7 @@ inline SOrbitView stepOrbitDrag(SOrbitDrag& drag, const bool buttons[3], const c
                                                  frustum.planes[SViewFrustum::VF_BOTTOM_PLANE],
                                                  frustum.planes[SViewFrustum::VF_RIGHT_PLANE]);
     const core::vector3df toEye = up.Y > 0.0f ? pos - target : target - pos;
-    const core::vector3df yAxis = normalizedOrZero(toEye.crossProduct(cornerA - cornerB));
+    const core::vector3df yAxis = normalizedOrZero((cornerA - cornerB).crossProduct(toEye));
 
     // Translate.
     view.Target = oldTarget;

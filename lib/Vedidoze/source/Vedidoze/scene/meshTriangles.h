@@ -71,10 +71,12 @@ void forEachIndexGroup(const IMeshBuffer* mb, F f)
     }
 }
 
-//! normalize((p2 - p0) x (p1 - p0)); a zero product stays zero.
+//! normalize((p1 - p0) x (p2 - p0)): out of the side from which the
+//! triangle turns clockwise, its front face in this left-handed world; a
+//! zero product stays zero.
 inline core::vector3df faceNormal(const core::vector3df& p0, const core::vector3df& p1, const core::vector3df& p2)
 {
-    return (p2 - p0).crossProduct(p1 - p0).normalize();
+    return (p1 - p0).crossProduct(p2 - p0).normalize();
 }
 
 //! The interior angle between two edges of lengths b and c meeting at a

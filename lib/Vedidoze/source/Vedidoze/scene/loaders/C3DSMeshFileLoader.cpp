@@ -930,8 +930,10 @@ bool C3DSMeshFileLoader::composeObject(io::IReadFile* file, const core::stringc&
                 vtx.Normal.set(0, 0, 0);
                 buffer->Vertices.push_back(vtx);
             }
+            // The face is drawn as (0, 2, 1): its front, the side it turns
+            // clockwise seen from, is where (p2 - p0) x (p1 - p0) points.
             video::S3DVertex* tri = &buffer->Vertices[n];
-            core::vector3df normal = (tri[1].Pos - tri[0].Pos).crossProduct(tri[2].Pos - tri[0].Pos);
+            core::vector3df normal = (tri[2].Pos - tri[0].Pos).crossProduct(tri[1].Pos - tri[0].Pos);
             if (normal.getLength() != 0.0f)
                 normal.normalize();
             tri[0].Normal = tri[1].Normal = tri[2].Normal = normal;

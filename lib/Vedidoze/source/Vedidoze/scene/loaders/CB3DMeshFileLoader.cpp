@@ -450,7 +450,8 @@ void CB3DMeshFileLoader::computeNormals(SSkinMeshBuffer* buffer, s32 vertexStart
         if (a >= vertices || b >= vertices || c >= vertices)
             continue;
         const core::vector3df p1 = buffer->getPosition(a);
-        core::vector3df normal = (buffer->getPosition(c) - p1).crossProduct(buffer->getPosition(b) - p1);
+        // Out of the triangle's front, the side it turns clockwise seen from.
+        core::vector3df normal = (buffer->getPosition(b) - p1).crossProduct(buffer->getPosition(c) - p1);
         if (normal.getLengthSQ() != 0)
             normal.normalize();
         buffer->getNormal(a) += normal;

@@ -516,7 +516,7 @@ IMesh* CCSMLoader::createVedidozeMesh(const CSMFile* csmFile, const core::string
                 video::S3DVertex2TCoords& v0 = buffer->Vertices[buffer->Indices[i]];
                 video::S3DVertex2TCoords& v1 = buffer->Vertices[buffer->Indices[i + 1]];
                 video::S3DVertex2TCoords& v2 = buffer->Vertices[buffer->Indices[i + 2]];
-                core::vector3df n = (v2.Pos - v0.Pos).crossProduct(v1.Pos - v0.Pos);
+                core::vector3df n = (v1.Pos - v0.Pos).crossProduct(v2.Pos - v0.Pos);
                 if (n.getLength() != 0.0f)
                     n /= n.getLength();
                 v0.Normal += n;

@@ -524,7 +524,8 @@ IAnimatedMesh* CDMFLoader::createMesh(io::IReadFile* file)
         const core::vector3df& p0 = verts[face.firstVert].pos;
         const core::vector3df& p1 = verts[face.firstVert + 1].pos;
         const core::vector3df& p2 = verts[face.firstVert + 2].pos;
-        core::vector3df normal = (p2 - p0).crossProduct(p1 - p0);
+        // Out of the face's front: the fan below keeps the corners' turn.
+        core::vector3df normal = (p1 - p0).crossProduct(p2 - p0);
         if (normal.getLength() != 0.0f)
             normal /= normal.getLength();
 

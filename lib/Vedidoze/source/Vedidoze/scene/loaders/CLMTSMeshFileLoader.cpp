@@ -210,7 +210,8 @@ void CLMTSMeshFileLoader::constructMesh(SMesh* mesh)
                 buffer->Vertices.push_back(out);
             }
             video::S3DVertex2TCoords* tri = &buffer->Vertices[n];
-            core::vector3df normal = (tri[2].Pos - tri[0].Pos).crossProduct(tri[1].Pos - tri[0].Pos);
+            // Out of the triangle's front, the side it turns clockwise seen from.
+            core::vector3df normal = (tri[1].Pos - tri[0].Pos).crossProduct(tri[2].Pos - tri[0].Pos);
             if (normal.getLength() != 0.0f)
                 normal /= normal.getLength();
             for (u32 k = 0; k < 3; ++k)

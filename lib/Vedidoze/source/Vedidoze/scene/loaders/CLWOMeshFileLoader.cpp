@@ -232,8 +232,9 @@ bool CLWOMeshFileLoader::addPolygon(tLWOMaterial& material, const u32* points, u
         buffer->Indices.push_back(static_cast<u16>(a));
         buffer->Indices.push_back(static_cast<u16>(b));
         buffer->Indices.push_back(static_cast<u16>(c));
+        // Out of the triangle's front, the side it turns clockwise seen from.
         core::vector3df normal =
-            (buffer->Vertices[c].Pos - buffer->Vertices[a].Pos).crossProduct(buffer->Vertices[b].Pos -
+            (buffer->Vertices[b].Pos - buffer->Vertices[a].Pos).crossProduct(buffer->Vertices[c].Pos -
                                                                              buffer->Vertices[a].Pos);
         normal.normalize();
         buffer->Vertices[a].Normal = buffer->Vertices[b].Normal = buffer->Vertices[c].Normal = normal;

@@ -181,7 +181,8 @@ IAnimatedMesh* COCTLoader::createMesh(io::IReadFile* file)
         const core::vector3df p0(v0.pos[0], v0.pos[1], v0.pos[2]);
         const core::vector3df p1(v1.pos[0], v1.pos[1], v1.pos[2]);
         const core::vector3df p2(v2.pos[0], v2.pos[1], v2.pos[2]);
-        core::vector3df normal = (p2 - p0).crossProduct(p1 - p0);
+        // Out of the face's front: the fan below keeps the corners' turn.
+        core::vector3df normal = (p1 - p0).crossProduct(p2 - p0);
         normal.normalize();
 
         const s32 t = (f.textureID < static_cast<s32>(T) - 1 ? f.textureID : static_cast<s32>(T) - 1) + 1;

@@ -18,11 +18,13 @@ namespace scene
 namespace
 {
 
-// The facet normal as the format's readers expect it: (r - p) x (q - p),
-// unit length, or zero for a degenerate facet.
+// The facet normal as the format's readers expect it: (q - p) x (r - p),
+// out of the facet's front (the side it turns clockwise seen from here, the
+// side its corners run counter-clockwise seen from in the format's own
+// right-handed reading), unit length, or zero for a degenerate facet.
 core::vector3df stlFacetNormal(const core::vector3df& p, const core::vector3df& q, const core::vector3df& r)
 {
-    core::vector3df n = (r - p).crossProduct(q - p);
+    core::vector3df n = (q - p).crossProduct(r - p);
     const f32 lengthSQ = n.getLengthSQ();
     if (lengthSQ != 0.f)
         n /= core::squareroot(lengthSQ);
