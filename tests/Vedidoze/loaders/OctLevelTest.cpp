@@ -20,6 +20,7 @@
 
 using namespace duz;
 using namespace q3test;
+using namespace loadertest;
 using testsupport::OctBuilder;
 
 namespace
