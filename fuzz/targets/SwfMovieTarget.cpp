@@ -21,6 +21,8 @@
 #include "movie/sprite_definition.h"
 #include "movie/tag_loader.h"
 
+#include <zlib.h>
+
 #include <cstring>
 #include <memory>
 
@@ -66,6 +68,64 @@ unsigned touchSwfControlTag(swf::execute_tag* tag)
     return sum;
 }
 
+// The most frames a fuzzed movie may announce. The definition sets up two
+// lists per announced frame before it reads a record, and the walk below
+// visits each: a header asking for 65,535 frames costs thousands of times
+// what its few records do, and teaches the fuzzer nothing. Records past the
+// last announced frame still reach the reader with a small count.
+const unsigned kSwfFuzzMostFrames = 64;
+
+// Where the frame count sits in a movie's (inflated) body, after the
+// variable-length frame rectangle and the frame rate; -1 when the body is
+// too short to hold it.
+int swfFuzzFrameCountOffset(const std::uint8_t* body, std::size_t size)
+{
+    if (size < 1)
+        return -1;
+    const unsigned bits = body[0] >> 3;
+    const std::size_t rectBytes = (5 + 4 * bits + 7) / 8;
+    return rectBytes + 4 <= size ? static_cast<int>(rectBytes + 2) : -1;
+}
+
+// Whether the harness takes the movie: a plain one whose count is over the
+// cap has it lowered in the harness's copy (the reader sees an ordinary
+// movie); a compressed one is inflated just far enough to read the count,
+// and refused when it is over.
+bool capSwfFuzzFrames(std::uint8_t* bytes, std::size_t size)
+{
+    if (size < 8)
+        return true;
+    if (bytes[0] == 'F' && bytes[1] == 'W' && bytes[2] == 'S')
+    {
+        const int at = swfFuzzFrameCountOffset(bytes + 8, size - 8);
+        if (at < 0)
+            return true;
+        std::uint8_t* count = bytes + 8 + at;
+        if (static_cast<unsigned>(count[0] | (count[1] << 8)) > kSwfFuzzMostFrames)
+        {
+            count[0] = static_cast<std::uint8_t>(kSwfFuzzMostFrames);
+            count[1] = 0;
+        }
+        return true;
+    }
+    if (bytes[0] != 'C' || bytes[1] != 'W' || bytes[2] != 'S')
+        return true;
+    std::uint8_t head[32];
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit(&z) != Z_OK)
+        return true;
+    z.next_in = bytes + 8;
+    z.avail_in = static_cast<uInt>(size - 8 > 0xFFFFFFFFu ? 0xFFFFFFFFu : size - 8);
+    z.next_out = head;
+    z.avail_out = sizeof head;
+    inflate(&z, Z_SYNC_FLUSH);
+    const std::size_t got = sizeof head - z.avail_out;
+    inflateEnd(&z);
+    const int at = swfFuzzFrameCountOffset(head, got);
+    return at < 0 || static_cast<unsigned>(head[at] | (head[at + 1] << 8)) <= kSwfFuzzMostFrames;
+}
+
 } // namespace
 
 int fuzzSwfMovie(const std::uint8_t* data, std::size_t size)
@@ -83,6 +143,8 @@ int fuzzSwfMovie(const std::uint8_t* data, std::size_t size)
     std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size ? size : 1]);
     if (size)
         std::memcpy(block.get(), data, size);
+    if (!capSwfFuzzFrames(block.get(), size))
+        return 0;
     swf::movie_def_impl* movie = new swf::movie_def_impl(nullptr, swf::DO_LOAD_BITMAPS, swf::DO_LOAD_FONT_SHAPES);
     movie->add_ref();
     movie->read(new swf::ev_file(swf::ev_file::memory_buffer, usable, block.get()));
