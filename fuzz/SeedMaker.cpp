@@ -693,6 +693,29 @@ void makeSwfMovieSeeds()
     writeSeed("swf_movie", "shapes.swf", Bytes(SwfWriter::movie(shapes.showFrame().end().bytes())));
 }
 
+// The rewriting tool reads what the movie reader does: the same movies.
+void makeSwfRewriteSeeds()
+{
+    DIR* movies = opendir((g_seedRoot + "/swf_movie").c_str());
+    if (!movies)
+        return;
+    while (const dirent* entry = readdir(movies))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        FILE* f = std::fopen((g_seedRoot + "/swf_movie/" + entry->d_name).c_str(), "rb");
+        if (!f)
+            continue;
+        std::string bytes;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            bytes.append(chunk, n);
+        std::fclose(f);
+        writeSeed("swf_rewrite", entry->d_name, bytes);
+    }
+    closedir(movies);
+}
+
 // ---- SWF cache files ----
 
 void makeSwfCacheSeeds()
@@ -1515,6 +1538,7 @@ int main(int argc, char** argv)
     makeImageSeeds();
     makeRawTextureSeeds();
     makeSwfMovieSeeds();
+    makeSwfRewriteSeeds();
     makeSwfCacheSeeds();
     makeColladaImageSeeds();
     makeSpriteBankSeeds();

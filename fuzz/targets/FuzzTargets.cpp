@@ -33,6 +33,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"scene_xml", fuzzSceneXml},
     {"mesh_bsp", fuzzBspMesh},          {"mesh_oct", fuzzOctMesh},
     {"q3_shader", fuzzQ3ShaderScript},
+    {"swf_rewrite", fuzzSwfRewrite},
 };
 } // namespace
 
