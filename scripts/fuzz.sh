@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer, in build/fuzz) and runs one fuzz target, or
 # every target, for SECONDS each (default 60).
 #
-#     scripts/fuzz.sh [TARGET|all] [SECONDS]
+#     scripts/fuzz.sh [TARGET[,TARGET...]|all] [SECONDS]
 #     JOBS=3 RUNS=10000000 scripts/fuzz.sh all 1800    # the long campaign
 #
 # A target's corpus grows in build/fuzz/corpus/<target>/ (outside the source
@@ -48,18 +48,20 @@ if [ "$TARGET" = all ]; then
       { print (($0 in last) ? last[$0] : 0) "\t" FNR "\t" $0 }' "$BUILD_DIR/fuzz-targets.txt" |
     sort -t$'\t' -k1,1n -k2,2n | cut -f3)
 else
-  if ! grep -qx "$TARGET" "$BUILD_DIR/fuzz-targets.txt"; then
-    echo "fuzz: no target named $TARGET; targets: $(tr '\n' ' ' < "$BUILD_DIR/fuzz-targets.txt")" >&2
-    exit 2
-  fi
-  TARGETS=("$TARGET")
+  IFS=, read -r -a TARGETS <<<"$TARGET"
+  for t in "${TARGETS[@]}"; do
+    if ! grep -qx "$t" "$BUILD_DIR/fuzz-targets.txt"; then
+      echo "fuzz: no target named $t; targets: $(tr '\n' ' ' < "$BUILD_DIR/fuzz-targets.txt")" >&2
+      exit 2
+    fi
+  done
 fi
 
 if [ "${FUZZ_SKIP_BUILD:-0}" != 1 ]; then
   if [ "$TARGET" = all ]; then
     cmake --build "$BUILD_DIR" -j "$BUILD_JOBS" --target fuzz-all
   else
-    cmake --build "$BUILD_DIR" -j "$BUILD_JOBS" --target "fuzz-$TARGET" fuzz-seeds
+    cmake --build "$BUILD_DIR" -j "$BUILD_JOBS" --target "${TARGETS[@]/#/fuzz-}" fuzz-seeds
   fi
 fi
 
