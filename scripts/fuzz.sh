@@ -18,10 +18,15 @@
 # JOBS runs that many targets at once, each its own process (default 1);
 # "all" starts with the targets run longest ago (never first), as recorded
 # in build/fuzz/fuzz-runs.tsv, which gains a line per run: target, finish
-# time, executions, seconds, coverage, features, executions per second and
-# the result. Environment: RUNS caps the executions of each run,
-# FUZZ_SKIP_BUILD=1 uses the programs already built, BUILD_JOBS sets build
-# jobs (default JOBS, or 3). No display or GL is needed.
+# time, executions, seconds, coverage, features, executions per second, the
+# slowest input's seconds, the peak memory in MiB and the result.
+#
+# Environment: RUNS caps the executions of each run, FUZZ_TIMEOUT sets the
+# hang limit in seconds, FUZZ_SKIP_BUILD=1 uses the programs already built,
+# BUILD_JOBS sets build jobs (default JOBS, or 3). A run starved of the CPU
+# on a busy machine can time out on an ordinary input: a timeout's input is
+# replayed alone and its time printed, to tell a hang from the load. No
+# display or GL is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -90,28 +95,36 @@ run_target() {
   "$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "${inputs[@]}" -max_total_time="$SECONDS_EACH" "${runs[@]}" \
     -timeout="$timeout" -rss_limit_mb=512 -malloc_limit_mb=256 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$t-" >"$log" 2>&1 || rc=$?
-  local finished execs coverage features rate crash result=clean
+  local finished execs coverage features rate slowest rss crash result=clean
   finished=$(date +%s)
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1 || true)
   features=$(echo "$coverage" | grep -oE 'ft: [0-9]+' | grep -oE '[0-9]+' || true)
   rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  slowest=$(grep -o 'stat::slowest_unit_time_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  rss=$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   crash=$(grep -o 'Test unit written to .*' "$log" | sed 's/Test unit written to //' || true)
   if [ $rc -ne 0 ] || [ -n "$crash" ]; then result=failed; fi
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$t" "$finished" "${execs:-0}" "$((finished - started))" \
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$t" "$finished" "${execs:-0}" "$((finished - started))" \
     "$(echo "$coverage" | grep -oE 'cov: [0-9]+' | grep -oE '[0-9]+' || echo 0)" "${features:-0}" \
-    "${rate:-0}" "$result" >>"$HISTORY"
+    "${rate:-0}" "${slowest:-0}" "${rss:-0}" "$result" >>"$HISTORY"
   local report="fuzz: $t: ${execs:-?} executions in $((finished - started))s (${rate:-?}/s), ${coverage:-no coverage line}"
   if [ "$result" = failed ]; then
     report+=$'\n'"fuzz: $t FAILED (exit $rc); input: ${crash:-none written}; log: $log"
     report+=$'\n'"$(grep -m3 -E '^==[0-9]+==ERROR|SUMMARY|runtime error' "$log" || true)"
+    case "$crash" in
+      *timeout-*)
+        local alone
+        alone=$("$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "$crash" 2>&1 | grep -oE 'in [0-9]+ ms' || true)
+        report+=$'\n'"fuzz: $t: the timeout's input alone ran ${alone:-to no end}" ;;
+    esac
   fi
   echo "$report"
   [ "$result" = clean ]
 }
 
 if [ ! -f "$HISTORY" ]; then
-  printf 'target\tfinished\texecutions\tseconds\tcoverage\tfeatures\texec_per_sec\tresult\n' >"$HISTORY"
+  printf 'target\tfinished\texecutions\tseconds\tcoverage\tfeatures\texec_per_sec\tslowest_sec\tpeak_rss_mb\tresult\n' >"$HISTORY"
 fi
 
 status=0
