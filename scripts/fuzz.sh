@@ -21,7 +21,8 @@
 # time, executions, seconds, coverage, features, executions per second, the
 # slowest input's seconds, the peak memory in MiB and the result.
 #
-# Environment: RUNS caps the executions of each run, FUZZ_TIMEOUT sets the
+# Environment: MERGE=1 minimises each corpus after a clean run (-merge=1),
+# RUNS caps the executions of each run, FUZZ_TIMEOUT sets the
 # hang limit in seconds, FUZZ_SKIP_BUILD=1 uses the programs already built,
 # BUILD_JOBS sets build jobs (default JOBS, or 3). A run starved of the CPU
 # on a busy machine can time out on an ordinary input: a timeout's input is
@@ -118,6 +119,22 @@ run_target() {
         alone=$("$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "$crash" 2>&1 | grep -oE 'in [0-9]+ ms' || true)
         report+=$'\n'"fuzz: $t: the timeout's input alone ran ${alone:-to no end}" ;;
     esac
+  fi
+  if [ "${MERGE:-0}" = 1 ] && [ "$result" = clean ]; then
+    # The corpus minimised: only inputs that add coverage stay.
+    rm -rf "$corpus.merged"
+    mkdir -p "$corpus.merged"
+    if "$ROOT/$BUILD_DIR/fuzz/fuzz-$t" -merge=1 "$corpus.merged" "$corpus" >"$log.merge" 2>&1; then
+      local before after
+      before=$(find "$corpus" -type f | wc -l)
+      after=$(find "$corpus.merged" -type f | wc -l)
+      rm -rf "$corpus"
+      mv "$corpus.merged" "$corpus"
+      report+=$'\n'"fuzz: $t: corpus merged from $before to $after inputs"
+    else
+      rm -rf "$corpus.merged"
+      report+=$'\n'"fuzz: $t: merging the corpus failed; log: $log.merge"
+    fi
   fi
   echo "$report"
   [ "$result" = clean ]
