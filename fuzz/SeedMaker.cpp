@@ -65,6 +65,7 @@
 #include "video/CNullDriver.h"
 
 #include <cstdio>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -295,15 +296,64 @@ void makeXmlSeeds()
 // A GUI saved by the environment with an element of each type the factory
 // makes from a name, and a hand-written file with an unknown type, an
 // unknown XML element and nested elements.
+// The writer's UTF-32 (little-endian, after its byte-order mark) as UTF-8:
+// a quarter of the bytes for the fuzzer to carry through every mutation.
+std::string guiSeedUtf8(const std::string& utf32)
+{
+    std::string out;
+    for (std::size_t i = 4; i + 4 <= utf32.size(); i += 4)
+    {
+        const auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(utf32[i + k])); };
+        const std::uint32_t c = byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24);
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 void makeGuiSeeds()
 {
     using namespace duz;
     video::IVideoDriver* driver = video::createNullDriver(nullptr, core::dimension2d<s32>(480, 320));
     io::IFileSystem* fileSystem = io::createFileSystem();
     gui::CGUIEnvironment* env = DUZ_NEW gui::CGUIEnvironment(fileSystem, driver, nullptr);
+    // A file per element type: one file of every type is a hundred
+    // kilobytes, and the fuzzer's inputs grow to the largest seed, each
+    // then costing a hundred times what one element does.
     for (s32 type = 0; type < gui::EGUIET_ELEMENT; ++type)
-        if (gui::GUIElementTypeNames[type] && type != gui::EGUIET_FILE_OPEN_DIALOG)
-            env->addGUIElement(gui::GUIElementTypeNames[type]);
+    {
+        if (!gui::GUIElementTypeNames[type] || type == gui::EGUIET_FILE_OPEN_DIALOG)
+            continue;
+        env->clear();
+        env->addGUIElement(gui::GUIElementTypeNames[type]);
+        SeedWriteFile* one = DUZ_NEW SeedWriteFile();
+        env->saveGUI(one, nullptr);
+        const std::string name = std::string("type_") + gui::GUIElementTypeNames[type];
+        writeSeed("gui_xml", name + ".xml", guiSeedUtf8(one->Data));
+        // One file as the writer writes it, so the wide reader has a seed.
+        if (type == gui::EGUIET_BUTTON)
+            writeSeed("gui_xml", name + "_utf32.xml", one->Data);
+        one->drop();
+    }
+    env->clear();
     gui::IGUIWindow* window = env->addWindow(core::recti(10, 10, 200, 150), false, L"W\u00e9");
     gui::IGUIListBox* list = env->addListBox(core::recti(5, 30, 90, 100), window, 3, true);
     list->addItem(L"one");
@@ -319,7 +369,7 @@ void makeGuiSeeds()
     tabs->addTab(L"Second");
     SeedWriteFile* file = DUZ_NEW SeedWriteFile();
     env->saveGUI(file, nullptr);
-    writeSeed("gui_xml", "every_type.xml", file->Data);
+    writeSeed("gui_xml", "window_list_table_tabs.xml", guiSeedUtf8(file->Data));
     file->drop();
     env->drop();
     fileSystem->drop();
@@ -641,6 +691,29 @@ void makeSwfMovieSeeds()
         shapes.defineMorphShape(tagType, static_cast<std::uint16_t>(tagType), morphBounds, morphBounds,
                                 {gradient}, {morphLine}, startEdges.bytes(), endEdges.bytes(), 1);
     writeSeed("swf_movie", "shapes.swf", Bytes(SwfWriter::movie(shapes.showFrame().end().bytes())));
+}
+
+// The rewriting tool reads what the movie reader does: the same movies.
+void makeSwfRewriteSeeds()
+{
+    DIR* movies = opendir((g_seedRoot + "/swf_movie").c_str());
+    if (!movies)
+        return;
+    while (const dirent* entry = readdir(movies))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        FILE* f = std::fopen((g_seedRoot + "/swf_movie/" + entry->d_name).c_str(), "rb");
+        if (!f)
+            continue;
+        std::string bytes;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            bytes.append(chunk, n);
+        std::fclose(f);
+        writeSeed("swf_rewrite", entry->d_name, bytes);
+    }
+    closedir(movies);
 }
 
 // ---- SWF cache files ----
@@ -1480,6 +1553,7 @@ int main(int argc, char** argv)
     makeImageSeeds();
     makeRawTextureSeeds();
     makeSwfMovieSeeds();
+    makeSwfRewriteSeeds();
     makeSwfCacheSeeds();
     makeColladaImageSeeds();
     makeSpriteBankSeeds();

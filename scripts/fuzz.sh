@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
 # Builds the fuzz configuration (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, in build/fuzz) and runs one fuzz target, or
-# every target in turn, for SECONDS each (default 60).
+# every target, for SECONDS each (default 60).
 #
-#     scripts/fuzz.sh [TARGET|all] [SECONDS]
+#     scripts/fuzz.sh [TARGET[,TARGET...]|all] [SECONDS]
+#     JOBS=3 RUNS=10000000 scripts/fuzz.sh all 1800    # the long campaign
 #
 # A target's corpus grows in build/fuzz/corpus/<target>/ (outside the source
 # tree), starting from the seeds the build makes and the inputs kept under
-# tests/data/fuzz/<target>/. A crash, leak, hang (one input over a second)
-# or out-of-memory is written to build/fuzz/artifacts/; keep it under
-# tests/data/fuzz/<target>/ once the reader is mended. Out of memory means
-# one allocation over 256 MiB (the image loaders' cap) or the process over
-# 512 MiB: a valid image at the cap takes 256 MiB besides its loader's
-# working buffer and the sanitizer's own memory. Environment: RUNS caps the executions of each run,
-# FUZZ_SKIP_BUILD=1 uses the programs already built, JOBS sets build jobs.
-# No display or GL is needed.
+# tests/data/fuzz/<target>/. A crash, leak, hang (one input over a second;
+# five for images) or out-of-memory is written to build/fuzz/artifacts/;
+# keep it under tests/data/fuzz/<target>/ once the reader is mended. Out of
+# memory means one allocation over 256 MiB (the image loaders' cap) or the
+# process over 512 MiB: a valid image at the cap takes 256 MiB besides its
+# loader's working buffer and the sanitizer's own memory.
+#
+# JOBS runs that many targets at once, each its own process (default 1);
+# "all" starts with the targets run longest ago (never first), as recorded
+# in build/fuzz/fuzz-runs.tsv, which gains a line per run: target, finish
+# time, executions, seconds, coverage, features, executions per second, the
+# slowest input's seconds, the peak memory in MiB and the result.
+#
+# Environment: MERGE=1 minimises each corpus after a clean run (-merge=1),
+# RUNS caps the executions of each run, FUZZ_TIMEOUT sets the
+# hang limit in seconds, FUZZ_SKIP_BUILD=1 uses the programs already built,
+# BUILD_JOBS sets build jobs (default JOBS, or 3). A run starved of the CPU
+# on a busy machine can time out on an ordinary input: a timeout's input is
+# replayed alone and its time printed, to tell a hang from the load. No
+# display or GL is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -22,7 +35,9 @@ ROOT=$(pwd)
 TARGET=${1:-all}
 SECONDS_EACH=${2:-60}
 BUILD_DIR=${BUILD_DIR:-build/fuzz}
-JOBS=${JOBS:-3}
+JOBS=${JOBS:-1}
+BUILD_JOBS=${BUILD_JOBS:-$([ "$JOBS" -gt 1 ] && echo "$JOBS" || echo 3)}
+HISTORY="$ROOT/$BUILD_DIR/fuzz-runs.tsv"
 
 if [ "${FUZZ_SKIP_BUILD:-0}" != 1 ]; then
   bash scripts/install-deps.sh
@@ -32,20 +47,27 @@ fi
 
 # The configuration writes the names of the targets.
 if [ "$TARGET" = all ]; then
-  mapfile -t TARGETS < "$BUILD_DIR/fuzz-targets.txt"
+  # Longest neglected first: a target never run sorts before every other,
+  # then by the finish time of its last run; ties keep the list's order.
+  mapfile -t TARGETS < <(awk -F'\t' -v history="$HISTORY" '
+      BEGIN { while ((getline line < history) > 0) { split(line, f, "\t"); if (f[2] ~ /^[0-9]+$/) last[f[1]] = f[2] } }
+      { print (($0 in last) ? last[$0] : 0) "\t" FNR "\t" $0 }' "$BUILD_DIR/fuzz-targets.txt" |
+    sort -t$'\t' -k1,1n -k2,2n | cut -f3)
 else
-  if ! grep -qx "$TARGET" "$BUILD_DIR/fuzz-targets.txt"; then
-    echo "fuzz: no target named $TARGET; targets: $(tr '\n' ' ' < "$BUILD_DIR/fuzz-targets.txt")" >&2
-    exit 2
-  fi
-  TARGETS=("$TARGET")
+  IFS=, read -r -a TARGETS <<<"$TARGET"
+  for t in "${TARGETS[@]}"; do
+    if ! grep -qx "$t" "$BUILD_DIR/fuzz-targets.txt"; then
+      echo "fuzz: no target named $t; targets: $(tr '\n' ' ' < "$BUILD_DIR/fuzz-targets.txt")" >&2
+      exit 2
+    fi
+  done
 fi
 
 if [ "${FUZZ_SKIP_BUILD:-0}" != 1 ]; then
   if [ "$TARGET" = all ]; then
-    cmake --build "$BUILD_DIR" -j "$JOBS" --target fuzz-all
+    cmake --build "$BUILD_DIR" -j "$BUILD_JOBS" --target fuzz-all
   else
-    cmake --build "$BUILD_DIR" -j "$JOBS" --target "fuzz-$TARGET" fuzz-seeds
+    cmake --build "$BUILD_DIR" -j "$BUILD_JOBS" --target "${TARGETS[@]/#/fuzz-}" fuzz-seeds
   fi
 fi
 
@@ -54,33 +76,93 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-status=0
-for t in "${TARGETS[@]}"; do
-  corpus="$ROOT/$BUILD_DIR/corpus/$t"
-  artifacts="$ROOT/$BUILD_DIR/artifacts"
-  log="$ROOT/$BUILD_DIR/logs/$t.log"
+# One run of one target; its lines go to standard output whole, so parallel
+# runs do not interleave within a line. Returns non-zero on a finding.
+run_target() {
+  local t=$1
+  local corpus="$ROOT/$BUILD_DIR/corpus/$t"
+  local artifacts="$ROOT/$BUILD_DIR/artifacts"
+  local log="$ROOT/$BUILD_DIR/logs/$t.log"
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
-  inputs=("$corpus" "$ROOT/$BUILD_DIR/fuzz-seeds/$t")
+  local inputs=("$corpus" "$ROOT/$BUILD_DIR/fuzz-seeds/$t")
   if [ -d "$ROOT/tests/data/fuzz/$t" ]; then inputs+=("$ROOT/tests/data/fuzz/$t"); fi
-  runs=()
-  timeout=${FUZZ_TIMEOUT:-1}
+  local runs=()
+  local timeout=${FUZZ_TIMEOUT:-1}
   case "$t" in image_*) timeout=${FUZZ_TIMEOUT:-5} ;; esac
   if [ -n "${RUNS:-}" ]; then runs=(-runs="$RUNS"); fi
   echo "fuzz: $t for ${SECONDS_EACH}s"
-  set +e
+  local started rc=0
+  started=$(date +%s)
   "$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "${inputs[@]}" -max_total_time="$SECONDS_EACH" "${runs[@]}" \
     -timeout="$timeout" -rss_limit_mb=512 -malloc_limit_mb=256 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/$t-" >"$log" 2>&1
-  rc=$?
-  set -e
+    -artifact_prefix="$artifacts/$t-" >"$log" 2>&1 || rc=$?
+  local finished execs coverage features rate slowest rss crash result=clean
+  finished=$(date +%s)
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1 || true)
-  echo "fuzz: $t: ${execs:-?} executions, ${coverage:-no coverage line}"
+  features=$(echo "$coverage" | grep -oE 'ft: [0-9]+' | grep -oE '[0-9]+' || true)
+  rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  slowest=$(grep -o 'stat::slowest_unit_time_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  rss=$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   crash=$(grep -o 'Test unit written to .*' "$log" | sed 's/Test unit written to //' || true)
-  if [ $rc -ne 0 ] || [ -n "$crash" ]; then
-    echo "fuzz: $t FAILED (exit $rc); input: ${crash:-none written}; log: $log"
-    grep -m3 -E '^==[0-9]+==ERROR|SUMMARY|runtime error' "$log" || true
-    status=1
+  if [ $rc -ne 0 ] || [ -n "$crash" ]; then result=failed; fi
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$t" "$finished" "${execs:-0}" "$((finished - started))" \
+    "$(echo "$coverage" | grep -oE 'cov: [0-9]+' | grep -oE '[0-9]+' || echo 0)" "${features:-0}" \
+    "${rate:-0}" "${slowest:-0}" "${rss:-0}" "$result" >>"$HISTORY"
+  local report="fuzz: $t: ${execs:-?} executions in $((finished - started))s (${rate:-?}/s), ${coverage:-no coverage line}"
+  if [ "$result" = failed ]; then
+    report+=$'\n'"fuzz: $t FAILED (exit $rc); input: ${crash:-none written}; log: $log"
+    report+=$'\n'"$(grep -m3 -E '^==[0-9]+==ERROR|SUMMARY|runtime error' "$log" || true)"
+    case "$crash" in
+      *timeout-*)
+        local alone
+        alone=$("$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "$crash" 2>&1 | grep -oE 'in [0-9]+ ms' || true)
+        report+=$'\n'"fuzz: $t: the timeout's input alone ran ${alone:-to no end}" ;;
+    esac
   fi
-done
+  if [ "${MERGE:-0}" = 1 ] && [ "$result" = clean ]; then
+    # The corpus minimised: only inputs that add coverage stay.
+    rm -rf "$corpus.merged"
+    mkdir -p "$corpus.merged"
+    if "$ROOT/$BUILD_DIR/fuzz/fuzz-$t" -merge=1 "$corpus.merged" "$corpus" >"$log.merge" 2>&1; then
+      local before after
+      before=$(find "$corpus" -type f | wc -l)
+      after=$(find "$corpus.merged" -type f | wc -l)
+      rm -rf "$corpus"
+      mv "$corpus.merged" "$corpus"
+      report+=$'\n'"fuzz: $t: corpus merged from $before to $after inputs"
+    else
+      rm -rf "$corpus.merged"
+      report+=$'\n'"fuzz: $t: merging the corpus failed; log: $log.merge"
+    fi
+  fi
+  echo "$report"
+  [ "$result" = clean ]
+}
+
+if [ ! -f "$HISTORY" ]; then
+  printf 'target\tfinished\texecutions\tseconds\tcoverage\tfeatures\texec_per_sec\tslowest_sec\tpeak_rss_mb\tresult\n' >"$HISTORY"
+fi
+
+status=0
+if [ "$JOBS" -le 1 ]; then
+  for t in "${TARGETS[@]}"; do
+    run_target "$t" || status=1
+  done
+else
+  # Each target its own process, JOBS of them at a time.
+  running=0
+  for t in "${TARGETS[@]}"; do
+    if [ "$running" -ge "$JOBS" ]; then
+      wait -n || status=1
+      running=$((running - 1))
+    fi
+    run_target "$t" &
+    running=$((running + 1))
+  done
+  while [ "$running" -gt 0 ]; do
+    wait -n || status=1
+    running=$((running - 1))
+  done
+fi
 exit $status

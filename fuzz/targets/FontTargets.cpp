@@ -8,6 +8,7 @@
 
 #include "gui/CGUIEnvironment.h"
 #include "gui/CGUIFont.h"
+#include "gui/CGUISpriteBank.h"
 #include "gui/IGUISpriteBank.h"
 
 namespace rookfuzz
@@ -15,6 +16,64 @@ namespace rookfuzz
 
 namespace
 {
+
+// One environment for the run: making one decodes the built-in font, far
+// more work than most inputs take. What a font asks of its environment is
+// fresh for each input all the same: the driver it draws with and makes
+// its textures in, and its sprite bank, neither shared with the built-in
+// font nor kept in the environment's list, so no input sees another's.
+class FuzzFontEnvironment : public duz::gui::CGUIEnvironment
+{
+public:
+    FuzzFontEnvironment(duz::io::IFileSystem* files, duz::video::IVideoDriver* driver)
+        : CGUIEnvironment(files, driver, nullptr)
+    {
+    }
+    ~FuzzFontEnvironment() override { endInput(); }
+
+    //! The driver the next font gets; the bank is made when the font asks.
+    void beginInput(duz::video::IVideoDriver* driver)
+    {
+        endInput();
+        InputDriver = driver;
+        InputDriver->grab();
+    }
+    void endInput()
+    {
+        if (InputBank)
+            InputBank->drop();
+        InputBank = nullptr;
+        if (InputDriver)
+            InputDriver->drop();
+        InputDriver = nullptr;
+    }
+
+    duz::video::IVideoDriver* getVideoDriver() const override
+    {
+        return InputDriver ? InputDriver : CGUIEnvironment::getVideoDriver();
+    }
+    duz::gui::IGUISpriteBank* addEmptySpriteBank(const duz::c8* name) override
+    {
+        if (!InputDriver)
+            return CGUIEnvironment::addEmptySpriteBank(name);
+        if (InputBank)
+            return nullptr; // a second bank of the same name, as the environment refuses
+        InputBank = DUZ_NEW duz::gui::CGUISpriteBank(this);
+        return InputBank;
+    }
+
+private:
+    duz::video::IVideoDriver* InputDriver = nullptr;
+    duz::gui::IGUISpriteBank* InputBank = nullptr;
+};
+
+FuzzFontEnvironment& fuzzFontEnvironment()
+{
+    static FuzzSideFileSystem* files = DUZ_NEW FuzzSideFileSystem();
+    static FuzzAnyTextureDriver* driver = DUZ_NEW FuzzAnyTextureDriver();
+    static FuzzFontEnvironment* env = DUZ_NEW FuzzFontEnvironment(files, driver);
+    return *env;
+}
 
 void useFuzzedFont(duz::gui::CGUIFont* font)
 {
@@ -39,41 +98,39 @@ void useFuzzedFont(duz::gui::CGUIFont* font)
 
 int fuzzFontImage(const std::uint8_t* data, std::size_t size)
 {
-    FuzzSideFileSystem* files = DUZ_NEW FuzzSideFileSystem();
+    FuzzFontEnvironment& env = fuzzFontEnvironment();
     FuzzAnyTextureDriver* driver = DUZ_NEW FuzzAnyTextureDriver();
     driver->makeTexturesFromImages(true);
-    duz::gui::CGUIEnvironment* env = DUZ_NEW duz::gui::CGUIEnvironment(files, driver, nullptr);
+    env.beginInput(driver);
+    driver->drop();
     {
         FuzzMemoryFile file(data, size, "fuzz/font.tga");
-        duz::gui::CGUIFont* font = DUZ_NEW duz::gui::CGUIFont(env, "fuzz/font.tga");
+        duz::gui::CGUIFont* font = DUZ_NEW duz::gui::CGUIFont(&env, "fuzz/font.tga");
         if (font->load(file.get()))
             useFuzzedFont(font);
         font->drop();
     }
-    env->drop();
-    driver->drop();
-    files->drop();
+    env.endInput();
     return 0;
 }
 
 int fuzzFontXml(const std::uint8_t* data, std::size_t size)
 {
-    FuzzSideFileSystem* files = DUZ_NEW FuzzSideFileSystem();
+    FuzzFontEnvironment& env = fuzzFontEnvironment();
     FuzzAnyTextureDriver* driver = DUZ_NEW FuzzAnyTextureDriver();
-    duz::gui::CGUIEnvironment* env = DUZ_NEW duz::gui::CGUIEnvironment(files, driver, nullptr);
+    env.beginInput(driver);
+    driver->drop();
     {
         FuzzMemoryFile file(data, size, "fuzz/font.xml");
-        duz::io::IXMLReader* xml = files->createXMLReader(file.get());
-        duz::gui::CGUIFont* font = DUZ_NEW duz::gui::CGUIFont(env, "fuzz/font.xml");
+        duz::io::IXMLReader* xml = env.getFileSystem()->createXMLReader(file.get());
+        duz::gui::CGUIFont* font = DUZ_NEW duz::gui::CGUIFont(&env, "fuzz/font.xml");
         if (xml && font->load(xml))
             useFuzzedFont(font);
         if (xml)
             xml->drop();
         font->drop();
     }
-    env->drop();
-    driver->drop();
-    files->drop();
+    env.endInput();
     return 0;
 }
 

@@ -78,6 +78,21 @@ unsigned touchText(const char* text)
 int fuzzTextPack(const std::uint8_t* data, std::size_t size)
 {
     FuzzGameBytes input(data, size);
+    // The pack makes an empty text for every one its count announces before
+    // reading any: a four-byte input asking for 65,535 costs a thousand
+    // times what its bytes do. The count is lowered to one more than the
+    // bytes could hold (two length bytes a text), so a count the file
+    // cannot keep still reaches the reader.
+    if (input.size() >= 2)
+    {
+        std::uint8_t* count = input.bytes();
+        const int most = (input.size() - 2) / 2 + 1;
+        if ((count[0] | (count[1] << 8)) > most)
+        {
+            count[0] = static_cast<std::uint8_t>(most & 0xFF);
+            count[1] = static_cast<std::uint8_t>(most >> 8);
+        }
+    }
     FuzzPackHandle handle(input.bytes(), input.size());
     StringManager strings;
     // Sheet 0: asking for any other sheet would load it from the disk.
