@@ -199,9 +199,9 @@ TEST_F(TextSceneNodeTest, GlyphsOfWidthZeroGiveFiniteQuads)
     ASSERT_EQ(2u, node->getSymbols().size());
     const video::S3DVertex* v = verticesOf(node, 0);
     for (u32 i = 0; i < 8; ++i)
-        EXPECT_TRUE(nearVector(v[i].Pos, 2, i % 4 == 0 || i % 4 == 3 ? -1.0f : 1.0f, 0)) << "vertex " << i;
-    EXPECT_TRUE(nearVector(node->getBoundingBox().MinEdge, 2, -1, 0));
-    EXPECT_TRUE(nearVector(node->getBoundingBox().MaxEdge, 2, 1, 0));
+        EXPECT_TRUE(nearVector(v[i].Pos, -2, i % 4 == 0 || i % 4 == 3 ? -1.0f : 1.0f, 0)) << "vertex " << i;
+    EXPECT_TRUE(nearVector(node->getBoundingBox().MinEdge, -2, -1, 0));
+    EXPECT_TRUE(nearVector(node->getBoundingBox().MaxEdge, -2, 1, 0));
 }
 
 TEST_F(TextSceneNodeTest, TextureCoordinatesWidenTheRectangleByHalfATexel)

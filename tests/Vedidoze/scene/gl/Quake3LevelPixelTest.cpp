@@ -79,13 +79,13 @@ TEST_F(Quake3LevelPixelTest, TheWallFacingTheCameraIsDrawnTheOtherCulled)
     for (u32 y = 0; y < 4; ++y)
         for (u32 x = 0; x < 4; ++x)
             image->setPixel(x, y, video::SColor(255, 255, 0, 0));
-    ASSERT_NE(nullptr, driver->addTexture("/q3level/wall.jpg", image));
+    ASSERT_NE(nullptr, driver->addTexture("q3level/wall.jpg", image));
     image->drop();
     Q3LevelFiles* files = new Q3LevelFiles();
-    files->put("/q3level/wall.jpg", "x");
+    files->put("q3level/wall.jpg", "x");
 
     testsupport::BspBuilder bsp;
-    bsp.textures = {"/q3level/wall"};
+    bsp.textures = {"q3level/wall"};
     addQ3Wall(bsp, -12, true);
     addQ3Wall(bsp, 2, false);
     const std::vector<std::uint8_t> bytes = bsp.build();
