@@ -191,14 +191,5 @@ BENCHMARK(BM_CopyBindPose);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    testsupport::TimeKeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ratio = 0;
-    if (reporter.ratio("BM_ColladaSkinTenThousandVertices", "BM_CopyBindPose", ratio))
-        std::printf("COLLADA skinning takes %.2f times the bind-pose copy\n", ratio);
-    benchmark::Shutdown();
-    return 0;
+    return testsupport::runWithRatios(argc, argv, {{"BM_ColladaSkinTenThousandVertices", "BM_CopyBindPose", "COLLADA skinning / bind-pose copy"}});
 }

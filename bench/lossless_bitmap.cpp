@@ -110,14 +110,5 @@ BENCHMARK(BM_LosslessLoader)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    testsupport::TimeKeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ratio = 0;
-    if (reporter.ratio("BM_LosslessLoader", "BM_LosslessZlibUncompress", ratio))
-        std::printf("lossless loader / zlib uncompress = %.3f\n", ratio);
-    benchmark::Shutdown();
-    return 0;
+    return testsupport::runWithRatios(argc, argv, {{"BM_LosslessLoader", "BM_LosslessZlibUncompress", "lossless loader / zlib uncompress"}});
 }

@@ -170,12 +170,5 @@ BENCHMARK(BM_LandscapeOctTreeNode)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    testsupport::TimeKeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ratio = 0;
-    if (reporter.ratio("BM_LandscapeOctTreeNode/real_time", "BM_LandscapeMeshNode/real_time", ratio))
-        std::printf("oct-tree node frame time / mesh node frame time: %.3f\n", ratio);
-    benchmark::Shutdown();
-    return 0;
+    return testsupport::runWithRatios(argc, argv, {{"BM_LandscapeOctTreeNode/real_time", "BM_LandscapeMeshNode/real_time", "oct-tree node frame time / mesh node frame time"}});
 }

@@ -93,14 +93,5 @@ BENCHMARK(BM_PoseJointsOnly);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    testsupport::TimeKeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ratio = 0;
-    if (reporter.ratio("BM_SkinTenThousandVertices", "BM_PoseJointsOnly", ratio))
-        std::printf("skinning 10,000 vertices over 30 joints costs %.1f times posing the joints alone\n", ratio);
-    benchmark::Shutdown();
-    return 0;
+    return testsupport::runWithRatios(argc, argv, {{"BM_SkinTenThousandVertices", "BM_PoseJointsOnly", "skinning 10,000 vertices over 30 joints / posing the joints alone"}});
 }

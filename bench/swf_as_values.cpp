@@ -124,14 +124,5 @@ BENCHMARK(BM_UnorderedMapMembers)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    testsupport::TimeKeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ratio = 0;
-    if (reporter.ratio("BM_ScriptObjectMembers", "BM_UnorderedMapMembers", ratio))
-        std::printf("script object members / unordered_map of lower-cased names = %.3f\n", ratio);
-    benchmark::Shutdown();
-    return 0;
+    return testsupport::runWithRatios(argc, argv, {{"BM_ScriptObjectMembers", "BM_UnorderedMapMembers", "script object members / unordered_map of lower-cased names"}});
 }

@@ -131,14 +131,5 @@ BENCHMARK(BM_RecomputedWorldMatrices)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    testsupport::TimeKeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ratio = 0;
-    if (reporter.ratio("BM_CachedWorldMatrices", "BM_RecomputedWorldMatrices", ratio))
-        std::printf("cached world matrices / recomputed from the parent chain = %.3f\n", ratio);
-    benchmark::Shutdown();
-    return 0;
+    return testsupport::runWithRatios(argc, argv, {{"BM_CachedWorldMatrices", "BM_RecomputedWorldMatrices", "cached world matrices / recomputed from the parent chain"}});
 }

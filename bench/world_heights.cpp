@@ -163,14 +163,5 @@ BENCHMARK(BM_WorldHeightsBruteForce)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    testsupport::TimeKeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ratio = 0;
-    if (reporter.ratio("BM_WorldHeightsWalk", "BM_WorldHeightsBruteForce", ratio))
-        std::printf("height walk / brute-force search = %.4f\n", ratio);
-    benchmark::Shutdown();
-    return 0;
+    return testsupport::runWithRatios(argc, argv, {{"BM_WorldHeightsWalk", "BM_WorldHeightsBruteForce", "height walk / brute-force search"}});
 }

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,5 +40,33 @@ public:
 
     std::map<std::string, double> Times;
 };
+
+//! One ratio a benchmark program prints after its table: the time of the
+//! benchmark named measured over that of reference, behind label.
+struct BenchRatio
+{
+    const char* measured;
+    const char* reference;
+    const char* label;
+};
+
+//! The whole main of a benchmark program whose results are plain ratios:
+//! runs what the command line selects, then prints each ratio that ran.
+inline int runWithRatios(int argc, char** argv, std::initializer_list<BenchRatio> ratios)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TimeKeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const BenchRatio& r : ratios)
+    {
+        double ratio = 0;
+        if (reporter.ratio(r.measured, r.reference, ratio))
+            std::printf("%s = %.4f\n", r.label, ratio);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace testsupport
