@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -466,6 +467,16 @@ std::vector<ClipperTrianglePair> clipperTrianglePairs(std::mt19937& rng, int eac
         pairs.push_back({"random against one without area", randomTriangle(),
                          {{anywhere(rng), 10}, {anywhere(rng), 10}, {anywhere(rng), 10}}});
     }
+    // Pairs whose clips meet actions naming an output that does not exist:
+    // zero-area triangles along the other's edge or through its vertex.
+    const ClipperTrianglePair missingOutputs[] = {
+        {"no area, along a shared edge", {{0, 0}, {4, 10}, {20, 18}}, {{4, 10}, {0, 0}, {8, 20}}},
+        {"no area, through a vertex on its line", {{22, 30}, {14, 20}, {6, 10}}, {{18, 25}, {6, 2}, {0, 14}}},
+        {"no area, vertex inside", {{0, 26}, {20, 2}, {18, 28}}, {{10, 14}, {2, 24}, {18, 4}}},
+        {"sharing an edge, the other without area", {{12, 22}, {14, 32}, {32, 30}}, {{14, 32}, {12, 22}, {10, 12}}},
+        {"no area, ending on an edge", {{20, 28}, {14, 32}, {2, 30}}, {{17, 30}, {22, 24}, {32, 12}}},
+    };
+    pairs.insert(pairs.end(), std::begin(missingOutputs), std::end(missingOutputs));
     pairs.push_back({"six crossings at six heights", {{50, 0}, {95, 74}, {5, 76}}, {{50, 100}, {96, 26}, {4, 24}}});
     pairs.push_back({"the x = 34 pair", {{34, 22}, {34, 23}, {11, 9}}, {{26, 23}, {34, 33}, {34, 1}}});
     return pairs;
@@ -504,6 +515,35 @@ TEST_F(PolygonClipper, TrianglePairsAsStripsMatchAConvexClip)
             << pair.b[2].second;
         EXPECT_EQ(3, a.polygon.contours[0].count);
         EXPECT_EQ(3, b.polygon.contours[0].count);
+
+        // Every other operation, both ways: degenerate pairs name outputs
+        // that do not exist, and those steps are left out. What comes back
+        // is still made of whole contours and strips inside the pair's box.
+        auto inBox = [&](const swf::pclip_vertex& v) {
+            return v.x >= x0 - 1e-3 && v.x <= x1 + 1e-3 && v.y >= y0 - 1e-3 && v.y <= y1 + 1e-3;
+        };
+        for (int op = 0; op < 4; ++op)
+        {
+            swf::pclip_reset();
+            swf::pclip_polygon result;
+            swf::pclip_polygon_clip(static_cast<swf::pclip_op>(op), a.get(), b.get(), &result);
+            for (int c = 0; c < result.count; ++c)
+            {
+                EXPECT_GE(result.contours[c].count, 3);
+                EXPECT_TRUE(result.hole[c] == 0 || result.hole[c] == 1);
+                for (int v = 0; v < result.contours[c].count; ++v)
+                    EXPECT_TRUE(inBox(result.contours[c].vertices[v])) << kClipperOpNames[op];
+            }
+            swf::pclip_reset();
+            swf::pclip_tristrip t;
+            swf::pclip_tristrip_clip(static_cast<swf::pclip_op>(op), a.get(), b.get(), &t);
+            for (int k = 0; k < t.count; ++k)
+            {
+                EXPECT_GE(t.strips[k].count, 3);
+                for (int v = 0; v < t.strips[k].count; ++v)
+                    EXPECT_TRUE(inBox(t.strips[k].vertices[v])) << kClipperOpNames[op];
+            }
+        }
     }
     RecordProperty("largest_pair_heap_bytes", static_cast<int>(largest));
     std::printf("largest triangle-pair clip: %zu bytes of the clip heap\n", largest);
