@@ -5,9 +5,10 @@
 // Every table of a clip and every result live in the clip heap: a first
 // block of fixed size, large enough for one triangle against another (the
 // masks' clips), chained to further blocks when a clip needs more, up to
-// 16 MiB in all. Nothing is freed piece by piece; pclip_reset drops the lot
-// and invalidates every polygon and strip set handed out before it. A clip
-// that would need more than the limit gives an empty result and logs a line.
+// 16 MiB in all. Nothing is freed one record at a time: pclip_reset drops
+// the lot and invalidates every polygon and strip set handed out before
+// it. A clip that would need more than the limit gives an empty result and
+// logs a line.
 //
 // Contours are closed implicitly (the last vertex joins the first); the
 // clipper reads them by the even-odd rule and ignores the operands' hole
