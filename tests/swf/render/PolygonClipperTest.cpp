@@ -305,6 +305,10 @@ TEST_F(PolygonClipper, StripResults)
         // then the highest.
         {"a triangle with itself", {triangle}, {triangle}, {{{0, 0}, {4, 2}, {0.4f, 2}, {1, 5}}}},
         {"a square alone", {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}}, {}, {{{0, 0}, {2, 0}, {0, 2}, {2, 2}}}},
+        // Three vertices found on the left side and one on the right (the
+        // straight side's point at the middle height) come out interleaved
+        // while both last: left, right, left, then the rest of the left.
+        {"a triangle with a straight right side", {{{4, 1}, {1, 2}, {4, 3}}}, {}, {{{4, 1}, {4, 2}, {1, 2}, {4, 3}}}},
         {"the squares' intersection", {clipperBox(0, 0, 2, 2)}, {clipperBox(1, 1, 3, 3)},
          {{{1, 1}, {2, 1}, {1, 2}, {2, 2}}}},
         {"disjoint triangles", {{{0, 0}, {1, 0}, {0, 1}}}, {{{5, 5}, {6, 5}, {5, 6}}}, {}},
