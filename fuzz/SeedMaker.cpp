@@ -23,6 +23,7 @@
 #include "movie/movie_def_impl.h"
 #include "movie/shape.h"
 #include "movie/tag_loader.h"
+#include "render/pclip.h"
 #include "scene/CMeshBuffer.h"
 #include "scene/SMesh.h"
 #include "scene/loaders/CDuzMeshWriter.h"
@@ -64,7 +65,9 @@
 #include "support/ZipBuilder.h"
 #include "video/CNullDriver.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
@@ -742,6 +745,56 @@ void makeSwfCacheSeeds()
     writeSeed("swf_cache", "two_shapes.gsc", written());
     movie->drop_ref();
     swf::clears_tag_loaders();
+}
+
+// ---- polygon clipper text ----
+
+// Two polygons in the clipper's text form, the first with hole flags and
+// the second without, as the swf_pclip target reads them.
+void makeSwfPclipSeeds()
+{
+    typedef std::vector<std::vector<swf::pclip_vertex>> Contours;
+    auto text = [](const Contours& a, const std::vector<int>& holes, const Contours& b) {
+        char* buffer = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&buffer, &size);
+        swf::pclip_reset();
+        for (int which = 0; which < 2; ++which)
+        {
+            swf::pclip_polygon p = {0, nullptr, nullptr};
+            const Contours& contours = which ? b : a;
+            for (std::size_t c = 0; c < contours.size(); ++c)
+            {
+                swf::pclip_vertex_list list = {static_cast<int>(contours[c].size()),
+                                               const_cast<swf::pclip_vertex*>(contours[c].data())};
+                swf::pclip_add_contour(&p, &list, which == 0 && c < holes.size() ? holes[c] : 0);
+            }
+            swf::pclip_write_polygon(out, which == 0, &p);
+        }
+        std::fclose(out);
+        std::string bytes(buffer, size);
+        std::free(buffer);
+        swf::pclip_reset();
+        return bytes;
+    };
+    auto box = [](float x0, float y0, float x1, float y1) {
+        return std::vector<swf::pclip_vertex>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    writeSeed("swf_pclip", "squares.txt", text({box(0, 0, 2, 2)}, {0}, {box(1, 1, 3, 3)}));
+    writeSeed("swf_pclip", "frame_and_hole.txt",
+              text({box(0, 0, 4, 4), box(1, 1, 3, 3)}, {0, 1}, {box(2, -1, 5, 2)}));
+    writeSeed("swf_pclip", "six_crossings.txt",
+              text({{{50, 0}, {95, 74}, {5, 76}}}, {0}, {{{50, 100}, {96, 26}, {4, 24}}}));
+    writeSeed("swf_pclip", "shared_line.txt",
+              text({{{34, 22}, {34, 23}, {11, 9}}}, {0}, {{{26, 23}, {34, 33}, {34, 1}}}));
+    std::vector<swf::pclip_vertex> star, crossing;
+    for (int i = 0; i < 24; ++i)
+    {
+        const float r = i % 2 ? 10.0f : 25.0f;
+        star.push_back({50 + r * std::cos(i * 0.2618f), 50 + r * std::sin(i * 0.2618f)});
+        crossing.push_back({50 + 30 * std::cos(i * 2.3f), 45 + 30 * std::sin(i * 2.3f)});
+    }
+    writeSeed("swf_pclip", "star_and_crossing.txt", text({star, box(45, 45, 55, 55)}, {0, 1}, {crossing}));
 }
 
 // ---- COLLADA resource images ----
@@ -1555,6 +1608,7 @@ int main(int argc, char** argv)
     makeSwfMovieSeeds();
     makeSwfRewriteSeeds();
     makeSwfCacheSeeds();
+    makeSwfPclipSeeds();
     makeColladaImageSeeds();
     makeSpriteBankSeeds();
     makeMeshSeeds();

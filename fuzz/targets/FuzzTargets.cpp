@@ -14,7 +14,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"image_tga", fuzzImageTga}, {"image_psd", fuzzImagePsd},   {"image_ppm", fuzzImagePpm},
     {"image_pcx", fuzzImagePcx}, {"image_bmp", fuzzImageBmp},   {"image_wal", fuzzImageWal},
     {"image_png", fuzzImagePng}, {"image_jpeg", fuzzImageJpeg}, {"rawtexture", fuzzRawTexture},
-    {"swf_movie", fuzzSwfMovie},         {"swf_cache", fuzzSwfCache},      {"bcol", fuzzColladaImage},
+    {"swf_movie", fuzzSwfMovie},         {"swf_cache", fuzzSwfCache},      {"swf_pclip", fuzzSwfPclip},      {"bcol", fuzzColladaImage},
     {"sprite_bank", fuzzSpriteBank},    {"mesh_stl", fuzzStlMesh},
     {"mesh_my3d", fuzzMy3dMesh},        {"mesh_dmf", fuzzDmfMesh},
     {"mesh_csm", fuzzCsmMesh},          {"mesh_lmts", fuzzLmtsMesh},

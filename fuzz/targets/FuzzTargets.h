@@ -69,6 +69,9 @@ int fuzzSwfRewrite(const std::uint8_t* data, std::size_t size);
 int fuzzSwfCache(const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> swfCacheFuzzMovie();
 
+// The polygon clipper's text form: two polygons read and clipped every way.
+int fuzzSwfPclip(const std::uint8_t* data, std::size_t size);
+
 // COLLADA resource images (".bcol"), loaded in place and as a copy, walked.
 int fuzzColladaImage(const std::uint8_t* data, std::size_t size);
 
