@@ -33,10 +33,10 @@ using namespace duz::scene;
 namespace
 {
 
-// AddXRef visits the scenes it instances, and what they reference in turn;
-// a file that references itself would nest without end.
-const s32 kMaxXRefDepth = 64;
-s32 s_xrefDepth = 0;
+// AddXRef goes on into each scene it instances, whose own references are
+// instanced in turn; a file that references itself would nest without end.
+const s32 kMaxXRefNesting = 8;
+s32 s_xrefNesting = 0;
 
 // The property values read as numbers fit well within this.
 const std::size_t kPropertyValueSize = 256;
@@ -146,16 +146,17 @@ const char* externalSceneUrl(const collada::SInstance& instance)
     return url && *url && *url != '#' ? url : nullptr;
 }
 
-// One external scene in place of node, under parent; false when the scene
-// cannot be built.
-bool instanceScene(ISceneNode* node, ISceneNode* parent, const char* url)
+// One external scene in place of node, under parent; answers the node put
+// there (held by parent), or null when the scene cannot be built.
+ISceneNode* instanceScene(ISceneNode* node, ISceneNode* parent, const char* url)
 {
     ISceneNode* scene = collada::CColladaDatabase::constructScene(url, CGameFactory::getInstance());
     if (!scene)
     {
         Logs::error(("AddXRef: the scene " + std::string(url) + " cannot be built").c_str());
-        return false;
+        return nullptr;
     }
+    ISceneNode* placed = scene;
     propsAlphaTest(scene);
     ZA3DAdavi::SetColor(scene, video::SColor(0), ZA3DAdavi::COLOR_EMISSIVE);
     ZA3DAdavi::SetCulling(scene, EAC_FRUSTUM_BOX);
@@ -194,12 +195,13 @@ bool instanceScene(ISceneNode* node, ISceneNode* parent, const char* url)
         }
         ISceneNode* former = first->getParent();
         parent->addChild(first);
+        placed = first;
         if (former)
             CCustomSceneManager::CleanParents(former);
         lod->drop();
     }
     scene->drop();
-    return true;
+    return placed;
 }
 
 } // namespace
@@ -421,12 +423,6 @@ void ZA3DAdavi::AddXRef(ISceneNode* node)
 {
     if (!node)
         return;
-    if (s_xrefDepth >= kMaxXRefDepth)
-    {
-        Logs::error("AddXRef: scenes nested too deeply (a scene that references itself?)");
-        return;
-    }
-    ++s_xrefDepth;
     node->grab();
     node->updateAbsolutePosition(false);
 
@@ -451,7 +447,22 @@ void ZA3DAdavi::AddXRef(ISceneNode* node)
                 Logs::error("AddXRef: an external scene reference on a node without parent is left out");
                 continue;
             }
-            instanced = instanceScene(node, parent, url) || instanced;
+            if (s_xrefNesting >= kMaxXRefNesting)
+            {
+                Logs::error(("AddXRef: " + std::string(url) + " nested too deeply (a scene that references itself?)")
+                                .c_str());
+                continue;
+            }
+            ISceneNode* placed = instanceScene(node, parent, url);
+            if (!placed)
+                continue;
+            instanced = true;
+            // The references inside the scene are instanced in turn.
+            placed->grab();
+            ++s_xrefNesting;
+            AddXRef(placed);
+            --s_xrefNesting;
+            placed->drop();
         }
         // A reference whose scenes could not be built leaves an empty node.
         // (Other childless nodes stay: the sun's marker is one.)
@@ -464,18 +475,13 @@ void ZA3DAdavi::AddXRef(ISceneNode* node)
     }
     if (!instanced)
     {
-        // The scenes instanced below are appended to their parents' child
-        // lists and visited in turn, so references inside references are
-        // instanced too.
-        for (auto it = node->getChildren().begin(); it != node->getChildren().end();)
-        {
-            ISceneNode* child = *it;
-            ++it;
+        // The children as they are now: scenes instanced below were gone
+        // through already.
+        HeldChildren children(node);
+        for (ISceneNode* child : children.nodes())
             AddXRef(child);
-        }
     }
     node->drop();
-    --s_xrefDepth;
 }
 
 void ZA3DAdavi::AddToSceneMgr(ISceneNode* node, ISceneNode* parent)
