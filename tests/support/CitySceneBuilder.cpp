@@ -314,10 +314,12 @@ BcolDocument modelDocument(BcolDocument doc, const std::string& name, std::vecto
 
 void zRotation(float degrees, float out[4])
 {
+    // The engine's quaternion (0, 0, z, w) sends local +x to
+    // (1 - 2z^2, -2zw): the turn toward +y takes a negative z.
     const float half = degrees * 3.14159265f / 360.0f;
     out[0] = 0;
     out[1] = 0;
-    out[2] = std::sin(half);
+    out[2] = -std::sin(half);
     out[3] = std::cos(half);
 }
 

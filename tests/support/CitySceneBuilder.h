@@ -106,7 +106,8 @@ BcolNodeDesc externalSceneNode(const std::string& id, const std::string& file, c
                                float degrees = 0);
 //! An empty pivot node ("..._PIVOT") with the given children.
 BcolNodeDesc pivotNode(const std::string& name, std::vector<BcolNodeDesc> children = {});
-//! A quaternion turning by degrees about z, as the node records keep it.
+//! The node records' quaternion of a turn about z by degrees, local +x
+//! toward +y (90: local +x along world +y).
 void zRotation(float degrees, float out[4]);
 
 //! The referenced models: a wall 400 long (x), 40 deep, 150 high; a kerb
