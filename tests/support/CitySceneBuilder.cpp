@@ -305,8 +305,10 @@ BcolMaterialDesc plainMaterial(const std::string& id)
 
 BcolDocument modelDocument(BcolDocument doc, const std::string& name, std::vector<BcolNodeDesc> nodes)
 {
-    doc.visualScenes.push_back({name, name, std::move(nodes)});
-    doc.scene = {{6, "#" + name}};
+    // The visual scene's name differs from its nodes' so that a search by
+    // name finds the nodes.
+    doc.visualScenes.push_back({name + "-scene", name + "-scene", std::move(nodes)});
+    doc.scene = {{6, "#" + name + "-scene"}};
     return doc;
 }
 
@@ -416,9 +418,7 @@ BcolDocument wallScene()
     const float corners[4][3] = {{-200, -20, 0}, {200, -20, 0}, {200, 20, 0}, {-200, 20, 0}};
     std::copy(&corners[0][0], &corners[0][0] + 12, &quad.corners[0][0]);
     BcolNodeDesc collision = collisionQuadNode(doc, quad);
-    doc.visualScenes.push_back({"wall", "wall", {wall, collision}});
-    doc.scene = {{6, "#wall"}};
-    return doc;
+    return modelDocument(doc, "wall", {wall, collision});
 }
 
 BcolDocument kerbScene()
