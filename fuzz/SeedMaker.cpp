@@ -1599,8 +1599,7 @@ void makeNavMeshSeeds()
 void makeCitySceneSeeds()
 {
     // The referenced models (each names nothing further), and a part that
-    // names them all: the target reads every other name as the input
-    // itself, so the part's references rebuild the part (nested, bounded).
+    // names them all (the target reads every other name as the tree).
     using testsupport::BcolBuilder;
     writeSeed("city_scene", "wall.bcol", BcolBuilder::write(testsupport::wallScene()).bytes);
     writeSeed("city_scene", "ramp.bcol", BcolBuilder::write(testsupport::rampScene()).bytes);

@@ -1,9 +1,10 @@
 // A city scene (".bcol") as the game prepares it: built through the game's
 // factory (user properties read for billboards), its external references
-// replaced by the scenes they name (every other file name reads the same
-// bytes), level-of-detail groups made, collision quads made into collision
-// sets, pivots stripped, filtering set, the meshes flattened, and the sets
-// released.
+// replaced by the scenes they name (every other file name reads one fixed
+// model, the tree billboard group, whose own levels, billboard and
+// collision quad then go the same way), level-of-detail groups made,
+// collision quads made into collision sets, pivots stripped, filtering set,
+// the meshes flattened, and the sets released.
 #include "FuzzInput.h"
 #include "FuzzServices.h"
 #include "FuzzTargets.h"
@@ -21,6 +22,8 @@
 #include "device/VedidozeDevice.h"
 #include "scene/ISceneManager.h"
 #include "scene/ISceneNode.h"
+#include "support/BcolBuilder.h"
+#include "support/CitySceneBuilder.h"
 #include "support/TestDevice.h"
 
 namespace rookfuzz
@@ -29,7 +32,7 @@ namespace rookfuzz
 namespace
 {
 
-// A device whose files are the fuzz input, whatever their names.
+// A device whose files, whatever their names, are one model.
 class FuzzCityDevice : public testsupport::TestDevice
 {
 public:
@@ -50,8 +53,11 @@ struct FuzzCity
         device = new FuzzCityDevice();
         Application::GetInstance()->setDevice(device);
         device->grab();
+        model = testsupport::BcolBuilder::write(testsupport::treeScene()).bytes;
+        device->Side->setSideFile(model.data(), model.size(), true);
     }
     FuzzCityDevice* device;
+    std::vector<std::uint8_t> model;
 };
 
 volatile unsigned g_citySink = 0;
@@ -73,7 +79,6 @@ void walkCity(duz::scene::ISceneNode* node)
 int fuzzCityScene(const std::uint8_t* data, std::size_t size)
 {
     static FuzzCity* city = new FuzzCity();
-    city->device->Side->setSideFile(data, size, true);
     {
         FuzzMemoryFile file(data, size, "fuzz_city.bcol");
         duz::scene::ISceneNode* scene =
@@ -106,6 +111,7 @@ int fuzzCityScene(const std::uint8_t* data, std::size_t size)
         }
     }
     CameraManager::clean();
+    // Every file goes, the input and the model under each name it was read by.
     duz::collada::CResFileManager::s_Inst->unloadAll();
     return 0;
 }

@@ -285,12 +285,12 @@ BcolNodeDesc referencedModels(const CityPartOptions& part, const std::vector<Bui
         if (n > 1)
             place(kRampScene, x0 + pitch, y0 + pitch / 2, 2, 0);
     }
-    // Trees in the first street along x, near its -y side.
-    const float treeY = n > 1 ? y0 + pitch - 60 : y0 + part.size / 2;
+    // Trees along the part's -y edge, between its wall and the blocks.
     for (int i = 0; i < part.trees; ++i)
-        place(kTreeScene, x0 + 250 + 500 * static_cast<float>(i), treeY, 2, 0);
+        place(kTreeScene, x0 + 250 + 500 * static_cast<float>(i), y0 + 60, 2, 0);
+    // A lamp at the first crossing.
     if (part.lamp)
-        place(kLampScene, x0 + (n > 1 ? pitch : part.size / 2) + 70, treeY - 20, 2, 0);
+        place(kLampScene, x0 + (n > 1 ? pitch : part.size / 2) + 70, y0 + (n > 1 ? pitch : part.size / 2) + 70, 2, 0);
     return group;
 }
 

@@ -49,7 +49,7 @@ struct CityPartOptions
     //! Walls along the part's edges, kerbs along each block, a ramp across
     //! the first street along y (placed by reference).
     bool collision = false;
-    //! Trees along the first street along x (placed by reference).
+    //! Trees along the part's -y edge (placed by reference).
     int trees = 0;
     //! A street lamp with two levels of detail at the first crossing.
     bool lamp = false;

@@ -34,9 +34,14 @@ namespace
 {
 
 // AddXRef goes on into each scene it instances, whose own references are
-// instanced in turn; a file that references itself would nest without end.
+// instanced in turn; a file that references itself would nest without end,
+// and one that references itself many times would multiply at each level.
+// So both the nesting and the scenes one call instances are bounded.
 const s32 kMaxXRefNesting = 8;
+const s32 kMaxXRefScenes = 8192;
 s32 s_xrefNesting = 0;
+s32 s_xrefCalls = 0;
+s32 s_xrefScenesLeft = 0;
 
 // The property values read as numbers fit well within this.
 const std::size_t kPropertyValueSize = 256;
@@ -423,6 +428,8 @@ void ZA3DAdavi::AddXRef(ISceneNode* node)
 {
     if (!node)
         return;
+    if (s_xrefCalls++ == 0)
+        s_xrefScenesLeft = kMaxXRefScenes;
     node->grab();
     node->updateAbsolutePosition(false);
 
@@ -453,6 +460,13 @@ void ZA3DAdavi::AddXRef(ISceneNode* node)
                                 .c_str());
                 continue;
             }
+            if (s_xrefScenesLeft <= 0)
+            {
+                if (s_xrefScenesLeft-- == 0)
+                    Logs::error("AddXRef: too many external scenes; the rest are left out");
+                continue;
+            }
+            --s_xrefScenesLeft;
             ISceneNode* placed = instanceScene(node, parent, url);
             if (!placed)
                 continue;
@@ -482,6 +496,7 @@ void ZA3DAdavi::AddXRef(ISceneNode* node)
             AddXRef(child);
     }
     node->drop();
+    --s_xrefCalls;
 }
 
 void ZA3DAdavi::AddToSceneMgr(ISceneNode* node, ISceneNode* parent)
