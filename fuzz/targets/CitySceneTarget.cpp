@@ -20,6 +20,7 @@
 #include "collada/CColladaDatabase.h"
 #include "collada/CResFileManager.h"
 #include "device/VedidozeDevice.h"
+#include "scene/ICameraSceneNode.h"
 #include "scene/ISceneManager.h"
 #include "scene/ISceneNode.h"
 #include "support/BcolBuilder.h"
@@ -79,20 +80,35 @@ void walkCity(duz::scene::ISceneNode* node)
 int fuzzCityScene(const std::uint8_t* data, std::size_t size)
 {
     static FuzzCity* city = new FuzzCity();
+    // The game camera: the level groups measure from it, the billboards face it.
+    if (duz::scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera())
+        camera->setPosition(duz::core::vector3df(300, -200, 150));
     {
         FuzzMemoryFile file(data, size, "fuzz_city.bcol");
         duz::scene::ISceneNode* scene =
             duz::collada::CColladaDatabase::constructScene(file.get(), true, false, CGameFactory::getInstance());
         if (scene)
         {
+            // Level groups are made of scenes fresh from their file, as
+            // AddXRef makes them: here of a second copy of the input.
+            FuzzMemoryFile again(data, size, "fuzz_city_levels.bcol");
+            if (duz::scene::ISceneNode* copy = duz::collada::CColladaDatabase::constructScene(
+                    again.get(), false, false, CGameFactory::getInstance()))
+            {
+                if (LODSceneNode* lod = ZA3DAdavi::parseSceneNodeForLOD(copy, nullptr))
+                {
+                    city->device->getSceneManager()->getRootSceneNode()->addChild(lod);
+                    lod->OnAnimate(5);
+                    lod->OnRegisterSceneNode();
+                    g_citySink = g_citySink + static_cast<unsigned>(lod->getLODLevel());
+                    lod->getTransformedBoundingBox();
+                    lod->remove();
+                    lod->drop();
+                }
+                copy->drop();
+            }
             ZA3DAdavi::AddXRef(scene);
             ZA3DAdavi::CleanNode(scene);
-            if (LODSceneNode* lod = ZA3DAdavi::parseSceneNodeForLOD(scene, nullptr))
-            {
-                lod->computeLODLevel();
-                g_citySink = g_citySink + static_cast<unsigned>(lod->getLODLevel());
-                lod->drop();
-            }
             duz::scene::ISceneNode* mesh = ZA3DAdavi::FindAMesh(scene);
             ZA3DAdavi::CreateStaticBodies(scene, mesh, mesh, nullptr);
             ZA3DAdavi::SetMaterialFiltering(scene, false, true);
@@ -101,7 +117,6 @@ int fuzzCityScene(const std::uint8_t* data, std::size_t size)
             // The billboards the factory made face the camera and play.
             duz::scene::ISceneManager* smgr = city->device->getSceneManager();
             smgr->getRootSceneNode()->addChild(scene);
-            CameraManager::getInstance();
             scene->OnAnimate(10);
             scene->OnAnimate(43);
             ZA3DAdavi::AddToSceneMgr(scene, smgr->getRootSceneNode());

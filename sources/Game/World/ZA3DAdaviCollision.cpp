@@ -204,6 +204,9 @@ void ZA3DAdavi::CreateStaticBodies(ISceneNode* node, ISceneNode* holder, ISceneN
         if (ramp)
             ++s_nextJumpId;
         ISceneNode* parent = node->getParent();
+        // What hangs below the quad leaves with it, its sets given back.
+        for (ISceneNode* child : node->getChildren())
+            freeGameData(child);
         node->remove();
         if (parent)
             CCustomSceneManager::CleanParents(parent);

@@ -79,6 +79,14 @@ private:
     std::vector<ISceneNode*> m_nodes;
 };
 
+// A node leaving the scene gives back the collision sets of its subtree
+// first: once it is gone nothing else reaches them.
+void removeWithSets(ISceneNode* node)
+{
+    ZA3DAdavi::freeGameData(node);
+    node->remove();
+}
+
 template <class Visit>
 void eachNode(ISceneNode* node, const Visit& visit)
 {
@@ -373,7 +381,7 @@ void ZA3DAdavi::CleanNode(ISceneNode* node)
             CleanNode(child);
     }
     if (node->getChildren().empty() && std::strstr(node->getName(), "_PIVOT"))
-        node->remove();
+        removeWithSets(node);
     node->drop();
 }
 
@@ -482,7 +490,7 @@ void ZA3DAdavi::AddXRef(ISceneNode* node)
         // (Other childless nodes stay: the sun's marker is one.)
         if (parent && (instanced || (referenced && node->getChildren().empty())))
         {
-            node->remove();
+            removeWithSets(node);
             CCustomSceneManager::CleanParents(parent);
             instanced = true;
         }
@@ -524,6 +532,8 @@ void ZA3DAdavi::AddToSceneMgr(ISceneNode* node, ISceneNode* parent)
                         if (IMeshBuffer* buffer = mesh->getMeshBuffer(i))
                             buffer->setHardwareMappingHint(EHM_STATIC, EBT_VERTEX_AND_INDEX);
         parent->addChild(node);
+        for (ISceneNode* left : node->getChildren())
+            ZA3DAdavi::freeGameData(left);
         node->removeAll();
     }
     node->drop();

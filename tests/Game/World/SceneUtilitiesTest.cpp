@@ -454,3 +454,21 @@ TEST_F(XRefTest, aMissingOrSelfReferencingSceneIsLeftOutWithALogLine)
     EXPECT_EQ(1u, roots.size());
     EXPECT_EQ(nullptr, looped->getSceneNodeFromName("refs"));
 }
+
+TEST_F(XRefTest, aReferenceNodeThatLeavesGivesBackTheSetsBelowIt)
+{
+    // A model whose visible mesh sits on a node that also references the
+    // wall: the model's set hangs on that mesh, which leaves with its node
+    // when the wall takes its place (the leak checker watches the set).
+    BcolDocument doc;
+    const float lo[3] = {0, 0, 0}, hi[3] = {50, 50, 50};
+    BcolNodeDesc holder = testsupport::boxMeshNode(doc, "held", lo, hi);
+    holder.instances.push_back(testsupport::externalSceneNode("x", testsupport::kWallScene, kXAt).instances[0]);
+    testsupport::CollisionQuadDesc quad;
+    quad.id = "nest_Plane";
+    BcolNodeDesc collision = testsupport::collisionQuadNode(doc, quad);
+    write("nest.bcol", sceneOf({holder, collision}, doc));
+    ISceneNode* scene = city({testsupport::externalSceneNode("n", "nest.bcol", kXAt, 0)});
+    EXPECT_EQ(nullptr, scene->getSceneNodeFromUID("held")) << "it left with its node";
+    EXPECT_NE(nullptr, scene->getSceneNodeFromUID("wall")) << "the nested reference was instanced";
+}
