@@ -337,7 +337,8 @@ BcolNodeDesc collisionQuadNode(BcolDocument& doc, const CollisionQuadDesc& quad,
     g.id = quad.id;
     g.sources.push_back({6, static_cast<std::int32_t>(positions.size()), bcolFloatBytes(positions)});
     BcolMeshBufferDesc b;
-    b.indices = quad.crossed ? std::vector<std::uint16_t>{0, 1, 2, 1, 3, 2} : std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3};
+    b.indices = quad.crossed ? std::vector<std::uint16_t>{0, 1, 2, 1, 3, 2}
+                             : std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3};
     if (quad.extraVertex)
         b.indices.insert(b.indices.end(), {0, 3, 4});
     b.minIndex = 0;
@@ -487,7 +488,8 @@ BcolDocument lampScene()
     BcolNodeDesc near = propertyNode("lamp", "lod=0;lodmax=80",
                                      {boxMeshNode(doc, "lamp_post", postLo, postHi, 0xFF404850u),
                                       boxMeshNode(doc, "lamp_head", headLo, headHi, 0xFFFFF0B0u)});
-    BcolNodeDesc far = propertyNode("lamp_lo", "lod=30", {boxMeshNode(doc, "lamp_post_lo", postLo, postHi, 0xFF404850u)});
+    BcolNodeDesc far =
+        propertyNode("lamp_lo", "lod=30", {boxMeshNode(doc, "lamp_post_lo", postLo, postHi, 0xFF404850u)});
     CollisionQuadDesc quad;
     quad.id = "lamp_Plane";
     const float corners[4][3] = {{-8, -8, 0}, {8, -8, 0}, {8, 8, 0}, {-8, 8, 0}};

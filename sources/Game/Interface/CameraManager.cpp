@@ -10,18 +10,18 @@ CameraManager* CameraManager::s_cm = nullptr;
 
 namespace
 {
-const float kNearPlane = 50.0f;
-const float kFarPlane = 8000.0f;
+const float kCameraNearPlane = 50.0f;
+const float kCameraFarPlane = 8000.0f;
 // 50 degrees.
-const float kFieldOfView = 0.87266463f;
-const float kDegreesToRadians = 0.017453292f;
-const float kRadiansToDegrees = 57.295776f;
+const float kCameraFieldOfView = 0.87266463f;
+const float kCameraDegreesToRadians = 0.017453292f;
+const float kCameraRadiansToDegrees = 57.295776f;
 } // namespace
 
 CameraManager* CameraManager::getInstance()
 {
     if (!s_cm)
-        s_cm = new CameraManager(kNearPlane, kFarPlane, kFieldOfView, nullptr);
+        s_cm = new CameraManager(kCameraNearPlane, kCameraFarPlane, kCameraFieldOfView, nullptr);
     return s_cm;
 }
 
@@ -60,11 +60,11 @@ duz::core::vector3df CameraManager::getLookAt() const
 
 int CameraManager::getFOV() const
 {
-    return m_cameraNode ? static_cast<int>(m_cameraNode->getFOV() * kRadiansToDegrees) : 0;
+    return m_cameraNode ? static_cast<int>(m_cameraNode->getFOV() * kCameraRadiansToDegrees) : 0;
 }
 
 void CameraManager::setFOV(int degrees)
 {
     if (m_cameraNode)
-        m_cameraNode->setFOV(static_cast<float>(degrees) * kDegreesToRadians);
+        m_cameraNode->setFOV(static_cast<float>(degrees) * kCameraDegreesToRadians);
 }

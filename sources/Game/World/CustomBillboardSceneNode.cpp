@@ -17,7 +17,7 @@ using namespace duz::scene;
 namespace
 {
 
-core::vector3df billboardUnit(core::vector3df v)
+core::vector3df facingUnit(core::vector3df v)
 {
     const f32 length = v.getLength();
     return length != 0.0f ? v / length : v;
@@ -30,7 +30,8 @@ bool isColladaMesh(const ISceneNode* node)
 
 } // namespace
 
-CustomBillboardSceneNode::CustomBillboardSceneNode(const collada::CColladaDatabase& database, const collada::SNode& node)
+CustomBillboardSceneNode::CustomBillboardSceneNode(const collada::CColladaDatabase& database,
+                                                   const collada::SNode& node)
     : CRootSceneNode(database)
 {
     // The record gives the id, scope and user property; the database's
@@ -52,9 +53,9 @@ void CustomBillboardSceneNode::render() {}
 
 core::quaternion CustomBillboardSceneNode::facing(const core::vector3df& from, const core::vector3df& target)
 {
-    const core::vector3df f = billboardUnit(core::vector3df(target.X - from.X, target.Y - from.Y, 0));
-    const core::vector3df r = billboardUnit(core::vector3df(f.Y, -f.X, 0));
-    const core::vector3df u = billboardUnit(r.crossProduct(f));
+    const core::vector3df f = facingUnit(core::vector3df(target.X - from.X, target.Y - from.Y, 0));
+    const core::vector3df r = facingUnit(core::vector3df(f.Y, -f.X, 0));
+    const core::vector3df u = facingUnit(r.crossProduct(f));
     // Rows r, f and u: where local x, y and z go.
     const f32 M[3][3] = {{r.X, r.Y, r.Z}, {f.X, f.Y, f.Z}, {u.X, u.Y, u.Z}};
     f32 X, Y, Z, W;

@@ -25,10 +25,10 @@ u8 ZA3DAdavi::s_nextJumpId = 0;
 namespace
 {
 
-const f32 kPhysicsScale = 100.0f;
-const f32 kDegreesToRadians = 0.017453292f;
+const f32 kQuadPhysicsScale = 100.0f;
+const f32 kQuadDegreesToRadians = 0.017453292f;
 
-bool finite(f32 v) { return std::isfinite(v); }
+bool quadFinite(f32 v) { return std::isfinite(v); }
 
 // The rotation about z of a transformation, in radians from 0 to 2 pi, as
 // the game's data expects it: the z angle of the matrix's Euler angles.
@@ -42,7 +42,7 @@ f32 zAngle(const core::matrix4& m)
         degrees = std::atan2(-m[4], m[5]) * 57.29577951f;
     if (degrees < 0)
         degrees += 360.0f;
-    return degrees * kDegreesToRadians;
+    return degrees * kQuadDegreesToRadians;
 }
 
 void logQuad(const ISceneNode* quad, const char* why)
@@ -74,7 +74,7 @@ bool makeCollision(ISceneNode* quad, bool ramp, ISceneNode* holder, ISceneNode* 
 
     std::unique_ptr<phys::BodyDef> body(new phys::BodyDef());
     const core::vector3df at = quad->getAbsolutePosition();
-    body->position.Set(at.X / kPhysicsScale, at.Y / kPhysicsScale);
+    body->position.Set(at.X / kQuadPhysicsScale, at.Y / kQuadPhysicsScale);
     body->angle = zAngle(quad->getAbsoluteTransformation());
 
     reference->updateAbsolutePosition(false);
@@ -120,7 +120,7 @@ bool makeCollision(ISceneNode* quad, bool ramp, ISceneNode* holder, ISceneNode* 
         for (u32 j = 0; j < 4; ++j)
         {
             const core::vector3df& p = v[(k + order[j]) % 4];
-            shape->vertices[j].Set(p.X / kPhysicsScale, p.Y / kPhysicsScale);
+            shape->vertices[j].Set(p.X / kQuadPhysicsScale, p.Y / kQuadPhysicsScale);
         }
     }
     else
@@ -132,15 +132,16 @@ bool makeCollision(ISceneNode* quad, bool ramp, ISceneNode* holder, ISceneNode* 
             placed.rotateVect(corner, v[(k + j) % 4]);
             info->m_height[j] = placed.getTranslation().Z + corner.Z;
             // Back about z by the body's angle, into the body's frame.
-            shape->vertices[j].Set((corner.X * c + corner.Y * s) / kPhysicsScale,
-                                   (-corner.X * s + corner.Y * c) / kPhysicsScale);
+            shape->vertices[j].Set((corner.X * c + corner.Y * s) / kQuadPhysicsScale,
+                                   (-corner.X * s + corner.Y * c) / kQuadPhysicsScale);
         }
         info->m_isJump = true;
     }
 
-    bool sane = finite(body->position.x) && finite(body->position.y) && finite(body->angle);
+    bool sane = quadFinite(body->position.x) && quadFinite(body->position.y) && quadFinite(body->angle);
     for (u32 j = 0; j < 4; ++j)
-        sane = sane && finite(shape->vertices[j].x) && finite(shape->vertices[j].y) && finite(info->m_height[j]);
+        sane = sane && quadFinite(shape->vertices[j].x) && quadFinite(shape->vertices[j].y) &&
+               quadFinite(info->m_height[j]);
     if (!sane)
     {
         logQuad(quad, "its placement or corners are not numbers");
