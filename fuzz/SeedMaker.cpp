@@ -37,6 +37,7 @@
 #include "video/CNullDriver.h"
 #include "video/SMaterial.h"
 #include "support/BcolBuilder.h"
+#include "support/CitySceneBuilder.h"
 #include "support/ChunkWriter.h"
 #include "support/DataTableWriter.h"
 #include "support/FakeVideoDriver.h"
@@ -1593,6 +1594,42 @@ void makeNavMeshSeeds()
     writeSeed("nav_mesh", "lying_count.bin", lying);
 }
 
+// ---- city scenes ----
+
+void makeCitySceneSeeds()
+{
+    // The referenced models (each names nothing further), and a part that
+    // names them all (the target reads every other name as the tree).
+    using testsupport::BcolBuilder;
+    writeSeed("city_scene", "wall.bcol", BcolBuilder::write(testsupport::wallScene()).bytes);
+    writeSeed("city_scene", "ramp.bcol", BcolBuilder::write(testsupport::rampScene()).bytes);
+    writeSeed("city_scene", "tree.bcol", BcolBuilder::write(testsupport::treeScene()).bytes);
+    writeSeed("city_scene", "lamp.bcol", BcolBuilder::write(testsupport::lampScene()).bytes);
+    testsupport::CityPartOptions part;
+    part.size = 1000;
+    part.blocks = 2;
+    part.collision = true;
+    part.trees = 1;
+    part.lamp = true;
+    writeSeed("city_scene", "part.bcol", BcolBuilder::write(testsupport::cityPartScene(part)).bytes);
+    testsupport::BcolDocument pivots;
+    testsupport::CollisionQuadDesc five;
+    five.id = "five_Plane";
+    five.extraVertex = true;
+    testsupport::CollisionQuadDesc crossed;
+    crossed.id = "crossed_Plane";
+    crossed.crossed = true;
+    const float lo[3] = {0, 0, 0}, hi[3] = {50, 50, 50};
+    testsupport::BcolNodeDesc mesh = testsupport::boxMeshNode(pivots, "box", lo, hi);
+    pivots.visualScenes.push_back(
+        {"s", "s",
+         {testsupport::pivotNode("a_PIVOT", {testsupport::pivotNode("b_PIVOT")}),
+          testsupport::propertyNode("levels", "lod=0;lodmax=500\nbillboard=1", {mesh}),
+          testsupport::collisionQuadNode(pivots, five), testsupport::collisionQuadNode(pivots, crossed)}});
+    pivots.scene = {{6, "#s"}};
+    writeSeed("city_scene", "pivots_levels_quads.bcol", BcolBuilder::write(pivots).bytes);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -1620,6 +1657,7 @@ int main(int argc, char** argv)
     makeSoundSeeds();
     makeGameDataSeeds();
     makeNavMeshSeeds();
+    makeCitySceneSeeds();
     makeFontSeeds();
     makeTrueTypeFontSeeds();
     makeGuiSeeds();

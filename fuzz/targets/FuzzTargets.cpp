@@ -34,6 +34,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"mesh_bsp", fuzzBspMesh},          {"mesh_oct", fuzzOctMesh},
     {"q3_shader", fuzzQ3ShaderScript},
     {"nav_mesh", fuzzNavMesh},
+    {"city_scene", fuzzCityScene},
     {"swf_rewrite", fuzzSwfRewrite},
 };
 } // namespace

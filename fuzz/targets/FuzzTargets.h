@@ -80,6 +80,11 @@ int fuzzColladaImage(const std::uint8_t* data, std::size_t size);
 int fuzzNavMesh(const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> navMeshFuzzFile();
 
+// City scenes (".bcol") prepared as the game prepares them: the game's
+// factory, external references (any other name reads the same bytes),
+// level-of-detail groups, collision sets, pivots and flattening.
+int fuzzCityScene(const std::uint8_t* data, std::size_t size);
+
 // Sprite banks (".bsprite") decoded, every table index followed.
 int fuzzSpriteBank(const std::uint8_t* data, std::size_t size);
 

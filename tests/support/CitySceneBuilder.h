@@ -4,6 +4,14 @@
 // low-resolution scene, the bullet impact effect (a mesh and one clip) and
 // the textures they name (raw texture files, so "x.tga" is "x.tga.tex").
 //
+// On request a part also places models by external reference (COLLADA
+// nodes whose instance names another ".bcol" file): walls around the part
+// and kerbs along the blocks, each with a "Plane" collision quad under its
+// visible mesh, a jump ramp ("Jump" quad) across a street, tree billboard
+// groups ("billboard=1") and a street lamp with two levels of detail
+// ("lod", "lodmax"). Those models are scenes of their own, written beside
+// the part.
+//
 // The world is z up. Every face is wound so that the camera outside sees its
 // front: with the camera's convention (x right, y up, z into the screen,
 // clockwise front faces) the cross product (b - a) x (c - a) of a front
@@ -38,6 +46,13 @@ struct CityPartOptions
     int blocks = 4;
     //! Seeds the building heights and the signs.
     std::uint32_t seed = 1;
+    //! Walls along the part's edges, kerbs along each block, a ramp across
+    //! the first street along y (placed by reference).
+    bool collision = false;
+    //! Trees along the part's -y edge (placed by reference).
+    int trees = 0;
+    //! A street lamp with two levels of detail at the first crossing.
+    bool lamp = false;
 };
 
 //! Texture file names the part's materials use (as the scene names them).
@@ -52,8 +67,63 @@ extern const char* const kSunTexture;
 extern const char* const kImpactEffectScene;
 extern const char* const kImpactClip;
 
+//! The referenced models' scene files and the texture the trees use.
+extern const char* const kWallScene;
+extern const char* const kKerbScene;
+extern const char* const kRampScene;
+extern const char* const kTreeScene;
+extern const char* const kLampScene;
+extern const char* const kTreeTexture;
+
 //! The part's full-detail scene.
 BcolDocument cityPartScene(const CityPartOptions& part);
+
+//! A flat collision quad (or, with extraVertex, a five-vertex mesh that is
+//! none) in the local x-y plane: corners in order, indexed 0-1-2 0-2-3, or
+//! 0-1-2 1-3-2 when crossed. Its geometry id is id; the mesh node answers
+//! it as its UID ("Plane" in it: a wall, "Jump": a ramp).
+struct CollisionQuadDesc
+{
+    std::string id;
+    float corners[4][3] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+    bool crossed = false;
+    bool extraVertex = false;
+};
+//! Adds the quad's geometry to doc and answers the node that instances it
+//! (id + "-node"), at position and turned by degrees about z.
+BcolNodeDesc collisionQuadNode(BcolDocument& doc, const CollisionQuadDesc& quad, const float position[3] = nullptr,
+                               float degrees = 0);
+//! A box from lo to hi (its four walls and roof) as a geometry of doc, and
+//! the node that instances it with material 0 of doc (added when doc has
+//! none).
+BcolNodeDesc boxMeshNode(BcolDocument& doc, const std::string& id, const float lo[3], const float hi[3],
+                         std::uint32_t color = 0xFFB0B0B0u);
+//! A node whose user-property text is property.
+BcolNodeDesc propertyNode(const std::string& id, const std::string& property, std::vector<BcolNodeDesc> children = {});
+//! A node whose instance names the scene file (an external reference),
+//! at position, turned by degrees about z.
+BcolNodeDesc externalSceneNode(const std::string& id, const std::string& file, const float position[3],
+                               float degrees = 0);
+//! An empty pivot node ("..._PIVOT") with the given children.
+BcolNodeDesc pivotNode(const std::string& name, std::vector<BcolNodeDesc> children = {});
+//! The node records' quaternion of a turn about z by degrees, local +x
+//! toward +y (90: local +x along world +y).
+void zRotation(float degrees, float out[4]);
+
+//! The referenced models: a wall 400 long (x), 40 deep, 150 high; a kerb
+//! 400 long, 30 deep, 15 high; a ramp 200 wide rising 60 over 300 along +y
+//! (its "Jump" quad the slope itself); a tree billboard group 300 high whose
+//! crown quad faces -y; a street lamp whose first level ("lod=0;lodmax=80")
+//! is a post and lamp box and whose second ("lod=30") a plain post. Each has
+//! its collision quad beside its visible mesh.
+BcolDocument wallScene();
+BcolDocument kerbScene();
+BcolDocument rampScene();
+BcolDocument treeScene();
+BcolDocument lampScene();
+//! A tree's crown texture: its left half (as seen from the front) green,
+//! its right half yellow.
+std::string treeTextureFile(int size = 16);
 //! The part's low-resolution scene: the buildings as plain coloured boxes in
 //! one mesh.
 BcolDocument cityPartLowResScene(const CityPartOptions& part);
@@ -75,6 +145,8 @@ std::string sunTextureFile(int size = 32);
 bool writeCityPart(const std::string& folder, const CityPartOptions& part);
 bool writeSkyTextures(const std::string& folder);
 bool writeImpactEffect(const std::string& folder);
+//! The referenced models and the tree texture.
+bool writeReferencedModels(const std::string& folder);
 
 //! The visual and low-resolution scene file names of a part.
 std::string cityPartFile(const CityPartOptions& part);

@@ -1,5 +1,8 @@
 #include "citygen/CityGenerator.h"
 
+#include "support/CitySceneBuilder.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -278,6 +281,24 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         if (!out)
             return cityFail(error, "cannot write " + path);
     }
+    // The city's visual part over the same ground, with the models it
+    // places by reference, the sky's textures and the impact effect: the
+    // folder is then one that `rookmere --test-frame` shows (ROOKMERE_CITY).
+    CityText city;
+    cityRead(text, city, error);
+    testsupport::CityPartOptions part;
+    part.name = "part_0_0";
+    part.originX = city.originX;
+    part.originY = city.originY;
+    const std::size_t columns = city.map.empty() ? 0 : city.map[0].size();
+    part.size = static_cast<float>(std::max(columns, city.map.size())) * city.cell;
+    part.blocks = 8;
+    part.collision = true;
+    part.trees = 12;
+    part.lamp = true;
+    if (!testsupport::writeCityPart(folder, part) || !testsupport::writeSkyTextures(folder) ||
+        !testsupport::writeImpactEffect(folder))
+        return cityFail(error, "cannot write the city's part into " + folder);
     if (summary)
     {
         static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",

@@ -1,5 +1,6 @@
 // Turns a city described as text into its ground: the height map and the
-// navigation file, written through the tests' navigation-mesh builder.
+// navigation file, written through the tests' navigation-mesh builder; and
+// beside them a visual city part through the tests' city scene builder.
 //
 // The text: "#" starts a comment; then these lines, in any order.
 //   cell N            world units a map character covers (square)
@@ -34,7 +35,12 @@ namespace citygen
 bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::string& error);
 
 //! Writes "santa_monica_heightmap.bcol" and "nav_mesh_arrays.bin" into
-//! folder; false (with the reason) when the text or a write fails.
+//! folder, and the city's visual part over the map's square ("part_0_0"
+//! with its low-resolution scene: blocks with walls along the edges, kerbs
+//! along the blocks, a jump ramp across a street, tree billboard groups and
+//! a lamp with two levels of detail placed by reference, their models and
+//! textures), the sky's textures and the impact effect; false (with the
+//! reason) when the text or a write fails.
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary = nullptr);
 
 } // namespace citygen
