@@ -105,6 +105,8 @@ public:
     bool is_define_font3() const { return m_is_define_font3; }
 
     int get_glyph_count() const { return m_glyphs.size(); }
+    // Code to glyph index.
+    const hash<std::uint16_t, int, simple_code_hash>& get_code_table() const { return m_code_table; }
     // The glyph index of a code, or -1.
     int get_glyph_index(std::uint16_t code) const;
     float get_ascent() const { return m_ascent; }

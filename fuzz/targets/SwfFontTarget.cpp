@@ -1,0 +1,121 @@
+// SWF font records (DefineFont, DefineFont2, DefineFont3, DefineFontInfo
+// and DefineFontInfo2, DefineFontAlignZones, DefineFontName): the input is a
+// movie's records after a plain header the harness writes. Its first byte
+// chooses whether outlines are loaded. Every font read is then asked for
+// every code's glyph, every glyph's outline (tessellated) and advance, its
+// kerning and its zones. No player is given: glyphs come from the records.
+#include "FuzzInput.h"
+#include "FuzzTargets.h"
+
+#include "base/ev_file.h"
+#include "movie/log.h"
+#include "movie/movie_def_impl.h"
+#include "movie/shape.h"
+#include "movie/tag_loader.h"
+#include "text/font.h"
+#include "text/glyph.h"
+
+#include <cstring>
+#include <vector>
+
+namespace rookfuzz
+{
+
+namespace
+{
+
+void quietSwfFontLog(bool, const char* text)
+{
+    while (text && *text)
+        ++text;
+}
+
+unsigned swfFontFloatBits(float f)
+{
+    unsigned bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+unsigned touchGlyphShape(swf::shape_character_def* shape)
+{
+    if (!shape)
+        return 0;
+    shape->display(swf::matrix(), swf::cxform(), 1.0f, shape->get_fill_styles(), shape->get_line_styles());
+    swf::rect r;
+    shape->get_bound(&r);
+    return swfFontFloatBits(r.x_max) + shape->point_test_local(r.x_min, r.y_min);
+}
+
+} // namespace
+
+int fuzzSwfFont(const std::uint8_t* data, std::size_t size)
+{
+    static const bool prepared = [] {
+        swf::register_log_callback(quietSwfFontLog);
+        swf::ensure_loaders_registered();
+        return true;
+    }();
+    (void)prepared;
+    if (size < 1 || size > 0x7FFF0000)
+        return 0;
+    const bool loadShapes = (data[0] & 1) == 0;
+    ++data;
+    --size;
+
+    // "FWS", version 8, the length, a 5-bit rectangle of zeros (one byte),
+    // frame rate and count; then the records as given.
+    const std::uint8_t header[] = {'F', 'W', 'S', 8, 0, 0, 0, 0, 0x00, 0x00, 0x18, 0x01, 0x00};
+    const std::size_t total = sizeof header + size;
+    std::vector<std::uint8_t> movieBytes(total);
+    std::memcpy(movieBytes.data(), header, sizeof header);
+    if (size)
+        std::memcpy(movieBytes.data() + sizeof header, data, size);
+    for (int i = 0; i < 4; ++i)
+        movieBytes[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(total >> (8 * i));
+
+    swf::movie_def_impl* movie = new swf::movie_def_impl(
+        nullptr, swf::DO_LOAD_BITMAPS, loadShapes ? swf::DO_LOAD_FONT_SHAPES : swf::DO_NOT_LOAD_FONT_SHAPES);
+    movie->add_ref();
+    movie->read(new swf::ev_file(swf::ev_file::memory_buffer, static_cast<int>(total), movieBytes.data()));
+
+    unsigned sum = 0;
+    swf::array<swf::font*> fonts;
+    movie->get_owned_fonts(&fonts);
+    for (int f = 0; f < fonts.size(); ++f)
+    {
+        swf::font* font = fonts[f];
+        sum += static_cast<unsigned>(font->get_name().length()) + font->is_bold() + font->has_zones();
+        for (int i = 0; i < font->get_glyph_count(); ++i)
+            sum += touchGlyphShape(font->get_glyph_by_index(i));
+        std::uint16_t last = 0;
+        const auto& codes = font->get_code_table();
+        for (auto it = codes.begin(); it != codes.end(); ++it)
+        {
+            swf::glyph g;
+            if (font->get_glyph(&g, it->key, 16))
+                sum += swfFontFloatBits(g.m_glyph_advance) + static_cast<unsigned>(g.m_glyph_index) +
+                       (g.m_shape_glyph != nullptr);
+            sum += swfFontFloatBits(font->get_kerning_adjustment(last, it->key));
+            last = it->key;
+        }
+        swf::glyph missing;
+        sum += font->get_glyph(&missing, 0xFFFF, 0);
+        for (int i = 0; i < font->get_advance_table().size(); ++i)
+            sum += swfFontFloatBits(font->get_advance_table()[i]);
+        const swf::array<swf::font::zone_record>& zones = font->get_zone_table();
+        for (int i = 0; i < zones.size(); ++i)
+        {
+            sum += zones[i].m_zone_mask_x + zones[i].m_zone_mask_y;
+            for (int z = 0; z < zones[i].m_zone_data.size(); ++z)
+                sum += swfFontFloatBits(zones[i].m_zone_data[z].m_alignment_coordinate) +
+                       swfFontFloatBits(zones[i].m_zone_data[z].m_range);
+        }
+        sum += swfFontFloatBits(font->get_units_per_em() + font->get_height() + font->get_ascent());
+    }
+    (void)sum;
+    movie->drop_ref();
+    return 0;
+}
+
+} // namespace rookfuzz
