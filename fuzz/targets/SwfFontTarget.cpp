@@ -2,8 +2,9 @@
 // and DefineFontInfo2, DefineFontAlignZones, DefineFontName): the input is a
 // movie's records after a plain header the harness writes. Its first byte
 // chooses whether outlines are loaded. Every font read is then asked for
-// every code's glyph, every glyph's outline (tessellated) and advance, its
+// every code's glyph, every glyph's outline and advance, its
 // kerning and its zones. No player is given: glyphs come from the records.
+// Outlines are walked edge by edge, not tessellated.
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
@@ -37,14 +38,28 @@ unsigned swfFontFloatBits(float f)
     return bits;
 }
 
+// Every path and edge of the outline, its bound and a hit test. Outlines
+// are not tessellated here: that is the shape drawing's, which the movie
+// target covers.
 unsigned touchGlyphShape(swf::shape_character_def* shape)
 {
     if (!shape)
         return 0;
-    shape->display(swf::matrix(), swf::cxform(), 1.0f, shape->get_fill_styles(), shape->get_line_styles());
+    unsigned sum = 0;
+    const swf::array<swf::path>& paths = shape->get_paths();
+    for (int p = 0; p < paths.size(); ++p)
+    {
+        sum += static_cast<unsigned>(paths[p].m_fill0 + paths[p].m_fill1 + paths[p].m_line) +
+               swfFontFloatBits(paths[p].m_ax + paths[p].m_ay);
+        for (int e = 0; e < paths[p].m_edges.size(); ++e)
+        {
+            const swf::edge& edge = paths[p].m_edges[e];
+            sum += swfFontFloatBits(edge.m_cx + edge.m_cy + edge.m_ax + edge.m_ay);
+        }
+    }
     swf::rect r;
-    shape->get_bound(&r);
-    return swfFontFloatBits(r.x_max) + shape->point_test_local(r.x_min, r.y_min);
+    shape->compute_bound(&r);
+    return sum + shape->point_test_local((r.x_min + r.x_max) / 2, (r.y_min + r.y_max) / 2);
 }
 
 } // namespace
