@@ -62,37 +62,46 @@ void font::set_font_name(const ev_string& name)
 void font::read_glyph_shapes(stream* in, int table_base, const array<std::uint32_t>& offsets, int shape_tag_type)
 {
     const int end = record_end(in);
-    // The glyphs of a well-made font lie one after the other; overlapping
-    // offsets (every glyph naming one long outline) would read the record
-    // again for each glyph. Reading stops once the outlines together have
-    // taken more bytes than the record holds.
-    const long long budget = end == INT_MAX ? LLONG_MAX : static_cast<long long>(end) - table_base;
+    // The outlines of a well-made font lie one after the other, so together
+    // they take no more bytes than lie between the table and the furthest
+    // byte any of them reached. Overlapping offsets (every glyph naming one
+    // long outline) would read the same bytes again for each glyph; reading
+    // stops once the outlines have taken more than that, which holds the
+    // work to twice the bytes present whatever the record claims.
     long long spent = 0;
-    bool logged = false;
+    long long furthest = table_base;
+    int outside = 0;
     player* p = m_owning_movie ? m_owning_movie->get_player() : nullptr;
     for (int i = 0; i < offsets.size(); ++i)
     {
         const long long at = static_cast<long long>(table_base) + offsets[i];
         if (at >= end)
         {
-            log_error("font: glyph %d's outline offset %u lies outside its record\n", i,
-                      static_cast<unsigned>(offsets[i]));
+            ++outside;
             continue;
         }
-        if (spent > budget)
+        if (spent > furthest - table_base)
         {
-            if (!logged)
-                log_error("font: glyph outlines overlap; glyphs from %d on have none\n", i);
-            logged = true;
+            log_error("font: glyph outlines overlap; glyphs from %d on have none\n", i);
             break;
         }
         in->set_position(static_cast<int>(at));
+        if (in->get_position() != at)
+        {
+            // Past the data, however long the record says it is.
+            ++outside;
+            continue;
+        }
         shape_character_def* shape = new shape_character_def(p);
         shape->read(in, shape_tag_type, false, m_owning_movie);
         m_glyphs[i] = shape;
         const long long read_to = in->get_position();
         spent += read_to > at ? read_to - at : 1;
+        if (read_to > furthest)
+            furthest = read_to;
     }
+    if (outside > 0)
+        log_error("font: %d glyph outline offsets lie outside the record; those glyphs have none\n", outside);
 }
 
 void font::read(stream* in, int tag_type, movie_definition_sub* owning_movie)

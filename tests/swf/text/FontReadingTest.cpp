@@ -229,7 +229,7 @@ TEST_F(FontReading, HostileOffsetsLeaveGlyphsWithoutOutline)
     ASSERT_NE(nullptr, f);
     EXPECT_NE(nullptr, f->get_glyph_by_index(0));
     EXPECT_EQ(nullptr, f->get_glyph_by_index(1));
-    EXPECT_EQ(countTextLog("glyph 1's outline offset 4000 lies outside its record"), 1);
+    EXPECT_EQ(countTextLog("font: 1 glyph outline offsets lie outside the record"), 1);
     EXPECT_NE(nullptr, m->get_character_def(7)) << "the next record is read as its own";
     m->drop_ref();
 
@@ -242,7 +242,7 @@ TEST_F(FontReading, HostileOffsetsLeaveGlyphsWithoutOutline)
     ASSERT_NE(nullptr, f);
     EXPECT_NE(nullptr, f->get_glyph_by_index(0));
     EXPECT_EQ(nullptr, f->get_glyph_by_index(1));
-    EXPECT_EQ(countTextLog("lies outside its record"), 1);
+    EXPECT_EQ(countTextLog("font: 1 glyph outline offsets lie outside the record"), 1);
     m->drop_ref();
 
     // 400 glyphs all naming one outline: the outlines soon outweigh the record.
@@ -256,6 +256,38 @@ TEST_F(FontReading, HostileOffsetsLeaveGlyphsWithoutOutline)
     EXPECT_EQ(f->get_glyph_count(), 400);
     EXPECT_NE(nullptr, f->get_glyph_by_index(0));
     EXPECT_EQ(nullptr, f->get_glyph_by_index(399));
+    EXPECT_EQ(countTextLog("glyph outlines overlap"), 1);
+    m->drop_ref();
+
+    // A record that claims megabytes more than the file holds, whose 20,000
+    // glyphs name its last outline: each reading of it runs to the end of
+    // the data, and the readings stop once they have taken the bytes
+    // present (the offset table's and the outlines') over again.
+    SwfWriter::Font2 many = twoSquares();
+    many.glyphCount = 20000;
+    many.codes.clear();
+    const std::uint32_t last = 20001 * 2 + static_cast<std::uint32_t>(many.shapes[0].size());
+    many.offsets = std::vector<std::uint32_t>(20000, last);
+    SwfWriter body;
+    body.defineFont2(many);
+    const std::vector<std::uint8_t> record = body.bytes();
+    SwfWriter lying;
+    lying.recordHeader(48, 4000000, true).raw(std::vector<std::uint8_t>(record.begin() + 6, record.end()));
+    const std::vector<std::uint8_t> bytes = SwfWriter::movie(lying.bytes());
+    texttest::textLog().clear();
+    m = new swf::movie_def_impl(nullptr, swf::DO_LOAD_BITMAPS, swf::DO_LOAD_FONT_SHAPES);
+    m->add_ref();
+    std::vector<std::uint8_t> copy(bytes);
+    m->read(new swf::ev_file(swf::ev_file::memory_buffer, static_cast<int>(copy.size()), copy.data()));
+    f = m->get_font(1);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(f->get_glyph_count(), 20000);
+    int outlines = 0;
+    for (int i = 0; i < f->get_glyph_count(); ++i)
+        outlines += f->get_glyph_by_index(i) != nullptr;
+    const int present = static_cast<int>(last + many.shapes[1].size());
+    EXPECT_GE(outlines, 1);
+    EXPECT_LE(outlines, present / static_cast<int>(many.shapes[1].size()) + 2);
     EXPECT_EQ(countTextLog("glyph outlines overlap"), 1);
     m->drop_ref();
 }
