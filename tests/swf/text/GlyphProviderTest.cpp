@@ -150,7 +150,9 @@ TEST_F(GlyphProviderTest, MetricsAndBoundsComeFromFreeType)
             EXPECT_EQ(image, provider->get_texture_cache()->get_bitmap()) << "the atlas";
             EXPECT_EQ(advance, static_cast<float>(ref.horiAdvance) * 16.0f / static_cast<float>(size));
             if (code == 'H')
+            {
                 EXPECT_EQ(advance, 768.0f);
+            }
             int w = ref.pitch + 1, h = ref.rows + 1;
             swf::texture_cache::get_region_size_requirement(w, h);
             const float xMax = static_cast<float>(ref.width) / static_cast<float>(w);
@@ -158,13 +160,19 @@ TEST_F(GlyphProviderTest, MetricsAndBoundsComeFromFreeType)
             EXPECT_EQ(bounds.x_max, xMax);
             EXPECT_EQ(bounds.y_max, yMax);
             if (code == ' ')
+            {
                 EXPECT_EQ(bounds.x_min, 0.0f) << "no width, no bearing ratio";
+            }
             else
+            {
                 EXPECT_FLOAT_EQ(bounds.x_min, -(xMax * (static_cast<float>(ref.horiBearingX) /
                                                        static_cast<float>(ref.metricsWidth))));
+            }
             if (ref.metricsHeight > 0)
+            {
                 EXPECT_FLOAT_EQ(bounds.y_min, yMax * (static_cast<float>(ref.horiBearingY) /
                                                       static_cast<float>(ref.metricsHeight)));
+            }
         }
     // A size below 1 is asked of FreeType as 1, never 0.
     float advance = 0;
@@ -283,7 +291,9 @@ TEST_F(GlyphProviderTest, AdvancesAsTheTableSays)
         EXPECT_EQ(g.m_glyph_advance, c.advance);
         EXPECT_EQ(g.m_image != nullptr, c.image);
         if (c.found && !c.image)
+        {
             EXPECT_EQ(g.m_shape_glyph.get_ptr(), f->get_glyph_by_index(c.index));
+        }
     }
 }
 
