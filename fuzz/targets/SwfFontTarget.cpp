@@ -1,6 +1,7 @@
 // SWF font records (DefineFont, DefineFont2, DefineFont3, DefineFontInfo
 // and DefineFontInfo2, DefineFontAlignZones, DefineFontName): the input is a
-// movie's records after a plain header the harness writes. Its first byte
+// movie's records after a plain header the harness writes, of which the
+// harness keeps only the font records (and End). Its first byte
 // chooses whether outlines are loaded. Every font read is then asked for
 // every code's glyph, every glyph's outline and advance, its
 // kerning and its zones. No player is given: glyphs come from the records.
@@ -62,6 +63,55 @@ unsigned touchGlyphShape(swf::shape_character_def* shape)
     return sum + shape->point_test_local((r.x_min + r.x_max) / 2, (r.y_min + r.y_max) / 2);
 }
 
+bool isSwfFontRecord(int type)
+{
+    switch (type)
+    {
+    case 0:
+    case 10:
+    case 13:
+    case 48:
+    case 62:
+    case 73:
+    case 75:
+    case 88:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The font records of the input, each as it stands (a last record that
+// claims more than the input holds is kept, cut where the input ends).
+std::vector<std::uint8_t> swfFontRecords(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::uint8_t> kept;
+    std::size_t at = 0;
+    while (at + 2 <= size)
+    {
+        const unsigned header = data[at] | (data[at + 1] << 8);
+        std::size_t headerBytes = 2;
+        std::int64_t length = header & 0x3F;
+        if (length == 0x3F)
+        {
+            if (at + 6 > size)
+                break;
+            length = static_cast<std::int32_t>(data[at + 2] | (data[at + 3] << 8) | (data[at + 4] << 16) |
+                                               (static_cast<std::uint32_t>(data[at + 5]) << 24));
+            headerBytes = 6;
+        }
+        if (length < 0)
+            break;
+        const std::size_t end = static_cast<std::uint64_t>(length) > size - at - headerBytes
+                                    ? size
+                                    : at + headerBytes + static_cast<std::size_t>(length);
+        if (isSwfFontRecord(static_cast<int>(header >> 6)))
+            kept.insert(kept.end(), data + at, data + end);
+        at = end;
+    }
+    return kept;
+}
+
 } // namespace
 
 int fuzzSwfFont(const std::uint8_t* data, std::size_t size)
@@ -75,17 +125,16 @@ int fuzzSwfFont(const std::uint8_t* data, std::size_t size)
     if (size < 1 || size > 0x7FFF0000)
         return 0;
     const bool loadShapes = (data[0] & 1) == 0;
-    ++data;
-    --size;
+    const std::vector<std::uint8_t> records = swfFontRecords(data + 1, size - 1);
 
     // "FWS", version 8, the length, a 5-bit rectangle of zeros (one byte),
     // frame rate and count; then the records as given.
     const std::uint8_t header[] = {'F', 'W', 'S', 8, 0, 0, 0, 0, 0x00, 0x00, 0x18, 0x01, 0x00};
-    const std::size_t total = sizeof header + size;
+    const std::size_t total = sizeof header + records.size();
     std::vector<std::uint8_t> movieBytes(total);
     std::memcpy(movieBytes.data(), header, sizeof header);
-    if (size)
-        std::memcpy(movieBytes.data() + sizeof header, data, size);
+    if (!records.empty())
+        std::memcpy(movieBytes.data() + sizeof header, records.data(), records.size());
     for (int i = 0; i < 4; ++i)
         movieBytes[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(total >> (8 * i));
 
