@@ -697,6 +697,74 @@ void makeSwfMovieSeeds()
     writeSeed("swf_movie", "shapes.swf", Bytes(SwfWriter::movie(shapes.showFrame().end().bytes())));
 }
 
+// SWF font records: the first byte chooses outlines loaded (even) or not
+// (odd), the records follow.
+void makeSwfFontSeeds()
+{
+    using testsupport::SwfWriter;
+    const std::vector<std::uint8_t> square = SwfWriter::squareGlyph(0, -600, 500);
+    const std::vector<std::uint8_t> notch =
+        SwfWriter::glyphShape({{0, 0}, {300, 0}, {300, -700}, {150, -300}, {0, -700}});
+    auto seed = [](const char* name, std::uint8_t choice, SwfWriter& records) {
+        std::vector<std::uint8_t> bytes(1, choice);
+        const std::vector<std::uint8_t> body = records.showFrame().end().bytes();
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        writeSeed("swf_font", name, Bytes(bytes));
+    };
+
+    SwfWriter font1;
+    font1.defineFont(1, {square, notch});
+    font1.defineFontInfo(13, 1, "Info", 0x04, {'A', 'B'});
+    font1.defineFont(2, {notch, square, notch});
+    font1.defineFontInfo(62, 2, "Info2", 0x01, {0x263A, 'x', 'y'}, 1);
+    seed("define_font_info.bin", 0, font1);
+
+    SwfWriter::Font2 f2;
+    f2.name = "Laid";
+    f2.shapes = {square, notch, square};
+    f2.codes = {'A', 'V', 'W'};
+    f2.hasLayout = true;
+    f2.ascent = 900;
+    f2.descent = 200;
+    f2.leading = 10;
+    f2.advances = {600, 620, 700};
+    f2.bounds = {{0, 500, -600, 0}, {0, 300, -700, 0}};
+    f2.kerning = {{'A', 'V', -100}, {'A', 'V', -80}, {'V', 'W', 12}};
+    SwfWriter font2;
+    font2.defineFont2(f2);
+    font2.defineFontAlignZones(1, 1, {{{{0x4000, 0x3C00}}, true, true}, {}, {{{0x4200, 0x4000}}, false, true}});
+    std::vector<std::uint8_t> nameRecord = {1, 0};
+    for (char c : std::string("Renamed"))
+        nameRecord.push_back(static_cast<std::uint8_t>(c));
+    nameRecord.push_back(0);
+    nameRecord.push_back(0);
+    font2.record(88, nameRecord);
+    seed("define_font2_layout.bin", 0, font2);
+    SwfWriter unshaped;
+    unshaped.defineFont2(f2);
+    seed("define_font2_no_outlines.bin", 1, unshaped);
+
+    SwfWriter::Font2 f3 = f2;
+    f3.tagType = 75;
+    f3.id = 3;
+    f3.wideOffsets = true;
+    f3.wideCodes = true;
+    f3.codes = {0x4E2D, 0x6587, 'Z'};
+    f3.kerning = {{0x4E2D, 0x6587, -40}};
+    SwfWriter font3;
+    font3.defineFont2(f3);
+    seed("define_font3_wide.bin", 0, font3);
+
+    SwfWriter::Font2 lying = f2;
+    lying.offsets = std::vector<std::uint32_t>{8, 60000, 8};
+    lying.codeTableOffset = 3;
+    SwfWriter hostile;
+    hostile.defineFont2(lying);
+    hostile.defineFont(4, {square}, std::vector<std::uint16_t>{2000});
+    hostile.defineFontAlignZones(9, 0, {});
+    seed("lying_offsets.bin", 0, hostile);
+}
+
 // The rewriting tool reads what the movie reader does: the same movies.
 void makeSwfRewriteSeeds()
 {
@@ -1644,6 +1712,7 @@ int main(int argc, char** argv)
     makeRawTextureSeeds();
     makeSwfMovieSeeds();
     makeSwfRewriteSeeds();
+    makeSwfFontSeeds();
     makeSwfCacheSeeds();
     makeSwfPclipSeeds();
     makeColladaImageSeeds();

@@ -21,6 +21,12 @@ cp "$BUILD_DIR/rookmere" "$RES_DIR/rookmere"
 if [ -x "$BUILD_DIR/make-resources" ]; then
   "$BUILD_DIR/make-resources" "$RES_DIR"
 fi
+# The SWF player's texts use the game's "font01.ttf"; without the game's own
+# file, DejaVu Sans stands in for it.
+DEJAVU=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+if [ ! -e "$RES_DIR/font01.ttf" ] && [ -e "$DEJAVU" ]; then
+  ln -s "$DEJAVU" "$RES_DIR/font01.ttf"
+fi
 
 export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}
 # Until the first game state is built, the game's own start (the program

@@ -36,6 +36,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"nav_mesh", fuzzNavMesh},
     {"city_scene", fuzzCityScene},
     {"swf_rewrite", fuzzSwfRewrite},
+    {"swf_font", fuzzSwfFont},
 };
 } // namespace
 

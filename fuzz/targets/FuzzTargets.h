@@ -65,6 +65,9 @@ int fuzzSwfMovie(const std::uint8_t* data, std::size_t size);
 // SWF movies copied record by record by the rewriting tool.
 int fuzzSwfRewrite(const std::uint8_t* data, std::size_t size);
 
+// SWF font records read into a movie (no player); every glyph asked for.
+int fuzzSwfFont(const std::uint8_t* data, std::size_t size);
+
 // SWF cache files, read into a fixed movie whose bytes the seeds share.
 int fuzzSwfCache(const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> swfCacheFuzzMovie();

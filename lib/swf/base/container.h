@@ -272,6 +272,46 @@ public:
         }
     }
 
+    // Takes the key's entry out of its chain (the next entry of a chain
+    // moves up into the head's slot). False when the key is absent.
+    bool remove(const K& key)
+    {
+        const int index = find_index(key);
+        if (index < 0)
+            return false;
+        entry& e = mutable_entry_at(index);
+        const int home = home_of(e);
+        int emptied = index;
+        if (home == index)
+        {
+            const int next = e.next_in_chain;
+            e.key.~K();
+            e.value.~V();
+            if (next >= 0)
+            {
+                move_entry(e, mutable_entry_at(next));
+                emptied = next;
+            }
+        }
+        else
+        {
+            int prev = home;
+            while (mutable_entry_at(prev).next_in_chain != index)
+                prev = mutable_entry_at(prev).next_in_chain;
+            mutable_entry_at(prev).next_in_chain = e.next_in_chain;
+            e.key.~K();
+            e.value.~V();
+        }
+        mutable_entry_at(emptied).next_in_chain = -2;
+        m_table->entry_count--;
+        // A slot freed behind links that jump over it could leave the blank
+        // search circling taken slots: every link is laid again.
+        int* links = blank_links();
+        for (int i = 0; i <= m_table->size_mask; ++i)
+            links[i] = mutable_entry_at(i).is_empty() ? i : ((i + 1) & m_table->size_mask);
+        return true;
+    }
+
     void set_raw_capacity(int n)
     {
         if (n < 1)

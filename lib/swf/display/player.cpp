@@ -9,6 +9,7 @@
 #include "movie/log.h"
 #include "movie/movie_def_impl.h"
 #include "movie/tag_loader.h"
+#include "text/glyph_provider.h"
 
 #include <cstdio>
 
@@ -61,6 +62,8 @@ player_context::player_context() : m_glyph_provider(nullptr), m_bitmap_glyph_pro
 
 player_context::~player_context()
 {
+    delete m_glyph_provider;
+    m_glyph_provider = nullptr;
     // The players are not touched: each leaves the list when it dies, and
     // they die before their context.
     m_players.clear();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -441,6 +442,66 @@ TEST(SwfHash, CrowdedIdsTakeTheSlotsThePlainWalkGives)
         ASSERT_EQ(v, -id);
     }
     EXPECT_FALSE(h.get(6001, nullptr));
+}
+
+// Removal unlinks an entry wherever it sits in its chain (the head's
+// successor moves up into the head's slot); a seeded run of sets and
+// removals against a standard map, with string keys so that a destroyed
+// key shows under the sanitizers, and then a table refilled many times
+// over at a fixed size, which must keep finding blank slots.
+TEST(SwfHash, RemoveUnlinksChainsAndTheTableRefills)
+{
+    SlotHash chained;
+    const int a = slotKey(1, 0), b = slotKey(1, 1), c = slotKey(1, 2);
+    chained.add(a, a);
+    chained.add(b, b);
+    chained.add(c, c);
+    EXPECT_TRUE(chained.remove(c)); // the head of chain 1
+    expectEveryKeyFound(chained, {a, b});
+    EXPECT_TRUE(chained.remove(a)); // its last link
+    expectEveryKeyFound(chained, {b});
+    EXPECT_FALSE(chained.remove(a));
+    EXPECT_EQ(chained.size(), 1);
+
+    std::mt19937 random(108);
+    swf::string_hash<int> h;
+    std::map<std::string, int> model;
+    for (int step = 0; step < 20000; ++step)
+    {
+        const std::string key = "key number " + std::to_string(random() % 300);
+        if (random() % 3 == 0)
+        {
+            EXPECT_EQ(h.remove(key.c_str()), model.erase(key) == 1);
+        }
+        else
+        {
+            h.set(key.c_str(), step);
+            model[key] = step;
+        }
+        ASSERT_EQ(h.size(), static_cast<int>(model.size()));
+    }
+    for (const auto& entry : model)
+    {
+        int v = -1;
+        ASSERT_TRUE(h.get(entry.first.c_str(), &v));
+        EXPECT_EQ(v, entry.second);
+    }
+    int live = 0;
+    for (swf::string_hash<int>::const_iterator it = h.begin(); it != h.end(); ++it)
+        ++live;
+    EXPECT_EQ(live, static_cast<int>(model.size()));
+
+    swf::hash<int, int> refilled;
+    refilled.set_raw_capacity(16);
+    for (int round = 0; round < 200; ++round)
+    {
+        for (int i = 0; i < 10; ++i)
+            refilled.add(round * 10 + i, i);
+        ASSERT_EQ(refilled.capacity(), 16);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(refilled.remove(round * 10 + i));
+        ASSERT_EQ(refilled.size(), 0);
+    }
 }
 
 } // namespace
