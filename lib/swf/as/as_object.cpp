@@ -43,7 +43,7 @@ ev_string address_text(const void* address)
     return string_printf("0x%" PRIxPTR, reinterpret_cast<std::uintptr_t>(address));
 }
 
-as_object::as_object(player* p) : m_watches(nullptr), m_player(p), m_mark(0)
+as_object::as_object(player* p) : m_watches(nullptr), m_player(p), m_mark(0), m_members_version(0)
 {
     if (p)
         p->register_object(this);
@@ -158,7 +158,10 @@ bool as_object::set_member(const ev_stringi& name, const as_value& v)
     if (it != m_members.end())
     {
         if ((it->value.get_flags() & AS_READ_ONLY) == 0)
+        {
             m_members.set(name, *to_store);
+            ++m_members_version;
+        }
         return true;
     }
     if (name == "prototype")
@@ -171,6 +174,15 @@ bool as_object::set_member(const ev_stringi& name, const as_value& v)
     const ev_stringi key(name);
     const as_value value(*to_store);
     m_members.add(key, value);
+    ++m_members_version;
+    return true;
+}
+
+bool as_object::erase_member(const ev_stringi& name)
+{
+    if (!m_members.remove(name))
+        return false;
+    ++m_members_version;
     return true;
 }
 
@@ -213,6 +225,26 @@ void as_object::enumerate(as_environment* env)
     {
         if ((it->value.get_flags() & AS_DONT_ENUM) == 0)
             env->push(as_value(it->key.c_str()));
+    }
+}
+
+int as_object::count_enumerable_members() const
+{
+    int count = 0;
+    for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
+    {
+        if ((it->value.get_flags() & AS_DONT_ENUM) == 0)
+            ++count;
+    }
+    return count;
+}
+
+void as_object::get_enumerable_member_names(array<ev_stringi>* names) const
+{
+    for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
+    {
+        if ((it->value.get_flags() & AS_DONT_ENUM) == 0)
+            names->push_back(it->key);
     }
 }
 

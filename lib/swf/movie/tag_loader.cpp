@@ -1,5 +1,6 @@
 #include "movie/tag_loader.h"
 
+#include "as/action_buffer.h"
 #include "base/container.h"
 #include "movie/definition_loaders.h"
 #include "movie/morph2.h"
@@ -42,6 +43,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {6, define_bits_jpeg_loader},
     {8, jpeg_tables_loader},
     {9, set_background_color_loader},
+    {12, do_action_loader},
     {14, define_sound_loader},
     {15, start_sound_loader},
     {18, sound_stream_head_loader},
@@ -62,6 +64,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {56, export_loader},
     {57, import_loader},
     {58, define_enable_debugger_loader},
+    {59, do_init_action_loader},
     {60, define_video_loader},
     {61, video_loader},
     {64, define_enable_debugger_loader},

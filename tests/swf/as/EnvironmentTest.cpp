@@ -289,7 +289,14 @@ TEST_F(ScriptEnvironment, ReadsOutsideTheStacksGiveUndefinedAndWritesGoNowhere)
     // A nested call's registers hide the outer ones until it returns.
     env.push_local_registers(2);
     EXPECT_TRUE(env.get_register(1).is_undefined());
+    EXPECT_EQ(env.get_local_register_count(), 2);
+    // The caller's registers lie beyond the nested call's own.
+    astest::scriptLog().clear();
+    EXPECT_TRUE(env.get_register(2).is_undefined());
+    env.set_register(4, as_value("lost"));
+    EXPECT_EQ(astest::countScriptLog("is outside"), 2);
     env.pop_local_registers(2);
+    EXPECT_EQ(env.get_local_register_count(), 3);
     EXPECT_STREQ(env.get_register(2).to_string(), "r2");
     env.pop_local_registers(3);
     EXPECT_TRUE(env.get_register(2).is_undefined());
