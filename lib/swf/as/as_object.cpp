@@ -127,7 +127,8 @@ bool as_object::set_member(const ev_stringi& name, const as_value& v)
     if (m_watches && !m_watches->is_running(name))
     {
         const int index = m_watches->m_entries.find_index(name);
-        if (index >= 0)
+        // A watch whose function the collector cut watches nothing.
+        if (index >= 0 && m_watches->m_entries.entry_at(index).value.m_func)
         {
             const watch_table::entry& watch = m_watches->m_entries.entry_at(index).value;
             smart_ptr<as_function> func = watch.m_func;
@@ -295,12 +296,40 @@ void as_object::this_alive_step(array<as_object*>* pending)
     if (!p || !p->is_garbage(this))
         return;
     p->set_alive(this);
-    // Only members: the constructor, the prototype slot, the proto link and
-    // the watches are not followed.
+    // Everything this object holds: its members (a property's getter and
+    // setter too), its constructor and prototype slots, the object it
+    // inherits from and its watches. The collector cuts references on all
+    // of these (clear_refs), so all of them keep what they reach alive.
     for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
     {
         if (as_object* obj = it->value.to_object())
+        {
             pending->push_back(obj);
+        }
+        else if (as_property* prop = it->value.to_property())
+        {
+            if (prop->get_getter())
+                pending->push_back(prop->get_getter());
+            if (prop->get_setter())
+                pending->push_back(prop->get_setter());
+        }
+    }
+    if (as_object* obj = m_ctor.to_object())
+        pending->push_back(obj);
+    if (as_object* obj = m_prototype.to_object())
+        pending->push_back(obj);
+    if (m_proto)
+        pending->push_back(m_proto.get_ptr());
+    if (m_watches)
+    {
+        for (stringi_hash<watch_table::entry>::const_iterator it = m_watches->m_entries.begin();
+             it != m_watches->m_entries.end(); ++it)
+        {
+            if (it->value.m_func)
+                pending->push_back(it->value.m_func.get_ptr());
+            if (as_object* obj = it->value.m_user_data.to_object())
+                pending->push_back(obj);
+        }
     }
 }
 
@@ -319,6 +348,24 @@ void as_object::clear_refs(as_object_set* visited, as_object* target)
     }
 }
 
+namespace
+{
+
+// One value of a clear_refs walk: a reference to target is cut, any other
+// object is queued.
+void clear_value_ref(as_value& v, as_object* target, array<as_object*>* pending)
+{
+    if (as_object* obj = v.to_object())
+    {
+        if (obj == target)
+            v.set_undefined();
+        else
+            pending->push_back(obj);
+    }
+}
+
+} // namespace
+
 void as_object::clear_refs_step(as_object* target, array<as_object*>* pending)
 {
     for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
@@ -326,16 +373,40 @@ void as_object::clear_refs_step(as_object* target, array<as_object*>* pending)
         // The table hands out its slots read-only; this walk changes values
         // in place and never adds or removes an entry.
         as_value& v = const_cast<as_value&>(it->value);
-        if (as_object* obj = v.to_object())
+        if (as_property* prop = v.to_property())
         {
-            if (obj == target)
-                v.set_undefined();
-            else
-                pending->push_back(obj);
+            if (v.get_property_target() == target)
+                v.set_property_target(nullptr);
+            prop->drop_function(target);
+            if (prop->get_getter())
+                pending->push_back(prop->get_getter());
+            if (prop->get_setter())
+                pending->push_back(prop->get_setter());
         }
-        else if (v.is_property() && v.get_property_target() == target)
+        else
         {
-            v.set_property_target(nullptr);
+            clear_value_ref(v, target, pending);
+        }
+    }
+    // The slots beside the members form cycles as members do (a function's
+    // prototype naming the function, an instance its class).
+    clear_value_ref(m_ctor, target, pending);
+    clear_value_ref(m_prototype, target, pending);
+    if (m_proto == target)
+        m_proto = nullptr;
+    else if (m_proto)
+        pending->push_back(m_proto.get_ptr());
+    if (m_watches)
+    {
+        for (stringi_hash<watch_table::entry>::const_iterator it = m_watches->m_entries.begin();
+             it != m_watches->m_entries.end(); ++it)
+        {
+            watch_table::entry& e = const_cast<watch_table::entry&>(it->value);
+            if (e.m_func.get_ptr() == target)
+                e.m_func = nullptr;
+            else if (e.m_func)
+                pending->push_back(e.m_func.get_ptr());
+            clear_value_ref(e.m_user_data, target, pending);
         }
     }
 }
