@@ -20,6 +20,7 @@ namespace
 // outermost one may still add.
 int s_text_depth = 0;
 long long s_text_left = 0;
+bool s_text_cut = false;
 
 // The Array function of the player's global object when it is the native
 // one, else a new native function of it.
@@ -143,7 +144,10 @@ const char* as_array::to_string()
     if (m_in_to_string || s_text_depth >= limits.max_call_depth)
         return "";
     if (s_text_depth == 0)
+    {
         s_text_left = limits.max_text_length;
+        s_text_cut = false;
+    }
     m_in_to_string = true;
     ++s_text_depth;
 
@@ -162,9 +166,9 @@ const char* as_array::to_string()
     {
         if (s_text_left <= 0)
         {
-            if (s_text_left == 0)
+            if (!s_text_cut)
                 log_error("error: array text cut at %d bytes\n", limits.max_text_length);
-            s_text_left = -1;
+            s_text_cut = true;
             break;
         }
         as_value v;
