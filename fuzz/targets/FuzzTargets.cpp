@@ -35,6 +35,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"q3_shader", fuzzQ3ShaderScript},
     {"nav_mesh", fuzzNavMesh},
     {"swf_rewrite", fuzzSwfRewrite},
+    {"swf_actions", fuzzSwfActions},
 };
 } // namespace
 
