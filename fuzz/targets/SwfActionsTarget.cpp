@@ -1,10 +1,11 @@
 // ActionScript 1/2 byte code: the bytes are the body of a DoAction record,
 // read into an action buffer as the loader reads it and run twice (the
 // second run finds its definitions and constant pool in place) in a fresh
-// player, with a clip as the target. Every script function the runs leave
-// on the clip is then called once from native code, the player's collector
-// runs, and the player goes. The script limits are lowered so that a loop
-// or a recursion ends within the fuzzer's time for one input.
+// player, with a clip as the target. The first four script functions the
+// runs leave on the clip are then called once from native code, the
+// player's collector runs, and the player goes. The script limits are
+// lowered so that a loop or a recursion ends within the fuzzer's time for
+// one input.
 #include "FuzzTargets.h"
 
 #include "as/action_buffer.h"
@@ -60,10 +61,10 @@ int fuzzSwfActions(const std::uint8_t* data, std::size_t size)
         return 0;
 
     swf::script_limits limits;
-    limits.max_actions = 20000;
+    limits.max_actions = 5000;
     limits.max_call_depth = 64;
     limits.max_array_length = 4096;
-    limits.max_text_length = 1 << 16;
+    limits.max_text_length = 4096;
     swf::set_script_limits(limits);
 
     std::vector<std::uint8_t> record = doActionRecord(data, size);
@@ -92,7 +93,7 @@ int fuzzSwfActions(const std::uint8_t* data, std::size_t size)
 
         swf::array<swf::ev_stringi> names;
         clip->get_enumerable_member_names(&names);
-        for (int i = 0; i < names.size() && i < 16; ++i)
+        for (int i = 0; i < names.size() && i < 4; ++i)
         {
             swf::as_value member;
             clip->get_own_member(names[i], &member);

@@ -52,14 +52,16 @@ private:
 // How far scripts may go before they are stopped, process-wide. A run
 // started outside any other run (a frame script, an event handler, a call
 // from native code) may carry out max_actions actions, those of the
-// functions it calls included; at most max_call_depth runs are open at once
+// functions it calls included, where an action that handles many values
+// (a push of many items, a call with many arguments, a long text joined)
+// counts as that many; at most max_call_depth runs are open at once
 // (calls, getters, setters and watches nest runs); an Array holds at most
-// max_array_length elements made at once; an Array's text form stops
-// growing at max_text_length bytes.
+// max_array_length elements made at once; texts that scripts join, and an
+// Array's text form, stop growing at max_text_length bytes.
 struct script_limits
 {
     script_limits()
-        : max_actions(10000000), max_call_depth(256), max_array_length(1 << 20), max_text_length(1 << 24)
+        : max_actions(10000000), max_call_depth(256), max_array_length(1 << 20), max_text_length(1 << 20)
     {
     }
 
@@ -73,6 +75,12 @@ const script_limits& get_script_limits();
 // The fuzz target and tests lower them; the defaults come back with
 // set_script_limits(script_limits()).
 void set_script_limits(const script_limits& limits);
+// Counts work done for the running scripts against their allowance of
+// actions (natives that make many values at once); the run stops at its
+// next action once the allowance is spent.
+void charge_script_work(long long units);
+// Joined texts are cut here (logged): true when text was cut.
+bool limit_script_text(ev_string* text);
 
 class action_buffer
 {

@@ -35,9 +35,14 @@ namespace swf
 namespace
 {
 
-// Runs open now, and the actions the outermost one may still carry out.
+// Runs open now, the actions the outermost one may still carry out, and
+// whether running out of them was told.
 int s_run_depth = 0;
 long long s_actions_left = 0;
+bool s_actions_spent_logged = false;
+
+// Joining texts costs one action per this many bytes.
+const int k_text_bytes_per_action = 1024;
 
 struct run_depth_guard
 {
@@ -242,8 +247,9 @@ void action_run::run()
         if (--s_actions_left < 0)
         {
             // Logged once: every run still open ends here too.
-            if (s_actions_left == -1)
+            if (!s_actions_spent_logged)
                 log_error("error: script ran %d actions without ending -- stopped\n", get_script_limits().max_actions);
+            s_actions_spent_logged = true;
             break;
         }
         m_next_pc = record.next;
@@ -335,6 +341,8 @@ void action_run::step(const action_record& r)
         {
             ev_string text = a.to_ev_string();
             text += b.to_ev_string();
+            limit_script_text(&text);
+            charge_script_work(text.length() / k_text_bytes_per_action);
             a.set_ev_string(text);
         }
         else
@@ -485,6 +493,8 @@ void action_run::step(const action_record& r)
         need(2);
         ev_string text = top(1).to_ev_string();
         text += top(0).to_ev_string();
+        limit_script_text(&text);
+        charge_script_work(text.length() / k_text_bytes_per_action);
         top(1).set_ev_string(text);
         drop(1);
         break;
@@ -716,8 +726,11 @@ void action_run::step(const action_record& r)
 void action_run::do_push(const action_record& r)
 {
     operand_reader operands = {m_bytes, r.operands, r.next, true};
-    while (operands.at < operands.end)
+    for (int items = 0; operands.at < operands.end; ++items)
     {
+        // Each item past the first counts as an action.
+        if (items > 0)
+            charge_script_work(1);
         const int item_at = operands.at;
         const int type = operands.u8();
         switch (type)
@@ -872,6 +885,7 @@ void action_run::do_define_function(const action_record& r, bool function2)
         end_run();
         return;
     }
+    charge_script_work(params.size());
     const int body_start = r.next;
 
     // A script run again finds its function in place and keeps it (with
@@ -916,6 +930,7 @@ void action_run::do_define_function(const action_record& r, bool function2)
 void action_run::do_trace()
 {
     need(1);
+    charge_script_work(top(0).to_ev_string().length() / k_text_bytes_per_action);
     const as_value no_this;
     as_global_trace(fn_call(nullptr, nullptr, &no_this, m_env, 1, m_env->get_top_index()));
     drop(1);
@@ -1085,6 +1100,7 @@ void action_run::do_call_function()
     need(2);
     const as_value name = top(0);
     const int nargs = bounded_count(top(1).to_number(), 2);
+    charge_script_work(nargs);
     const int base = m_env->get_stack_size() - 2 - nargs;
     as_value func;
     if (name.is_string())
@@ -1114,6 +1130,7 @@ void action_run::do_call_method()
     const ev_string name = top(0).to_ev_string();
     const as_value object_value = top(1);
     const int nargs = bounded_count(top(2).to_number(), 3);
+    charge_script_work(nargs);
     const int base = m_env->get_stack_size() - 3 - nargs;
     const int first_arg = m_env->get_top_index() - 3;
 
@@ -1186,6 +1203,7 @@ void action_run::do_new_object()
     need(2);
     const ev_string name = top(0).to_ev_string();
     const int nargs = bounded_count(top(1).to_number(), 2);
+    charge_script_work(nargs);
     drop(2);
     const int base = m_env->get_stack_size() - nargs;
 
@@ -1229,6 +1247,7 @@ void action_run::do_new_method()
     const as_value method = top(0);
     const as_value object_value = top(1);
     const int nargs = bounded_count(top(2).to_number(), 3);
+    charge_script_work(nargs);
     drop(3);
     const int base = m_env->get_stack_size() - nargs;
 
@@ -1274,6 +1293,7 @@ void action_run::do_init_object()
     const int present = m_env->get_stack_size() / 2;
     if (pairs > present)
         pairs = present;
+    charge_script_work(pairs);
     const smart_ptr<as_object> obj = new as_object(m_env->get_player());
     for (int i = 0; i < pairs; ++i)
     {
@@ -1312,10 +1332,28 @@ void action_run::do_enumerate(bool by_name)
         v = top(0);
     m_env->drop(1);
     const smart_ptr<as_object> obj = v.to_object();
+    const int before = m_env->get_stack_size();
     action_buffer::enumerate(m_env, obj.get_ptr());
+    charge_script_work(m_env->get_stack_size() - before);
 }
 
 } // namespace
+
+void charge_script_work(long long units)
+{
+    if (units > 0)
+        s_actions_left -= units;
+}
+
+bool limit_script_text(ev_string* text)
+{
+    const int most = get_script_limits().max_text_length;
+    if (text->length() <= most)
+        return false;
+    log_error("error: a text of %d bytes is cut to %d\n", text->length(), most);
+    text->resize(most < 0 ? 0 : most);
+    return true;
+}
 
 void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, as_value* retval,
                             const array<with_stack_entry>& with_stack, bool is_function2) const
@@ -1329,7 +1367,10 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
         return;
     }
     if (s_run_depth == 0)
+    {
         s_actions_left = limits.max_actions;
+        s_actions_spent_logged = false;
+    }
 
     const int length = get_length();
     if (start_pc < 0 || start_pc >= length || exec_bytes <= 0)

@@ -80,7 +80,7 @@ as_array::~as_array() {}
 
 int as_array::size()
 {
-    if (!m_size_known || m_size_version != get_members_version())
+    if (!size_is_current())
     {
         m_size = count_enumerable_members();
         m_size_version = get_members_version();
@@ -89,22 +89,33 @@ int as_array::size()
     return m_size;
 }
 
+void as_array::follow_size(const ev_stringi& name, bool was_current, bool counted_before,
+                           std::uint32_t version_before)
+{
+    // Exactly one change of the table: the member's own. Anything more (a
+    // watch that wrote other members) leaves the size to be counted again.
+    if (!was_current || get_members_version() != version_before + 1)
+        return;
+    as_value now;
+    const bool counted_now = get_own_member(name, &now) && counts(now);
+    m_size += (counted_now ? 1 : 0) - (counted_before ? 1 : 0);
+    m_size_version = get_members_version();
+}
+
+bool as_array::set_member(const ev_stringi& name, const as_value& v)
+{
+    const bool was_current = size_is_current();
+    as_value before;
+    const bool counted_before = get_own_member(name, &before) && counts(before);
+    const std::uint32_t version = get_members_version();
+    as_object::set_member(name, v);
+    follow_size(name, was_current, counted_before, version);
+    return true;
+}
+
 void as_array::push(const as_value& v)
 {
-    const int n = size();
-    const ev_stringi name = array_index_name(n);
-    const bool existed = get_own_member(name, nullptr);
-    const std::uint32_t version = get_members_version();
-    set_member(name, v);
-    // A plain addition counts one more without counting again (a watch or
-    // a setter may have done more: then the next size counts).
-    as_value stored;
-    if (!existed && get_members_version() == version + 1 && get_own_member(name, &stored) &&
-        (stored.get_flags() & AS_DONT_ENUM) == 0)
-    {
-        m_size = n + 1;
-        m_size_version = get_members_version();
-    }
+    set_member(array_index_name(size()), v);
 }
 
 void as_array::pop(as_value* out)
@@ -116,24 +127,22 @@ void as_array::pop(as_value* out)
     as_value found;
     if (!get_own_member(name, &found))
         return;
-    const bool counted = (found.get_flags() & AS_DONT_ENUM) == 0;
     if (out)
     {
         *out = found;
         out->set_flags(0);
     }
-    const std::uint32_t version = get_members_version();
     erase(name);
-    if (counted && get_members_version() == version + 1)
-    {
-        m_size = n - 1;
-        m_size_version = get_members_version();
-    }
 }
 
 void as_array::erase(const ev_stringi& name)
 {
+    const bool was_current = size_is_current();
+    as_value before;
+    const bool counted_before = get_own_member(name, &before) && counts(before);
+    const std::uint32_t version = get_members_version();
     erase_member(name);
+    follow_size(name, was_current, counted_before, version);
 }
 
 const char* as_array::to_string()
@@ -153,6 +162,7 @@ const char* as_array::to_string()
 
     array<ev_stringi> names;
     get_enumerable_member_names(&names);
+    charge_script_work(names.size());
     std::vector<const ev_stringi*> order(static_cast<size_t>(names.size()));
     for (int i = 0; i < names.size(); ++i)
         order[static_cast<size_t>(i)] = &names[i];
@@ -248,6 +258,7 @@ void as_global_array_ctor(const fn_call& fn)
             log_error("error: array literal of %d elements over a stack of %d\n", count, present);
             count = present;
         }
+        charge_script_work(count);
         for (int i = 0; i < count; ++i)
         {
             const as_value v = env->pop();
@@ -262,6 +273,7 @@ void as_global_array_ctor(const fn_call& fn)
             log_error("error: Array(%d) makes only %d elements\n", count, most);
             count = most;
         }
+        charge_script_work(count);
         if (count > 16)
             a->set_member_capacity(count + count / 2 + 8);
         for (int i = 0; i < count; ++i)

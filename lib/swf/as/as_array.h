@@ -26,6 +26,8 @@ public:
     bool is(int class_id) const override { return class_id == 15 || as_object::is(class_id); }
     // The text form, kept until the next call.
     const char* to_string() override;
+    // As an object's; the size follows without counting again.
+    bool set_member(const ev_stringi& name, const as_value& v) override;
 
     // Enumerable members.
     int size();
@@ -39,13 +41,19 @@ public:
 private:
     // The last text form.
     ev_string m_string_value;
-    // The size as counted at the member-table version given.
+    // The size as counted at the member-table version given; changes of one
+    // member at a time keep it up to date.
     int m_size;
     std::uint32_t m_size_version;
     bool m_size_known;
     // True while this array's text form is being made: an array that holds
     // itself prints empty where it recurs.
     bool m_in_to_string;
+
+    bool size_is_current() const { return m_size_known && m_size_version == get_members_version(); }
+    static bool counts(const as_value& v) { return (v.get_flags() & AS_DONT_ENUM) == 0; }
+    // After one member changed from counted_before to what it holds now.
+    void follow_size(const ev_stringi& name, bool was_current, bool counted_before, std::uint32_t version_before);
 };
 
 // The decimal name of an element.

@@ -133,7 +133,7 @@ void as_s_function::operator()(const fn_call& fn)
         {
             const smart_ptr<as_array> list = new as_array(env->get_player());
             for (int i = 0; i < nargs; ++i)
-                list->set_member(string_printf("%d", i), fn.arg(i));
+                list->set_member(array_index_name(i), fn.arg(i));
             arguments.set_as_object(list.get_ptr());
         }
         if (flags & PRELOAD_ARGUMENTS)

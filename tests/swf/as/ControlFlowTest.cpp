@@ -261,12 +261,51 @@ TEST_F(ScriptRun, AnEndlessLoopStopsAtTheActionLimit)
     a.op(act::SetVariable).jump("again");
     run(a);
     EXPECT_EQ(astest::countScriptLog("error: script ran 1000 actions without ending -- stopped"), 1);
-    // 2 actions before the loop, 5 a turn.
-    EXPECT_EQ(member(m_clip.get_ptr(), "x").to_number(), 199);
+    // 3 actions before the loop (a push of two items counts twice), 6 a turn.
+    EXPECT_EQ(member(m_clip.get_ptr(), "x").to_number(), 166);
 
     // The next run starts with the whole allowance again.
     run(ActionAssembler().push({"fresh"}).op(act::Trace));
     EXPECT_EQ(traces(), (std::vector<std::string>{"fresh"}));
+}
+
+// Actions that handle many values at once count as that many: pushes of
+// many items, calls with many arguments, long texts joined (which are also
+// cut at their limit).
+TEST_F(ScriptRun, BulkWorkCountsAgainstTheActionLimit)
+{
+    swf::script_limits limits;
+    limits.max_actions = 100;
+    limits.max_text_length = 4096;
+    swf::set_script_limits(limits);
+    const std::vector<ActionAssembler::Item> many(60, ActionAssembler::Item(1));
+    ActionAssembler pushes;
+    for (int i = 0; i < 2; ++i)
+    {
+        std::vector<std::uint8_t> body;
+        for (const ActionAssembler::Item& item : many)
+            body.insert(body.end(), item.bytes.begin(), item.bytes.end());
+        pushes.record(act::Push, body);
+    }
+    pushes.push({"after"}).op(act::Trace);
+    astest::scriptLog().clear();
+    run(pushes);
+    // The second push spends what is left and more: the run ends after it.
+    EXPECT_EQ(m_env->get_stack_size(), 120);
+    EXPECT_TRUE(traces().empty());
+    EXPECT_EQ(astest::countScriptLog("without ending -- stopped"), 1);
+
+    // A text doubled again and again stops at the limit, and each join of
+    // a long text counts by its length.
+    m_env->set_stack_size(0);
+    astest::scriptLog().clear();
+    ActionAssembler doubling;
+    doubling.push({"abcdefgh"}).label("again").op(act::PushDuplicate).op(act::StringAdd).jump("again");
+    run(doubling);
+    ASSERT_EQ(m_env->get_stack_size(), 1);
+    EXPECT_EQ(m_env->top(0).to_ev_string().length(), 4096);
+    EXPECT_GE(astest::countScriptLog("is cut to 4096"), 1);
+    EXPECT_EQ(astest::countScriptLog("without ending -- stopped"), 1);
 }
 
 TEST_F(ScriptRun, EndlessRecursionStopsAtTheCallLimit)
