@@ -56,7 +56,11 @@ public:
     as_value& top_unchecked(int dist) { return m_stack[m_stack.size() - 1 - dist]; }
     as_value& bottom_unchecked(int index) { return m_stack[index]; }
     void drop(int count);
-    void drop_unchecked(int count) { m_stack.resize(m_stack.size() - count); }
+    void drop_unchecked(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_stack.pop_back();
+    }
     int get_top_index() const { return m_stack.size() - 1; }
     int get_stack_size() const { return m_stack.size(); }
     // Shrinks or grows (with undefined entries) to the size.

@@ -83,6 +83,13 @@ public:
         }
     }
 
+    // Drops the last element (the array must not be empty).
+    void pop_back()
+    {
+        --m_size;
+        m_buffer[m_size].~T();
+    }
+
     void push_back(const T& value)
     {
         const int m = m_size + 1;

@@ -330,6 +330,30 @@ TEST_F(ScriptRun, EndlessRecursionStopsAtTheCallLimit)
     }
 }
 
+// A target changed during a run lasts until the run ends, in a frame
+// script and in a function body alike.
+TEST_F(ScriptRun, ATargetSetInARunLastsToItsEndAtMost)
+{
+    swf::smart_ptr<swf::character> other = new swf::character(m_player.get_ptr(), nullptr, 2);
+    other->set_member("where", as_value("other"));
+    m_clip->set_member("where", as_value("clip"));
+    m_player->get_global()->set_member("retarget", as_value(newFunction([&](const swf::fn_call& fn) {
+                                                        fn.env->set_target(other.get_ptr());
+                                                    }).get_ptr()));
+    ActionAssembler body;
+    body.push({0, "retarget"}).op(act::CallFunction).op(act::Pop).push({"where"}).op(act::GetVariable);
+    body.op(act::Return);
+    ActionAssembler a;
+    a.defineFunction("f", {}, body);
+    a.push({0, "f"}).op(act::CallFunction).op(act::Trace);
+    a.push({"where"}).op(act::GetVariable).op(act::Trace);
+    a.push({0, "retarget"}).op(act::CallFunction).op(act::Pop);
+    a.push({"where"}).op(act::GetVariable).op(act::Trace).end();
+    run(a);
+    EXPECT_EQ(traces(), (std::vector<std::string>{"other", "clip", "other"}));
+    EXPECT_EQ(m_env->get_target(), m_clip.get_ptr());
+}
+
 // Movie-control actions, Call, GetProperty and SetProperty still take
 // their operands from the stack, so the code after them finds it as
 // written.

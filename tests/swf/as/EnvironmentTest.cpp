@@ -3,6 +3,8 @@
 // ends, the collector hook, and URL helpers.
 #include "ScriptTestSupport.h"
 
+#include "display/character.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +39,23 @@ struct LookupRow
     bool global_member;
     const char* expected;
 };
+
+TEST_F(ScriptEnvironment, TheTargetAsACharacter)
+{
+    swf::as_environment env(m_player.get_ptr());
+    EXPECT_EQ(env.get_target(), nullptr);
+    swf::smart_ptr<swf::character> clip = new swf::character(m_player.get_ptr(), nullptr, 1);
+    env.set_target(clip.get_ptr());
+    EXPECT_EQ(env.get_target(), clip.get_ptr());
+    EXPECT_EQ(env.get_target_object(), clip.get_ptr());
+    // A plain object is a target too, but not a character.
+    swf::smart_ptr<swf::as_object> plain = newObject();
+    env.set_target(plain.get_ptr());
+    EXPECT_EQ(env.get_target(), nullptr);
+    EXPECT_EQ(env.get_target_object(), plain.get_ptr());
+    env.set_target(static_cast<swf::character*>(nullptr));
+    EXPECT_EQ(env.get_target_object(), nullptr);
+}
 
 TEST_F(ScriptEnvironment, PlainNamesAreFoundInOrder)
 {
