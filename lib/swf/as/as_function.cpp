@@ -65,7 +65,7 @@ character* as_s_function::get_target()
 
 void as_s_function::add_arg(int reg, const char* name)
 {
-    arg_spec arg;
+    parameter arg;
     arg.m_register = reg;
     arg.m_name = name ? name : "";
     m_args.push_back(arg);

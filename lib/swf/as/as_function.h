@@ -90,9 +90,9 @@ public:
         PRELOAD_GLOBAL = 0x100
     };
 
-    struct arg_spec
+    struct parameter
     {
-        arg_spec() : m_register(0) {}
+        parameter() : m_register(0) {}
         // 0: the argument is a local variable named m_name.
         int m_register;
         ev_string m_name;
@@ -121,7 +121,7 @@ public:
     bool is_function2() const { return m_is_function2; }
     std::uint8_t get_local_register_count() const { return m_local_register_count; }
     std::uint16_t get_function2_flags() const { return m_function2_flags; }
-    const array<arg_spec>& get_args() const { return m_args; }
+    const array<parameter>& get_args() const { return m_args; }
     const array<with_stack_entry>& get_with_stack() const { return m_with_stack; }
     // The clip it was defined in; null once that is gone.
     character* get_target();
@@ -136,7 +136,7 @@ private:
     array<with_stack_entry> m_with_stack;
     int m_start_pc;
     int m_length;
-    array<arg_spec> m_args;
+    array<parameter> m_args;
     bool m_is_function2;
     std::uint8_t m_local_register_count;
     std::uint16_t m_function2_flags;
