@@ -58,6 +58,7 @@
 #include "support/LevelBuilders.h"
 #include "support/TrueTypeBuilder.h"
 #include "support/StlBuilder.h"
+#include "support/ActionAssembler.h"
 #include "support/SwfWriter.h"
 #include "support/TaggedBlockWriter.h"
 #include "support/TexFileBuilder.h"
@@ -763,6 +764,94 @@ void makeSwfFontSeeds()
     hostile.defineFont(4, {square}, std::vector<std::uint16_t>{2000});
     hostile.defineFontAlignZones(9, 0, {});
     seed("lying_offsets.bin", 0, hostile);
+}
+
+// Scripts as a DoAction record's body: loops, functions of both kinds with
+// their preloads, classes, literals, enumeration, the constant pool,
+// strings, with blocks and arrays.
+void makeSwfActionSeeds()
+{
+    using testsupport::ActionAssembler;
+    namespace act = testsupport::act;
+    auto seed = [](const char* name, const ActionAssembler& a) {
+        std::vector<std::uint8_t> bytes = a.bytes();
+        bytes.push_back(act::End);
+        writeSeed("swf_actions", name, Bytes(bytes));
+    };
+
+    ActionAssembler loop;
+    loop.push({"i", 0}).op(act::SetVariable).label("top");
+    loop.push({"i", "i"}).op(act::GetVariable).op(act::Increment).op(act::SetVariable);
+    loop.push({"i"}).op(act::GetVariable).op(act::Trace).push({"i"}).op(act::GetVariable).push({10});
+    loop.op(act::Less2).branchIfTrue("top").op(act::GetTime).op(act::Pop);
+    seed("loop.act", loop);
+
+    ActionAssembler fib;
+    fib.push({ActionAssembler::reg(2), 2}).op(act::Less2).branchIfTrue("small");
+    fib.push({ActionAssembler::reg(2), 1}).op(act::Subtract).push({1, "fib"}).op(act::CallFunction);
+    fib.push({ActionAssembler::reg(2), 2}).op(act::Subtract).push({1, "fib"}).op(act::CallFunction);
+    fib.op(act::Add2).op(act::Return).label("small").push({ActionAssembler::reg(2)}).op(act::Return);
+    ActionAssembler all;
+    all.push({ActionAssembler::reg(1)}).op(act::Trace).push({ActionAssembler::reg(3), "length"}).op(act::GetMember);
+    all.op(act::Trace).push({ActionAssembler::reg(6), "Math"}).op(act::GetMember).op(act::Trace);
+    ActionAssembler functions;
+    functions.defineFunction2("fib", 2, 0x002 | 0x008 | 0x020, {{2, "n"}}, fib);
+    functions.defineFunction2("all", 6, 0x1D5, {{0, "x"}}, all);
+    functions.defineFunction("plain", {"a", "b"}, ActionAssembler().push({"a"}).op(act::GetVariable).op(act::Return));
+    functions.push({12, 1, "fib"}).op(act::CallFunction).op(act::Trace);
+    functions.push({"arg", 1, "all"}).op(act::CallFunction).op(act::Pop);
+    functions.push({2, 1, 2, "plain"}).op(act::CallFunction).op(act::Trace);
+    functions.push({3, 1, "plain"}).op(act::GetVariable).push({2, "plain"}).op(act::GetVariable).push({"call"});
+    functions.op(act::CallMethod).op(act::Trace);
+    seed("functions.act", functions);
+
+    ActionAssembler ctorA;
+    ctorA.push({"this"}).op(act::GetVariable).push({"fromA", "x"}).op(act::GetVariable).op(act::SetMember);
+    ActionAssembler ctorB;
+    ctorB.push({"x"}).op(act::GetVariable).push({1, "super"}).op(act::GetVariable).push({""}).op(act::CallMethod);
+    ActionAssembler resolve;
+    resolve.push({"r:", "n"}).op(act::GetVariable).op(act::Add2).op(act::Return);
+    ActionAssembler objects;
+    objects.defineFunction("A", {"x"}, ctorA).defineFunction("B", {"x"}, ctorB);
+    objects.push({"B"}).op(act::GetVariable).push({"A"}).op(act::GetVariable).op(act::Extends);
+    objects.push({"obj", 7, 1, "B"}).op(act::NewObject).op(act::SetVariable);
+    objects.push({"obj"}).op(act::GetVariable).push({"A"}).op(act::GetVariable).op(act::InstanceOf).op(act::Trace);
+    objects.push({"obj"}).op(act::GetVariable).push({"__resolve"}).defineFunction("", {"n"}, resolve);
+    objects.op(act::SetMember).push({"obj"}).op(act::GetVariable).push({"nowhere"}).op(act::GetMember);
+    objects.op(act::Trace).push({"lit", "k", 1, "j", 2, 2}).op(act::InitObject).op(act::SetVariable);
+    objects.push({"obj"}).op(act::Enumerate).label("next").op(act::PushDuplicate).push({ActionAssembler::null()});
+    objects.op(act::Equals2).branchIfTrue("done").op(act::Trace).jump("next").label("done").op(act::Pop);
+    objects.push({"obj"}).op(act::GetVariable).push({"fromA"}).op(act::Delete).op(act::Trace);
+    objects.push({"lit"}).op(act::Delete2).op(act::Trace);
+    seed("objects.act", objects);
+
+    ActionAssembler strings;
+    strings.constantPool({"hello", "world", "length", "substring"});
+    strings.push({ActionAssembler::pool8(0), ActionAssembler::pool8(1)}).op(act::StringAdd).op(act::PushDuplicate);
+    strings.op(act::StringLength).op(act::Trace).push({2, 3}).op(act::StringExtract).op(act::Trace);
+    strings.push({"\xC3\xA9"}).op(act::CharToAscii).op(act::AsciiToChar).op(act::ToNumber).op(act::ToString);
+    strings.push({"10", 9}).op(act::Less2).push({"a", "b"}).op(act::StringLess).op(act::And).op(act::Trace);
+    strings.push({-8, 40}).op(act::BitRShift).push({-1, 0}).op(act::BitURShift).op(act::BitXor).op(act::Trace);
+    strings.push({7, 0}).op(act::Modulo).op(act::TypeOf).op(act::Trace).push({ActionAssembler::pool16(9)});
+    seed("strings.act", strings);
+
+    ActionAssembler inner;
+    inner.push({"x"}).op(act::GetVariable).op(act::Trace).push({"y", 2}).op(act::SetVariable);
+    inner.defineFunction("scoped", {}, ActionAssembler().push({"x"}).op(act::GetVariable).op(act::Return));
+    ActionAssembler scopes;
+    scopes.push({"o", "x", 1, 1}).op(act::InitObject).op(act::SetVariable);
+    scopes.push({"o"}).op(act::GetVariable).with(inner);
+    scopes.push({0, "scoped"}).op(act::CallFunction).op(act::Trace).push({true}).op(act::Pop);
+    seed("with.act", scopes);
+
+    ActionAssembler arrays;
+    arrays.push({"c", "b", "a", 3}).op(act::InitArray).storeRegister(0).op(act::Pop);
+    arrays.push({"d", 1, ActionAssembler::reg(0), "push"}).op(act::CallMethod).op(act::Trace);
+    arrays.push({0, ActionAssembler::reg(0), "pop"}).op(act::CallMethod).op(act::Trace);
+    arrays.push({ActionAssembler::reg(0)}).op(act::ToString).op(act::Trace);
+    arrays.push({11, 1, "Array"}).op(act::NewObject).op(act::ToString).op(act::Trace);
+    arrays.push({ActionAssembler::reg(0), "length"}).op(act::GetMember).op(act::Trace);
+    seed("arrays.act", arrays);
 }
 
 // The rewriting tool reads what the movie reader does: the same movies.
@@ -1711,6 +1800,7 @@ int main(int argc, char** argv)
     makeImageSeeds();
     makeRawTextureSeeds();
     makeSwfMovieSeeds();
+    makeSwfActionSeeds();
     makeSwfRewriteSeeds();
     makeSwfFontSeeds();
     makeSwfCacheSeeds();

@@ -37,6 +37,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"city_scene", fuzzCityScene},
     {"swf_rewrite", fuzzSwfRewrite},
     {"swf_font", fuzzSwfFont},
+    {"swf_actions", fuzzSwfActions},
 };
 } // namespace
 

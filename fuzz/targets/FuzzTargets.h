@@ -62,6 +62,9 @@ int fuzzRawTexture(const std::uint8_t* data, std::size_t size);
 // SWF movies read into a definition (no player), every frame walked.
 int fuzzSwfMovie(const std::uint8_t* data, std::size_t size);
 
+// ActionScript byte code (a DoAction record's body) run in a fresh player.
+int fuzzSwfActions(const std::uint8_t* data, std::size_t size);
+
 // SWF movies copied record by record by the rewriting tool.
 int fuzzSwfRewrite(const std::uint8_t* data, std::size_t size);
 

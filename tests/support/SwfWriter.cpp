@@ -346,6 +346,35 @@ SwfWriter& SwfWriter::doInitAction(std::uint16_t spriteId, const std::vector<std
     return record(59, SwfWriter().u16(spriteId).raw(actions).bytes());
 }
 
+std::vector<std::uint8_t> SwfWriter::clipActions(int version, const std::vector<ClipAction>& records)
+{
+    SwfWriter w;
+    auto flags = [&](std::uint32_t f) {
+        if (version < 6)
+            w.u16(static_cast<std::uint16_t>(f));
+        else
+            w.u32(f);
+    };
+    std::uint32_t all = 0;
+    for (const ClipAction& r : records)
+        all |= r.flags;
+    w.u16(0);
+    flags(all);
+    for (const ClipAction& r : records)
+    {
+        flags(r.flags);
+        const bool keyPress = (r.flags & 0x20000) != 0;
+        const std::int64_t length =
+            r.declaredLength >= 0 ? r.declaredLength : static_cast<std::int64_t>(r.actions.size()) + (keyPress ? 1 : 0);
+        w.u32(static_cast<std::uint32_t>(length));
+        if (keyPress)
+            w.u8(r.keyCode);
+        w.raw(r.actions);
+    }
+    flags(0);
+    return w.bytes();
+}
+
 SwfWriter& SwfWriter::action(std::uint8_t code, const std::vector<std::uint8_t>& body)
 {
     u8(code);

@@ -295,6 +295,20 @@ public:
                               const std::vector<std::uint16_t>& codes, std::uint8_t language = 0);
     //! DefineFontAlignZones (73): the table hint (2 bits) and each glyph's zones.
     SwfWriter& defineFontAlignZones(std::uint16_t id, int tableHint, const std::vector<GlyphZones>& glyphs);
+    //! One clip-action record of a placement: its event flags, the key of a
+    //! key-press event (flag 0x20000), the actions and the length declared
+    //! (-1: the true one, the key byte included).
+    struct ClipAction
+    {
+        std::uint32_t flags = 0;
+        std::uint8_t keyCode = 0;
+        std::vector<std::uint8_t> actions;
+        std::int64_t declaredLength = -1;
+    };
+    //! The clip actions of a PlaceObject2 or PlaceObject3 (Placement::clipActions):
+    //! the reserved field, the union of the flags, the records and the closing
+    //! zero, with 16-bit flags before version 6 and 32-bit ones from it on.
+    static std::vector<std::uint8_t> clipActions(int version, const std::vector<ClipAction>& records);
 
     //! One action record: the code and, from 0x80 on, the 16-bit length and body.
     SwfWriter& action(std::uint8_t code, const std::vector<std::uint8_t>& body = {});

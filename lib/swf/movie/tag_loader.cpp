@@ -1,5 +1,6 @@
 #include "movie/tag_loader.h"
 
+#include "as/action_buffer.h"
 #include "base/container.h"
 #include "movie/definition_loaders.h"
 #include "movie/morph2.h"
@@ -44,6 +45,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {8, jpeg_tables_loader},
     {9, set_background_color_loader},
     {10, define_font_loader},
+    {12, do_action_loader},
     {13, define_font_info_loader},
     {14, define_sound_loader},
     {15, start_sound_loader},
@@ -66,6 +68,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {56, export_loader},
     {57, import_loader},
     {58, define_enable_debugger_loader},
+    {59, do_init_action_loader},
     {60, define_video_loader},
     {61, video_loader},
     {62, define_font_info_loader},

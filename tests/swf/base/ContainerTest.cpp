@@ -406,6 +406,77 @@ private:
     int count = 0;
 };
 
+TEST(SwfHash, RemovalKeepsChainsWhole)
+{
+    const int a = slotKey(1, 0), b = slotKey(1, 1), c = slotKey(1, 2), d = slotKey(2, 0);
+    const struct
+    {
+        const char* label;
+        int removed;
+    } cases[] = {{"head with a successor", c}, {"middle of a chain", b}, {"end of a chain", a},
+                 {"head alone in its chain", d}};
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.label);
+        SlotHash h;
+        // Chain of home 1: c (slot 1), b, a; d lives in its own home's chain.
+        for (int k : {a, b, d, c})
+            h.add(k, k);
+        ASSERT_TRUE(h.remove(row.removed));
+        EXPECT_FALSE(h.get(row.removed, nullptr));
+        EXPECT_FALSE(h.remove(row.removed));
+        EXPECT_EQ(h.size(), 3);
+        std::vector<int> rest;
+        for (int k : {a, b, c, d})
+            if (k != row.removed)
+                rest.push_back(k);
+        expectEveryKeyFound(h, rest);
+        int visited = 0;
+        for (auto it = h.begin(); it != h.end(); ++it)
+            ++visited;
+        EXPECT_EQ(visited, 3);
+        // The freed slot takes new entries.
+        h.add(row.removed, row.removed);
+        rest.push_back(row.removed);
+        expectEveryKeyFound(h, rest);
+    }
+}
+
+// Keys added and removed at random, many of them crowding one region: the
+// table answers as a standard map does, and finding room never runs round
+// the table for ever.
+TEST(SwfHash, SeededChurnOfAddsAndRemovalsAgainstAStandardMap)
+{
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 2; ++round)
+    {
+        SlotHash h;
+        std::map<int, int> model;
+        for (int step = 0; step < 30000; ++step)
+        {
+            // Round 0 spreads keys over few slots, round 1 crowds 40 slots.
+            const int slot = static_cast<int>(random() % (round == 0 ? 64 : 40));
+            const int key = slotKey(slot, static_cast<int>(random() % 4));
+            if (random() % 2 == 0 && model.find(key) == model.end())
+            {
+                h.add(key, key);
+                model[key] = key;
+            }
+            else
+            {
+                ASSERT_EQ(h.remove(key), model.erase(key) == 1);
+            }
+            ASSERT_EQ(h.size(), static_cast<int>(model.size()));
+        }
+        for (int slot = 0; slot < 64; ++slot)
+            for (int variant = 0; variant < 4; ++variant)
+            {
+                const int key = slotKey(slot, variant);
+                ASSERT_EQ(h.get(key, nullptr), model.count(key) == 1) << key;
+            }
+    }
+}
+
 // Small ids, as a movie's characters have, crowd their hashes into a few
 // thousand home slots. The table finds blank slots without walking the
 // crowd, and must still put every entry exactly where the walk would.
