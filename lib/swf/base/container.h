@@ -261,39 +261,6 @@ public:
         return true;
     }
 
-    // Takes the entry a lookup of the key finds out of the table; false
-    // when there is none. The next entry of its chain moves into a head's
-    // slot, so chains stay whole; the slot freed is open to new entries.
-    bool remove(const K& key)
-    {
-        const int index = find_index(key);
-        if (index < 0)
-            return false;
-        entry& e = mutable_entry_at(index);
-        e.key.~K();
-        e.value.~V();
-        int freed = index;
-        if (home_of(e) == index)
-        {
-            if (e.next_in_chain >= 0)
-            {
-                freed = e.next_in_chain;
-                move_entry(e, mutable_entry_at(freed));
-            }
-        }
-        else
-        {
-            int prev = home_of(e);
-            while (mutable_entry_at(prev).next_in_chain != index)
-                prev = mutable_entry_at(prev).next_in_chain;
-            mutable_entry_at(prev).next_in_chain = e.next_in_chain;
-        }
-        mutable_entry_at(freed).next_in_chain = -2;
-        blank_links()[freed] = freed;
-        m_table->entry_count--;
-        return true;
-    }
-
     int find_index(const K& key) const
     {
         if (!m_table)
