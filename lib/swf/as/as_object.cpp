@@ -13,6 +13,12 @@
 namespace swf
 {
 
+namespace
+{
+// How many prototypes a member lookup climbs before it gives up.
+const int MAX_PROTOTYPE_DEPTH = 1024;
+} // namespace
+
 struct as_object::watch_table
 {
     struct entry
@@ -103,7 +109,22 @@ bool as_object::get_member(const ev_stringi& name, as_value* out)
     if (!m_members.get(name, found))
     {
         as_object* proto = m_proto.get_ptr();
-        if (!proto || !proto->get_member(name, found))
+        if (!proto)
+            return false;
+        // Each prototype looks in its own (it may be a clip or an array), so
+        // the walk nests; a script can link chains far deeper than the stack
+        // holds, and no real class tree comes near this depth.
+        static int s_depth = 0;
+        if (s_depth >= MAX_PROTOTYPE_DEPTH)
+        {
+            log_error("get_member: prototype chain deeper than %d looking for '%s'; not found\n",
+                      MAX_PROTOTYPE_DEPTH, name.c_str());
+            return false;
+        }
+        ++s_depth;
+        const bool inherited = proto->get_member(name, found);
+        --s_depth;
+        if (!inherited)
             return false;
     }
     // An inherited property runs with the object the lookup started on.

@@ -65,6 +65,11 @@ TEST_F(ScriptCollector, OnePassFreesExactlyTheUnreachedRing)
     collect();
     EXPECT_EQ(chain_deaths, 0);
     EXPECT_EQ(m_player->get_heap_size(), heap_before - 2);
+
+    // Let go, the chain dies while its counter is still in scope.
+    m_player->get_global()->set_member("chain", as_value());
+    collect();
+    EXPECT_EQ(chain_deaths, 3);
 }
 
 TEST_F(ScriptCollector, UnreachedObjectHeldElsewhereLosesItsCyclesAndLeavesTheHeap)

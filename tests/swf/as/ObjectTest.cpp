@@ -104,6 +104,27 @@ TEST_F(ScriptObjects, PrototypeLivesInItsOwnSlot)
     EXPECT_FALSE(callNative(swf::as_object_hasownproperty, obj.get_ptr(), {}).to_bool());
 }
 
+TEST_F(ScriptObjects, LookupsClimbAtMostAThousandPrototypes)
+{
+    // A script can link classes far deeper than the stack holds: the lookup
+    // stops at 1024 prototypes with a line, and finds what lies within.
+    const int depth = 200000;
+    // Objects outside any player's heap, so the collector does not walk them.
+    swf::smart_ptr<swf::as_object> root = new swf::as_object(nullptr);
+    root->set_member("deep", as_value(7));
+    std::vector<swf::smart_ptr<swf::as_object>> chain(1, root);
+    for (int i = 1; i < depth; ++i)
+    {
+        chain.push_back(new swf::as_object(nullptr));
+        chain.back()->set_proto(chain[i - 1].get_ptr());
+    }
+    chain[depth - 1 - 1000]->set_member("near", as_value(3));
+    EXPECT_EQ(3, member(chain.back().get_ptr(), "near").to_number()) << "within reach: found";
+    EXPECT_FALSE(chain.back()->get_member("deep", nullptr));
+    EXPECT_EQ(1, astest::countScriptLog("prototype chain deeper than 1024 looking for 'deep'"));
+    EXPECT_EQ(7, member(chain[1000].get_ptr(), "deep").to_number());
+}
+
 TEST_F(ScriptObjects, InheritedPropertyRunsOnTheStartingObject)
 {
     swf::smart_ptr<swf::as_object> obj = newObject();

@@ -172,3 +172,37 @@ TEST_F(SwfRefCounting, CopiedWeakPointersCountTheirProxy)
 }
 
 } // namespace
+
+namespace
+{
+// A link of a chain: holds the next one, as a script object holds a member.
+class ChainLink : public swf::ref_counted
+{
+public:
+    ~ChainLink() override { ++g_refCountedDeaths; }
+    swf::smart_ptr<ChainLink> next;
+};
+} // namespace
+
+TEST_F(SwfRefCounting, ReleasingAChainFarDeeperThanTheStackFreesEveryLink)
+{
+    // 300,000 links each holding the next: released from the head, the
+    // destructors would nest 300,000 deep and overflow the stack.
+    const int links = 300000;
+    swf::smart_ptr<ChainLink> head(SWF_NEW ChainLink());
+    ChainLink* tail = head.get_ptr();
+    for (int i = 1; i < links; ++i)
+    {
+        tail->next = SWF_NEW ChainLink();
+        tail = tail->next.get_ptr();
+    }
+    head = nullptr;
+    EXPECT_EQ(links, g_refCountedDeaths);
+
+    // A short chain still dies in order, inside the release.
+    g_refCountedDeaths = 0;
+    swf::smart_ptr<ChainLink> two(SWF_NEW ChainLink());
+    two->next = SWF_NEW ChainLink();
+    two = nullptr;
+    EXPECT_EQ(2, g_refCountedDeaths);
+}
