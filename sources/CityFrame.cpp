@@ -1,7 +1,8 @@
 // The city in the test frame: `rookmere --test-frame` with ROOKMERE_CITY
 // naming a folder of city parts (".bcol" scenes with their textures, the
 // sky's "backgroundTex.tga" and "add-sun.tga", the impact effect
-// "beretta_flash.bcol"). Every part is loaded and compiled into the batch
+// "beretta_flash.bcol"; the ground's "santa_monica_heightmap.bcol" is not
+// drawn). Every part is loaded and compiled into the batch
 // grid as the in-game load does, drawn by the city's scene manager under the
 // sky box with its sun, seen through the first-person camera (a drag turns
 // it, the arrow keys walk it); the F key fires a tracer from the camera
@@ -47,7 +48,7 @@ const u32 kCityScreenshotFrames = 30;
 const f32 kShotRange = 6000.0f;
 
 // The city's visual scenes in the folder, by name: every ".bcol" but the
-// low-resolution ones and the impact effect.
+// low-resolution ones, the impact effect and the ground's height map.
 std::vector<std::string> cityParts(const std::string& folder)
 {
     std::vector<std::string> parts;
@@ -57,7 +58,7 @@ std::vector<std::string> cityParts(const std::string& folder)
         const std::string name = entry.path().filename().string();
         const bool scene = name.size() > 5 && name.compare(name.size() - 5, 5, ".bcol") == 0;
         const bool lowRes = name.size() > 8 && name.compare(name.size() - 8, 8, "_lo.bcol") == 0;
-        if (scene && !lowRes && name != "beretta_flash.bcol")
+        if (scene && !lowRes && name != "beretta_flash.bcol" && name != "santa_monica_heightmap.bcol")
             parts.push_back(name);
     }
     std::sort(parts.begin(), parts.end());
@@ -110,6 +111,25 @@ void listFrame(CCustomSceneManager* city, CustomSkyBoxSceneNode* sky, BulletTrac
             for (u32 k = 0; k < meshes.size(); ++k)
                 list.push_back(meshes[k]);
         }
+}
+
+// The city's meshes' box in the frame's own axes (y up).
+core::aabbox3df cityBox(scene::ISceneNode* cityRoot)
+{
+    const scene::ESCENE_NODE_TYPE mesh =
+        static_cast<scene::ESCENE_NODE_TYPE>(scene::makeSceneNodeTypeCode('d', 'a', 'e', 'm'));
+    core::array<scene::ISceneNode*> meshes;
+    cityRoot->getSceneNodesFromType(mesh, meshes);
+    core::aabbox3df box(0, 0, 0, 0, 0, 0);
+    for (u32 i = 0; i < meshes.size(); ++i)
+    {
+        const core::aabbox3df b = meshes[i]->getTransformedBoundingBox();
+        if (i == 0)
+            box = b;
+        else
+            box.addInternalBox(b);
+    }
+    return box;
 }
 
 bool writeCityScreenshot(video::IVideoDriver* driver, const char* path)
@@ -172,9 +192,14 @@ int RunCityFrame(const char* folder)
     // The parts' own light alone leaves the walls dark from most sides.
     city->setAmbientLight(video::SColorf(0.6f, 0.6f, 0.6f, 1.0f));
 
+    // From outside one corner of the city, a little above its ground,
+    // looking across it.
+    const core::aabbox3df box = cityBox(cityRoot);
+    const core::vector3df extent = box.getExtent();
+    const f32 side = std::max(extent.X, extent.Z);
     scene::ICameraSceneNode* camera = city->addCameraSceneNodeFPS(nullptr, 100.0f, 400.0f);
-    camera->setPosition(core::vector3df(-800, 900, 800));
-    camera->setTarget(core::vector3df(3000, 200, -3000));
+    camera->setPosition(core::vector3df(box.MinEdge.X - 0.1f * extent.X, 0.15f * side, box.MaxEdge.Z + 0.1f * extent.Z));
+    camera->setTarget(core::vector3df(box.MinEdge.X + 0.6f * extent.X, 0.0f, box.MaxEdge.Z - 0.6f * extent.Z));
     camera->setFarValue(13000.0f);
 
     // Compiled as the in-game load does.

@@ -1,5 +1,6 @@
 #include "citygen/CityGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -28,6 +29,8 @@ struct CityHill
 struct CityText
 {
     float cell = 400, originX = 0, originY = 0, step = 100;
+    int part = 16;
+    std::uint32_t seed = 1;
     std::vector<std::string> map, levels;
     std::vector<CityBridge> bridges;
     std::vector<CityHill> hills;
@@ -69,6 +72,10 @@ bool cityRead(const std::string& text, CityText& city, std::string& error)
             ok = static_cast<bool>(words >> city.originX >> city.originY);
         else if (word == "step")
             ok = static_cast<bool>(words >> city.step);
+        else if (word == "part")
+            ok = static_cast<bool>(words >> city.part) && city.part > 0;
+        else if (word == "seed")
+            ok = static_cast<bool>(words >> city.seed);
         else if (word == "map")
             block = &city.map;
         else if (word == "levels")
@@ -258,6 +265,186 @@ bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::s
     return true;
 }
 
+namespace
+{
+
+// A small deterministic generator, so that a seed gives the same city on
+// every machine.
+class CityDice
+{
+public:
+    explicit CityDice(std::uint32_t seed) : m_state(seed ? seed : 1u) {}
+    float unit()
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<float>(m_state >> 8) / 16777216.0f;
+    }
+
+private:
+    std::uint32_t m_state;
+};
+
+testsupport::CitySurface citySurface(std::uint16_t set)
+{
+    switch (set)
+    {
+    case NavSet::Road:
+    case NavSet::Intersection: return testsupport::CitySurface::Road;
+    case NavSet::Sidewalk:
+    case NavSet::BuildingBase: return testsupport::CitySurface::Sidewalk;
+    case NavSet::Water:
+    case NavSet::DeathWater: return testsupport::CitySurface::Water;
+    default: return testsupport::CitySurface::Grass;
+    }
+}
+
+// The road texture's line runs down its middle (u = 0.5 to 0.56): a lane
+// shows it along its side next to the lane that runs the other way, none
+// where there is no such lane, and an intersection shows none.
+float roadU(const CityText& city, int c, int r, float s, float t, char lane)
+{
+    const auto at = [&](int cc, int rr) {
+        return rr >= 0 && rr < static_cast<int>(city.map.size()) && cc >= 0 &&
+                       cc < static_cast<int>(city.map[static_cast<std::size_t>(rr)].size())
+                   ? city.map[static_cast<std::size_t>(rr)][static_cast<std::size_t>(cc)]
+                   : ' ';
+    };
+    const bool alongX = lane == '<' || lane == '>';
+    const char other = lane == '<' ? '>' : lane == '>' ? '<' : lane == 'v' ? '^' : 'v';
+    const float across = alongX ? t : s;
+    if (alongX ? at(c, r + 1) == other : at(c + 1, r) == other)
+        return 0.53f * across;
+    if (alongX ? at(c, r - 1) == other : at(c - 1, r) == other)
+        return 0.53f * (1.0f - across);
+    return 0.45f * across;
+}
+
+} // namespace
+
+bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout>& parts, std::string& error)
+{
+    CityText city;
+    testsupport::NavMeshDesc ground;
+    if (!cityRead(text, city, error) || !parseCity(text, ground, error))
+        return false;
+    const int rows = static_cast<int>(city.map.size());
+    const int cols = static_cast<int>(city.map[0].size());
+    const int across = (cols + city.part - 1) / city.part, down = (rows + city.part - 1) / city.part;
+    parts.assign(static_cast<std::size_t>(across * down), testsupport::CityPartLayout());
+    for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i)
+        {
+            testsupport::CityPartLayout& part = parts[static_cast<std::size_t>(j * across + i)];
+            part.name = "part_" + std::to_string(i) + "_" + std::to_string(j);
+            // One sun for the city, high over it towards +x and +y.
+            part.sun = i == 0 && j == 0;
+            const float size = city.cell * static_cast<float>(city.part);
+            part.lightPosition[0] = city.originX + size * (static_cast<float>(i) + 0.5f);
+            part.lightPosition[1] = city.originY + size * (static_cast<float>(j) + 0.5f);
+            part.lightPosition[2] = size;
+        }
+    parts[0].sunPosition[0] = 3000;
+    parts[0].sunPosition[1] = 4500;
+    parts[0].sunPosition[2] = 2500;
+    const auto partOf = [&](int c, int r) -> testsupport::CityPartLayout& {
+        return parts[static_cast<std::size_t>((r / city.part) * across + c / city.part)];
+    };
+
+    // The ground: each triangle in the part of the cell its centre lies in.
+    for (const testsupport::NavTriangleDesc& tri : ground.triangles)
+    {
+        float cx = 0, cy = 0;
+        for (std::uint16_t v : tri.v)
+        {
+            cx += ground.vertices[v].x / 3.0f;
+            cy += ground.vertices[v].y / 3.0f;
+        }
+        const int c = std::min(cols - 1, std::max(0, static_cast<int>(std::floor(cx / city.cell))));
+        const int r = std::min(rows - 1, std::max(0, static_cast<int>(std::floor(cy / city.cell))));
+        const char kind = city.map[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+        testsupport::CityGroundTriangle out;
+        out.surface = citySurface(tri.set);
+        for (int k = 0; k < 3; ++k)
+        {
+            const testsupport::NavVertex& p = ground.vertices[tri.v[static_cast<std::size_t>(k)]];
+            out.position[k][0] = ground.origin[0] + p.x;
+            out.position[k][1] = ground.origin[1] + p.y;
+            out.position[k][2] = ground.origin[2] + p.z;
+            // Across and along the cell, 0 to 1.
+            const float s = p.x / city.cell - static_cast<float>(c), t = p.y / city.cell - static_cast<float>(r);
+            if (tri.set == NavSet::Road && kind != '+')
+            {
+                const bool alongX = kind == '<' || kind == '>';
+                out.uv[k][0] = roadU(city, c, r, s, t, kind);
+                out.uv[k][1] = alongX ? p.x / city.cell : p.y / city.cell;
+            }
+            else if (tri.set == NavSet::Road || tri.set == NavSet::Intersection)
+            {
+                out.uv[k][0] = 0.05f + 0.35f * s;
+                out.uv[k][1] = t;
+            }
+            else
+            {
+                out.uv[k][0] = p.x / city.cell;
+                out.uv[k][1] = p.y / city.cell;
+            }
+        }
+        partOf(c, r).ground.push_back(out);
+    }
+
+    // The buildings: the building base in rectangles, row by row, each cut
+    // into blocks of at most two by two cells.
+    CityDice dice(city.seed);
+    std::vector<bool> taken(static_cast<std::size_t>(rows * cols), false);
+    const auto isBase = [&](int c, int r) {
+        return city.map[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#' &&
+               !taken[static_cast<std::size_t>(r * cols + c)];
+    };
+    const auto cornerLevel = [&](int c, int r) {
+        return ground.vertices[static_cast<std::size_t>(r * (cols + 1) + c)].z;
+    };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            if (!isBase(c, r))
+                continue;
+            int c1 = c;
+            while (c1 + 1 < cols && isBase(c1 + 1, r))
+                ++c1;
+            int r1 = r;
+            for (bool whole = true; whole && r1 + 1 < rows;)
+            {
+                for (int cc = c; cc <= c1 && whole; ++cc)
+                    whole = isBase(cc, r1 + 1);
+                if (whole)
+                    ++r1;
+            }
+            for (int rr = r; rr <= r1; ++rr)
+                for (int cc = c; cc <= c1; ++cc)
+                    taken[static_cast<std::size_t>(rr * cols + cc)] = true;
+            for (int br = r; br <= r1; br += 2)
+                for (int bc = c; bc <= c1; bc += 2)
+                {
+                    const int ec = std::min(bc + 1, c1), er = std::min(br + 1, r1);
+                    float base = 0;
+                    for (int rr = br; rr <= er + 1; ++rr)
+                        for (int cc = bc; cc <= ec + 1; ++cc)
+                            base = std::max(base, cornerLevel(cc, rr));
+                    const float inset = city.cell * 0.05f;
+                    testsupport::CityBuilding b;
+                    b.lo[0] = city.originX + static_cast<float>(bc) * city.cell + inset;
+                    b.lo[1] = city.originY + static_cast<float>(br) * city.cell + inset;
+                    b.lo[2] = ground.origin[2] + base;
+                    b.hi[0] = city.originX + static_cast<float>(ec + 1) * city.cell - inset;
+                    b.hi[1] = city.originY + static_cast<float>(er + 1) * city.cell - inset;
+                    b.hi[2] = b.lo[2] + city.cell * (1.5f + 3.0f * dice.unit());
+                    b.sign = dice.unit() < 0.4f;
+                    partOf(bc, br).buildings.push_back(b);
+                }
+        }
+    return true;
+}
+
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary)
 {
     testsupport::NavMeshDesc ground;
@@ -278,6 +465,18 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         if (!out)
             return cityFail(error, "cannot write " + path);
     }
+    std::vector<testsupport::CityPartLayout> parts;
+    if (!layoutCity(text, parts, error))
+        return false;
+    std::size_t buildings = 0;
+    for (const testsupport::CityPartLayout& part : parts)
+    {
+        if (!testsupport::writeCityPart(folder, part))
+            return cityFail(error, "cannot write the part " + part.name + " into " + folder);
+        buildings += part.buildings.size();
+    }
+    if (!testsupport::writeSkyTextures(folder) || !testsupport::writeImpactEffect(folder))
+        return cityFail(error, "cannot write the sky's textures or the impact effect into " + folder);
     if (summary)
     {
         static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",
@@ -286,6 +485,7 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         s << ground.vertices.size() << " vertices, " << ground.triangles.size() << " triangles:";
         for (int set = 0; set < 8; ++set)
             s << " " << names[set] << " " << builder.setIndices(set).size() / 3 << (set < 7 ? "," : "");
+        s << "; " << parts.size() << " city parts, " << buildings << " buildings";
         *summary = s.str();
     }
     return true;

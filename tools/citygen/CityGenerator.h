@@ -1,5 +1,9 @@
-// Turns a city described as text into its ground: the height map and the
-// navigation file, written through the tests' navigation-mesh builder.
+// Turns a city described as text into its files, written through the tests'
+// builders: the ground (the height map and the navigation file, by the
+// navigation-mesh builder) and the city's parts (by the city scene builder):
+// each part's visual scene (the ground's triangles covered by their kind,
+// buildings on the building bases) and its low-resolution scene, with their
+// textures, the sky's and the sun's textures and the bullets' impact effect.
 //
 // The text: "#" starts a comment; then these lines, in any order.
 //   cell N            world units a map character covers (square)
@@ -11,6 +15,8 @@
 //                          level L (the map gives the deck's cells)
 //   hill C R RADIUS H      a round hill of height H over the park corners
 //                          within RADIUS cells of corner (C, R)
+//   part N            map cells along each side of a city part (16)
+//   seed N            seeds the buildings' heights and signs (1)
 // Map characters: > < v ^ road lanes heading +x, -x, +y, -y; + intersection;
 // . sidewalk; " park; # building base; C cliff; ~ water; ! death water;
 // a space has no ground.
@@ -21,11 +27,19 @@
 // engine being left-handed) the map lies as it is written. A corner's
 // height is the highest level of the cells around it; a deck meets the
 // ground where the ground around it stands at the deck's own level.
+//
+// The city parts are the map's squares of N x N cells, named "part_I_J"
+// for the I-th along x and the J-th along y, each a scene "part_I_J.bcol"
+// and a low-resolution scene "part_I_J_lo.bcol"; the first holds the sun's
+// node. A rectangle of building base is cut into buildings of at most two
+// by two cells, standing on the base's highest corner.
 #pragma once
 
+#include "support/CitySceneBuilder.h"
 #include "support/NavMeshBuilder.h"
 
 #include <string>
+#include <vector>
 
 namespace citygen
 {
@@ -33,8 +47,14 @@ namespace citygen
 //! The ground described by the text; false (with the reason) on bad text.
 bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::string& error);
 
-//! Writes "santa_monica_heightmap.bcol" and "nav_mesh_arrays.bin" into
-//! folder; false (with the reason) when the text or a write fails.
+//! The city's parts laid out on its map; false (with the reason) on bad
+//! text.
+bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout>& parts, std::string& error);
+
+//! Writes "santa_monica_heightmap.bcol", "nav_mesh_arrays.bin", every part's
+//! two scenes, the textures they name, the sky's textures and the impact
+//! effect into folder; false (with the reason) when the text or a write
+//! fails.
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary = nullptr);
 
 } // namespace citygen
