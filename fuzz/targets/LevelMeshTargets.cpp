@@ -41,6 +41,10 @@ struct LevelFuzzServices
     duz::scene::CSceneManager* SceneManager;
 };
 
+// Vertices the quad builder may make for the faces of one input that are
+// no patches (see fuzzBspMesh).
+const duz::s64 kQuadBudget = 4096;
+
 // Made once for the process: a scene manager per input would cost more
 // than the loads.
 LevelFuzzServices& levelFuzzServices()
@@ -120,7 +124,14 @@ int fuzzBspMesh(const std::uint8_t* data, std::size_t size)
         level->getEntityList();
 
         // The alternative builders over the same records: mesh 0 anew, its
-        // textures, and every face as a control grid.
+        // textures, and every face as a control grid. constructMesh has cut
+        // every patch face it takes into quads, from records the load
+        // checked; the quad builder also meets the other faces here, whose
+        // sizes and vertex ranges nothing checked before it. At 36 vertices
+        // a 3 x 3 block, the faces it would cut go into one buffer while
+        // they fit kQuadBudget, and the faces too large for any buffer (it
+        // refuses those at once) go too: an input of a thousand lying faces
+        // costs a few blocks of quads, not a thousand buffers of them.
         level->releaseMesh(0);
         level->constructMesh();
         level->loadTextures();
@@ -128,16 +139,29 @@ int fuzzBspMesh(const std::uint8_t* data, std::size_t size)
         if (level->getMesh(0))
             rebuilt->addMesh(level->getMesh(0));
         auto* grids = new duz::scene::CMeshBuffer<duz::video::S3DVertex2TCoords>();
+        auto* quads = new duz::scene::CMeshBuffer<duz::video::S3DVertex2TCoords>();
         for (duz::u32 f = 0; f < level->getFaceCount(); ++f)
         {
             grids->Vertices.set_used(0);
             grids->Indices.set_used(0);
             level->createCurvedSurface3(grids, static_cast<duz::s32>(f), 8, 1);
-            level->createCurvedSurface(grids, static_cast<duz::s32>(f));
             for (duz::u32 i = 0; i < grids->getIndexCount(); ++i)
                 if (grids->Indices[i] >= grids->getVertexCount())
                     std::abort();
+            const duz::scene::CQ3LevelMesh::tBSPFace& face = level->getFace(f);
+            if (face.type == 2)
+                continue;
+            const duz::s64 blocks = face.size[0] >= 1 && face.size[1] >= 3
+                                        ? static_cast<duz::s64>((face.size[0] - 1) / 2) * ((face.size[1] - 1) / 2)
+                                        : 0;
+            const bool refused = blocks > duz::scene::CQ3LevelMesh::MaxVerticesPerBuffer / 36;
+            if (refused || blocks <= (kQuadBudget - static_cast<duz::s64>(quads->getVertexCount())) / 36)
+                level->createCurvedSurface(quads, static_cast<duz::s32>(f));
         }
+        for (duz::u32 i = 0; i < quads->getIndexCount(); ++i)
+            if (quads->Indices[i] >= quads->getVertexCount())
+                std::abort();
+        quads->drop();
         grids->drop();
         walkFuzzedMesh(rebuilt);
     }
