@@ -1,8 +1,9 @@
 // Loaders that need a scene manager (the light-mapped levels, 3D Studio):
 // each reads a memory file named with its
 // extension through a scene manager on the null driver (they take the
-// driver and their settings from it); the textures a load made are let go
-// after each input so that they do not pile up over millions of runs.
+// driver and their settings from it) over a file system without files;
+// the textures a load made are let go after each input so that they do not
+// pile up over millions of runs.
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
@@ -28,10 +29,24 @@ namespace rookfuzz
 namespace
 {
 
+// The disk as a fuzzed level finds it: none of the textures, scripts or
+// other files it names is there (none is in the folder the fuzzer runs in
+// either), answered without asking the system. A level naming a thousand
+// textures would otherwise cost thousands of failing opens an input, more
+// than the rest of its load.
+class NoFilesFileSystem : public duz::io::CFileSystem
+{
+public:
+    duz::io::IReadFile* createAndOpenFile(const duz::c8*) override { return nullptr; }
+    bool existFile(const duz::c8*) const override { return false; }
+    bool existFile(const duz::core::stringc&) const override { return false; }
+    duz::core::stringc getAbsolutePath(const duz::core::stringc& filename) const override { return filename; }
+};
+
 struct LevelFuzzServices
 {
     LevelFuzzServices()
-        : FileSystem(duz::io::createFileSystem()),
+        : FileSystem(new NoFilesFileSystem()),
           Driver(duz::video::createNullDriver(FileSystem, duz::core::dimension2d<duz::s32>(480, 320))),
           SceneManager(new duz::scene::CSceneManager(Driver, FileSystem, nullptr))
     {
@@ -115,12 +130,13 @@ int fuzzBspMesh(const std::uint8_t* data, std::size_t size)
     duz::scene::IAnimatedMesh* mesh = loader->createMesh(file.get());
     if (mesh)
     {
-        // The items and billboards are meshes of their own: walk them too.
+        // The load's three meshes, walked before mesh 0 is built anew: the
+        // geometry, the shader-driven items and the billboards.
         auto* level = static_cast<duz::scene::CQ3LevelMesh*>(mesh);
-        auto* extra = new duz::scene::SAnimatedMesh();
-        for (duz::s32 m = 1; m < 3; ++m)
-            extra->addMesh(level->getMesh(m));
-        walkFuzzedMesh(extra);
+        auto* loaded = new duz::scene::SAnimatedMesh();
+        for (duz::s32 m = 0; m < 3; ++m)
+            loaded->addMesh(level->getMesh(m));
+        walkFuzzedMesh(loaded);
         level->getEntityList();
 
         // The alternative builders over the same records: mesh 0 anew, its
@@ -164,8 +180,8 @@ int fuzzBspMesh(const std::uint8_t* data, std::size_t size)
         quads->drop();
         grids->drop();
         walkFuzzedMesh(rebuilt);
+        mesh->drop();
     }
-    walkFuzzedMesh(mesh);
     s.Driver->removeAllTextures();
     return 0;
 }

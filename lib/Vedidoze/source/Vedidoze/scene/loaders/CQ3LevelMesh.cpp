@@ -183,12 +183,6 @@ bool CQ3LevelMesh::readLumps(CBoundedReader& in)
         return bytes.empty() || in.readBytes(bytes.data(), static_cast<s64>(bytes.size()));
     };
     auto s32At = [](const u8* p) { return static_cast<s32>(core::le32(p)); };
-    auto f32At = [](const u8* p) {
-        const u32 bits = core::le32(p);
-        f32 v;
-        std::memcpy(&v, &bits, 4);
-        return v;
-    };
     // A fixed-width text field, cut at its first zero byte.
     auto textAt = [](const u8* p, u32 width) {
         const void* zero = std::memchr(p, 0, width);
@@ -225,16 +219,10 @@ bool CQ3LevelMesh::readLumps(CBoundedReader& in)
     {
         const u8* r = bytes.data() + i * 44;
         tBSPVertex& v = Vertices[i];
-        for (s32 k = 0; k < 3; ++k)
-        {
-            v.vPosition[k] = f32At(r + 4 * k);
-            v.vNormal[k] = f32At(r + 28 + 4 * k);
-        }
-        for (s32 k = 0; k < 2; ++k)
-        {
-            v.vTextureCoord[k] = f32At(r + 12 + 4 * k);
-            v.vLightmapCoord[k] = f32At(r + 20 + 4 * k);
-        }
+        core::le32Words(r, v.vPosition, 3);
+        core::le32Words(r + 12, v.vTextureCoord, 2);
+        core::le32Words(r + 20, v.vLightmapCoord, 2);
+        core::le32Words(r + 28, v.vNormal, 3);
         std::memcpy(v.color, r + 40, 4);
     }
 
@@ -246,16 +234,17 @@ bool CQ3LevelMesh::readLumps(CBoundedReader& in)
         // Eight numbers, 64 bytes the level does not use, the patch size.
         const u8* r = bytes.data() + i * 104;
         tBSPFace& f = Faces[i];
-        f.textureID = s32At(r);
-        f.effect = s32At(r + 4);
-        f.type = s32At(r + 8);
-        f.vertexIndex = s32At(r + 12);
-        f.numOfVerts = s32At(r + 16);
-        f.meshVertIndex = s32At(r + 20);
-        f.numMeshVerts = s32At(r + 24);
-        f.lightmapID = s32At(r + 28);
-        f.size[0] = s32At(r + 96);
-        f.size[1] = s32At(r + 100);
+        s32 n[8];
+        core::le32Words(r, n, 8);
+        f.textureID = n[0];
+        f.effect = n[1];
+        f.type = n[2];
+        f.vertexIndex = n[3];
+        f.numOfVerts = n[4];
+        f.meshVertIndex = n[5];
+        f.numMeshVerts = n[6];
+        f.lightmapID = n[7];
+        core::le32Words(r + 96, f.size, 2);
     }
 
     loadEntities(Lumps[kEntities], in);
@@ -265,8 +254,7 @@ bool CQ3LevelMesh::readLumps(CBoundedReader& in)
     if (!readRecords(kMeshVerts, count))
         return refuse(cut);
     MeshVerts.resize(static_cast<size_t>(count));
-    for (size_t i = 0; i < MeshVerts.size(); ++i)
-        MeshVerts[i] = s32At(bytes.data() + i * 4);
+    core::le32Words(bytes.data(), MeshVerts.data(), static_cast<u32>(MeshVerts.size()));
 
     if (!readRecords(kShaders, count))
         return refuse(cut);
