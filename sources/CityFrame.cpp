@@ -198,7 +198,8 @@ int RunCityFrame(const char* folder)
     const core::vector3df extent = box.getExtent();
     const f32 side = std::max(extent.X, extent.Z);
     scene::ICameraSceneNode* camera = city->addCameraSceneNodeFPS(nullptr, 100.0f, 400.0f);
-    camera->setPosition(core::vector3df(box.MinEdge.X - 0.1f * extent.X, 0.15f * side, box.MaxEdge.Z + 0.1f * extent.Z));
+    camera->setPosition(
+        core::vector3df(box.MinEdge.X - 0.1f * extent.X, 0.15f * side, box.MaxEdge.Z + 0.1f * extent.Z));
     camera->setTarget(core::vector3df(box.MinEdge.X + 0.6f * extent.X, 0.0f, box.MaxEdge.Z - 0.6f * extent.Z));
     camera->setFarValue(13000.0f);
 
