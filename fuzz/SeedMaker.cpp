@@ -37,6 +37,7 @@
 #include "video/CNullDriver.h"
 #include "video/SMaterial.h"
 #include "support/BcolBuilder.h"
+#include "support/CitySceneBuilder.h"
 #include "support/ChunkWriter.h"
 #include "support/DataTableWriter.h"
 #include "support/FakeVideoDriver.h"
@@ -57,6 +58,7 @@
 #include "support/LevelBuilders.h"
 #include "support/TrueTypeBuilder.h"
 #include "support/StlBuilder.h"
+#include "support/ActionAssembler.h"
 #include "support/SwfWriter.h"
 #include "support/TaggedBlockWriter.h"
 #include "support/TexFileBuilder.h"
@@ -694,6 +696,162 @@ void makeSwfMovieSeeds()
         shapes.defineMorphShape(tagType, static_cast<std::uint16_t>(tagType), morphBounds, morphBounds,
                                 {gradient}, {morphLine}, startEdges.bytes(), endEdges.bytes(), 1);
     writeSeed("swf_movie", "shapes.swf", Bytes(SwfWriter::movie(shapes.showFrame().end().bytes())));
+}
+
+// SWF font records: the first byte chooses outlines loaded (even) or not
+// (odd), the records follow.
+void makeSwfFontSeeds()
+{
+    using testsupport::SwfWriter;
+    const std::vector<std::uint8_t> square = SwfWriter::squareGlyph(0, -600, 500);
+    const std::vector<std::uint8_t> notch =
+        SwfWriter::glyphShape({{0, 0}, {300, 0}, {300, -700}, {150, -300}, {0, -700}});
+    auto seed = [](const char* name, std::uint8_t choice, SwfWriter& records) {
+        std::vector<std::uint8_t> bytes(1, choice);
+        const std::vector<std::uint8_t> body = records.showFrame().end().bytes();
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        writeSeed("swf_font", name, Bytes(bytes));
+    };
+
+    SwfWriter font1;
+    font1.defineFont(1, {square, notch});
+    font1.defineFontInfo(13, 1, "Info", 0x04, {'A', 'B'});
+    font1.defineFont(2, {notch, square, notch});
+    font1.defineFontInfo(62, 2, "Info2", 0x01, {0x263A, 'x', 'y'}, 1);
+    seed("define_font_info.bin", 0, font1);
+
+    SwfWriter::Font2 f2;
+    f2.name = "Laid";
+    f2.shapes = {square, notch, square};
+    f2.codes = {'A', 'V', 'W'};
+    f2.hasLayout = true;
+    f2.ascent = 900;
+    f2.descent = 200;
+    f2.leading = 10;
+    f2.advances = {600, 620, 700};
+    f2.bounds = {{0, 500, -600, 0}, {0, 300, -700, 0}};
+    f2.kerning = {{'A', 'V', -100}, {'A', 'V', -80}, {'V', 'W', 12}};
+    SwfWriter font2;
+    font2.defineFont2(f2);
+    font2.defineFontAlignZones(1, 1, {{{{0x4000, 0x3C00}}, true, true}, {}, {{{0x4200, 0x4000}}, false, true}});
+    std::vector<std::uint8_t> nameRecord = {1, 0};
+    for (char c : std::string("Renamed"))
+        nameRecord.push_back(static_cast<std::uint8_t>(c));
+    nameRecord.push_back(0);
+    nameRecord.push_back(0);
+    font2.record(88, nameRecord);
+    seed("define_font2_layout.bin", 0, font2);
+    SwfWriter unshaped;
+    unshaped.defineFont2(f2);
+    seed("define_font2_no_outlines.bin", 1, unshaped);
+
+    SwfWriter::Font2 f3 = f2;
+    f3.tagType = 75;
+    f3.id = 3;
+    f3.wideOffsets = true;
+    f3.wideCodes = true;
+    f3.codes = {0x4E2D, 0x6587, 'Z'};
+    f3.kerning = {{0x4E2D, 0x6587, -40}};
+    SwfWriter font3;
+    font3.defineFont2(f3);
+    seed("define_font3_wide.bin", 0, font3);
+
+    SwfWriter::Font2 lying = f2;
+    lying.offsets = std::vector<std::uint32_t>{8, 60000, 8};
+    lying.codeTableOffset = 3;
+    SwfWriter hostile;
+    hostile.defineFont2(lying);
+    hostile.defineFont(4, {square}, std::vector<std::uint16_t>{2000});
+    hostile.defineFontAlignZones(9, 0, {});
+    seed("lying_offsets.bin", 0, hostile);
+}
+
+// Scripts as a DoAction record's body: loops, functions of both kinds with
+// their preloads, classes, literals, enumeration, the constant pool,
+// strings, with blocks and arrays.
+void makeSwfActionSeeds()
+{
+    using testsupport::ActionAssembler;
+    namespace act = testsupport::act;
+    auto seed = [](const char* name, const ActionAssembler& a) {
+        std::vector<std::uint8_t> bytes = a.bytes();
+        bytes.push_back(act::End);
+        writeSeed("swf_actions", name, Bytes(bytes));
+    };
+
+    ActionAssembler loop;
+    loop.push({"i", 0}).op(act::SetVariable).label("top");
+    loop.push({"i", "i"}).op(act::GetVariable).op(act::Increment).op(act::SetVariable);
+    loop.push({"i"}).op(act::GetVariable).op(act::Trace).push({"i"}).op(act::GetVariable).push({10});
+    loop.op(act::Less2).branchIfTrue("top").op(act::GetTime).op(act::Pop);
+    seed("loop.act", loop);
+
+    ActionAssembler fib;
+    fib.push({ActionAssembler::reg(2), 2}).op(act::Less2).branchIfTrue("small");
+    fib.push({ActionAssembler::reg(2), 1}).op(act::Subtract).push({1, "fib"}).op(act::CallFunction);
+    fib.push({ActionAssembler::reg(2), 2}).op(act::Subtract).push({1, "fib"}).op(act::CallFunction);
+    fib.op(act::Add2).op(act::Return).label("small").push({ActionAssembler::reg(2)}).op(act::Return);
+    ActionAssembler all;
+    all.push({ActionAssembler::reg(1)}).op(act::Trace).push({ActionAssembler::reg(3), "length"}).op(act::GetMember);
+    all.op(act::Trace).push({ActionAssembler::reg(6), "Math"}).op(act::GetMember).op(act::Trace);
+    ActionAssembler functions;
+    functions.defineFunction2("fib", 2, 0x002 | 0x008 | 0x020, {{2, "n"}}, fib);
+    functions.defineFunction2("all", 6, 0x1D5, {{0, "x"}}, all);
+    functions.defineFunction("plain", {"a", "b"}, ActionAssembler().push({"a"}).op(act::GetVariable).op(act::Return));
+    functions.push({12, 1, "fib"}).op(act::CallFunction).op(act::Trace);
+    functions.push({"arg", 1, "all"}).op(act::CallFunction).op(act::Pop);
+    functions.push({2, 1, 2, "plain"}).op(act::CallFunction).op(act::Trace);
+    functions.push({3, 1, "plain"}).op(act::GetVariable).push({2, "plain"}).op(act::GetVariable).push({"call"});
+    functions.op(act::CallMethod).op(act::Trace);
+    seed("functions.act", functions);
+
+    ActionAssembler ctorA;
+    ctorA.push({"this"}).op(act::GetVariable).push({"fromA", "x"}).op(act::GetVariable).op(act::SetMember);
+    ActionAssembler ctorB;
+    ctorB.push({"x"}).op(act::GetVariable).push({1, "super"}).op(act::GetVariable).push({""}).op(act::CallMethod);
+    ActionAssembler resolve;
+    resolve.push({"r:", "n"}).op(act::GetVariable).op(act::Add2).op(act::Return);
+    ActionAssembler objects;
+    objects.defineFunction("A", {"x"}, ctorA).defineFunction("B", {"x"}, ctorB);
+    objects.push({"B"}).op(act::GetVariable).push({"A"}).op(act::GetVariable).op(act::Extends);
+    objects.push({"obj", 7, 1, "B"}).op(act::NewObject).op(act::SetVariable);
+    objects.push({"obj"}).op(act::GetVariable).push({"A"}).op(act::GetVariable).op(act::InstanceOf).op(act::Trace);
+    objects.push({"obj"}).op(act::GetVariable).push({"__resolve"}).defineFunction("", {"n"}, resolve);
+    objects.op(act::SetMember).push({"obj"}).op(act::GetVariable).push({"nowhere"}).op(act::GetMember);
+    objects.op(act::Trace).push({"lit", "k", 1, "j", 2, 2}).op(act::InitObject).op(act::SetVariable);
+    objects.push({"obj"}).op(act::Enumerate).label("next").op(act::PushDuplicate).push({ActionAssembler::null()});
+    objects.op(act::Equals2).branchIfTrue("done").op(act::Trace).jump("next").label("done").op(act::Pop);
+    objects.push({"obj"}).op(act::GetVariable).push({"fromA"}).op(act::Delete).op(act::Trace);
+    objects.push({"lit"}).op(act::Delete2).op(act::Trace);
+    seed("objects.act", objects);
+
+    ActionAssembler strings;
+    strings.constantPool({"hello", "world", "length", "substring"});
+    strings.push({ActionAssembler::pool8(0), ActionAssembler::pool8(1)}).op(act::StringAdd).op(act::PushDuplicate);
+    strings.op(act::StringLength).op(act::Trace).push({2, 3}).op(act::StringExtract).op(act::Trace);
+    strings.push({"\xC3\xA9"}).op(act::CharToAscii).op(act::AsciiToChar).op(act::ToNumber).op(act::ToString);
+    strings.push({"10", 9}).op(act::Less2).push({"a", "b"}).op(act::StringLess).op(act::And).op(act::Trace);
+    strings.push({-8, 40}).op(act::BitRShift).push({-1, 0}).op(act::BitURShift).op(act::BitXor).op(act::Trace);
+    strings.push({7, 0}).op(act::Modulo).op(act::TypeOf).op(act::Trace).push({ActionAssembler::pool16(9)});
+    seed("strings.act", strings);
+
+    ActionAssembler inner;
+    inner.push({"x"}).op(act::GetVariable).op(act::Trace).push({"y", 2}).op(act::SetVariable);
+    inner.defineFunction("scoped", {}, ActionAssembler().push({"x"}).op(act::GetVariable).op(act::Return));
+    ActionAssembler scopes;
+    scopes.push({"o", "x", 1, 1}).op(act::InitObject).op(act::SetVariable);
+    scopes.push({"o"}).op(act::GetVariable).with(inner);
+    scopes.push({0, "scoped"}).op(act::CallFunction).op(act::Trace).push({true}).op(act::Pop);
+    seed("with.act", scopes);
+
+    ActionAssembler arrays;
+    arrays.push({"c", "b", "a", 3}).op(act::InitArray).storeRegister(0).op(act::Pop);
+    arrays.push({"d", 1, ActionAssembler::reg(0), "push"}).op(act::CallMethod).op(act::Trace);
+    arrays.push({0, ActionAssembler::reg(0), "pop"}).op(act::CallMethod).op(act::Trace);
+    arrays.push({ActionAssembler::reg(0)}).op(act::ToString).op(act::Trace);
+    arrays.push({11, 1, "Array"}).op(act::NewObject).op(act::ToString).op(act::Trace);
+    arrays.push({ActionAssembler::reg(0), "length"}).op(act::GetMember).op(act::Trace);
+    seed("arrays.act", arrays);
 }
 
 // The rewriting tool reads what the movie reader does: the same movies.
@@ -1593,6 +1751,42 @@ void makeNavMeshSeeds()
     writeSeed("nav_mesh", "lying_count.bin", lying);
 }
 
+// ---- city scenes ----
+
+void makeCitySceneSeeds()
+{
+    // The referenced models (each names nothing further), and a part that
+    // names them all (the target reads every other name as the tree).
+    using testsupport::BcolBuilder;
+    writeSeed("city_scene", "wall.bcol", BcolBuilder::write(testsupport::wallScene()).bytes);
+    writeSeed("city_scene", "ramp.bcol", BcolBuilder::write(testsupport::rampScene()).bytes);
+    writeSeed("city_scene", "tree.bcol", BcolBuilder::write(testsupport::treeScene()).bytes);
+    writeSeed("city_scene", "lamp.bcol", BcolBuilder::write(testsupport::lampScene()).bytes);
+    testsupport::CityPartOptions part;
+    part.size = 1000;
+    part.blocks = 2;
+    part.collision = true;
+    part.trees = 1;
+    part.lamp = true;
+    writeSeed("city_scene", "part.bcol", BcolBuilder::write(testsupport::cityPartScene(part)).bytes);
+    testsupport::BcolDocument pivots;
+    testsupport::CollisionQuadDesc five;
+    five.id = "five_Plane";
+    five.extraVertex = true;
+    testsupport::CollisionQuadDesc crossed;
+    crossed.id = "crossed_Plane";
+    crossed.crossed = true;
+    const float lo[3] = {0, 0, 0}, hi[3] = {50, 50, 50};
+    testsupport::BcolNodeDesc mesh = testsupport::boxMeshNode(pivots, "box", lo, hi);
+    pivots.visualScenes.push_back(
+        {"s", "s",
+         {testsupport::pivotNode("a_PIVOT", {testsupport::pivotNode("b_PIVOT")}),
+          testsupport::propertyNode("levels", "lod=0;lodmax=500\nbillboard=1", {mesh}),
+          testsupport::collisionQuadNode(pivots, five), testsupport::collisionQuadNode(pivots, crossed)}});
+    pivots.scene = {{6, "#s"}};
+    writeSeed("city_scene", "pivots_levels_quads.bcol", BcolBuilder::write(pivots).bytes);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -1606,7 +1800,9 @@ int main(int argc, char** argv)
     makeImageSeeds();
     makeRawTextureSeeds();
     makeSwfMovieSeeds();
+    makeSwfActionSeeds();
     makeSwfRewriteSeeds();
+    makeSwfFontSeeds();
     makeSwfCacheSeeds();
     makeSwfPclipSeeds();
     makeColladaImageSeeds();
@@ -1620,6 +1816,7 @@ int main(int argc, char** argv)
     makeSoundSeeds();
     makeGameDataSeeds();
     makeNavMeshSeeds();
+    makeCitySceneSeeds();
     makeFontSeeds();
     makeTrueTypeFontSeeds();
     makeGuiSeeds();

@@ -21,8 +21,15 @@ cp "$BUILD_DIR/rookmere" "$RES_DIR/rookmere"
 if [ -x "$BUILD_DIR/make-resources" ]; then
   "$BUILD_DIR/make-resources" "$RES_DIR"
 fi
+# The SWF player's texts use the game's "font01.ttf"; without the game's own
+# file, DejaVu Sans stands in for it.
+DEJAVU=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+if [ ! -e "$RES_DIR/font01.ttf" ] && [ -e "$DEJAVU" ]; then
+  ln -s "$DEJAVU" "$RES_DIR/font01.ttf"
+fi
 # The test city, generated afresh: its ground, its parts' scenes and
-# textures, the sky's textures and the impact effect. The test frame shows
+# textures, the models they place by reference, the sky's textures and the
+# impact effect. The test frame shows
 # it (ROOKMERE_CITY); ROOKMERE_CITY= (empty) shows the engine's test scene.
 CITY_DIR="$RES_DIR/city"
 rm -rf "$CITY_DIR"

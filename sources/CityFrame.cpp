@@ -1,23 +1,28 @@
 // The city in the test frame: `rookmere --test-frame` with ROOKMERE_CITY
-// naming a folder of city parts (".bcol" scenes with their textures, the
-// sky's "backgroundTex.tga" and "add-sun.tga", the impact effect
-// "beretta_flash.bcol"; the ground's "santa_monica_heightmap.bcol" is not
-// drawn). Every part is loaded and compiled into the batch
-// grid as the in-game load does, drawn by the city's scene manager under the
-// sky box with its sun, seen through the first-person camera (a drag turns
-// it, the arrow keys walk it); the F key fires a tracer from the camera
-// towards its target, ending in the impact effect. The city is z up; it
-// hangs under a node turned a quarter about x, so that the camera and the
-// sky box, both y up, need no turn.
+// naming a folder of city parts ("part_*.bcol" scenes with their textures,
+// the models they place by reference, the sky's "backgroundTex.tga" and
+// "add-sun.tga", the impact effect "beretta_flash.bcol"). Every part is
+// loaded as the in-game load does: its external references replaced by
+// their scenes through the game's factory (collision quads made into
+// collision sets, level-of-detail groups reduced to their first level), its
+// billboard groups taken out of the city, the rest compiled into the batch
+// grid; drawn by the city's scene manager under the sky box with its sun,
+// with the billboard groups listed as the visibility pass lists them, seen
+// through the camera manager's camera (z up). The arrow keys turn and walk
+// it; the F key fires a tracer from the camera towards its target, ending
+// in the impact effect.
 #include "TestFrame.h"
 
 #include "Core/Application.h"
+#include "Interface/CameraManager.h"
 #include "World/BulletTraceManager.h"
 #include "World/CCustomMaterialRenderer.h"
 #include "World/CCustomSceneManager.h"
 #include "World/CustomSkyBoxSceneNode.h"
+#include "World/ZA3DAdavi.h"
 
 #include "collada/CColladaDatabase.h"
+#include "collada/CRootSceneNode.h"
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
 #include "device/IEventReceiver.h"
@@ -30,6 +35,7 @@
 #include "video/IVideoDriver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,8 +53,14 @@ const u32 kCityScreenshotFrames = 30;
 // How far a shot reaches.
 const f32 kShotRange = 6000.0f;
 
-// The city's visual scenes in the folder, by name: every ".bcol" but the
-// low-resolution ones, the impact effect and the ground's height map.
+// The device's codes of the arrow keys.
+const s32 kCityKeyLeft = 37, kCityKeyUp = 38, kCityKeyRight = 39, kCityKeyDown = 40;
+// How far a key turns (radians) and walks the camera.
+const f32 kCityTurnStep = 0.08f;
+const f32 kCityWalkStep = 100.0f;
+
+// The city's visual scenes in the folder, by name: every "part_*.bcol" but
+// the low-resolution ones.
 std::vector<std::string> cityParts(const std::string& folder)
 {
     std::vector<std::string> parts;
@@ -58,44 +70,93 @@ std::vector<std::string> cityParts(const std::string& folder)
         const std::string name = entry.path().filename().string();
         const bool scene = name.size() > 5 && name.compare(name.size() - 5, 5, ".bcol") == 0;
         const bool lowRes = name.size() > 8 && name.compare(name.size() - 8, 8, "_lo.bcol") == 0;
-        if (scene && !lowRes && name != "beretta_flash.bcol" && name != "santa_monica_heightmap.bcol")
+        if (scene && !lowRes && name.compare(0, 5, "part_") == 0)
             parts.push_back(name);
     }
     std::sort(parts.begin(), parts.end());
     return parts;
 }
 
+// The nodes whose user property makes them billboard groups, not looking
+// inside one.
+void findBillboardGroups(scene::ISceneNode* node, std::vector<scene::ISceneNode*>& groups)
+{
+    char value[16];
+    if (ZA3DAdavi::getProperty(node->getUserPropertyStr(), "billboard", value, sizeof(value)) &&
+        std::strtol(value, nullptr, 10) == 1)
+    {
+        groups.push_back(node);
+        return;
+    }
+    for (scene::ISceneNode* child : node->getChildren())
+        findBillboardGroups(child, groups);
+}
+
 // The F key fires a tracer from just below the camera towards what it
-// looks at; every other event goes on to the camera.
+// looks at; the arrow keys turn the camera about the vertical and walk it
+// along its view.
 class CityFrameReceiver : public IEventReceiver
 {
 public:
     bool OnEvent(const SEvent& event) override
     {
-        if (event.EventType != EET_KEY_INPUT_EVENT || !event.KeyInput.PressedDown ||
-            (event.KeyInput.Char != L'f' && event.KeyInput.Char != L'F'))
+        if (event.EventType != EET_KEY_INPUT_EVENT || !event.KeyInput.PressedDown || !Camera)
             return false;
-        if (!Scene || !Traces || !Scene->getActiveCamera())
+        core::vector3df view = Camera->getTarget() - Camera->getPosition();
+        switch (event.KeyInput.Key)
+        {
+        case kCityKeyLeft:
+        case kCityKeyRight:
+        {
+            // The world is left-handed: a turn from +x toward +y is a turn
+            // to the left for a camera looking down the ground's plane.
+            const f32 a = event.KeyInput.Key == kCityKeyLeft ? kCityTurnStep : -kCityTurnStep;
+            const f32 c = std::cos(a), s = std::sin(a);
+            view.set(view.X * c - view.Y * s, view.X * s + view.Y * c, view.Z);
+            Camera->setTarget(Camera->getPosition() + view);
+            Camera->updateAbsolutePosition();
             return true;
-        scene::ICameraSceneNode* camera = Scene->getActiveCamera();
-        const core::vector3df from = camera->getAbsolutePosition() - core::vector3df(0, 5, 0);
-        core::vector3df way = camera->getTarget() - camera->getAbsolutePosition();
+        }
+        case kCityKeyUp:
+        case kCityKeyDown:
+        {
+            core::vector3df step(view.X, view.Y, 0);
+            step.normalize();
+            step *= event.KeyInput.Key == kCityKeyUp ? kCityWalkStep : -kCityWalkStep;
+            Camera->setPosition(Camera->getPosition() + step);
+            Camera->setTarget(Camera->getTarget() + step);
+            Camera->updateAbsolutePosition();
+            return true;
+        }
+        default:
+            break;
+        }
+        if (event.KeyInput.Char != L'f' && event.KeyInput.Char != L'F')
+            return false;
+        if (!Traces)
+            return true;
+        const core::vector3df from = Camera->getAbsolutePosition() - core::vector3df(0, 0, 5);
+        core::vector3df way = Camera->getTarget() - Camera->getAbsolutePosition();
         way.normalize();
         Traces->PlayBulletTrace(from, from + way * kShotRange, false, -way);
         std::fputs("tracer fired\n", stderr);
         return true;
     }
 
-    scene::ISceneManager* Scene = nullptr;
+    scene::ICameraSceneNode* Camera = nullptr;
     BulletTraceManager* Traces = nullptr;
 };
 
 // What the in-game visibility pass lists each frame besides the batch: the
-// sky, the tracers and the impact effects' meshes.
-void listFrame(CCustomSceneManager* city, CustomSkyBoxSceneNode* sky, BulletTraceManager* traces)
+// billboard groups with every node below them, the sky, the tracers and the
+// impact effects' meshes.
+void listFrame(CCustomSceneManager* city, const std::vector<scene::ISceneNode*>& billboards,
+               CustomSkyBoxSceneNode* sky, BulletTraceManager* traces)
 {
     core::array<scene::ISceneNode*>& list = city->getRenderableNodeList();
     list.set_used(0);
+    for (scene::ISceneNode* group : billboards)
+        group->getSceneNodesFromType(scene::ESNT_ANY, list);
     if (sky)
         list.push_back(sky);
     if (!traces)
@@ -111,25 +172,6 @@ void listFrame(CCustomSceneManager* city, CustomSkyBoxSceneNode* sky, BulletTrac
             for (u32 k = 0; k < meshes.size(); ++k)
                 list.push_back(meshes[k]);
         }
-}
-
-// The city's meshes' box in the frame's own axes (y up).
-core::aabbox3df cityBox(scene::ISceneNode* cityRoot)
-{
-    const scene::ESCENE_NODE_TYPE mesh =
-        static_cast<scene::ESCENE_NODE_TYPE>(scene::makeSceneNodeTypeCode('d', 'a', 'e', 'm'));
-    core::array<scene::ISceneNode*> meshes;
-    cityRoot->getSceneNodesFromType(mesh, meshes);
-    core::aabbox3df box(0, 0, 0, 0, 0, 0);
-    for (u32 i = 0; i < meshes.size(); ++i)
-    {
-        const core::aabbox3df b = meshes[i]->getTransformedBoundingBox();
-        if (i == 0)
-            box = b;
-        else
-            box.addInternalBox(b);
-    }
-    return box;
 }
 
 bool writeCityScreenshot(video::IVideoDriver* driver, const char* path)
@@ -176,32 +218,54 @@ int RunCityFrame(const char* folder)
     if (auto* gl = dynamic_cast<video::CCommonGLDriver*>(driver))
         Application::s_materialRenderer = DUZ_NEW CCustomMaterialRenderer_VERTEX_COLOR_ALPHA(gl);
 
-    scene::ISceneNode* turn = city->addEmptySceneNode();
-    turn->setRotation(core::quaternion(core::PI / 2.0f, 0, 0));
-    scene::ISceneNode* cityRoot = city->addEmptySceneNode(turn);
+    scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera();
+    scene::ISceneNode* cityRoot = city->addEmptySceneNode();
+    core::aabbox3d<f32> bounds(core::vector3df(0, 0, 0));
+    bool bounded = false;
     for (const std::string& name : parts)
     {
         scene::ISceneNode* part = collada::CColladaDatabase::constructScene(
             ("./" + name).c_str(), true, &collada::CColladaDatabase::DefaultFactory);
         if (!part)
             continue;
+        if (auto* root = dynamic_cast<collada::CRootSceneNode*>(part))
+        {
+            if (bounded)
+                bounds.addInternalBox(root->getWorldSceneBox());
+            else
+                bounds = root->getWorldSceneBox();
+            bounded = true;
+        }
+        ZA3DAdavi::AddXRef(part);
+        ZA3DAdavi::SetCulling(part, scene::EAC_FRUSTUM_BOX);
         cityRoot->addChild(part);
         part->drop();
+    }
+    // The camera manager's camera, looking across the city from outside its
+    // first corner; its far plane is the in-game one.
+    const f32 w = bounds.MaxEdge.X - bounds.MinEdge.X, d = bounds.MaxEdge.Y - bounds.MinEdge.Y;
+    camera->setPosition(core::vector3df(bounds.MinEdge.X - 0.2f * w, bounds.MinEdge.Y - 0.2f * d,
+                                        0.22f * (w > d ? w : d)));
+    camera->setTarget(core::vector3df(bounds.MinEdge.X + 0.75f * w, bounds.MinEdge.Y + 0.75f * d, 200));
+    camera->setFarValue(13000.0f);
+    camera->updateAbsolutePosition();
+
+    // The billboard groups leave the city for the scene manager's root, as
+    // the octree's build takes them: they turn with the camera and are not
+    // compiled into the batch.
+    std::vector<scene::ISceneNode*> billboards;
+    findBillboardGroups(cityRoot, billboards);
+    for (scene::ISceneNode* group : billboards)
+    {
+        group->grab();
+        scene::ISceneNode* parent = group->getParent();
+        group->setVisible(false);
+        city->getRootSceneNode()->addChild(group);
+        CCustomSceneManager::CleanParents(parent);
     }
     city->getRootSceneNode()->OnAnimate(0);
     // The parts' own light alone leaves the walls dark from most sides.
     city->setAmbientLight(video::SColorf(0.6f, 0.6f, 0.6f, 1.0f));
-
-    // From outside one corner of the city, a little above its ground,
-    // looking across it.
-    const core::aabbox3df box = cityBox(cityRoot);
-    const core::vector3df extent = box.getExtent();
-    const f32 side = std::max(extent.X, extent.Z);
-    scene::ICameraSceneNode* camera = city->addCameraSceneNodeFPS(nullptr, 100.0f, 400.0f);
-    camera->setPosition(
-        core::vector3df(box.MinEdge.X - 0.1f * extent.X, 0.15f * side, box.MaxEdge.Z + 0.1f * extent.Z));
-    camera->setTarget(core::vector3df(box.MinEdge.X + 0.6f * extent.X, 0.0f, box.MaxEdge.Z - 0.6f * extent.Z));
-    camera->setFarValue(13000.0f);
 
     // Compiled as the in-game load does.
     city->setBatchRoot(cityRoot);
@@ -211,19 +275,24 @@ int RunCityFrame(const char* folder)
     city->compileBatch();
     city->toggleCullBatch();
     city->getRenderableNodeList().set_used(0);
+    // In view from here on (the test city is small).
+    for (scene::ISceneNode* group : billboards)
+        group->setVisible(true);
 
     driver->setOption(video::EVDO_CREATE_MIP_MAPS, false);
     video::ITexture* background = driver->getTexture("./backgroundTex.tga");
     driver->setOption(video::EVDO_CREATE_MIP_MAPS, true);
     auto* sky = new CustomSkyBoxSceneNode(background, city->getSceneNodeFromName("sun_dummy-node"), 0);
     city->getRootSceneNode()->addChild(sky);
+    // The sky box is y up; the city z up.
+    sky->setRotation(core::quaternion(-core::PI / 2.0f, 0, 0));
     sky->drop();
     auto* traces = new BulletTraceManager();
     city->getRootSceneNode()->addChild(traces);
     traces->drop();
 
     CityFrameReceiver receiver;
-    receiver.Scene = city;
+    receiver.Camera = camera;
     receiver.Traces = traces;
     device->setEventReceiver(&receiver);
     SetTestFrameScene(city, nullptr);
@@ -235,7 +304,7 @@ int RunCityFrame(const char* folder)
     while (device->run())
     {
         city->update(-123456.0f, false);
-        listFrame(city, sky, traces);
+        listFrame(city, billboards, sky, traces);
         driver->setClearColor(video::SColor(255, 0, 0, 0));
         driver->beginScene();
         driver->clearBuffers(3);
@@ -254,6 +323,10 @@ int RunCityFrame(const char* folder)
 
     SetTestFrameScene(nullptr, nullptr);
     device->setEventReceiver(nullptr);
+    for (scene::ISceneNode* group : billboards)
+        group->drop();
+    ZA3DAdavi::freeGameData(city->getRootSceneNode());
+    CameraManager::clean();
     city->removeAll();
     city->clean();
     if (Application::s_materialRenderer)

@@ -9,7 +9,8 @@
 // of volume light, a skinned post bending to and fro with a cube hung
 // from its joint, under a clear colour, filled rectangles and a textured
 // image drawn by the driver, with the GUI on top (a bordered text in the
-// built-in font beside a line in DejaVu Sans at 16 pixels, a fade in from
+// built-in font beside a line in DejaVu Sans at 16 pixels, under it the same
+// kind of line drawn from the SWF player's glyph atlas, a fade in from
 // black over the first second, a window with an image, a button that opens a
 // modal message box, a combo box, a check box and a scrolling list box, an
 // edit box, a spin box, a menu bar whose items print their command numbers
@@ -20,6 +21,8 @@
 // and says which. When ROOKMERE_SCREENSHOT names a file, it draws frames until
 // the fade is over, writes the last one there as PNG and exits.
 #include "TestFrame.h"
+
+#include "PlayerTextLine.h"
 
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
@@ -79,6 +82,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 
 using namespace duz;
 
@@ -513,7 +517,7 @@ scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* t
 }
 
 void drawFrame(video::IVideoDriver* driver, scene::ISceneManager* smgr, video::ITexture* texture,
-               gui::IGUIEnvironment* gui)
+               gui::IGUIEnvironment* gui, const PlayerTextLine* playerLine)
 {
     driver->setClearColor(video::SColor(255, 20, 40, 90));
     driver->beginScene();
@@ -529,6 +533,13 @@ void drawFrame(video::IVideoDriver* driver, scene::ISceneManager* smgr, video::I
         // Once as it is, once stretched.
         driver->draw2DImage(texture, core::position2d<s32>(250, 40));
         driver->draw2DImage(texture, core::rect<s32>(250, 130, 440, 280), core::rect<s32>(0, 0, 64, 64));
+    }
+    if (playerLine && playerLine->ready())
+    {
+        // Under the GUI's DejaVu line, the same kind of line from the SWF
+        // player's glyph atlas, on the same grey.
+        driver->draw2DRectangle(video::SColor::fromA8R8G8B8(0xFFD2D2D2), core::rect<s32>(210, 292, 400, 314));
+        playerLine->draw(video::SColor::fromA8R8G8B8(0xFF101010));
     }
     if (gui)
         gui->drawAll();
@@ -751,6 +762,7 @@ int RunTestFrame()
     // drawn last, uncovering the picture from black.
     gui::IGUIEnvironment* gui = device->getGUIEnvironment();
     gui::IGUIInOutFader* fader = nullptr;
+    std::unique_ptr<PlayerTextLine> playerLine;
     TestFrameReceiver receiver;
     g_scene = smgr;
     g_gui = gui;
@@ -769,12 +781,17 @@ int RunTestFrame()
         // system's font folder when it is there.
         if (gui::IGUITTFont* sans = gui->getTTFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16))
         {
-            gui::IGUIStaticText* ttText = gui->addStaticText(L"DejaVu Sans, 16 pixels", core::rect<s32>(210, 292, 400, 314),
+            gui::IGUIStaticText* ttText = gui->addStaticText(L"DejaVu Sans, 16 pixels", core::rect<s32>(210, 266, 400, 288),
                                                              true, false, nullptr, -1, true);
             ttText->setBackgroundColor(video::SColor::fromA8R8G8B8(0xFFD2D2D2));
             ttText->setOverrideFont(sans);
             ttText->setOverrideColor(video::SColor::fromA8R8G8B8(0xFF101010));
         }
+        // Below it, a line the SWF player's glyph atlas draws, in the font
+        // the game's lookup names (the resource folder's "font01.ttf").
+        playerLine.reset(new PlayerTextLine(driver, "DejaVu Sans", 16, "SWF player atlas, 16 pixels", 214, 308));
+        if (!playerLine->ready())
+            std::fprintf(stderr, "rookmere: no font for the SWF player's line (font01.ttf in the resource folder)\n");
         fader = gui->addInOutFader();
         fader->setColor(video::SColor::fromA8R8G8B8(0xFF000000));
         fader->fadeIn(1000);
@@ -789,7 +806,7 @@ int RunTestFrame()
         // The arrow keys reach the camera as the device's key events; the
         // animators run on the device's clock.
         smgr->update();
-        drawFrame(driver, smgr, texture, gui);
+        drawFrame(driver, smgr, texture, gui, playerLine.get());
         ++frames;
         // A finished fade-in draws nothing, but its element still covers the
         // screen and would take every click: it goes.
@@ -811,6 +828,7 @@ int RunTestFrame()
 
     g_gui = nullptr;
     g_scene = nullptr;
+    playerLine.reset();
     device->drop();
     return status;
 }

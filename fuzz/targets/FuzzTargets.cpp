@@ -34,7 +34,10 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"mesh_bsp", fuzzBspMesh},          {"mesh_oct", fuzzOctMesh},
     {"q3_shader", fuzzQ3ShaderScript},
     {"nav_mesh", fuzzNavMesh},
+    {"city_scene", fuzzCityScene},
     {"swf_rewrite", fuzzSwfRewrite},
+    {"swf_font", fuzzSwfFont},
+    {"swf_actions", fuzzSwfActions},
 };
 } // namespace
 

@@ -62,8 +62,14 @@ int fuzzRawTexture(const std::uint8_t* data, std::size_t size);
 // SWF movies read into a definition (no player), every frame walked.
 int fuzzSwfMovie(const std::uint8_t* data, std::size_t size);
 
+// ActionScript byte code (a DoAction record's body) run in a fresh player.
+int fuzzSwfActions(const std::uint8_t* data, std::size_t size);
+
 // SWF movies copied record by record by the rewriting tool.
 int fuzzSwfRewrite(const std::uint8_t* data, std::size_t size);
+
+// SWF font records read into a movie (no player); every glyph asked for.
+int fuzzSwfFont(const std::uint8_t* data, std::size_t size);
 
 // SWF cache files, read into a fixed movie whose bytes the seeds share.
 int fuzzSwfCache(const std::uint8_t* data, std::size_t size);
@@ -79,6 +85,11 @@ int fuzzColladaImage(const std::uint8_t* data, std::size_t size);
 // file the builder makes for that ground (the seeds start from it).
 int fuzzNavMesh(const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> navMeshFuzzFile();
+
+// City scenes (".bcol") prepared as the game prepares them: the game's
+// factory, external references (any other name reads the same bytes),
+// level-of-detail groups, collision sets, pivots and flattening.
+int fuzzCityScene(const std::uint8_t* data, std::size_t size);
 
 // Sprite banks (".bsprite") decoded, every table index followed.
 int fuzzSpriteBank(const std::uint8_t* data, std::size_t size);

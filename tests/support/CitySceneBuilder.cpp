@@ -21,6 +21,12 @@ const char* const kSunTexture = "add-sun.tga";
 const char* const kGlowTexture = "add-glow.tga";
 const char* const kImpactEffectScene = "beretta_flash.bcol";
 const char* const kImpactClip = "flash";
+const char* const kWallScene = "wall.bcol";
+const char* const kKerbScene = "kerb.bcol";
+const char* const kRampScene = "ramp.bcol";
+const char* const kTreeScene = "tree.bcol";
+const char* const kLampScene = "lamp.bcol";
+const char* const kTreeTexture = "tree_crown.tga";
 
 namespace
 {
@@ -321,7 +327,269 @@ std::string inFolder(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// The models the options ask a part to place by reference (see the header).
+std::vector<CityPlacedModel> optionModels(const CityPartOptions& part, const std::vector<CityBuilding>& blocks)
+{
+    std::vector<CityPlacedModel> out;
+    const float x0 = part.originX, y0 = part.originY, x1 = part.originX + part.size, y1 = part.originY + part.size;
+    const int n = part.blocks > 0 ? part.blocks : 1;
+    const float pitch = part.size / static_cast<float>(n);
+    const auto place = [&](const char* file, float x, float y, float z, float degrees) {
+        out.push_back({file, {x, y, z}, degrees});
+    };
+    if (part.collision)
+    {
+        // Walls just inside the part's edges, their long side along them.
+        for (float a = 200; a + 200 <= part.size; a += 400)
+        {
+            place(kWallScene, x0 + a, y0 + 20, 0, 0);
+            place(kWallScene, x0 + a, y1 - 20, 0, 180);
+            place(kWallScene, x0 + 20, y0 + a, 0, 90);
+            place(kWallScene, x1 - 20, y0 + a, 0, 270);
+        }
+        // Kerbs along each block's four sides, just outside it.
+        for (const CityBuilding& b : blocks)
+            for (float a = b.lo[0] + 200; a + 200 <= b.hi[0] + 0.5f; a += 400)
+            {
+                place(kKerbScene, a, b.lo[1] - 15, 2, 0);
+                place(kKerbScene, a, b.hi[1] + 15, 2, 180);
+            }
+        for (const CityBuilding& b : blocks)
+            for (float a = b.lo[1] + 200; a + 200 <= b.hi[1] + 0.5f; a += 400)
+            {
+                place(kKerbScene, b.lo[0] - 15, a, 2, 90);
+                place(kKerbScene, b.hi[0] + 15, a, 2, 270);
+            }
+        // Across the first street along y, rising along +y.
+        if (n > 1)
+            place(kRampScene, x0 + pitch, y0 + pitch / 2, 2, 0);
+    }
+    // Trees along the part's -y edge, between its wall and the blocks.
+    for (int i = 0; i < part.trees; ++i)
+        place(kTreeScene, x0 + 250 + 500 * static_cast<float>(i), y0 + 60, 2, 0);
+    // A lamp at the first crossing.
+    if (part.lamp)
+        place(kLampScene, x0 + (n > 1 ? pitch : part.size / 2) + 70, y0 + (n > 1 ? pitch : part.size / 2) + 70, 2, 0);
+    return out;
+}
+
+BcolMaterialDesc plainMaterial(const std::string& id)
+{
+    BcolMaterialDesc m;
+    m.id = id;
+    m.effect = -1;
+    m.backFaceCulling = 1;
+    return m;
+}
+
+BcolDocument modelDocument(BcolDocument doc, const std::string& name, std::vector<BcolNodeDesc> nodes)
+{
+    // The visual scene's name differs from its nodes' so that a search by
+    // name finds the nodes.
+    doc.visualScenes.push_back({name + "-scene", name + "-scene", std::move(nodes)});
+    doc.scene = {{6, "#" + name + "-scene"}};
+    return doc;
+}
+
 } // namespace
+
+void zRotation(float degrees, float out[4])
+{
+    // The engine's quaternion (0, 0, z, w) sends local +x to
+    // (1 - 2z^2, -2zw): the turn toward +y takes a negative z.
+    const float half = degrees * 3.14159265f / 360.0f;
+    out[0] = 0;
+    out[1] = 0;
+    out[2] = -std::sin(half);
+    out[3] = std::cos(half);
+}
+
+BcolNodeDesc collisionQuadNode(BcolDocument& doc, const CollisionQuadDesc& quad, const float position[3],
+                               float degrees)
+{
+    std::vector<float> positions;
+    for (const auto& c : quad.corners)
+        positions.insert(positions.end(), {c[0], c[1], c[2]});
+    if (quad.extraVertex)
+        positions.insert(positions.end(), {quad.corners[0][0], quad.corners[0][1] - 10, quad.corners[0][2]});
+    BcolGeometryDesc g;
+    g.id = quad.id;
+    g.sources.push_back({6, static_cast<std::int32_t>(positions.size()), bcolFloatBytes(positions)});
+    BcolMeshBufferDesc b;
+    b.indices = quad.crossed ? std::vector<std::uint16_t>{0, 1, 2, 1, 3, 2}
+                             : std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3};
+    if (quad.extraVertex)
+        b.indices.insert(b.indices.end(), {0, 3, 4});
+    b.minIndex = 0;
+    b.maxIndex = static_cast<std::uint16_t>(positions.size() / 3 - 1);
+    float box[6] = {positions[0], positions[1], positions[2], positions[0], positions[1], positions[2]};
+    for (std::size_t i = 0; i < positions.size(); i += 3)
+        for (int k = 0; k < 3; ++k)
+        {
+            box[k] = std::min(box[k], positions[i + k]);
+            box[3 + k] = std::max(box[3 + k], positions[i + k]);
+        }
+    for (int k = 0; k < 6; ++k)
+        b.box[k] = g.box[k] = box[k];
+    g.buffers.push_back(b);
+    doc.geometries.push_back(g);
+    BcolNodeDesc node = meshNode(quad.id + "-node", quad.id, {});
+    if (position)
+        for (int k = 0; k < 3; ++k)
+            node.position[k] = position[k];
+    zRotation(degrees, node.rotation);
+    return node;
+}
+
+BcolNodeDesc boxMeshNode(BcolDocument& doc, const std::string& id, const float lo[3], const float hi[3],
+                         std::uint32_t color)
+{
+    if (doc.materials.empty())
+        doc.materials.push_back(plainMaterial("plain"));
+    MeshMaker mesh;
+    mesh.box(0, {lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}, color);
+    doc.geometries.push_back(mesh.geometry(id, true));
+    return meshNode(id + "-node", id, {0});
+}
+
+BcolNodeDesc propertyNode(const std::string& id, const std::string& property, std::vector<BcolNodeDesc> children)
+{
+    BcolNodeDesc node;
+    node.id = id;
+    node.name = id;
+    node.hasUserProperty = true;
+    node.userProperty = property;
+    node.children = std::move(children);
+    return node;
+}
+
+BcolNodeDesc externalSceneNode(const std::string& id, const std::string& file, const float position[3],
+                               float degrees)
+{
+    BcolNodeDesc node;
+    node.id = id;
+    node.name = id;
+    for (int k = 0; k < 3; ++k)
+        node.position[k] = position[k];
+    zRotation(degrees, node.rotation);
+    BcolInstanceDesc instance;
+    instance.type = 3;
+    instance.url = file;
+    node.instances.push_back(instance);
+    return node;
+}
+
+BcolNodeDesc pivotNode(const std::string& name, std::vector<BcolNodeDesc> children)
+{
+    BcolNodeDesc node;
+    node.id = name;
+    node.name = name;
+    node.children = std::move(children);
+    return node;
+}
+
+BcolDocument wallScene()
+{
+    BcolDocument doc;
+    const float lo[3] = {-200, -20, 0}, hi[3] = {200, 20, 150};
+    BcolNodeDesc wall = boxMeshNode(doc, "wall", lo, hi, 0xFF9A8F80u);
+    CollisionQuadDesc quad;
+    quad.id = "wall_Plane";
+    const float corners[4][3] = {{-200, -20, 0}, {200, -20, 0}, {200, 20, 0}, {-200, 20, 0}};
+    std::copy(&corners[0][0], &corners[0][0] + 12, &quad.corners[0][0]);
+    BcolNodeDesc collision = collisionQuadNode(doc, quad);
+    return modelDocument(doc, "wall", {wall, collision});
+}
+
+BcolDocument kerbScene()
+{
+    BcolDocument doc;
+    const float lo[3] = {-200, -15, 0}, hi[3] = {200, 15, 15};
+    BcolNodeDesc kerb = boxMeshNode(doc, "kerb", lo, hi, 0xFFC8C8C8u);
+    CollisionQuadDesc quad;
+    quad.id = "kerb_Plane";
+    const float corners[4][3] = {{-200, -15, 0}, {200, -15, 0}, {200, 15, 0}, {-200, 15, 0}};
+    std::copy(&corners[0][0], &corners[0][0] + 12, &quad.corners[0][0]);
+    BcolNodeDesc collision = collisionQuadNode(doc, quad);
+    return modelDocument(doc, "kerb", {kerb, collision});
+}
+
+BcolDocument rampScene()
+{
+    BcolDocument doc;
+    doc.materials.push_back(plainMaterial("plain"));
+    MeshMaker mesh;
+    const Vec3 a = {-100, 0, 0}, b = {100, 0, 0}, c = {100, 300, 60}, d = {-100, 300, 60};
+    mesh.quad(0, a, b, c, d, {0, -0.2f, 1}, 0xFFD07030u);
+    // Its sides and back, so it stands as a wedge.
+    mesh.quad(0, {-100, 300, 0}, {100, 300, 0}, c, d, {0, 1, 0}, 0xFF905020u);
+    mesh.quad(0, a, {-100, 300, 0}, d, d, {-1, 0, 0}, 0xFF905020u);
+    mesh.quad(0, b, {100, 300, 0}, c, c, {1, 0, 0}, 0xFF905020u);
+    doc.geometries.push_back(mesh.geometry("ramp", true));
+    BcolNodeDesc ramp = meshNode("ramp-node", "ramp", {0});
+    CollisionQuadDesc quad;
+    quad.id = "ramp_Jump";
+    const float corners[4][3] = {{-100, 0, 0}, {100, 0, 0}, {100, 300, 60}, {-100, 300, 60}};
+    std::copy(&corners[0][0], &corners[0][0] + 12, &quad.corners[0][0]);
+    BcolNodeDesc collision = collisionQuadNode(doc, quad);
+    return modelDocument(doc, "ramp", {ramp, collision});
+}
+
+BcolDocument treeScene()
+{
+    BcolDocument doc;
+    doc.images = {{"crown", kTreeTexture, 0, {}, {}}};
+    BcolMaterialDesc crown = texturedMaterial("crown", 0, false);
+    doc.materials = {crown, plainMaterial("trunk")};
+    // The crown faces -y (the viewer's side); its texture's left edge is
+    // at +x, which is the left as seen from the front.
+    MeshMaker leaves;
+    leaves.quad(0, {100, 0, 100}, {-100, 0, 100}, {-100, 0, 300}, {100, 0, 300}, {0, -1, 0});
+    doc.geometries.push_back(leaves.geometry("tree_crown", false));
+    const float lo[3] = {-15, -15, 0}, hi[3] = {15, 15, 100};
+    BcolNodeDesc trunk = boxMeshNode(doc, "tree_trunk", lo, hi, 0xFF5A3A20u);
+    trunk.instances[0].bindings[0].index = 1;
+    CollisionQuadDesc quad;
+    quad.id = "tree_Plane";
+    const float corners[4][3] = {{-15, -15, 0}, {15, -15, 0}, {15, 15, 0}, {-15, 15, 0}};
+    std::copy(&corners[0][0], &corners[0][0] + 12, &quad.corners[0][0]);
+    BcolNodeDesc collision = collisionQuadNode(doc, quad);
+    BcolNodeDesc group = propertyNode("tree", "billboard=1\nlod=0;lodmax=60",
+                                      {meshNode("tree_crown-node", "tree_crown", {0}), trunk});
+    return modelDocument(doc, "tree", {group, collision});
+}
+
+BcolDocument lampScene()
+{
+    BcolDocument doc;
+    const float postLo[3] = {-8, -8, 0}, postHi[3] = {8, 8, 320};
+    const float headLo[3] = {-30, -30, 320}, headHi[3] = {30, 30, 360};
+    BcolNodeDesc near = propertyNode("lamp", "lod=0;lodmax=80",
+                                     {boxMeshNode(doc, "lamp_post", postLo, postHi, 0xFF404850u),
+                                      boxMeshNode(doc, "lamp_head", headLo, headHi, 0xFFFFF0B0u)});
+    BcolNodeDesc far =
+        propertyNode("lamp_lo", "lod=30", {boxMeshNode(doc, "lamp_post_lo", postLo, postHi, 0xFF404850u)});
+    CollisionQuadDesc quad;
+    quad.id = "lamp_Plane";
+    const float corners[4][3] = {{-8, -8, 0}, {8, -8, 0}, {8, 8, 0}, {-8, 8, 0}};
+    std::copy(&corners[0][0], &corners[0][0] + 12, &quad.corners[0][0]);
+    BcolNodeDesc collision = collisionQuadNode(doc, quad);
+    return modelDocument(doc, "lamp", {near, far, collision});
+}
+
+std::string treeTextureFile(int size)
+{
+    TexFileBuilder tex(TexFileBuilder::RGBA8888, size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            if (x < size / 2)
+                tex.pixel(x, y, 30, 160, 40);
+            else
+                tex.pixel(x, y, 230, 210, 40);
+        }
+    return tex.build();
+}
 
 std::string cityPartFile(const std::string& name)
 {
@@ -366,6 +634,7 @@ CityPartLayout cityPartLayout(const CityPartOptions& part)
                    part.size / 200.0f);
     }
     layout.buildings = partBuildings(part);
+    layout.models = optionModels(part, layout.buildings);
     layout.sunPosition[0] = part.size * 0.6f;
     layout.sunPosition[1] = part.size * 0.9f;
     layout.sunPosition[2] = part.size * 0.5f;
@@ -461,6 +730,20 @@ BcolDocument cityPartScene(const CityPartLayout& part)
     lightInstance.url = "#" + light.id;
     lightNode.instances.push_back(lightInstance);
     nodes.push_back(lightNode);
+
+    if (!part.models.empty())
+    {
+        BcolNodeDesc placed;
+        placed.id = part.name + "_references";
+        placed.name = placed.id;
+        for (std::size_t i = 0; i < part.models.size(); ++i)
+        {
+            const CityPlacedModel& model = part.models[i];
+            placed.children.push_back(externalSceneNode(part.name + "_ref_" + std::to_string(i), model.file,
+                                                        model.position, model.degrees));
+        }
+        nodes.push_back(placed);
+    }
 
     doc.visualScenes.push_back({part.name, part.name, nodes});
     doc.scene = {{6, "#" + part.name}};
@@ -613,6 +896,8 @@ bool writeCityPart(const std::string& folder, const CityPartLayout& part)
     for (const char* name : {kCityGroundTexture, kCityRoadTexture, kCitySidewalkTexture, kCityWaterTexture,
                              kCityWallTexture, kCityPropsTexture})
         ok = writeFile(inFolder(folder, std::string(name) + ".tex"), cityTextureFile(name)) && ok;
+    if (!part.models.empty())
+        ok = writeReferencedModels(folder) && ok;
     return ok;
 }
 
@@ -632,6 +917,23 @@ bool writeSkyTextures(const std::string& folder)
 bool writeImpactEffect(const std::string& folder)
 {
     return writeFile(inFolder(folder, kImpactEffectScene), BcolBuilder::write(impactEffectScene()).bytes);
+}
+
+bool writeReferencedModels(const std::string& folder)
+{
+    const struct
+    {
+        const char* name;
+        BcolDocument doc;
+    } models[] = {{kWallScene, wallScene()},
+                  {kKerbScene, kerbScene()},
+                  {kRampScene, rampScene()},
+                  {kTreeScene, treeScene()},
+                  {kLampScene, lampScene()}};
+    bool ok = true;
+    for (const auto& m : models)
+        ok = writeFile(inFolder(folder, m.name), BcolBuilder::write(m.doc).bytes) && ok;
+    return writeFile(inFolder(folder, std::string(kTreeTexture) + ".tex"), treeTextureFile()) && ok;
 }
 
 } // namespace testsupport

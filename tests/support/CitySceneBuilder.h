@@ -4,6 +4,14 @@
 // low-resolution scene, the bullet impact effect (a mesh and one clip) and
 // the textures they name (raw texture files, so "x.tga" is "x.tga.tex").
 //
+// On request a part also places models by external reference (COLLADA
+// nodes whose instance names another ".bcol" file): walls around the part
+// and kerbs along the blocks, each with a "Plane" collision quad under its
+// visible mesh, a jump ramp ("Jump" quad) across a street, tree billboard
+// groups ("billboard=1") and a street lamp with two levels of detail
+// ("lod", "lodmax"). Those models are scenes of their own, written beside
+// the part.
+//
 // The world is z up. Every face is wound so that the camera outside sees its
 // front: with the camera's convention (x right, y up, z into the screen,
 // clockwise front faces) the cross product (b - a) x (c - a) of a front
@@ -17,8 +25,8 @@
 //
 // A part need not be the square grid of CityPartOptions: a CityPartLayout
 // lists its ground triangles, each with its surface and texture
-// coordinates, and its buildings (tools/citygen lays the test city's parts
-// out on its map this way).
+// coordinates, its buildings and the models it places by reference
+// (tools/citygen lays the test city's parts out on its map this way).
 #pragma once
 
 #include "support/BcolBuilder.h"
@@ -43,6 +51,13 @@ struct CityPartOptions
     int blocks = 4;
     //! Seeds the building heights and the signs.
     std::uint32_t seed = 1;
+    //! Walls along the part's edges, kerbs along each block, a ramp across
+    //! the first street along y (placed by reference).
+    bool collision = false;
+    //! Trees along the part's -y edge (placed by reference).
+    int trees = 0;
+    //! A street lamp with two levels of detail at the first crossing.
+    bool lamp = false;
 };
 
 //! What a stretch of ground is covered with; each has its material.
@@ -73,12 +88,24 @@ struct CityBuilding
     bool sign;
 };
 
+//! A model placed by external reference: the scene file it names (one of
+//! the referenced models below), where its origin stands and its turn about
+//! z in degrees (local +x toward +y).
+struct CityPlacedModel
+{
+    const char* file;
+    float position[3];
+    float degrees;
+};
+
 //! Everything a part's two scenes are made of.
 struct CityPartLayout
 {
     std::string name = "part_0_0";
     std::vector<CityGroundTriangle> ground;
     std::vector<CityBuilding> buildings;
+    //! Under "<name>_references", as nodes "<name>_ref_<i>".
+    std::vector<CityPlacedModel> models;
     //! Whether the part holds the city's "sun_dummy-node" (a city has one),
     //! and where it stands.
     bool sun = true;
@@ -103,17 +130,72 @@ extern const char* const kGlowTexture;
 extern const char* const kImpactEffectScene;
 extern const char* const kImpactClip;
 
+//! The referenced models' scene files and the texture the trees use.
+extern const char* const kWallScene;
+extern const char* const kKerbScene;
+extern const char* const kRampScene;
+extern const char* const kTreeScene;
+extern const char* const kLampScene;
+extern const char* const kTreeTexture;
+
 //! The square part of the options laid out: a grass ground, roads between
 //! its blocks (a little above the ground, those along x above those along
-//! y) and one building a block.
+//! y), one building a block and the models the options ask for.
 CityPartLayout cityPartLayout(const CityPartOptions& part);
 
 //! The part's full-detail scene: a mesh node for each surface the ground
 //! has ("<name>_ground-node", "_roads-node", "_sidewalks-node",
 //! "_water-node"), the buildings under "<name>_buildings", the sun's node
-//! when the part has it and a light.
+//! when the part has it, a light and the placed models' reference nodes.
 BcolDocument cityPartScene(const CityPartLayout& part);
 BcolDocument cityPartScene(const CityPartOptions& part);
+
+//! A flat collision quad (or, with extraVertex, a five-vertex mesh that is
+//! none) in the local x-y plane: corners in order, indexed 0-1-2 0-2-3, or
+//! 0-1-2 1-3-2 when crossed. Its geometry id is id; the mesh node answers
+//! it as its UID ("Plane" in it: a wall, "Jump": a ramp).
+struct CollisionQuadDesc
+{
+    std::string id;
+    float corners[4][3] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+    bool crossed = false;
+    bool extraVertex = false;
+};
+//! Adds the quad's geometry to doc and answers the node that instances it
+//! (id + "-node"), at position and turned by degrees about z.
+BcolNodeDesc collisionQuadNode(BcolDocument& doc, const CollisionQuadDesc& quad, const float position[3] = nullptr,
+                               float degrees = 0);
+//! A box from lo to hi (its four walls and roof) as a geometry of doc, and
+//! the node that instances it with material 0 of doc (added when doc has
+//! none).
+BcolNodeDesc boxMeshNode(BcolDocument& doc, const std::string& id, const float lo[3], const float hi[3],
+                         std::uint32_t color = 0xFFB0B0B0u);
+//! A node whose user-property text is property.
+BcolNodeDesc propertyNode(const std::string& id, const std::string& property, std::vector<BcolNodeDesc> children = {});
+//! A node whose instance names the scene file (an external reference),
+//! at position, turned by degrees about z.
+BcolNodeDesc externalSceneNode(const std::string& id, const std::string& file, const float position[3],
+                               float degrees = 0);
+//! An empty pivot node ("..._PIVOT") with the given children.
+BcolNodeDesc pivotNode(const std::string& name, std::vector<BcolNodeDesc> children = {});
+//! The node records' quaternion of a turn about z by degrees, local +x
+//! toward +y (90: local +x along world +y).
+void zRotation(float degrees, float out[4]);
+
+//! The referenced models: a wall 400 long (x), 40 deep, 150 high; a kerb
+//! 400 long, 30 deep, 15 high; a ramp 200 wide rising 60 over 300 along +y
+//! (its "Jump" quad the slope itself); a tree billboard group 300 high whose
+//! crown quad faces -y; a street lamp whose first level ("lod=0;lodmax=80")
+//! is a post and lamp box and whose second ("lod=30") a plain post. Each has
+//! its collision quad beside its visible mesh.
+BcolDocument wallScene();
+BcolDocument kerbScene();
+BcolDocument rampScene();
+BcolDocument treeScene();
+BcolDocument lampScene();
+//! A tree's crown texture: its left half (as seen from the front) green,
+//! its right half yellow.
+std::string treeTextureFile(int size = 16);
 //! The part's low-resolution scene: the buildings as plain coloured boxes in
 //! one mesh.
 BcolDocument cityPartLowResScene(const CityPartLayout& part);
@@ -133,13 +215,16 @@ std::string sunTextureFile(int size = 32);
 //! The sun's glow: a wide, faint halo.
 std::string glowTextureFile(int size = 32);
 
-//! Writes the part's two scenes and the textures they name into folder.
-//! False when a file cannot be written.
+//! Writes the part's two scenes and the textures they name into folder,
+//! and the referenced models when the part places any. False when a file
+//! cannot be written.
 bool writeCityPart(const std::string& folder, const CityPartLayout& part);
 bool writeCityPart(const std::string& folder, const CityPartOptions& part);
 //! The sky's background, the sun and its glow.
 bool writeSkyTextures(const std::string& folder);
 bool writeImpactEffect(const std::string& folder);
+//! The referenced models and the tree texture.
+bool writeReferencedModels(const std::string& folder);
 
 //! The visual and low-resolution scene file names of a part.
 std::string cityPartFile(const std::string& name);

@@ -2,6 +2,10 @@
 
 #include "base/image.h"
 #include "base/membuf.h"
+#include "render/bitmap_info_ogl.h"
+#include "video/ITexture.h"
+
+#include <algorithm>
 
 namespace testsupport
 {
@@ -26,15 +30,47 @@ swf::bitmap_info* RecordingRenderHandler::create_bitmap_info_empty()
     return new RecordedBitmap("empty", 1, 1, {});
 }
 
+swf::bitmap_info* RecordingRenderHandler::create_bitmap_info_alpha(int width, int height, unsigned char* data)
+{
+    ++created;
+    if (m_driver)
+        return new swf::bitmap_info_ogl(m_driver, width, height, data);
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(width > 0 && height > 0 ? width * height : 0), 0);
+    if (data && !pixels.empty())
+        std::copy(data, data + pixels.size(), pixels.begin());
+    return new RecordedBitmap("alpha", width, height, pixels);
+}
+
+swf::bitmap_info* RecordingRenderHandler::create_bitmap_info_texture(duz::video::ITexture* texture)
+{
+    ++created;
+    if (m_driver)
+        return new swf::bitmap_info_ogl(m_driver, texture);
+    RecordedBitmap* bitmap = new RecordedBitmap("texture", texture ? texture->getSize().Width : 0,
+                                                texture ? texture->getSize().Height : 0, {});
+    bitmap->set_texture(texture);
+    return bitmap;
+}
+
+void RecordingRenderHandler::flush()
+{
+    ++flushes;
+    note("flush");
+}
+
 swf::bitmap_info* RecordingRenderHandler::create_bitmap_info_rgb(swf::image_rgb* image)
 {
     ++created;
+    if (m_driver)
+        return new swf::bitmap_info_ogl(m_driver, image);
     return new RecordedBitmap("rgb", image->width, image->height, packedRows(image, 3));
 }
 
 swf::bitmap_info* RecordingRenderHandler::create_bitmap_info_rgba(swf::image_rgba* image)
 {
     ++created;
+    if (m_driver)
+        return new swf::bitmap_info_ogl(m_driver, image);
     return new RecordedBitmap("rgba", image->width, image->height, packedRows(image, 4));
 }
 

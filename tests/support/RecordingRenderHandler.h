@@ -1,6 +1,8 @@
 // A render handler for tests that keeps a copy of every bitmap it is
 // asked to make (its kind, size and pixels, rows packed, no padding) and
-// records every drawing call with its arguments.
+// records every drawing call with its arguments. Alpha bitmaps lock to their
+// own pixels (counting locks and unlocks), or, over a video driver, are the
+// engine's own bitmaps; flushes are counted.
 #pragma once
 
 #include "base/geometry.h"
@@ -10,6 +12,14 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace duz
+{
+namespace video
+{
+class IVideoDriver;
+}
+} // namespace duz
 
 namespace testsupport
 {
@@ -21,8 +31,17 @@ public:
         : swf::bitmap_info(width, height), kind(kind), pixels(std::move(pixels))
     {
     }
-    std::string kind; // "empty", "rgb", "rgba" or "native"
+    std::string kind; // "empty", "alpha", "rgb", "rgba", "texture" or "native"
     std::vector<std::uint8_t> pixels;
+
+    unsigned char* lock() override
+    {
+        ++locks;
+        return pixels.empty() ? nullptr : pixels.data();
+    }
+    void unlock() override { ++unlocks; }
+    int locks = 0;
+    int unlocks = 0;
 };
 
 // One drawing call: its name and the arguments it had (the others default).
@@ -73,12 +92,25 @@ public:
 
     std::vector<RenderCall> calls;
 
+    RecordingRenderHandler() = default;
+    //! Alpha, RGB, RGBA and texture bitmaps become the engine's bitmaps over
+    //! the driver (the handler keeps no copy of them).
+    explicit RecordingRenderHandler(duz::video::IVideoDriver* driver) : m_driver(driver) {}
+
+    void flush() override;
+    int flushes = 0;
+
     swf::bitmap_info* create_bitmap_info_empty() override;
+    swf::bitmap_info* create_bitmap_info_alpha(int width, int height, unsigned char* data) override;
+    swf::bitmap_info* create_bitmap_info_texture(duz::video::ITexture* texture) override;
     swf::bitmap_info* create_bitmap_info_rgb(swf::image_rgb* image) override;
     swf::bitmap_info* create_bitmap_info_rgba(swf::image_rgba* image) override;
     swf::bitmap_info* create_bitmap_info_native(int width, int height, const swf::membuf* data) override;
 
     int created = 0;
+
+private:
+    duz::video::IVideoDriver* m_driver = nullptr;
 };
 
 } // namespace testsupport

@@ -346,6 +346,35 @@ SwfWriter& SwfWriter::doInitAction(std::uint16_t spriteId, const std::vector<std
     return record(59, SwfWriter().u16(spriteId).raw(actions).bytes());
 }
 
+std::vector<std::uint8_t> SwfWriter::clipActions(int version, const std::vector<ClipAction>& records)
+{
+    SwfWriter w;
+    auto flags = [&](std::uint32_t f) {
+        if (version < 6)
+            w.u16(static_cast<std::uint16_t>(f));
+        else
+            w.u32(f);
+    };
+    std::uint32_t all = 0;
+    for (const ClipAction& r : records)
+        all |= r.flags;
+    w.u16(0);
+    flags(all);
+    for (const ClipAction& r : records)
+    {
+        flags(r.flags);
+        const bool keyPress = (r.flags & 0x20000) != 0;
+        const std::int64_t length =
+            r.declaredLength >= 0 ? r.declaredLength : static_cast<std::int64_t>(r.actions.size()) + (keyPress ? 1 : 0);
+        w.u32(static_cast<std::uint32_t>(length));
+        if (keyPress)
+            w.u8(r.keyCode);
+        w.raw(r.actions);
+    }
+    flags(0);
+    return w.bytes();
+}
+
 SwfWriter& SwfWriter::action(std::uint8_t code, const std::vector<std::uint8_t>& body)
 {
     u8(code);
@@ -593,6 +622,133 @@ std::vector<std::uint8_t> SwfWriter::movie(const std::vector<std::uint8_t>& reco
         out.raw(bodyBytes);
     }
     return out.bytes();
+}
+
+std::vector<std::uint8_t> SwfWriter::glyphShape(const std::vector<std::pair<std::int32_t, std::int32_t>>& points)
+{
+    SwfWriter w;
+    w.shapeBitWidths(1, 0);
+    if (!points.empty())
+    {
+        StyleChange start;
+        start.moveTo = points.front();
+        start.fill0 = 1;
+        w.shapeStyleChange(start, 1, 0);
+        for (std::size_t i = 1; i <= points.size(); ++i)
+        {
+            const auto& from = points[i - 1];
+            const auto& to = points[i % points.size()];
+            if (from != to)
+                w.shapeStraightEdge(to.first - from.first, to.second - from.second);
+        }
+    }
+    w.shapeEnd();
+    return w.bytes();
+}
+
+std::vector<std::uint8_t> SwfWriter::squareGlyph(std::int32_t x, std::int32_t y, std::int32_t size)
+{
+    return glyphShape({{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}});
+}
+
+SwfWriter& SwfWriter::defineFont(std::uint16_t id, const std::vector<std::vector<std::uint8_t>>& shapes,
+                                 const std::optional<std::vector<std::uint16_t>>& offsets)
+{
+    SwfWriter body;
+    body.u16(id);
+    std::vector<std::uint16_t> table;
+    if (offsets)
+        table = *offsets;
+    else
+    {
+        std::size_t at = shapes.size() * 2;
+        for (const auto& shape : shapes)
+        {
+            table.push_back(static_cast<std::uint16_t>(at));
+            at += shape.size();
+        }
+    }
+    for (std::uint16_t o : table)
+        body.u16(o);
+    for (const auto& shape : shapes)
+        body.raw(shape);
+    return record(10, body.bytes());
+}
+
+SwfWriter& SwfWriter::defineFont2(const Font2& f)
+{
+    SwfWriter body;
+    body.u16(f.id);
+    body.flag(f.hasLayout).flag(f.shiftJis).flag(f.smallText).flag(f.ansi);
+    body.flag(f.wideOffsets).flag(f.wideCodes).flag(f.italic).flag(f.bold);
+    body.u8(f.language).stringWithLength(f.name);
+    const std::size_t count = f.glyphCount >= 0 ? static_cast<std::size_t>(f.glyphCount) : f.shapes.size();
+    body.u16(static_cast<std::uint16_t>(count));
+    const std::size_t width = f.wideOffsets ? 4 : 2;
+    std::vector<std::uint32_t> table;
+    std::size_t at = (f.shapes.size() + 1) * width;
+    for (const auto& shape : f.shapes)
+    {
+        table.push_back(static_cast<std::uint32_t>(at));
+        at += shape.size();
+    }
+    if (f.offsets)
+        table = *f.offsets;
+    const std::uint32_t codeTableAt = f.codeTableOffset.value_or(static_cast<std::uint32_t>(at));
+    for (std::uint32_t o : table)
+        f.wideOffsets ? body.u32(o) : body.u16(static_cast<std::uint16_t>(o));
+    f.wideOffsets ? body.u32(codeTableAt) : body.u16(static_cast<std::uint16_t>(codeTableAt));
+    for (const auto& shape : f.shapes)
+        body.raw(shape);
+    for (std::uint16_t c : f.codes)
+        f.wideCodes ? body.u16(c) : body.u8(static_cast<std::uint8_t>(c));
+    if (f.hasLayout)
+    {
+        body.s16(f.ascent).s16(f.descent).s16(f.leading);
+        for (std::size_t i = 0; i < count; ++i)
+            body.s16(i < f.advances.size() ? f.advances[i] : 0);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const std::array<std::int32_t, 4> b = i < f.bounds.size() ? f.bounds[i] : std::array<std::int32_t, 4>{};
+            body.rect(b[0], b[1], b[2], b[3]);
+        }
+        body.u16(static_cast<std::uint16_t>(f.kerning.size()));
+        for (const Font2::Kerning& k : f.kerning)
+        {
+            if (f.wideCodes)
+                body.u16(k.first).u16(k.second);
+            else
+                body.u8(static_cast<std::uint8_t>(k.first)).u8(static_cast<std::uint8_t>(k.second));
+            body.s16(k.adjustment);
+        }
+    }
+    return record(f.tagType, body.bytes());
+}
+
+SwfWriter& SwfWriter::defineFontInfo(int tagType, std::uint16_t id, const std::string& name, std::uint8_t flags,
+                                     const std::vector<std::uint16_t>& codes, std::uint8_t language)
+{
+    SwfWriter body;
+    body.u16(id).stringWithLength(name).u8(flags);
+    if (tagType == 62)
+        body.u8(language);
+    for (std::uint16_t c : codes)
+        (flags & 1) ? body.u16(c) : body.u8(static_cast<std::uint8_t>(c));
+    return record(tagType, body.bytes());
+}
+
+SwfWriter& SwfWriter::defineFontAlignZones(std::uint16_t id, int tableHint, const std::vector<GlyphZones>& glyphs)
+{
+    SwfWriter body;
+    body.u16(id).ubits(static_cast<std::uint32_t>(tableHint), 2).ubits(0, 6);
+    for (const GlyphZones& g : glyphs)
+    {
+        body.u8(static_cast<std::uint8_t>(g.zones.size()));
+        for (const auto& z : g.zones)
+            body.float16Bits(z.first).float16Bits(z.second);
+        body.ubits(0, 6).flag(g.maskY).flag(g.maskX);
+    }
+    return record(73, body.bytes());
 }
 
 } // namespace testsupport

@@ -12,6 +12,7 @@
 
 #include "support/ByteWriter.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -150,6 +151,46 @@ public:
         MorphFill fill;
     };
 
+    // A DefineFont2 (48) or DefineFont3 (75) record. Offsets and the code
+    // table's offset are worked out from the shapes unless given (lies
+    // included); codes are written one per glyph as given (8 or 16 bits).
+    struct Font2
+    {
+        int tagType = 48;
+        std::uint16_t id = 1;
+        bool shiftJis = false, smallText = false, ansi = false, wideOffsets = false, wideCodes = false;
+        bool italic = false, bold = false;
+        std::uint8_t language = 0;
+        std::string name = "Test";
+        // Glyph shape bodies (bit widths, records, end), as glyphShape makes them.
+        std::vector<std::vector<std::uint8_t>> shapes;
+        std::vector<std::uint16_t> codes;
+        std::optional<std::vector<std::uint32_t>> offsets;
+        std::optional<std::uint32_t> codeTableOffset;
+        // The glyph count written; -1: the number of shapes.
+        int glyphCount = -1;
+        // The layout (written when set): advances and bounds per glyph, then
+        // the kerning records (first code, second code, adjustment).
+        bool hasLayout = false;
+        std::int16_t ascent = 0, descent = 0, leading = 0;
+        std::vector<std::int16_t> advances;
+        std::vector<std::array<std::int32_t, 4>> bounds; // missing ones written empty
+        struct Kerning
+        {
+            std::uint16_t first, second;
+            std::int16_t adjustment;
+        };
+        std::vector<Kerning> kerning;
+    };
+
+    // One glyph's align zones: zone data as raw 16-bit float bits
+    // (coordinate, range), then the masks.
+    struct GlyphZones
+    {
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> zones;
+        bool maskY = false, maskX = false;
+    };
+
     SwfWriter() : m_out(ByteWriter::LittleEndian) {}
 
     // Bit fields.
@@ -237,6 +278,37 @@ public:
                                 const std::int32_t endBounds[4], const std::vector<MorphFill>& fills,
                                 const std::vector<MorphLine>& lines, const std::vector<std::uint8_t>& startEdges,
                                 const std::vector<std::uint8_t>& endEdges, std::uint8_t flags = 0);
+
+    //! A glyph outline body as fonts hold them (fill bits 1, line bits 0):
+    //! one filled contour through the points, from the first, closed.
+    static std::vector<std::uint8_t> glyphShape(const std::vector<std::pair<std::int32_t, std::int32_t>>& points);
+    //! A filled square glyph of side `size` with its corner at (x, y).
+    static std::vector<std::uint8_t> squareGlyph(std::int32_t x, std::int32_t y, std::int32_t size);
+    //! DefineFont (10): id, the 16-bit offset table (worked out unless given)
+    //! and the shapes.
+    SwfWriter& defineFont(std::uint16_t id, const std::vector<std::vector<std::uint8_t>>& shapes,
+                          const std::optional<std::vector<std::uint16_t>>& offsets = std::nullopt);
+    SwfWriter& defineFont2(const Font2& f);
+    //! DefineFontInfo (13) or DefineFontInfo2 (62, with its language byte):
+    //! name, flags byte (bit 5 small text ... bit 0 wide codes), the codes.
+    SwfWriter& defineFontInfo(int tagType, std::uint16_t id, const std::string& name, std::uint8_t flags,
+                              const std::vector<std::uint16_t>& codes, std::uint8_t language = 0);
+    //! DefineFontAlignZones (73): the table hint (2 bits) and each glyph's zones.
+    SwfWriter& defineFontAlignZones(std::uint16_t id, int tableHint, const std::vector<GlyphZones>& glyphs);
+    //! One clip-action record of a placement: its event flags, the key of a
+    //! key-press event (flag 0x20000), the actions and the length declared
+    //! (-1: the true one, the key byte included).
+    struct ClipAction
+    {
+        std::uint32_t flags = 0;
+        std::uint8_t keyCode = 0;
+        std::vector<std::uint8_t> actions;
+        std::int64_t declaredLength = -1;
+    };
+    //! The clip actions of a PlaceObject2 or PlaceObject3 (Placement::clipActions):
+    //! the reserved field, the union of the flags, the records and the closing
+    //! zero, with 16-bit flags before version 6 and 32-bit ones from it on.
+    static std::vector<std::uint8_t> clipActions(int version, const std::vector<ClipAction>& records);
 
     //! One action record: the code and, from 0x80 on, the 16-bit length and body.
     SwfWriter& action(std::uint8_t code, const std::vector<std::uint8_t>& body = {});

@@ -319,6 +319,204 @@ float roadU(const CityText& city, int c, int r, float s, float t, char lane)
     return 0.45f * across;
 }
 
+// The ground's height where a model stands: at (s, t) across and along
+// cell (c, r), 0 to 1, on the two triangles parseCity makes of it (split
+// from its corner (1, 0) to (0, 1)); a bridge's deck is level.
+class CityGround
+{
+public:
+    CityGround(const CityText& city, const testsupport::NavMeshDesc& ground)
+        : m_city(city), m_ground(ground), m_cols(static_cast<int>(city.map[0].size()))
+    {
+    }
+
+    //! The map's character, a space outside the map.
+    char at(int c, int r) const
+    {
+        return r >= 0 && r < static_cast<int>(m_city.map.size()) && c >= 0 && c < m_cols
+                   ? m_city.map[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]
+                   : ' ';
+    }
+
+    bool onBridge(int c, int r) const
+    {
+        for (const CityBridge& b : m_city.bridges)
+            if (c >= b.c0 && c <= b.c1 && r >= b.r0 && r <= b.r1)
+                return true;
+        return false;
+    }
+
+    float height(int c, int r, float s, float t) const
+    {
+        if (onBridge(c, r))
+            return static_cast<float>(m_city.levels[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] - '0') *
+                   m_city.step;
+        const float h00 = corner(c, r), h10 = corner(c + 1, r), h01 = corner(c, r + 1), h11 = corner(c + 1, r + 1);
+        if (s + t <= 1.0f)
+            return h00 + s * (h10 - h00) + t * (h01 - h00);
+        return h11 + (1.0f - s) * (h01 - h11) + (1.0f - t) * (h10 - h11);
+    }
+
+private:
+    float corner(int c, int r) const { return m_ground.vertices[static_cast<std::size_t>(r * (m_cols + 1) + c)].z; }
+
+    const CityText& m_city;
+    const testsupport::NavMeshDesc& m_ground;
+    int m_cols;
+};
+
+bool isLane(char kind)
+{
+    return kind == '<' || kind == '>' || kind == 'v' || kind == '^';
+}
+
+bool isRoad(char kind)
+{
+    return isLane(kind) || kind == '+';
+}
+
+// A model placed from cell (c, r): it goes into that cell's part.
+struct CityModelAt
+{
+    int c, r;
+    testsupport::CityPlacedModel model;
+};
+
+// A cell's four sides: the step to the neighbour across each, and the turn
+// of a model whose long side (its x) lies along it.
+struct CitySide
+{
+    int dc, dr;
+    float degrees;
+};
+const CitySide kCitySides[4] = {{0, -1, 0}, {0, 1, 180}, {-1, 0, 90}, {1, 0, 270}};
+
+// The models the city places by reference: walls along the building bases'
+// outer sides, kerbs along the sidewalks' sides at the road, a jump ramp on
+// the straight lane nearest the city's middle, a lamp at each sidewalk
+// corner across from an intersection, trees on every other sidewalk cell by
+// a lane and on every other park cell.
+std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::NavMeshDesc& ground)
+{
+    const CityGround land(city, ground);
+    const int rows = static_cast<int>(city.map.size()), cols = static_cast<int>(city.map[0].size());
+    std::vector<CityModelAt> out;
+    // At (s, t) across and along cell (c, r), on its ground.
+    const auto place = [&](int c, int r, const char* file, float s, float t, float degrees) {
+        testsupport::CityPlacedModel m = {file,
+                                          {city.originX + (static_cast<float>(c) + s) * city.cell,
+                                           city.originY + (static_cast<float>(r) + t) * city.cell,
+                                           ground.origin[2] + land.height(c, r, s, t)},
+                                          degrees};
+        out.push_back({c, r, m});
+    };
+    // Pieces of the given length along a side of the cell, their middle
+    // inset units inside it.
+    const auto alongSide = [&](int c, int r, const CitySide& side, const char* file, float inset, float length) {
+        const int n = std::max(1, static_cast<int>(std::lround(city.cell / length)));
+        const float in = inset / city.cell;
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+            if (side.dr != 0)
+                place(c, r, file, a, side.dr < 0 ? in : 1.0f - in, side.degrees);
+            else
+                place(c, r, file, side.dc < 0 ? in : 1.0f - in, a, side.degrees);
+        }
+    };
+    const float piece = 400.0f; // the wall's and the kerb's length
+
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            for (const CitySide& side : kCitySides)
+            {
+                const char kind = land.at(c, r), next = land.at(c + side.dc, r + side.dr);
+                if (kind == '#' && next != '#')
+                    alongSide(c, r, side, testsupport::kWallScene, 20.0f, piece);
+                else if (kind == '.' && isRoad(next))
+                    alongSide(c, r, side, testsupport::kKerbScene, 15.0f, piece);
+            }
+
+    // The ramp rises along its lane's heading, in the middle of the cell.
+    int rampC = -1, rampR = -1;
+    float nearest = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            const char kind = land.at(c, r);
+            const int ax = kind == '<' || kind == '>' ? 1 : 0, ay = 1 - ax;
+            if (!isLane(kind) || land.onBridge(c, r) || land.at(c - ax, r - ay) != kind ||
+                land.at(c + ax, r + ay) != kind)
+                continue;
+            const float dx = static_cast<float>(c) + 0.5f - static_cast<float>(cols) / 2.0f;
+            const float dy = static_cast<float>(r) + 0.5f - static_cast<float>(rows) / 2.0f;
+            if (rampC < 0 || dx * dx + dy * dy < nearest)
+            {
+                rampC = c;
+                rampR = r;
+                nearest = dx * dx + dy * dy;
+            }
+        }
+    if (rampC >= 0)
+    {
+        const char kind = land.at(rampC, rampR);
+        const float hx = kind == '>' ? 1.0f : kind == '<' ? -1.0f : 0.0f;
+        const float hy = kind == 'v' ? 1.0f : kind == '^' ? -1.0f : 0.0f;
+        const float degrees = kind == '>' ? 270.0f : kind == '<' ? 90.0f : kind == '^' ? 180.0f : 0.0f;
+        const float back = 150.0f / city.cell; // half the ramp's run
+        place(rampC, rampR, testsupport::kRampScene, 0.5f - hx * back, 0.5f - hy * back, degrees);
+    }
+
+    // Lamps at the corner toward the intersection, clear of the kerbs.
+    std::vector<bool> lit(static_cast<std::size_t>(rows * cols), false);
+    const float lampIn = 70.0f / city.cell;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            if (land.at(c, r) != '.')
+                continue;
+            for (int k = 0; k < 4 && !lit[static_cast<std::size_t>(r * cols + c)]; ++k)
+            {
+                const int dc = k % 2 ? 1 : -1, dr = k / 2 ? 1 : -1;
+                if (land.at(c + dc, r + dr) != '+' || !isRoad(land.at(c + dc, r)) || !isRoad(land.at(c, r + dr)))
+                    continue;
+                place(c, r, testsupport::kLampScene, dc > 0 ? 1.0f - lampIn : lampIn, dr > 0 ? 1.0f - lampIn : lampIn,
+                      0);
+                lit[static_cast<std::size_t>(r * cols + c)] = true;
+            }
+        }
+
+    // Trees: on the sidewalk a little behind the kerb, in the park round
+    // the middle of the cell.
+    CityDice dice(city.seed + 1);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            const char kind = land.at(c, r);
+            if ((c + r) % 2 || land.onBridge(c, r) || lit[static_cast<std::size_t>(r * cols + c)])
+                continue;
+            if (kind == '"')
+            {
+                const float s = 0.3f + 0.4f * dice.unit(), t = 0.3f + 0.4f * dice.unit();
+                place(c, r, testsupport::kTreeScene, s, t, 0);
+                continue;
+            }
+            if (kind != '.')
+                continue;
+            for (const CitySide& side : kCitySides)
+                if (isLane(land.at(c + side.dc, r + side.dr)))
+                {
+                    const float in = 90.0f / city.cell;
+                    if (side.dr != 0)
+                        place(c, r, testsupport::kTreeScene, 0.5f, side.dr < 0 ? in : 1.0f - in, 0);
+                    else
+                        place(c, r, testsupport::kTreeScene, side.dc < 0 ? in : 1.0f - in, 0.5f, 0);
+                    break;
+                }
+        }
+    return out;
+}
+
 } // namespace
 
 bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout>& parts, std::string& error)
@@ -442,6 +640,9 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
                     partOf(bc, br).buildings.push_back(b);
                 }
         }
+
+    for (const CityModelAt& placed : cityModels(city, ground))
+        partOf(placed.c, placed.r).models.push_back(placed.model);
     return true;
 }
 
@@ -468,12 +669,13 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
     std::vector<testsupport::CityPartLayout> parts;
     if (!layoutCity(text, parts, error))
         return false;
-    std::size_t buildings = 0;
+    std::size_t buildings = 0, models = 0;
     for (const testsupport::CityPartLayout& part : parts)
     {
         if (!testsupport::writeCityPart(folder, part))
             return cityFail(error, "cannot write the part " + part.name + " into " + folder);
         buildings += part.buildings.size();
+        models += part.models.size();
     }
     if (!testsupport::writeSkyTextures(folder) || !testsupport::writeImpactEffect(folder))
         return cityFail(error, "cannot write the sky's textures or the impact effect into " + folder);
@@ -485,7 +687,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         s << ground.vertices.size() << " vertices, " << ground.triangles.size() << " triangles:";
         for (int set = 0; set < 8; ++set)
             s << " " << names[set] << " " << builder.setIndices(set).size() / 3 << (set < 7 ? "," : "");
-        s << "; " << parts.size() << " city parts, " << buildings << " buildings";
+        s << "; " << parts.size() << " city parts, " << buildings << " buildings, " << models
+          << " models placed by reference";
         *summary = s.str();
     }
     return true;

@@ -2,8 +2,9 @@
 // builders: the ground (the height map and the navigation file, by the
 // navigation-mesh builder) and the city's parts (by the city scene builder):
 // each part's visual scene (the ground's triangles covered by their kind,
-// buildings on the building bases) and its low-resolution scene, with their
-// textures, the sky's and the sun's textures and the bullets' impact effect.
+// buildings on the building bases, models placed by reference) and its
+// low-resolution scene, with their textures and the referenced models, the
+// sky's and the sun's textures and the bullets' impact effect.
 //
 // The text: "#" starts a comment; then these lines, in any order.
 //   cell N            world units a map character covers (square)
@@ -32,7 +33,14 @@
 // for the I-th along x and the J-th along y, each a scene "part_I_J.bcol"
 // and a low-resolution scene "part_I_J_lo.bcol"; the first holds the sun's
 // node. A rectangle of building base is cut into buildings of at most two
-// by two cells, standing on the base's highest corner.
+// by two cells, standing on the base's highest corner. A part places its
+// models by reference (tests/support/CitySceneBuilder.h names them) on its
+// cells: walls along the building bases' outer sides, their outer faces on
+// the base's edge; kerbs along the sidewalks where a road passes; a jump
+// ramp on the straight lane nearest the map's middle, rising along its
+// heading; a lamp on each sidewalk corner that faces an intersection across
+// it; trees on every other sidewalk cell beside a lane (off bridges) and on
+// every other park cell. Each stands on the ground's height where it is.
 #pragma once
 
 #include "support/CitySceneBuilder.h"
@@ -52,8 +60,8 @@ bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::s
 bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout>& parts, std::string& error);
 
 //! Writes "santa_monica_heightmap.bcol", "nav_mesh_arrays.bin", every part's
-//! two scenes, the textures they name, the sky's textures and the impact
-//! effect into folder; false (with the reason) when the text or a write
+//! two scenes, the textures they name, the referenced models, the sky's
+//! textures and the impact effect into folder; false (with the reason) when the text or a write
 //! fails.
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary = nullptr);
 

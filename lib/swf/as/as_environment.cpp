@@ -1,5 +1,6 @@
 #include "as/as_environment.h"
 
+#include "display/character.h"
 #include "display/player.h"
 #include "movie/log.h"
 
@@ -92,10 +93,17 @@ void as_environment::set_stack_size(int size)
     m_stack.resize(size < 0 ? 0 : size);
 }
 
+int as_environment::get_local_register_count() const
+{
+    if (m_local_register_bases.size() == 0)
+        return 0;
+    return m_local_register.size() - m_local_register_bases.back();
+}
+
 as_value as_environment::get_register(int n)
 {
     const int index = m_local_register.size() - 1 - n;
-    if (n < 0 || index < 0)
+    if (n < 0 || n >= get_local_register_count())
     {
         log_error("error: register %d is outside the running call's registers\n", n);
         return as_value();
@@ -106,7 +114,7 @@ as_value as_environment::get_register(int n)
 void as_environment::set_register(int n, const as_value& v)
 {
     const int index = m_local_register.size() - 1 - n;
-    if (n < 0 || index < 0)
+    if (n < 0 || n >= get_local_register_count())
     {
         log_error("error: register %d is outside the running call's registers\n", n);
         return;
@@ -117,7 +125,7 @@ void as_environment::set_register(int n, const as_value& v)
 as_value* as_environment::local_register_ptr(int n)
 {
     const int index = m_local_register.size() - 1 - n;
-    if (n < 0 || index < 0)
+    if (n < 0 || n >= get_local_register_count())
     {
         log_error("error: register %d is outside the running call's registers\n", n);
         return &outside_slot();
@@ -127,6 +135,7 @@ as_value* as_environment::local_register_ptr(int n)
 
 void as_environment::push_local_registers(int count)
 {
+    m_local_register_bases.push_back(m_local_register.size());
     if (count > 0)
         m_local_register.resize(m_local_register.size() + count);
 }
@@ -135,6 +144,9 @@ void as_environment::pop_local_registers(int count)
 {
     const int size = m_local_register.size() - count;
     m_local_register.resize(size < 0 ? 0 : size);
+    // The frames that began at or above the new top are gone.
+    while (m_local_register_bases.size() > 0 && m_local_register_bases.back() >= m_local_register.size())
+        m_local_register_bases.resize(m_local_register_bases.size() - 1);
 }
 
 as_value* as_environment::global_register(int n)
@@ -146,6 +158,17 @@ void as_environment::set_target(as_object* target)
 {
     if (m_target != target)
         m_target = target;
+}
+
+void as_environment::set_target(character* target)
+{
+    set_target(static_cast<as_object*>(target));
+}
+
+character* as_environment::get_target()
+{
+    as_object* target = m_target.get_ptr();
+    return target && target->is(1) ? static_cast<character*>(target) : nullptr;
 }
 
 bool as_environment::get_member(const ev_stringi& name, as_value* out)
@@ -328,6 +351,12 @@ void as_environment::declare_local(const ev_string& name)
 {
     if (find_local(name, false) < 0)
         add_local(name, as_value());
+}
+
+void as_environment::set_local_at(int index, const as_value& v)
+{
+    if (index >= 0 && index < m_local_frames.size())
+        m_local_frames[index].m_value = v;
 }
 
 void as_environment::drop_locals(int count)

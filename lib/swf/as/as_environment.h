@@ -14,6 +14,7 @@
 namespace swf
 {
 
+class character;
 class player;
 
 // One entry of a with-scope chain: the object and the byte offset where
@@ -50,28 +51,45 @@ public:
     // The entry dist places below the top (0: the top).
     as_value& top(int dist);
     as_value& bottom(int index);
+    // The same without the range test, for callers that made sure of the
+    // depth first (the interpreter).
+    as_value& top_unchecked(int dist) { return m_stack[m_stack.size() - 1 - dist]; }
+    as_value& bottom_unchecked(int index) { return m_stack[index]; }
     void drop(int count);
+    void drop_unchecked(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_stack.pop_back();
+    }
     int get_top_index() const { return m_stack.size() - 1; }
     int get_stack_size() const { return m_stack.size(); }
     // Shrinks or grows (with undefined entries) to the size.
     void set_stack_size(int size);
 
     // Local register n of the running call: the entry n places below the
-    // top of the local-register stack. Outside it: undefined, and a write
+    // top of the local-register stack. Outside the running call's registers
+    // (those of a calling function included): undefined, and a write
     // changes nothing (both logged).
     as_value get_register(int n);
     void set_register(int n, const as_value& v);
     as_value* local_register_ptr(int n);
     // A DefineFunction2 call pushes count undefined registers and pops them
-    // on return.
+    // on return; each push opens a frame that hides the caller's registers.
     void push_local_registers(int count);
     void pop_local_registers(int count);
+    // Registers of the running call; 0 outside DefineFunction2 calls.
+    int get_local_register_count() const;
     // Registers 0-3 of code outside DefineFunction2 calls; null outside.
     as_value* global_register(int n);
 
     // The target: normally the movie clip whose variables plain names are.
     // Nothing when it is already the target.
     void set_target(as_object* target);
+    void set_target(character* target);
+    // The target when it is a character, else null.
+    character* get_target();
+    // The target whatever it is.
+    as_object* get_target_object() const { return m_target.get_ptr(); }
 
     // The target's members; without a target, false and nothing.
     bool get_member(const ev_stringi& name, as_value* out);
@@ -94,6 +112,8 @@ public:
     void set_local(const ev_string& name, const as_value& v);
     // Adds an undefined slot unless the innermost frame has that name.
     void declare_local(const ev_string& name);
+    // Assigns the slot at an index find_local answered (nothing outside).
+    void set_local_at(int index, const as_value& v);
     // A slot with an empty name (add_local("", undefined)) opens a call's
     // frame; on return the call drops back to the count it had.
     void drop_locals(int count);
@@ -121,6 +141,9 @@ private:
     array<as_value> m_stack;
     as_value m_global_register[4];
     array<as_value> m_local_register;
+    // Where each running DefineFunction2 call's registers begin, innermost
+    // last.
+    array<int> m_local_register_bases;
     smart_ptr<as_object> m_target;
     array<frame_slot> m_local_frames;
     weak_ptr<player> m_player;

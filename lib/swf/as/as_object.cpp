@@ -43,7 +43,7 @@ ev_string address_text(const void* address)
     return string_printf("0x%" PRIxPTR, reinterpret_cast<std::uintptr_t>(address));
 }
 
-as_object::as_object(player* p) : m_watches(nullptr), m_player(p), m_mark(0)
+as_object::as_object(player* p) : m_watches(nullptr), m_player(p), m_mark(0), m_members_version(0)
 {
     if (p)
         p->register_object(this);
@@ -127,7 +127,8 @@ bool as_object::set_member(const ev_stringi& name, const as_value& v)
     if (m_watches && !m_watches->is_running(name))
     {
         const int index = m_watches->m_entries.find_index(name);
-        if (index >= 0)
+        // A watch whose function the collector cut watches nothing.
+        if (index >= 0 && m_watches->m_entries.entry_at(index).value.m_func)
         {
             const watch_table::entry& watch = m_watches->m_entries.entry_at(index).value;
             smart_ptr<as_function> func = watch.m_func;
@@ -158,7 +159,10 @@ bool as_object::set_member(const ev_stringi& name, const as_value& v)
     if (it != m_members.end())
     {
         if ((it->value.get_flags() & AS_READ_ONLY) == 0)
+        {
             m_members.set(name, *to_store);
+            ++m_members_version;
+        }
         return true;
     }
     if (name == "prototype")
@@ -171,6 +175,15 @@ bool as_object::set_member(const ev_stringi& name, const as_value& v)
     const ev_stringi key(name);
     const as_value value(*to_store);
     m_members.add(key, value);
+    ++m_members_version;
+    return true;
+}
+
+bool as_object::erase_member(const ev_stringi& name)
+{
+    if (!m_members.remove(name))
+        return false;
+    ++m_members_version;
     return true;
 }
 
@@ -213,6 +226,26 @@ void as_object::enumerate(as_environment* env)
     {
         if ((it->value.get_flags() & AS_DONT_ENUM) == 0)
             env->push(as_value(it->key.c_str()));
+    }
+}
+
+int as_object::count_enumerable_members() const
+{
+    int count = 0;
+    for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
+    {
+        if ((it->value.get_flags() & AS_DONT_ENUM) == 0)
+            ++count;
+    }
+    return count;
+}
+
+void as_object::get_enumerable_member_names(array<ev_stringi>* names) const
+{
+    for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
+    {
+        if ((it->value.get_flags() & AS_DONT_ENUM) == 0)
+            names->push_back(it->key);
     }
 }
 
@@ -263,12 +296,40 @@ void as_object::this_alive_step(array<as_object*>* pending)
     if (!p || !p->is_garbage(this))
         return;
     p->set_alive(this);
-    // Only members: the constructor, the prototype slot, the proto link and
-    // the watches are not followed.
+    // Everything this object holds: its members (a property's getter and
+    // setter too), its constructor and prototype slots, the object it
+    // inherits from and its watches. The collector cuts references on all
+    // of these (clear_refs), so all of them keep what they reach alive.
     for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
     {
         if (as_object* obj = it->value.to_object())
+        {
             pending->push_back(obj);
+        }
+        else if (as_property* prop = it->value.to_property())
+        {
+            if (prop->get_getter())
+                pending->push_back(prop->get_getter());
+            if (prop->get_setter())
+                pending->push_back(prop->get_setter());
+        }
+    }
+    if (as_object* obj = m_ctor.to_object())
+        pending->push_back(obj);
+    if (as_object* obj = m_prototype.to_object())
+        pending->push_back(obj);
+    if (m_proto)
+        pending->push_back(m_proto.get_ptr());
+    if (m_watches)
+    {
+        for (stringi_hash<watch_table::entry>::const_iterator it = m_watches->m_entries.begin();
+             it != m_watches->m_entries.end(); ++it)
+        {
+            if (it->value.m_func)
+                pending->push_back(it->value.m_func.get_ptr());
+            if (as_object* obj = it->value.m_user_data.to_object())
+                pending->push_back(obj);
+        }
     }
 }
 
@@ -287,6 +348,24 @@ void as_object::clear_refs(as_object_set* visited, as_object* target)
     }
 }
 
+namespace
+{
+
+// One value of a clear_refs walk: a reference to target is cut, any other
+// object is queued.
+void clear_value_ref(as_value& v, as_object* target, array<as_object*>* pending)
+{
+    if (as_object* obj = v.to_object())
+    {
+        if (obj == target)
+            v.set_undefined();
+        else
+            pending->push_back(obj);
+    }
+}
+
+} // namespace
+
 void as_object::clear_refs_step(as_object* target, array<as_object*>* pending)
 {
     for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
@@ -294,16 +373,40 @@ void as_object::clear_refs_step(as_object* target, array<as_object*>* pending)
         // The table hands out its slots read-only; this walk changes values
         // in place and never adds or removes an entry.
         as_value& v = const_cast<as_value&>(it->value);
-        if (as_object* obj = v.to_object())
+        if (as_property* prop = v.to_property())
         {
-            if (obj == target)
-                v.set_undefined();
-            else
-                pending->push_back(obj);
+            if (v.get_property_target() == target)
+                v.set_property_target(nullptr);
+            prop->drop_function(target);
+            if (prop->get_getter())
+                pending->push_back(prop->get_getter());
+            if (prop->get_setter())
+                pending->push_back(prop->get_setter());
         }
-        else if (v.is_property() && v.get_property_target() == target)
+        else
         {
-            v.set_property_target(nullptr);
+            clear_value_ref(v, target, pending);
+        }
+    }
+    // The slots beside the members form cycles as members do (a function's
+    // prototype naming the function, an instance its class).
+    clear_value_ref(m_ctor, target, pending);
+    clear_value_ref(m_prototype, target, pending);
+    if (m_proto == target)
+        m_proto = nullptr;
+    else if (m_proto)
+        pending->push_back(m_proto.get_ptr());
+    if (m_watches)
+    {
+        for (stringi_hash<watch_table::entry>::const_iterator it = m_watches->m_entries.begin();
+             it != m_watches->m_entries.end(); ++it)
+        {
+            watch_table::entry& e = const_cast<watch_table::entry&>(it->value);
+            if (e.m_func.get_ptr() == target)
+                e.m_func = nullptr;
+            else if (e.m_func)
+                pending->push_back(e.m_func.get_ptr());
+            clear_value_ref(e.m_user_data, target, pending);
         }
     }
 }

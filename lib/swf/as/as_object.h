@@ -48,6 +48,8 @@ public:
     // Pushes the names of the enumerable own members.
     virtual void enumerate(as_environment* env);
     virtual as_object* get_proto() { return m_proto.get_ptr(); }
+    // The object this one inherits from (Extends makes such links).
+    void set_proto(as_object* proto) { m_proto = proto; }
     virtual bool watch(const ev_string& name, as_function* fn, const as_value& user_data);
     virtual bool unwatch(const ev_string& name);
     virtual bool alive() { return true; }
@@ -100,8 +102,19 @@ public:
     // The own member table, without the standard methods, the prototype
     // slot or the inherited members.
     bool get_own_member(const ev_stringi& name, as_value* out) const { return m_members.get(name, out); }
+    // Changes with every member added, replaced or removed (and with every
+    // change of a member's flags), so that a count kept beside the table
+    // can tell it is still right.
+    std::uint32_t get_members_version() const { return m_members_version; }
+    // Own members whose flags lack "not enumerable": their count, and their
+    // names in table order.
+    int count_enumerable_members() const;
+    void get_enumerable_member_names(array<ev_stringi>* names) const;
 
 protected:
+    // Takes an own member out of the table; false when there is none.
+    bool erase_member(const ev_stringi& name);
+
     // One object of a marking walk: mark it and queue what it holds.
     virtual void this_alive_step(array<as_object*>* pending);
     // One object of a clear_refs walk: cut its references to target and
@@ -120,6 +133,7 @@ private:
     smart_ptr<as_object> m_proto;
     weak_ptr<player> m_player;
     std::uint32_t m_mark;
+    std::uint32_t m_members_version;
 };
 
 // Natives of Object, found by every object through the standard method table.

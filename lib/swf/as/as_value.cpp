@@ -450,6 +450,24 @@ as_property::~as_property()
         m_setter->drop_ref();
 }
 
+void as_property::drop_function(const as_object* fn)
+{
+    if (!fn)
+        return;
+    if (m_getter && static_cast<const as_object*>(m_getter) == fn)
+    {
+        as_function* getter = m_getter;
+        m_getter = nullptr;
+        getter->drop_ref();
+    }
+    if (m_setter && static_cast<const as_object*>(m_setter) == fn)
+    {
+        as_function* setter = m_setter;
+        m_setter = nullptr;
+        setter->drop_ref();
+    }
+}
+
 void as_property::get(as_object* target, as_value* out) const
 {
     if (!m_getter)

@@ -157,6 +157,9 @@ public:
 
     as_function* get_getter() const { return m_getter; }
     as_function* get_setter() const { return m_setter; }
+    // Lets go of fn where it is the getter or the setter (the collector
+    // cutting a cycle).
+    void drop_function(const as_object* fn);
 
 private:
     as_function* m_getter;

@@ -83,6 +83,13 @@ public:
         }
     }
 
+    // Drops the last element (the array must not be empty).
+    void pop_back()
+    {
+        --m_size;
+        m_buffer[m_size].~T();
+    }
+
     void push_back(const T& value)
     {
         const int m = m_size + 1;
@@ -180,9 +187,11 @@ struct fixed_size_hash
 // per slot, a link towards the next slot that may be empty: every slot from
 // a slot up to its link's target is taken, links followed are pointed
 // straight at the empty slot found, and a slot that fills links to the next
-// one. Slots only ever fill (a table is rebuilt, never emptied slot by
-// slot), so the first empty slot after any slot is found in near-constant
-// time, and it is the same slot the plain walk would find.
+// one. Slots only fill while entries are added, so the first empty slot
+// after any slot is found in near-constant time, and it is the same slot
+// the plain walk would find. A removal (rare: arrays popping their last
+// element) opens a slot that earlier links may jump over; the search then
+// finds some empty slot, not always the first.
 template <class K, class V, class F = fixed_size_hash<K>>
 class hash
 {
@@ -270,6 +279,46 @@ public:
                 return -1;
             e = &entry_at(index);
         }
+    }
+
+    // Takes the key's entry out of its chain (the next entry of a chain
+    // moves up into the head's slot). False when the key is absent.
+    bool remove(const K& key)
+    {
+        const int index = find_index(key);
+        if (index < 0)
+            return false;
+        entry& e = mutable_entry_at(index);
+        const int home = home_of(e);
+        int emptied = index;
+        if (home == index)
+        {
+            const int next = e.next_in_chain;
+            e.key.~K();
+            e.value.~V();
+            if (next >= 0)
+            {
+                move_entry(e, mutable_entry_at(next));
+                emptied = next;
+            }
+        }
+        else
+        {
+            int prev = home;
+            while (mutable_entry_at(prev).next_in_chain != index)
+                prev = mutable_entry_at(prev).next_in_chain;
+            mutable_entry_at(prev).next_in_chain = e.next_in_chain;
+            e.key.~K();
+            e.value.~V();
+        }
+        mutable_entry_at(emptied).next_in_chain = -2;
+        m_table->entry_count--;
+        // A slot freed behind links that jump over it could leave the blank
+        // search circling taken slots: every link is laid again.
+        int* links = blank_links();
+        for (int i = 0; i <= m_table->size_mask; ++i)
+            links[i] = mutable_entry_at(i).is_empty() ? i : ((i + 1) & m_table->size_mask);
+        return true;
     }
 
     void set_raw_capacity(int n)
@@ -396,13 +445,25 @@ private:
     int* blank_links() { return reinterpret_cast<int*>(reinterpret_cast<char*>(m_table) + links_offset(capacity())); }
 
     // The first empty slot at or after index, going round the table; every
-    // link followed is pointed straight at it.
+    // link followed is pointed straight at it. A removal opens a slot that
+    // links made earlier jump over; should such links lead round the whole
+    // table, they are laid again from the slots as they are.
     int first_blank_from(int index)
     {
         int* links = blank_links();
         int blank = index;
-        while (links[blank] != blank)
+        for (int steps = 0; links[blank] != blank; ++steps)
+        {
+            if (steps > m_table->size_mask)
+            {
+                for (int i = 0; i <= m_table->size_mask; ++i)
+                    links[i] = mutable_entry_at(i).is_empty() ? i : ((i + 1) & m_table->size_mask);
+                steps = 0;
+                blank = index;
+                continue;
+            }
             blank = links[blank];
+        }
         while (index != blank)
         {
             const int next = links[index];

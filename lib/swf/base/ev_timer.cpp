@@ -9,9 +9,20 @@ namespace swf
 
 namespace ev_timer
 {
+static ticks_source s_ticks_source = nullptr;
+
 std::uint64_t get_ticks()
 {
-    return 0;
+    if (s_ticks_source)
+        return s_ticks_source();
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+void set_ticks_source(ticks_source source)
+{
+    s_ticks_source = source;
 }
 
 std::uint64_t get_profile_ticks()

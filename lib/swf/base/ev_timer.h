@@ -1,5 +1,5 @@
 // Time, random numbers and plug-in libraries of the player. There is no
-// tick source and no plug-in loading on this platform.
+// plug-in loading on this platform.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,14 @@ namespace swf
 
 namespace ev_timer
 {
+// Milliseconds of a monotonic clock (script timers count from the
+// player's start on it).
 std::uint64_t get_ticks();
+// The clock get_ticks reads instead of the system's monotonic one; null
+// gives that back (tests drive script time with it).
+typedef std::uint64_t (*ticks_source)();
+void set_ticks_source(ticks_source source);
+// No profiling clock: always 0.
 std::uint64_t get_profile_ticks();
 double ticks_to_seconds(std::uint64_t ticks);
 double profile_ticks_to_seconds(std::uint64_t ticks);

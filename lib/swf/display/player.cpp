@@ -1,5 +1,7 @@
 #include "display/player.h"
 
+#include "as/as_array.h"
+#include "as/as_global.h"
 #include "as/as_key.h"
 #include "as/as_listener.h"
 #include "as/as_object.h"
@@ -9,6 +11,7 @@
 #include "movie/log.h"
 #include "movie/movie_def_impl.h"
 #include "movie/tag_loader.h"
+#include "text/glyph_provider.h"
 
 #include <cstdio>
 
@@ -61,6 +64,8 @@ player_context::player_context() : m_glyph_provider(nullptr), m_bitmap_glyph_pro
 
 player_context::~player_context()
 {
+    delete m_glyph_provider;
+    m_glyph_provider = nullptr;
     // The players are not touched: each leaves the list when it dies, and
     // they die before their context.
     m_players.clear();
@@ -143,7 +148,9 @@ void player::action_init()
     // Room for every built-in member without growing the table on the way.
     m_global->set_member_capacity(64);
     // The members whose natives exist, in the order of the full table.
+    m_global->builtin_member("trace", as_value(as_global_trace));
     m_global->builtin_member("Object", as_value(as_global_object_ctor));
+    m_global->builtin_member("Array", as_value(as_global_array_ctor));
     m_global->builtin_member("AsBroadcaster", as_value(broadcaster_init(this)));
     m_global->builtin_member("$version", as_value("swfplayer"));
 }

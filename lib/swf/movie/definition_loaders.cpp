@@ -313,14 +313,37 @@ void define_native_image_loader(stream* in, int, movie_definition_sub* m)
         return;
     }
     membuf* buffer = new membuf();
-    buffer->resize(static_cast<int>(size));
-    if (size > 0)
+    if (packed && size > 0)
     {
+        buffer->resize(static_cast<int>(size));
         std::memset(buffer->data(), 0, size);
-        if (packed)
-            inflate_wrapper(in->get_input(), buffer->data(), static_cast<int>(size), in->get_tag_end_position());
-        else
-            in->get_input()->read_bytes(buffer->data(), static_cast<int>(size));
+        inflate_wrapper(in->get_input(), buffer->data(), static_cast<int>(size), in->get_tag_end_position());
+    }
+    else if (size > 0)
+    {
+        // A record may claim to run past the end of the file: raw bytes are
+        // taken in pieces as they arrive, so memory follows what the file
+        // holds, not what it claims.
+        unsigned char piece[65536];
+        std::uint32_t left = size;
+        while (left > 0)
+        {
+            const int want = static_cast<int>(left < sizeof(piece) ? left : sizeof(piece));
+            const int got = in->get_input()->read_bytes(piece, want);
+            if (got > 0)
+                buffer->append(piece, got);
+            if (got < want)
+                break;
+            left -= static_cast<std::uint32_t>(got);
+        }
+        if (buffer->size() != static_cast<int>(size))
+        {
+            log_error("define_native_image_loader: image %d claims %u bytes; the file holds %d; refused\n", id, size,
+                      buffer->size());
+            delete buffer;
+            add_loaded_bitmap_character(m, id, render::create_bitmap_info_empty());
+            return;
+        }
     }
     add_loaded_bitmap_character(m, id, render::create_bitmap_info_native(width, height, buffer));
 }

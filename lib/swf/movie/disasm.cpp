@@ -1,6 +1,7 @@
 #include "movie/disasm.h"
 
 #include "as/abc_def.h"
+#include "as/action_record.h"
 #include "base/ev_file.h"
 #include "base/membuf.h"
 #include "base/zlib_adapter.h"
@@ -472,15 +473,13 @@ void disasm_action_body(stream* in)
     int i = 0;
     while (i < n)
     {
-        const int code = p[i];
+        action_record record;
+        decode_action_record(p, i, n, &record);
         log_msg("\t");
         log_disasm(p + i, p + n);
-        if (code == 0)
+        if (record.code == 0)
             break;
-        if (code < 0x80)
-            ++i;
-        else
-            i += 3 + (i + 2 < n ? (p[i + 1] | (p[i + 2] << 8)) : 0);
+        i = record.next;
     }
 }
 
@@ -771,11 +770,12 @@ void log_disasm(const unsigned char* p, const unsigned char* end)
     }
 
     const long long available = end - p;
-    int length = available > 1 ? p[1] : 0;
-    if (available > 2)
-        length |= p[2] << 8;
+    action_record record;
+    const bool whole = decode_action_record(p, 0, available > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(available),
+                                            &record);
     // The declared length is cut at the end of the bytes given.
-    if (length > available - 3)
+    int length = record.length;
+    if (!whole)
         length = available > 3 ? static_cast<int>(available - 3) : 0;
     disasm_args a{p + 3, length, 0};
 

@@ -1,7 +1,10 @@
 #include "movie/place_object.h"
 
+#include "as/action_buffer.h"
+#include "as/as_function.h"
 #include "base/ev_string.h"
 #include "display/effect.h"
+#include "movie/log.h"
 #include "movie/movie_definition.h"
 #include "movie/stream.h"
 
@@ -22,12 +25,75 @@ std::size_t place_part_round_up(std::size_t n)
 }
 
 static_assert(alignof(matrix) <= k_place_part_alignment && alignof(cxform) <= k_place_part_alignment &&
-                  alignof(ev_string) <= k_place_part_alignment && alignof(effect) <= k_place_part_alignment,
+                  alignof(ev_string) <= k_place_part_alignment && alignof(effect) <= k_place_part_alignment &&
+                  alignof(array<swf_event*>) <= k_place_part_alignment,
               "placement parts need a wider alignment");
+
+// The event of each bit of a clip-action record's flags, bit 0 first.
+const event_id::id_code s_clip_event_codes[19] = {
+    event_id::LOAD,       event_id::ENTER_FRAME, event_id::UNLOAD,          event_id::MOUSE_MOVE, event_id::MOUSE_DOWN,
+    event_id::MOUSE_UP,   event_id::KEY_DOWN,    event_id::KEY_UP,          event_id::DATA,       event_id::INITIALIZE,
+    event_id::PRESS,      event_id::RELEASE,     event_id::RELEASE_OUTSIDE, event_id::ROLL_OVER,  event_id::ROLL_OUT,
+    event_id::DRAG_OVER,  event_id::DRAG_OUT,    event_id::KEY_PRESS,       event_id::CONSTRUCT};
+
+const std::uint32_t k_key_press_event_bit = 0x20000;
+
+// The clip actions that end a PlaceObject2 or PlaceObject3 record: every
+// event of every record, each with a script function of its own over the
+// record's actions. Reading stops at the record's end.
+void read_clip_actions(player* p, stream* in, int version, array<swf_event*>* events)
+{
+    const int end = in->get_tag_end_position();
+    in->read_u16();
+    if (version < 6)
+        in->read_u16();
+    else
+        in->read_u32();
+    for (;;)
+    {
+        in->align();
+        if (in->get_position() >= end)
+            break;
+        const std::uint32_t flags =
+            version < 6 ? static_cast<std::uint32_t>(in->read_u16()) : static_cast<std::uint32_t>(in->read_u32());
+        if (flags == 0)
+            break;
+        int length = in->read_u32();
+        int key_code = 0;
+        if (flags & k_key_press_event_bit)
+        {
+            key_code = in->read_u8();
+            --length;
+        }
+        action_buffer actions;
+        actions.read(in);
+        if (actions.get_length() != length)
+        {
+            log_error("swf_event::read(), event_length = %d, but read %d\n", length, actions.get_length());
+            break;
+        }
+        if (flags > 0x80000)
+            log_error("swf_event::read() -- unknown event type received, flags = 0x%x\n", flags);
+        const array<with_stack_entry> empty_with_stack;
+        for (int bit = 0; bit < 19; ++bit)
+        {
+            if ((flags & (1u << bit)) == 0)
+                continue;
+            swf_event* e = new swf_event();
+            e->m_event.m_id = static_cast<std::uint8_t>(s_clip_event_codes[bit]);
+            if (bit == 17)
+                e->m_event.m_key_code = static_cast<std::uint8_t>(key_code);
+            const smart_ptr<as_s_function> handler = new as_s_function(p, &actions, 0, empty_with_stack);
+            handler->set_length(actions.get_length());
+            e->m_method.set_as_object(handler.get_ptr());
+            events->push_back(e);
+        }
+    }
+}
 
 } // namespace
 
-place_object_2* place_object_2::read(player* /*p*/, stream* in, int tag_type, int /*version*/, movie_definition_sub* m)
+place_object_2* place_object_2::read(player* p, stream* in, int tag_type, int version, movie_definition_sub* m)
 {
     if (tag_type != 4 && tag_type != 26 && tag_type != 70)
         return nullptr;
@@ -103,6 +169,12 @@ place_object_2* place_object_2::read(player* /*p*/, stream* in, int tag_type, in
     }
     const bool has_effect = has_filters || has_blend_mode;
 
+    // Clip actions come last in the record; they are read before the block
+    // is made, which is sized to the parts the record has.
+    array<swf_event*> events;
+    if (has_clip_actions)
+        read_clip_actions(p, in, version, &events);
+
     std::size_t size = place_part_round_up(sizeof(place_object_2));
     const std::size_t matrix_at = size;
     if (has_matrix)
@@ -116,6 +188,9 @@ place_object_2* place_object_2::read(player* /*p*/, stream* in, int tag_type, in
     const std::size_t effect_at = size;
     if (has_effect)
         size += place_part_round_up(sizeof(effect));
+    const std::size_t events_at = size;
+    if (has_clip_actions)
+        size += place_part_round_up(sizeof(array<swf_event*>));
 
     char* block = static_cast<char*>(::operator new(size));
     place_object_2* t = new (block) place_object_2();
@@ -133,6 +208,8 @@ place_object_2* place_object_2::read(player* /*p*/, stream* in, int tag_type, in
         t->m_name = new (block + name_at) ev_string(name);
     if (has_effect)
         t->m_effect = new (block + effect_at) effect(eff);
+    if (has_clip_actions)
+        t->m_event_handlers = new (block + events_at) array<swf_event*>(events);
 
     matrix* prev_matrix = nullptr;
     cxform* prev_cxform = nullptr;
@@ -144,10 +221,6 @@ place_object_2* place_object_2::read(player* /*p*/, stream* in, int tag_type, in
         m->m_last_matrix_by_depth.set(depth, t->m_matrix);
     if (t->m_color_transform)
         m->m_last_cxform_by_depth.set(depth, t->m_color_transform);
-
-    // Clip actions (has_clip_actions) are script functions; the rest of the
-    // record is left to the tag loop, which skips it.
-    (void)has_clip_actions;
 
     if (has_character && move)
         t->m_place_type = REPLACE;
@@ -165,6 +238,12 @@ place_object_2::~place_object_2()
         m_name->~ev_string();
     if (m_effect)
         m_effect->~effect();
+    if (m_event_handlers)
+    {
+        for (int i = 0; i < m_event_handlers->size(); ++i)
+            delete (*m_event_handlers)[i];
+        m_event_handlers->~array<swf_event*>();
+    }
 }
 
 int place_object_2::get_depth_id_of_replace_or_add_tag() const

@@ -4,6 +4,8 @@
 // Their loaders append them to the playlist of the frame being loaded.
 #pragma once
 
+#include "as/as_value.h"
+#include "as/event_id.h"
 #include "base/container.h"
 #include "base/geometry.h"
 #include "movie/execute_tag.h"
@@ -19,7 +21,14 @@ class movie_definition_sub;
 class player;
 class stream;
 struct effect;
-struct swf_event;
+
+// One clip action of a placement: the event and the script function that
+// handles it.
+struct swf_event
+{
+    event_id m_event;
+    as_value m_method;
+};
 
 class place_object_2 : public execute_tag
 {
@@ -59,7 +68,8 @@ public:
     place_type get_place_type() const { return m_place_type; }
     // A PlaceObject never replaces what is at its depth; the later forms do.
     bool get_replace_if_occupied() const { return m_tag_type != 4; }
-    // The clip actions, made with the script interpreter; null until then.
+    // The clip actions, in record order and each record's events in bit
+    // order; null when the record has none.
     const array<swf_event*>* get_event_handlers() const { return m_event_handlers; }
     // Bytes of the block: the fixed fields and the parts the record has.
     std::size_t get_block_size() const { return m_block_size; }

@@ -1,5 +1,6 @@
 #include "movie/tag_loader.h"
 
+#include "as/action_buffer.h"
 #include "base/container.h"
 #include "movie/definition_loaders.h"
 #include "movie/morph2.h"
@@ -7,6 +8,7 @@
 #include "movie/shape.h"
 #include "movie/sprite_definition.h"
 #include "movie/sound.h"
+#include "text/font.h"
 
 #include <algorithm>
 
@@ -42,6 +44,9 @@ const tag_loader_row s_tag_loader_rows[] = {
     {6, define_bits_jpeg_loader},
     {8, jpeg_tables_loader},
     {9, set_background_color_loader},
+    {10, define_font_loader},
+    {12, do_action_loader},
+    {13, define_font_info_loader},
     {14, define_sound_loader},
     {15, start_sound_loader},
     {18, sound_stream_head_loader},
@@ -59,16 +64,21 @@ const tag_loader_row s_tag_loader_rows[] = {
     {43, frame_label_loader},
     {45, sound_stream_head_loader},
     {46, define_shape_morph_loader},
+    {48, define_font_loader},
     {56, export_loader},
     {57, import_loader},
     {58, define_enable_debugger_loader},
+    {59, do_init_action_loader},
     {60, define_video_loader},
     {61, video_loader},
+    {62, define_font_info_loader},
     {64, define_enable_debugger_loader},
     {66, define_tabindex_loader},
     {69, define_file_attribute_loader},
     {70, place_object_2_loader},
+    {73, define_font_alignzones},
     {74, define_csm_textsetting_loader},
+    {75, define_font_loader},
     {76, symbol_class_loader},
     {77, define_metadata_loader},
     {83, define_shape_loader},

@@ -29,6 +29,16 @@ bitmap_info* create_bitmap_info_empty()
     return s_render_handler ? s_render_handler->create_bitmap_info_empty() : nullptr;
 }
 
+bitmap_info* create_bitmap_info_alpha(int width, int height, unsigned char* data)
+{
+    return s_render_handler ? s_render_handler->create_bitmap_info_alpha(width, height, data) : nullptr;
+}
+
+bitmap_info* create_bitmap_info_texture(duz::video::ITexture* texture)
+{
+    return s_render_handler ? s_render_handler->create_bitmap_info_texture(texture) : nullptr;
+}
+
 bitmap_info* create_bitmap_info_rgb(image_rgb* image)
 {
     return s_render_handler ? s_render_handler->create_bitmap_info_rgb(image) : nullptr;

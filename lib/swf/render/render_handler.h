@@ -4,6 +4,14 @@
 
 #include <cstdint>
 
+namespace duz
+{
+namespace video
+{
+class ITexture;
+}
+} // namespace duz
+
 namespace swf
 {
 
@@ -29,9 +37,14 @@ public:
 
     // A bitmap without pixels, standing in for images that are not decoded.
     virtual bitmap_info* create_bitmap_info_empty() = 0;
+    // An 8-bit alpha bitmap; width x height bytes of data (rows back to back)
+    // are copied, or with null data the pixels come later through lock.
+    virtual bitmap_info* create_bitmap_info_alpha(int width, int height, unsigned char* data) = 0;
     // Copies of images the caller keeps and deletes.
     virtual bitmap_info* create_bitmap_info_rgb(image_rgb* image) = 0;
     virtual bitmap_info* create_bitmap_info_rgba(image_rgba* image) = 0;
+    // A bitmap showing an engine texture; the bitmap holds a reference.
+    virtual bitmap_info* create_bitmap_info_texture(duz::video::ITexture* texture) = 0;
     // Pixels in the renderer's own layout; the bitmap keeps and frees `data`.
     virtual bitmap_info* create_bitmap_info_native(int width, int height, const membuf* data) = 0;
 
@@ -68,6 +81,10 @@ public:
     virtual void end_submit_mask() = 0;
     virtual void disable_mask() = 0;
 
+    // Draws what the handler has batched so far. The glyph atlases call it
+    // before they overwrite a region that queued drawing may still show.
+    virtual void flush() {}
+
     // Outside code is about to draw in the middle of a frame, and has done
     // so: the handler restores its own state afterwards.
     virtual void begin_display_callback() {}
@@ -81,8 +98,10 @@ namespace render
 {
 // Null without a handler.
 bitmap_info* create_bitmap_info_empty();
+bitmap_info* create_bitmap_info_alpha(int width, int height, unsigned char* data);
 bitmap_info* create_bitmap_info_rgb(image_rgb* image);
 bitmap_info* create_bitmap_info_rgba(image_rgba* image);
+bitmap_info* create_bitmap_info_texture(duz::video::ITexture* texture);
 // Without a handler the data is freed here, as nobody else will.
 bitmap_info* create_bitmap_info_native(int width, int height, const membuf* data);
 

@@ -1,18 +1,36 @@
 // The city world's scene side. So far the screen orientation that the input
-// and the video driver share, the phone's performance profile and the
-// registration of the city's own material renderer.
+// and the video driver share, the phone's performance profile, the
+// registration of the city's own material renderer, and the scene
+// utilities with which the load and the world objects rewrite the COLLADA
+// scenes they build: user properties, subtree setters, pivot stripping,
+// external references, level-of-detail groups and the static collision
+// sets made from the scenes' collision quads.
 #pragma once
 
 #include "core/duzTypes.h"
+#include "scene/ESceneNodeTypes.h"
+#include "video/EMaterialFlags.h"
+#include "video/EMaterialTypes.h"
 #include "video/EOrthoOrientation.h"
+#include "video/SColor.h"
+
+#include <cstddef>
 
 namespace duz
 {
+namespace scene
+{
+class ISceneNode;
+}
 namespace video
 {
 class IVideoDriver;
-}
+class ITexture;
+class SMaterial;
+} // namespace video
 } // namespace duz
+
+class LODSceneNode;
 
 //! The performance profile of the phone the game runs on.
 struct PhonePerformanceProfile
@@ -47,6 +65,90 @@ public:
     //! Forgets the registration (test fixtures).
     static void resetMaterialRendererType() { s_vertexColorAlphaType = -1; }
 
+    // ---- scene utilities ----
+
+    //! Which material colour SetColor and SetAlpha change.
+    enum eColorType
+    {
+        COLOR_DIFFUSE = 0,
+        COLOR_AMBIENT = 1,
+        COLOR_SPECULAR = 2,
+        COLOR_EMISSIVE = 3
+    };
+
+    //! The value of key in a user-property text of key=value entries
+    //! separated by ";" or line breaks. The key is found by a plain search
+    //! ("lod" is found inside "lodmax"); the value runs from the first "="
+    //! after it to the entry's end, and is cut to fit capacity bytes with
+    //! its terminator. False for a null text or buffer, a key not there, or
+    //! an entry without "=".
+    static bool getProperty(const char* userProperty, const char* key, char* out, std::size_t capacity);
+
+    // Setters over a subtree, the node first, then its descendants depth
+    // first. Nodes without materials are passed through.
+    static void SetVisibility(duz::scene::ISceneNode* node, bool visible);
+    //! Every node, materials or not.
+    static void SetCulling(duz::scene::ISceneNode* node, duz::scene::E_CULLING_TYPE culling);
+    static void SetMaterialType(duz::scene::ISceneNode* node, duz::video::E_MATERIAL_TYPE type);
+    static void SetMaterialTexture(duz::scene::ISceneNode* node, duz::video::ITexture* texture);
+    static void SetMaterialFlag(duz::scene::ISceneNode* node, duz::video::E_MATERIAL_FLAG flag, bool value);
+    //! Every material becomes a copy of material.
+    static void SetMaterial(duz::scene::ISceneNode* node, const duz::video::SMaterial& material);
+    //! The materials whose layer-0 texture is texture (never a null one)
+    //! take the type.
+    static void SetMaterialTypeCondition(duz::scene::ISceneNode* node, duz::video::E_MATERIAL_TYPE type,
+                                         duz::video::ITexture* texture);
+    //! Sampling of every material's layer-0 texture: linear with the
+    //! nearest mip-map (filtering), nearest (neither), or linear between
+    //! mip-maps with a level-of-detail bias of -3 (lodBias alone).
+    static void SetMaterialFiltering(duz::scene::ISceneNode* node, bool filtering, bool lodBias);
+    //! Material 0 of each mesh node at or below node, not looking below a
+    //! mesh node; written only when it differs.
+    static void SetColor(duz::scene::ISceneNode* node, duz::video::SColor color, eColorType type);
+    //! The diffuse alpha of those materials (other colour types: nothing).
+    static void SetAlpha(duz::scene::ISceneNode* node, duz::u8 alpha, eColorType type);
+
+    //! Removes every node named "..._PIVOT..." left without children,
+    //! children before their parents.
+    static void CleanNode(duz::scene::ISceneNode* node);
+    //! The first drawn mesh node at or below node: a mesh whose id holds
+    //! neither "Plane" nor "Jump" (those are collision quads); null for none.
+    static duz::scene::ISceneNode* FindAMesh(duz::scene::ISceneNode* node);
+    //! Groups the nodes carrying "lod" or "lodmax" into lod, made by the
+    //! first of them when null; answers the group (the caller's reference)
+    //! or null when no node carries either.
+    static LODSceneNode* parseSceneNodeForLOD(duz::scene::ISceneNode* node, LODSceneNode* lod);
+    //! Replaces each COLLADA node's external scene references (instances
+    //! naming a ".bcol" file) by those scenes, built with the game's
+    //! factory, their level-of-detail groups reduced to the first level,
+    //! and their collision quads made into collision sets.
+    static void AddXRef(duz::scene::ISceneNode* node);
+    //! Moves every mesh and octree node of the subtree under parent at its
+    //! world place, children first, each losing what children it still has.
+    static void AddToSceneMgr(duz::scene::ISceneNode* node, duz::scene::ISceneNode* parent);
+    //! Debug aid on standard output; answers how many group nodes (empty,
+    //! dummy, COLLADA and scene-manager nodes) it visited.
+    static duz::s32 PrintNodeProperties(duz::scene::ISceneNode* node, bool recurse, duz::s32 depth);
+    static void OptimizeHierarchy(duz::scene::ISceneNode*) {}
+
+    // ---- static collision sets ----
+
+    //! Turns the collision quads below node ("Plane" walls, "Jump" ramps)
+    //! into definitions filed in holder's collision set, and removes them
+    //! from the scene. reference is the model's visible mesh: its
+    //! transformation places ramp corners and its box gives wall heights.
+    //! origin is not used.
+    static void CreateStaticBodies(duz::scene::ISceneNode* node, duz::scene::ISceneNode* holder,
+                                   duz::scene::ISceneNode* reference, duz::scene::ISceneNode* origin);
+    //! Every node at or below node gives back its collision set's count and
+    //! forgets it; the node before its children.
+    static void freeGameData(duz::scene::ISceneNode* node);
+    //! The id the next ramp gets; it runs for the whole program.
+    static duz::u8 getNextJumpId() { return s_nextJumpId; }
+    //! Back to 0 (test fixtures).
+    static void resetJumpIds() { s_nextJumpId = 0; }
+
 private:
     static duz::s32 s_vertexColorAlphaType;
+    static duz::u8 s_nextJumpId;
 };

@@ -1,10 +1,13 @@
 // The city parts tools/citygen lays out on a city's map: the ground of each
-// part's cells by kind, buildings on the building bases, one sun. (The test
-// city it writes is loaded and drawn by the GL tests, CityPixelTest.)
+// part's cells by kind, buildings on the building bases, the models placed
+// by reference on the cells they belong on, one sun. (The test city it
+// writes is loaded and drawn by the GL tests, CityPixelTest.)
 #include "citygen/CityGenerator.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -138,4 +141,118 @@ TEST(CityLayoutTest, aPartSizeOfNoCellsIsRefused)
     text.replace(text.find("part 2"), 6, "part 0");
     EXPECT_FALSE(citygen::layoutCity(text, parts, error));
     EXPECT_NE(error.find("bad values for \"part\""), std::string::npos) << error;
+}
+
+TEST(CityLayoutTest, modelsStandWhereTheMapPutsThemInThePartOfTheirCell)
+{
+    // Four by four cells of 400 from (1000, 2000), ground at 10, in two by
+    // two parts: a building base along the left, a street down column 2
+    // meeting one along row 3 at an intersection, a park cell.
+    const char* const text = "cell 400\n"
+                             "origin 1000 2000\n"
+                             "step 10\n"
+                             "part 2\n"
+                             "map\n"
+                             "#.v.\n"
+                             "#.v\"\n"
+                             "#.v\"\n"
+                             ".<+<\n"
+                             "end\n"
+                             "levels\n"
+                             "1111\n"
+                             "1111\n"
+                             "1111\n"
+                             "1111\n"
+                             "end\n";
+    std::vector<testsupport::CityPartLayout> parts;
+    std::string error;
+    ASSERT_TRUE(citygen::layoutCity(text, parts, error)) << error;
+    struct Expected
+    {
+        const char* part;
+        const char* file;
+        float x, y, degrees;
+    };
+    using testsupport::kKerbScene;
+    using testsupport::kLampScene;
+    using testsupport::kRampScene;
+    using testsupport::kTreeScene;
+    using testsupport::kWallScene;
+    const Expected expected[] = {
+        // Walls with their outer face on the base's edge, where the base
+        // meets the map's edge, the sidewalk or the road; none between two
+        // base cells.
+        {"part_0_0", kWallScene, 1200, 2020, 0},
+        {"part_0_0", kWallScene, 1020, 2200, 90},
+        {"part_0_0", kWallScene, 1380, 2200, 270},
+        {"part_0_0", kWallScene, 1020, 2600, 90},
+        {"part_0_0", kWallScene, 1380, 2600, 270},
+        {"part_0_1", kWallScene, 1200, 3180, 180},
+        {"part_0_1", kWallScene, 1020, 3000, 90},
+        {"part_0_1", kWallScene, 1380, 3000, 270},
+        // Kerbs on the sidewalk's side at the road.
+        {"part_0_0", kKerbScene, 1785, 2200, 270},
+        {"part_1_0", kKerbScene, 2215, 2200, 90},
+        {"part_0_0", kKerbScene, 1785, 2600, 270},
+        {"part_0_1", kKerbScene, 1600, 3185, 180},
+        {"part_0_1", kKerbScene, 1785, 3000, 270},
+        {"part_0_1", kKerbScene, 1385, 3400, 270},
+        // The ramp in the one lane cell with its lane before and after it,
+        // rising along +y across the cell's middle.
+        {"part_1_0", kRampScene, 2000, 2450, 0},
+        // The lamp on the corner across from the intersection.
+        {"part_0_1", kLampScene, 1730, 3130, 0},
+        // A tree behind the kerb of an even sidewalk cell by the lane.
+        {"part_0_0", kTreeScene, 1710, 2600, 0},
+    };
+    std::size_t placed = 0;
+    for (const testsupport::CityPartLayout& part : parts)
+        for (const testsupport::CityPlacedModel& m : part.models)
+        {
+            ++placed;
+            EXPECT_FLOAT_EQ(m.position[2], 10.0f) << part.name << " " << m.file;
+        }
+    EXPECT_EQ(placed, std::size(expected) + 1);
+    for (const Expected& e : expected)
+    {
+        const testsupport::CityPartLayout* part = partNamed(parts, e.part);
+        ASSERT_NE(part, nullptr);
+        bool found = false;
+        for (const testsupport::CityPlacedModel& m : part->models)
+            found = found || (std::string(m.file) == e.file && std::fabs(m.position[0] - e.x) < 0.01f &&
+                              std::fabs(m.position[1] - e.y) < 0.01f && m.degrees == e.degrees);
+        EXPECT_TRUE(found) << e.part << ": " << e.file << " at " << e.x << ", " << e.y << " turned " << e.degrees;
+    }
+    // The park cell's tree, somewhere round its middle.
+    const testsupport::CityPartLayout* park = partNamed(parts, "part_1_0");
+    std::size_t trees = 0;
+    for (const testsupport::CityPlacedModel& m : park->models)
+        if (std::string(m.file) == kTreeScene)
+        {
+            ++trees;
+            EXPECT_GE(m.position[0], 2320.0f);
+            EXPECT_LE(m.position[0], 2480.0f);
+            EXPECT_GE(m.position[1], 2520.0f);
+            EXPECT_LE(m.position[1], 2680.0f);
+        }
+    EXPECT_EQ(trees, 1u);
+
+    // The part's scene names each model by an external reference under
+    // "<name>_references", where the model stands.
+    const testsupport::BcolDocument doc = testsupport::cityPartScene(*park);
+    const testsupport::BcolNodeDesc* group = nullptr;
+    for (const testsupport::BcolNodeDesc& node : doc.visualScenes.at(0).nodes)
+        if (node.id == "part_1_0_references")
+            group = &node;
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->children.size(), park->models.size());
+    for (std::size_t i = 0; i < park->models.size(); ++i)
+    {
+        const testsupport::BcolNodeDesc& node = group->children[i];
+        ASSERT_EQ(node.instances.size(), 1u);
+        EXPECT_EQ(node.instances[0].type, 3u);
+        EXPECT_EQ(node.instances[0].url, park->models[i].file);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(node.position[k], park->models[i].position[k]);
+    }
 }

@@ -134,6 +134,76 @@ TEST_F(ScriptCollector, LongChainsCostNoStackDepth)
     EXPECT_EQ(ring_deaths, length);
 }
 
+// Cycles that close through what an object holds besides its members:
+// the prototype slot, the constructor value, the inherited-from link, a
+// property's getter, a watch, a script function's with chain.
+TEST_F(ScriptCollector, CyclesThroughSlotsPropertiesWatchesAndScopesAreFreed)
+{
+    using Link = void (*)(swf::player*, swf::as_object*, swf::as_object*);
+    const struct
+    {
+        const char* label;
+        Link link;
+    } rows[] = {
+        {"prototype slot", [](swf::player*, swf::as_object* a, swf::as_object* b) {
+             a->set_member("prototype", as_value(b));
+         }},
+        {"constructor value", [](swf::player*, swf::as_object* a, swf::as_object* b) { a->set_ctor(as_value(b)); }},
+        {"inherited-from link", [](swf::player*, swf::as_object* a, swf::as_object* b) { a->set_proto(b); }},
+        {"property getter", [](swf::player* p, swf::as_object* a, swf::as_object* b) {
+             swf::smart_ptr<swf::as_function> getter = new astest::LambdaFunction(p, [](const swf::fn_call&) {});
+             getter->set_member("held", as_value(b));
+             a->set_member("prop", as_value(as_value(getter.get_ptr()), as_value()));
+         }},
+        {"watch function and user data", [](swf::player* p, swf::as_object* a, swf::as_object* b) {
+             swf::smart_ptr<swf::as_function> fn = new astest::LambdaFunction(p, [](const swf::fn_call&) {});
+             fn->set_member("held", as_value(b));
+             a->watch("x", fn.get_ptr(), as_value(b));
+         }},
+        {"with chain of a script function", [](swf::player* p, swf::as_object* a, swf::as_object* b) {
+             swf::array<swf::with_stack_entry> scopes;
+             scopes.push_back(swf::with_stack_entry(b, 10));
+             a->set_member("f", as_value(new swf::as_s_function(p, nullptr, 0, scopes)));
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        int deaths = 0;
+        {
+            swf::as_object* a = counted(&deaths);
+            swf::as_object* b = counted(&deaths);
+            row.link(m_player.get_ptr(), a, b);
+            b->set_member("back", as_value(a));
+        }
+        collect();
+        EXPECT_EQ(deaths, 2);
+
+        // Reached, the same pair keeps every link.
+        swf::as_object* a = counted(&deaths);
+        swf::as_object* b = counted(&deaths);
+        row.link(m_player.get_ptr(), a, b);
+        b->set_member("back", as_value(a));
+        m_player->get_global()->set_member("kept", as_value(a));
+        collect();
+        collect();
+        EXPECT_EQ(deaths, 2);
+        EXPECT_EQ(member(b, "back").to_object(), a);
+        m_player->get_global()->set_member("kept", as_value());
+        collect();
+        EXPECT_EQ(deaths, 4);
+
+        // Left for the player's end.
+        counted(&deaths);
+        a = counted(&deaths);
+        b = counted(&deaths);
+        row.link(m_player.get_ptr(), a, b);
+        b->set_member("back", as_value(a));
+        m_player = new swf::player(nullptr);
+        EXPECT_EQ(deaths, 7);
+    }
+}
+
 TEST_F(ScriptCollector, DestroyingThePlayerFreesItsCycles)
 {
     int deaths = 0;

@@ -3,6 +3,8 @@
 // ends, the collector hook, and URL helpers.
 #include "ScriptTestSupport.h"
 
+#include "display/character.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +39,23 @@ struct LookupRow
     bool global_member;
     const char* expected;
 };
+
+TEST_F(ScriptEnvironment, TheTargetAsACharacter)
+{
+    swf::as_environment env(m_player.get_ptr());
+    EXPECT_EQ(env.get_target(), nullptr);
+    swf::smart_ptr<swf::character> clip = new swf::character(m_player.get_ptr(), nullptr, 1);
+    env.set_target(clip.get_ptr());
+    EXPECT_EQ(env.get_target(), clip.get_ptr());
+    EXPECT_EQ(env.get_target_object(), clip.get_ptr());
+    // A plain object is a target too, but not a character.
+    swf::smart_ptr<swf::as_object> plain = newObject();
+    env.set_target(plain.get_ptr());
+    EXPECT_EQ(env.get_target(), nullptr);
+    EXPECT_EQ(env.get_target_object(), plain.get_ptr());
+    env.set_target(static_cast<swf::character*>(nullptr));
+    EXPECT_EQ(env.get_target_object(), nullptr);
+}
 
 TEST_F(ScriptEnvironment, PlainNamesAreFoundInOrder)
 {
@@ -289,7 +308,14 @@ TEST_F(ScriptEnvironment, ReadsOutsideTheStacksGiveUndefinedAndWritesGoNowhere)
     // A nested call's registers hide the outer ones until it returns.
     env.push_local_registers(2);
     EXPECT_TRUE(env.get_register(1).is_undefined());
+    EXPECT_EQ(env.get_local_register_count(), 2);
+    // The caller's registers lie beyond the nested call's own.
+    astest::scriptLog().clear();
+    EXPECT_TRUE(env.get_register(2).is_undefined());
+    env.set_register(4, as_value("lost"));
+    EXPECT_EQ(astest::countScriptLog("is outside"), 2);
     env.pop_local_registers(2);
+    EXPECT_EQ(env.get_local_register_count(), 3);
     EXPECT_STREQ(env.get_register(2).to_string(), "r2");
     env.pop_local_registers(3);
     EXPECT_TRUE(env.get_register(2).is_undefined());

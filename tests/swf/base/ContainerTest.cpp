@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -405,6 +406,77 @@ private:
     int count = 0;
 };
 
+TEST(SwfHash, RemovalKeepsChainsWhole)
+{
+    const int a = slotKey(1, 0), b = slotKey(1, 1), c = slotKey(1, 2), d = slotKey(2, 0);
+    const struct
+    {
+        const char* label;
+        int removed;
+    } cases[] = {{"head with a successor", c}, {"middle of a chain", b}, {"end of a chain", a},
+                 {"head alone in its chain", d}};
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.label);
+        SlotHash h;
+        // Chain of home 1: c (slot 1), b, a; d lives in its own home's chain.
+        for (int k : {a, b, d, c})
+            h.add(k, k);
+        ASSERT_TRUE(h.remove(row.removed));
+        EXPECT_FALSE(h.get(row.removed, nullptr));
+        EXPECT_FALSE(h.remove(row.removed));
+        EXPECT_EQ(h.size(), 3);
+        std::vector<int> rest;
+        for (int k : {a, b, c, d})
+            if (k != row.removed)
+                rest.push_back(k);
+        expectEveryKeyFound(h, rest);
+        int visited = 0;
+        for (auto it = h.begin(); it != h.end(); ++it)
+            ++visited;
+        EXPECT_EQ(visited, 3);
+        // The freed slot takes new entries.
+        h.add(row.removed, row.removed);
+        rest.push_back(row.removed);
+        expectEveryKeyFound(h, rest);
+    }
+}
+
+// Keys added and removed at random, many of them crowding one region: the
+// table answers as a standard map does, and finding room never runs round
+// the table for ever.
+TEST(SwfHash, SeededChurnOfAddsAndRemovalsAgainstAStandardMap)
+{
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 2; ++round)
+    {
+        SlotHash h;
+        std::map<int, int> model;
+        for (int step = 0; step < 30000; ++step)
+        {
+            // Round 0 spreads keys over few slots, round 1 crowds 40 slots.
+            const int slot = static_cast<int>(random() % (round == 0 ? 64 : 40));
+            const int key = slotKey(slot, static_cast<int>(random() % 4));
+            if (random() % 2 == 0 && model.find(key) == model.end())
+            {
+                h.add(key, key);
+                model[key] = key;
+            }
+            else
+            {
+                ASSERT_EQ(h.remove(key), model.erase(key) == 1);
+            }
+            ASSERT_EQ(h.size(), static_cast<int>(model.size()));
+        }
+        for (int slot = 0; slot < 64; ++slot)
+            for (int variant = 0; variant < 4; ++variant)
+            {
+                const int key = slotKey(slot, variant);
+                ASSERT_EQ(h.get(key, nullptr), model.count(key) == 1) << key;
+            }
+    }
+}
+
 // Small ids, as a movie's characters have, crowd their hashes into a few
 // thousand home slots. The table finds blank slots without walking the
 // crowd, and must still put every entry exactly where the walk would.
@@ -441,6 +513,66 @@ TEST(SwfHash, CrowdedIdsTakeTheSlotsThePlainWalkGives)
         ASSERT_EQ(v, -id);
     }
     EXPECT_FALSE(h.get(6001, nullptr));
+}
+
+// Removal unlinks an entry wherever it sits in its chain (the head's
+// successor moves up into the head's slot); a seeded run of sets and
+// removals against a standard map, with string keys so that a destroyed
+// key shows under the sanitizers, and then a table refilled many times
+// over at a fixed size, which must keep finding blank slots.
+TEST(SwfHash, RemoveUnlinksChainsAndTheTableRefills)
+{
+    SlotHash chained;
+    const int a = slotKey(1, 0), b = slotKey(1, 1), c = slotKey(1, 2);
+    chained.add(a, a);
+    chained.add(b, b);
+    chained.add(c, c);
+    EXPECT_TRUE(chained.remove(c)); // the head of chain 1
+    expectEveryKeyFound(chained, {a, b});
+    EXPECT_TRUE(chained.remove(a)); // its last link
+    expectEveryKeyFound(chained, {b});
+    EXPECT_FALSE(chained.remove(a));
+    EXPECT_EQ(chained.size(), 1);
+
+    std::mt19937 random(108);
+    swf::string_hash<int> h;
+    std::map<std::string, int> model;
+    for (int step = 0; step < 20000; ++step)
+    {
+        const std::string key = "key number " + std::to_string(random() % 300);
+        if (random() % 3 == 0)
+        {
+            EXPECT_EQ(h.remove(key.c_str()), model.erase(key) == 1);
+        }
+        else
+        {
+            h.set(key.c_str(), step);
+            model[key] = step;
+        }
+        ASSERT_EQ(h.size(), static_cast<int>(model.size()));
+    }
+    for (const auto& entry : model)
+    {
+        int v = -1;
+        ASSERT_TRUE(h.get(entry.first.c_str(), &v));
+        EXPECT_EQ(v, entry.second);
+    }
+    int live = 0;
+    for (swf::string_hash<int>::const_iterator it = h.begin(); it != h.end(); ++it)
+        ++live;
+    EXPECT_EQ(live, static_cast<int>(model.size()));
+
+    swf::hash<int, int> refilled;
+    refilled.set_raw_capacity(16);
+    for (int round = 0; round < 200; ++round)
+    {
+        for (int i = 0; i < 10; ++i)
+            refilled.add(round * 10 + i, i);
+        ASSERT_EQ(refilled.capacity(), 16);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(refilled.remove(round * 10 + i));
+        ASSERT_EQ(refilled.size(), 0);
+    }
 }
 
 } // namespace

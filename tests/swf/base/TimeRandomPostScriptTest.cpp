@@ -124,13 +124,40 @@ TEST_F(SwfTimer, CalendarFieldsOfFixedTimes)
         EXPECT_EQ(swf::ev_timer::get_minutes(c.t), c.minutes) << c.t;
         EXPECT_EQ(swf::ev_timer::get_seconds(c.t), c.seconds) << c.t;
     }
-    EXPECT_EQ(swf::ev_timer::get_ticks(), 0u);
     EXPECT_EQ(swf::ev_timer::get_profile_ticks(), 0u);
     EXPECT_EQ(swf::ev_timer::ticks_to_seconds(2500000), 2.5);
     EXPECT_EQ(swf::ev_timer::profile_ticks_to_milliseconds(2500), 2.5);
     EXPECT_EQ(swf::ev_timer::get_time(3), 3000);
     EXPECT_EQ(swf::ev_timer::get_milli(12345), 0);
     EXPECT_GT(swf::ev_timer::get_systime(), 1600000000);
+}
+
+std::uint64_t s_fakeTicks = 0;
+std::uint64_t fakeTicks()
+{
+    return s_fakeTicks;
+}
+
+TEST(SwfTicks, MonotonicMillisecondsUnlessASourceIsGiven)
+{
+    const std::uint64_t first = swf::ev_timer::get_ticks();
+    const std::uint64_t second = swf::ev_timer::get_ticks();
+    EXPECT_GT(first, 0u);
+    EXPECT_GE(second, first);
+    // Two readings a few milliseconds apart differ by about that.
+    timespec pause = {0, 20 * 1000000};
+    nanosleep(&pause, nullptr);
+    const std::uint64_t later = swf::ev_timer::get_ticks();
+    EXPECT_GE(later - second, 19u);
+    EXPECT_LT(later - second, 2000u);
+
+    s_fakeTicks = 123456;
+    swf::ev_timer::set_ticks_source(fakeTicks);
+    EXPECT_EQ(swf::ev_timer::get_ticks(), 123456u);
+    s_fakeTicks += 40;
+    EXPECT_EQ(swf::ev_timer::get_ticks(), 123496u);
+    swf::ev_timer::set_ticks_source(nullptr);
+    EXPECT_GE(swf::ev_timer::get_ticks(), later);
 }
 
 TEST(SwfLoadlib, LoadsNothingAndSaysSo)

@@ -241,6 +241,24 @@ TEST_F(DefinitionLoaders, NativeImagesGoToTheRendererUnread)
     m->drop_ref();
 }
 
+TEST_F(DefinitionLoaders, ARawNativeImagePastTheFilesEndIsRefused)
+{
+    // The last record claims 64 MiB of raw pixels, and a length to match,
+    // but the file ends 16 bytes in: refused without taking the memory.
+    const std::uint32_t claimed = 64u << 20;
+    SwfWriter body;
+    body.u16(5).u16(4096).u16(4096).u8(0).u32(claimed);
+    for (int i = 0; i < 16; ++i)
+        body.u8(static_cast<std::uint8_t>(i));
+    SwfWriter w;
+    w.u16(static_cast<std::uint16_t>(200 << 6 | 0x3F)).u32(static_cast<std::uint32_t>(body.bytes().size() - 16 + claimed));
+    w.raw(body.bytes());
+    swf::movie_def_impl* m = load(SwfWriter::movie(w.bytes()));
+    EXPECT_EQ("empty", bitmapOf(m, 5)->kind);
+    EXPECT_EQ(1, countLogLines("image 5 claims 67108864 bytes; the file holds 16; refused"));
+    m->drop_ref();
+}
+
 duz::video::ITexture* const kFakeTexture = reinterpret_cast<duz::video::ITexture*>(0x1234);
 std::vector<std::string> g_textureRequests;
 duz::video::ITexture* textureForHero(const char* name, int width, int height)

@@ -57,6 +57,12 @@ struct PolygonDef : ShapeDef
     int vertexCount = 0;
 };
 
+//! Whether a body would take a polygon of these n points as given: at least
+//! 3 and at most maxPolygonVertices of them, no two closer than the
+//! simulation welds, an area above nothing and strictly convex in the
+//! given order. Body::CreateShape refuses any other.
+bool IsPolygonKept(const Vec2* vertices, int n);
+
 class Shape
 {
 public:

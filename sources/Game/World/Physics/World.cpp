@@ -56,11 +56,15 @@ void physRefused(const char* what)
     Logs::error((std::string("Physics: ") + what).c_str());
 }
 
+} // namespace
+
 // Whether the polygon is one Box2D takes as it is: no two points within
 // half its linear slop (it would weld them) and strictly convex, turning
 // the same way at every corner (its hull would drop or reorder points).
-bool polygonKept(const Vec2* v, int n)
+bool IsPolygonKept(const Vec2* v, int n)
 {
+    if (!v)
+        return false;
     if (n < 3 || n > maxPolygonVertices)
         return false;
     const float weld = 0.5f * b2_linearSlop;
@@ -85,8 +89,6 @@ bool polygonKept(const Vec2* v, int n)
     }
     return true;
 }
-
-} // namespace
 
 // ---- shapes ----
 
@@ -233,7 +235,7 @@ Shape* Body::CreateShape(const ShapeDef* def)
         for (int i = 0; i < n && i < maxPolygonVertices; ++i)
             points[i] = toB2(p->vertices[i]);
         int hullAt[maxPolygonVertices] = {};
-        bool kept = polygonKept(p->vertices, n);
+        bool kept = IsPolygonKept(p->vertices, n);
         if (kept)
         {
             polygon.Set(points, n);

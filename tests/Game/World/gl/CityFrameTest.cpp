@@ -36,44 +36,71 @@ protected:
         camera->drop();
         return right.X < 0.0f;
     }
+
+    // Runs the test frame on the folder and reads the screenshot it writes
+    // (into Shot, null when there is none; Said: what the program said).
+    void runFrame()
+    {
+        const char* program = std::getenv("ROOKMERE_PROGRAM");
+        ASSERT_TRUE(program && *program);
+        const std::string shot = Folder + "/shot.png";
+        // The X library keeps a few strings until the process ends: the leak
+        // checker would fail the program for them.
+        const std::string command = "ROOKMERE_CITY='" + Folder + "' ROOKMERE_SCREENSHOT='" + shot +
+                                    "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" +
+                                    program + "' --test-frame 2>&1";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            Said.append(buffer, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << Said;
+        ASSERT_EQ(WEXITSTATUS(status), 0) << Said;
+        Files = io::createFileSystem();
+        Driver = video::createNullDriver(Files, core::dimension2d<s32>(8, 8));
+        Shot = Driver->createImageFromFile(shot.c_str());
+        ASSERT_NE(Shot, nullptr) << Said;
+        ASSERT_EQ(Shot->getDimension(), core::dimension2d<s32>(480, 320));
+    }
+    void TearDown() override
+    {
+        if (Shot)
+            Shot->drop();
+        if (Driver)
+            Driver->drop();
+        if (Files)
+            Files->drop();
+        ScratchFolderTest::TearDown();
+    }
+    static bool skipWithoutProgram()
+    {
+        const char* program = std::getenv("ROOKMERE_PROGRAM");
+        return !program || !*program;
+    }
+
+    std::string Said;
+    io::IFileSystem* Files = nullptr;
+    video::IVideoDriver* Driver = nullptr;
+    video::IImage* Shot = nullptr;
 };
 
 } // namespace
 
 TEST_F(CityFrameTest, theTestFrameShowsACityPartUnderTheSky)
 {
-    const char* program = std::getenv("ROOKMERE_PROGRAM");
-    if (!program || !*program)
+    if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM names the built program (CTest sets it)";
     testsupport::CityPartOptions part;
     ASSERT_TRUE(testsupport::writeCityPart(Folder, part));
     ASSERT_TRUE(testsupport::writeSkyTextures(Folder));
     ASSERT_TRUE(testsupport::writeImpactEffect(Folder));
-    const std::string shot = Folder + "/shot.png";
-    // The X library keeps a few strings until the process ends: the leak
-    // checker would fail the program for them.
-    const std::string command = "ROOKMERE_CITY='" + Folder + "' ROOKMERE_SCREENSHOT='" + shot +
-                                "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" +
-                                program + "' --test-frame 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string said;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        said.append(buffer, n);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << said;
-    ASSERT_EQ(WEXITSTATUS(status), 0) << said;
-
-    io::IFileSystem* files = io::createFileSystem();
-    video::IVideoDriver* driver = video::createNullDriver(files, core::dimension2d<s32>(8, 8));
-    video::IImage* image = driver->createImageFromFile(shot.c_str());
-    ASSERT_NE(image, nullptr) << said;
-    ASSERT_EQ(image->getDimension(), core::dimension2d<s32>(480, 320));
+    runFrame();
+    ASSERT_NE(Shot, nullptr);
     // The top row is the sky's upper gradient: full red, little blue (a
     // mirroring camera sees only the backs of the sky's triangles).
-    const video::SColor top = image->getPixel(240, 2);
+    const video::SColor top = Shot->getPixel(240, 2);
     if (!cameraMirrors())
     {
         EXPECT_GT(top.getRed(), 0xF0u);
@@ -85,13 +112,55 @@ TEST_F(CityFrameTest, theTestFrameShowsACityPartUnderTheSky)
     for (u32 y = 200; y < 320; y += 4)
         for (u32 x = 0; x < 480; x += 4)
         {
-            const video::SColor c = image->getPixel(x, y);
+            const video::SColor c = Shot->getPixel(x, y);
             city += c.getRed() + c.getGreen() + c.getBlue() > 60 && c.getRed() < 200 && c.getBlue() < 200;
         }
-    EXPECT_GT(city, 300u) << said;
+    EXPECT_GT(city, 300u) << Said;
     if (const char* keep = std::getenv("ROOKMERE_CITY_SHOT"))
         std::system(("rm -rf '" + std::string(keep) + "'; cp -r '" + Folder + "' '" + keep + "'").c_str());
-    image->drop();
-    driver->drop();
-    files->drop();
+}
+
+TEST_F(CityFrameTest, referencedTreesStandAlongTheFrontFacingTheCamera)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM names the built program (CTest sets it)";
+    // The part places its trees, walls, kerbs, ramp and lamp by reference:
+    // the frame instances them through the game's factory.
+    testsupport::CityPartOptions part;
+    part.collision = true;
+    part.trees = 8;
+    part.lamp = true;
+    ASSERT_TRUE(testsupport::writeCityPart(Folder, part));
+    ASSERT_TRUE(testsupport::writeSkyTextures(Folder));
+    ASSERT_TRUE(testsupport::writeImpactEffect(Folder));
+    runFrame();
+    ASSERT_NE(Shot, nullptr);
+    // Each crown turned to the camera shows its green half left of its
+    // yellow one (lit, so by hue), never the other way round; looked at in
+    // the nearer half of the row of trees, where crowns stand apart.
+    const auto green = [](video::SColor c) {
+        return c.getGreen() > 2 * c.getRed() && c.getGreen() > 2 * c.getBlue() && c.getGreen() > 60;
+    };
+    const auto yellow = [](video::SColor c) {
+        return c.getRed() > 100 && c.getRed() > 3 * c.getBlue() && c.getGreen() > 3 * c.getBlue();
+    };
+    u32 pairs = 0, mirrored = 0;
+    for (u32 y = 160; y < 320; ++y)
+        for (u32 x = 120; x + 4 < 480; ++x)
+        {
+            const video::SColor a = Shot->getPixel(x, y);
+            bool greenThenYellow = false, yellowThenGreen = false;
+            for (u32 k = 1; k <= 4; ++k)
+            {
+                const video::SColor b = Shot->getPixel(x + k, y);
+                greenThenYellow = greenThenYellow || (green(a) && yellow(b));
+                yellowThenGreen = yellowThenGreen || (yellow(a) && green(b));
+            }
+            pairs += greenThenYellow;
+            mirrored += yellowThenGreen;
+        }
+    EXPECT_EQ(0u, mirrored) << "a mirrored crown";
+    EXPECT_GE(pairs, 20u) << Said;
+    if (const char* keep = std::getenv("ROOKMERE_CITY_SHOT"))
+        std::system(("rm -rf '" + std::string(keep) + "'; cp -r '" + Folder + "' '" + keep + "'").c_str());
 }

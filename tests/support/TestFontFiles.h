@@ -1,0 +1,28 @@
+// The font files of the SWF text tests. Test programs that want their own
+// answers to the player's font-file lookup define get_fontfile in one of
+// their own sources as a call of testFontFile; this table answers it. The
+// table starts with DejaVu Sans (plain and italic: the regular file) and
+// DejaVu Sans bold (and bold italic: the bold file); tests add names of
+// their own (a file of garbage bytes, a built font) and clear them again.
+#pragma once
+
+#include <string>
+
+namespace testsupport
+{
+
+extern const char* const kDejaVuSansFile;
+extern const char* const kDejaVuSansBoldFile;
+
+//! The file for the name and style ("DejaVu Sans" and its styles are there
+//! from the start). An empty path makes the lookup fail.
+void setTestFontFile(const std::string& name, bool bold, bool italic, const std::string& path);
+//! Back to the starting table; the count of lookups to 0.
+void resetTestFontFiles();
+//! Lookups answered since the last reset.
+int testFontFileLookups();
+//! The lookup: the path into buffer (0 when the name has none, or the path
+//! does not fit size bytes), 1 otherwise.
+int testFontFile(const char* name, bool bold, bool italic, char* buffer, int size);
+
+} // namespace testsupport
