@@ -4,11 +4,13 @@
 // listed and registered on its own, and compiled into the batch grid as the
 // in-game load does. The camera overlooks part of the city, so the grid's
 // cells have culling to do. Reports frames per second and the GL draw calls
-// of one frame, counted at the GL table. Without an EGL display the
+// of one frame, counted at the GL table, and after the table the compiled
+// frame's time over the uncompiled one's. Without an EGL display the
 // benchmark skips itself.
 #include "Core/CCustomDuzFactory.h"
 #include "World/CCustomSceneManager.h"
 
+#include "support/BenchTimes.h"
 #include "support/CitySceneBuilder.h"
 #include "support/GLTestSupport.h"
 #include "support/TempDir.h"
@@ -196,4 +198,10 @@ BENCHMARK(BM_CityFrame)->ArgName("compiled")->Arg(0)->Arg(1)->Unit(benchmark::kM
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return testsupport::runWithRatios(
+        argc, argv,
+        {{"BM_CityFrame/compiled:1/real_time", "BM_CityFrame/compiled:0/real_time",
+          "compiled city frame time / uncompiled city frame time"}});
+}

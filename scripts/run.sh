@@ -12,7 +12,7 @@ BUILD_DIR=${BUILD_DIR:-build/release}
 # test build batches them), so a source that only compiles beside another
 # fails here.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_UNITY=OFF -DROOKMERE_HEADER_CHECK=OFF
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target rookmere
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target rookmere citygen
 
 # The program finds its resources in the folder of its own executable.
 RES_DIR="$ROOT/build/res"
@@ -27,6 +27,15 @@ DEJAVU=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 if [ ! -e "$RES_DIR/font01.ttf" ] && [ -e "$DEJAVU" ]; then
   ln -s "$DEJAVU" "$RES_DIR/font01.ttf"
 fi
+# The test city, generated afresh: its ground, its parts' scenes and
+# textures, the models they place by reference, the sky's textures and the
+# impact effect. The test frame shows
+# it (ROOKMERE_CITY); ROOKMERE_CITY= (empty) shows the engine's test scene.
+CITY_DIR="$RES_DIR/city"
+rm -rf "$CITY_DIR"
+mkdir -p "$CITY_DIR"
+"$BUILD_DIR/citygen" tools/citygen/testcity.txt "$CITY_DIR"
+export ROOKMERE_CITY=${ROOKMERE_CITY-$CITY_DIR}
 
 export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}
 # Until the first game state is built, the game's own start (the program

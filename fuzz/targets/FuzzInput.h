@@ -10,6 +10,20 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ROOKFUZZ_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROOKFUZZ_ASAN 1
+#endif
+#endif
+#ifndef ROOKFUZZ_ASAN
+#define ROOKFUZZ_ASAN 0
+#endif
+#if ROOKFUZZ_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace rookfuzz
 {
 
@@ -41,15 +55,28 @@ private:
     duz::io::IReadFile* File = nullptr;
 };
 
-// Reads every byte of a block; the result only keeps the compiler from
-// dropping the reads.
+// Makes the sanitizer look at every byte of a block. With AddressSanitizer
+// one look at the shadow covers the whole block, and a bad byte is then
+// read so that the sanitizer reports it as it reports any bad read; reading
+// the block byte by byte would cost an instrumented load each (most of a
+// target's time where a reader hands out a few hundred kilobytes). Without
+// it, every byte is read; the result only keeps the compiler from dropping
+// the reads.
 inline unsigned fuzzTouchBytes(const void* p, std::size_t size)
 {
     const volatile std::uint8_t* b = static_cast<const std::uint8_t*>(p);
+#if ROOKFUZZ_ASAN
+    if (!size)
+        return 0;
+    if (const void* bad = __asan_region_is_poisoned(const_cast<void*>(p), size))
+        return *static_cast<const volatile std::uint8_t*>(bad);
+    return b[0] + b[size - 1];
+#else
     unsigned sum = 0;
     for (std::size_t i = 0; i < size; ++i)
         sum += b[i];
     return sum;
+#endif
 }
 
 } // namespace rookfuzz

@@ -1,8 +1,9 @@
 // Loaders that need a scene manager (the light-mapped levels, 3D Studio):
 // each reads a memory file named with its
 // extension through a scene manager on the null driver (they take the
-// driver and their settings from it); the textures a load made are let go
-// after each input so that they do not pile up over millions of runs.
+// driver and their settings from it) over a file system without files;
+// the textures a load made are let go after each input so that they do not
+// pile up over millions of runs.
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
@@ -28,10 +29,24 @@ namespace rookfuzz
 namespace
 {
 
+// The disk as a fuzzed level finds it: none of the textures, scripts or
+// other files it names is there (none is in the folder the fuzzer runs in
+// either), answered without asking the system. A level naming a thousand
+// textures would otherwise cost thousands of failing opens an input, more
+// than the rest of its load.
+class NoFilesFileSystem : public duz::io::CFileSystem
+{
+public:
+    duz::io::IReadFile* createAndOpenFile(const duz::c8*) override { return nullptr; }
+    bool existFile(const duz::c8*) const override { return false; }
+    bool existFile(const duz::core::stringc&) const override { return false; }
+    duz::core::stringc getAbsolutePath(const duz::core::stringc& filename) const override { return filename; }
+};
+
 struct LevelFuzzServices
 {
     LevelFuzzServices()
-        : FileSystem(duz::io::createFileSystem()),
+        : FileSystem(new NoFilesFileSystem()),
           Driver(duz::video::createNullDriver(FileSystem, duz::core::dimension2d<duz::s32>(480, 320))),
           SceneManager(new duz::scene::CSceneManager(Driver, FileSystem, nullptr))
     {
@@ -40,6 +55,10 @@ struct LevelFuzzServices
     duz::video::IVideoDriver* Driver;
     duz::scene::CSceneManager* SceneManager;
 };
+
+// Vertices the quad builder may make for the faces of one input that are
+// no patches (see fuzzBspMesh).
+const duz::s64 kQuadBudget = 4096;
 
 // Made once for the process: a scene manager per input would cost more
 // than the loads.
@@ -111,16 +130,24 @@ int fuzzBspMesh(const std::uint8_t* data, std::size_t size)
     duz::scene::IAnimatedMesh* mesh = loader->createMesh(file.get());
     if (mesh)
     {
-        // The items and billboards are meshes of their own: walk them too.
+        // The load's three meshes, walked before mesh 0 is built anew: the
+        // geometry, the shader-driven items and the billboards.
         auto* level = static_cast<duz::scene::CQ3LevelMesh*>(mesh);
-        auto* extra = new duz::scene::SAnimatedMesh();
-        for (duz::s32 m = 1; m < 3; ++m)
-            extra->addMesh(level->getMesh(m));
-        walkFuzzedMesh(extra);
+        auto* loaded = new duz::scene::SAnimatedMesh();
+        for (duz::s32 m = 0; m < 3; ++m)
+            loaded->addMesh(level->getMesh(m));
+        walkFuzzedMesh(loaded);
         level->getEntityList();
 
         // The alternative builders over the same records: mesh 0 anew, its
-        // textures, and every face as a control grid.
+        // textures, and every face as a control grid. constructMesh has cut
+        // every patch face it takes into quads, from records the load
+        // checked; the quad builder also meets the other faces here, whose
+        // sizes and vertex ranges nothing checked before it. At 36 vertices
+        // a 3 x 3 block, the faces it would cut go into one buffer while
+        // they fit kQuadBudget, and the faces too large for any buffer (it
+        // refuses those at once) go too: an input of a thousand lying faces
+        // costs a few blocks of quads, not a thousand buffers of them.
         level->releaseMesh(0);
         level->constructMesh();
         level->loadTextures();
@@ -128,20 +155,33 @@ int fuzzBspMesh(const std::uint8_t* data, std::size_t size)
         if (level->getMesh(0))
             rebuilt->addMesh(level->getMesh(0));
         auto* grids = new duz::scene::CMeshBuffer<duz::video::S3DVertex2TCoords>();
+        auto* quads = new duz::scene::CMeshBuffer<duz::video::S3DVertex2TCoords>();
         for (duz::u32 f = 0; f < level->getFaceCount(); ++f)
         {
             grids->Vertices.set_used(0);
             grids->Indices.set_used(0);
             level->createCurvedSurface3(grids, static_cast<duz::s32>(f), 8, 1);
-            level->createCurvedSurface(grids, static_cast<duz::s32>(f));
             for (duz::u32 i = 0; i < grids->getIndexCount(); ++i)
                 if (grids->Indices[i] >= grids->getVertexCount())
                     std::abort();
+            const duz::scene::CQ3LevelMesh::tBSPFace& face = level->getFace(f);
+            if (face.type == 2)
+                continue;
+            const duz::s64 blocks = face.size[0] >= 1 && face.size[1] >= 3
+                                        ? static_cast<duz::s64>((face.size[0] - 1) / 2) * ((face.size[1] - 1) / 2)
+                                        : 0;
+            const bool refused = blocks > duz::scene::CQ3LevelMesh::MaxVerticesPerBuffer / 36;
+            if (refused || blocks <= (kQuadBudget - static_cast<duz::s64>(quads->getVertexCount())) / 36)
+                level->createCurvedSurface(quads, static_cast<duz::s32>(f));
         }
+        for (duz::u32 i = 0; i < quads->getIndexCount(); ++i)
+            if (quads->Indices[i] >= quads->getVertexCount())
+                std::abort();
+        quads->drop();
         grids->drop();
         walkFuzzedMesh(rebuilt);
+        mesh->drop();
     }
-    walkFuzzedMesh(mesh);
     s.Driver->removeAllTextures();
     return 0;
 }

@@ -12,10 +12,13 @@ namespace testsupport
 
 const char* const kCityGroundTexture = "city_ground.tga";
 const char* const kCityRoadTexture = "city_road.tga";
+const char* const kCitySidewalkTexture = "city_sidewalk.tga";
+const char* const kCityWaterTexture = "city_water.tga";
 const char* const kCityWallTexture = "city_wall.tga";
 const char* const kCityPropsTexture = "props_alpha.tga";
 const char* const kSkyTexture = "backgroundTex.tga";
 const char* const kSunTexture = "add-sun.tga";
+const char* const kGlowTexture = "add-glow.tga";
 const char* const kImpactEffectScene = "beretta_flash.bcol";
 const char* const kImpactClip = "flash";
 const char* const kWallScene = "wall.bcol";
@@ -97,6 +100,42 @@ public:
         list.insert(list.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
                                  base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
     }
+
+    // A triangle seen from above: wound so that its front faces up.
+    void triangle(std::size_t buffer, const CityGroundTriangle& t)
+    {
+        Vec3 corners[3];
+        float uv[3][2];
+        for (int i = 0; i < 3; ++i)
+        {
+            corners[i] = {t.position[i][0], t.position[i][1], t.position[i][2]};
+            uv[i][0] = t.uv[i][0];
+            uv[i][1] = t.uv[i][1];
+        }
+        Vec3 normal = cross(sub(corners[1], corners[0]), sub(corners[2], corners[0]));
+        if (normal.z < 0.0f)
+        {
+            std::swap(corners[1], corners[2]);
+            std::swap(uv[1], uv[2]);
+            normal = {-normal.x, -normal.y, -normal.z};
+        }
+        const float length = std::sqrt(dot(normal, normal));
+        if (length > 0.0f)
+            normal = {normal.x / length, normal.y / length, normal.z / length};
+        const std::uint16_t base = static_cast<std::uint16_t>(m_positions.size() / 3);
+        for (int i = 0; i < 3; ++i)
+        {
+            m_positions.insert(m_positions.end(), {corners[i].x, corners[i].y, corners[i].z});
+            m_normals.insert(m_normals.end(), {normal.x, normal.y, normal.z});
+            m_uvs.insert(m_uvs.end(), {uv[i][0], uv[i][1]});
+            m_colors.insert(m_colors.end(), {255, 255, 255, 255});
+        }
+        m_indices[buffer].insert(m_indices[buffer].end(), {base, static_cast<std::uint16_t>(base + 1),
+                                                           static_cast<std::uint16_t>(base + 2)});
+    }
+
+    // Vertices so far: a sub-mesh's indices are 16 bits.
+    std::size_t vertexCount() const { return m_positions.size() / 3; }
 
     // The four walls and the roof of a box from lo to hi.
     void box(std::size_t buffer, Vec3 lo, Vec3 hi, std::uint32_t color = 0xFFFFFFFFu)
@@ -190,25 +229,44 @@ BcolMaterialDesc texturedMaterial(const std::string& id, std::int32_t image, boo
     return m;
 }
 
-// Materials of a part, by index.
-enum CityMaterial
+// A part's images and materials, each added the first time a mesh uses it.
+class PartMaterials
 {
-    kGroundMaterial = 0,
-    kRoadMaterial = 1,
-    kWallMaterial = 2,
-    kPropsMaterial = 3
+public:
+    explicit PartMaterials(BcolDocument& doc) : m_doc(doc) {}
+
+    std::int32_t use(const std::string& id, const char* texture, bool alpha)
+    {
+        for (std::size_t i = 0; i < m_doc.materials.size(); ++i)
+            if (m_doc.materials[i].id == id)
+                return static_cast<std::int32_t>(i);
+        m_doc.images.push_back({id, texture, 0, {}, {}});
+        m_doc.materials.push_back(texturedMaterial(id, static_cast<std::int32_t>(m_doc.images.size() - 1), alpha));
+        return static_cast<std::int32_t>(m_doc.materials.size() - 1);
+    }
+
+private:
+    BcolDocument& m_doc;
 };
 
-struct Building
+struct SurfaceLook
 {
-    Vec3 lo, hi;
-    bool sign;
+    CitySurface surface;
+    const char* mesh;
+    const char* material;
+    const char* texture;
 };
 
-std::vector<Building> partBuildings(const CityPartOptions& part)
+// In the order the ground's nodes come in a scene.
+const SurfaceLook kSurfaces[] = {{CitySurface::Grass, "ground", "ground", kCityGroundTexture},
+                                 {CitySurface::Road, "roads", "road", kCityRoadTexture},
+                                 {CitySurface::Sidewalk, "sidewalks", "sidewalk", kCitySidewalkTexture},
+                                 {CitySurface::Water, "water", "water", kCityWaterTexture}};
+
+std::vector<CityBuilding> partBuildings(const CityPartOptions& part)
 {
     CityRandom random(part.seed);
-    std::vector<Building> out;
+    std::vector<CityBuilding> out;
     const int n = part.blocks > 0 ? part.blocks : 1;
     const float pitch = part.size / static_cast<float>(n);
     const float road = pitch * 0.2f;
@@ -223,6 +281,32 @@ std::vector<Building> partBuildings(const CityPartOptions& part)
         }
     return out;
 }
+
+// The quad a, b, c, d (in order around it) as two ground triangles, with
+// the texture's u from 0 to u at b and v from v to 0 at c.
+void groundQuad(std::vector<CityGroundTriangle>& out, CitySurface surface, Vec3 a, Vec3 b, Vec3 c, Vec3 d, float u,
+                float v)
+{
+    const Vec3 corners[4] = {a, b, c, d};
+    const float uv[4][2] = {{0, v}, {u, v}, {u, 0}, {0, 0}};
+    static const int kTriangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const auto& corner : kTriangles)
+    {
+        CityGroundTriangle t;
+        t.surface = surface;
+        for (int i = 0; i < 3; ++i)
+        {
+            const Vec3& p = corners[corner[i]];
+            t.position[i][0] = p.x;
+            t.position[i][1] = p.y;
+            t.position[i][2] = p.z;
+            t.uv[i][0] = uv[corner[i]][0];
+            t.uv[i][1] = uv[corner[i]][1];
+        }
+        out.push_back(t);
+    }
+}
+
 
 bool writeFile(const std::string& path, const std::string& bytes)
 {
@@ -243,20 +327,15 @@ std::string inFolder(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The models a part places by reference (see the header), under one group.
-BcolNodeDesc referencedModels(const CityPartOptions& part, const std::vector<Building>& blocks)
+// The models the options ask a part to place by reference (see the header).
+std::vector<CityPlacedModel> optionModels(const CityPartOptions& part, const std::vector<CityBuilding>& blocks)
 {
-    BcolNodeDesc group;
-    group.id = part.name + "_references";
-    group.name = group.id;
+    std::vector<CityPlacedModel> out;
     const float x0 = part.originX, y0 = part.originY, x1 = part.originX + part.size, y1 = part.originY + part.size;
     const int n = part.blocks > 0 ? part.blocks : 1;
     const float pitch = part.size / static_cast<float>(n);
-    int count = 0;
     const auto place = [&](const char* file, float x, float y, float z, float degrees) {
-        const float at[3] = {x, y, z};
-        group.children.push_back(
-            externalSceneNode(part.name + "_ref_" + std::to_string(count++), file, at, degrees));
+        out.push_back({file, {x, y, z}, degrees});
     };
     if (part.collision)
     {
@@ -269,17 +348,17 @@ BcolNodeDesc referencedModels(const CityPartOptions& part, const std::vector<Bui
             place(kWallScene, x1 - 20, y0 + a, 0, 270);
         }
         // Kerbs along each block's four sides, just outside it.
-        for (const Building& b : blocks)
-            for (float a = b.lo.x + 200; a + 200 <= b.hi.x + 0.5f; a += 400)
+        for (const CityBuilding& b : blocks)
+            for (float a = b.lo[0] + 200; a + 200 <= b.hi[0] + 0.5f; a += 400)
             {
-                place(kKerbScene, a, b.lo.y - 15, 2, 0);
-                place(kKerbScene, a, b.hi.y + 15, 2, 180);
+                place(kKerbScene, a, b.lo[1] - 15, 2, 0);
+                place(kKerbScene, a, b.hi[1] + 15, 2, 180);
             }
-        for (const Building& b : blocks)
-            for (float a = b.lo.y + 200; a + 200 <= b.hi.y + 0.5f; a += 400)
+        for (const CityBuilding& b : blocks)
+            for (float a = b.lo[1] + 200; a + 200 <= b.hi[1] + 0.5f; a += 400)
             {
-                place(kKerbScene, b.lo.x - 15, a, 2, 90);
-                place(kKerbScene, b.hi.x + 15, a, 2, 270);
+                place(kKerbScene, b.lo[0] - 15, a, 2, 90);
+                place(kKerbScene, b.hi[0] + 15, a, 2, 270);
             }
         // Across the first street along y, rising along +y.
         if (n > 1)
@@ -291,7 +370,7 @@ BcolNodeDesc referencedModels(const CityPartOptions& part, const std::vector<Bui
     // A lamp at the first crossing.
     if (part.lamp)
         place(kLampScene, x0 + (n > 1 ? pitch : part.size / 2) + 70, y0 + (n > 1 ? pitch : part.size / 2) + 70, 2, 0);
-    return group;
+    return out;
 }
 
 BcolMaterialDesc plainMaterial(const std::string& id)
@@ -512,81 +591,128 @@ std::string treeTextureFile(int size)
     return tex.build();
 }
 
+std::string cityPartFile(const std::string& name)
+{
+    return name + ".bcol";
+}
+
+std::string cityPartLowResFile(const std::string& name)
+{
+    return name + "_lo.bcol";
+}
+
 std::string cityPartFile(const CityPartOptions& part)
 {
-    return part.name + ".bcol";
+    return cityPartFile(part.name);
 }
 
 std::string cityPartLowResFile(const CityPartOptions& part)
 {
-    return part.name + "_lo.bcol";
+    return cityPartLowResFile(part.name);
 }
 
-BcolDocument cityPartScene(const CityPartOptions& part)
+CityPartLayout cityPartLayout(const CityPartOptions& part)
 {
-    BcolDocument doc;
-    doc.images = {{"ground", kCityGroundTexture, 0, {}, {}},
-                  {"road", kCityRoadTexture, 0, {}, {}},
-                  {"wall", kCityWallTexture, 0, {}, {}},
-                  {"props", kCityPropsTexture, 0, {}, {}}};
-    doc.materials = {texturedMaterial("ground", 0, false), texturedMaterial("road", 1, false),
-                     texturedMaterial("wall", 2, false), texturedMaterial("props", 3, true)};
-
+    CityPartLayout layout;
+    layout.name = part.name;
     const float x0 = part.originX, y0 = part.originY, x1 = part.originX + part.size, y1 = part.originY + part.size;
-    const Vec3 up = {0, 0, 1};
-
-    MeshMaker ground;
-    ground.quad(0, {x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, up, 0xFFFFFFFFu, part.size / 1000.0f,
-                part.size / 1000.0f);
-    doc.geometries.push_back(ground.geometry(part.name + "_ground", false));
-
+    groundQuad(layout.ground, CitySurface::Grass, {x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0},
+               part.size / 1000.0f, part.size / 1000.0f);
     // Roads between the blocks: those along x a little above those along y,
     // so that a crossing is never a tie for the depth test.
     const int n = part.blocks > 0 ? part.blocks : 1;
     const float pitch = part.size / static_cast<float>(n);
     const float half = pitch * 0.1f;
-    MeshMaker roads;
     for (int k = 0; k <= n; ++k)
     {
         const float c = static_cast<float>(k) * pitch;
         const float ya = std::max(y0, y0 + c - half), yb = std::min(y1, y0 + c + half);
-        roads.quad(0, {x0, ya, 2}, {x1, ya, 2}, {x1, yb, 2}, {x0, yb, 2}, up, 0xFFFFFFFFu, part.size / 200.0f, 1);
+        groundQuad(layout.ground, CitySurface::Road, {x0, ya, 2}, {x1, ya, 2}, {x1, yb, 2}, {x0, yb, 2},
+                   part.size / 200.0f, 1);
         const float xa = std::max(x0, x0 + c - half), xb = std::min(x1, x0 + c + half);
-        roads.quad(0, {xa, y0, 1}, {xb, y0, 1}, {xb, y1, 1}, {xa, y1, 1}, up, 0xFFFFFFFFu, 1, part.size / 200.0f);
+        groundQuad(layout.ground, CitySurface::Road, {xa, y0, 1}, {xb, y0, 1}, {xb, y1, 1}, {xa, y1, 1}, 1,
+                   part.size / 200.0f);
     }
-    doc.geometries.push_back(roads.geometry(part.name + "_roads", false));
+    layout.buildings = partBuildings(part);
+    layout.models = optionModels(part, layout.buildings);
+    layout.sunPosition[0] = part.size * 0.6f;
+    layout.sunPosition[1] = part.size * 0.9f;
+    layout.sunPosition[2] = part.size * 0.5f;
+    layout.lightPosition[0] = x0 + part.size / 2;
+    layout.lightPosition[1] = y0 + part.size / 2;
+    layout.lightPosition[2] = part.size;
+    return layout;
+}
+
+BcolDocument cityPartScene(const CityPartLayout& part)
+{
+    BcolDocument doc;
+    PartMaterials materials(doc);
+    std::vector<BcolNodeDesc> nodes;
+
+    for (const SurfaceLook& look : kSurfaces)
+    {
+        // One mesh a surface, in sub-meshes of at most 0xFFFF vertices.
+        const std::string id = part.name + "_" + look.mesh;
+        MeshMaker mesh(1);
+        std::vector<MeshMaker> meshes;
+        for (const CityGroundTriangle& t : part.ground)
+        {
+            if (t.surface != look.surface)
+                continue;
+            if (mesh.vertexCount() + 3 > 0xFFFF)
+            {
+                meshes.push_back(mesh);
+                mesh = MeshMaker(1);
+            }
+            mesh.triangle(0, t);
+        }
+        if (!mesh.empty(0))
+            meshes.push_back(mesh);
+        for (std::size_t i = 0; i < meshes.size(); ++i)
+        {
+            const std::string name = i ? id + "_" + std::to_string(i) : id;
+            doc.geometries.push_back(meshes[i].geometry(name, false));
+            nodes.push_back(meshNode(name + "-node", name, {materials.use(look.material, look.texture, false)}));
+        }
+    }
 
     BcolNodeDesc buildings;
     buildings.id = part.name + "_buildings";
     buildings.name = buildings.id;
-    const std::vector<Building> list = partBuildings(part);
-    for (std::size_t i = 0; i < list.size(); ++i)
+    for (std::size_t i = 0; i < part.buildings.size(); ++i)
     {
-        const Building& b = list[i];
+        const CityBuilding& b = part.buildings[i];
+        const Vec3 lo = {b.lo[0], b.lo[1], b.lo[2]}, hi = {b.hi[0], b.hi[1], b.hi[2]};
         MeshMaker mesh(2);
-        mesh.box(0, b.lo, b.hi);
-        std::vector<std::int32_t> materials = {kWallMaterial};
+        mesh.box(0, lo, hi);
+        std::vector<std::int32_t> used = {materials.use("wall", kCityWallTexture, false)};
         if (b.sign)
         {
             // A sign standing off the wall that faces -y, cut out by the
             // texture's alpha.
-            const float w = b.hi.x - b.lo.x, h = b.hi.z - b.lo.z;
-            const float sx0 = b.lo.x + 0.25f * w, sx1 = b.lo.x + 0.75f * w;
-            const float sz0 = 0.55f * h, sz1 = 0.75f * h, y = b.lo.y - 4.0f;
+            const float w = hi.x - lo.x, h = hi.z - lo.z;
+            const float sx0 = lo.x + 0.25f * w, sx1 = lo.x + 0.75f * w;
+            const float sz0 = lo.z + 0.55f * h, sz1 = lo.z + 0.75f * h, y = lo.y - 4.0f;
             mesh.quad(1, {sx0, y, sz0}, {sx1, y, sz0}, {sx1, y, sz1}, {sx0, y, sz1}, {0, -1, 0});
-            materials.push_back(kPropsMaterial);
+            used.push_back(materials.use("props", kCityPropsTexture, true));
         }
         const std::string id = part.name + "_building_" + std::to_string(i);
         doc.geometries.push_back(mesh.geometry(id, false));
-        buildings.children.push_back(meshNode(id + "-node", id, materials));
+        buildings.children.push_back(meshNode(id + "-node", id, used));
     }
+    if (!buildings.children.empty())
+        nodes.push_back(buildings);
 
-    BcolNodeDesc sun;
-    sun.id = "sun_dummy-node";
-    sun.name = sun.id;
-    sun.position[0] = part.size * 0.6f;
-    sun.position[1] = part.size * 0.9f;
-    sun.position[2] = part.size * 0.5f;
+    if (part.sun)
+    {
+        BcolNodeDesc sun;
+        sun.id = "sun_dummy-node";
+        sun.name = sun.id;
+        for (int k = 0; k < 3; ++k)
+            sun.position[k] = part.sunPosition[k];
+        nodes.push_back(sun);
+    }
 
     BcolLightDesc light;
     light.id = part.name + "_sunlight";
@@ -597,26 +723,39 @@ BcolDocument cityPartScene(const CityPartOptions& part)
     BcolNodeDesc lightNode;
     lightNode.id = part.name + "_light";
     lightNode.name = lightNode.id;
-    lightNode.position[0] = x0 + part.size / 2;
-    lightNode.position[1] = y0 + part.size / 2;
-    lightNode.position[2] = part.size;
+    for (int k = 0; k < 3; ++k)
+        lightNode.position[k] = part.lightPosition[k];
     BcolInstanceDesc lightInstance;
     lightInstance.type = 4;
     lightInstance.url = "#" + light.id;
     lightNode.instances.push_back(lightInstance);
+    nodes.push_back(lightNode);
 
-    std::vector<BcolNodeDesc> nodes = {
-        meshNode(part.name + "_ground-node", part.name + "_ground", {kGroundMaterial}),
-        meshNode(part.name + "_roads-node", part.name + "_roads", {kRoadMaterial}), buildings, sun, lightNode};
-    BcolNodeDesc placed = referencedModels(part, list);
-    if (!placed.children.empty())
+    if (!part.models.empty())
+    {
+        BcolNodeDesc placed;
+        placed.id = part.name + "_references";
+        placed.name = placed.id;
+        for (std::size_t i = 0; i < part.models.size(); ++i)
+        {
+            const CityPlacedModel& model = part.models[i];
+            placed.children.push_back(externalSceneNode(part.name + "_ref_" + std::to_string(i), model.file,
+                                                        model.position, model.degrees));
+        }
         nodes.push_back(placed);
+    }
+
     doc.visualScenes.push_back({part.name, part.name, nodes});
     doc.scene = {{6, "#" + part.name}};
     return doc;
 }
 
-BcolDocument cityPartLowResScene(const CityPartOptions& part)
+BcolDocument cityPartScene(const CityPartOptions& part)
+{
+    return cityPartScene(cityPartLayout(part));
+}
+
+BcolDocument cityPartLowResScene(const CityPartLayout& part)
 {
     BcolDocument doc;
     BcolMaterialDesc plain;
@@ -624,14 +763,30 @@ BcolDocument cityPartLowResScene(const CityPartOptions& part)
     plain.effect = -1;
     plain.backFaceCulling = 1;
     doc.materials = {plain};
-    MeshMaker mesh;
-    for (const Building& b : partBuildings(part))
-        mesh.box(0, b.lo, b.hi, 0xFF8C8C96u);
+    // Twenty vertices a box: sub-meshes of at most 0xFFFF vertices.
+    std::vector<MeshMaker> meshes(1);
+    for (const CityBuilding& b : part.buildings)
+    {
+        if (meshes.back().vertexCount() + 20 > 0xFFFF)
+            meshes.emplace_back();
+        meshes.back().box(0, {b.lo[0], b.lo[1], b.lo[2]}, {b.hi[0], b.hi[1], b.hi[2]}, 0xFF8C8C96u);
+    }
     const std::string id = part.name + "_lo";
-    doc.geometries.push_back(mesh.geometry(id, true));
-    doc.visualScenes.push_back({id, id, {meshNode(id + "-node", id, {0})}});
+    std::vector<BcolNodeDesc> nodes;
+    for (std::size_t i = 0; i < meshes.size() && !meshes[i].empty(0); ++i)
+    {
+        const std::string name = i ? id + "_" + std::to_string(i) : id;
+        doc.geometries.push_back(meshes[i].geometry(name, true));
+        nodes.push_back(meshNode(name + "-node", name, {0}));
+    }
+    doc.visualScenes.push_back({id, id, nodes});
     doc.scene = {{6, "#" + id}};
     return doc;
+}
+
+BcolDocument cityPartLowResScene(const CityPartOptions& part)
+{
+    return cityPartLowResScene(cityPartLayout(part));
 }
 
 BcolDocument impactEffectScene()
@@ -672,7 +827,11 @@ std::string cityTextureFile(const std::string& name)
             if (name == kCityGroundTexture)
                 tex.pixel(x, y, odd ? 96 : 110, odd ? 120 : 132, 70);
             else if (name == kCityRoadTexture)
-                tex.pixel(x, y, 70, 70, x == size / 2 ? 220 : 75);
+                tex.pixel(x, y, x == size / 2 ? 230 : 70, x == size / 2 ? 210 : 70, x == size / 2 ? 120 : 75);
+            else if (name == kCitySidewalkTexture) // slabs with their joints
+                tex.pixel(x, y, x % 8 && y % 8 ? 168 : 130, x % 8 && y % 8 ? 164 : 126, x % 8 && y % 8 ? 156 : 120);
+            else if (name == kCityWaterTexture) // ripples
+                tex.pixel(x, y, 40, (x + 2 * y) % 8 < 2 ? 100 : 80, (x + 2 * y) % 8 < 2 ? 150 : 125);
             else if (name == kCityWallTexture)
                 tex.pixel(x, y, y % 4 == 0 ? 120 : 190, y % 4 == 0 ? 110 : 170, x % 8 < 5 && y % 4 ? 140 : 150);
             else // the props: a red sign with a cut-out border
@@ -700,6 +859,20 @@ std::string skyTextureFile(int width, int height)
     return tex.build();
 }
 
+std::string glowTextureFile(int size)
+{
+    TexFileBuilder tex(TexFileBuilder::RGBA8888, size, size);
+    const float c = static_cast<float>(size - 1) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float d = std::sqrt((x - c) * (x - c) + (y - c) * (y - c)) / c;
+            const float a = d >= 1.0f ? 0.0f : (1.0f - d) * (1.0f - d);
+            tex.pixel(x, y, 255, 220, 160, static_cast<std::uint8_t>(96.0f * a));
+        }
+    return tex.build();
+}
+
 std::string sunTextureFile(int size)
 {
     TexFileBuilder tex(TexFileBuilder::RGBA8888, size, size);
@@ -714,23 +887,31 @@ std::string sunTextureFile(int size)
     return tex.build();
 }
 
-bool writeCityPart(const std::string& folder, const CityPartOptions& part)
+bool writeCityPart(const std::string& folder, const CityPartLayout& part)
 {
-    bool ok = writeFile(inFolder(folder, cityPartFile(part)), BcolBuilder::write(cityPartScene(part)).bytes);
-    ok = writeFile(inFolder(folder, cityPartLowResFile(part)), BcolBuilder::write(cityPartLowResScene(part)).bytes) &&
+    bool ok = writeFile(inFolder(folder, cityPartFile(part.name)), BcolBuilder::write(cityPartScene(part)).bytes);
+    ok = writeFile(inFolder(folder, cityPartLowResFile(part.name)),
+                   BcolBuilder::write(cityPartLowResScene(part)).bytes) &&
          ok;
-    for (const char* name : {kCityGroundTexture, kCityRoadTexture, kCityWallTexture, kCityPropsTexture})
+    for (const char* name : {kCityGroundTexture, kCityRoadTexture, kCitySidewalkTexture, kCityWaterTexture,
+                             kCityWallTexture, kCityPropsTexture})
         ok = writeFile(inFolder(folder, std::string(name) + ".tex"), cityTextureFile(name)) && ok;
-    if (part.collision || part.trees > 0 || part.lamp)
+    if (!part.models.empty())
         ok = writeReferencedModels(folder) && ok;
     return ok;
+}
+
+bool writeCityPart(const std::string& folder, const CityPartOptions& part)
+{
+    return writeCityPart(folder, cityPartLayout(part));
 }
 
 bool writeSkyTextures(const std::string& folder)
 {
     const bool sky = writeFile(inFolder(folder, std::string(kSkyTexture) + ".tex"), skyTextureFile());
     const bool sun = writeFile(inFolder(folder, std::string(kSunTexture) + ".tex"), sunTextureFile());
-    return sky && sun;
+    const bool glow = writeFile(inFolder(folder, std::string(kGlowTexture) + ".tex"), glowTextureFile());
+    return sky && sun && glow;
 }
 
 bool writeImpactEffect(const std::string& folder)

@@ -20,8 +20,13 @@
 //     CityPartOptions part;
 //     part.name = "part_0_0";
 //     writeCityPart(folder, part);      // part_0_0.bcol, part_0_0_lo.bcol, textures
-//     writeSkyTextures(folder);         // backgroundTex.tga.tex, add-sun.tga.tex
+//     writeSkyTextures(folder);         // backgroundTex.tga.tex, add-sun.tga.tex, add-glow.tga.tex
 //     writeImpactEffect(folder);        // beretta_flash.bcol
+//
+// A part need not be the square grid of CityPartOptions: a CityPartLayout
+// lists its ground triangles, each with its surface and texture
+// coordinates, its buildings and the models it places by reference
+// (tools/citygen lays the test city's parts out on its map this way).
 #pragma once
 
 #include "support/BcolBuilder.h"
@@ -55,14 +60,72 @@ struct CityPartOptions
     bool lamp = false;
 };
 
+//! What a stretch of ground is covered with; each has its material.
+enum class CitySurface
+{
+    Grass,
+    Road,
+    Sidewalk,
+    Water
+};
+
+//! A ground triangle, world positions and texture coordinates per corner;
+//! its front is the side its (b - a) x (c - a) points to or, when that is
+//! down, the other (the ground is seen from above).
+struct CityGroundTriangle
+{
+    float position[3][3];
+    float uv[3][2];
+    CitySurface surface;
+};
+
+//! A building: a box from lo to hi (walls and roof); with a sign, a cut-out
+//! board stands off the wall that faces -y.
+struct CityBuilding
+{
+    float lo[3];
+    float hi[3];
+    bool sign;
+};
+
+//! A model placed by external reference: the scene file it names (one of
+//! the referenced models below), where its origin stands and its turn about
+//! z in degrees (local +x toward +y).
+struct CityPlacedModel
+{
+    const char* file;
+    float position[3];
+    float degrees;
+};
+
+//! Everything a part's two scenes are made of.
+struct CityPartLayout
+{
+    std::string name = "part_0_0";
+    std::vector<CityGroundTriangle> ground;
+    std::vector<CityBuilding> buildings;
+    //! Under "<name>_references", as nodes "<name>_ref_<i>".
+    std::vector<CityPlacedModel> models;
+    //! Whether the part holds the city's "sun_dummy-node" (a city has one),
+    //! and where it stands.
+    bool sun = true;
+    float sunPosition[3] = {2400, 3600, 2000};
+    //! The part's light.
+    float lightPosition[3] = {2000, 2000, 4000};
+};
+
 //! Texture file names the part's materials use (as the scene names them).
 extern const char* const kCityGroundTexture;
 extern const char* const kCityRoadTexture;
+extern const char* const kCitySidewalkTexture;
+extern const char* const kCityWaterTexture;
 extern const char* const kCityWallTexture;
 extern const char* const kCityPropsTexture;
-//! The sky's background and the sun sprite, as the game opens them.
+//! The sky's background, the sun sprite and the sun's glow, as the game
+//! opens them.
 extern const char* const kSkyTexture;
 extern const char* const kSunTexture;
+extern const char* const kGlowTexture;
 //! The impact effect's scene and its clip.
 extern const char* const kImpactEffectScene;
 extern const char* const kImpactClip;
@@ -75,7 +138,16 @@ extern const char* const kTreeScene;
 extern const char* const kLampScene;
 extern const char* const kTreeTexture;
 
-//! The part's full-detail scene.
+//! The square part of the options laid out: a grass ground, roads between
+//! its blocks (a little above the ground, those along x above those along
+//! y), one building a block and the models the options ask for.
+CityPartLayout cityPartLayout(const CityPartOptions& part);
+
+//! The part's full-detail scene: a mesh node for each surface the ground
+//! has ("<name>_ground-node", "_roads-node", "_sidewalks-node",
+//! "_water-node"), the buildings under "<name>_buildings", the sun's node
+//! when the part has it, a light and the placed models' reference nodes.
+BcolDocument cityPartScene(const CityPartLayout& part);
 BcolDocument cityPartScene(const CityPartOptions& part);
 
 //! A flat collision quad (or, with extraVertex, a five-vertex mesh that is
@@ -126,6 +198,7 @@ BcolDocument lampScene();
 std::string treeTextureFile(int size = 16);
 //! The part's low-resolution scene: the buildings as plain coloured boxes in
 //! one mesh.
+BcolDocument cityPartLowResScene(const CityPartLayout& part);
 BcolDocument cityPartLowResScene(const CityPartOptions& part);
 //! A small flash quad that grows over its one clip of 300 ms.
 BcolDocument impactEffectScene();
@@ -139,16 +212,23 @@ std::string cityTextureFile(const std::string& name);
 std::string skyTextureFile(int width = 64, int height = 64);
 //! A round sun, its alpha falling off from the centre.
 std::string sunTextureFile(int size = 32);
+//! The sun's glow: a wide, faint halo.
+std::string glowTextureFile(int size = 32);
 
-//! Writes the part's two scenes and the textures they name into folder.
-//! False when a file cannot be written.
+//! Writes the part's two scenes and the textures they name into folder,
+//! and the referenced models when the part places any. False when a file
+//! cannot be written.
+bool writeCityPart(const std::string& folder, const CityPartLayout& part);
 bool writeCityPart(const std::string& folder, const CityPartOptions& part);
+//! The sky's background, the sun and its glow.
 bool writeSkyTextures(const std::string& folder);
 bool writeImpactEffect(const std::string& folder);
 //! The referenced models and the tree texture.
 bool writeReferencedModels(const std::string& folder);
 
 //! The visual and low-resolution scene file names of a part.
+std::string cityPartFile(const std::string& name);
+std::string cityPartLowResFile(const std::string& name);
 std::string cityPartFile(const CityPartOptions& part);
 std::string cityPartLowResFile(const CityPartOptions& part);
 

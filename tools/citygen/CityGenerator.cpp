@@ -1,7 +1,5 @@
 #include "citygen/CityGenerator.h"
 
-#include "support/CitySceneBuilder.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +29,8 @@ struct CityHill
 struct CityText
 {
     float cell = 400, originX = 0, originY = 0, step = 100;
+    int part = 16;
+    std::uint32_t seed = 1;
     std::vector<std::string> map, levels;
     std::vector<CityBridge> bridges;
     std::vector<CityHill> hills;
@@ -72,6 +72,10 @@ bool cityRead(const std::string& text, CityText& city, std::string& error)
             ok = static_cast<bool>(words >> city.originX >> city.originY);
         else if (word == "step")
             ok = static_cast<bool>(words >> city.step);
+        else if (word == "part")
+            ok = static_cast<bool>(words >> city.part) && city.part > 0;
+        else if (word == "seed")
+            ok = static_cast<bool>(words >> city.seed);
         else if (word == "map")
             block = &city.map;
         else if (word == "levels")
@@ -261,6 +265,387 @@ bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::s
     return true;
 }
 
+namespace
+{
+
+// A small deterministic generator, so that a seed gives the same city on
+// every machine.
+class CityDice
+{
+public:
+    explicit CityDice(std::uint32_t seed) : m_state(seed ? seed : 1u) {}
+    float unit()
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<float>(m_state >> 8) / 16777216.0f;
+    }
+
+private:
+    std::uint32_t m_state;
+};
+
+testsupport::CitySurface citySurface(std::uint16_t set)
+{
+    switch (set)
+    {
+    case NavSet::Road:
+    case NavSet::Intersection: return testsupport::CitySurface::Road;
+    case NavSet::Sidewalk:
+    case NavSet::BuildingBase: return testsupport::CitySurface::Sidewalk;
+    case NavSet::Water:
+    case NavSet::DeathWater: return testsupport::CitySurface::Water;
+    default: return testsupport::CitySurface::Grass;
+    }
+}
+
+// The road texture's line runs down its middle (u = 0.5 to 0.56): a lane
+// shows it along its side next to the lane that runs the other way, none
+// where there is no such lane, and an intersection shows none.
+float roadU(const CityText& city, int c, int r, float s, float t, char lane)
+{
+    const auto at = [&](int cc, int rr) {
+        return rr >= 0 && rr < static_cast<int>(city.map.size()) && cc >= 0 &&
+                       cc < static_cast<int>(city.map[static_cast<std::size_t>(rr)].size())
+                   ? city.map[static_cast<std::size_t>(rr)][static_cast<std::size_t>(cc)]
+                   : ' ';
+    };
+    const bool alongX = lane == '<' || lane == '>';
+    const char other = lane == '<' ? '>' : lane == '>' ? '<' : lane == 'v' ? '^' : 'v';
+    const float across = alongX ? t : s;
+    if (alongX ? at(c, r + 1) == other : at(c + 1, r) == other)
+        return 0.53f * across;
+    if (alongX ? at(c, r - 1) == other : at(c - 1, r) == other)
+        return 0.53f * (1.0f - across);
+    return 0.45f * across;
+}
+
+// The ground's height where a model stands: at (s, t) across and along
+// cell (c, r), 0 to 1, on the two triangles parseCity makes of it (split
+// from its corner (1, 0) to (0, 1)); a bridge's deck is level.
+class CityGround
+{
+public:
+    CityGround(const CityText& city, const testsupport::NavMeshDesc& ground)
+        : m_city(city), m_ground(ground), m_cols(static_cast<int>(city.map[0].size()))
+    {
+    }
+
+    //! The map's character, a space outside the map.
+    char at(int c, int r) const
+    {
+        return r >= 0 && r < static_cast<int>(m_city.map.size()) && c >= 0 && c < m_cols
+                   ? m_city.map[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]
+                   : ' ';
+    }
+
+    bool onBridge(int c, int r) const
+    {
+        for (const CityBridge& b : m_city.bridges)
+            if (c >= b.c0 && c <= b.c1 && r >= b.r0 && r <= b.r1)
+                return true;
+        return false;
+    }
+
+    float height(int c, int r, float s, float t) const
+    {
+        if (onBridge(c, r))
+            return static_cast<float>(m_city.levels[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] - '0') *
+                   m_city.step;
+        const float h00 = corner(c, r), h10 = corner(c + 1, r), h01 = corner(c, r + 1), h11 = corner(c + 1, r + 1);
+        if (s + t <= 1.0f)
+            return h00 + s * (h10 - h00) + t * (h01 - h00);
+        return h11 + (1.0f - s) * (h01 - h11) + (1.0f - t) * (h10 - h11);
+    }
+
+private:
+    float corner(int c, int r) const { return m_ground.vertices[static_cast<std::size_t>(r * (m_cols + 1) + c)].z; }
+
+    const CityText& m_city;
+    const testsupport::NavMeshDesc& m_ground;
+    int m_cols;
+};
+
+bool isLane(char kind)
+{
+    return kind == '<' || kind == '>' || kind == 'v' || kind == '^';
+}
+
+bool isRoad(char kind)
+{
+    return isLane(kind) || kind == '+';
+}
+
+// A model placed from cell (c, r): it goes into that cell's part.
+struct CityModelAt
+{
+    int c, r;
+    testsupport::CityPlacedModel model;
+};
+
+// A cell's four sides: the step to the neighbour across each, and the turn
+// of a model whose long side (its x) lies along it.
+struct CitySide
+{
+    int dc, dr;
+    float degrees;
+};
+const CitySide kCitySides[4] = {{0, -1, 0}, {0, 1, 180}, {-1, 0, 90}, {1, 0, 270}};
+
+// The models the city places by reference: walls along the building bases'
+// outer sides, kerbs along the sidewalks' sides at the road, a jump ramp on
+// the straight lane nearest the city's middle, a lamp at each sidewalk
+// corner across from an intersection, trees on every other sidewalk cell by
+// a lane and on every other park cell.
+std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::NavMeshDesc& ground)
+{
+    const CityGround land(city, ground);
+    const int rows = static_cast<int>(city.map.size()), cols = static_cast<int>(city.map[0].size());
+    std::vector<CityModelAt> out;
+    // At (s, t) across and along cell (c, r), on its ground.
+    const auto place = [&](int c, int r, const char* file, float s, float t, float degrees) {
+        testsupport::CityPlacedModel m = {file,
+                                          {city.originX + (static_cast<float>(c) + s) * city.cell,
+                                           city.originY + (static_cast<float>(r) + t) * city.cell,
+                                           ground.origin[2] + land.height(c, r, s, t)},
+                                          degrees};
+        out.push_back({c, r, m});
+    };
+    // Pieces of the given length along a side of the cell, their middle
+    // inset units inside it.
+    const auto alongSide = [&](int c, int r, const CitySide& side, const char* file, float inset, float length) {
+        const int n = std::max(1, static_cast<int>(std::lround(city.cell / length)));
+        const float in = inset / city.cell;
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+            if (side.dr != 0)
+                place(c, r, file, a, side.dr < 0 ? in : 1.0f - in, side.degrees);
+            else
+                place(c, r, file, side.dc < 0 ? in : 1.0f - in, a, side.degrees);
+        }
+    };
+    const float piece = 400.0f; // the wall's and the kerb's length
+
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            for (const CitySide& side : kCitySides)
+            {
+                const char kind = land.at(c, r), next = land.at(c + side.dc, r + side.dr);
+                if (kind == '#' && next != '#')
+                    alongSide(c, r, side, testsupport::kWallScene, 20.0f, piece);
+                else if (kind == '.' && isRoad(next))
+                    alongSide(c, r, side, testsupport::kKerbScene, 15.0f, piece);
+            }
+
+    // The ramp rises along its lane's heading, in the middle of the cell.
+    int rampC = -1, rampR = -1;
+    float nearest = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            const char kind = land.at(c, r);
+            const int ax = kind == '<' || kind == '>' ? 1 : 0, ay = 1 - ax;
+            if (!isLane(kind) || land.onBridge(c, r) || land.at(c - ax, r - ay) != kind ||
+                land.at(c + ax, r + ay) != kind)
+                continue;
+            const float dx = static_cast<float>(c) + 0.5f - static_cast<float>(cols) / 2.0f;
+            const float dy = static_cast<float>(r) + 0.5f - static_cast<float>(rows) / 2.0f;
+            if (rampC < 0 || dx * dx + dy * dy < nearest)
+            {
+                rampC = c;
+                rampR = r;
+                nearest = dx * dx + dy * dy;
+            }
+        }
+    if (rampC >= 0)
+    {
+        const char kind = land.at(rampC, rampR);
+        const float hx = kind == '>' ? 1.0f : kind == '<' ? -1.0f : 0.0f;
+        const float hy = kind == 'v' ? 1.0f : kind == '^' ? -1.0f : 0.0f;
+        const float degrees = kind == '>' ? 270.0f : kind == '<' ? 90.0f : kind == '^' ? 180.0f : 0.0f;
+        const float back = 150.0f / city.cell; // half the ramp's run
+        place(rampC, rampR, testsupport::kRampScene, 0.5f - hx * back, 0.5f - hy * back, degrees);
+    }
+
+    // Lamps at the corner toward the intersection, clear of the kerbs.
+    std::vector<bool> lit(static_cast<std::size_t>(rows * cols), false);
+    const float lampIn = 70.0f / city.cell;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            if (land.at(c, r) != '.')
+                continue;
+            for (int k = 0; k < 4 && !lit[static_cast<std::size_t>(r * cols + c)]; ++k)
+            {
+                const int dc = k % 2 ? 1 : -1, dr = k / 2 ? 1 : -1;
+                if (land.at(c + dc, r + dr) != '+' || !isRoad(land.at(c + dc, r)) || !isRoad(land.at(c, r + dr)))
+                    continue;
+                place(c, r, testsupport::kLampScene, dc > 0 ? 1.0f - lampIn : lampIn, dr > 0 ? 1.0f - lampIn : lampIn,
+                      0);
+                lit[static_cast<std::size_t>(r * cols + c)] = true;
+            }
+        }
+
+    // Trees: on the sidewalk a little behind the kerb, in the park round
+    // the middle of the cell.
+    CityDice dice(city.seed + 1);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            const char kind = land.at(c, r);
+            if ((c + r) % 2 || land.onBridge(c, r) || lit[static_cast<std::size_t>(r * cols + c)])
+                continue;
+            if (kind == '"')
+            {
+                const float s = 0.3f + 0.4f * dice.unit(), t = 0.3f + 0.4f * dice.unit();
+                place(c, r, testsupport::kTreeScene, s, t, 0);
+                continue;
+            }
+            if (kind != '.')
+                continue;
+            for (const CitySide& side : kCitySides)
+                if (isLane(land.at(c + side.dc, r + side.dr)))
+                {
+                    const float in = 90.0f / city.cell;
+                    if (side.dr != 0)
+                        place(c, r, testsupport::kTreeScene, 0.5f, side.dr < 0 ? in : 1.0f - in, 0);
+                    else
+                        place(c, r, testsupport::kTreeScene, side.dc < 0 ? in : 1.0f - in, 0.5f, 0);
+                    break;
+                }
+        }
+    return out;
+}
+
+} // namespace
+
+bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout>& parts, std::string& error)
+{
+    CityText city;
+    testsupport::NavMeshDesc ground;
+    if (!cityRead(text, city, error) || !parseCity(text, ground, error))
+        return false;
+    const int rows = static_cast<int>(city.map.size());
+    const int cols = static_cast<int>(city.map[0].size());
+    const int across = (cols + city.part - 1) / city.part, down = (rows + city.part - 1) / city.part;
+    parts.assign(static_cast<std::size_t>(across * down), testsupport::CityPartLayout());
+    for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i)
+        {
+            testsupport::CityPartLayout& part = parts[static_cast<std::size_t>(j * across + i)];
+            part.name = "part_" + std::to_string(i) + "_" + std::to_string(j);
+            // One sun for the city, high over it towards +x and +y.
+            part.sun = i == 0 && j == 0;
+            const float size = city.cell * static_cast<float>(city.part);
+            part.lightPosition[0] = city.originX + size * (static_cast<float>(i) + 0.5f);
+            part.lightPosition[1] = city.originY + size * (static_cast<float>(j) + 0.5f);
+            part.lightPosition[2] = size;
+        }
+    parts[0].sunPosition[0] = 3000;
+    parts[0].sunPosition[1] = 4500;
+    parts[0].sunPosition[2] = 2500;
+    const auto partOf = [&](int c, int r) -> testsupport::CityPartLayout& {
+        return parts[static_cast<std::size_t>((r / city.part) * across + c / city.part)];
+    };
+
+    // The ground: each triangle in the part of the cell its centre lies in.
+    for (const testsupport::NavTriangleDesc& tri : ground.triangles)
+    {
+        float cx = 0, cy = 0;
+        for (std::uint16_t v : tri.v)
+        {
+            cx += ground.vertices[v].x / 3.0f;
+            cy += ground.vertices[v].y / 3.0f;
+        }
+        const int c = std::min(cols - 1, std::max(0, static_cast<int>(std::floor(cx / city.cell))));
+        const int r = std::min(rows - 1, std::max(0, static_cast<int>(std::floor(cy / city.cell))));
+        const char kind = city.map[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+        testsupport::CityGroundTriangle out;
+        out.surface = citySurface(tri.set);
+        for (int k = 0; k < 3; ++k)
+        {
+            const testsupport::NavVertex& p = ground.vertices[tri.v[static_cast<std::size_t>(k)]];
+            out.position[k][0] = ground.origin[0] + p.x;
+            out.position[k][1] = ground.origin[1] + p.y;
+            out.position[k][2] = ground.origin[2] + p.z;
+            // Across and along the cell, 0 to 1.
+            const float s = p.x / city.cell - static_cast<float>(c), t = p.y / city.cell - static_cast<float>(r);
+            if (tri.set == NavSet::Road && kind != '+')
+            {
+                const bool alongX = kind == '<' || kind == '>';
+                out.uv[k][0] = roadU(city, c, r, s, t, kind);
+                out.uv[k][1] = alongX ? p.x / city.cell : p.y / city.cell;
+            }
+            else if (tri.set == NavSet::Road || tri.set == NavSet::Intersection)
+            {
+                out.uv[k][0] = 0.05f + 0.35f * s;
+                out.uv[k][1] = t;
+            }
+            else
+            {
+                out.uv[k][0] = p.x / city.cell;
+                out.uv[k][1] = p.y / city.cell;
+            }
+        }
+        partOf(c, r).ground.push_back(out);
+    }
+
+    // The buildings: the building base in rectangles, row by row, each cut
+    // into blocks of at most two by two cells.
+    CityDice dice(city.seed);
+    std::vector<bool> taken(static_cast<std::size_t>(rows * cols), false);
+    const auto isBase = [&](int c, int r) {
+        return city.map[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#' &&
+               !taken[static_cast<std::size_t>(r * cols + c)];
+    };
+    const auto cornerLevel = [&](int c, int r) {
+        return ground.vertices[static_cast<std::size_t>(r * (cols + 1) + c)].z;
+    };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            if (!isBase(c, r))
+                continue;
+            int c1 = c;
+            while (c1 + 1 < cols && isBase(c1 + 1, r))
+                ++c1;
+            int r1 = r;
+            for (bool whole = true; whole && r1 + 1 < rows;)
+            {
+                for (int cc = c; cc <= c1 && whole; ++cc)
+                    whole = isBase(cc, r1 + 1);
+                if (whole)
+                    ++r1;
+            }
+            for (int rr = r; rr <= r1; ++rr)
+                for (int cc = c; cc <= c1; ++cc)
+                    taken[static_cast<std::size_t>(rr * cols + cc)] = true;
+            for (int br = r; br <= r1; br += 2)
+                for (int bc = c; bc <= c1; bc += 2)
+                {
+                    const int ec = std::min(bc + 1, c1), er = std::min(br + 1, r1);
+                    float base = 0;
+                    for (int rr = br; rr <= er + 1; ++rr)
+                        for (int cc = bc; cc <= ec + 1; ++cc)
+                            base = std::max(base, cornerLevel(cc, rr));
+                    const float inset = city.cell * 0.05f;
+                    testsupport::CityBuilding b;
+                    b.lo[0] = city.originX + static_cast<float>(bc) * city.cell + inset;
+                    b.lo[1] = city.originY + static_cast<float>(br) * city.cell + inset;
+                    b.lo[2] = ground.origin[2] + base;
+                    b.hi[0] = city.originX + static_cast<float>(ec + 1) * city.cell - inset;
+                    b.hi[1] = city.originY + static_cast<float>(er + 1) * city.cell - inset;
+                    b.hi[2] = b.lo[2] + city.cell * (1.5f + 3.0f * dice.unit());
+                    b.sign = dice.unit() < 0.4f;
+                    partOf(bc, br).buildings.push_back(b);
+                }
+        }
+
+    for (const CityModelAt& placed : cityModels(city, ground))
+        partOf(placed.c, placed.r).models.push_back(placed.model);
+    return true;
+}
+
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary)
 {
     testsupport::NavMeshDesc ground;
@@ -281,24 +666,19 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         if (!out)
             return cityFail(error, "cannot write " + path);
     }
-    // The city's visual part over the same ground, with the models it
-    // places by reference, the sky's textures and the impact effect: the
-    // folder is then one that `rookmere --test-frame` shows (ROOKMERE_CITY).
-    CityText city;
-    cityRead(text, city, error);
-    testsupport::CityPartOptions part;
-    part.name = "part_0_0";
-    part.originX = city.originX;
-    part.originY = city.originY;
-    const std::size_t columns = city.map.empty() ? 0 : city.map[0].size();
-    part.size = static_cast<float>(std::max(columns, city.map.size())) * city.cell;
-    part.blocks = 8;
-    part.collision = true;
-    part.trees = 12;
-    part.lamp = true;
-    if (!testsupport::writeCityPart(folder, part) || !testsupport::writeSkyTextures(folder) ||
-        !testsupport::writeImpactEffect(folder))
-        return cityFail(error, "cannot write the city's part into " + folder);
+    std::vector<testsupport::CityPartLayout> parts;
+    if (!layoutCity(text, parts, error))
+        return false;
+    std::size_t buildings = 0, models = 0;
+    for (const testsupport::CityPartLayout& part : parts)
+    {
+        if (!testsupport::writeCityPart(folder, part))
+            return cityFail(error, "cannot write the part " + part.name + " into " + folder);
+        buildings += part.buildings.size();
+        models += part.models.size();
+    }
+    if (!testsupport::writeSkyTextures(folder) || !testsupport::writeImpactEffect(folder))
+        return cityFail(error, "cannot write the sky's textures or the impact effect into " + folder);
     if (summary)
     {
         static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",
@@ -307,6 +687,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         s << ground.vertices.size() << " vertices, " << ground.triangles.size() << " triangles:";
         for (int set = 0; set < 8; ++set)
             s << " " << names[set] << " " << builder.setIndices(set).size() / 3 << (set < 7 ? "," : "");
+        s << "; " << parts.size() << " city parts, " << buildings << " buildings, " << models
+          << " models placed by reference";
         *summary = s.str();
     }
     return true;

@@ -1,6 +1,10 @@
-// Turns a city described as text into its ground: the height map and the
-// navigation file, written through the tests' navigation-mesh builder; and
-// beside them a visual city part through the tests' city scene builder.
+// Turns a city described as text into its files, written through the tests'
+// builders: the ground (the height map and the navigation file, by the
+// navigation-mesh builder) and the city's parts (by the city scene builder):
+// each part's visual scene (the ground's triangles covered by their kind,
+// buildings on the building bases, models placed by reference) and its
+// low-resolution scene, with their textures and the referenced models, the
+// sky's and the sun's textures and the bullets' impact effect.
 //
 // The text: "#" starts a comment; then these lines, in any order.
 //   cell N            world units a map character covers (square)
@@ -12,6 +16,8 @@
 //                          level L (the map gives the deck's cells)
 //   hill C R RADIUS H      a round hill of height H over the park corners
 //                          within RADIUS cells of corner (C, R)
+//   part N            map cells along each side of a city part (16)
+//   seed N            seeds the buildings' heights and signs (1)
 // Map characters: > < v ^ road lanes heading +x, -x, +y, -y; + intersection;
 // . sidewalk; " park; # building base; C cliff; ~ water; ! death water;
 // a space has no ground.
@@ -22,11 +28,26 @@
 // engine being left-handed) the map lies as it is written. A corner's
 // height is the highest level of the cells around it; a deck meets the
 // ground where the ground around it stands at the deck's own level.
+//
+// The city parts are the map's squares of N x N cells, named "part_I_J"
+// for the I-th along x and the J-th along y, each a scene "part_I_J.bcol"
+// and a low-resolution scene "part_I_J_lo.bcol"; the first holds the sun's
+// node. A rectangle of building base is cut into buildings of at most two
+// by two cells, standing on the base's highest corner. A part places its
+// models by reference (tests/support/CitySceneBuilder.h names them) on its
+// cells: walls along the building bases' outer sides, their outer faces on
+// the base's edge; kerbs along the sidewalks where a road passes; a jump
+// ramp on the straight lane nearest the map's middle, rising along its
+// heading; a lamp on each sidewalk corner that faces an intersection across
+// it; trees on every other sidewalk cell beside a lane (off bridges) and on
+// every other park cell. Each stands on the ground's height where it is.
 #pragma once
 
+#include "support/CitySceneBuilder.h"
 #include "support/NavMeshBuilder.h"
 
 #include <string>
+#include <vector>
 
 namespace citygen
 {
@@ -34,13 +55,14 @@ namespace citygen
 //! The ground described by the text; false (with the reason) on bad text.
 bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::string& error);
 
-//! Writes "santa_monica_heightmap.bcol" and "nav_mesh_arrays.bin" into
-//! folder, and the city's visual part over the map's square ("part_0_0"
-//! with its low-resolution scene: blocks with walls along the edges, kerbs
-//! along the blocks, a jump ramp across a street, tree billboard groups and
-//! a lamp with two levels of detail placed by reference, their models and
-//! textures), the sky's textures and the impact effect; false (with the
-//! reason) when the text or a write fails.
+//! The city's parts laid out on its map; false (with the reason) on bad
+//! text.
+bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout>& parts, std::string& error);
+
+//! Writes "santa_monica_heightmap.bcol", "nav_mesh_arrays.bin", every part's
+//! two scenes, the textures they name, the referenced models, the sky's
+//! textures and the impact effect into folder; false (with the reason) when the text or a write
+//! fails.
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary = nullptr);
 
 } // namespace citygen

@@ -15,6 +15,7 @@
 #include "io/IFileSystem.h"
 #include "scene/IMesh.h"
 #include "scene/IMeshBuffer.h"
+#include "scene/IMeshSceneNode.h"
 #include "scene/ISceneNode.h"
 #include "scene/ISceneNodeAnimator.h"
 #include "video/ITexture.h"

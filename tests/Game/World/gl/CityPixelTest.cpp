@@ -1,7 +1,8 @@
 // The city on Mesa, through the device the game's factory makes: a test-city
 // part compiled into the batch grid draws the pixels the same part draws
-// node by node, and the sky box seen from its centre fills the view with its
-// gradient (its triangles face inward).
+// node by node, the sky box seen from its centre fills the view with its
+// gradient (its triangles face inward), and the test city tools/citygen
+// wrote loads with every texture and draws compiled under the sky.
 #include "Core/Application.h"
 #include "Core/CCustomDuzFactory.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -24,6 +25,7 @@
 #include "video/CCommonGLDriver.h"
 #include "video/CEGLContext.h"
 #include "video/COpenGLESDriver.h"
+#include "video/EVideoDriverOptions.h"
 #include "video/SGLFunctions.h"
 
 #include <gtest/gtest.h>
@@ -182,9 +184,9 @@ TEST_F(CityPixelTest, aCompiledPartDrawsThePixelsOfThePartDrawnNodeByNode)
             lit += any;
             different += differs;
         }
-    // The part fills a good share of the view (under a camera that mirrors
-    // the picture, only the buildings' far walls show).
-    EXPECT_GT(lit, static_cast<u32>(kCityPixelWidth * kCityPixelHeight / 6));
+    // The part fills a good share of the view: seen from outside its corner
+    // it is a diamond with the dark sky around it, near a third of the view.
+    EXPECT_GT(lit, static_cast<u32>(kCityPixelWidth * kCityPixelHeight / 4)) << lit;
     // A few pixels along edges may be rasterised from other vertices.
     EXPECT_LE(different, static_cast<u32>(kCityPixelWidth * kCityPixelHeight / 200));
 }
@@ -230,4 +232,109 @@ TEST_F(CityPixelTest, theSkySeenFromItsCentreFillsTheViewWithItsGradient)
     EXPECT_LE(channel(pixels, cx, 1, 2), 0xA0u + 3);
     // The colour changes from the top down: a gradient, not one colour.
     EXPECT_GT(channel(pixels, cx, kCityPixelHeight / 3, 2), channel(pixels, cx, 1, 2));
+}
+
+TEST_F(CityPixelTest, theGeneratedTestCityLoadsTexturedAndDrawsCompiledUnderTheSky)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
+    const auto load = [](const std::string& file) {
+        return collada::CColladaDatabase::constructScene(("./" + file).c_str(), true,
+                                                         &collada::CColladaDatabase::DefaultFactory);
+    };
+    const ESCENE_NODE_TYPE meshType = static_cast<ESCENE_NODE_TYPE>(makeSceneNodeTypeCode('d', 'a', 'e', 'm'));
+
+    // The city is z up: under a node turned a quarter about x, as the
+    // program's test frame hangs it, for the y-up camera and sky.
+    ISceneNode* turn = City->addEmptySceneNode();
+    turn->setRotation(core::quaternion(core::PI / 2.0f, 0, 0));
+    ISceneNode* city = City->addEmptySceneNode(turn);
+    // The test city is 32 by 22 cells, in parts of 16 by 16.
+    u32 suns = 0;
+    for (const char* name : {"part_0_0", "part_1_0", "part_0_1", "part_1_1"})
+    {
+        ISceneNode* part = load(testsupport::cityPartFile(name));
+        ASSERT_NE(part, nullptr) << name;
+        auto* root = dynamic_cast<collada::IRootSceneNode*>(part);
+        ASSERT_NE(root, nullptr) << name;
+        EXPECT_GE(root->Materials.size(), 3u) << name;
+        for (collada::CMaterial* m : root->Materials)
+            EXPECT_NE(m->getMaterialNoRefresh().getTexture(0), nullptr) << name;
+        core::array<ISceneNode*> meshes;
+        part->getSceneNodesFromType(meshType, meshes);
+        EXPECT_GE(meshes.size(), 3u) << name << ": ground, roads or sidewalks and buildings";
+        suns += part->getSceneNodeFromName("sun_dummy-node") != nullptr;
+        city->addChild(part);
+        part->drop();
+
+        ISceneNode* lowRes = load(testsupport::cityPartLowResFile(name));
+        ASSERT_NE(lowRes, nullptr) << name;
+        core::array<ISceneNode*> boxes;
+        lowRes->getSceneNodesFromType(meshType, boxes);
+        EXPECT_EQ(boxes.size(), 1u) << name;
+        lowRes->drop();
+    }
+    EXPECT_EQ(suns, 1u);
+    ISceneNode* impact = load(testsupport::kImpactEffectScene);
+    ASSERT_NE(impact, nullptr);
+    impact->drop();
+    for (const char* texture : {testsupport::kSunTexture, testsupport::kGlowTexture})
+        EXPECT_NE(Driver->getTexture((std::string("./") + texture).c_str()), nullptr) << texture;
+    City->getRootSceneNode()->OnAnimate(0);
+    // As the program's test frame lights it: the parts' lights alone leave
+    // most walls dark.
+    City->setAmbientLight(SColorf(0.6f, 0.6f, 0.6f, 1.0f));
+
+    // From outside the city's corner, over it.
+    ICameraSceneNode* camera =
+        City->addCameraSceneNode(nullptr, core::vector3df(-7700, 1900, 5300), core::vector3df(1300, 0, -900));
+    camera->setFarValue(13000.0f);
+    City->setActiveCamera(camera);
+    Driver->setOption(EVDO_CREATE_MIP_MAPS, false);
+    ITexture* background = Driver->getTexture((std::string("./") + testsupport::kSkyTexture).c_str());
+    Driver->setOption(EVDO_CREATE_MIP_MAPS, true);
+    ASSERT_NE(background, nullptr);
+    auto* sky = new CustomSkyBoxSceneNode(background, City->getSceneNodeFromName("sun_dummy-node"), 0);
+    City->getRootSceneNode()->addChild(sky);
+    sky->drop();
+    City->getRootSceneNode()->OnAnimate(0);
+    City->getRenderableNodeList().set_used(0);
+    City->getRenderableNodeList().push_back(sky);
+    const std::vector<u8> skyOnly = drawFrame();
+
+    // As the in-game load compiles the city; then each frame lists the sky.
+    City->setBatchRoot(city);
+    City->disableCulling();
+    City->collectAllNodes();
+    City->enableCulling();
+    City->compileBatch();
+    City->toggleCullBatch();
+    City->getRenderableNodeList().set_used(0);
+    ASSERT_NE(City->getBatchNode(), nullptr);
+    EXPECT_GT(City->getBatchNode()->getBatchMesh()->getBatchCount(), 4u);
+    EXPECT_EQ(City->getSceneNodeFromType(meshType), nullptr);
+    City->getRenderableNodeList().push_back(sky);
+    const std::vector<u8> frame = drawFrame();
+
+    // The sky fills the top row; the city covers a good share of the view.
+    u32 black = 0, changed = 0;
+    for (int y = 0; y < kCityPixelHeight; ++y)
+        for (int x = 0; x < kCityPixelWidth; ++x)
+        {
+            int sum = 0, change = 0;
+            for (int c = 0; c < 3; ++c)
+            {
+                sum += static_cast<int>(channel(frame, x, y, c));
+                change += std::abs(static_cast<int>(channel(frame, x, y, c)) -
+                                   static_cast<int>(channel(skyOnly, x, y, c)));
+            }
+            black += sum == 0;
+            changed += change > 24;
+        }
+    for (int x = 0; x < kCityPixelWidth; x += 8)
+        EXPECT_GT(channel(frame, x, 0, 0), 0x80u) << x;
+    EXPECT_EQ(black, 0u);
+    EXPECT_GT(changed, static_cast<u32>(kCityPixelWidth * kCityPixelHeight / 4)) << changed;
 }

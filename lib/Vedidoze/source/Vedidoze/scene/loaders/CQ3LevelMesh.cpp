@@ -12,6 +12,7 @@
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,19 @@ u8 q3SaturatedColour(u8 byte)
 }
 
 f32 q3Rounded(f32 v) { return std::floor(v + 0.5f); }
+
+// Room for more elements besides those held, at least doubling: a patch's
+// vertices arrive one by one, and a buffer that gathers a level's faces
+// one after the other is then copied a logarithmic number of times. Only
+// within what 16-bit indices address; past that the array grows as it goes.
+template <class T, class TAlloc>
+void q3MakeRoom(core::array<T, TAlloc>& a, u64 more)
+{
+    const u64 need = static_cast<u64>(a.size()) + more;
+    if (need <= a.allocated_size() || need > 6ull * CQ3LevelMesh::MaxVerticesPerBuffer)
+        return;
+    a.reallocate(static_cast<u32>(std::max<u64>(need, 2ull * a.allocated_size())));
+}
 
 } // namespace
 
@@ -158,16 +172,36 @@ bool CQ3LevelMesh::readLumps(CBoundedReader& in)
         count = Lumps[index].length / kQ3RecordSizes[index];
         return in.seek(Lumps[index].offset);
     };
+    // A lump's records are read in one piece and then taken apart: one
+    // bounds check a lump rather than one a field. The lump lies inside the
+    // file, so the piece is no larger than the file.
+    std::vector<u8> bytes;
+    auto readRecords = [&](s32 index, s64& count) -> bool {
+        if (!seekLump(index, count))
+            return false;
+        bytes.resize(static_cast<size_t>(count * kQ3RecordSizes[index]));
+        return bytes.empty() || in.readBytes(bytes.data(), static_cast<s64>(bytes.size()));
+    };
+    auto s32At = [](const u8* p) { return static_cast<s32>(core::le32(p)); };
+    // A fixed-width text field, cut at its first zero byte.
+    auto textAt = [](const u8* p, u32 width) {
+        const void* zero = std::memchr(p, 0, width);
+        return core::stringc(reinterpret_cast<const c8*>(p),
+                             zero ? static_cast<u32>(static_cast<const u8*>(zero) - p) : width);
+    };
     const c8* const cut = "Could not load .bsp file, a lump is cut short.";
     s64 count = 0;
 
-    if (!seekLump(kTextures, count))
+    if (!readRecords(kTextures, count))
         return refuse(cut);
     Textures.resize(static_cast<size_t>(count));
-    for (tBSPTexture& t : Textures)
+    for (size_t i = 0; i < Textures.size(); ++i)
     {
-        if (!in.readFixedString(t.strName, 64) || !in.readS32(t.flags) || !in.readS32(t.contents))
-            return refuse(cut);
+        const u8* r = bytes.data() + i * 72;
+        tBSPTexture& t = Textures[i];
+        t.strName = textAt(r, 64);
+        t.flags = s32At(r + 64);
+        t.contents = s32At(r + 68);
         os::Printer::log("Loaded texture", t.strName.c_str(), ELL_INFORMATION);
     }
 
@@ -178,48 +212,55 @@ bool CQ3LevelMesh::readLumps(CBoundedReader& in)
         if (!in.readBytes(l.imageBits, sizeof(l.imageBits)))
             return refuse(cut);
 
-    if (!seekLump(kVertices, count))
+    if (!readRecords(kVertices, count))
         return refuse(cut);
     Vertices.resize(static_cast<size_t>(count));
-    for (tBSPVertex& v : Vertices)
+    for (size_t i = 0; i < Vertices.size(); ++i)
     {
-        bool ok = in.readF32(v.vPosition[0]) && in.readF32(v.vPosition[1]) && in.readF32(v.vPosition[2]) &&
-                  in.readF32(v.vTextureCoord[0]) && in.readF32(v.vTextureCoord[1]) &&
-                  in.readF32(v.vLightmapCoord[0]) && in.readF32(v.vLightmapCoord[1]) && in.readF32(v.vNormal[0]) &&
-                  in.readF32(v.vNormal[1]) && in.readF32(v.vNormal[2]) && in.readBytes(v.color, 4);
-        if (!ok)
-            return refuse(cut);
+        const u8* r = bytes.data() + i * 44;
+        tBSPVertex& v = Vertices[i];
+        core::le32Words(r, v.vPosition, 3);
+        core::le32Words(r + 12, v.vTextureCoord, 2);
+        core::le32Words(r + 20, v.vLightmapCoord, 2);
+        core::le32Words(r + 28, v.vNormal, 3);
+        std::memcpy(v.color, r + 40, 4);
     }
 
-    if (!seekLump(kFaces, count))
+    if (!readRecords(kFaces, count))
         return refuse(cut);
     Faces.resize(static_cast<size_t>(count));
-    for (tBSPFace& f : Faces)
+    for (size_t i = 0; i < Faces.size(); ++i)
     {
-        bool ok = in.readS32(f.textureID) && in.readS32(f.effect) && in.readS32(f.type) && in.readS32(f.vertexIndex) &&
-                  in.readS32(f.numOfVerts) && in.readS32(f.meshVertIndex) && in.readS32(f.numMeshVerts) &&
-                  in.readS32(f.lightmapID) && in.skip(64) && in.readS32(f.size[0]) && in.readS32(f.size[1]);
-        if (!ok)
-            return refuse(cut);
+        // Eight numbers, 64 bytes the level does not use, the patch size.
+        const u8* r = bytes.data() + i * 104;
+        tBSPFace& f = Faces[i];
+        s32 n[8];
+        core::le32Words(r, n, 8);
+        f.textureID = n[0];
+        f.effect = n[1];
+        f.type = n[2];
+        f.vertexIndex = n[3];
+        f.numOfVerts = n[4];
+        f.meshVertIndex = n[5];
+        f.numMeshVerts = n[6];
+        f.lightmapID = n[7];
+        core::le32Words(r + 96, f.size, 2);
     }
 
     loadEntities(Lumps[kEntities], in);
     if (in.failed())
         return refuse(cut);
 
-    if (!seekLump(kMeshVerts, count))
+    if (!readRecords(kMeshVerts, count))
         return refuse(cut);
     MeshVerts.resize(static_cast<size_t>(count));
-    for (s32& m : MeshVerts)
-        if (!in.readS32(m))
-            return refuse(cut);
+    core::le32Words(bytes.data(), MeshVerts.data(), static_cast<u32>(MeshVerts.size()));
 
-    if (!seekLump(kShaders, count))
+    if (!readRecords(kShaders, count))
         return refuse(cut);
     std::vector<core::stringc> effects(static_cast<size_t>(count));
-    for (core::stringc& name : effects)
-        if (!in.readFixedString(name, 64) || !in.skip(8))
-            return refuse(cut);
+    for (size_t i = 0; i < effects.size(); ++i)
+        effects[i] = textAt(bytes.data() + i * 72, 64);
     for (const core::stringc& name : effects)
         getShader(name.c_str(), true);
     return true;
@@ -316,12 +357,16 @@ void CQ3LevelMesh::loadTextures2()
     for (const tBSPTexture& t : Textures)
         getShader(t.strName.c_str(), false);
 
+    // Every script a texture names is read by now: the second look finds
+    // the shader or nothing, without working out the script's name again.
     Tex.clear();
     for (const tBSPTexture& t : Textures)
     {
         STexShader entry;
         core::stringc list;
-        const SShader* shader = getShader(t.strName.c_str(), false);
+        core::stringc searchName(t.strName);
+        searchName.replace('\\', '/');
+        const SShader* shader = findShader(searchName);
         if (!shader)
             list = t.strName;
         else
@@ -658,6 +703,10 @@ void CQ3LevelMesh::createCurvedSurface2(CMeshBuffer<video::S3DVertex2TCoords>* t
 
     Bezier.Patch = DUZ_NEW CMeshBuffer<video::S3DVertex2TCoords>();
     const s32 bw = (w - 1) / 2, bh = (h - 1) / 2;
+    const u64 side = static_cast<u64>(level) + 1;
+    const u64 blocks = bw > 0 && bh > 0 ? static_cast<u64>(bw) * static_cast<u64>(bh) : 0;
+    q3MakeRoom(Bezier.Patch->Vertices, blocks * side * side);
+    q3MakeRoom(Bezier.Patch->Indices, blocks * 6 * (side - 1) * (side - 1));
     for (s32 r = 0; r < bh; ++r)
         for (s32 c = 0; c < bw; ++c)
         {
@@ -672,6 +721,8 @@ void CQ3LevelMesh::createCurvedSurface2(CMeshBuffer<video::S3DVertex2TCoords>* t
         }
 
     const u32 base = target->getVertexCount();
+    q3MakeRoom(target->Vertices, Bezier.Patch->getVertexCount());
+    q3MakeRoom(target->Indices, Bezier.Patch->getIndexCount());
     for (u32 i = 0; i < Bezier.Patch->getVertexCount(); ++i)
         target->Vertices.push_back(Bezier.Patch->Vertices[i]);
     for (u32 i = 0; i < Bezier.Patch->getIndexCount(); ++i)
@@ -787,6 +838,8 @@ void CQ3LevelMesh::createCurvedSurface(CMeshBuffer<video::S3DVertex2TCoords>* ta
     // wrapping the 16-bit indices.
     if (static_cast<s64>(target->getVertexCount()) + blocks * 36 > static_cast<s64>(MaxVerticesPerBuffer))
         return;
+    q3MakeRoom(target->Vertices, static_cast<u64>(blocks) * 36);
+    q3MakeRoom(target->Indices, static_cast<u64>(blocks) * 54);
 
     const f64 third = 0.3333333333333333;
     const tBSPVertex* grid = &Vertices[static_cast<size_t>(face.vertexIndex)];
@@ -1146,7 +1199,7 @@ void CQ3LevelMesh::scriptcallback_shader(SVarGroupList*& list)
     Shader.push_back(element);
     // The first shader of a name wins every lookup; a later one keeps its
     // place in the list only.
-    ShaderIndex.insert(element.name, static_cast<u32>(element.id));
+    ShaderIndex.emplace(element.name.c_str(), static_cast<u32>(element.id));
 }
 
 void CQ3LevelMesh::scriptcallback_entity(SVarGroupList*& list)
@@ -1197,9 +1250,8 @@ const SShader* CQ3LevelMesh::getShader(const c8* filename, bool fileNameIsValid)
         loadFile = core::stringc("scripts") + part + ".shader";
     }
 
-    // Every texture is looked up twice: the second time finds its file
-    // tried already, without making a node to throw away.
-    if (ShaderFile.find(loadFile) || !ShaderFile.insert(loadFile, true))
+    // A script file is read once, whichever texture names it first.
+    if (!ShaderFile.insert(loadFile.c_str()).second)
         return nullptr;
     if (!acceptDataName(loadFile, "Q3 shader script name"))
         return nullptr;
@@ -1227,8 +1279,8 @@ const SShader* CQ3LevelMesh::getShader(const c8* filename, bool fileNameIsValid)
 
 const SShader* CQ3LevelMesh::findShader(const core::stringc& name) const
 {
-    const core::map<core::stringc, u32>::Node* found = ShaderIndex.find(name);
-    return found ? &Shader[found->getValue()] : nullptr;
+    const auto found = ShaderIndex.find(name.c_str());
+    return found != ShaderIndex.end() ? &Shader[found->second] : nullptr;
 }
 
 tQ3EntityList* CQ3LevelMesh::getEntityList()
@@ -1266,7 +1318,7 @@ void CQ3LevelMesh::InitShader()
     element.name = "noshader";
     element.id = 0;
     Shader.push_back(element);
-    ShaderIndex.insert(element.name, 0);
+    ShaderIndex.emplace(element.name.c_str(), 0);
     getShader("scripts/common.shader", true);
 }
 

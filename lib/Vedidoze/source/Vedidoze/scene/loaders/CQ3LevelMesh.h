@@ -4,13 +4,15 @@
 #pragma once
 
 #include "core/array.h"
-#include "core/map.h"
 #include "core/string.h"
 #include "scene/CMeshBuffer.h"
 #include "scene/IQ3LevelMesh.h"
 #include "video/S3DVertex.h"
 #include "video/SColor.h"
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace duz
@@ -198,6 +200,8 @@ public:
 
     //! Number of face records read.
     u32 getFaceCount() const { return static_cast<u32>(Faces.size()); }
+    //! Face record number index (below getFaceCount()).
+    const tBSPFace& getFace(u32 index) const { return Faces[index]; }
 
     // Lumps the level does not use; reading them does nothing.
     void loadPlanes(const tBSPLump*, io::IReadFile*) {}
@@ -273,11 +277,13 @@ private:
     core::array<quake3::SShader> Shader;
     //! The index of the first shader of each name in Shader, so that a
     //! level naming thousands of textures does not walk the list for each.
-    core::map<core::stringc, u32> ShaderIndex;
+    //! Hashed: a lookup reads its name once, where a search tree compares
+    //! it, character by character, with a dozen others sharing its folder.
+    std::unordered_map<std::string, u32> ShaderIndex;
     //! Names of the script files already tried (found or not). A level's
     //! texture names choose them, so a hostile level names as many as it
     //! likes: a lookup must not cost more as the set grows.
-    core::map<core::stringc, bool> ShaderFile;
+    std::unordered_set<std::string> ShaderFile;
 };
 
 
