@@ -282,8 +282,9 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
             return cityFail(error, "cannot write " + path);
     }
     // The city's visual part over the same ground, with the models it
-    // places by reference, the sky's textures and the impact effect: the
-    // folder is then one that `rookmere --test-frame` shows (ROOKMERE_CITY).
+    // places by reference, the sky's textures, the impact effect and the
+    // lock-on marker: the folder is then one that `rookmere --test-frame`
+    // shows (ROOKMERE_CITY).
     CityText city;
     cityRead(text, city, error);
     testsupport::CityPartOptions part;
@@ -297,7 +298,7 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
     part.trees = 12;
     part.lamp = true;
     if (!testsupport::writeCityPart(folder, part) || !testsupport::writeSkyTextures(folder) ||
-        !testsupport::writeImpactEffect(folder))
+        !testsupport::writeImpactEffect(folder) || !testsupport::writeLockMarker(folder))
         return cityFail(error, "cannot write the city's part into " + folder);
     if (summary)
     {
