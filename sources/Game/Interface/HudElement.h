@@ -1,4 +1,4 @@
-// The base of every piece of the in-game display and of every touch widget:
+// The base of every element of the in-game display and of every touch widget:
 // the sprite bank and frame it paints, its visibility and touch state as bit
 // flags, the screen rectangle a touch must begin in to reach it, its screen
 // position, and the blink that tints it while a script or a tutorial points

@@ -276,7 +276,8 @@ TEST_F(HudElementTest, everyKindOfElementTintsItsPaintByItsOwnRules)
         e->draw2d();
         EXPECT_EQ(c.tint, paintTint(paints()));
         EXPECT_EQ(nullptr, ASprite::s_global_color) << "cleared after the paint";
-        const bool withKnob = c.kind == Stick || c.kind == BareStickKind || c.kind == Slider || c.kind == BareSliderKind;
+        const bool withKnob =
+            c.kind == Stick || c.kind == BareStickKind || c.kind == Slider || c.kind == BareSliderKind;
         EXPECT_EQ(withKnob ? 2u : 1u, paints().size());
     }
 }
