@@ -27,6 +27,8 @@ const char* const kRampScene = "ramp.bcol";
 const char* const kTreeScene = "tree.bcol";
 const char* const kLampScene = "lamp.bcol";
 const char* const kTreeTexture = "tree_crown.tga";
+const char* const kLockScene = "sfx_lock.bcol";
+const char* const kLockTexture = "sfx_lock.tga";
 
 namespace
 {
@@ -816,6 +818,31 @@ BcolDocument impactEffectScene()
     return doc;
 }
 
+BcolDocument lockMarkerScene()
+{
+    BcolDocument doc;
+    doc.images = {{"lock", kLockTexture, 0, {}, {}}};
+    doc.materials = {texturedMaterial("lock", 0, true)};
+    MeshMaker mesh;
+    mesh.quad(0, {-30, 0, 180}, {30, 0, 180}, {30, 0, 240}, {-30, 0, 240}, {0, -1, 0});
+    doc.geometries.push_back(mesh.geometry("lock_quad", false));
+    return modelDocument(doc, "lock", {meshNode("lock-node", "lock_quad", {0})});
+}
+
+std::string lockTextureFile(int size)
+{
+    TexFileBuilder tex(TexFileBuilder::RGBA8888, size, size);
+    const float centre = (size - 1) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float dx = x - centre, dy = y - centre;
+            const float r = std::sqrt(dx * dx + dy * dy) / (size / 2.0f);
+            tex.pixel(x, y, 255, 255, 255, r > 0.6f && r <= 1.0f ? 255 : 0);
+        }
+    return tex.build();
+}
+
 std::string cityTextureFile(const std::string& name)
 {
     const int size = 16;
@@ -917,6 +944,12 @@ bool writeSkyTextures(const std::string& folder)
 bool writeImpactEffect(const std::string& folder)
 {
     return writeFile(inFolder(folder, kImpactEffectScene), BcolBuilder::write(impactEffectScene()).bytes);
+}
+
+bool writeLockMarker(const std::string& folder)
+{
+    return writeFile(inFolder(folder, kLockScene), BcolBuilder::write(lockMarkerScene()).bytes) &&
+           writeFile(inFolder(folder, std::string(kLockTexture) + ".tex"), lockTextureFile());
 }
 
 bool writeReferencedModels(const std::string& folder)

@@ -22,6 +22,7 @@
 //     writeCityPart(folder, part);      // part_0_0.bcol, part_0_0_lo.bcol, textures
 //     writeSkyTextures(folder);         // backgroundTex.tga.tex, add-sun.tga.tex, add-glow.tga.tex
 //     writeImpactEffect(folder);        // beretta_flash.bcol
+//     writeLockMarker(folder);          // sfx_lock.bcol, sfx_lock.tga.tex
 //
 // A part need not be the square grid of CityPartOptions: a CityPartLayout
 // lists its ground triangles, each with its surface and texture
@@ -215,6 +216,15 @@ std::string sunTextureFile(int size = 32);
 //! The sun's glow: a wide, faint halo.
 std::string glowTextureFile(int size = 32);
 
+//! The lock-on marker's scene and texture file names.
+extern const char* const kLockScene;
+extern const char* const kLockTexture;
+//! The lock-on marker: one quad, 60 x 60, from 180 to 240 above its root,
+//! facing -y (the side a billboard shows the camera), textured with a white
+//! ring on a transparent ground so that the tint decides its colour.
+BcolDocument lockMarkerScene();
+std::string lockTextureFile(int size = 16);
+
 //! Writes the part's two scenes and the textures they name into folder,
 //! and the referenced models when the part places any. False when a file
 //! cannot be written.
@@ -223,6 +233,8 @@ bool writeCityPart(const std::string& folder, const CityPartOptions& part);
 //! The sky's background, the sun and its glow.
 bool writeSkyTextures(const std::string& folder);
 bool writeImpactEffect(const std::string& folder);
+//! The lock-on marker's scene and its texture.
+bool writeLockMarker(const std::string& folder);
 //! The referenced models and the tree texture.
 bool writeReferencedModels(const std::string& folder);
 

@@ -677,8 +677,10 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         buildings += part.buildings.size();
         models += part.models.size();
     }
-    if (!testsupport::writeSkyTextures(folder) || !testsupport::writeImpactEffect(folder))
-        return cityFail(error, "cannot write the sky's textures or the impact effect into " + folder);
+    if (!testsupport::writeSkyTextures(folder) || !testsupport::writeImpactEffect(folder) ||
+        !testsupport::writeLockMarker(folder))
+        return cityFail(error, "cannot write the sky's textures, the impact effect or the lock-on marker into " +
+                                   folder);
     if (summary)
     {
         static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",

@@ -108,6 +108,17 @@ void Application::setEventManager(EventManager* events)
     m_eventManager = events;
 }
 
+void Application::setTouchScreen(TouchScreenWin32* touches)
+{
+    if (touches == m_touchScreen)
+        return;
+    // The lists must not keep the old one.
+    UnRegisterForUpdate(m_touchScreen);
+    UnRegisterForVedidozeEvents(m_touchScreen);
+    delete m_touchScreen;
+    m_touchScreen = touches;
+}
+
 // ---- start-up ----
 
 void Application::InitWin32(duz::VedidozeDevice* device)

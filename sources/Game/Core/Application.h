@@ -147,6 +147,9 @@ public:
     //! Hands the application an event manager, deleting the one it had.
     void setEventManager(EventManager* events);
     TouchScreenWin32* getTouchScreen() const { return m_touchScreen; }
+    //! Hands the application a touch screen (a test's own, registered
+    //! nowhere), deleting the one it had and taking it off the lists.
+    void setTouchScreen(TouchScreenWin32* touches);
     AccelerometerWin32* getAccelerometer() const { return m_accelerometer; }
     StateMachine* getStateMachine() const { return m_stateMachine; }
     StringManager* getStringManager() const { return m_stringManager; }

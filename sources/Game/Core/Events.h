@@ -145,13 +145,47 @@ public:
     bool isUp() const { return direction; }
 };
 
+//! What the touch buttons are for; values the handlers do not know are
+//! raised by buttons whose effect lies elsewhere.
+namespace EvVButton
+{
+namespace ButtonType
+{
+enum Type : int
+{
+    BT_ATTACK = 0,
+    BT_LOCK = 1,
+    BT_VEHICLE = 2,
+    BT_SHOP = 3,
+    BT_ACCELERATE = 4,
+    BT_BRAKE = 5,
+    BT_SWITCH_WEAPON = 6,
+    BT_MENU = 7,
+    BT_RADIO = 8,
+    BT_EXIT_SIGHT = 10,
+    BT_SKIP = 18
+};
+} // namespace ButtonType
+} // namespace EvVButton
+
 class EvVirtualButton : public IEvent
 {
 public:
-    //! state: 0 pressed, 1 still held, 2 or 3 released (by the kind of button).
-    EvVirtualButton(int state, int buttonId) : IEvent(EVENT_VIRTUAL_BUTTON), state(state), buttonId(buttonId) {}
+    //! The phases of a touch on a button.
+    enum State
+    {
+        //! The touch's first frame.
+        VB_PRESSED = 0,
+        //! Every later frame while it stays down.
+        VB_HELD = 1,
+        //! Ended with the finger on the button.
+        VB_RELEASED = 2,
+        //! Ended with the finger slid off it.
+        VB_CANCELLED = 3
+    };
+    EvVirtualButton(int state, int buttonType) : IEvent(EVENT_VIRTUAL_BUTTON), state(state), buttonType(buttonType) {}
     int state;
-    int buttonId;
+    int buttonType;
 };
 
 class EvWheelTurn : public EvAxis

@@ -31,6 +31,10 @@ public:
     void setMetatype(std::uint8_t metatype) { m_metatype = metatype; }
     //! Absolute position of the scene node; (0, 0, 0) without one.
     virtual duz::core::vector3df GetPosition() const;
+    //! Health and its maximum; a plain object has none (characters and
+    //! vehicles answer their own).
+    virtual int getMaxHealth() const { return 0; }
+    virtual int getHealth() const { return 0; }
 
     duz::scene::ISceneNode* getSceneNode() const { return m_sceneNode; }
     void setSceneNode(duz::scene::ISceneNode* node) { m_sceneNode = node; }

@@ -1,0 +1,65 @@
+// Writes HUD sprite banks for the widget tests: every frame and animation
+// number the HUD uses exists (frames 0-177, animations 0-43), each frame one
+// module that the test may place and size (placement = where it lands on the
+// screen, since HUD frames are painted at (0, 0)), each animation a run of
+// frames of chosen lengths. The modules are cut from one picture, written
+// into the bank as palette indices and beside it as a PNG texture, so a pixel
+// test can tell a base from a knob by colour.
+//
+//     HudBankBuilder hud;
+//     hud.frame(0, 100, 200, 80, 80);          // stick base at (100, 200)
+//     hud.frame(1, 130, 230, 20, 20, 80, 0);   // knob, cut at (80, 0)
+//     hud.paint(80, 0, 20, 20, 0x0000FF);      // the knob blue
+//     hud.anim(23, {40, 41}, 3);               // two frames, 3 units each
+//     put("./huds.bsprite", hud.bank());
+//     put("./huds.png", hud.png());
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+
+class HudBankBuilder
+{
+public:
+    enum
+    {
+        FRAME_COUNT = 178,
+        ANIM_COUNT = 44,
+        //! The picture is this many pixels square.
+        PICTURE_SIZE = 256
+    };
+
+    //! Every frame a 1 x 1 module at (0, 0) cut at (0, 0); every animation
+    //! frame 0 for one unit; the picture black.
+    HudBankBuilder();
+
+    //! The frame's one module: placed at (x, y), width x height, cut from
+    //! the picture at (u, v).
+    HudBankBuilder& frame(int frame, int x, int y, int width, int height, int u = 0, int v = 0);
+    //! The animation shows the frames in turn, each for time units.
+    HudBankBuilder& anim(int anim, const std::vector<int>& frames, int time = 1);
+    //! Fills a rectangle of the picture with 0xRRGGBB (at most 256 colours
+    //! in all: they become the bank's palette).
+    HudBankBuilder& paint(int u, int v, int width, int height, std::uint32_t rgb);
+
+    //! The ".bsprite" bytes.
+    std::string bank() const;
+    //! The picture as an RGB PNG.
+    std::string png() const;
+
+private:
+    struct Placed
+    {
+        int x, y, width, height, u, v;
+    };
+    std::vector<Placed> m_frames;
+    std::vector<std::vector<int>> m_animFrames;
+    std::vector<int> m_animTimes;
+    std::vector<std::uint32_t> m_picture;
+};
+
+} // namespace testsupport
