@@ -26,8 +26,9 @@
 # hang limit in seconds, FUZZ_SKIP_BUILD=1 uses the programs already built,
 # BUILD_JOBS sets build jobs (default JOBS, or 3). A run starved of the CPU
 # on a busy machine can time out on an ordinary input: a timeout's input is
-# replayed alone and its time printed, to tell a hang from the load. No
-# display or GL is needed.
+# replayed alone, and when it runs within the limit the run goes on for the
+# time left (its executions added up, the starved input dropped); only a
+# timeout that holds alone fails the run. No display or GL is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -91,25 +92,64 @@ run_target() {
   case "$t" in image_*) timeout=${FUZZ_TIMEOUT:-5} ;; esac
   if [ -n "${RUNS:-}" ]; then runs=(-runs="$RUNS"); fi
   echo "fuzz: $t for ${SECONDS_EACH}s"
-  local started rc=0
+  local started rc=0 starved=0 segment=0 total_execs=0 crash=""
   started=$(date +%s)
-  "$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "${inputs[@]}" -max_total_time="$SECONDS_EACH" "${runs[@]}" \
-    -timeout="$timeout" -rss_limit_mb=512 -malloc_limit_mb=256 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/$t-" >"$log" 2>&1 || rc=$?
-  local finished execs coverage features rate slowest rss crash result=clean
+  : >"$log"
+  # A timeout whose input alone runs within the limit was the machine's load,
+  # not the reader: the run goes on for the time left (the input is dropped).
+  while :; do
+    local left=$((SECONDS_EACH - ($(date +%s) - started)))
+    [ "$left" -gt 0 ] || break
+    segment=$((segment + 1))
+    local seglog="$log.$segment"
+    rc=0
+    "$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "${inputs[@]}" -max_total_time="$left" "${runs[@]}" \
+      -timeout="$timeout" -rss_limit_mb=512 -malloc_limit_mb=256 -print_final_stats=1 \
+      -artifact_prefix="$artifacts/$t-" >"$seglog" 2>&1 || rc=$?
+    cat "$seglog" >>"$log"
+    local segexecs
+    segexecs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$seglog" | grep -o '[0-9]*$' || true)
+    if [ -z "$segexecs" ]; then
+      # Cut short: the last status line counts what ran.
+      segexecs=$(grep -oE '^#[0-9]+' "$seglog" | tail -1 | tr -d '#')
+    fi
+    total_execs=$((total_execs + ${segexecs:-0}))
+    local segcrash
+    segcrash=$(grep -o 'Test unit written to .*' "$seglog" | sed 's/Test unit written to //' || true)
+    crash=$segcrash
+    rm -f "$seglog"
+    case "$segcrash" in
+      *timeout-*)
+        local alone_ms
+        alone_ms=$("$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "$segcrash" 2>&1 | grep -oE 'in [0-9]+ ms' | grep -oE '[0-9]+' || true)
+        if [ -n "$alone_ms" ] && [ "$alone_ms" -lt $((timeout * 1000)) ]; then
+          starved=$((starved + 1))
+          rm -f "$segcrash"
+          crash=""
+          rc=0
+          if [ -n "${RUNS:-}" ]; then
+            [ "$total_execs" -lt "$RUNS" ] || break
+            runs=(-runs="$((RUNS - total_execs))")
+          fi
+          continue
+        fi ;;
+    esac
+    break
+  done
+  local finished execs coverage features rate slowest rss result=clean
   finished=$(date +%s)
-  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  execs=$total_execs
   coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1 || true)
   features=$(echo "$coverage" | grep -oE 'ft: [0-9]+' | grep -oE '[0-9]+' || true)
-  rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
-  slowest=$(grep -o 'stat::slowest_unit_time_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
-  rss=$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
-  crash=$(grep -o 'Test unit written to .*' "$log" | sed 's/Test unit written to //' || true)
+  rate=$((execs / ((finished - started) > 0 ? (finished - started) : 1)))
+  slowest=$(grep -o 'stat::slowest_unit_time_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' | sort -n | tail -1 || true)
+  rss=$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$log" | grep -o '[0-9]*$' | sort -n | tail -1 || true)
   if [ $rc -ne 0 ] || [ -n "$crash" ]; then result=failed; fi
   printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$t" "$finished" "${execs:-0}" "$((finished - started))" \
     "$(echo "$coverage" | grep -oE 'cov: [0-9]+' | grep -oE '[0-9]+' || echo 0)" "${features:-0}" \
     "${rate:-0}" "${slowest:-0}" "${rss:-0}" "$result" >>"$HISTORY"
   local report="fuzz: $t: ${execs:-?} executions in $((finished - started))s (${rate:-?}/s), ${coverage:-no coverage line}"
+  if [ "$starved" -gt 0 ]; then report+=" (resumed after $starved timeouts of a starved machine)"; fi
   if [ "$result" = failed ]; then
     report+=$'\n'"fuzz: $t FAILED (exit $rc); input: ${crash:-none written}; log: $log"
     report+=$'\n'"$(grep -m3 -E '^==[0-9]+==ERROR|SUMMARY|runtime error' "$log" || true)"
