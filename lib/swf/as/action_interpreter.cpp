@@ -50,19 +50,6 @@ struct run_depth_guard
     ~run_depth_guard() { --s_run_depth; }
 };
 
-// Truncation toward zero to 32 bits; NaN gives 0, beyond the range the
-// nearest limit.
-int to_int32(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
 // The operands of one record, read with their end in view: a read past it
 // reads 0 (or the empty text) and clears ok.
 struct operand_reader

@@ -310,9 +310,8 @@ double as_value::to_number() const
     return 0.0;
 }
 
-int as_value::to_int() const
+int to_int32(double v)
 {
-    const double v = to_number();
     if (std::isnan(v))
         return 0;
     if (v >= static_cast<double>(INT_MAX))
@@ -320,6 +319,11 @@ int as_value::to_int() const
     if (v <= static_cast<double>(INT_MIN))
         return INT_MIN;
     return static_cast<int>(v);
+}
+
+int as_value::to_int() const
+{
+    return to_int32(to_number());
 }
 
 bool as_value::to_bool() const

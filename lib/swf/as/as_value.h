@@ -30,6 +30,10 @@ enum as_value_flag
     AS_READ_ONLY = 4
 };
 
+// Truncation toward zero to 32 bits; NaN gives 0, beyond the range the
+// nearest limit.
+int to_int32(double v);
+
 class as_value
 {
 public:

@@ -22,6 +22,35 @@ duz::video::IImage* new_engine_image(duz::video::IVideoDriver* driver, duz::vide
     return driver->createImage(format, duz::core::dimension2d<duz::s32>(width, height));
 }
 
+// An RGB or RGBA picture into a new engine image of A8R8G8B8 words (bytes
+// B, G, R, A in memory); a picture without alpha is opaque.
+template <typename Image>
+duz::video::IImage* engine_image_from(duz::video::IVideoDriver* driver, const Image* image, int channels)
+{
+    duz::video::IImage* out = new_engine_image(driver, duz::video::ECF_A8R8G8B8, image->width, image->height);
+    if (!out)
+        return nullptr;
+    unsigned char* pixels = static_cast<unsigned char*>(out->lock());
+    if (pixels)
+    {
+        const int pitch = static_cast<int>(out->getPitch());
+        for (int y = 0; y < image->height; ++y)
+        {
+            const unsigned char* src = scanline(image, y);
+            unsigned char* dst = pixels + static_cast<long>(y) * pitch;
+            for (int x = 0; x < image->width; ++x, src += channels, dst += 4)
+            {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+                dst[3] = channels == 4 ? src[3] : 255;
+            }
+        }
+    }
+    out->unlock();
+    return out;
+}
+
 } // namespace
 
 bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver)
@@ -53,27 +82,7 @@ bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver, const image_r
         return;
     m_width = image->width;
     m_height = image->height;
-    m_image = new_engine_image(driver, duz::video::ECF_A8R8G8B8, image->width, image->height);
-    if (!m_image)
-        return;
-    unsigned char* pixels = static_cast<unsigned char*>(m_image->lock());
-    if (pixels)
-    {
-        const int pitch = static_cast<int>(m_image->getPitch());
-        for (int y = 0; y < image->height; ++y)
-        {
-            const unsigned char* src = scanline(image, y);
-            unsigned char* dst = pixels + static_cast<long>(y) * pitch;
-            for (int x = 0; x < image->width; ++x, src += 4, dst += 4)
-            {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
-                dst[3] = src[3];
-            }
-        }
-    }
-    m_image->unlock();
+    m_image = engine_image_from(driver, image, 4);
 }
 
 bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver, const image_rgb* image)
@@ -83,27 +92,7 @@ bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver, const image_r
         return;
     m_width = image->width;
     m_height = image->height;
-    m_image = new_engine_image(driver, duz::video::ECF_A8R8G8B8, image->width, image->height);
-    if (!m_image)
-        return;
-    unsigned char* pixels = static_cast<unsigned char*>(m_image->lock());
-    if (pixels)
-    {
-        const int pitch = static_cast<int>(m_image->getPitch());
-        for (int y = 0; y < image->height; ++y)
-        {
-            const unsigned char* src = scanline(image, y);
-            unsigned char* dst = pixels + static_cast<long>(y) * pitch;
-            for (int x = 0; x < image->width; ++x, src += 3, dst += 4)
-            {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
-                dst[3] = 255;
-            }
-        }
-    }
-    m_image->unlock();
+    m_image = engine_image_from(driver, image, 3);
 }
 
 bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver, duz::video::ITexture* texture)
