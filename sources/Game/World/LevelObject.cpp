@@ -59,7 +59,10 @@ LevelObject::~LevelObject()
     SceneNodeManager* pools = SceneNodeManager::getInstance();
     if (m_highlightNode && m_highlightPool != NONE)
     {
-        if (m_sceneNode)
+        m_highlightNode->setVisible(false);
+        if (duz::scene::ISceneManager* smgr = objectSceneManager())
+            smgr->getRootSceneNode()->addChild(m_highlightNode);
+        else if (m_sceneNode)
             m_sceneNode->removeChild(m_highlightNode);
         pools->drop(m_highlightPool, m_highlightNode);
         m_highlightNode = nullptr;
@@ -394,7 +397,11 @@ void LevelObject::showHighlight(int h)
     m_highlightNode->setVisible(false);
     if (m_highlightPool == NONE)
         return;
-    if (m_sceneNode)
+    // Back under the root with the pool's idle instances, where every
+    // instance of a pool lives.
+    if (duz::scene::ISceneManager* smgr = objectSceneManager())
+        smgr->getRootSceneNode()->addChild(m_highlightNode);
+    else if (m_sceneNode)
         m_sceneNode->removeChild(m_highlightNode);
     if (SceneNodeManager::getInstance()->drop(m_highlightPool, m_highlightNode))
     {
@@ -423,6 +430,11 @@ bool LevelObject::loadHighlights(const unsigned char* bytes, int size)
     DataStream in(buffer, DataStream::BIG);
     // Each effect's name takes at least its four length bytes, each icon
     // four bytes: a count that promises more is refused.
+    if (in.Remaining() < 4)
+    {
+        Logs::error("Highlights: the file ends before its effect count");
+        return false;
+    }
     const int n = in.ReadInt();
     if (n < 0 || n > in.Remaining() / 4)
     {
@@ -439,10 +451,17 @@ bool LevelObject::loadHighlights(const unsigned char* bytes, int size)
                              : -1;
         s_highlights[i] = static_cast<std::uint8_t>(pool < 0 || pool >= NONE ? NONE : pool);
     }
+    if (in.Remaining() < 4)
+    {
+        Logs::error("Highlights: the file ends before its icon count");
+        freeHighlights();
+        return false;
+    }
     const int m = in.ReadInt();
     if (m < 0 || m > in.Remaining() / 4)
     {
         Logs::error("Highlights: icon count beyond the file");
+        freeHighlights();
         return false;
     }
     s_highlightsIcons = new std::uint8_t[static_cast<std::size_t>(m ? m : 1)];

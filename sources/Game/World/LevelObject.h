@@ -167,7 +167,12 @@ public:
     PhysicAttributes* getPhysicAttributes() const { return m_physics; }
     //! The object owns the attributes from now on.
     void setPhysicAttributes(PhysicAttributes* physics);
+    //! The list the object belongs to (set by Load before the object
+    //! is put into it).
     GameObjectList* getList() const { return m_list; }
+    //! The neighbours in that list.
+    LevelObject* getPrevious() const { return m_previous; }
+    LevelObject* getNext() const { return m_next; }
     std::int8_t getListIndex() const { return m_listIndex; }
     std::uint8_t getIcon() const { return m_icon; }
     std::uint8_t getHighlightPool() const { return m_highlightPool; }

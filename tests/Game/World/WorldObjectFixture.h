@@ -85,7 +85,7 @@ protected:
     void TearDown() override
     {
         for (LevelObject* o : Loose)
-            if (!o->getList())
+            if (!inAList(o))
                 delete o;
         Loose.clear();
         GameObjectManager::Clear();
@@ -94,6 +94,19 @@ protected:
         LevelObject::setup();
         duz::os::Timer::setRealTimeSource(nullptr);
         SceneUtilityTest::TearDown();
+    }
+
+    //! Whether one of the manager's lists holds the object (Load names the
+    //! list before the object is in it).
+    static bool inAList(const LevelObject* o)
+    {
+        if (!GameObjectManager::s_gom)
+            return false;
+        for (int l = 0; l < 3; ++l)
+            for (LevelObject* p = GameObjectManager::s_gom->GetFirst(l); p; p = p->getNext())
+                if (p == o)
+                    return true;
+        return false;
     }
 
     //! The test clock of the device timer's real time.
