@@ -179,4 +179,75 @@ std::string ObjectRecordWriter::highlights(const std::vector<std::string>& scene
     return DataTableWriter::stringArray(scenes) + DataTableWriter::intArray(icons);
 }
 
+std::vector<std::string> ObjectRecordWriter::everyKind()
+{
+    const auto headOf = [](std::int32_t type, const char* name) {
+        ObjectHeadDesc h;
+        h.type = type;
+        h.name = name;
+        h.file = "./model.bcol";
+        h.node = type == 0 ? "body-node" : "";
+        h.flags = type == 5 ? 0x203 : 0x3;
+        h.list = type % 3;
+        h.icon = type;
+        h.poolMinimum = 2;
+        h.position[0] = 100 * type;
+        h.rotation[2] = 90;
+        return h;
+    };
+    std::vector<std::string> out;
+    out.push_back(head(headOf(0, "bench_01")));
+    out.push_back(marker({headOf(10, "marker_respawn"), 2, 33}));
+    out.push_back(checkpoint({{headOf(6, "checkpoint_race"), 1, 6}, 7, 8, 1500, true}));
+    out.push_back(checkpoint({{headOf(13, "shop_guns"), 1, 9}, 3, 0, 800, false}));
+    out.push_back(item({{headOf(15, "pickup_cash"), 0, 3}, 0, 250, 30000}));
+    PathDesc p;
+    p.head = headOf(14, "path_loop");
+    p.values = {0, 0, 0, 400, 0, 0, 400, 400, 0, 7};
+    out.push_back(path(p));
+    SpawnPointDesc sp;
+    sp.head = headOf(9, "spawn_civ");
+    sp.triangleSet = 1;
+    sp.metatypes = {107, 166};
+    sp.spawnKind = 3;
+    sp.triangleIndex = 12;
+    out.push_back(spawnPoint(sp));
+    NpcDesc n;
+    n.head = headOf(5, "ped_thug");
+    out.push_back(npc(n));
+    WeaponDesc w;
+    w.head = headOf(4, "weapon_pistol");
+    w.clipSize = 12;
+    w.flash = "./beretta_flash.bcol";
+    w.isDouble = true;
+    w.range = 2500;
+    w.shootFrequency = 4;
+    w.weaponType = 1;
+    out.push_back(weapon(w));
+    SceneCameraDesc c;
+    c.head = headOf(7, "camera_intro");
+    c.storedFlag = true;
+    c.storedValues[0] = 1.5f;
+    c.lookAt[1] = 300;
+    out.push_back(sceneCamera(c));
+    RocketDesc r;
+    r.head = headOf(12, "rocket");
+    for (int i = 0; i < 6; ++i)
+        r.values[i] = 10 * (i + 1);
+    out.push_back(rocket(r));
+    VehicleDesc v;
+    v.head = headOf(3, "car_taxi");
+    v.closeDoorAnimation = "close";
+    v.enterAnimation = "enter";
+    v.exitAnimation = "exit";
+    v.leftDoorAnimation = "./door_l.bcol";
+    v.rightDoorAnimation = "./door_r.bcol";
+    v.mass = 1200;
+    v.topSpeed = 160;
+    v.grip = 0.75f;
+    v.wheelRadius = 35;
+    out.push_back(vehicle(v));
+    return out;
+}
+
 } // namespace testsupport

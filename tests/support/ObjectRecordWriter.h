@@ -205,6 +205,9 @@ public:
 
     //! A float as 16.16 fixed point (rounded to the nearest).
     static std::int32_t fixed(float v);
+
+    //! One record of every kind, with every field set (fuzz seeds).
+    static std::vector<std::string> everyKind();
 };
 
 } // namespace testsupport

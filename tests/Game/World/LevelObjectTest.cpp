@@ -392,8 +392,10 @@ TEST_F(LevelObjectTest, OnScreenMeansInsideEveryPlaneOfTheFrustum)
         skin->Box = c.box;
         skin->updateAbsolutePosition();
         if (std::string(c.what) == "beside the view, inside its box")
+        {
             ASSERT_TRUE(duz::scene::SViewFrustum::boxesOverlap(frustum->boundingBox, skin->getTransformedBoundingBox()))
                 << "the plane test decides this one";
+        }
         EXPECT_EQ(c.onScreen, o.isVisibleOnScreen()) << c.what;
     }
     LevelObject plain;
