@@ -4,6 +4,7 @@
 #include "scene/IMesh.h"
 #include "scene/IMeshBuffer.h"
 #include "scene/ISceneNode.h"
+#include "scene/meshTriangles.h"
 #include "video/S3DVertexComponentArrays.h"
 
 #include <cmath>
@@ -99,6 +100,19 @@ bool MeshCollision::isRayCollideMesh(const duz::core::line3df& line) const
                     test);
             else if (arrays->getPositionAccessor(shorts) == 0)
                 hit = meshScanBuffer(mb, [&shorts](duz::u32 i) { return shorts.getVector3(i); }, test);
+        }
+        else if (duz::scene::meshtri::hasLayout(mb->getVertexType()) && mb->getVertices())
+        {
+            // Interleaved vertices begin with their position: read in
+            // place, no call per corner.
+            const auto* base = static_cast<const duz::u8*>(mb->getVertices());
+            const std::size_t pitch = duz::video::getVertexPitchFromType(mb->getVertexType());
+            hit = meshScanBuffer(
+                mb,
+                [base, pitch](duz::u32 i) {
+                    return reinterpret_cast<const duz::video::S3DVertex*>(base + pitch * i)->Pos;
+                },
+                test);
         }
         else
             hit = meshScanBuffer(mb, [mb](duz::u32 i) { return mb->getPosition(i); }, test);
