@@ -89,11 +89,20 @@ unsigned touchText(const char* text)
     return text ? fuzzTouchBytes(text, std::strlen(text) + 1) : 0;
 }
 
+unsigned floatBits(float f)
+{
+    unsigned bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
 unsigned touchHead(const Structs::GameObjectBasic& r)
 {
-    return touchText(r.name.get()) + touchText(r.file.get()) + touchText(r.node.get()) +
-           static_cast<unsigned>(r.type + r.flags + r.list + r.entryRange + r.icon + r.poolMinimum + r.position.x +
-                                 r.rotation.y + r.scale.z);
+    unsigned sum = touchText(r.name.get()) + touchText(r.file.get()) + touchText(r.node.get());
+    for (std::int32_t v : {r.type, r.flags, r.list, r.entryRange, r.icon, r.poolMinimum, r.position.x, r.rotation.y,
+                           r.scale.z})
+        sum += static_cast<unsigned>(v);
+    return sum;
 }
 
 // One record read as the kind its type names, from a stream over its own
@@ -121,22 +130,22 @@ unsigned readAnyRecord(const unsigned char* bytes, int length)
         r.Read(in);
         sum += touchHead(r) + touchText(r.closeDoorAnimation.get()) + touchText(r.enterAnimation.get()) +
                touchText(r.exitAnimation.get()) + touchText(r.leftDoorAnimation.get()) +
-               touchText(r.rightDoorAnimation.get()) + static_cast<unsigned>(r.grip * 65536.0f) + r.mass +
-               r.wheelRadius + static_cast<unsigned>(r.sensorWidth);
+               touchText(r.rightDoorAnimation.get()) + floatBits(r.grip) + r.mass + r.wheelRadius +
+               static_cast<unsigned>(r.sensorWidth);
         break;
     }
     case Structs::TYPE_WEAPON:
     {
         Structs::Weapon r;
         r.Read(in);
-        sum += touchHead(r) + touchText(r.flash.get()) + static_cast<unsigned>(r.weaponType + r.isDouble);
+        sum += touchHead(r) + touchText(r.flash.get()) + static_cast<unsigned>(r.weaponType) + r.isDouble;
         break;
     }
     case Structs::TYPE_NPC:
     {
         Structs::NPC r;
         r.Read(in);
-        sum += touchHead(r) + static_cast<unsigned>(r.weapon + r.aiKind);
+        sum += touchHead(r) + static_cast<unsigned>(r.weapon) + static_cast<unsigned>(r.aiKind);
         break;
     }
     case Structs::TYPE_CHECKPOINT:
@@ -144,14 +153,14 @@ unsigned readAnyRecord(const unsigned char* bytes, int length)
     {
         Structs::CheckpointShop r;
         r.Read(in);
-        sum += touchHead(r) + static_cast<unsigned>(r.radius + r.storedFlag);
+        sum += touchHead(r) + static_cast<unsigned>(r.radius) + r.storedFlag;
         break;
     }
     case Structs::TYPE_SCENE_CAMERA:
     {
         Structs::SceneCamera r;
         r.Read(in);
-        sum += touchHead(r) + static_cast<unsigned>(r.lookAt.z + r.storedValues[2] * 65536.0f);
+        sum += touchHead(r) + static_cast<unsigned>(r.lookAt.z) + floatBits(r.storedValues[2]);
         break;
     }
     case Structs::TYPE_SPAWN_POINT:
@@ -160,7 +169,7 @@ unsigned readAnyRecord(const unsigned char* bytes, int length)
         r.Read(in);
         for (std::uint8_t m : r.metatypes)
             sum += m;
-        sum += touchHead(r) + static_cast<unsigned>(r.spawnKind + r.triangleIndex);
+        sum += touchHead(r) + static_cast<unsigned>(r.spawnKind) + static_cast<unsigned>(r.triangleIndex);
         break;
     }
     case Structs::TYPE_MARKER:

@@ -27,6 +27,7 @@
 #include "support/NavMeshBuilder.h"
 
 #include <string>
+#include <vector>
 
 namespace citygen
 {
@@ -35,12 +36,27 @@ namespace citygen
 bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::string& error);
 
 //! Writes "santa_monica_heightmap.bcol" and "nav_mesh_arrays.bin" into
-//! folder, and the city's visual part over the map's square ("part_0_0"
+//! folder, the object types (writeObjectTypes), and the city's visual part over the map's square ("part_0_0"
 //! with its low-resolution scene: blocks with walls along the edges, kerbs
 //! along the blocks, a jump ramp across a street, tree billboard groups and
 //! a lamp with two levels of detail placed by reference, their models and
 //! textures), the sky's textures and the impact effect; false (with the
 //! reason) when the text or a write fails.
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary = nullptr);
+
+//! The object types of the game, as "./metatypes.gmap" holds them: every
+//! metatype the game names by number at its index (its kind, a name that
+//! its city objects' names begin with), placeholders of type -1 between.
+//! The scene files of their models come with the models.
+struct CityMetatype
+{
+    int id;
+    int type;
+    const char* name;
+};
+const std::vector<CityMetatype>& cityMetatypes();
+//! "metatypes.gmap", "Highlights.array" and the highlight effects' scenes
+//! ("highlight_ring.bcol", "highlight_arrow.bcol") into folder.
+bool writeObjectTypes(const std::string& folder);
 
 } // namespace citygen
