@@ -41,14 +41,14 @@ duz::scene::ISceneManager* objectSceneManager()
 }
 
 // Lighting, the diffuse-batchable state and fog, over the whole subtree.
-void lightAndFog(duz::scene::ISceneNode* node)
+void objectLightAndFog(duz::scene::ISceneNode* node)
 {
     ZA3DAdavi::SetMaterialFlag(node, duz::video::EMF_LIGHTING, true);
     ZA3DAdavi::SetMaterialFlag(node, duz::video::EMF_DIFFUSE_FROM_VERTEX, true);
     ZA3DAdavi::SetMaterialFlag(node, duz::video::EMF_FOG_ENABLE, true);
 }
 
-bool hasText(const char* text) { return text && *text; }
+bool objectHasText(const char* text) { return text && *text; }
 
 } // namespace
 
@@ -220,10 +220,10 @@ void LevelObject::Load(const Structs::GameObjectBasic& record, duz::collada::CCo
     }
 
     const char* file = record.file.get();
-    if (hasText(file))
+    if (objectHasText(file))
     {
         duz::scene::ISceneNode* node = nullptr;
-        if (hasText(record.node.get()))
+        if (objectHasText(record.node.get()))
             node = duz::collada::CColladaDatabase::constructNode(file, record.node.get(), factory);
         else if (m_flags & FLAG_POOLED_SCENE)
         {
@@ -259,7 +259,7 @@ void LevelObject::Load(const Structs::GameObjectBasic& record, duz::collada::CCo
 
     if (m_sceneNode)
     {
-        lightAndFog(m_sceneNode);
+        objectLightAndFog(m_sceneNode);
         ZA3DAdavi::SetColor(m_sceneNode, duz::video::SColor(0xFF000000u), ZA3DAdavi::COLOR_EMISSIVE);
         ZA3DAdavi::SetColor(m_sceneNode, duz::video::SColor(0xFFFFFFFFu), ZA3DAdavi::COLOR_DIFFUSE);
         ZA3DAdavi::SetColor(m_sceneNode, duz::video::SColor(0xFFFFFFFFu), ZA3DAdavi::COLOR_AMBIENT);
@@ -348,7 +348,7 @@ duz::scene::ISceneNode* LevelObject::grabSceneNode(int dataWords, void*** data)
     m_ownsNode = false;
     node->setPosition(duz::core::vector3df(0, 0, 0));
     node->updateAbsolutePosition();
-    lightAndFog(node);
+    objectLightAndFog(node);
     node->setVisible(true);
     return node;
 }
@@ -382,7 +382,7 @@ void LevelObject::showHighlight(int h)
             return;
         m_highlightNode = node;
         m_highlightPool = s_highlights[h];
-        lightAndFog(node);
+        objectLightAndFog(node);
         m_sceneNode->addChild(node);
         node->setVisible(true);
         if (!node->getAnimators().empty())
@@ -446,7 +446,7 @@ bool LevelObject::loadHighlights(const unsigned char* bytes, int size)
     for (int i = 0; i < n; ++i)
     {
         Structs::String name(in.ReadAndAllocateString());
-        const int pool = hasText(name.get())
+        const int pool = objectHasText(name.get())
                              ? SceneNodeManager::getInstance()->findOrCreatePool(name.get(), 6, CGameFactory::getInstance())
                              : -1;
         s_highlights[i] = static_cast<std::uint8_t>(pool < 0 || pool >= NONE ? NONE : pool);

@@ -36,9 +36,9 @@ enum QueryKind
 };
 
 // World units per physics unit.
-const float kPhysicsScale = 100.0f;
+const float kQueryPhysicsScale = 100.0f;
 
-phys::Vec2 toPhysics(const vector3df& p) { return phys::Vec2(p.X / kPhysicsScale, p.Y / kPhysicsScale); }
+phys::Vec2 queryToPhysics(const vector3df& p) { return phys::Vec2(p.X / kQueryPhysicsScale, p.Y / kQueryPhysicsScale); }
 
 Box2DUserInfo* queryInfo(phys::Shape* shape) { return static_cast<Box2DUserInfo*>(shape->GetBody()->GetUserData()); }
 
@@ -46,12 +46,12 @@ LevelObject* queryOwner(const Box2DUserInfo* info) { return info ? info->m_objec
 
 int queryKind(LevelObject* o) { return o ? LevelObject::s_type[o->GetMetatype()] : -1; }
 
-bool isNpcOrPlayer(LevelObject* o) { return o && (queryKind(o) == QueryNpc || o == PlayerTest::GetPlayer()); }
+bool queryIsNpcOrPlayer(LevelObject* o) { return o && (queryKind(o) == QueryNpc || o == PlayerTest::GetPlayer()); }
 
 // The heights where a static shape exists: a ramp from its lowest to its
 // highest corner. A shape without an owner record has no range (its two
 // ends equal): it blocks at every height.
-void staticRange(const Box2DUserInfo* info, float& lo, float& hi)
+void queryStaticRange(const Box2DUserInfo* info, float& lo, float& hi)
 {
     lo = hi = 0;
     if (!info)
@@ -68,7 +68,7 @@ void staticRange(const Box2DUserInfo* info, float& lo, float& hi)
 
 // The range a path is compared with: the moving owner's node box, or the
 // static shape's own.
-void pathRange(const Box2DUserInfo* info, float& lo, float& hi)
+void queryPathRange(const Box2DUserInfo* info, float& lo, float& hi)
 {
     if (info && info->m_node)
     {
@@ -77,16 +77,16 @@ void pathRange(const Box2DUserInfo* info, float& lo, float& hi)
         hi = box.MaxEdge.Z;
         return;
     }
-    staticRange(info, lo, hi);
+    queryStaticRange(info, lo, hi);
 }
 
 // The box of a segment in physics units, a side of no length widened at
 // its upper end.
-phys::AABB segmentBox(const vector3df& a, const vector3df& b, float grow, bool widen)
+phys::AABB querySegmentBox(const vector3df& a, const vector3df& b, float grow, bool widen)
 {
     phys::AABB box;
-    box.lowerBound.Set(std::min(a.X, b.X) / kPhysicsScale - grow, std::min(a.Y, b.Y) / kPhysicsScale - grow);
-    box.upperBound.Set(std::max(a.X, b.X) / kPhysicsScale + grow, std::max(a.Y, b.Y) / kPhysicsScale + grow);
+    box.lowerBound.Set(std::min(a.X, b.X) / kQueryPhysicsScale - grow, std::min(a.Y, b.Y) / kQueryPhysicsScale - grow);
+    box.upperBound.Set(std::max(a.X, b.X) / kQueryPhysicsScale + grow, std::max(a.Y, b.Y) / kQueryPhysicsScale + grow);
     if (widen)
     {
         if (box.upperBound.x == box.lowerBound.x)
@@ -97,7 +97,7 @@ phys::AABB segmentBox(const vector3df& a, const vector3df& b, float grow, bool w
     return box;
 }
 
-int queryShapes(const phys::AABB& box, phys::Shape** shapes)
+int queryCollectShapes(const phys::AABB& box, phys::Shape** shapes)
 {
     if (!PhysicAttributes::s_world)
         return 0;
@@ -106,7 +106,7 @@ int queryShapes(const phys::AABB& box, phys::Shape** shapes)
 
 // The mesh a shot is tested against; accept is set when the node's type
 // has no mesh to test (or its skinned vertices are elsewhere).
-const duz::scene::IMesh* shotMesh(duz::scene::ISceneNode* node, bool& accept)
+const duz::scene::IMesh* queryShotMesh(duz::scene::ISceneNode* node, bool& accept)
 {
     using namespace duz::scene;
     accept = false;
@@ -203,12 +203,12 @@ bool LevelObject::canSeeLevelObject(LevelObject* other, vector3df& hit)
     const vector3df from = GetPosition();
     const vector3df to = other->GetPosition();
     phys::Shape* shapes[QUERY_SHAPES] = {};
-    const int count = queryShapes(segmentBox(from, to, 0, true), shapes);
+    const int count = queryCollectShapes(querySegmentBox(from, to, 0, true), shapes);
     phys::Segment segment;
-    segment.p1 = toPhysics(from);
-    segment.p2 = toPhysics(to);
+    segment.p1 = queryToPhysics(from);
+    segment.p2 = queryToPhysics(to);
     const int group = physicsGroup();
-    const float eyeLift = isNpcOrPlayer(this) ? 75.0f : 0.0f;
+    const float eyeLift = queryIsNpcOrPlayer(this) ? 75.0f : 0.0f;
     float lambda = 1;
     for (int i = 0; i < count && shapes[i]; ++i)
     {
@@ -227,7 +227,7 @@ bool LevelObject::canSeeLevelObject(LevelObject* other, vector3df& hit)
             continue;
         lambda = l;
         float lo, hi;
-        staticRange(info, lo, hi);
+        queryStaticRange(info, lo, hi);
         if ((info && info->m_node) || lo == hi)
             break;
         const float h = from.Z + (to.Z - from.Z) * lambda + eyeLift;
@@ -239,7 +239,7 @@ bool LevelObject::canSeeLevelObject(LevelObject* other, vector3df& hit)
     const auto eye = [](LevelObject* o) {
         vector3df p = o->GetPosition();
         const int kind = queryKind(o);
-        p.Z += kind == QueryVehicle ? 100.0f : isNpcOrPlayer(o) ? 75.0f : 0.0f;
+        p.Z += kind == QueryVehicle ? 100.0f : queryIsNpcOrPlayer(o) ? 75.0f : 0.0f;
         return p;
     };
     const vector3df eyeFrom = eye(this);
@@ -257,10 +257,10 @@ bool LevelObject::canGoToPoint(const vector3df& target)
 {
     const vector3df from = GetPosition();
     phys::Shape* shapes[QUERY_SHAPES] = {};
-    const int count = queryShapes(segmentBox(from, target, 0, true), shapes);
+    const int count = queryCollectShapes(querySegmentBox(from, target, 0, true), shapes);
     phys::Segment segment;
-    segment.p1 = toPhysics(from);
-    segment.p2 = toPhysics(target);
+    segment.p1 = queryToPhysics(from);
+    segment.p2 = queryToPhysics(target);
     const int group = physicsGroup();
     for (int i = 0; i < count && shapes[i]; ++i)
     {
@@ -273,7 +273,7 @@ bool LevelObject::canGoToPoint(const vector3df& target)
         if (!shape->TestSegment(shape->GetBody()->GetXForm(), &lambda, &normal, segment, 1))
             continue;
         float lo, hi;
-        pathRange(info, lo, hi);
+        queryPathRange(info, lo, hi);
         const float h = from.Z + (target.Z - from.Z) * lambda;
         if (lo == hi || (h >= lo && h <= hi))
             return lambda >= 1;
@@ -287,7 +287,7 @@ bool LevelObject::canGoToPoint(const vector3df& target, vector3df& hit, vector3d
     const float w = kind == QueryVehicle ? 1.5f : (kind == QueryNpc || kind == QueryPlayer || this == PlayerTest::GetPlayer()) ? 0.5f : 0.0f;
     const vector3df from = GetPosition();
     phys::Shape* shapes[QUERY_SHAPES] = {};
-    const int count = queryShapes(segmentBox(from, target, w, false), shapes);
+    const int count = queryCollectShapes(querySegmentBox(from, target, w, false), shapes);
 
     const vector3df d = target - from;
     const float length = d.getLength();
@@ -295,10 +295,10 @@ bool LevelObject::canGoToPoint(const vector3df& target, vector3df& hit, vector3d
     const float ny = length != 0 ? d.Y / length : 0.0f;
     const phys::Vec2 side(ny, -nx);
     phys::Segment a, b;
-    a.p1 = toPhysics(from) - w * side;
-    a.p2 = toPhysics(target) - w * side;
-    b.p1 = toPhysics(from) + w * side;
-    b.p2 = toPhysics(target) + w * side;
+    a.p1 = queryToPhysics(from) - w * side;
+    a.p2 = queryToPhysics(target) - w * side;
+    b.p1 = queryToPhysics(from) + w * side;
+    b.p2 = queryToPhysics(target) + w * side;
 
     const int group = physicsGroup();
     float best = 1;
@@ -326,7 +326,7 @@ bool LevelObject::canGoToPoint(const vector3df& target, vector3df& hit, vector3d
                 continue;
         }
         float lo, hi;
-        pathRange(info, lo, hi);
+        queryPathRange(info, lo, hi);
         const float h = from.Z + (target.Z - from.Z) * lambda;
         const bool blocks = lo == hi || (h >= lo && h <= hi);
         if (blocks && lambda < best)
@@ -357,8 +357,8 @@ bool LevelObject::canGoToPoint(const vector3df& target, vector3df& hit, vector3d
             {
                 const float r = 75 + 100 * w;
                 const float sign = bestOnA ? 1.0f : -1.0f;
-                avoid = vector3df(centre.x * kPhysicsScale + sign * r * side.x,
-                                  centre.y * kPhysicsScale + sign * r * side.y, bestPoint.Z);
+                avoid = vector3df(centre.x * kQueryPhysicsScale + sign * r * side.x,
+                                  centre.y * kQueryPhysicsScale + sign * r * side.y, bestPoint.Z);
             }
         }
         else if (bestShape->GetType() == phys::e_polygonShape)
@@ -372,8 +372,8 @@ bool LevelObject::canGoToPoint(const vector3df& target, vector3df& hit, vector3d
             if (k < edges)
             {
                 const int v = turn > 0 ? (k + 1) % corners : k;
-                const phys::Vec2 corner = kPhysicsScale * body->GetWorldPoint(bestShape->GetVertices()[v]);
-                phys::Vec2 out = corner - kPhysicsScale * centre;
+                const phys::Vec2 corner = kQueryPhysicsScale * body->GetWorldPoint(bestShape->GetVertices()[v]);
+                phys::Vec2 out = corner - kQueryPhysicsScale * centre;
                 out.Normalize();
                 const float r = 50 + 100 * w;
                 avoid = vector3df(corner.x + r * out.x, corner.y + r * out.y, bestPoint.Z);
@@ -405,17 +405,17 @@ bool LevelObject::CastRay(const vector3df& origin, const vector3df& dir, vector3
             lo = o - 5;
             hi = o + 5;
         }
-        lo /= kPhysicsScale;
-        hi /= kPhysicsScale;
+        lo /= kQueryPhysicsScale;
+        hi /= kQueryPhysicsScale;
     };
     phys::AABB box;
     axis(origin.X, dir.X, box.lowerBound.x, box.upperBound.x);
     axis(origin.Y, dir.Y, box.lowerBound.y, box.upperBound.y);
     phys::Shape* shapes[QUERY_SHAPES] = {};
-    const int count = queryShapes(box, shapes);
+    const int count = queryCollectShapes(box, shapes);
     phys::Segment segment;
-    segment.p1 = toPhysics(origin);
-    segment.p2 = toPhysics(origin + dir);
+    segment.p1 = queryToPhysics(origin);
+    segment.p2 = queryToPhysics(origin + dir);
     const vector3df end = origin + dir;
 
     // The lock-on marker's target, which a shot of the player's side takes
@@ -444,7 +444,7 @@ bool LevelObject::CastRay(const vector3df& origin, const vector3df& dir, vector3
         if (!info || !info->m_node)
         {
             float lo, hi;
-            staticRange(info, lo, hi);
+            queryStaticRange(info, lo, hi);
             accept = lo == hi || (rayZ >= lo && rayZ <= hi);
         }
         else if (!meshTest || queryKind(owner) == QueryNpc)
@@ -461,7 +461,7 @@ bool LevelObject::CastRay(const vector3df& origin, const vector3df& dir, vector3
         }
         else
         {
-            const duz::scene::IMesh* mesh = shotMesh(info->m_node, accept);
+            const duz::scene::IMesh* mesh = queryShotMesh(info->m_node, accept);
             if (mesh)
                 accept = MeshCollision(mesh, info->m_node).isRayCollideMesh(duz::core::line3df(origin, end));
         }

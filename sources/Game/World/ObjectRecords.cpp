@@ -12,13 +12,13 @@ namespace Structs
 namespace
 {
 
-String readString(DataStream& in) { return String(in.ReadAndAllocateString()); }
+String recordString(DataStream& in) { return String(in.ReadAndAllocateString()); }
 
-float readFixed(DataStream& in) { return fixedToFloat(in.ReadInt()); }
+float recordFixed(DataStream& in) { return fixedToFloat(in.ReadInt()); }
 
 // A count of int32 values that the record's bytes can hold; -1 (logged)
 // for one that promises more, or a negative one.
-int checkedCount(DataStream& in, std::int32_t n, const char* what)
+int recordCount(DataStream& in, std::int32_t n, const char* what)
 {
     if (n < 0 || n > in.Remaining() / 4)
     {
@@ -30,7 +30,7 @@ int checkedCount(DataStream& in, std::int32_t n, const char* what)
     return n;
 }
 
-std::int32_t readBigEndian(const unsigned char* p)
+std::int32_t recordBigEndian(const unsigned char* p)
 {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(p[0]) << 24) |
                                      (static_cast<std::uint32_t>(p[1]) << 16) |
@@ -51,13 +51,13 @@ void SVector3::Read(DataStream& in)
 void GameObjectBasic::Read(DataStream& in)
 {
     type = in.ReadInt();
-    name = readString(in);
+    name = recordString(in);
     flags = in.ReadInt();
     list = in.ReadInt();
     entryRange = in.ReadInt();
     icon = in.ReadInt();
-    file = readString(in);
-    node = readString(in);
+    file = recordString(in);
+    node = recordString(in);
     poolMinimum = in.ReadInt();
     position.Read(in);
     rotation.Read(in);
@@ -92,7 +92,7 @@ void Path::Read(DataStream& in)
 {
     GameObjectBasic::Read(in);
     values.clear();
-    const int n = checkedCount(in, in.ReadInt(), "Path");
+    const int n = recordCount(in, in.ReadInt(), "Path");
     if (n < 0)
         return;
     values.reserve(static_cast<std::size_t>(n));
@@ -105,7 +105,7 @@ void SpawnPoint::Read(DataStream& in)
     GameObjectBasic::Read(in);
     triangleSet = in.ReadInt();
     metatypes.clear();
-    const int n = checkedCount(in, in.ReadInt(), "SpawnPoint");
+    const int n = recordCount(in, in.ReadInt(), "SpawnPoint");
     if (n < 0)
         return;
     metatypes.reserve(static_cast<std::size_t>(n));
@@ -139,7 +139,7 @@ void Weapon::Read(DataStream& in)
     cone = in.ReadInt();
     damage = in.ReadInt();
     dryShootFrequency = in.ReadInt();
-    flash = readString(in);
+    flash = recordString(in);
     isDouble = in.ReadBoolean();
     twoHanded = in.ReadBoolean();
     range = in.ReadInt();
@@ -152,7 +152,7 @@ void SceneCamera::Read(DataStream& in)
     GameObjectBasic::Read(in);
     storedFlag = in.ReadBoolean();
     for (float& v : storedValues)
-        v = readFixed(in);
+        v = recordFixed(in);
     lookAt.Read(in);
 }
 
@@ -173,19 +173,19 @@ void Vehicle::Read(DataStream& in)
     vehicleKind = in.ReadInt();
     brakePower = in.ReadInt();
     nameText = in.ReadInt();
-    closeDoorAnimation = readString(in);
+    closeDoorAnimation = recordString(in);
     rollingDrag = in.ReadInt();
     repairPrice = in.ReadInt();
     radioStation = in.ReadInt();
     cameraHeight = in.ReadInt();
     enginePower = in.ReadInt();
-    enterAnimation = readString(in);
-    enterAnimationSpeed = readFixed(in);
-    exitAnimation = readString(in);
-    doorAnimationSpeed = readFixed(in);
+    enterAnimation = recordString(in);
+    enterAnimationSpeed = recordFixed(in);
+    exitAnimation = recordString(in);
+    doorAnimationSpeed = recordFixed(in);
     gearProfile = in.ReadInt();
     health = in.ReadInt();
-    leftDoorAnimation = readString(in);
+    leftDoorAnimation = recordString(in);
     sensorDistance = in.ReadInt();
     cameraTargetDistance = in.ReadInt();
     cameraTargetHeight = in.ReadInt();
@@ -195,16 +195,16 @@ void Vehicle::Read(DataStream& in)
     topSpeed = in.ReadInt();
     cameraMinimumDistance = in.ReadInt();
     reversePower = in.ReadInt();
-    rightDoorAnimation = readString(in);
+    rightDoorAnimation = recordString(in);
     engineSound = in.ReadInt();
-    springDamping = readFixed(in);
-    maximumExtension = readFixed(in);
-    maximumCompression = readFixed(in);
-    springStiffness = readFixed(in);
-    steeringSpeedReduction = readFixed(in);
-    steeringFactor = readFixed(in);
-    grip = readFixed(in);
-    damageFactor = readFixed(in);
+    springDamping = recordFixed(in);
+    maximumExtension = recordFixed(in);
+    maximumCompression = recordFixed(in);
+    springStiffness = recordFixed(in);
+    steeringSpeedReduction = recordFixed(in);
+    steeringFactor = recordFixed(in);
+    grip = recordFixed(in);
+    damageFactor = recordFixed(in);
     maximumSteeringAngle = in.ReadInt();
     wheelRadius = static_cast<std::uint32_t>(in.ReadInt());
     wheelWidth = in.ReadInt();
@@ -221,7 +221,7 @@ RecordTable::RecordTable(const unsigned char* bytes, int size, const char* what)
         Logs::error(line);
         return;
     }
-    const std::int32_t n = readBigEndian(m_bytes);
+    const std::int32_t n = recordBigEndian(m_bytes);
     if (n < 0)
     {
         std::snprintf(line, sizeof line, "%s: negative record count %d", m_what, static_cast<int>(n));
@@ -243,7 +243,7 @@ bool RecordTable::next(const unsigned char*& record, int& length)
         m_ended = true;
         return false;
     }
-    const std::int32_t n = readBigEndian(m_bytes + m_at);
+    const std::int32_t n = recordBigEndian(m_bytes + m_at);
     if (n < 0 || n > m_size - m_at - 4)
     {
         std::snprintf(line, sizeof line, "%s: record %d claims %d bytes, %d left", m_what, m_read,
@@ -261,7 +261,7 @@ bool RecordTable::next(const unsigned char*& record, int& length)
 
 std::int32_t RecordTable::typeOf(const unsigned char* record, int length)
 {
-    return record && length >= 4 ? readBigEndian(record) : -1;
+    return record && length >= 4 ? recordBigEndian(record) : -1;
 }
 
 } // namespace Structs

@@ -27,7 +27,7 @@ duz::VedidozeDevice* poolDevice()
 
 // A zeroed block of pointer-sized words (the objects keep node pointers in
 // them).
-void** zeroedWords(int words) { return words >= 1 ? new void*[static_cast<std::size_t>(words)]() : nullptr; }
+void** poolZeroedWords(int words) { return words >= 1 ? new void*[static_cast<std::size_t>(words)]() : nullptr; }
 
 } // namespace
 
@@ -56,7 +56,7 @@ SceneNodeManager::Node::~Node()
 void SceneNodeManager::Node::setupUnmanaged(int words)
 {
     if (words >= 1 && !data)
-        data = zeroedWords(words);
+        data = poolZeroedWords(words);
 }
 
 // ---- Pool ----
@@ -250,7 +250,7 @@ duz::scene::ISceneNode* SceneNodeManager::grab(int poolId, LevelObject* owner, i
         node = p->build();
         if (!node)
             return nullptr;
-        node->data = zeroedWords(dataWords);
+        node->data = poolZeroedWords(dataWords);
         if (owner)
             owner->setupSceneNode(poolId, node->sceneNode, dataWords, node->data);
         p->nodes.push_back(node);
@@ -295,7 +295,7 @@ bool SceneNodeManager::manage(int poolId, LevelObject* owner, int dataWords)
     {
         if (node->data)
             continue;
-        node->data = zeroedWords(dataWords);
+        node->data = poolZeroedWords(dataWords);
         owner->setupSceneNode(poolId, node->sceneNode, dataWords, node->data);
     }
     return true;

@@ -9,11 +9,13 @@
 #include "Core/Application.h"
 #include "World/Box2DUserInfo.h"
 #include "World/CGameFactory.h"
+#include "World/MeshCollision.h"
 #include "World/Physics/World.h"
 #include "World/PlayerTest.h"
 #include "World/ZA3DAdavi.h"
 
 #include "collada/CColladaDatabase.h"
+#include "collada/CSkinnedMeshSceneNode.h"
 #include "scene/CEmptySceneNode.h"
 #include "support/BcolBuilder.h"
 #include "support/CitySceneBuilder.h"
@@ -24,6 +26,7 @@
 #include <memory>
 
 using namespace worldtest;
+using duz::core::line3df;
 
 namespace
 {
@@ -425,4 +428,103 @@ TEST_F(WorldQueriesTest, ThePlayersShotsPassTheFilter)
     EXPECT_TRUE(p->CastRay(vector3df(50, 350, 50), vector3df(600, 0, 0), point, normal, hitObject, false));
     EXPECT_FALSE(other->CastRay(vector3df(50, 350, 50), vector3df(600, 0, 0), point, normal, hitObject, false));
     EXPECT_EQ(owner, hitObject) << "others' shots are not filtered";
+}
+
+namespace
+{
+
+// A skinned triangle (0, 0)-(100, 0)-(0, 100) on one joint that leaves it
+// where it is, its node 5 above the origin.
+testsupport::BcolDocument querySkinDocument()
+{
+    testsupport::BcolDocument doc;
+    testsupport::BcolGeometryDesc g;
+    g.id = "body";
+    const std::vector<float> positions = {0, 0, 0, 100, 0, 0, 0, 100, 0};
+    g.sources.push_back({6, 9, testsupport::bcolFloatBytes(positions)});
+    testsupport::BcolMeshBufferDesc b;
+    b.position = 0;
+    b.indices = {0, 1, 2};
+    b.maxIndex = 2;
+    b.box[0] = b.box[1] = b.box[2] = 0;
+    b.box[3] = b.box[4] = 100;
+    b.box[5] = 0;
+    g.buffers.push_back(b);
+    doc.geometries.push_back(g);
+    testsupport::BcolControllerDesc c;
+    c.id = "skin";
+    c.skin.source = "#body";
+    c.skin.joints = {"j0"};
+    c.skin.inverseBindMatrices = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    c.skin.weights = {1.0f};
+    c.skin.influenceCounts = {1, 1, 1};
+    c.skin.influences = {0, 0, 0, 0, 0, 0};
+    doc.controllers.push_back(c);
+    testsupport::BcolNodeDesc bone;
+    bone.id = "bone";
+    bone.scopeId = "j0";
+    testsupport::BcolNodeDesc skinned;
+    skinned.id = "skinned";
+    skinned.position[2] = 5;
+    testsupport::BcolInstanceDesc inst;
+    inst.type = 2;
+    inst.url = "#skin";
+    skinned.instances.push_back(inst);
+    doc.visualScenes.push_back({"scene", "Scene", {bone, skinned}});
+    doc.scene.push_back({6, "#scene"});
+    return doc;
+}
+
+duz::scene::ISceneNode* queryFindType(duz::scene::ISceneNode* node, duz::scene::ESCENE_NODE_TYPE type)
+{
+    if (node->getType() == type)
+        return node;
+    for (duz::scene::ISceneNode* child : node->getChildren())
+        if (duz::scene::ISceneNode* found = queryFindType(child, type))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(WorldQueriesTest, ASkinnedNodeIsTestedByItsCurrentVerticesOnlyWhileSkinningIsOff)
+{
+    duz::collada::CColladaDatabase::OptimizeSceneNodes = false;
+    const std::string file = Dir.write("skin.bcol", testsupport::BcolBuilder::write(querySkinDocument()).bytes);
+    duz::scene::ISceneNode* scene = duz::collada::CColladaDatabase::constructScene(file.c_str(), nullptr);
+    ASSERT_NE(nullptr, scene);
+    Smgr->getRootSceneNode()->addChild(scene);
+    scene->drop();
+    scene->setPosition(vector3df(300, 100, 0));
+    Smgr->getRootSceneNode()->updateAbsolutePosition(true);
+    auto* skinned =
+        dynamic_cast<duz::collada::CSkinnedMeshSceneNode*>(queryFindType(scene, duz::scene::ESNT_COLLADA_SKIN_MESH));
+    ASSERT_NE(nullptr, skinned);
+
+    // Skinning off: the node's mesh holds the source triangle, placed by
+    // the node at (300, 100, 5).
+    skinned->setIsSkinningEnabled(false);
+    MeshCollision collision(skinned->getMesh(), skinned);
+    EXPECT_TRUE(collision.isRayCollideMesh(line3df(vector3df(310, 110, 0), vector3df(310, 110, 10))));
+    EXPECT_FALSE(collision.isRayCollideMesh(line3df(vector3df(310, 110, -5), vector3df(310, 110, 4))));
+    EXPECT_FALSE(collision.isRayCollideMesh(line3df(vector3df(390, 190, 0), vector3df(390, 190, 10))));
+
+    // A shot through its shape: with the mesh test it must meet the
+    // triangle while skinning is off; while it is on the hit stands.
+    LevelObject* shooter = object(QueryPlain, vector3df(200, 180, 50));
+    LevelObject* owner = object(QueryPlain, vector3df(350, 150, 0));
+    circle(350, 150, 60, movingInfo(owner, skinned), 4);
+    vector3df point, normal;
+    LevelObject* hitObject = nullptr;
+    // Both shots cross the triangle's plane (z 5) at x 350: at y 120
+    // inside the triangle, at y 180 beside it; both pass through the
+    // circle.
+    const vector3df down(300, 0, -10);
+    EXPECT_FALSE(shooter->CastRay(vector3df(200, 120, 10), down, point, normal, hitObject, true));
+    EXPECT_EQ(owner, hitObject) << "through the triangle";
+    shooter->CastRay(vector3df(200, 180, 10), down, point, normal, hitObject, true);
+    EXPECT_EQ(nullptr, hitObject) << "beside the triangle";
+    skinned->setIsSkinningEnabled(true);
+    EXPECT_FALSE(shooter->CastRay(vector3df(200, 180, 10), down, point, normal, hitObject, true));
+    EXPECT_EQ(owner, hitObject);
 }
