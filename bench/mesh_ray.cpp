@@ -30,8 +30,8 @@ duz::scene::SMesh* meshRaySheet()
         for (int x = 0; x <= kMeshRayGridX; ++x)
         {
             const float z = 20 * std::sin(x * 0.3f) * std::cos(y * 0.2f);
-            buffer->Vertices.push_back(duz::video::S3DVertex(x * 10.0f, y * 10.0f, z, 0, 0, 1,
-                                                             duz::video::SColor(0xFFFFFFFFu), 0, 0));
+            buffer->Vertices.push_back(
+                duz::video::S3DVertex(x * 10.0f, y * 10.0f, z, 0, 0, 1, duz::video::SColor(0xFFFFFFFFu), 0, 0));
         }
     for (int y = 0; y < kMeshRayGridY; ++y)
         for (int x = 0; x < kMeshRayGridX; ++x)
@@ -61,7 +61,8 @@ struct MeshRayScene
         // Shots down through the sheet: the even ones through its inside,
         // the odd ones beside it.
         duz::u32 seed = 95;
-        const auto next = [&seed]() {
+        const auto next = [&seed]()
+        {
             seed = seed * 1103515245u + 12345u;
             return static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
         };

@@ -457,7 +457,9 @@ int fuzzHighlights(const std::uint8_t* data, std::size_t size)
     if (input.size() >= 4)
     {
         std::uint8_t* count = input.bytes();
-        const std::uint32_t n = (static_cast<std::uint32_t>(count[0]) << 24) | (count[1] << 16) | (count[2] << 8) | count[3];
+        const std::uint32_t n = (static_cast<std::uint32_t>(count[0]) << 24) |
+                                (static_cast<std::uint32_t>(count[1]) << 16) |
+                                (static_cast<std::uint32_t>(count[2]) << 8) | count[3];
         if (n > 8 && n < 0x80000000u)
         {
             count[0] = count[1] = count[2] = 0;

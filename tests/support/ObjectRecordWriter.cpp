@@ -181,7 +181,8 @@ std::string ObjectRecordWriter::highlights(const std::vector<std::string>& scene
 
 std::vector<std::string> ObjectRecordWriter::everyKind()
 {
-    const auto headOf = [](std::int32_t type, const char* name) {
+    const auto headOf = [](std::int32_t type, const char* name)
+    {
         ObjectHeadDesc h;
         h.type = type;
         h.name = name;

@@ -264,7 +264,8 @@ void LevelObject::Load(const Structs::GameObjectBasic& record, duz::collada::CCo
         ZA3DAdavi::SetColor(m_sceneNode, duz::video::SColor(0xFFFFFFFFu), ZA3DAdavi::COLOR_DIFFUSE);
         ZA3DAdavi::SetColor(m_sceneNode, duz::video::SColor(0xFFFFFFFFu), ZA3DAdavi::COLOR_AMBIENT);
         ZA3DAdavi::SetColor(m_sceneNode, duz::video::SColor(0xFFFFFFFFu), ZA3DAdavi::COLOR_SPECULAR);
-        m_sceneNode->setScale(duz::core::vector3df(static_cast<float>(record.scale.x), static_cast<float>(record.scale.y),
+        m_sceneNode->setScale(duz::core::vector3df(static_cast<float>(record.scale.x),
+                                                   static_cast<float>(record.scale.y),
                                                    static_cast<float>(record.scale.z)) *
                               0.01f);
         m_sceneNode->setVisible((m_flags & (FLAG_ENABLED | FLAG_SHOWN)) == (FLAG_ENABLED | FLAG_SHOWN));
@@ -446,9 +447,10 @@ bool LevelObject::loadHighlights(const unsigned char* bytes, int size)
     for (int i = 0; i < n; ++i)
     {
         Structs::String name(in.ReadAndAllocateString());
-        const int pool = objectHasText(name.get())
-                             ? SceneNodeManager::getInstance()->findOrCreatePool(name.get(), 6, CGameFactory::getInstance())
-                             : -1;
+        const int pool =
+            objectHasText(name.get())
+                ? SceneNodeManager::getInstance()->findOrCreatePool(name.get(), 6, CGameFactory::getInstance())
+                : -1;
         s_highlights[i] = static_cast<std::uint8_t>(pool < 0 || pool >= NONE ? NONE : pool);
     }
     if (in.Remaining() < 4)

@@ -123,7 +123,8 @@ const duz::scene::IMesh* queryShotMesh(duz::scene::ISceneNode* node, bool& accep
     {
         auto* animated = dynamic_cast<IAnimatedMeshSceneNode*>(node);
         IAnimatedMesh* frames = animated ? animated->getMesh() : nullptr;
-        const IMesh* mesh = frames ? frames->getMesh(static_cast<duz::s32>(animated->getFrameNr()), 255, -1, -1) : nullptr;
+        const IMesh* mesh =
+            frames ? frames->getMesh(static_cast<duz::s32>(animated->getFrameNr()), 255, -1, -1) : nullptr;
         accept = !mesh;
         return mesh;
     }
@@ -236,7 +237,8 @@ bool LevelObject::canSeeLevelObject(LevelObject* other, vector3df& hit)
         lambda = 1;
     }
 
-    const auto eye = [](LevelObject* o) {
+    const auto eye = [](LevelObject* o)
+    {
         vector3df p = o->GetPosition();
         const int kind = queryKind(o);
         p.Z += kind == QueryVehicle ? 100.0f : queryIsNpcOrPlayer(o) ? 75.0f : 0.0f;
@@ -284,7 +286,9 @@ bool LevelObject::canGoToPoint(const vector3df& target)
 bool LevelObject::canGoToPoint(const vector3df& target, vector3df& hit, vector3df& avoid)
 {
     const int kind = queryKind(this);
-    const float w = kind == QueryVehicle ? 1.5f : (kind == QueryNpc || kind == QueryPlayer || this == PlayerTest::GetPlayer()) ? 0.5f : 0.0f;
+    const float w = kind == QueryVehicle                                                           ? 1.5f
+                    : (kind == QueryNpc || kind == QueryPlayer || this == PlayerTest::GetPlayer()) ? 0.5f
+                                                                                                   : 0.0f;
     const vector3df from = GetPosition();
     phys::Shape* shapes[QUERY_SHAPES] = {};
     const int count = queryCollectShapes(querySegmentBox(from, target, w, false), shapes);
@@ -389,7 +393,8 @@ bool LevelObject::canGoToPoint(const vector3df& target, vector3df& hit, vector3d
 bool LevelObject::CastRay(const vector3df& origin, const vector3df& dir, vector3df& hitPoint, vector3df& hitNormal,
                           LevelObject*& hitObject, bool meshTest)
 {
-    const auto axis = [](float o, float d, float& lo, float& hi) {
+    const auto axis = [](float o, float d, float& lo, float& hi)
+    {
         if (d < -5)
         {
             lo = o + d;

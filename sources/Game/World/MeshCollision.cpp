@@ -41,8 +41,8 @@ bool meshScanBuffer(const duz::scene::IMeshBuffer* mb, const Position& position,
     if (mb->getIndexType() == duz::video::EIT_32BIT)
         return meshScanTriangles(static_cast<const duz::u32*>(indices), mb->getIndexCount(), mb->getVertexCount(),
                                  position, test);
-    return meshScanTriangles(static_cast<const duz::u16*>(indices), mb->getIndexCount(), mb->getVertexCount(),
-                             position, test);
+    return meshScanTriangles(static_cast<const duz::u16*>(indices), mb->getIndexCount(), mb->getVertexCount(), position,
+                             test);
 }
 
 } // namespace
@@ -93,13 +93,15 @@ bool MeshCollision::isRayCollideMesh(const duz::core::line3df& line) const
             if (arrays->getPositionAccessor(floats) == 0)
                 hit = meshScanBuffer(
                     mb,
-                    [&floats](duz::u32 i) {
+                    [&floats](duz::u32 i)
+                    {
                         const duz::f32* p = floats[i];
                         return vector3df(p[0], p[1], p[2]);
                     },
                     test);
             else if (arrays->getPositionAccessor(shorts) == 0)
-                hit = meshScanBuffer(mb, [&shorts](duz::u32 i) { return shorts.getVector3(i); }, test);
+                hit = meshScanBuffer(
+                    mb, [&shorts](duz::u32 i) { return shorts.getVector3(i); }, test);
         }
         else if (duz::scene::meshtri::hasLayout(mb->getVertexType()) && mb->getVertices())
         {
@@ -109,13 +111,13 @@ bool MeshCollision::isRayCollideMesh(const duz::core::line3df& line) const
             const std::size_t pitch = duz::video::getVertexPitchFromType(mb->getVertexType());
             hit = meshScanBuffer(
                 mb,
-                [base, pitch](duz::u32 i) {
-                    return reinterpret_cast<const duz::video::S3DVertex*>(base + pitch * i)->Pos;
-                },
+                [base, pitch](duz::u32 i)
+                { return reinterpret_cast<const duz::video::S3DVertex*>(base + pitch * i)->Pos; },
                 test);
         }
         else
-            hit = meshScanBuffer(mb, [mb](duz::u32 i) { return mb->getPosition(i); }, test);
+            hit = meshScanBuffer(
+                mb, [mb](duz::u32 i) { return mb->getPosition(i); }, test);
         if (hit)
             return true;
     }

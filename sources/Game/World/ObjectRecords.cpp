@@ -246,8 +246,8 @@ bool RecordTable::next(const unsigned char*& record, int& length)
     const std::int32_t n = recordBigEndian(m_bytes + m_at);
     if (n < 0 || n > m_size - m_at - 4)
     {
-        std::snprintf(line, sizeof line, "%s: record %d claims %d bytes, %d left", m_what, m_read,
-                      static_cast<int>(n), m_size - m_at - 4);
+        std::snprintf(line, sizeof line, "%s: record %d claims %d bytes, %d left", m_what, m_read, static_cast<int>(n),
+                      m_size - m_at - 4);
         Logs::error(line);
         m_ended = true;
         return false;

@@ -127,7 +127,8 @@ SceneNodeManager::SceneNodeManager()
 {
     // The reflected table: each byte reflected into the top of a register,
     // eight shifts with the polynomial, the result reflected back.
-    const auto reflect = [](std::uint32_t v, int bits) {
+    const auto reflect = [](std::uint32_t v, int bits)
+    {
         std::uint32_t r = 0;
         for (int i = 0; i < bits; ++i)
             if (v & (1u << i))
@@ -225,7 +226,7 @@ int SceneNodeManager::findOrCreatePool(const char* name, int minimumSize, duz::c
 SceneNodeManager::Pool* SceneNodeManager::pool(int poolId) const
 {
     return poolId >= 0 && poolId < static_cast<int>(m_pools.size()) ? m_pools[static_cast<std::size_t>(poolId)]
-                                                                      : nullptr;
+                                                                    : nullptr;
 }
 
 const SceneNodeManager::Pool* SceneNodeManager::getPool(int poolId) const { return pool(poolId); }

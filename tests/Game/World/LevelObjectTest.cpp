@@ -150,8 +150,7 @@ TEST_F(LevelObjectTest, ANodeNameBuildsThatNodeAlone)
 
     h.node = "no-such-node";
     LevelObject* none = loadObject(h);
-    EXPECT_TRUE(none->getSceneNode() == nullptr ||
-                none->getSceneNode()->getSceneNodeFromName("sign-node") == nullptr);
+    EXPECT_TRUE(none->getSceneNode() == nullptr || none->getSceneNode()->getSceneNodeFromName("sign-node") == nullptr);
     EXPECT_EQ(nullptr, loadObject(objectHead("sign", ""))->getSceneNode()) << "no file, no scene";
 }
 

@@ -84,7 +84,8 @@ TEST(MeshCollision, SegmentsAgainstOneTriangleEitherWinding)
         MeshNode node;
         MeshCollision collision(&mesh.Mesh, node.Node);
         for (const MeshSegmentCase& c : meshSegmentCases())
-            EXPECT_EQ(c.hit, collision.isRayCollideMesh(line3df(c.from, c.to))) << c.what << (reversed ? " (reversed)" : "");
+            EXPECT_EQ(c.hit, collision.isRayCollideMesh(line3df(c.from, c.to)))
+                << c.what << (reversed ? " (reversed)" : "");
     }
 }
 
@@ -95,7 +96,8 @@ TEST(MeshCollision, TheSegmentIsCarriedIntoTheNodesSpace)
     // Turned 90 degrees about z, doubled and moved: segments through the
     // places where the node puts points inside and outside the triangle.
     node.place({1000, 0, 0}, {0, 0, 90}, {2, 2, 2});
-    const auto world = [&node](float x, float y) {
+    const auto world = [&node](float x, float y)
+    {
         vector3df p(x, y, 0);
         node.Node->getAbsoluteTransformation().transformVect(p);
         return p;
@@ -137,8 +139,8 @@ TEST(MeshCollision, ComponentPositionsFloatAndSixteenBit)
     for (bool sixteen : {false, true})
     {
         duz::video::S3DVertexComponentArrays arrays;
-        arrays.Position.Type = sixteen ? duz::video::S3DVertexComponentArrays::ECT_SHORT
-                                       : duz::video::S3DVertexComponentArrays::ECT_FLOAT;
+        arrays.Position.Type =
+            sixteen ? duz::video::S3DVertexComponentArrays::ECT_SHORT : duz::video::S3DVertexComponentArrays::ECT_FLOAT;
         arrays.Position.Data = sixteen ? static_cast<void*>(const_cast<duz::s16*>(shorts.data()))
                                        : static_cast<void*>(const_cast<float*>(floats.data()));
         arrays.Position.Stride = sixteen ? 6 : 12;

@@ -3,10 +3,10 @@
 // of sized records (readers that stop short or run over land on the next
 // record; lying sizes and counts end the walk), and the metatype table with
 // its lookup by name.
+#include "World/ObjectRecords.h"
 #include "Core/BufferStream.h"
 #include "Core/DataStream.h"
 #include "World/GameObjectManager.h"
-#include "World/ObjectRecords.h"
 
 #include "support/ObjectRecordWriter.h"
 #include "support/ScratchFolderTest.h"
@@ -22,8 +22,7 @@ using namespace testsupport;
 namespace
 {
 
-template <class Record>
-Record recordsRead(const std::string& bytes)
+template <class Record> Record recordsRead(const std::string& bytes)
 {
     BufferStream buffer(0, static_cast<int>(bytes.size()), const_cast<char*>(bytes.data()));
     DataStream in(buffer, DataStream::BIG);
@@ -85,8 +84,7 @@ TEST(ObjectRecords, HeadAndMarkerKindsReadBackFieldByField)
     recordsExpectHead(recordsRead<Structs::GameObjectBasic>(ObjectRecordWriter::head(recordsHead(0, "bench_01"))), 0,
                       "bench_01");
 
-    const auto marker =
-        recordsRead<Structs::Marker>(ObjectRecordWriter::marker({recordsHead(10, "respawn"), 3, 4095}));
+    const auto marker = recordsRead<Structs::Marker>(ObjectRecordWriter::marker({recordsHead(10, "respawn"), 3, 4095}));
     recordsExpectHead(marker, 10, "respawn");
     EXPECT_EQ(3, marker.triangleSet);
     EXPECT_EQ(4095, marker.triangleIndex);
@@ -106,7 +104,8 @@ TEST(ObjectRecords, HeadAndMarkerKindsReadBackFieldByField)
         EXPECT_TRUE(r.storedFlag);
     }
 
-    const auto item = recordsRead<Structs::Item>(ObjectRecordWriter::item({{recordsHead(15, "cash"), 1, 9}, 0, 250, 30000}));
+    const auto item =
+        recordsRead<Structs::Item>(ObjectRecordWriter::item({{recordsHead(15, "cash"), 1, 9}, 0, 250, 30000}));
     recordsExpectHead(item, 15, "cash");
     EXPECT_EQ(1, item.triangleSet);
     EXPECT_EQ(9, item.triangleIndex);
@@ -123,10 +122,17 @@ TEST(ObjectRecords, CharacterWeaponCameraRocketReadBack)
         n.values[i] = 100 * (i + 1) + i;
     const auto npc = recordsRead<Structs::NPC>(ObjectRecordWriter::npc(n));
     recordsExpectHead(npc, 5, "ped_thug");
-    const std::int32_t got[11] = {npc.aiKind,          npc.animationSet,      npc.cash,
-                                  npc.combatVoice,     npc.faction,           npc.voiceSet,
-                                  npc.health,          npc.meleeDelayMaximum, npc.meleeDelayMinimum,
-                                  npc.detectionRadius, npc.weapon};
+    const std::int32_t got[11] = {npc.aiKind,
+                                  npc.animationSet,
+                                  npc.cash,
+                                  npc.combatVoice,
+                                  npc.faction,
+                                  npc.voiceSet,
+                                  npc.health,
+                                  npc.meleeDelayMaximum,
+                                  npc.meleeDelayMinimum,
+                                  npc.detectionRadius,
+                                  npc.weapon};
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(n.values[i], got[i]) << "value " << i;
 
@@ -182,8 +188,8 @@ TEST(ObjectRecords, CharacterWeaponCameraRocketReadBack)
         rd.values[i] = 11 * (i + 1);
     const auto rocket = recordsRead<Structs::Rocket>(ObjectRecordWriter::rocket(rd));
     recordsExpectHead(rocket, 12, "rocket");
-    const std::int32_t r6[6] = {rocket.explosionSize, rocket.damage,
-                                rocket.explosionRadius, rocket.bodyRadius, rocket.launchDelay, rocket.speed};
+    const std::int32_t r6[6] = {rocket.explosionSize, rocket.damage,      rocket.explosionRadius,
+                                rocket.bodyRadius,    rocket.launchDelay, rocket.speed};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(rd.values[i], r6[i]) << "value " << i;
 }
@@ -433,16 +439,16 @@ TEST(ObjectRecords, MetatypeLookupByName)
     lying.name = "ped";
     lying.nameLength = 900;
     const std::string file = ObjectRecordWriter::table({
-        {recordsMetatype("ped")},                        // 0
-        {recordsMetatype("ped_cop")},                    // 1
-        {recordsMetatype("PED_COP")},                    // 2: same length, higher index
-        {recordsMetatype("car")},                        // 3
-        {ObjectRecordWriter::placeholder()},             // 4
-        {recordsMetatype("hidden", -1)},                 // 5: a placeholder with a name
-        {recordsMetatype("")},                           // 6
-        {ObjectRecordWriter::head(lying)},               // 7: its name's length lies
-        {std::string("\0\0\0\0\0\0", 6)},                // 8: too short to hold a name
-        {recordsMetatype("hidden_x")},                   // 9
+        {recordsMetatype("ped")},            // 0
+        {recordsMetatype("ped_cop")},        // 1
+        {recordsMetatype("PED_COP")},        // 2: same length, higher index
+        {recordsMetatype("car")},            // 3
+        {ObjectRecordWriter::placeholder()}, // 4
+        {recordsMetatype("hidden", -1)},     // 5: a placeholder with a name
+        {recordsMetatype("")},               // 6
+        {ObjectRecordWriter::head(lying)},   // 7: its name's length lies
+        {std::string("\0\0\0\0\0\0", 6)},    // 8: too short to hold a name
+        {recordsMetatype("hidden_x")},       // 9
     });
     GameObjectManager gom(reinterpret_cast<const unsigned char*>(file.data()), static_cast<int>(file.size()));
     ASSERT_EQ(10, gom.getMetatypeCount());
@@ -452,15 +458,15 @@ TEST(ObjectRecords, MetatypeLookupByName)
         int metatype;
     };
     for (const Case& c : std::vector<Case>{
-             {"ped_cop_07", 1},   // the longer of two prefixes
-             {"Ped_Cop", 1},      // case ignored; the lower of equal lengths
-             {"ped_civ_03", 0},   // only the shorter prefix matches
+             {"ped_cop_07", 1}, // the longer of two prefixes
+             {"Ped_Cop", 1},    // case ignored; the lower of equal lengths
+             {"ped_civ_03", 0}, // only the shorter prefix matches
              {"PEDESTRIAN", 0},
-             {"pe", -1},          // the object's name shorter than every metatype's
+             {"pe", -1}, // the object's name shorter than every metatype's
              {"car", 3},
-             {"hidden", -1},      // placeholders match nothing
+             {"hidden", -1}, // placeholders match nothing
              {"hidden_x1", 9},
-             {"", -1},            // the empty metatype name matches nothing
+             {"", -1}, // the empty metatype name matches nothing
              {"zzz", -1},
              {nullptr, -1},
          })
@@ -500,8 +506,9 @@ class MetatypeFileTest : public ScratchFolderTest
 
 TEST_F(MetatypeFileTest, TheManagerReadsTheMetatypeFileOfTheFolder)
 {
-    put("metatypes.gmap", ObjectRecordWriter::table({{recordsMetatype("car")}, {ObjectRecordWriter::placeholder()},
-                                                     {recordsMetatype("ped")}}));
+    put("metatypes.gmap",
+        ObjectRecordWriter::table(
+            {{recordsMetatype("car")}, {ObjectRecordWriter::placeholder()}, {recordsMetatype("ped")}}));
     GameObjectManager::Setup();
     ASSERT_NE(nullptr, GameObjectManager::s_gom);
     EXPECT_EQ(3, GameObjectManager::s_gom->getMetatypeCount());

@@ -64,7 +64,8 @@ TEST(ScenePoolCrc, MatchesZlib)
         for (int k = 0; k < n; ++k)
             path += static_cast<char>(1 + std::rand() % 255);
         const auto* bytes = reinterpret_cast<const Bytef*>(path.data());
-        EXPECT_EQ(static_cast<std::uint32_t>(crc32(0L, bytes, static_cast<uInt>(path.size()))), pools->crc(path.c_str()))
+        EXPECT_EQ(static_cast<std::uint32_t>(crc32(0L, bytes, static_cast<uInt>(path.size()))),
+                  pools->crc(path.c_str()))
             << i;
     }
 }
@@ -268,9 +269,11 @@ TEST_F(ScenePoolTest, ReportPrintsThePoolTable)
     pools()->report();
     const std::string report = testing::internal::GetCapturedStdout();
     // a: 4 instances, 1 lent (25%), idle 45 s; b: both lent, no idle time.
-    EXPECT_NE(std::string::npos, report.find("| 0000    0004    0004     25%     45s    " + poolAbsolute("a.bcol") + "\n"))
+    EXPECT_NE(std::string::npos,
+              report.find("| 0000    0004    0004     25%     45s    " + poolAbsolute("a.bcol") + "\n"))
         << report;
-    EXPECT_NE(std::string::npos, report.find("| 0001    0002    0002    100%      0s    " + poolAbsolute("b.bcol") + "\n"))
+    EXPECT_NE(std::string::npos,
+              report.find("| 0001    0002    0002    100%      0s    " + poolAbsolute("b.bcol") + "\n"))
         << report;
     // Totals: 3 lent of 6 (50%), 45 idle seconds over 6 instances (7).
     EXPECT_NE(std::string::npos, report.find("| 0002    0006    0006     50%      7s\n")) << report;

@@ -39,8 +39,7 @@ inline ObjectHeadDesc objectHead(const std::string& name, const std::string& fil
     return h;
 }
 
-template <class Record>
-Record readObjectRecord(const std::string& bytes)
+template <class Record> Record readObjectRecord(const std::string& bytes)
 {
     BufferStream buffer(0, static_cast<int>(bytes.size()), const_cast<char*>(bytes.data()));
     DataStream in(buffer, DataStream::BIG);
@@ -142,8 +141,7 @@ protected:
     }
 
     //! A new object loaded from the head (kept until the test ends).
-    template <class Object = LevelObject>
-    Object* loadObject(const ObjectHeadDesc& head)
+    template <class Object = LevelObject> Object* loadObject(const ObjectHeadDesc& head)
     {
         const auto record = readObjectRecord<Structs::GameObjectBasic>(ObjectRecordWriter::head(head));
         auto* o = new Object(head.type);
@@ -151,8 +149,7 @@ protected:
         Loose.push_back(o);
         return o;
     }
-    template <class Object>
-    Object* keep(Object* o)
+    template <class Object> Object* keep(Object* o)
     {
         Loose.push_back(o);
         return o;

@@ -187,7 +187,8 @@ TEST_F(WorldQueriesTest, LineOfSightWeighsHeightsOwnersAndTheGround)
     box(150, 310, 100, 10, staticInfo(0, 0), 0, 0xFFFF, 9);
     EXPECT_TRUE(a->canSeeLevelObject(b, hit));
     // ... but an edge wall of the looker's own group is.
-    box(150, 320, 100, 5, staticInfo(0, 0), 0, 0xFFFF, static_cast<std::int16_t>(a->getPhysicAttributes()->m_poolId + 1));
+    box(150, 320, 100, 5, staticInfo(0, 0), 0, 0xFFFF,
+        static_cast<std::int16_t>(a->getPhysicAttributes()->m_poolId + 1));
     EXPECT_FALSE(a->canSeeLevelObject(b, hit));
 }
 
@@ -368,7 +369,8 @@ TEST_F(WorldQueriesTest, ShotsTestMeshesAndCharactersBoxes)
     doc.visualScenes.push_back({"scene", "scene", {crateNode}});
     doc.scene = {{6, "#scene"}};
     const std::string file = Dir.write("crate.bcol", testsupport::BcolBuilder::write(doc).bytes);
-    duz::scene::ISceneNode* scene = duz::collada::CColladaDatabase::constructScene(file.c_str(), CGameFactory::getInstance());
+    duz::scene::ISceneNode* scene =
+        duz::collada::CColladaDatabase::constructScene(file.c_str(), CGameFactory::getInstance());
     ASSERT_NE(nullptr, scene);
     Smgr->getRootSceneNode()->addChild(scene);
     scene->drop();
