@@ -56,17 +56,9 @@ LevelObject::LevelObject(int) {}
 
 LevelObject::~LevelObject()
 {
-    SceneNodeManager* pools = SceneNodeManager::getInstance();
-    if (m_highlightNode && m_highlightPool != NONE)
-    {
-        m_highlightNode->setVisible(false);
-        if (duz::scene::ISceneManager* smgr = objectSceneManager())
-            smgr->getRootSceneNode()->addChild(m_highlightNode);
-        else if (m_sceneNode)
-            m_sceneNode->removeChild(m_highlightNode);
-        pools->drop(m_highlightPool, m_highlightNode);
-        m_highlightNode = nullptr;
-    }
+    // A pooled highlight goes back first, then the node: an own one leaves
+    // the scene and is released, a pooled one goes back hidden.
+    showHighlight(-1);
     if (m_sceneNode)
     {
         if (m_ownsNode)
@@ -76,9 +68,8 @@ LevelObject::~LevelObject()
         }
         else
         {
-            showHighlight(-1);
             m_sceneNode->setVisible(false);
-            pools->drop(getScenePool(), m_sceneNode);
+            SceneNodeManager::getInstance()->drop(getScenePool(), m_sceneNode);
         }
         m_sceneNode = nullptr;
     }

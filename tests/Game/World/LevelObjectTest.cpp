@@ -299,6 +299,15 @@ TEST_F(LevelObjectTest, HighlightsComeFromTheirPoolsWithTheirIcons)
     EXPECT_EQ(0, poolUsed(ring));
     EXPECT_EQ(nullptr, ped->getHighlightNode());
 
+    // An object that goes gives its highlight back.
+    o->showHighlight(0);
+    EXPECT_EQ(1, poolUsed(ring));
+    duz::scene::ISceneNode* given = o->getHighlightNode();
+    Loose.erase(std::find(Loose.begin(), Loose.end(), o));
+    delete o;
+    EXPECT_EQ(0, poolUsed(ring));
+    EXPECT_EQ(Smgr->getRootSceneNode(), given->getParent());
+
     LevelObject::freeHighlights();
     EXPECT_EQ(0, LevelObject::getHighlightCount());
 }
