@@ -17,9 +17,13 @@
 #include "collada/CColladaDatabase.h"
 #include "collada/CSkinnedMeshSceneNode.h"
 #include "scene/CEmptySceneNode.h"
+#include "scene/CMeshBuffer.h"
+#include "scene/SAnimatedMesh.h"
+#include "scene/SMesh.h"
 #include "support/BcolBuilder.h"
 #include "support/CitySceneBuilder.h"
 #include "support/SceneTestNodes.h"
+#include "support/StubAnimatedMeshSceneNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -529,4 +533,74 @@ TEST_F(WorldQueriesTest, ASkinnedNodeIsTestedByItsCurrentVerticesOnlyWhileSkinni
     skinned->setIsSkinningEnabled(true);
     EXPECT_FALSE(shooter->CastRay(vector3df(200, 180, 10), down, point, normal, hitObject, true));
     EXPECT_EQ(owner, hitObject);
+}
+
+namespace
+{
+
+// An animated mesh node answering the frame it is at.
+class QueryFramesNode : public testsupport::StubAnimatedMeshSceneNode
+{
+public:
+    explicit QueryFramesNode(duz::scene::IAnimatedMesh* mesh) : Mesh(mesh) {}
+    void render(void*) override {}
+    const duz::core::aabbox3df& getBoundingBox() const override { return Box; }
+    duz::scene::ESCENE_NODE_TYPE getType() const override { return duz::scene::ESNT_ANIMATED_MESH; }
+    duz::scene::IAnimatedMesh* getMesh() override { return Mesh; }
+    duz::f32 getFrameNr() const override { return Frame; }
+    duz::scene::IAnimatedMesh* Mesh;
+    duz::f32 Frame = 0;
+    duz::core::aabbox3df Box{-200, -200, -50, 200, 200, 50};
+};
+
+// A mesh of one triangle standing in the plane x = x0, across y 0..100
+// and z 0..100.
+duz::scene::SMesh* queryWallTriangle(float x0)
+{
+    auto* buffer = new duz::scene::CMeshBuffer<duz::video::S3DVertex>();
+    for (const vector3df& p : {vector3df(x0, -50, -50), vector3df(x0, 50, -50), vector3df(x0, -50, 50)})
+        buffer->Vertices.push_back(duz::video::S3DVertex(p.X, p.Y, p.Z, 1, 0, 0, duz::video::SColor(0xFFFFFFFFu), 0, 0));
+    for (duz::u16 i : {0, 1, 2})
+        buffer->Indices.push_back(i);
+    auto* mesh = new duz::scene::SMesh();
+    mesh->addMeshBuffer(buffer);
+    buffer->drop();
+    return mesh;
+}
+
+} // namespace
+
+TEST_F(WorldQueriesTest, AnAnimatedNodeIsTestedByTheMeshOfItsCurrentFrame)
+{
+    // Frame 0's triangle stands 40 before the node, frame 1's 40 behind.
+    auto* frames = new duz::scene::SAnimatedMesh();
+    for (float x : {-40.0f, 40.0f})
+    {
+        duz::scene::SMesh* m = queryWallTriangle(x);
+        frames->addMesh(m);
+        m->drop();
+    }
+    auto* node = new QueryFramesNode(frames);
+    node->setPosition(vector3df(400, 200, 50));
+    node->updateAbsolutePosition();
+    LevelObject* shooter = object(QueryPlain, vector3df(100, 180, 60));
+    LevelObject* owner = object(QueryPlain, vector3df(400, 200, 0));
+    circle(400, 200, 100, movingInfo(owner, node), 4);
+    vector3df point, normal;
+    LevelObject* hitObject = nullptr;
+    // Level at z 60, y 180: through the lower corner of either triangle.
+    const vector3df from(100, 180, 60), along(600, 0, 0);
+    EXPECT_FALSE(shooter->CastRay(from, along, point, normal, hitObject, true));
+    EXPECT_EQ(owner, hitObject);
+    // At y 240 the triangles' slanted edge is passed: no frame is met.
+    EXPECT_TRUE(shooter->CastRay(vector3df(100, 240, 60), along, point, normal, hitObject, true));
+    // Frame 1: its triangle only; a shot stopping between the two misses.
+    node->Frame = 1;
+    const vector3df between(290, 0, 0);
+    EXPECT_TRUE(shooter->CastRay(from, between, point, normal, hitObject, true));
+    node->Frame = 0;
+    EXPECT_FALSE(shooter->CastRay(from, between, point, normal, hitObject, true));
+    EXPECT_EQ(owner, hitObject);
+    node->drop();
+    frames->drop();
 }
