@@ -40,6 +40,7 @@
 #include "support/CitySceneBuilder.h"
 #include "support/ChunkWriter.h"
 #include "support/DataTableWriter.h"
+#include "support/ObjectRecordWriter.h"
 #include "support/FakeVideoDriver.h"
 #include "support/FontBuilders.h"
 #include "support/ImageFileBuilders.h"
@@ -1466,6 +1467,45 @@ void makeGameDataSeeds()
         TaggedBlockWriter lying;
         lying.version().block(3, "payload", 400).blockString(6, "after");
         writeSeed("tagged_blocks", "lying_length.sav", lying.str());
+    }
+    {
+        using testsupport::ObjectRecordWriter;
+        std::vector<ObjectRecordWriter::Sized> records;
+        for (const std::string& r : ObjectRecordWriter::everyKind())
+            records.push_back({r});
+        const std::string objects = ObjectRecordWriter::table(records);
+        writeSeed("object_records", "every_kind.gmap", objects);
+        writeSeed("object_records", "cut.gmap", objects.substr(0, objects.size() / 2));
+        std::vector<ObjectRecordWriter::Sized> lying = records;
+        lying[2].storedSize = 12;
+        lying[5].storedSize = 100000;
+        writeSeed("object_records", "lying_sizes.gmap", ObjectRecordWriter::table(lying));
+        testsupport::PathDesc path;
+        path.head.type = 14;
+        path.head.name = "path_lying";
+        path.values = {1, 2, 3};
+        path.count = 4000;
+        writeSeed("object_records", "lying_path.gmap", ObjectRecordWriter::table({{ObjectRecordWriter::path(path)}}));
+
+        // Metatypes: names that prefix each other, a placeholder, an empty
+        // name, a lying name length.
+        std::vector<ObjectRecordWriter::Sized> metatypes = records;
+        metatypes.insert(metatypes.begin() + 1, {ObjectRecordWriter::placeholder()});
+        testsupport::ObjectHeadDesc prefix;
+        prefix.name = "car";
+        metatypes.push_back({ObjectRecordWriter::head(prefix)});
+        testsupport::ObjectHeadDesc liar;
+        liar.name = "ped";
+        liar.nameLength = 300;
+        metatypes.push_back({ObjectRecordWriter::head(liar)});
+        writeSeed("metatypes", "metatypes.gmap", ObjectRecordWriter::table(metatypes));
+        writeSeed("metatypes", "lying_count.gmap", ObjectRecordWriter::table(metatypes, 9000));
+
+        writeSeed("highlights", "Highlights.array",
+                  ObjectRecordWriter::highlights({"./highlight_ring.bcol", "./highlight_arrow.bcol"}, {40, 41, 42}));
+        std::string lyingIcons = ObjectRecordWriter::highlights({"./highlight_ring.bcol"}, {40});
+        lyingIcons[lyingIcons.size() - 5] = 7;
+        writeSeed("highlights", "lying_icons.array", lyingIcons);
     }
 }
 

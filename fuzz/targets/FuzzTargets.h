@@ -144,6 +144,13 @@ int fuzzResourceIndex(const std::uint8_t* data, std::size_t size);
 int fuzzWorldDescriptor(const std::uint8_t* data, std::size_t size);
 int fuzzRadioStations(const std::uint8_t* data, std::size_t size);
 int fuzzTaggedBlocks(const std::uint8_t* data, std::size_t size);
+// The world's objects files (every record read as its kind, as a vehicle
+// and as a head), the metatype table with lookups by name, and the
+// highlight table (every effect a pool of one fixed model, shown on an
+// object).
+int fuzzObjectRecords(const std::uint8_t* data, std::size_t size);
+int fuzzMetatypes(const std::uint8_t* data, std::size_t size);
+int fuzzHighlights(const std::uint8_t* data, std::size_t size);
 
 // Bitmap fonts: an image font (TGA) and an XML font description.
 int fuzzFontImage(const std::uint8_t* data, std::size_t size);

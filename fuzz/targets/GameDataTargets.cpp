@@ -1,10 +1,13 @@
 // The game's own data files, each read through its memory entry from an
 // exactly sized copy of the input: text packs, the text-style table, the
-// resource index, world descriptors, the radio tables and tagged-block
-// files (saved game, preferences). Whatever loads is walked in full.
+// resource index, world descriptors, the radio tables, tagged-block files
+// (saved game, preferences), the world's object records, the metatype
+// table and the highlight table. Whatever loads is walked in full.
 #include "FuzzInput.h"
+#include "FuzzServices.h"
 #include "FuzzTargets.h"
 
+#include "Core/Application.h"
 #include "Core/BufferStream.h"
 #include "Core/DataStream.h"
 #include "Core/FileManager.h"
@@ -13,10 +16,23 @@
 #include "Core/RadioStationController.h"
 #include "Core/StringManager.h"
 #include "Core/WorldDescriptor.h"
+#include "World/GameObjectManager.h"
+#include "World/LevelObject.h"
+#include "World/ObjectRecords.h"
+#include "World/SceneNodeManager.h"
+#include "collada/CColladaDatabase.h"
+#include "collada/CResFileManager.h"
+#include "device/VedidozeDevice.h"
 #include "os/os.h"
+#include "scene/CEmptySceneNode.h"
+#include "scene/ISceneManager.h"
+#include "support/BcolBuilder.h"
+#include "support/CitySceneBuilder.h"
+#include "support/TestDevice.h"
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace rookfuzz
 {
@@ -72,6 +88,152 @@ unsigned touchText(const char* text)
 {
     return text ? fuzzTouchBytes(text, std::strlen(text) + 1) : 0;
 }
+
+unsigned floatBits(float f)
+{
+    unsigned bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+unsigned touchHead(const Structs::GameObjectBasic& r)
+{
+    unsigned sum = touchText(r.name.get()) + touchText(r.file.get()) + touchText(r.node.get());
+    for (std::int32_t v : {r.type, r.flags, r.list, r.entryRange, r.icon, r.poolMinimum, r.position.x, r.rotation.y,
+                           r.scale.z})
+        sum += static_cast<unsigned>(v);
+    return sum;
+}
+
+// One record read as the kind its type names, from a stream over its own
+// bytes, every field and string touched.
+template <class Record>
+unsigned readRecordAs(const unsigned char* bytes, int length)
+{
+    BufferStream buffer(0, length, const_cast<unsigned char*>(bytes));
+    DataStream in(buffer, DataStream::BIG);
+    Record r;
+    r.Read(in);
+    return touchHead(r);
+}
+
+unsigned readAnyRecord(const unsigned char* bytes, int length)
+{
+    BufferStream buffer(0, length, const_cast<unsigned char*>(bytes));
+    DataStream in(buffer, DataStream::BIG);
+    unsigned sum = 0;
+    switch (Structs::RecordTable::typeOf(bytes, length))
+    {
+    case Structs::TYPE_VEHICLE:
+    {
+        Structs::Car r;
+        r.Read(in);
+        sum += touchHead(r) + touchText(r.closeDoorAnimation.get()) + touchText(r.enterAnimation.get()) +
+               touchText(r.exitAnimation.get()) + touchText(r.leftDoorAnimation.get()) +
+               touchText(r.rightDoorAnimation.get()) + floatBits(r.grip) + r.mass + r.wheelRadius +
+               static_cast<unsigned>(r.sensorWidth);
+        break;
+    }
+    case Structs::TYPE_WEAPON:
+    {
+        Structs::Weapon r;
+        r.Read(in);
+        sum += touchHead(r) + touchText(r.flash.get()) + static_cast<unsigned>(r.weaponType) + r.isDouble;
+        break;
+    }
+    case Structs::TYPE_NPC:
+    {
+        Structs::NPC r;
+        r.Read(in);
+        sum += touchHead(r) + static_cast<unsigned>(r.weapon) + static_cast<unsigned>(r.aiKind);
+        break;
+    }
+    case Structs::TYPE_CHECKPOINT:
+    case Structs::TYPE_SHOP:
+    {
+        Structs::CheckpointShop r;
+        r.Read(in);
+        sum += touchHead(r) + static_cast<unsigned>(r.radius) + r.storedFlag;
+        break;
+    }
+    case Structs::TYPE_SCENE_CAMERA:
+    {
+        Structs::SceneCamera r;
+        r.Read(in);
+        sum += touchHead(r) + static_cast<unsigned>(r.lookAt.z) + floatBits(r.storedValues[2]);
+        break;
+    }
+    case Structs::TYPE_SPAWN_POINT:
+    {
+        Structs::SpawnPoint r;
+        r.Read(in);
+        for (std::uint8_t m : r.metatypes)
+            sum += m;
+        sum += touchHead(r) + static_cast<unsigned>(r.spawnKind) + static_cast<unsigned>(r.triangleIndex);
+        break;
+    }
+    case Structs::TYPE_MARKER:
+    {
+        Structs::Marker r;
+        r.Read(in);
+        sum += touchHead(r) + static_cast<unsigned>(r.triangleIndex);
+        break;
+    }
+    case Structs::TYPE_ROCKET:
+    {
+        Structs::Rocket r;
+        r.Read(in);
+        sum += touchHead(r) + static_cast<unsigned>(r.speed);
+        break;
+    }
+    case Structs::TYPE_PATH:
+    {
+        Structs::Path r;
+        r.Read(in);
+        for (std::int32_t v : r.values)
+            sum += static_cast<unsigned>(v);
+        sum += touchHead(r) + static_cast<unsigned>(r.waypointCount());
+        break;
+    }
+    case Structs::TYPE_ITEM:
+    {
+        Structs::Item r;
+        r.Read(in);
+        sum += touchHead(r) + static_cast<unsigned>(r.respawnDelay);
+        break;
+    }
+    default:
+    {
+        Structs::GameObjectBasic r;
+        r.Read(in);
+        sum += touchHead(r);
+        break;
+    }
+    }
+    return sum;
+}
+
+// A device whose files, whatever their names, are one small model: the
+// highlight effects are built from it.
+class FuzzHighlightDevice : public testsupport::TestDevice
+{
+public:
+    FuzzHighlightDevice() : TestDevice(testsupport::nullParams())
+    {
+        Side = DUZ_NEW FuzzSideFileSystem();
+        FileSystem->drop();
+        FileSystem = Side;
+        testsupport::BcolDocument doc;
+        const float lo[3] = {-10, -10, 0}, hi[3] = {10, 10, 20};
+        testsupport::BcolNodeDesc ring = testsupport::boxMeshNode(doc, "ring", lo, hi);
+        doc.visualScenes.push_back({"scene", "scene", {ring}});
+        doc.scene = {{6, "#scene"}};
+        Model = testsupport::BcolBuilder::write(doc).bytes;
+        Side->setSideFile(Model.data(), Model.size(), true);
+    }
+    FuzzSideFileSystem* Side;
+    std::vector<std::uint8_t> Model;
+};
 
 } // namespace
 
@@ -219,6 +381,113 @@ int fuzzTaggedBlocks(const std::uint8_t* data, std::size_t size)
             sum += touchText(block.getText());
         }
     }
+    (void)sum;
+    return 0;
+}
+
+int fuzzObjectRecords(const std::uint8_t* data, std::size_t size)
+{
+    FuzzGameBytes input(data, size);
+    Structs::RecordTable table(input.bytes(), input.size(), "fuzz objects");
+    const unsigned char* record = nullptr;
+    int length = 0;
+    unsigned sum = static_cast<unsigned>(table.count());
+    while (table.next(record, length))
+    {
+        sum += readAnyRecord(record, length);
+        // The longest reader and the head alone over every record too.
+        sum += readRecordAs<Structs::Vehicle>(record, length);
+        sum += readRecordAs<Structs::GameObjectBasic>(record, length);
+    }
+    (void)sum;
+    return 0;
+}
+
+int fuzzMetatypes(const std::uint8_t* data, std::size_t size)
+{
+    FuzzGameBytes input(data, size);
+    GameObjectManager gom(input.bytes(), input.size());
+    unsigned sum = 0;
+    for (int m = -1; m <= gom.getMetatypeCount(); ++m)
+    {
+        int length = 0;
+        const unsigned char* record = gom.getMetatypeRecord(m, &length);
+        sum += record ? fuzzTouchBytes(record, static_cast<std::size_t>(length)) : 0;
+        // Each record's own name and longer ones are looked up: the record
+        // read as a head gives them.
+        if (!record)
+            continue;
+        BufferStream buffer(0, length, const_cast<unsigned char*>(record));
+        DataStream in(buffer, DataStream::BIG);
+        Structs::GameObjectBasic head;
+        head.Read(in);
+        if (head.name)
+        {
+            const std::string name = head.name.get();
+            sum += static_cast<unsigned>(gom.GetMetatypeFromName(name.c_str()));
+            sum += static_cast<unsigned>(gom.GetMetatypeFromName((name + "_01").c_str()));
+            if (!name.empty())
+                sum += static_cast<unsigned>(gom.GetMetatypeFromName(name.substr(0, name.size() / 2).c_str()));
+        }
+    }
+    for (const char* name : {"", "a", "ped_cop_01", "CAR", static_cast<const char*>(nullptr)})
+        sum += static_cast<unsigned>(gom.GetMetatypeFromName(name));
+    (void)sum;
+    return 0;
+}
+
+int fuzzHighlights(const std::uint8_t* data, std::size_t size)
+{
+    static FuzzHighlightDevice* device = [] {
+        duz::collada::CColladaDatabase::OptimizeSceneNodes = false;
+        return new FuzzHighlightDevice();
+    }();
+    // The application's device for this call (the pools build under its
+    // scene manager); whatever device it had comes back afterwards.
+    Application* app = Application::GetInstance();
+    duz::VedidozeDevice* previous = app->getDevice();
+    if (previous)
+        previous->grab();
+    device->grab();
+    app->setDevice(device);
+    FuzzGameBytes input(data, size);
+    // Every effect builds a pool of six scenes: counts above eight are
+    // lowered to eight, so an input costs what its bytes do; a count that
+    // still promises more than the bytes hold reaches the reader.
+    if (input.size() >= 4)
+    {
+        std::uint8_t* count = input.bytes();
+        const std::uint32_t n = (static_cast<std::uint32_t>(count[0]) << 24) |
+                                (static_cast<std::uint32_t>(count[1]) << 16) |
+                                (static_cast<std::uint32_t>(count[2]) << 8) | count[3];
+        if (n > 8 && n < 0x80000000u)
+        {
+            count[0] = count[1] = count[2] = 0;
+            count[3] = 8;
+        }
+    }
+    unsigned sum = 0;
+    if (LevelObject::loadHighlights(input.bytes(), input.size()))
+    {
+        sum += static_cast<unsigned>(LevelObject::getHighlightCount() + LevelObject::getHighlightIconCount());
+        LevelObject object;
+        auto* node = new duz::scene::CEmptySceneNode(-1);
+        device->getSceneManager()->getRootSceneNode()->addChild(node);
+        object.setSceneNode(node);
+        node->drop();
+        for (int h = -1; h <= LevelObject::getHighlightIconCount() + 1; ++h)
+        {
+            object.showHighlight(h);
+            sum += object.getIcon() + (object.getHighlightNode() ? 1u : 0u);
+            object.showHighlight(-1);
+        }
+        object.showHighlight(0);
+    }
+    LevelObject::freeHighlights();
+    SceneNodeManager::getInstance()->tearDown();
+    device->getSceneManager()->getRootSceneNode()->removeAll();
+    duz::collada::CResFileManager::s_Inst->unloadAll();
+    app->setDevice(previous);
     (void)sum;
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "citygen/CityGenerator.h"
 
+#include "support/CitySceneBuilder.h"
+#include "support/ObjectRecordWriter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -646,6 +649,75 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
     return true;
 }
 
+const std::vector<CityMetatype>& cityMetatypes()
+{
+    // Kinds: 3 vehicle, 4 weapon, 5 character, 6 checkpoint, 10 marker,
+    // 12 rocket, 15 pickup.
+    static const std::vector<CityMetatype> types = {
+        {0, 4, "weapon_rifle"},        {1, 15, "pickup_rifle"},      {5, 3, "car_ambulance"},
+        {6, 15, "pickup_armour"},      {8, 4, "weapon_pistol"},      {9, 15, "pickup_pistol"},
+        {11, 4, "weapon_camera"},      {16, 15, "pickup_cash"},      {22, 6, "checkpoint_depot"},
+        {23, 6, "checkpoint_goal"},    {24, 6, "checkpoint_hospital"}, {26, 6, "checkpoint_tutorial"},
+        {27, 6, "checkpoint_fare"},    {38, 3, "car_police"},        {39, 3, "car_delivery"},
+        {41, 4, "weapon_pistols"},     {42, 4, "weapon_smgs"},       {48, 5, "ped_cop"},
+        {50, 4, "weapon_fists"},       {54, 5, "ped_054"},           {55, 5, "ped_055"},
+        {56, 5, "ped_056"},            {57, 5, "ped_057"},           {58, 5, "ped_058"},
+        {59, 5, "ped_059"},            {60, 5, "ped_060"},           {63, 5, "ped_063"},
+        {64, 5, "ped_064"},            {69, 15, "pickup_health"},    {95, 5, "ped_095"},
+        {96, 5, "ped_096"},            {104, 5, "ped_driver"},       {107, 5, "ped_107"},
+        {108, 5, "ped_108"},           {112, 3, "car_sport"},        {114, 15, "pickup_badge"},
+        {123, 4, "weapon_launcher"},   {124, 15, "pickup_launcher"}, {125, 10, "marker_respawn"},
+        {126, 12, "rocket"},           {128, 4, "weapon_shotgun"},   {129, 15, "pickup_shotgun"},
+        {130, 4, "weapon_sniper"},     {131, 15, "pickup_sniper"},   {153, 3, "car_taxi"},
+        {155, 4, "weapon_smg"},        {156, 15, "pickup_smg"},      {161, 5, "ped_guard"},
+        {166, 5, "ped_166"},           {167, 5, "ped_167"},          {168, 5, "ped_168"},
+    };
+    return types;
+}
+
+bool writeObjectTypes(const std::string& folder)
+{
+    using testsupport::ObjectRecordWriter;
+    std::vector<ObjectRecordWriter::Sized> records;
+    for (const CityMetatype& m : cityMetatypes())
+    {
+        while (static_cast<int>(records.size()) < m.id)
+            records.push_back({ObjectRecordWriter::placeholder()});
+        testsupport::ObjectHeadDesc head;
+        head.type = m.type;
+        head.name = m.name;
+        // Characters, vehicles and pickups share pooled scenes.
+        head.flags = (m.type == 3 || m.type == 5 || m.type == 15) ? 0x200 : 0;
+        head.poolMinimum = head.flags ? 2 : 0;
+        records.push_back({ObjectRecordWriter::head(head)});
+    }
+    const auto put = [&folder](const std::string& name, const std::string& bytes) {
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out);
+    };
+    // The highlight effects: a flat ring under the object and an arrow
+    // above it.
+    testsupport::BcolDocument ring, arrow;
+    const float ringLo[3] = {-60, -60, 0}, ringHi[3] = {60, 60, 4};
+    const float arrowLo[3] = {-15, -15, 220}, arrowHi[3] = {15, 15, 280};
+    testsupport::BcolNodeDesc ringNode = testsupport::boxMeshNode(ring, "highlight_ring", ringLo, ringHi, 0xFF30C0FFu);
+    testsupport::BcolNodeDesc arrowNode =
+        testsupport::boxMeshNode(arrow, "highlight_arrow", arrowLo, arrowHi, 0xFFFFD020u);
+    ring.visualScenes.push_back({"scene", "scene", {ringNode}});
+    ring.scene = {{6, "#scene"}};
+    arrow.visualScenes.push_back({"scene", "scene", {arrowNode}});
+    arrow.scene = {{6, "#scene"}};
+    const auto bytesOf = [](const testsupport::BcolDocument& doc) {
+        const std::vector<std::uint8_t> b = testsupport::BcolBuilder::write(doc).bytes;
+        return std::string(b.begin(), b.end());
+    };
+    return put("metatypes.gmap", ObjectRecordWriter::table(records)) &&
+           put("highlight_ring.bcol", bytesOf(ring)) && put("highlight_arrow.bcol", bytesOf(arrow)) &&
+           put("Highlights.array",
+               ObjectRecordWriter::highlights({"./highlight_ring.bcol", "./highlight_arrow.bcol"}, {40, 41}));
+}
+
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary)
 {
     testsupport::NavMeshDesc ground;
@@ -681,6 +753,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         !testsupport::writeLockMarker(folder))
         return cityFail(error, "cannot write the sky's textures, the impact effect or the lock-on marker into " +
                                    folder);
+    if (!writeObjectTypes(folder))
+        return cityFail(error, "cannot write the object types into " + folder);
     if (summary)
     {
         static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",

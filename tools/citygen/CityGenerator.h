@@ -61,8 +61,24 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
 
 //! Writes "santa_monica_heightmap.bcol", "nav_mesh_arrays.bin", every part's
 //! two scenes, the textures they name, the referenced models, the sky's
-//! textures and the impact effect into folder; false (with the reason) when the text or a write
+//! textures, the impact effect, the lock-on marker and the object types
+//! (writeObjectTypes) into folder; false (with the reason) when the text or a write
 //! fails.
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary = nullptr);
+
+//! The object types of the game, as "./metatypes.gmap" holds them: every
+//! metatype the game names by number at its index (its kind, a name that
+//! its city objects' names begin with), placeholders of type -1 between.
+//! The scene files of their models come with the models.
+struct CityMetatype
+{
+    int id;
+    int type;
+    const char* name;
+};
+const std::vector<CityMetatype>& cityMetatypes();
+//! "metatypes.gmap", "Highlights.array" and the highlight effects' scenes
+//! ("highlight_ring.bcol", "highlight_arrow.bcol") into folder.
+bool writeObjectTypes(const std::string& folder);
 
 } // namespace citygen

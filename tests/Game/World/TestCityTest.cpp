@@ -3,10 +3,14 @@
 // where the text puts them, and walks keep to their kind of ground.
 #include "GroundFixture.h"
 
+#include "World/GameObjectManager.h"
+#include "World/ObjectRecords.h"
 #include "World/Physics/World.h"
 #include "citygen/CityGenerator.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 using namespace worldtest;
@@ -149,4 +153,37 @@ TEST(CityGenerator, badTextIsRefusedWithItsReason)
         EXPECT_FALSE(citygen::parseCity(c.text, ground, error)) << c.text;
         EXPECT_NE(std::string::npos, error.find(c.reason)) << c.text << " -> " << error;
     }
+}
+
+TEST(TestCityObjectTypes, EveryNamedMetatypeAtItsIndexAndTheHighlights)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    const std::string dir = folder;
+    std::ifstream in(dir + "/metatypes.gmap", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    GameObjectManager gom(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    const auto& types = citygen::cityMetatypes();
+    EXPECT_EQ(types.back().id + 1, gom.getMetatypeCount());
+    int placeholders = 0;
+    for (int m = 0; m < gom.getMetatypeCount(); ++m)
+    {
+        int length = 0;
+        const unsigned char* record = gom.getMetatypeRecord(m, &length);
+        placeholders += Structs::RecordTable::typeOf(record, length) == -1 ? 1 : 0;
+    }
+    EXPECT_EQ(gom.getMetatypeCount() - static_cast<int>(types.size()), placeholders);
+    for (const citygen::CityMetatype& t : types)
+    {
+        EXPECT_EQ(t.id, gom.GetMetatypeFromName((std::string(t.name) + "_01").c_str())) << t.name;
+        int length = 0;
+        const unsigned char* record = gom.getMetatypeRecord(t.id, &length);
+        EXPECT_EQ(t.type, Structs::RecordTable::typeOf(record, length)) << t.name;
+    }
+    std::ifstream highlights(dir + "/Highlights.array", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(highlights)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(table.empty());
+    std::ifstream ring(dir + "/highlight_ring.bcol", std::ios::binary);
+    EXPECT_TRUE(ring.good());
 }
