@@ -6,6 +6,7 @@
 #include "World/LevelObject.h"
 
 #include "Interface/CameraManager.h"
+#include "Interface/Lock.h"
 #include "World/Box2DUserInfo.h"
 #include "World/MeshCollision.h"
 #include "World/PhysicAttributes.h"
@@ -423,8 +424,9 @@ bool LevelObject::CastRay(const vector3df& origin, const vector3df& dir, vector3
     segment.p2 = queryToPhysics(origin + dir);
     const vector3df end = origin + dir;
 
-    // The lock-on marker's target, which a shot of the player's side takes
-    // through any filter, comes with the marker.
+    // The lock-on marker's target is taken by a shot of the player's side
+    // whatever the filter says.
+    const LevelObject* lockTarget = Lock::s_lock ? Lock::s_lock->getTarget() : nullptr;
     const bool playerSide = isPlayerSide();
     const int group = physicsGroup();
     float best = 1;
@@ -436,7 +438,7 @@ bool LevelObject::CastRay(const vector3df& origin, const vector3df& dir, vector3
         LevelObject* owner = queryOwner(info);
         if (owner == this)
             continue;
-        if (playerSide && !passesQueryFilter(shape, group))
+        if (playerSide && !(lockTarget && owner == lockTarget) && !passesQueryFilter(shape, group))
             continue;
         if (shape->IsSensor())
             continue;

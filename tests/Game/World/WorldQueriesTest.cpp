@@ -7,6 +7,7 @@
 #include "GroundFixture.h"
 
 #include "Core/Application.h"
+#include "Interface/Lock.h"
 #include "World/Box2DUserInfo.h"
 #include "World/CGameFactory.h"
 #include "World/MeshCollision.h"
@@ -434,6 +435,14 @@ TEST_F(WorldQueriesTest, ThePlayersShotsPassTheFilter)
     EXPECT_TRUE(p->CastRay(vector3df(50, 350, 50), vector3df(600, 0, 0), point, normal, hitObject, false));
     EXPECT_FALSE(other->CastRay(vector3df(50, 350, 50), vector3df(600, 0, 0), point, normal, hitObject, false));
     EXPECT_EQ(owner, hitObject) << "others' shots are not filtered";
+
+    // The lock-on marker's target is hit by the player's shots through the
+    // filter (the marker has no scene here; its target is enough).
+    Lock::getInstance()->setTarget(owner);
+    hitObject = nullptr;
+    EXPECT_FALSE(p->CastRay(vector3df(50, 350, 50), vector3df(600, 0, 0), point, normal, hitObject, false));
+    EXPECT_EQ(owner, hitObject);
+    Lock::clean();
 }
 
 namespace
