@@ -74,6 +74,15 @@ int string_search_start(const fn_call& fn, int byte_length)
     return fn.nargs >= 2 ? string_clamp(native_int_arg(fn, 1), 0, byte_length) : 0;
 }
 
+// The receiver's text for a method that walks it: the walk is charged
+// against the scripts' allowance like a joined text of its size.
+const ev_string& string_walked_receiver(const fn_call& fn)
+{
+    const ev_string& text = native_this(fn).to_ev_string();
+    charge_script_work(text.length() / k_native_text_bytes_per_action);
+    return text;
+}
+
 // A text a native made, cut at the scripts' text limit and charged against
 // their allowance like a joined text.
 void string_limited_result(const fn_call& fn, ev_string* text)
@@ -116,7 +125,7 @@ void string_from_char_code(const fn_call& fn)
 
 void string_char_code_at(const fn_call& fn)
 {
-    const ev_string& text = native_this(fn).to_ev_string();
+    const ev_string& text = string_walked_receiver(fn);
     const int i = native_int_arg(fn, 0);
     if (i >= 0 && i < text.utf8_length())
         string_number_result(fn, text.utf8_char_at(i));
@@ -126,7 +135,7 @@ void string_char_code_at(const fn_call& fn)
 
 void string_char_at(const fn_call& fn)
 {
-    const ev_string& text = native_this(fn).to_ev_string();
+    const ev_string& text = string_walked_receiver(fn);
     const int i = native_int_arg(fn, 0);
     if (i >= 0 && i < text.utf8_length())
         string_result(fn, text.utf8_substring(i, i + 1));
@@ -148,7 +157,7 @@ void string_index_of(const fn_call& fn)
         string_number_result(fn, -1);
         return;
     }
-    const ev_string& text = native_this(fn).to_ev_string();
+    const ev_string& text = string_walked_receiver(fn);
     const ev_string& wanted = native_arg(fn, 0).to_ev_string();
     const int start = string_search_start(fn, text.length());
     const char* found = std::strstr(text.c_str() + start, wanted.c_str());
@@ -167,27 +176,40 @@ void string_last_index_of(const fn_call& fn)
         string_number_result(fn, -1);
         return;
     }
-    const ev_string& text = native_this(fn).to_ev_string();
+    const ev_string& text = string_walked_receiver(fn);
     const ev_string& wanted = native_arg(fn, 0).to_ev_string();
     const int start = string_search_start(fn, text.length());
     // Searching forward again one byte behind each occurrence ends at the
     // last occurrence at or after the start: the same as searching backward
     // from the end down to the start.
     const int n = wanted.length();
+    if (n == 0)
+    {
+        string_number_result(fn, text.utf8_length());
+        return;
+    }
+    const char* data = text.c_str();
+    long long compared = 0;
+    int found = -1;
     for (int at = text.length() - n; at >= start; --at)
     {
-        if (std::memcmp(text.c_str() + at, wanted.c_str(), static_cast<size_t>(n)) == 0)
+        if (data[at] != wanted[0])
+            continue;
+        compared += n;
+        if (std::memcmp(data + at, wanted.c_str(), static_cast<size_t>(n)) == 0)
         {
-            string_number_result(fn, ev_string::utf8_char_count(text.c_str(), at));
-            return;
+            found = at;
+            break;
         }
     }
-    string_number_result(fn, -1);
+    // Texts of many near matches cost a comparison at every byte.
+    charge_script_work(compared / k_native_text_bytes_per_action);
+    string_number_result(fn, found < 0 ? -1 : ev_string::utf8_char_count(data, found));
 }
 
 void string_substring(const fn_call& fn)
 {
-    const ev_string& text = native_this(fn).to_ev_string();
+    const ev_string& text = string_walked_receiver(fn);
     const int n = text.utf8_length();
     const int a = fn.nargs >= 1 ? string_clamp(native_int_arg(fn, 0), 0, n) : 0;
     const int b = fn.nargs >= 2 ? string_clamp(native_int_arg(fn, 1), 0, n) : n;
@@ -196,7 +218,7 @@ void string_substring(const fn_call& fn)
 
 void string_slice(const fn_call& fn)
 {
-    const ev_string& text = native_this(fn).to_ev_string();
+    const ev_string& text = string_walked_receiver(fn);
     const int n = text.utf8_length();
     // In 64 bits: a negative position plus n stays exact.
     long long a = fn.nargs >= 1 ? native_int_arg(fn, 0) : 0;
@@ -218,7 +240,7 @@ void string_substr(const fn_call& fn)
 {
     if (fn.nargs < 1)
         return;
-    const ev_string& text = native_this(fn).to_ev_string();
+    const ev_string& text = string_walked_receiver(fn);
     const int n = text.utf8_length();
     const int a = string_clamp(native_int_arg(fn, 0), 0, n);
     const int count = fn.nargs >= 2 ? string_clamp(native_int_arg(fn, 1), 0, n) : n;
@@ -250,7 +272,7 @@ void string_split(const fn_call& fn)
     if (fn.result)
         fn.result->set_as_object(pieces.get_ptr());
 
-    const ev_string& text = native_this(fn).to_ev_string();
+    const ev_string& text = string_walked_receiver(fn);
     const ev_string separator = fn.nargs >= 1 ? native_arg(fn, 0).to_ev_string() : ev_string();
     int limit = fn.nargs >= 2 ? native_int_arg(fn, 1) : text.utf8_length();
     const int most = get_script_limits().max_array_length;
@@ -290,6 +312,7 @@ void string_split(const fn_call& fn)
         const char* end = data + length;
         const char* begin = data;
         const char* cursor = data;
+        long long compared = 0;
         while (count < limit)
         {
             if (cursor >= end)
@@ -297,7 +320,10 @@ void string_split(const fn_call& fn)
                 store(begin, end);
                 break;
             }
-            if (end - cursor >= sep_length && std::memcmp(cursor, sep, static_cast<size_t>(sep_length)) == 0)
+            const bool candidate = *cursor == sep[0] && end - cursor >= sep_length;
+            if (candidate)
+                compared += sep_length;
+            if (candidate && std::memcmp(cursor, sep, static_cast<size_t>(sep_length)) == 0)
             {
                 store(begin, cursor);
                 cursor += sep_length;
@@ -311,6 +337,7 @@ void string_split(const fn_call& fn)
             if (decode_next_unicode_character(&cursor) == 0 || cursor > end)
                 cursor = before + 1;
         }
+        charge_script_work(compared / k_native_text_bytes_per_action);
     }
     charge_script_work(count);
 }

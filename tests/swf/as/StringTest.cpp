@@ -186,6 +186,33 @@ TEST_F(StringMethods, TextsMadeStopAtTheScriptTextLimit)
     EXPECT_EQ(errorCount(), 1);
 }
 
+TEST_F(StringMethods, WalksOverLongTextsCountAgainstTheActionAllowance)
+{
+    // Near matches at every byte: each costs a comparison of the whole
+    // needle, so one call does the work of many actions.
+    const std::string text(32 * 1024, 'a');
+    const std::string needle = std::string(500, 'a') + "b";
+    swf::script_limits limits;
+    limits.max_actions = 1000;
+    swf::set_script_limits(limits);
+    for (const char* method : {"lastIndexOf", "split"})
+    {
+        SCOPED_TRACE(method);
+        ActionAssembler a;
+        a.push({needle, 1, text, method}).op(act::CallMethod).op(act::Pop);
+        a.push({"after"}).op(act::Trace);
+        m_env->set_stack_size(0);
+        astest::scriptLog().clear();
+        run(a);
+        EXPECT_TRUE(traces().empty());
+    }
+    // Within the allowance the same calls answer.
+    swf::set_script_limits(swf::script_limits());
+    EXPECT_EQ(describe(callOn(text, "lastIndexOf", {needle})), "-1");
+    EXPECT_EQ(describe(callOn(text + "b", "lastIndexOf", {needle})), "32268");
+    EXPECT_EQ(describe(callOn("xaab", "split", {needle})), "[xaab]");
+}
+
 TEST(StringParsing, IntegersAsAWholeDecimalText)
 {
     const struct
