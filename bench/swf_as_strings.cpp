@@ -151,11 +151,12 @@ void BM_EvStringIndexOf(benchmark::State& state)
         for (int i = 0; i < kCalls; ++i)
         {
             const char* found = std::strstr(text.c_str(), needle.c_str());
-            benchmark::DoNotOptimize(found);
             sum += found ? swf::ev_string::utf8_char_count(text.c_str(), static_cast<int>(found - text.c_str())) : -1;
         }
     }
     benchmark::DoNotOptimize(sum);
+    if (sum != static_cast<long long>(state.iterations()) * kCalls * 893)
+        state.SkipWithError("indexOf found the needle elsewhere");
 }
 
 void BM_InterpretedSubstr(benchmark::State& state)
@@ -182,6 +183,8 @@ void BM_EvStringSubstr(benchmark::State& state)
         }
     }
     benchmark::DoNotOptimize(bytes);
+    if (bytes != static_cast<long long>(state.iterations()) * kCalls * text.utf8_substring(500, 510).length())
+        state.SkipWithError("substr cut another range");
 }
 
 void BM_InterpretedSplit(benchmark::State& state)
@@ -233,6 +236,8 @@ void BM_EvStringSplit(benchmark::State& state)
         }
     }
     benchmark::DoNotOptimize(pieces);
+    if (pieces != static_cast<long long>(state.iterations()) * kCalls * 64)
+        state.SkipWithError("split made another number of pieces");
 }
 
 BENCHMARK(BM_InterpretedIndexOf)->Unit(benchmark::kMillisecond);

@@ -283,6 +283,23 @@ void string_split(const fn_call& fn)
 
     const char* data = text.c_str();
     const int length = text.length();
+    // The pieces to come, counted first, so that the array's member table
+    // is sized once instead of growing as they go in.
+    int expected = 1;
+    if (separator.length() == 0)
+    {
+        expected = text.utf8_length();
+    }
+    else
+    {
+        for (const char* at = std::strstr(data, separator.c_str()); at && expected < limit;
+             at = std::strstr(at + separator.length(), separator.c_str()))
+            ++expected;
+    }
+    if (expected > limit)
+        expected = limit;
+    if (expected > 16)
+        pieces->set_member_capacity(expected + expected / 2 + 8);
     int count = 0;
     const auto store = [&](const char* from, const char* to) {
         ev_string piece;
