@@ -18,6 +18,46 @@ class NumberAndBoolean : public astest::BuiltinTest
 {
 };
 
+TEST_F(NumberAndBoolean, MethodTablesOfTheValueKinds)
+{
+    const struct
+    {
+        swf::builtin_object kind;
+        const char* name;
+        bool present;
+    } rows[] = {
+        {swf::BUILTIN_NUMBER_METHOD, "toString", true},      {swf::BUILTIN_NUMBER_METHOD, "VALUEOF", true},
+        {swf::BUILTIN_NUMBER_METHOD, "charAt", false},       {swf::BUILTIN_BOOLEAN_METHOD, "toString", true},
+        {swf::BUILTIN_BOOLEAN_METHOD, "valueOf", true},      {swf::BUILTIN_BOOLEAN_METHOD, "length", false},
+        {swf::BUILTIN_STRING_METHOD, "fromCharCode", true},  {swf::BUILTIN_STRING_METHOD, "LASTINDEXOF", true},
+        {swf::BUILTIN_STRING_METHOD, "length", true},        {swf::BUILTIN_STRING_METHOD, "valueOf", false},
+        {swf::BUILTIN_OBJECT_METHOD, "toString", false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        swf::as_value v;
+        EXPECT_EQ(swf::get_builtin(row.kind, row.name, &v), row.present);
+        if (row.present && std::string(row.name) != "length")
+        {
+            EXPECT_TRUE(v.is_function());
+        }
+    }
+    // A string's length is a getter without a setter.
+    swf::as_value length;
+    ASSERT_TRUE(swf::get_builtin(swf::BUILTIN_STRING_METHOD, "length", &length));
+    ASSERT_TRUE(length.is_property());
+    EXPECT_TRUE(length.to_property()->get_getter() != nullptr);
+    EXPECT_TRUE(length.to_property()->get_setter() == nullptr);
+    // Building the tables again adds nothing and replaces nothing.
+    swf::as_value before;
+    swf::get_builtin(swf::BUILTIN_STRING_METHOD, "split", &before);
+    swf::standard_method_map_init();
+    swf::as_value after;
+    swf::get_builtin(swf::BUILTIN_STRING_METHOD, "split", &after);
+    EXPECT_EQ(before.to_object(), after.to_object());
+}
+
 TEST_F(NumberAndBoolean, NumberToStringWithAndWithoutRadix)
 {
     const double nan = std::nan("");
