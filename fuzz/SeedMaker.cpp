@@ -769,7 +769,7 @@ void makeSwfFontSeeds()
 
 // Scripts as a DoAction record's body: loops, functions of both kinds with
 // their preloads, classes, literals, enumeration, the constant pool,
-// strings, with blocks and arrays.
+// strings, with blocks, arrays and the built-in classes.
 void makeSwfActionSeeds()
 {
     using testsupport::ActionAssembler;
@@ -853,6 +853,25 @@ void makeSwfActionSeeds()
     arrays.push({11, 1, "Array"}).op(act::NewObject).op(act::ToString).op(act::Trace);
     arrays.push({ActionAssembler::reg(0), "length"}).op(act::GetMember).op(act::Trace);
     seed("arrays.act", arrays);
+
+    ActionAssembler builtins;
+    builtins.push({"s", "a,\xC3\xA9,b,"}).op(act::SetVariable);
+    builtins.push({",", 1, "s"}).op(act::GetVariable).push({"split"}).op(act::CallMethod).op(act::Trace);
+    builtins.push({2, "b", 2, "s"}).op(act::GetVariable).push({"lastIndexOf"}).op(act::CallMethod).op(act::Trace);
+    builtins.push({1, 2, 2, "s"}).op(act::GetVariable).push({"substr"}).op(act::CallMethod).op(act::Trace);
+    builtins.push({-2, 1, "s"}).op(act::GetVariable).push({"slice"}).op(act::CallMethod).op(act::Trace);
+    builtins.push({105, 72, 2, "s"}).op(act::GetVariable).push({"fromCharCode"}).op(act::CallMethod).op(act::Trace);
+    builtins.push({16, 1, -255}).push({"toString"}).op(act::CallMethod).op(act::Trace);
+    builtins.push({"3000000000", 1, "parseInt"}).op(act::CallFunction).op(act::Trace);
+    builtins.push({"1e3", 1, "parseFloat"}).op(act::CallFunction).op(act::Trace);
+    builtins.push({2, 1, 2, "Math"}).op(act::GetVariable).push({"max"}).op(act::CallMethod).op(act::Trace);
+    builtins.push({0, "Math"}).op(act::GetVariable).push({"random"}).op(act::CallMethod).op(act::Trace);
+    builtins.push({"d", 0, "Date"}).op(act::NewObject).op(act::SetVariable);
+    builtins.push({0, "d"}).op(act::GetVariable).push({"getFullYear"}).op(act::CallMethod).op(act::Trace);
+    builtins.push({"nc", 0, "NetConnection"}).op(act::NewObject).op(act::SetVariable);
+    builtins.push({ActionAssembler::null(), 1, "nc"}).op(act::GetVariable).push({"connect"}).op(act::CallMethod);
+    builtins.op(act::Trace).push({0, "NetStream"}).op(act::NewObject).op(act::Trace);
+    seed("builtins.act", builtins);
 }
 
 // The rewriting tool reads what the movie reader does: the same movies.

@@ -1,7 +1,9 @@
 #include "as/as_value.h"
 
+#include "as/as_boolean.h"
 #include "as/as_environment.h"
 #include "as/as_function.h"
+#include "as/as_number.h"
 #include "as/as_object.h"
 #include "as/as_string.h"
 #include "display/player.h"
@@ -410,9 +412,20 @@ bool as_value::is_instance_of(const as_function* fn) const
     case BOOLEAN:
     case NUMBER:
     case STRING:
-        // Of the constructors a primitive answers to, only Object exists so
-        // far; Boolean, Number and String come with their classes.
-        return fn && fn->is(4) && static_cast<const as_c_function*>(fn)->m_func == as_global_object_ctor;
+    {
+        // A primitive is an instance of Object and of its own kind's
+        // conversion function.
+        if (!fn || !fn->is(4))
+            return false;
+        const as_c_function_ptr f = static_cast<const as_c_function*>(fn)->m_func;
+        if (f == as_global_object_ctor)
+            return true;
+        if (m_type == BOOLEAN)
+            return f == as_global_boolean_ctor;
+        if (m_type == NUMBER)
+            return f == as_global_number_ctor;
+        return f == as_global_string_ctor;
+    }
     case OBJECT:
         return m_object ? m_object->is_instance_of(fn) : false;
     default:

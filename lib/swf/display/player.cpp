@@ -1,10 +1,16 @@
 #include "display/player.h"
 
 #include "as/as_array.h"
+#include "as/as_boolean.h"
+#include "as/as_date.h"
 #include "as/as_global.h"
 #include "as/as_key.h"
 #include "as/as_listener.h"
+#include "as/as_math.h"
+#include "as/as_netconnection.h"
+#include "as/as_number.h"
 #include "as/as_object.h"
+#include "as/as_string.h"
 #include "as/as_value.h"
 #include "base/ev_file.h"
 #include "base/ev_timer.h"
@@ -151,7 +157,17 @@ void player::action_init()
     m_global->builtin_member("trace", as_value(as_global_trace));
     m_global->builtin_member("Object", as_value(as_global_object_ctor));
     m_global->builtin_member("Array", as_value(as_global_array_ctor));
+    m_global->builtin_member("String", as_value(as_global_string_ctor));
+    m_global->builtin_member("Number", as_value(as_global_number_ctor));
+    m_global->builtin_member("Boolean", as_value(as_global_boolean_ctor));
+    m_global->builtin_member("Date", as_value(as_global_date_ctor));
+    m_global->builtin_member("NetStream", as_value(as_global_netstream_ctor));
+    m_global->builtin_member("NetConnection", as_value(as_global_netconnection_ctor));
+    m_global->builtin_member("math", as_value(math_init(this)));
     m_global->builtin_member("AsBroadcaster", as_value(broadcaster_init(this)));
+    m_global->builtin_member("parseFloat", as_value(as_global_parse_float));
+    m_global->builtin_member("parseInt", as_value(as_global_parse_int));
+    m_global->builtin_member("isNaN", as_value(as_global_isnan));
     m_global->builtin_member("$version", as_value("swfplayer"));
 }
 
@@ -346,6 +362,44 @@ void standard_method_map_init()
         if (map->find_index(method.name) < 0)
             map->add(method.name, as_value(method.func));
     }
+
+    // Numbers, booleans and strings answer these without being objects.
+    const struct
+    {
+        builtin_object kind;
+        const char* name;
+        as_c_function_ptr func;
+    } value_methods[] = {
+        {BUILTIN_NUMBER_METHOD, "toString", as_number_to_string},
+        {BUILTIN_NUMBER_METHOD, "valueOf", as_number_valueof},
+        {BUILTIN_BOOLEAN_METHOD, "toString", as_boolean_to_string},
+        {BUILTIN_BOOLEAN_METHOD, "valueOf", as_boolean_valueof},
+        {BUILTIN_STRING_METHOD, "toString", string_to_string},
+        {BUILTIN_STRING_METHOD, "fromCharCode", string_from_char_code},
+        {BUILTIN_STRING_METHOD, "charCodeAt", string_char_code_at},
+        {BUILTIN_STRING_METHOD, "concat", string_concat},
+        {BUILTIN_STRING_METHOD, "indexOf", string_index_of},
+        {BUILTIN_STRING_METHOD, "lastIndexOf", string_last_index_of},
+        {BUILTIN_STRING_METHOD, "slice", string_slice},
+        {BUILTIN_STRING_METHOD, "split", string_split},
+        {BUILTIN_STRING_METHOD, "substring", string_substring},
+        {BUILTIN_STRING_METHOD, "substr", string_substr},
+        {BUILTIN_STRING_METHOD, "toLowerCase", string_to_lowercase},
+        {BUILTIN_STRING_METHOD, "toUpperCase", string_to_uppercase},
+        {BUILTIN_STRING_METHOD, "charAt", string_char_at},
+    };
+    for (const auto& method : value_methods)
+    {
+        new_standard_method_map(method.kind);
+        map = s_standard_method_map[method.kind];
+        if (map->find_index(method.name) < 0)
+            map->add(method.name, as_value(method.func));
+    }
+    // A string's length is a property with a getter and no setter: writing
+    // it changes nothing.
+    map = s_standard_method_map[BUILTIN_STRING_METHOD];
+    if (map->find_index("length") < 0)
+        map->add("length", as_value(as_value(string_length), as_value()));
 }
 
 bool get_builtin(builtin_object kind, const ev_stringi& name, as_value* out)
