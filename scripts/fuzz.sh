@@ -120,8 +120,12 @@ run_target() {
     rm -f "$seglog"
     case "$segcrash" in
       *timeout-*)
-        local alone_ms
-        alone_ms=$("$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "$segcrash" 2>&1 | grep -oE 'in [0-9]+ ms' | grep -oE '[0-9]+' || true)
+        # The replay runs on the same busy machine: the quickest of three.
+        local alone_ms="" try ms
+        for try in 1 2 3; do
+          ms=$("$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "$segcrash" 2>&1 | grep -oE 'in [0-9]+ ms' | grep -oE '[0-9]+' || true)
+          if [ -n "$ms" ] && { [ -z "$alone_ms" ] || [ "$ms" -lt "$alone_ms" ]; }; then alone_ms=$ms; fi
+        done
         if [ -n "$alone_ms" ] && [ "$alone_ms" -lt $((timeout * 1000)) ]; then
           starved=$((starved + 1))
           rm -f "$segcrash"
