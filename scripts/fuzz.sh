@@ -28,7 +28,9 @@
 # on a busy machine can time out on an ordinary input: a timeout's input is
 # replayed alone, and when it runs within the limit the run goes on for the
 # time left (its executions added up, the starved input dropped); only a
-# timeout that holds alone fails the run. No display or GL is needed.
+# timeout that holds alone fails the run, and its input's times (three runs
+# in one process) are printed with the load average. No display or GL is
+# needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -159,9 +161,14 @@ run_target() {
     report+=$'\n'"$(grep -m3 -E '^==[0-9]+==ERROR|SUMMARY|runtime error' "$log" || true)"
     case "$crash" in
       *timeout-*)
+        # Three times in one process: the first run carries the target's
+        # one-time setup, and a hang is slow every time while a run starved
+        # by the load is not.
         local alone
-        alone=$("$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "$crash" 2>&1 | grep -oE 'in [0-9]+ ms' || true)
-        report+=$'\n'"fuzz: $t: the timeout's input alone ran ${alone:-to no end}" ;;
+        alone=$("$ROOT/$BUILD_DIR/fuzz/fuzz-$t" -timeout=$((timeout * 10)) "$crash" "$crash" "$crash" 2>&1 |
+          grep -oE 'in [0-9]+ ms' | sed 's/^in //' | paste -sd, - | sed 's/,/, /g' || true)
+        report+=$'\n'"fuzz: $t: the timeout's input alone ran in ${alone:-no end within $((timeout * 10))s}"
+        report+=" (load average $(cut -d' ' -f1-3 /proc/loadavg))" ;;
     esac
   fi
   if [ "${MERGE:-0}" = 1 ] && [ "$result" = clean ]; then

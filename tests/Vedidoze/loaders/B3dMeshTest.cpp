@@ -248,6 +248,12 @@ TEST_F(B3dLoading, RefusedFiles)
         {"an illegal vertex index",
          file([](B3dBuilder& b) { b.begin("MESH").s32(-1).vertices(0, 0, 0, kB3dTriangle).triangles(-1, {0, 1, 3}).end(); }),
          "Illegal vertex index found"},
+        {"a vertex id at the top of its range, after another mesh's vertices",
+         file([](B3dBuilder& b) {
+             b.begin("MESH").s32(-1).vertices(0, 0, 0, kB3dTriangle).triangles(-1, {0, 1, 2}).end();
+             b.begin("MESH").s32(-1).vertices(0, 0, 0, kB3dTriangle).triangles(-1, {0x7fffffff, 0, 1}).end();
+         }),
+         "Illegal vertex index found"},
         {"three coordinate sets",
          file([](B3dBuilder& b) { b.begin("MESH").s32(-1).vertices(0, 3, 2, {}).end(); }),
          "tex_coord_sets or tex_coord_set_size too big"},

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 using namespace duz;
 using namespace loadertest;
@@ -182,6 +183,41 @@ TEST_F(Ms3dLoading, JointsKeysAndWeightRecords)
     EXPECT_NEAR(strengthOf(0, 0, v0), 0.625f, 1e-6f);
     EXPECT_NEAR(strengthOf(1, 0, v0), 0.375f, 1e-6f);
     EXPECT_EQ(strengthOf(2, 0, v0), 0.0f);
+    mesh->drop();
+}
+
+TEST_F(Ms3dLoading, JointsHangUnderTheFirstOtherJointOfTheirParentsName)
+{
+    Ms3dBuilder ms3d = ms3dQuad(3);
+    // Two joints named "a": the first names "a" as its parent, so it hangs
+    // under the second; "b" and the unknown parent's joint go by the first.
+    ms3d.joints = {{"a", "a", {{0, 0, 0}}, {{0, 0, 0}}, {}, {}},
+                   {"a", "", {{0, 0, 0}}, {{0, 0, 0}}, {}, {}},
+                   {"b", "a", {{0, 0, 0}}, {{0, 0, 0}}, {}, {}},
+                   {"c", "nobody", {{0, 0, 0}}, {{0, 0, 0}}, {}, {}}};
+    scene::ISkinnedMesh* mesh = load(ms3d.bytes());
+    ASSERT_NE(mesh, nullptr);
+    const core::array<scene::ISkinnedMesh::SJoint*>& joints = mesh->getAllJoints();
+    ASSERT_EQ(joints.size(), 4u);
+    ASSERT_EQ(joints[1]->Children.size(), 1u);
+    EXPECT_EQ(joints[1]->Children[0], joints[0]);
+    ASSERT_EQ(joints[0]->Children.size(), 1u);
+    EXPECT_EQ(joints[0]->Children[0], joints[2]);
+    EXPECT_TRUE(joints[3]->Children.empty());
+    mesh->drop();
+
+    // A chain of joints each under the one before, deeper than joints may
+    // nest: it loads, cut into trees the mesh can walk.
+    const u32 deep = scene::CSkinnedMesh::kMaxJointDepth + 44;
+    ms3d.joints.clear();
+    for (u32 j = 0; j < deep; ++j)
+        ms3d.joints.push_back({"j" + std::to_string(j), j ? "j" + std::to_string(j - 1) : "", {{0, 0, 0}},
+                               {{0, 0, 0}}, {}, {}});
+    mesh = load(ms3d.bytes());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getJointCount(), deep);
+    EXPECT_EQ(static_cast<scene::CSkinnedMesh*>(mesh)->getRootJoints().size(), 2u);
+    EXPECT_TRUE(log.contains("Skinned Mesh: Joint nested too deep, link dropped"));
     mesh->drop();
 }
 

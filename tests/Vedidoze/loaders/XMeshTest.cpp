@@ -417,6 +417,29 @@ TEST_F(XLoading, FacesMaterialsAndColours)
     }
 }
 
+TEST_F(XLoading, AReferenceNamesOneMaterialTheFirstOfItsName)
+{
+    // Template materials of one name, referenced by the list many times:
+    // each reference adds one material (the first template), so a file of
+    // repeated names and references cannot multiply them.
+    XFileBuilder x(XFileBuilder::Text);
+    x.material({1, 0, 0, 1}, 0, {0, 0, 0}, {0, 0, 0}, {}, "Twin");
+    x.material({0, 0, 1, 1}, 0, {0, 0, 0}, {0, 0, 0}, {}, "Twin");
+    x.begin("Mesh").meshData(kXQuad, {{0, 1, 2}, {0, 2, 3}});
+    x.materialList(2, {1, 0});
+    x.reference("Twin").reference("Twin");
+    x.end().end();
+    scene::CSkinnedMesh* mesh = load(x);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 2u);
+    for (u32 b = 0; b < 2; ++b)
+    {
+        EXPECT_EQ(mesh->getMeshBuffer(b)->getIndexCount(), 3u) << b;
+        EXPECT_EQ(mesh->getMeshBuffer(b)->getMaterial().getDiffuseColor(), video::SColor(255, 255, 0, 0)) << b;
+    }
+    mesh->drop();
+}
+
 TEST_F(XLoading, MeshWithoutMaterialListKeepsItsGeometry)
 {
     for (XFileBuilder::Encoding e : {XFileBuilder::Text, XFileBuilder::Binary32})

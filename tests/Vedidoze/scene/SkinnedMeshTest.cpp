@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace duz;
@@ -159,6 +160,71 @@ TEST_F(SkinnedMeshTest, FinalizeFindsRootsAndCleansKeys)
     expectNear(child->GlobalMatrix.getTranslation(), {0, 2, 3}, "child bind pose");
     expectNear(child->GlobalInversedMatrix.getTranslation(), {0, -2, -3}, "computed inverse");
     EXPECT_EQ(a->UseAnimationFrom, a);
+}
+
+TEST_F(SkinnedMeshTest, KeyCleanUpInOneSweep)
+{
+    // (frame, x) position keys in; frames left after the clean-up. A long
+    // run of equal keys or of keys going backwards is what a hostile file
+    // repeats by the ten thousand.
+    std::vector<std::pair<f32, f32>> equalRun, backwards;
+    for (int i = 0; i < 10000; ++i)
+    {
+        equalRun.push_back({static_cast<f32>(i), 7});
+        backwards.push_back({static_cast<f32>(i == 0 ? 0 : 10000 - i), static_cast<f32>(i)});
+    }
+    backwards.push_back({20000, -1});
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<f32, f32>> keys;
+        std::vector<f32> frames;
+    } cases[] = {
+        {"a run of five equal values keeps its ends", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}, {0, 4}},
+        {"runs of two stay, a run of three loses its middle",
+         {{0, 1}, {1, 1}, {2, 2}, {3, 2}, {4, 2}, {5, 1}, {6, 1}},
+         {0, 1, 2, 4, 5, 6}},
+        {"keys not after the last kept go", {{0, 1}, {5, 2}, {3, 3}, {4, 4}, {10, 5}}, {0, 5, 10}},
+        {"the same frame twice keeps the first", {{0, 1}, {2, 2}, {2, 3}, {3, 4}}, {0, 2, 3}},
+        {"ten thousand equal keys keep their ends", equalRun, {0, 9999}},
+        {"ten thousand keys going backwards", backwards, {0, 9999, 20000}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CSkinnedMesh* m = DUZ_NEW CSkinnedMesh();
+        SJoint* j = m->createJoint();
+        for (const auto& k : c.keys)
+            addSkinPositionKey(*m, j, k.first, {k.second, 0, 0});
+        m->finalize();
+        EXPECT_EQ(positionKeyFrames(j), c.frames);
+        m->drop();
+    }
+}
+
+TEST_F(SkinnedMeshTest, JointChainsDeeperThanTheLimitAreCut)
+{
+    // Every walk of the joints recurses down the tree: a chain a hundred
+    // thousand deep would overflow the stack. Each joint past the limit
+    // starts a tree of its own.
+    const u32 count = 100000, limit = CSkinnedMesh::kMaxJointDepth;
+    skinBufferOf(*mesh, {{1, 0, 0}});
+    std::vector<SJoint*> joints;
+    for (u32 i = 0; i < count; ++i)
+        joints.push_back(mesh->createJoint(i ? joints.back() : nullptr));
+    addSkinWeight(*mesh, joints.back(), 0, 0, 1.0f);
+    addSkinPositionKey(*mesh, joints[0], 0, {0, 0, 0});
+    addSkinPositionKey(*mesh, joints[0], 10, {10, 0, 0});
+    mesh->finalize();
+    EXPECT_TRUE(log.contains("Skinned Mesh: Joint nested too deep, link dropped"));
+    ASSERT_EQ(mesh->getRootJoints().size(), (count + limit - 1) / limit);
+    for (u32 r = 0; r < mesh->getRootJoints().size(); ++r)
+        EXPECT_EQ(mesh->getRootJoints()[r], joints[r * limit]) << r;
+    EXPECT_TRUE(joints[limit - 1]->Children.empty());
+    ASSERT_EQ(joints[limit - 2]->Children.size(), 1u);
+    EXPECT_EQ(joints[limit - 2]->Children[0], joints[limit - 1]);
+    // Animating and skinning walk the trees, and end.
+    EXPECT_EQ(mesh->getMesh(5), mesh);
 }
 
 TEST_F(SkinnedMeshTest, WeightsAreNormalisedAndBadOnesRemoved)

@@ -6,6 +6,10 @@
 #include "scene/IAnimatedMeshSceneNode.h"
 
 #include <cmath>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace duz
 {
@@ -32,25 +36,42 @@ const core::vector3df& skinKeyValue(const ISkinnedMesh::SPositionKey& k) { retur
 const core::vector3df& skinKeyValue(const ISkinnedMesh::SScaleKey& k) { return k.scale; }
 const core::quaternion& skinKeyValue(const ISkinnedMesh::SRotationKey& k) { return k.rotation; }
 
+// Cuts an array of plain records, compacted in place, to its first count
+// (set_used destroys nothing it drops).
+template <class T>
+void keepFirst(core::array<T>& items, u32 count)
+{
+    static_assert(std::is_trivially_destructible<T>::value, "set_used leaves dropped records undestroyed");
+    items.set_used(count);
+}
+
 // Redundant middle keys, keys out of order, then keys at frame 0 and at the
-// last frame.
+// last frame. Each pass keeps its survivors in place in one sweep: a file's
+// thousands of equal or backward keys cost no more than reading them.
 template <class Key>
 void cleanSkinKeys(core::array<Key>& keys, f32 lastFrame)
 {
-    for (u32 j = 0; keys.size() >= 3 && j < keys.size() - 2;)
+    // A middle key goes when it equals the last key kept and the key after it.
+    if (keys.size() >= 3)
     {
-        if (skinKeyValuesEqual(skinKeyValue(keys[j]), skinKeyValue(keys[j + 1])) &&
-            skinKeyValuesEqual(skinKeyValue(keys[j + 1]), skinKeyValue(keys[j + 2])))
-            keys.erase(j + 1);
-        else
-            ++j;
+        u32 kept = 0;
+        for (u32 i = 1; i < keys.size(); ++i)
+        {
+            if (i + 1 < keys.size() && skinKeyValuesEqual(skinKeyValue(keys[kept]), skinKeyValue(keys[i])) &&
+                skinKeyValuesEqual(skinKeyValue(keys[i]), skinKeyValue(keys[i + 1])))
+                continue;
+            keys[++kept] = keys[i];
+        }
+        keepFirst(keys, kept + 1);
     }
-    for (u32 j = 0; keys.size() >= 2 && j < keys.size() - 1;)
+    // A key goes when it is not after the last key kept.
+    if (keys.size() >= 2)
     {
-        if (keys[j].frame >= keys[j + 1].frame)
-            keys.erase(j + 1);
-        else
-            ++j;
+        u32 kept = 0;
+        for (u32 i = 1; i < keys.size(); ++i)
+            if (keys[kept].frame < keys[i].frame)
+                keys[++kept] = keys[i];
+        keepFirst(keys, kept + 1);
     }
     if (keys.empty())
         return;
@@ -227,42 +248,104 @@ ISkinnedMesh::SRotationKey* CSkinnedMesh::createRotationKey(SJoint* joint)
 
 // ---- finalisation ----
 
-void CSkinnedMesh::breakBadJointLinks()
+core::array<s32> CSkinnedMesh::breakBadJointLinks()
 {
     // Parents assigned so far, by joint index; the links kept always form a
-    // forest, so walking up from a joint ends.
+    // forest. A file can hold tens of thousands of joints, nested as deep as
+    // it likes, so nothing here walks the joints or a chain of parents per
+    // link: joints are found by address, and each tree of kept links is one
+    // set of a union-find that knows the tree's root.
+    const u32 count = AllJoints.size();
     core::array<s32> parentOf;
-    parentOf.set_used(AllJoints.size());
-    for (u32 i = 0; i < AllJoints.size(); ++i)
+    parentOf.set_used(count);
+    std::unordered_map<const SJoint*, u32> indexOf;
+    indexOf.reserve(count);
+    std::vector<u32> leader(count), setSize(count, 1), treeRoot(count);
+    for (u32 i = 0; i < count; ++i)
+    {
         parentOf[i] = -1;
-    const auto indexOf = [this](const SJoint* joint) -> s32 {
-        for (u32 i = 0; i < AllJoints.size(); ++i)
-            if (AllJoints[i] == joint)
-                return static_cast<s32>(i);
-        return -1;
+        indexOf.emplace(AllJoints[i], i); // a joint listed twice is its first entry
+        leader[i] = treeRoot[i] = i;
+    }
+    const auto findSet = [&leader](u32 i) {
+        while (leader[i] != i)
+        {
+            leader[i] = leader[leader[i]];
+            i = leader[i];
+        }
+        return i;
     };
-    for (u32 p = 0; p < AllJoints.size(); ++p)
+    for (u32 p = 0; p < count; ++p)
     {
         core::array<SJoint*>& children = AllJoints[p]->Children;
-        for (u32 c = 0; c < children.size();)
+        u32 kept = 0;
+        for (u32 c = 0; c < children.size(); ++c)
         {
-            const s32 child = indexOf(children[c]);
-            bool closesCycle = child == static_cast<s32>(p);
-            for (s32 up = parentOf[p]; up != -1 && !closesCycle; up = parentOf[static_cast<u32>(up)])
-                closesCycle = up == child;
+            const auto found = indexOf.find(children[c]);
+            const s32 child = found == indexOf.end() ? -1 : static_cast<s32>(found->second);
+            // A joint without a parent is its tree's root: the link closes
+            // a cycle when that root is the parent's own.
+            const bool closesCycle =
+                child == static_cast<s32>(p) ||
+                (child >= 0 && parentOf[static_cast<u32>(child)] == -1 &&
+                 treeRoot[findSet(p)] == static_cast<u32>(child));
             if (child < 0 || closesCycle || parentOf[static_cast<u32>(child)] != -1)
             {
                 os::Printer::log(child < 0 ? "Skinned Mesh: Joint child is no joint of the mesh, link dropped"
                                  : closesCycle ? "Skinned Mesh: Joint would be its own ancestor, link dropped"
                                                : "Skinned Mesh: Joint has a second parent, link dropped",
                                  AllJoints[p]->Name.c_str(), ELL_WARNING);
-                children.erase(c);
                 continue;
             }
             parentOf[static_cast<u32>(child)] = static_cast<s32>(p);
-            ++c;
+            u32 upper = findSet(p), lower = findSet(static_cast<u32>(child));
+            const u32 root = treeRoot[upper];
+            if (setSize[upper] < setSize[lower])
+                std::swap(upper, lower);
+            leader[lower] = upper;
+            setSize[upper] += setSize[lower];
+            treeRoot[upper] = root;
+            children[kept++] = children[c];
         }
+        keepFirst(children, kept);
     }
+    // The trees are walked by recursion (matrices, skinning, the joints'
+    // scene nodes), so a chain deeper than that is cut: the joint past the
+    // limit starts a tree of its own.
+    std::vector<u32> depth(count, 0), open;
+    for (u32 i = 0; i < count; ++i)
+        if (parentOf[i] == -1 && indexOf[AllJoints[i]] == i)
+        {
+            depth[i] = 1;
+            open.push_back(i);
+        }
+    while (!open.empty())
+    {
+        const u32 p = open.back();
+        open.pop_back();
+        core::array<SJoint*>& children = AllJoints[p]->Children;
+        u32 kept = 0;
+        for (u32 c = 0; c < children.size(); ++c)
+        {
+            const u32 child = indexOf[children[c]];
+            open.push_back(child);
+            if (depth[p] >= kMaxJointDepth)
+            {
+                os::Printer::log("Skinned Mesh: Joint nested too deep, link dropped", AllJoints[p]->Name.c_str(),
+                                 ELL_WARNING);
+                parentOf[child] = -1;
+                depth[child] = 1;
+                continue;
+            }
+            depth[child] = depth[p] + 1;
+            children[kept++] = children[c];
+        }
+        keepFirst(children, kept);
+    }
+    // Entries past the first of a joint listed twice follow the first.
+    for (u32 i = 0; i < count; ++i)
+        parentOf[i] = parentOf[indexOf[AllJoints[i]]];
+    return parentOf;
 }
 
 void CSkinnedMesh::finalize()
@@ -274,16 +357,10 @@ void CSkinnedMesh::finalize()
 
     if (AllJoints.size())
     {
-        breakBadJointLinks();
+        const core::array<s32> parentOf = breakBadJointLinks();
         for (u32 j = 0; j < AllJoints.size(); ++j)
-        {
-            bool isChild = false;
-            for (u32 k = 0; k < AllJoints.size() && !isChild; ++k)
-                for (u32 c = 0; c < AllJoints[k]->Children.size() && !isChild; ++c)
-                    isChild = AllJoints[k]->Children[c] == AllJoints[j];
-            if (!isChild)
+            if (parentOf[j] == -1)
                 RootJoints.push_back(AllJoints[j]);
-        }
         for (u32 j = 0; j < AllJoints.size(); ++j)
             AllJoints[j]->UseAnimationFrom = AllJoints[j];
     }
@@ -411,21 +488,17 @@ void CSkinnedMesh::checkForAnimation()
         for (u32 j = 0; j < AllJoints.size(); ++j)
         {
             core::array<SVertexWeight>& weights = AllJoints[j]->Weights;
-            for (u32 w = 0; w < weights.size();)
+            u32 kept = 0;
+            for (u32 w = 0; w < weights.size(); ++w)
             {
                 if (weights[w].buffer_id >= LocalBuffers.size())
-                {
                     os::Printer::log("Skinned Mesh: Weight buffer id too large", ELL_WARNING);
-                    weights.erase(w);
-                }
                 else if (weights[w].vertex_id >= LocalBuffers[weights[w].buffer_id]->getVertexCount())
-                {
                     os::Printer::log("Skinned Mesh: Weight vertex id too large", ELL_WARNING);
-                    weights.erase(w);
-                }
                 else
-                    ++w;
+                    weights[kept++] = weights[w];
             }
+            keepFirst(weights, kept);
         }
         for (u32 b = 0; b < Vertices_Moved.size(); ++b)
             for (u32 v = 0; v < Vertices_Moved[b].size(); ++v)
@@ -460,16 +533,15 @@ void CSkinnedMesh::normalizeWeights()
     for (u32 j = 0; j < AllJoints.size(); ++j)
     {
         core::array<SVertexWeight>& weights = AllJoints[j]->Weights;
-        for (u32 w = 0; w < weights.size();)
+        u32 kept = 0;
+        for (u32 w = 0; w < weights.size(); ++w)
         {
             if (weights[w].strength <= 0)
-            {
-                weights.erase(w);
                 continue;
-            }
             totals[weights[w].buffer_id][weights[w].vertex_id] += weights[w].strength;
-            ++w;
+            weights[kept++] = weights[w];
         }
+        keepFirst(weights, kept);
     }
     for (u32 j = 0; j < AllJoints.size(); ++j)
     {

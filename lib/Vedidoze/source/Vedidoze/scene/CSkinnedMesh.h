@@ -19,6 +19,10 @@ public:
     CSkinnedMesh(const CSkinnedMesh&) = delete;
     CSkinnedMesh& operator=(const CSkinnedMesh&) = delete;
 
+    //! The deepest a joint nests, its root at depth 1; a link below it is
+    //! dropped on finalize.
+    static constexpr u32 kMaxJointDepth = 256;
+
     // IMesh
     u32 getMeshBufferCount() const override { return LocalBuffers.size(); }
     IMeshBuffer* getMeshBuffer(u32 nr) const override;
@@ -91,8 +95,10 @@ private:
     void checkForAnimation();
     void normalizeWeights();
     void calculateGlobalMatrices(SJoint* joint, SJoint* parentJoint);
-    // Drops child links that close a cycle or give a joint a second parent.
-    void breakBadJointLinks();
+    // Drops child links that close a cycle, give a joint a second parent or
+    // nest joints deeper than kMaxJointDepth. Returns each joint's parent
+    // index, or -1 for a root.
+    core::array<s32> breakBadJointLinks();
     void cleanKeys(SJoint* joint);
     // The rigid parts follow their joints' global animated matrices.
     void placeAttachedBuffers();

@@ -538,16 +538,19 @@ bool CB3DMeshFileLoader::readChunkTRIS(SSkinMeshBuffer* buffer, u32 bufferIndex,
     bool shared = false;
     while (chunkLasts())
     {
-        s32 ids[3];
-        for (s32& id : ids)
+        // The file's ids count from the mesh's first vertex; summed wide, so
+        // an id near the top of its range is out of range, not wrapped.
+        s64 ids[3];
+        for (s64& id : ids)
         {
-            if (!readS32(id))
+            s32 stored = 0;
+            if (!readS32(stored))
                 return false;
-            id += vertexStart;
+            id = static_cast<s64>(stored) + vertexStart;
         }
-        for (s32 id : ids)
+        for (s64 id : ids)
         {
-            if (static_cast<u32>(id) >= AnimatedVertices_VertexID.size())
+            if (id < 0 || id >= static_cast<s64>(AnimatedVertices_VertexID.size()))
                 return failLoad("Illegal vertex index found");
             const u32 v = static_cast<u32>(id);
             if (AnimatedVertices_VertexID[v] != -1 && AnimatedVertices_BufferID[v] != static_cast<s32>(bufferIndex))
@@ -583,7 +586,7 @@ bool CB3DMeshFileLoader::readChunkTRIS(SSkinMeshBuffer* buffer, u32 bufferIndex,
                 }
             }
         }
-        for (s32 id : ids)
+        for (s64 id : ids)
             buffer->Indices.push_back(static_cast<u16>(AnimatedVertices_VertexID[static_cast<u32>(id)]));
     }
     if (shared)

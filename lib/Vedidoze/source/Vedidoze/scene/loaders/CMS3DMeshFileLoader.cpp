@@ -13,7 +13,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace duz
@@ -525,15 +527,28 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
         }
     }
 
-    // Each joint under the first other joint of its parent's name.
+    // Each joint under the first other joint of its parent's name: the first
+    // two joints of each name are found once, not searched for per joint.
     core::array<ISkinnedMesh::SJoint*>& joints = AnimatedMesh->getAllJoints();
+    std::unordered_map<std::string, std::pair<u32, u32>> firstTwoNamed;
+    firstTwoNamed.reserve(joints.size());
+    const u32 none = joints.size();
+    const auto key = [](const core::stringc& name) { return std::string(name.c_str(), name.size()); };
+    for (u32 j = 0; j < joints.size(); ++j)
+    {
+        auto named = firstTwoNamed.emplace(key(joints[j]->Name), std::make_pair(j, none));
+        if (!named.second && named.first->second.second == none)
+            named.first->second.second = j;
+    }
     for (u32 i = 0; i < joints.size(); ++i)
-        for (u32 j = 0; j < joints.size(); ++j)
-            if (i != j && parentNames[i] == joints[j]->Name)
-            {
-                joints[j]->Children.push_back(joints[i]);
-                break;
-            }
+    {
+        const auto named = firstTwoNamed.find(key(parentNames[i]));
+        if (named == firstTwoNamed.end())
+            continue;
+        const u32 parent = named->second.first != i ? named->second.first : named->second.second;
+        if (parent != none)
+            joints[parent]->Children.push_back(joints[i]);
+    }
 
     // Vertices per buffer, shared where corners agree, and each triangle's
     // three indices in its own buffer.

@@ -32,6 +32,9 @@ bool isXSeparator(c8 c) { return c == '{' || c == '}' || c == ';' || c == ','; }
 
 bool isXNumberStart(c8 c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); }
 
+// A name as a key, every byte of it (a binary file's names may hold zeros).
+std::string xNameKey(const core::stringc& name) { return std::string(name.c_str(), name.size()); }
+
 // A colour channel of the file (0 to 1) as a byte, held to 0-255 rather
 // than wrapped: 1.5 stays white instead of turning dark.
 u32 xColourByte(f32 value)
@@ -103,6 +106,8 @@ void CXMeshFileLoader::clearReader()
 void CXMeshFileLoader::clearMeshes()
 {
     TemplateMaterials.clear();
+    TemplateMaterialByName.clear();
+    JointByName.clear();
     for (u32 i = 0; i < Meshes.size(); ++i)
         delete Meshes[i];
     Meshes.clear();
@@ -639,6 +644,7 @@ bool CXMeshFileLoader::parseDataObject()
         TemplateMaterials.push_back(SXTemplateMaterial());
         SXTemplateMaterial& entry = TemplateMaterials.getLast();
         entry.Name = getNextToken();
+        TemplateMaterialByName.emplace(xNameKey(entry.Name), TemplateMaterials.size() - 1);
         return parseDataObjectMaterial(entry.Material);
     }
     if (objectName == "}")
@@ -653,13 +659,10 @@ bool CXMeshFileLoader::parseDataObject()
 ISkinnedMesh::SJoint* CXMeshFileLoader::findOrCreateJoint(const core::stringc& name, u32& index)
 {
     core::array<ISkinnedMesh::SJoint*>& joints = AnimatedMesh->getAllJoints();
-    for (u32 i = 0; i < joints.size(); ++i)
-        if (joints[i]->Name == name)
-        {
-            index = i;
-            return joints[i];
-        }
-    index = joints.size();
+    const auto found = JointByName.emplace(xNameKey(name), joints.size());
+    index = found.first->second;
+    if (!found.second)
+        return joints[index];
     ISkinnedMesh::SJoint* joint = AnimatedMesh->createJoint(nullptr);
     joint->Name = name;
     return joint;
@@ -684,13 +687,12 @@ bool CXMeshFileLoader::parseDataObjectFrame(ISkinnedMesh::SJoint* parent)
     u32 jointIndex = 0;
     if (name.size())
     {
-        for (u32 i = 0; i < joints.size(); ++i)
-            if (joints[i]->Name == name)
-            {
-                joint = joints[i];
-                jointIndex = i;
-                break;
-            }
+        const auto found = JointByName.find(xNameKey(name));
+        if (found != JointByName.end())
+        {
+            jointIndex = found->second;
+            joint = joints[jointIndex];
+        }
     }
     if (joint)
     {
@@ -709,6 +711,7 @@ bool CXMeshFileLoader::parseDataObjectFrame(ISkinnedMesh::SJoint* parent)
         joint = AnimatedMesh->createJoint(parent);
         joint->Name = name;
         jointIndex = joints.size() - 1;
+        JointByName.emplace(xNameKey(name), jointIndex);
     }
 
     FrameChain.push_back(joint);
@@ -1084,10 +1087,11 @@ bool CXMeshFileLoader::parseDataObjectMeshMaterialList(SXMesh& mesh)
             break;
         if (t == "{")
         {
+            // A reference names one material: the first of its name.
             const core::stringc refName = getNextToken();
-            for (u32 i = 0; i < TemplateMaterials.size(); ++i)
-                if (TemplateMaterials[i].Name == refName)
-                    mesh.Materials.push_back(TemplateMaterials[i].Material);
+            const auto found = TemplateMaterialByName.find(xNameKey(refName));
+            if (found != TemplateMaterialByName.end())
+                mesh.Materials.push_back(TemplateMaterials[found->second].Material);
             getNextToken(); // the closing brace
         }
         else if (t == "Material")

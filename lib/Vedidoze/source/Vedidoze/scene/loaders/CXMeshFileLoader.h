@@ -17,6 +17,9 @@
 #include "video/SColor.h"
 #include "video/SMaterial.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace duz
 {
 namespace io
@@ -160,6 +163,11 @@ private:
 
     core::array<SXMesh*> Meshes;
     core::array<SXTemplateMaterial> TemplateMaterials;
+    //! The first template material of each name, and the first joint of
+    //! each name (its place in all joints): a file of thousands of frames
+    //! or references finds each in one step rather than a search of all.
+    std::unordered_map<std::string, u32> TemplateMaterialByName;
+    std::unordered_map<std::string, u32> JointByName;
     //! The joints of the frames being read, outermost first.
     core::array<ISkinnedMesh::SJoint*> FrameChain;
 };
