@@ -1,10 +1,21 @@
 #include "World/GameObjectManager.h"
 
+#include "Core/Application.h"
 #include "Core/BufferStream.h"
+#include "Core/DataStream.h"
+#include "Core/EventManager.h"
+#include "Core/Events.h"
 #include "Core/Logs.h"
+#include "Interface/Lock.h"
+#include "World/CGameFactory.h"
+#include "World/Checkpoint.h"
 #include "World/GameObjectList.h"
 #include "World/LevelObject.h"
 #include "World/ObjectRecords.h"
+#include "World/Path.h"
+#include "World/Transformation.h"
+
+#include "scene/dataFileNames.h"
 
 #include <cstdio>
 #include <strings.h>
@@ -176,3 +187,180 @@ void GameObjectManager::Add(LevelObject* object, int list)
 }
 
 LevelObject* GameObjectManager::GetFirst(int list) const { return getObjectList(list)->GetFirst(); }
+
+LevelObject* GameObjectManager::GetGameObjectByName(const char* name, bool replaceDead)
+{
+    for (int list : {0, 2, 1})
+        if (LevelObject* o = getObjectList(list)->GetGameObjectByName(name, true, replaceDead))
+            return o;
+    return nullptr;
+}
+
+LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
+{
+    const int type = in.Peek4();
+    LevelObject* object = nullptr;
+    switch (type)
+    {
+    case Structs::TYPE_CHECKPOINT:
+    {
+        Structs::Checkpoint record;
+        record.Read(in);
+        auto* checkpoint = new Checkpoint(type);
+        checkpoint->Load(record);
+        object = checkpoint;
+        break;
+    }
+    case Structs::TYPE_MARKER:
+    {
+        Structs::Marker record;
+        record.Read(in);
+        auto* marker = new Transformation(type);
+        marker->Load(record, CGameFactory::getInstance());
+        object = marker;
+        break;
+    }
+    case Structs::TYPE_PATH:
+    {
+        Structs::Path record;
+        record.Read(in);
+        auto* path = new Path(type);
+        path->Load(record, CGameFactory::getInstance());
+        object = path;
+        break;
+    }
+    case Structs::TYPE_VEHICLE:
+    case Structs::TYPE_WEAPON:
+    case Structs::TYPE_NPC:
+    case Structs::TYPE_SCENE_CAMERA:
+    case Structs::TYPE_SPAWN_POINT:
+    case Structs::TYPE_ROCKET:
+    case Structs::TYPE_SHOP:
+    case Structs::TYPE_ITEM:
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "GameObjectManager: a record of kind %d builds nothing yet", type);
+        Logs::error(line);
+        ++m_unbuiltRecords;
+        return nullptr;
+    }
+    default:
+    {
+        Structs::GameObjectBasic record;
+        record.Read(in);
+        object = new LevelObject(type);
+        object->Load(record, CGameFactory::getInstance());
+        break;
+    }
+    }
+    object->WarmUp();
+    return object;
+}
+
+LevelObject* GameObjectManager::CreateGameObjectFromMetatype(int m)
+{
+    int length = 0;
+    const unsigned char* record = getMetatypeRecord(m, &length);
+    if (!record)
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "GameObjectManager: no metatype %d", m);
+        Logs::error(line);
+        return nullptr;
+    }
+    BufferStream buffer(0, length, const_cast<unsigned char*>(record));
+    DataStream in(buffer, DataStream::BIG);
+    LevelObject* object = LoadGameObject(in);
+    if (object)
+        object->setMetatype(static_cast<std::uint8_t>(m));
+    return object;
+}
+
+LevelObject* GameObjectManager::SpawnGameObject(int m)
+{
+    LevelObject* object = CreateGameObjectFromMetatype(m);
+    if (!object)
+        return nullptr;
+    Add(object, object->getListIndex());
+    object->SetName(nullptr);
+    return object;
+}
+
+bool GameObjectManager::loadObjectsFile(const char* path, bool spawnPointsOnly)
+{
+    if (!path || !duz::scene::acceptDataName(path, "objects file"))
+        return false;
+    ResStream file(path, 1);
+    if (!file.IsLoaded())
+    {
+        char line[300];
+        std::snprintf(line, sizeof line, "GameObjectManager: cannot read %s", path);
+        Logs::error(line);
+        return false;
+    }
+    return loadObjects(file.GetPtr(), file.Length(), spawnPointsOnly);
+}
+
+bool GameObjectManager::loadObjects(const unsigned char* bytes, int size, bool spawnPointsOnly)
+{
+    // Each record is read through a stream over its own bytes: a reader
+    // that stops short or would run on cannot shift the next record.
+    Structs::RecordTable table(bytes, size, "objects");
+    const unsigned char* record = nullptr;
+    int length = 0;
+    while (table.next(record, length))
+    {
+        const bool spawnPoint = Structs::RecordTable::typeOf(record, length) == Structs::TYPE_SPAWN_POINT;
+        if (spawnPoint != spawnPointsOnly)
+            continue;
+        BufferStream buffer(0, length, const_cast<unsigned char*>(record));
+        DataStream in(buffer, DataStream::BIG);
+        LevelObject* object = LoadGameObject(in);
+        if (!object)
+            continue;
+        const bool placed = (object->getFlags() & (LevelObject::FLAG_ENABLED | LevelObject::FLAG_SHOWN)) != 0;
+        Add(object, placed ? object->getListIndex() : 2);
+    }
+    return true;
+}
+
+bool GameObjectManager::Load(const char* path) { return loadObjectsFile(path, false); }
+
+bool GameObjectManager::Load(const unsigned char* bytes, int size) { return loadObjects(bytes, size, false); }
+
+bool GameObjectManager::LoadSpawnPoints(const char* path) { return loadObjectsFile(path, true); }
+
+bool GameObjectManager::LoadSpawnPoints(const unsigned char* bytes, int size)
+{
+    return loadObjects(bytes, size, true);
+}
+
+LevelObject* GameObjectManager::despawn(LevelObject* object)
+{
+    if (!object)
+        return nullptr;
+    if (Lock::s_lock && Lock::s_lock->getTarget() == object)
+        Lock::s_lock->setTarget(nullptr);
+    const int kind = object->getKind();
+    const bool character = kind == Structs::TYPE_NPC || kind == Structs::TYPE_VEHICLE;
+    if (character)
+        if (Application* app = Application::GetInstance())
+            if (EventManager* events = app->getEventManager())
+                events->raise(EvNPCDespawn(object));
+    LevelObject* next = object->getNext();
+    if (object->getName())
+    {
+        object->disable();
+        return next;
+    }
+    object->OnDespawn();
+    if (character)
+    {
+        // Characters and vehicles go back to their spawn pool, which comes
+        // with the spawn points; until then they only leave their list.
+        Remove(object);
+        return next;
+    }
+    RemoveAndDestroy(object);
+    return next;
+}
