@@ -172,13 +172,14 @@ LevelObject* GameObjectList::GetGameObjectByName(const char* name, bool, bool re
     GameObjectManager* gom = GameObjectManager::s_gom;
     if (!found || !replaceDead || !gom || found->getKind() != Structs::TYPE_VEHICLE || !found->isDead())
         return found;
-    const int metatype = found->GetMetatype();
+    // The new object is made first: a metatype that cannot be built leaves
+    // the dead vehicle in place rather than nothing at all.
+    LevelObject* fresh = gom->CreateGameObjectFromMetatype(found->GetMetatype());
+    if (!fresh)
+        return found;
     // The name may be the dead object's own.
     const std::string kept(name);
     gom->RemoveAndDestroy(found);
-    LevelObject* fresh = gom->CreateGameObjectFromMetatype(metatype);
-    if (!fresh)
-        return nullptr;
     fresh->SetName(kept.c_str());
     gom->Add(fresh, 0);
     return fresh;

@@ -4,6 +4,8 @@
 // checkpoints, and the faction table.
 #include "WorldObjectFixture.h"
 
+#include "Core/EventManager.h"
+#include "Core/Events.h"
 #include "Interface/CameraManager.h"
 #include "Interface/Lock.h"
 #include "World/Checkpoint.h"
@@ -323,6 +325,80 @@ TEST_F(GameObjectManagerTest, DespawnDisablesNamedObjectsAndDeletesAnonymousOnes
     EXPECT_EQ(nullptr, gom->despawn(last));
     EXPECT_EQ(nullptr, gom->despawn(nullptr));
     EXPECT_EQ(0, gom->getObjectList(0)->Size());
+}
+
+TEST_F(GameObjectManagerTest, ADeadVehicleFoundByNameIsReplacedWhenAsked)
+{
+    // Metatype 0 builds a plain object; metatype 1 is a vehicle record,
+    // whose class does not exist yet. Both are made vehicles' metatypes.
+    ObjectHeadDesc plainCar, realCar;
+    plainCar.name = "car";
+    realCar.type = 3;
+    realCar.name = "truck";
+    put("metatypes.gmap", ObjectRecordWriter::table({{ObjectRecordWriter::head(plainCar)},
+                                                     {ObjectRecordWriter::head(realCar)}}));
+    GameObjectManager::Setup();
+    GameObjectManager* gom = GameObjectManager::s_gom;
+    LevelObject::s_type[0] = 3;
+    LevelObject::s_type[1] = 3;
+    int deleted = 0;
+    auto* dead = new NamedObject("car_01", &deleted);
+    gom->Add(dead, 2);
+    EXPECT_EQ(dead, gom->GetGameObjectByName("car_01", false)) << "without replacing";
+    LevelObject* fresh = gom->GetGameObjectByName("car_01", true);
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_NE(dead, fresh);
+    EXPECT_EQ(1, deleted);
+    EXPECT_STREQ("car_01", fresh->getName());
+    EXPECT_EQ(fresh, gom->GetFirst(0)) << "the new one in list 0";
+    EXPECT_EQ(0, fresh->GetMetatype());
+
+    auto* truck = new NamedObject("truck_01", &deleted);
+    gom->Add(truck, 2);
+    EXPECT_EQ(truck, gom->GetGameObjectByName("truck_01", true)) << "nothing to replace it with: kept";
+    EXPECT_EQ(1, deleted);
+}
+
+// Remembers the objects of the despawn events it hears.
+class DespawnListener : public ::IEventReceiver
+{
+public:
+    bool onEvent(const IEvent* event, const EventManager*) override
+    {
+        if (event->getEventID() == EVENT_NPC_DESPAWN)
+            Heard.push_back(static_cast<const EvNPCDespawn*>(event)->object);
+        return true;
+    }
+    std::vector<LevelObject*> Heard;
+};
+
+TEST_F(GameObjectManagerTest, DespawnUnlocksTheMarkerAndTellsOfCharacters)
+{
+    setupManager({"ped", "crate"});
+    GameObjectManager* gom = GameObjectManager::s_gom;
+    LevelObject::s_type[0] = 5;
+    auto* events = new EventManager();
+    Application::GetInstance()->setEventManager(events);
+    DespawnListener listener;
+    events->attach(EVENT_NPC_DESPAWN, &listener);
+    events->refresh();
+
+    auto* ped = new NamedObject("ped_01");
+    auto* crate = new NamedObject("crate_01");
+    ped->setFlags(LevelObject::FLAG_ENABLED);
+    crate->setFlags(LevelObject::FLAG_ENABLED);
+    gom->Add(ped, 0);
+    gom->Add(crate, 0);
+    Lock::getInstance()->setTarget(ped);
+    gom->despawn(crate);
+    EXPECT_EQ(ped, Lock::s_lock->getTarget()) << "another object's despawn keeps the lock";
+    gom->despawn(ped);
+    EXPECT_EQ(nullptr, Lock::s_lock->getTarget());
+    EXPECT_EQ(std::vector<LevelObject*>{ped}, listener.Heard) << "characters only, at once";
+    events->detach(EVENT_NPC_DESPAWN, &listener);
+    events->refresh();
+    Lock::clean();
+    Application::GetInstance()->setEventManager(nullptr);
 }
 
 // ---- markers, paths, checkpoints ----
