@@ -354,13 +354,9 @@ LevelObject* GameObjectManager::despawn(LevelObject* object)
         return next;
     }
     object->OnDespawn();
-    if (character)
-    {
-        // Characters and vehicles go back to their spawn pool, which comes
-        // with the spawn points; until then they only leave their list.
-        Remove(object);
-        return next;
-    }
+    // Characters and vehicles are to go back to their spawn pool, which
+    // comes with the spawn points; until it exists they are deleted like
+    // everything else, so that none is lost.
     RemoveAndDestroy(object);
     return next;
 }
