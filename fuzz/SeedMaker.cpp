@@ -1489,7 +1489,8 @@ void makeGameDataSeeds()
         writeSeed("objects_file", "every_kind.gmap", objects);
         writeSeed("objects_file", "lying_sizes.gmap", ObjectRecordWriter::table(lying));
         writeSeed("objects_file", "lying_count.gmap", ObjectRecordWriter::table(records, 9000));
-        writeSeed("city_list", "cityparts.array", DataTableWriter::stringArray({"./part_0_0.world", "./part_1_0.world"}));
+        writeSeed("city_list", "cityparts.array",
+                  DataTableWriter::stringArray({"./part_0_0.world", "./part_1_0.world"}));
         {
             DataTableWriter t;
             t.count(3).str("./a.world").str(70, "./b.world");

@@ -527,14 +527,14 @@ int fuzzObjectsFile(const std::uint8_t* data, std::size_t size)
         for (LevelObject* o = gom->GetFirst(l); o; o = o->getNext())
         {
             const duz::core::vector3df p = o->GetPosition() + o->GetFront() + o->GetRight();
-            sum += static_cast<unsigned>(p.X + p.Y + p.Z) + o->GetMetatype() + o->GetMatID() + o->GetTriID();
+            sum += fuzzTouchBytes(&p, sizeof p) + o->GetMetatype() + o->GetMatID() + o->GetTriID();
             if (o->getName())
                 sum += fuzzTouchBytes(reinterpret_cast<const std::uint8_t*>(o->getName()), std::strlen(o->getName()));
             if (auto* path = dynamic_cast<Path*>(o))
             {
                 duz::core::vector3df w;
                 for (int i = -1; i <= path->getSize(); ++i)
-                    sum += path->getWaypoint(i, w) ? static_cast<unsigned>(w.X) : 0u;
+                    sum += path->getWaypoint(i, w) ? fuzzTouchBytes(&w, sizeof w) : 0u;
             }
         }
     for (int m = -1; m <= gom->getMetatypeCount(); ++m)
@@ -577,8 +577,8 @@ int fuzzPerfProfiles(const std::uint8_t* data, std::size_t size)
         ZA3DAdavi::s_perfConfig = index;
         if (ZA3DAdavi::loadPerformanceProfile(input.bytes(), input.size()))
         {
-            sum += static_cast<unsigned>(ZA3DAdavi::s_phonePerformanceProfile.value +
-                                         ZA3DAdavi::s_phonePerformanceProfile.cityDistance);
+            sum += static_cast<unsigned>(ZA3DAdavi::s_phonePerformanceProfile.value) +
+                   static_cast<unsigned>(ZA3DAdavi::s_phonePerformanceProfile.cityDistance);
             if (const char* suffix = ZA3DAdavi::getTextureNameSuffix())
                 sum += fuzzTouchBytes(reinterpret_cast<const std::uint8_t*>(suffix), std::strlen(suffix) + 1);
         }

@@ -13,11 +13,13 @@
 #include "World/LevelObject.h"
 #include "World/ObjectRecords.h"
 #include "World/Path.h"
+#include "World/PhysicAttributes.h"
 #include "World/Transformation.h"
 
 #include "scene/dataFileNames.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <strings.h>
 
 GameObjectManager* GameObjectManager::s_gom = nullptr;
@@ -333,6 +335,59 @@ bool GameObjectManager::LoadSpawnPoints(const char* path) { return loadObjectsFi
 bool GameObjectManager::LoadSpawnPoints(const unsigned char* bytes, int size)
 {
     return loadObjects(bytes, size, true);
+}
+
+int GameObjectManager::ambientNPCMetatype(int group, int roll, int d)
+{
+    struct Band
+    {
+        int below;
+        int metatype;
+    };
+    static const Band group0Low[] = {{70, 107}, {100, 166}};
+    static const Band group0High[] = {{25, 56}, {50, 60}, {60, 63}, {70, 64}, {80, 57}, {90, 58}, {100, 59}};
+    static const Band group1Low[] = {{50, 108}, {75, 167}, {100, 168}};
+    static const Band group1High[] = {{35, 54}, {70, 55}, {85, 95}, {100, 96}};
+    const bool high = roll > 70;
+    const Band* bands = group == 0 ? (high ? group0High : group0Low) : (high ? group1High : group1Low);
+    const int count = group == 0 ? (high ? 7 : 2) : (high ? 4 : 3);
+    for (int i = 0; i < count; ++i)
+        if (d < bands[i].below)
+            return bands[i].metatype;
+    return bands[count - 1].metatype;
+}
+
+LevelObject* GameObjectManager::spawnNPC(int m, int group, int roll)
+{
+    if (m == -1)
+    {
+        if (group == -1)
+            group = std::rand() % 2;
+        if (roll == -1)
+            roll = std::rand() % 100;
+        const int d = std::rand() % 100;
+        m = ambientNPCMetatype(group, roll, d);
+    }
+    return SpawnGameObject(m);
+}
+
+LevelObject* GameObjectManager::spawnNPC(int m, int group, const duz::core::vector3df& position,
+                                         std::uint16_t triangleSet, std::uint16_t triangleIndex)
+{
+    LevelObject* object = spawnNPC(m, group, -1);
+    if (!object)
+        return nullptr;
+    object->OnSpawn();
+    duz::core::vector3df at = position;
+    object->SetPosition(at);
+    if (PhysicAttributes* physics = object->getPhysicAttributes())
+    {
+        physics->Init(triangleSet, triangleIndex, at);
+        at.Z = physics->GetHeight(at, 0, false);
+        object->SetPosition(at);
+    }
+    AddGameObjectOfType(object->getKind());
+    return object;
 }
 
 LevelObject* GameObjectManager::despawn(LevelObject* object)

@@ -6,6 +6,8 @@
 // and from metatypes at run time) and takes objects out of the world.
 #pragma once
 
+#include "core/vector3d.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -91,6 +93,20 @@ public:
     //! Only the spawn points of such a file.
     bool LoadSpawnPoints(const char* path);
     bool LoadSpawnPoints(const unsigned char* bytes, int size);
+
+    //! A non-player character of metatype m (m = -1: drawn from the
+    //! ambient table by group and roll, each drawn too when -1), added to
+    //! the list its record names, anonymous. Null when the metatype builds
+    //! nothing.
+    LevelObject* spawnNPC(int m, int group, int roll);
+    //! The same (roll drawn), spawned, placed at position with ground probe
+    //! 0 on the navigation triangle and its height, and counted with its
+    //! kind.
+    LevelObject* spawnNPC(int m, int group, const duz::core::vector3df& position, std::uint16_t triangleSet,
+                          std::uint16_t triangleIndex);
+    //! The ambient character table: the metatype for group, roll and a
+    //! draw d (each 0-99).
+    static int ambientNPCMetatype(int group, int roll, int d);
 
     //! Takes the object out of the world: a named object (from the city
     //! files) is disabled, an anonymous one deleted. Answers the object

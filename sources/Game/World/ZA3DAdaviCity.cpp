@@ -125,8 +125,8 @@ void ZA3DAdavi::loadCityPart(const WorldDescriptor* descriptor, duz::scene::ISce
 
     if (citySceneName(descriptor->sceneFile, "city part scene"))
     {
-        duz::scene::ISceneNode* scene =
-            duz::collada::CColladaDatabase::constructScene(descriptor->sceneFile, &duz::collada::CColladaDatabase::DefaultFactory);
+        duz::scene::ISceneNode* scene = duz::collada::CColladaDatabase::constructScene(
+            descriptor->sceneFile, &duz::collada::CColladaDatabase::DefaultFactory);
         if (scene)
         {
             for (const char* alpha : {"props_alpha.tga", "props_alpha_01.tga"})

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <set>
 
 using namespace worldobjects;
 using testsupport::CheckpointDesc;
@@ -399,6 +401,51 @@ TEST_F(GameObjectManagerTest, DespawnUnlocksTheMarkerAndTellsOfCharacters)
     events->refresh();
     Lock::clean();
     Application::GetInstance()->setEventManager(nullptr);
+}
+
+TEST(AmbientCharacters, TheTableByGroupRollAndDraw)
+{
+    struct Case
+    {
+        int group, roll, d, metatype;
+    };
+    const Case cases[] = {
+        {0, 70, 69, 107}, {0, 70, 70, 166}, {0, 0, 99, 166}, {0, 71, 0, 56},   {0, 71, 24, 56},  {0, 71, 25, 60},
+        {0, 99, 55, 63},  {0, 99, 65, 64},  {0, 99, 75, 57}, {0, 99, 85, 58},  {0, 99, 99, 59},  {1, 0, 49, 108},
+        {1, 0, 50, 167},  {1, 70, 75, 168}, {1, 80, 34, 54}, {1, 80, 35, 55},  {1, 80, 84, 95},  {1, 80, 85, 96},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.metatype, GameObjectManager::ambientNPCMetatype(c.group, c.roll, c.d))
+            << c.group << " " << c.roll << " " << c.d;
+}
+
+TEST_F(GameObjectManagerTest, SpawnedCharactersAreDrawnAnonymousAndCounted)
+{
+    // Every metatype up to 168 a plain object, so that each draw builds.
+    std::vector<std::string> names;
+    for (int m = 0; m <= 168; ++m)
+        names.push_back("type" + std::to_string(m) + "x");
+    setupManager(names);
+    GameObjectManager* gom = GameObjectManager::s_gom;
+    std::srand(7);
+    std::set<int> drawn;
+    for (int i = 0; i < 200; ++i)
+    {
+        LevelObject* o = gom->spawnNPC(-1, 1, 80);
+        ASSERT_NE(nullptr, o);
+        EXPECT_EQ(nullptr, o->getName());
+        drawn.insert(o->GetMetatype());
+    }
+    EXPECT_EQ((std::set<int>{54, 55, 95, 96}), drawn);
+    EXPECT_EQ(200, gom->getObjectList(0)->Size());
+    EXPECT_EQ(0, gom->GetGameObjectCountOfType(0)) << "spawning alone counts nothing";
+
+    LevelObject* placed = gom->spawnNPC(60, 0, vector3df(100, 200, 0), 1, 2);
+    ASSERT_NE(nullptr, placed);
+    EXPECT_EQ(60, placed->GetMetatype());
+    EXPECT_EQ(LevelObject::FLAG_ENABLED | LevelObject::FLAG_SPAWNED, placed->getFlags() & 0x81);
+    EXPECT_EQ(1, gom->GetGameObjectCountOfType(0)) << "the placed one is counted with its kind";
+    EXPECT_EQ(nullptr, gom->spawnNPC(500, 0, 0));
 }
 
 // ---- markers, paths, checkpoints ----
