@@ -1505,6 +1505,27 @@ void makeGameDataSeeds()
         path.values = {1, 2, 3};
         path.count = 4000;
         writeSeed("object_records", "lying_path.gmap", ObjectRecordWriter::table({{ObjectRecordWriter::path(path)}}));
+        writeSeed("objects_file", "every_kind.gmap", objects);
+        writeSeed("objects_file", "lying_sizes.gmap", ObjectRecordWriter::table(lying));
+        writeSeed("objects_file", "lying_count.gmap", ObjectRecordWriter::table(records, 9000));
+        writeSeed("city_list", "cityparts.array",
+                  DataTableWriter::stringArray({"./part_0_0.world", "./part_1_0.world"}));
+        {
+            DataTableWriter t;
+            t.count(3).str("./a.world").str(70, "./b.world");
+            writeSeed("city_list", "lying_name.array", t.str());
+        }
+        {
+            DataTableWriter selector;
+            selector.count(2).i32(1).str("phone").i32(2).str("Pre").str("phone");
+            writeSeed("perf_profiles", "selector.array", selector.str());
+            DataTableWriter profiles;
+            profiles.count(3);
+            profiles.beginRecord().i32(1).i32(15000).str("").endRecord();
+            profiles.beginRecord().i32(2).i32(20000).str("_lo").endRecord();
+            profiles.beginRecord().i32(3).i32(25000).str("_hi").endRecord(300);
+            writeSeed("perf_profiles", "profiles.gmap", profiles.str());
+        }
 
         // Metatypes: names that prefix each other, a placeholder, an empty
         // name, a lying name length.

@@ -1,12 +1,18 @@
 // The city in the test frame: `rookmere --test-frame` with ROOKMERE_CITY
-// naming a folder of city parts ("part_*.bcol" scenes with their textures,
-// the models they place by reference, the sky's "backgroundTex.tga" and
-// "add-sun.tga", the impact effect "beretta_flash.bcol"). Every part is
-// loaded as the in-game load does: its external references replaced by
-// their scenes through the game's factory (collision quads made into
-// collision sets, level-of-detail groups reduced to their first level), its
-// billboard groups taken out of the city, the rest compiled into the batch
-// grid; drawn by the city's scene manager under the sky box with its sun,
+// naming a city folder ("cityparts.array" naming each part's world
+// descriptor, the parts' scenes and objects with their textures, the models
+// they place by reference, the performance selector and profiles, the sky's
+// "backgroundTex.tga" and "add-sun.tga", the impact effect
+// "beretta_flash.bcol"). The city loads as the in-game load does: the
+// desktop's performance profile (fog and the low-resolution city's
+// distance), every part's scenes through its descriptor (external
+// references replaced by their scenes through the game's factory, collision
+// quads made into collision sets, level-of-detail groups reduced to their
+// first level), then every part's objects; the billboard groups are taken
+// out of the city, the rest compiled into the batch grid, and so is the
+// low-resolution city. The objects of lists 0 and 1 update each frame, so
+// that checkpoints show as the camera comes within 10000. It is drawn by the
+// city's scene manager under the sky box with its sun,
 // with the billboard groups listed as the visibility pass lists them, seen
 // through the camera manager's camera (z up). The arrow keys turn and walk
 // it; the F key fires a tracer from the camera towards its target, ending
@@ -14,11 +20,18 @@
 #include "TestFrame.h"
 
 #include "Core/Application.h"
+#include "Core/WorldDescriptor.h"
 #include "Interface/CameraManager.h"
 #include "World/BulletTraceManager.h"
 #include "World/CCustomMaterialRenderer.h"
 #include "World/CCustomSceneManager.h"
+#include "World/CLowResCitySceneManager.h"
 #include "World/CustomSkyBoxSceneNode.h"
+#include "World/GameObjectList.h"
+#include "World/GameObjectManager.h"
+#include "World/LevelObject.h"
+#include "World/SceneNodeManager.h"
+#include "World/World.h"
 #include "World/ZA3DAdavi.h"
 
 #include "collada/CColladaDatabase.h"
@@ -27,6 +40,7 @@
 #include "device/CDuzDeviceSDL.h"
 #include "device/IEventReceiver.h"
 #include "io/IFileSystem.h"
+#include "os/ITimer.h"
 #include "scene/ICameraSceneNode.h"
 #include "video/CCommonGLDriver.h"
 #include "video/EVideoDriverOptions.h"
@@ -58,24 +72,6 @@ const s32 kCityKeyLeft = 37, kCityKeyUp = 38, kCityKeyRight = 39, kCityKeyDown =
 // How far a key turns (radians) and walks the camera.
 const f32 kCityTurnStep = 0.08f;
 const f32 kCityWalkStep = 100.0f;
-
-// The city's visual scenes in the folder, by name: every "part_*.bcol" but
-// the low-resolution ones.
-std::vector<std::string> cityParts(const std::string& folder)
-{
-    std::vector<std::string> parts;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-    {
-        const std::string name = entry.path().filename().string();
-        const bool scene = name.size() > 5 && name.compare(name.size() - 5, 5, ".bcol") == 0;
-        const bool lowRes = name.size() > 8 && name.compare(name.size() - 8, 8, "_lo.bcol") == 0;
-        if (scene && !lowRes && name.compare(0, 5, "part_") == 0)
-            parts.push_back(name);
-    }
-    std::sort(parts.begin(), parts.end());
-    return parts;
-}
 
 // The nodes whose user property makes them billboard groups, not looking
 // inside one.
@@ -189,10 +185,10 @@ bool writeCityScreenshot(video::IVideoDriver* driver, const char* path)
 
 int RunCityFrame(const char* folder)
 {
-    const std::vector<std::string> parts = cityParts(folder);
-    if (parts.empty())
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(std::string(folder) + "/cityparts.array", missing))
     {
-        std::fprintf(stderr, "rookmere: no city part in %s\n", folder);
+        std::fprintf(stderr, "rookmere: no city-part list (cityparts.array) in %s\n", folder);
         return 1;
     }
     // The game's factory gives the device the city's scene manager.
@@ -219,15 +215,32 @@ int RunCityFrame(const char* folder)
         Application::s_materialRenderer = DUZ_NEW CCustomMaterialRenderer_VERTEX_COLOR_ALPHA(gl);
 
     scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera();
-    scene::ISceneNode* cityRoot = city->addEmptySceneNode();
+    // Load step 0: the desktop's profile.
+    ZA3DAdavi::setPerformanceType("desktop");
+    const bool profiled = ZA3DAdavi::loadPerformanceProfile("./PhonePerformanceProfiles.gmap");
+    SceneNodeManager::getInstance()->setup();
+    // Steps 2 and 3: the object manager, the part list, every part's scenes
+    // (its spawn points have no class yet); step 5: every part's objects.
+    GameObjectManager::Setup();
+    LevelObject::setup();
+    char** names = nullptr;
+    const s32 partCount = ZA3DAdavi::loadCityDesc("./cityparts.array", names);
+    ZA3DAdavi::city = nullptr;
+    for (s32 i = 0; i < partCount; ++i)
+    {
+        WorldDescriptor descriptor(names[i]);
+        ZA3DAdavi::loadCityVisual(&descriptor);
+    }
+    for (s32 i = 0; i < partCount; ++i)
+    {
+        WorldDescriptor descriptor(names[i]);
+        World::GetInstance()->AddFromDescriptor(&descriptor, false);
+    }
+    ZA3DAdavi::freeCityDesc(names, partCount);
+    scene::ISceneNode* cityRoot = ZA3DAdavi::city ? ZA3DAdavi::city : city->addEmptySceneNode();
     core::aabbox3d<f32> bounds(core::vector3df(0, 0, 0));
     bool bounded = false;
-    for (const std::string& name : parts)
-    {
-        scene::ISceneNode* part = collada::CColladaDatabase::constructScene(
-            ("./" + name).c_str(), true, &collada::CColladaDatabase::DefaultFactory);
-        if (!part)
-            continue;
+    for (scene::ISceneNode* part : cityRoot->getChildren())
         if (auto* root = dynamic_cast<collada::CRootSceneNode*>(part))
         {
             if (bounded)
@@ -236,11 +249,9 @@ int RunCityFrame(const char* folder)
                 bounds = root->getWorldSceneBox();
             bounded = true;
         }
-        ZA3DAdavi::AddXRef(part);
-        ZA3DAdavi::SetCulling(part, scene::EAC_FRUSTUM_BOX);
-        cityRoot->addChild(part);
-        part->drop();
-    }
+    std::fprintf(stderr, "rookmere: %d city parts, objects in lists 0, 1, 2: %d, %d, %d\n", partCount,
+                 GameObjectManager::s_gom->getObjectList(0)->Size(), GameObjectManager::s_gom->getObjectList(1)->Size(),
+                 GameObjectManager::s_gom->getObjectList(2)->Size());
     // The camera manager's camera, looking across the city from outside its
     // first corner; its far plane is the in-game one.
     const f32 w = bounds.MaxEdge.X - bounds.MinEdge.X, d = bounds.MaxEdge.Y - bounds.MinEdge.Y;
@@ -275,6 +286,31 @@ int RunCityFrame(const char* folder)
     city->compileBatch();
     city->toggleCullBatch();
     city->getRenderableNodeList().set_used(0);
+    // The low-resolution city likewise, keeping only its batch, beyond the
+    // profile's distance.
+    CLowResCitySceneManager* lowRes = city->getLowResCitySceneManager();
+    for (const char* alpha : {"props_alpha.tga", "props_alpha_01.tga"})
+        ZA3DAdavi::SetMaterialTypeCondition(lowRes->getRootSceneNode(), video::EMT_TRANSPARENT_ALPHA_CHANNEL_REF,
+                                            driver->getTexture(alpha));
+    lowRes->disableCulling();
+    lowRes->collectAllNodes();
+    lowRes->enableCulling();
+    lowRes->compileBatch();
+    lowRes->toggleCullBatch();
+    lowRes->getRenderableNodeList().set_used(0);
+    lowRes->setNearPlane(static_cast<f32>(ZA3DAdavi::s_phonePerformanceProfile.cityDistance));
+    while (lowRes->getRootSceneNode()->getChildren().size() > 1)
+        lowRes->getRootSceneNode()->removeChild(*lowRes->getRootSceneNode()->getChildren().begin());
+    std::fprintf(stderr, "rookmere: low-resolution city from %d units\n",
+                 ZA3DAdavi::s_phonePerformanceProfile.cityDistance);
+    // The fog of load step 12, centred on the profile's distance (without a
+    // profile there is no distance to centre it on: no fog).
+    const f32 distance = static_cast<f32>(ZA3DAdavi::s_phonePerformanceProfile.cityDistance);
+    if (profiled)
+        driver->setFog(video::SColor(0xFFFFDAA0u), true, distance - 13000.0f, distance + 10000.0f, 0.00001f, false,
+                       false);
+    else
+        driver->setFog(video::SColor(0xFFFFDAA0u), true, 1e9f, 2e9f, 0.00001f, false, false);
     // In view from here on (the test city is small).
     for (scene::ISceneNode* group : billboards)
         group->setVisible(true);
@@ -301,10 +337,31 @@ int RunCityFrame(const char* folder)
     const bool takeScreenshot = screenshot && *screenshot;
     int status = 0;
     u32 frames = 0;
+    u32 lastTime = device->getTimer()->getRealTime();
+    s32 shownCheckpoints = -1;
     while (device->run())
     {
+        const u32 now = device->getTimer()->getRealTime();
+        const s32 dt = static_cast<s32>(now - lastTime);
+        lastTime = now;
+        // The objects outside the enable cycle, then the enabled ones, as
+        // the in-game frame runs them: checkpoints come and go with the
+        // camera's distance.
+        GameObjectManager::s_gom->getObjectList(1)->UpdateGameObjects(dt, false);
+        GameObjectManager::s_gom->getObjectList(0)->UpdateGameObjects(dt, false);
+        s32 shown = 0;
+        for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
+            shown += o->getKind() == 6 ? 1 : 0;
+        if (shown != shownCheckpoints)
+            std::fprintf(stderr, "rookmere: %d checkpoints shown\n", shown);
+        shownCheckpoints = shown;
         city->update(-123456.0f, false);
         listFrame(city, billboards, sky, traces);
+        // The shown objects' nodes (the checkpoints' rings) are listed too.
+        for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
+            if (scene::ISceneNode* node = o->getSceneNode())
+                if (node->isVisible())
+                    node->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
         driver->setClearColor(video::SColor(255, 0, 0, 0));
         driver->beginScene();
         driver->clearBuffers(3);
@@ -325,6 +382,11 @@ int RunCityFrame(const char* folder)
     device->setEventReceiver(nullptr);
     for (scene::ISceneNode* group : billboards)
         group->drop();
+    GameObjectManager::Clear();
+    SceneNodeManager::getInstance()->tearDown();
+    World::ResetInstance();
+    ZA3DAdavi::city = nullptr;
+    ZA3DAdavi::resetPerformanceProfile();
     ZA3DAdavi::freeGameData(city->getRootSceneNode());
     CameraManager::clean();
     city->removeAll();

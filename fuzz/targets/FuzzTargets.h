@@ -151,6 +151,12 @@ int fuzzTaggedBlocks(const std::uint8_t* data, std::size_t size);
 int fuzzObjectRecords(const std::uint8_t* data, std::size_t size);
 int fuzzMetatypes(const std::uint8_t* data, std::size_t size);
 int fuzzHighlights(const std::uint8_t* data, std::size_t size);
+// A city part's objects file loaded by an object manager (objects walked,
+// metatype instances spawned and despawned), the city-part list, and the
+// performance selector and profiles (the input read as both).
+int fuzzObjectsFile(const std::uint8_t* data, std::size_t size);
+int fuzzCityList(const std::uint8_t* data, std::size_t size);
+int fuzzPerfProfiles(const std::uint8_t* data, std::size_t size);
 
 // Bitmap fonts: an image font (TGA) and an XML font description.
 int fuzzFontImage(const std::uint8_t* data, std::size_t size);

@@ -16,7 +16,10 @@
 #include "Core/RadioStationController.h"
 #include "Core/StringManager.h"
 #include "Core/WorldDescriptor.h"
+#include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
+#include "World/Path.h"
+#include "World/ZA3DAdavi.h"
 #include "World/LevelObject.h"
 #include "World/ObjectRecords.h"
 #include "World/SceneNodeManager.h"
@@ -28,6 +31,7 @@
 #include "scene/ISceneManager.h"
 #include "support/BcolBuilder.h"
 #include "support/CitySceneBuilder.h"
+#include "support/ObjectRecordWriter.h"
 #include "support/TestDevice.h"
 
 #include <cstring>
@@ -488,6 +492,98 @@ int fuzzHighlights(const std::uint8_t* data, std::size_t size)
     device->getSceneManager()->getRootSceneNode()->removeAll();
     duz::collada::CResFileManager::s_Inst->unloadAll();
     app->setDevice(previous);
+    (void)sum;
+    return 0;
+}
+
+int fuzzObjectsFile(const std::uint8_t* data, std::size_t size)
+{
+    // A fixed metatype table: a plain object, a marker and a path, so that
+    // records find metatypes and instances can be made.
+    static const std::string metatypes = [] {
+        using testsupport::ObjectRecordWriter;
+        testsupport::ObjectHeadDesc plain;
+        plain.name = "bench";
+        testsupport::MarkerDesc marker;
+        marker.head.type = 10;
+        marker.head.name = "marker";
+        testsupport::PathDesc path;
+        path.head.type = 14;
+        path.head.name = "path";
+        path.values = {1, 2, 3};
+        return ObjectRecordWriter::table({{ObjectRecordWriter::head(plain)},
+                                          {ObjectRecordWriter::marker(marker)},
+                                          {ObjectRecordWriter::path(path)}});
+    }();
+    LevelObject::setup();
+    GameObjectManager::s_gom = new GameObjectManager(reinterpret_cast<const unsigned char*>(metatypes.data()),
+                                                     static_cast<int>(metatypes.size()));
+    FuzzGameBytes input(data, size);
+    GameObjectManager* gom = GameObjectManager::s_gom;
+    gom->Load(input.bytes(), input.size());
+    gom->LoadSpawnPoints(input.bytes(), input.size());
+    unsigned sum = static_cast<unsigned>(gom->getUnbuiltRecordCount());
+    for (int l = 0; l < 3; ++l)
+        for (LevelObject* o = gom->GetFirst(l); o; o = o->getNext())
+        {
+            const duz::core::vector3df p = o->GetPosition() + o->GetFront() + o->GetRight();
+            sum += fuzzTouchBytes(&p, sizeof p) + o->GetMetatype() + o->GetMatID() + o->GetTriID();
+            if (o->getName())
+                sum += fuzzTouchBytes(reinterpret_cast<const std::uint8_t*>(o->getName()), std::strlen(o->getName()));
+            if (auto* path = dynamic_cast<Path*>(o))
+            {
+                duz::core::vector3df w;
+                for (int i = -1; i <= path->getSize(); ++i)
+                    sum += path->getWaypoint(i, w) ? fuzzTouchBytes(&w, sizeof w) : 0u;
+            }
+        }
+    for (int m = -1; m <= gom->getMetatypeCount(); ++m)
+        if (LevelObject* o = gom->SpawnGameObject(m))
+            sum += static_cast<unsigned>(gom->despawn(o) != nullptr);
+    if (LevelObject* first = gom->GetFirst(0))
+        gom->despawn(first);
+    GameObjectManager::Clear();
+    LevelObject::setup();
+    (void)sum;
+    return 0;
+}
+
+int fuzzCityList(const std::uint8_t* data, std::size_t size)
+{
+    FuzzGameBytes input(data, size);
+    char** names = nullptr;
+    const int count = ZA3DAdavi::loadCityDesc(input.bytes(), input.size(), names);
+    unsigned sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += fuzzTouchBytes(reinterpret_cast<const std::uint8_t*>(names[i]), std::strlen(names[i]) + 1);
+    ZA3DAdavi::freeCityDesc(names, count);
+    (void)sum;
+    return 0;
+}
+
+int fuzzPerfProfiles(const std::uint8_t* data, std::size_t size)
+{
+    // The input is read as the selector and as the profile file, for each
+    // of a few devices and record indices.
+    FuzzGameBytes input(data, size);
+    unsigned sum = 0;
+    for (const char* device : {"", "phone", "Pre", static_cast<const char*>(nullptr)})
+    {
+        ZA3DAdavi::setPerformanceType(input.bytes(), input.size(), device);
+        sum += static_cast<unsigned>(ZA3DAdavi::s_perfConfig);
+    }
+    for (int index : {0, 1, 2, 7, -1})
+    {
+        ZA3DAdavi::s_perfConfig = index;
+        if (ZA3DAdavi::loadPerformanceProfile(input.bytes(), input.size()))
+        {
+            sum += static_cast<unsigned>(ZA3DAdavi::s_phonePerformanceProfile.value) +
+                   static_cast<unsigned>(ZA3DAdavi::s_phonePerformanceProfile.cityDistance);
+            if (const char* suffix = ZA3DAdavi::getTextureNameSuffix())
+                sum += fuzzTouchBytes(reinterpret_cast<const std::uint8_t*>(suffix), std::strlen(suffix) + 1);
+        }
+    }
+    ZA3DAdavi::resetPerformanceProfile();
     (void)sum;
     return 0;
 }

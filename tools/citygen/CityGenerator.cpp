@@ -1,6 +1,7 @@
 #include "citygen/CityGenerator.h"
 
 #include "support/CitySceneBuilder.h"
+#include "support/DataTableWriter.h"
 #include "support/ObjectRecordWriter.h"
 
 #include <algorithm>
@@ -671,6 +672,7 @@ const std::vector<CityMetatype>& cityMetatypes()
         {130, 4, "weapon_sniper"},     {131, 15, "pickup_sniper"},   {153, 3, "car_taxi"},
         {155, 4, "weapon_smg"},        {156, 15, "pickup_smg"},      {161, 5, "ped_guard"},
         {166, 5, "ped_166"},           {167, 5, "ped_167"},          {168, 5, "ped_168"},
+        {170, 14, "path"},
     };
     return types;
 }
@@ -718,6 +720,112 @@ bool writeObjectTypes(const std::string& folder)
                ObjectRecordWriter::highlights({"./highlight_ring.bcol", "./highlight_arrow.bcol"}, {40, 41}));
 }
 
+CityObjectCounts cityObjectCounts(int parts)
+{
+    CityObjectCounts c;
+    c.parts = parts;
+    c.list[0] = parts;
+    c.list[1] = parts + (parts > 0 ? 2 : 0);
+    c.list[2] = parts + (parts > 0 ? 1 : 0);
+    return c;
+}
+
+bool writeCityObjects(const std::string& folder, const std::vector<testsupport::CityPartLayout>& parts)
+{
+    using testsupport::DataTableWriter;
+    using testsupport::ObjectRecordWriter;
+    const auto put = [&folder](const std::string& name, const std::string& bytes) {
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out);
+    };
+    // The checkpoints' ring: a flat disc-like box, pooled.
+    testsupport::BcolDocument ring;
+    const float ringLo[3] = {-150, -150, 0}, ringHi[3] = {150, 150, 20};
+    ring.visualScenes.push_back(
+        {"scene", "scene", {testsupport::boxMeshNode(ring, "checkpoint_ring", ringLo, ringHi, 0xFFFFE040u)}});
+    ring.scene = {{6, "#scene"}};
+    const std::vector<std::uint8_t> ringBytes = testsupport::BcolBuilder::write(ring).bytes;
+    if (!put("checkpoint_ring.bcol", std::string(ringBytes.begin(), ringBytes.end())))
+        return false;
+
+    const auto head = [](int type, const std::string& name, int flags, int list, const float at[3]) {
+        testsupport::ObjectHeadDesc h;
+        h.type = type;
+        h.name = name;
+        h.flags = flags;
+        h.list = list;
+        for (int i = 0; i < 3; ++i)
+            h.position[i] = static_cast<std::int32_t>(std::lround(at[i]));
+        return h;
+    };
+    const auto checkpoint = [&head](const std::string& name, int flags, const float at[3]) {
+        testsupport::CheckpointDesc c;
+        c.marker.head = head(6, name, flags | 0x200, 1, at);
+        c.marker.head.file = "./checkpoint_ring.bcol";
+        c.marker.head.poolMinimum = 2;
+        c.radius = 300;
+        return ObjectRecordWriter::Sized{ObjectRecordWriter::checkpoint(c)};
+    };
+    std::vector<std::string> descriptors;
+    for (std::size_t p = 0; p < parts.size(); ++p)
+    {
+        const testsupport::CityPartLayout& part = parts[p];
+        // The part's middle, from its ground.
+        float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+        for (const testsupport::CityGroundTriangle& t : part.ground)
+            for (const auto& corner : t.position)
+                for (int i = 0; i < 2; ++i)
+                {
+                    lo[i] = std::min(lo[i], corner[i]);
+                    hi[i] = std::max(hi[i], corner[i]);
+                }
+        if (part.ground.empty())
+            lo[0] = lo[1] = hi[0] = hi[1] = 0;
+        const float middle[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 100};
+        const float aside[3] = {middle[0] + 400, middle[1], 100};
+        const std::string n = std::to_string(p + 1);
+        std::vector<ObjectRecordWriter::Sized> records;
+        records.push_back({ObjectRecordWriter::marker({head(10, "marker_respawn_a" + n, 0, 0, middle), 0, 0})});
+        records.push_back({ObjectRecordWriter::marker({head(10, "marker_respawn_b" + n, 0x3, 0, aside), 0, 0})});
+        records.push_back(checkpoint("checkpoint_depot_" + n, 0x1, middle));
+        if (p == 0)
+        {
+            records.push_back(checkpoint("checkpoint_tutorial_01", 0x1, aside));
+            records.push_back(checkpoint("checkpoint_goal_01", 0, middle));
+            testsupport::PathDesc loop;
+            loop.head = head(14, "path_loop_01", 0x3, 1, middle);
+            const float r = 800;
+            for (int i = 0; i <= 4; ++i)
+            {
+                const int k = i % 4;
+                loop.values.push_back(static_cast<std::int32_t>(middle[0] + (k == 1 ? r : k == 3 ? -r : 0)));
+                loop.values.push_back(static_cast<std::int32_t>(middle[1] + (k == 0 ? -r : k == 2 ? r : 0)));
+                loop.values.push_back(100);
+            }
+            records.push_back({ObjectRecordWriter::path(loop)});
+        }
+        const std::string objects = part.name + "_objects.gmap";
+        if (!put(objects, ObjectRecordWriter::table(records)))
+            return false;
+        DataTableWriter d;
+        d.i32(0).str("./" + objects).str("./" + part.name + ".bcol").str("./" + part.name + "_lo.bcol");
+        d.i32(0).str("");
+        descriptors.push_back("./" + part.name + ".world");
+        if (!put(part.name + ".world", d.str()))
+            return false;
+    }
+    DataTableWriter selector;
+    selector.count(2).i32(1).str("desktop").i32(1).str("phone");
+    DataTableWriter profiles;
+    profiles.count(2);
+    profiles.beginRecord().i32(0).i32(20000).str("").endRecord();
+    profiles.beginRecord().i32(1).i32(12000).str("_lo").endRecord();
+    return put("cityparts.array", DataTableWriter::stringArray(descriptors)) &&
+           put("PhonePerformanceSelector.array", selector.str()) &&
+           put("PhonePerformanceProfiles.gmap", profiles.str());
+}
+
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary)
 {
     testsupport::NavMeshDesc ground;
@@ -755,6 +863,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
                                    folder);
     if (!writeObjectTypes(folder))
         return cityFail(error, "cannot write the object types into " + folder);
+    if (!writeCityObjects(folder, parts))
+        return cityFail(error, "cannot write the city's part list and objects into " + folder);
     if (summary)
     {
         static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",
@@ -763,8 +873,10 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         s << ground.vertices.size() << " vertices, " << ground.triangles.size() << " triangles:";
         for (int set = 0; set < 8; ++set)
             s << " " << names[set] << " " << builder.setIndices(set).size() / 3 << (set < 7 ? "," : "");
+        const CityObjectCounts counts = cityObjectCounts(static_cast<int>(parts.size()));
         s << "; " << parts.size() << " city parts, " << buildings << " buildings, " << models
-          << " models placed by reference";
+          << " models placed by reference; objects in lists 0, 1, 2: " << counts.list[0] << ", " << counts.list[1]
+          << ", " << counts.list[2];
         *summary = s.str();
     }
     return true;

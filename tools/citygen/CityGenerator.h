@@ -81,4 +81,26 @@ const std::vector<CityMetatype>& cityMetatypes();
 //! ("highlight_ring.bcol", "highlight_arrow.bcol") into folder.
 bool writeObjectTypes(const std::string& folder);
 
+//! The city's part list and objects, written by writeCity:
+//! "cityparts.array" names one world descriptor "<part>.world" per part, in
+//! the parts' order; each descriptor names "<part>_objects.gmap",
+//! "<part>.bcol" and "<part>_lo.bcol". Every part's objects file holds a
+//! respawn marker (metatype 125) with flags 0, which loads into list 2, an
+//! enabled and shown respawn marker (list 0) and an enabled checkpoint
+//! (metatype 22) that waits in list 1 until the camera comes within 10000;
+//! the first part adds the tutorial checkpoint (metatype 26, enabled, list
+//! 1), a disabled goal checkpoint (metatype 23, list 2) and a looping path
+//! (its last waypoint its first; list 1). Checkpoints show a pooled ring,
+//! "checkpoint_ring.bcol". Also the performance selector (two profiles:
+//! "desktop", then "phone") and its profiles (city distance 20000 with no
+//! texture suffix, 12000 with "_lo").
+struct CityObjectCounts
+{
+    int parts;
+    //! Objects in lists 0, 1 and 2 once every part is loaded.
+    int list[3];
+};
+CityObjectCounts cityObjectCounts(int parts);
+bool writeCityObjects(const std::string& folder, const std::vector<testsupport::CityPartLayout>& parts);
+
 } // namespace citygen

@@ -23,8 +23,8 @@ public:
     EventManager& operator=(const EventManager&) = delete;
 
     //! Queue a request; always true.
-    bool attach(int id, IEventReceiver* receiver);
-    bool detach(int id, IEventReceiver* receiver);
+    bool attach(int id, ::IEventReceiver* receiver);
+    bool detach(int id, ::IEventReceiver* receiver);
     //! Applies the queued requests, in the order made, when no delivery runs.
     void refresh();
 
@@ -41,19 +41,19 @@ public:
     void _trace(const char*) const {}
 
     //! The receivers of an id, in attach order.
-    std::vector<IEventReceiver*> getReceivers(int id) const;
+    std::vector<::IEventReceiver*> getReceivers(int id) const;
 
 private:
     struct Request
     {
         bool attach;
         int id;
-        IEventReceiver* receiver;
+        ::IEventReceiver* receiver;
     };
 
     void deliver(const IEvent& event);
 
-    std::map<int, std::vector<IEventReceiver*>> m_receivers;
+    std::map<int, std::vector<::IEventReceiver*>> m_receivers;
     mutable std::deque<const IEvent*> m_queue;
     std::vector<Request> m_pending;
     int m_depth = 0;

@@ -1,12 +1,25 @@
 #include "World/GameObjectManager.h"
 
+#include "Core/Application.h"
 #include "Core/BufferStream.h"
+#include "Core/DataStream.h"
+#include "Core/EventManager.h"
+#include "Core/Events.h"
 #include "Core/Logs.h"
+#include "Interface/Lock.h"
+#include "World/CGameFactory.h"
+#include "World/Checkpoint.h"
 #include "World/GameObjectList.h"
 #include "World/LevelObject.h"
 #include "World/ObjectRecords.h"
+#include "World/Path.h"
+#include "World/PhysicAttributes.h"
+#include "World/Transformation.h"
+
+#include "scene/dataFileNames.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <strings.h>
 
 GameObjectManager* GameObjectManager::s_gom = nullptr;
@@ -176,3 +189,229 @@ void GameObjectManager::Add(LevelObject* object, int list)
 }
 
 LevelObject* GameObjectManager::GetFirst(int list) const { return getObjectList(list)->GetFirst(); }
+
+LevelObject* GameObjectManager::GetGameObjectByName(const char* name, bool replaceDead)
+{
+    for (int list : {0, 2, 1})
+        if (LevelObject* o = getObjectList(list)->GetGameObjectByName(name, true, replaceDead))
+            return o;
+    return nullptr;
+}
+
+LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
+{
+    const int type = in.Peek4();
+    LevelObject* object = nullptr;
+    switch (type)
+    {
+    case Structs::TYPE_CHECKPOINT:
+    {
+        Structs::Checkpoint record;
+        record.Read(in);
+        auto* checkpoint = new Checkpoint(type);
+        checkpoint->Load(record);
+        object = checkpoint;
+        break;
+    }
+    case Structs::TYPE_MARKER:
+    {
+        Structs::Marker record;
+        record.Read(in);
+        auto* marker = new Transformation(type);
+        marker->Load(record, CGameFactory::getInstance());
+        object = marker;
+        break;
+    }
+    case Structs::TYPE_PATH:
+    {
+        Structs::Path record;
+        record.Read(in);
+        auto* path = new Path(type);
+        path->Load(record, CGameFactory::getInstance());
+        object = path;
+        break;
+    }
+    case Structs::TYPE_VEHICLE:
+    case Structs::TYPE_WEAPON:
+    case Structs::TYPE_NPC:
+    case Structs::TYPE_SCENE_CAMERA:
+    case Structs::TYPE_SPAWN_POINT:
+    case Structs::TYPE_ROCKET:
+    case Structs::TYPE_SHOP:
+    case Structs::TYPE_ITEM:
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "GameObjectManager: a record of kind %d builds nothing yet", type);
+        Logs::error(line);
+        ++m_unbuiltRecords;
+        return nullptr;
+    }
+    default:
+    {
+        Structs::GameObjectBasic record;
+        record.Read(in);
+        object = new LevelObject(type);
+        object->Load(record, CGameFactory::getInstance());
+        break;
+    }
+    }
+    object->WarmUp();
+    return object;
+}
+
+LevelObject* GameObjectManager::CreateGameObjectFromMetatype(int m)
+{
+    int length = 0;
+    const unsigned char* record = getMetatypeRecord(m, &length);
+    if (!record)
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "GameObjectManager: no metatype %d", m);
+        Logs::error(line);
+        return nullptr;
+    }
+    BufferStream buffer(0, length, const_cast<unsigned char*>(record));
+    DataStream in(buffer, DataStream::BIG);
+    LevelObject* object = LoadGameObject(in);
+    if (object)
+        object->setMetatype(static_cast<std::uint8_t>(m));
+    return object;
+}
+
+LevelObject* GameObjectManager::SpawnGameObject(int m)
+{
+    LevelObject* object = CreateGameObjectFromMetatype(m);
+    if (!object)
+        return nullptr;
+    Add(object, object->getListIndex());
+    object->SetName(nullptr);
+    return object;
+}
+
+bool GameObjectManager::loadObjectsFile(const char* path, bool spawnPointsOnly)
+{
+    if (!path || !duz::scene::acceptDataName(path, "objects file"))
+        return false;
+    ResStream file(path, 1);
+    if (!file.IsLoaded())
+    {
+        char line[300];
+        std::snprintf(line, sizeof line, "GameObjectManager: cannot read %s", path);
+        Logs::error(line);
+        return false;
+    }
+    return loadObjects(file.GetPtr(), file.Length(), spawnPointsOnly);
+}
+
+bool GameObjectManager::loadObjects(const unsigned char* bytes, int size, bool spawnPointsOnly)
+{
+    // Each record is read through a stream over its own bytes: a reader
+    // that stops short or would run on cannot shift the next record.
+    Structs::RecordTable table(bytes, size, "objects");
+    const unsigned char* record = nullptr;
+    int length = 0;
+    while (table.next(record, length))
+    {
+        const bool spawnPoint = Structs::RecordTable::typeOf(record, length) == Structs::TYPE_SPAWN_POINT;
+        if (spawnPoint != spawnPointsOnly)
+            continue;
+        BufferStream buffer(0, length, const_cast<unsigned char*>(record));
+        DataStream in(buffer, DataStream::BIG);
+        LevelObject* object = LoadGameObject(in);
+        if (!object)
+            continue;
+        const bool placed = (object->getFlags() & (LevelObject::FLAG_ENABLED | LevelObject::FLAG_SHOWN)) != 0;
+        Add(object, placed ? object->getListIndex() : 2);
+    }
+    return true;
+}
+
+bool GameObjectManager::Load(const char* path) { return loadObjectsFile(path, false); }
+
+bool GameObjectManager::Load(const unsigned char* bytes, int size) { return loadObjects(bytes, size, false); }
+
+bool GameObjectManager::LoadSpawnPoints(const char* path) { return loadObjectsFile(path, true); }
+
+bool GameObjectManager::LoadSpawnPoints(const unsigned char* bytes, int size)
+{
+    return loadObjects(bytes, size, true);
+}
+
+int GameObjectManager::ambientNPCMetatype(int group, int roll, int d)
+{
+    struct Band
+    {
+        int below;
+        int metatype;
+    };
+    static const Band group0Low[] = {{70, 107}, {100, 166}};
+    static const Band group0High[] = {{25, 56}, {50, 60}, {60, 63}, {70, 64}, {80, 57}, {90, 58}, {100, 59}};
+    static const Band group1Low[] = {{50, 108}, {75, 167}, {100, 168}};
+    static const Band group1High[] = {{35, 54}, {70, 55}, {85, 95}, {100, 96}};
+    const bool high = roll > 70;
+    const Band* bands = group == 0 ? (high ? group0High : group0Low) : (high ? group1High : group1Low);
+    const int count = group == 0 ? (high ? 7 : 2) : (high ? 4 : 3);
+    for (int i = 0; i < count; ++i)
+        if (d < bands[i].below)
+            return bands[i].metatype;
+    return bands[count - 1].metatype;
+}
+
+LevelObject* GameObjectManager::spawnNPC(int m, int group, int roll)
+{
+    if (m == -1)
+    {
+        if (group == -1)
+            group = std::rand() % 2;
+        if (roll == -1)
+            roll = std::rand() % 100;
+        const int d = std::rand() % 100;
+        m = ambientNPCMetatype(group, roll, d);
+    }
+    return SpawnGameObject(m);
+}
+
+LevelObject* GameObjectManager::spawnNPC(int m, int group, const duz::core::vector3df& position,
+                                         std::uint16_t triangleSet, std::uint16_t triangleIndex)
+{
+    LevelObject* object = spawnNPC(m, group, -1);
+    if (!object)
+        return nullptr;
+    object->OnSpawn();
+    duz::core::vector3df at = position;
+    object->SetPosition(at);
+    if (PhysicAttributes* physics = object->getPhysicAttributes())
+    {
+        physics->Init(triangleSet, triangleIndex, at);
+        at.Z = physics->GetHeight(at, 0, false);
+        object->SetPosition(at);
+    }
+    AddGameObjectOfType(object->getKind());
+    return object;
+}
+
+LevelObject* GameObjectManager::despawn(LevelObject* object)
+{
+    if (!object)
+        return nullptr;
+    if (Lock::s_lock && Lock::s_lock->getTarget() == object)
+        Lock::s_lock->setTarget(nullptr);
+    const int kind = object->getKind();
+    const bool character = kind == Structs::TYPE_NPC || kind == Structs::TYPE_VEHICLE;
+    if (character)
+        if (Application* app = Application::GetInstance())
+            if (EventManager* events = app->getEventManager())
+                events->raise(EvNPCDespawn(object));
+    LevelObject* next = object->getNext();
+    if (object->getName())
+    {
+        object->disable();
+        return next;
+    }
+    object->OnDespawn();
+    // Characters and vehicles are to go back to their spawn pool, which
+    // comes with the spawn points; until it exists they are deleted like
+    // everything else, so that none is lost.
+    RemoveAndDestroy(object);
+    return next;
+}

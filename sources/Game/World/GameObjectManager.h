@@ -2,14 +2,16 @@
 // count of enabled objects of each kind, and the metatype records of
 // "./metatypes.gmap" with the lookup of an object's metatype by its name.
 // One instance, s_gom, made by Setup when the city loads and deleted by
-// Clear. Begun with what the world-object base calls; building objects
-// from records, spawning, despawning and targeting come with the rest of
-// the manager.
+// Clear. It turns records into objects (from the city parts' objects files
+// and from metatypes at run time) and takes objects out of the world.
 #pragma once
+
+#include "core/vector3d.h"
 
 #include <cstdint>
 #include <vector>
 
+class DataStream;
 class GameObjectList;
 class LevelObject;
 
@@ -67,8 +69,59 @@ public:
     void Add(LevelObject* object, int list);
     LevelObject* GetFirst(int list) const;
 
+    //! Asks list 0, then list 2, then list 1 (a dead vehicle replaced when
+    //! replaceDead is set); null when none has the name.
+    LevelObject* GetGameObjectByName(const char* name, bool replaceDead);
+
+    //! Reads one record (its type peeked) and builds its object, warmed up
+    //! and in no list. Records of kinds whose classes do not exist yet
+    //! (vehicles, weapons, characters, scene cameras, spawn points, rockets,
+    //! shops, pickups) build nothing: null, logged and counted.
+    LevelObject* LoadGameObject(DataStream& in);
+    //! A new object from metatype m's record, its metatype byte set to m;
+    //! in no list, no counter changed. Null outside 0 .. count - 1.
+    LevelObject* CreateGameObjectFromMetatype(int m);
+    //! The same, then added to the list its record names, and nameless.
+    LevelObject* SpawnGameObject(int m);
+
+    //! Builds every record of a city part's objects file but its spawn
+    //! points: each object goes to the list its record names when its
+    //! flags have 0x1 or 0x2, else to list 2. False (logged) when the file
+    //! cannot be read or its name leaves the data folder.
+    bool Load(const char* path);
+    bool Load(const unsigned char* bytes, int size);
+    //! Only the spawn points of such a file.
+    bool LoadSpawnPoints(const char* path);
+    bool LoadSpawnPoints(const unsigned char* bytes, int size);
+
+    //! A non-player character of metatype m (m = -1: drawn from the
+    //! ambient table by group and roll, each drawn too when -1), added to
+    //! the list its record names, anonymous. Null when the metatype builds
+    //! nothing.
+    LevelObject* spawnNPC(int m, int group, int roll);
+    //! The same (roll drawn), spawned, placed at position with ground probe
+    //! 0 on the navigation triangle and its height, and counted with its
+    //! kind.
+    LevelObject* spawnNPC(int m, int group, const duz::core::vector3df& position, std::uint16_t triangleSet,
+                          std::uint16_t triangleIndex);
+    //! The ambient character table: the metatype for group, roll and a
+    //! draw d (each 0-99).
+    static int ambientNPCMetatype(int group, int roll, int d);
+
+    //! Takes the object out of the world: a named object (from the city
+    //! files) is disabled, an anonymous one deleted. Answers the object
+    //! that followed it in its list.
+    LevelObject* despawn(LevelObject* object);
+
+    //! Records that built nothing because their kind is not built yet.
+    int getUnbuiltRecordCount() const { return m_unbuiltRecords; }
+
 private:
+    bool loadObjectsFile(const char* path, bool spawnPointsOnly);
+    bool loadObjects(const unsigned char* bytes, int size, bool spawnPointsOnly);
+
     std::vector<std::vector<unsigned char>> m_metatypes;
+    int m_unbuiltRecords = 0;
     std::int32_t m_kindCount[KIND_COUNT] = {};
     GameObjectList* m_list0;
     GameObjectList* m_list2;

@@ -31,6 +31,7 @@ class SMaterial;
 } // namespace duz
 
 class LODSceneNode;
+class WorldDescriptor;
 
 //! The performance profile of the phone the game runs on.
 struct PhonePerformanceProfile
@@ -53,6 +54,51 @@ public:
     static PhonePerformanceProfile s_phonePerformanceProfile;
     //! The profile's texture-name suffix; null when it has none.
     static char* getTextureNameSuffix() { return s_phonePerformanceProfile.textureNameSuffix; }
+    //! The profile record to use; 0 until setPerformanceType finds the
+    //! device.
+    static duz::s32 s_perfConfig;
+
+    // ---- city parts and performance profiles ----
+
+    //! The empty node under the scene root that holds every city part's
+    //! scene; made by the first part loaded.
+    static duz::scene::ISceneNode* city;
+
+    //! Makes sure the World exists and reads the city-part list at path:
+    //! names becomes a new array of its descriptor file names (free it with
+    //! freeCityDesc). Answers how many; 0 (names null, logged) for a list
+    //! that cannot be read or whose count is negative or beyond its bytes.
+    //! A name whose length lies ends the list there.
+    static duz::s32 loadCityDesc(const char* path, char**& names);
+    static duz::s32 loadCityDesc(const unsigned char* bytes, int size, char**& names);
+    static void freeCityDesc(char**& names, duz::s32 count);
+    //! loadCityPart(descriptor, city).
+    static void loadCityVisual(const WorldDescriptor* descriptor);
+    //! The World loads the part's objects (only its spawn points).
+    static void loadCityGameObjects(const WorldDescriptor* descriptor, bool spawnPointsOnly);
+    //! The part's full-detail scene, rewritten for the city (alpha
+    //! textures, external references, light and fog, filtering, culling),
+    //! under root (made under the scene root when null); its
+    //! low-resolution scene under the low-resolution manager's root. Either
+    //! scene that cannot be built is skipped. Scene names that leave the
+    //! data folder are refused.
+    static void loadCityPart(const WorldDescriptor* descriptor, duz::scene::ISceneNode*& root);
+    //! A whole part in one call: its descriptor read, its objects loaded,
+    //! its scenes under city; answers city.
+    static duz::scene::ISceneNode* loadCityPart(const char* name);
+
+    //! The index of the first profile of the selector file whose device
+    //! names hold deviceName (exact); 0 when none does.
+    static void setPerformanceType(const char* deviceName);
+    static void setPerformanceType(const unsigned char* bytes, int size, const char* deviceName);
+    //! Reads record s_perfConfig of the profile file (record 0 when the
+    //! file holds fewer) into s_phonePerformanceProfile; an empty suffix is
+    //! none. False (the profile left empty, logged) when the file cannot
+    //! give that record.
+    static bool loadPerformanceProfile(const char* path);
+    static bool loadPerformanceProfile(const unsigned char* bytes, int size);
+    //! Frees the suffix and zeroes the profile (and s_perfConfig).
+    static void resetPerformanceProfile();
 
     //! Hands the application's vertex-colour-alpha renderer to the driver
     //! the first time and answers the material type number the driver gave
@@ -149,6 +195,8 @@ public:
     static void resetJumpIds() { s_nextJumpId = 0; }
 
 private:
+    static void resetPerformanceProfileFields();
+
     static duz::s32 s_vertexColorAlphaType;
     static duz::u8 s_nextJumpId;
 };

@@ -3,12 +3,18 @@
 // where the text puts them, and walks keep to their kind of ground.
 #include "GroundFixture.h"
 
+#include "Core/WorldDescriptor.h"
+#include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
+#include "World/Path.h"
+#include "World/World.h"
+#include "World/ZA3DAdavi.h"
 #include "World/ObjectRecords.h"
 #include "World/Physics/World.h"
 #include "citygen/CityGenerator.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -186,4 +192,55 @@ TEST(TestCityObjectTypes, EveryNamedMetatypeAtItsIndexAndTheHighlights)
     EXPECT_FALSE(table.empty());
     std::ifstream ring(dir + "/highlight_ring.bcol", std::ios::binary);
     EXPECT_TRUE(ring.good());
+}
+
+// The city's parts, loaded through their list as the in-game load does:
+// every part's objects land in the lists the generator's description gives,
+// with their metatypes by name.
+TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    LevelObject::setup();
+    GameObjectManager::Setup();
+    char** names = nullptr;
+    const int parts = ZA3DAdavi::loadCityDesc("./cityparts.array", names);
+    EXPECT_GE(parts, 2);
+    for (int i = 0; i < parts; ++i)
+    {
+        WorldDescriptor descriptor(names[i]);
+        World::GetInstance()->AddFromDescriptor(&descriptor, false);
+    }
+    ZA3DAdavi::freeCityDesc(names, parts);
+    const citygen::CityObjectCounts counts = citygen::cityObjectCounts(parts);
+    for (int l = 0; l < 3; ++l)
+        EXPECT_EQ(counts.list[l], GameObjectManager::s_gom->getObjectList(l)->Size()) << "list " << l;
+    LevelObject* respawn = GameObjectManager::s_gom->GetGameObjectByName("marker_respawn_a1", false);
+    ASSERT_NE(nullptr, respawn);
+    EXPECT_EQ(125, respawn->GetMetatype());
+    EXPECT_EQ(respawn->getList(), GameObjectManager::s_gom->getObjectList(2)) << "flags 0";
+    LevelObject* tutorial = GameObjectManager::s_gom->GetGameObjectByName("checkpoint_tutorial_01", false);
+    ASSERT_NE(nullptr, tutorial);
+    EXPECT_EQ(26, tutorial->GetMetatype());
+    auto* loop = dynamic_cast<Path*>(GameObjectManager::s_gom->GetGameObjectByName("path_loop_01", false));
+    ASSERT_NE(nullptr, loop);
+    ASSERT_GE(loop->getSize(), 3);
+    vector3df first, last;
+    ASSERT_TRUE(loop->getWaypoint(0, first));
+    ASSERT_TRUE(loop->getWaypoint(loop->getSize() - 1, last));
+    EXPECT_EQ(first, last) << "the path loops";
+
+    // The phone's profile: "phone" selects the second record.
+    ZA3DAdavi::setPerformanceType("phone");
+    EXPECT_EQ(1, ZA3DAdavi::s_perfConfig);
+    ASSERT_TRUE(ZA3DAdavi::loadPerformanceProfile("./PhonePerformanceProfiles.gmap"));
+    EXPECT_STREQ("_lo", ZA3DAdavi::getTextureNameSuffix());
+    ZA3DAdavi::resetPerformanceProfile();
+    GameObjectManager::Clear();
+    World::ResetInstance();
+    LevelObject::setup();
+    std::filesystem::current_path(before);
 }

@@ -3,6 +3,7 @@
 // ROOKMERE_CITY naming that folder, comes out in the screenshot with the
 // sky's gradient above and the city below.
 #include "support/CitySceneBuilder.h"
+#include "support/DataTableWriter.h"
 #include "support/ScratchFolderTest.h"
 
 #include "io/CFileSystem.h"
@@ -74,6 +75,22 @@ protected:
             Files->drop();
         ScratchFolderTest::TearDown();
     }
+    // The city-part list naming the part's world descriptor, which names
+    // its scenes and no objects.
+    void writePartList(const testsupport::CityPartOptions& part)
+    {
+        testsupport::DataTableWriter d;
+        d.i32(0).str("").str("./" + testsupport::cityPartFile(part)).str("./" + testsupport::cityPartLowResFile(part));
+        d.i32(0).str("");
+        put(part.name + ".world", d.str());
+        put("cityparts.array", testsupport::DataTableWriter::stringArray({"./" + part.name + ".world"}));
+        // The desktop's profile: the fog from 7000 to 30000.
+        testsupport::DataTableWriter selector, profiles;
+        selector.count(1).i32(1).str("desktop");
+        profiles.count(1).beginRecord().i32(0).i32(20000).str("").endRecord();
+        put("PhonePerformanceSelector.array", selector.str());
+        put("PhonePerformanceProfiles.gmap", profiles.str());
+    }
     static bool skipWithoutProgram()
     {
         const char* program = std::getenv("ROOKMERE_PROGRAM");
@@ -96,6 +113,7 @@ TEST_F(CityFrameTest, theTestFrameShowsACityPartUnderTheSky)
     ASSERT_TRUE(testsupport::writeCityPart(Folder, part));
     ASSERT_TRUE(testsupport::writeSkyTextures(Folder));
     ASSERT_TRUE(testsupport::writeImpactEffect(Folder));
+    writePartList(part);
     runFrame();
     ASSERT_NE(Shot, nullptr);
     // The top row is the sky's upper gradient: full red, little blue (a
@@ -133,6 +151,7 @@ TEST_F(CityFrameTest, referencedTreesStandAlongTheFrontFacingTheCamera)
     ASSERT_TRUE(testsupport::writeCityPart(Folder, part));
     ASSERT_TRUE(testsupport::writeSkyTextures(Folder));
     ASSERT_TRUE(testsupport::writeImpactEffect(Folder));
+    writePartList(part);
     runFrame();
     ASSERT_NE(Shot, nullptr);
     // Each crown turned to the camera shows its green half left of its

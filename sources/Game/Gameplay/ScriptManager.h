@@ -1,0 +1,32 @@
+// The mission scripts' manager. So far the two settings the world reads
+// without the rest of the scripts: the tutorials switch and whether a
+// cut-scene runs. Made on first use.
+#pragma once
+
+class ScriptManager
+{
+public:
+    static ScriptManager* getInstance();
+    //! Deletes the manager, so that the next getInstance starts afresh
+    //! (test fixtures, program exit).
+    static void tearDown();
+
+    //! Tutorial pop-ups are allowed; on until the mission scripts say
+    //! otherwise.
+    bool areTutorialsEnabled() const { return m_tutorialsEnabled; }
+    void setTutorialsEnabled(bool on) { m_tutorialsEnabled = on; }
+    //! A cut-scene runs: the cinematic bars are in one of their states 1
+    //! to 6 (0 until the cut-scenes set another).
+    bool isInCinematic() const { return m_cinematicState >= 1 && m_cinematicState <= 6; }
+
+private:
+    ScriptManager() = default;
+    ~ScriptManager() = default;
+    ScriptManager(const ScriptManager&) = delete;
+    ScriptManager& operator=(const ScriptManager&) = delete;
+
+    bool m_tutorialsEnabled = true;
+    int m_cinematicState = 0;
+
+    static ScriptManager* s_instance;
+};
