@@ -109,26 +109,42 @@ struct playing
     swf::smart_ptr<swf::root> root;
 };
 
+int countClips(swf::character* ch)
+{
+    if (!ch || !ch->is(2))
+        return 0;
+    swf::display_list& children = static_cast<swf::sprite_instance*>(ch)->get_display_list();
+    int n = 1;
+    for (int i = 0; i < children.size(); ++i)
+        n += countClips(children.get_character(i));
+    return n;
+}
+
 void BM_AdvanceAndDisplay(benchmark::State& state)
 {
     playing p;
+    int clips = 0;
     for (auto _ : state)
     {
         p.root->advance(1.0f / 24.0f, false);
         p.root->display();
     }
+    // Every clip is on stage: 500 of them below the root movie clip.
+    clips = countClips(p.root->get_root_movie()) - 1;
+    if (clips != 500)
+        state.SkipWithError("the movie does not hold 500 clips");
     state.SetItemsProcessed(state.iterations() * 500);
 }
 
 // The tags a frame step of every clip reads, summed, without executing them.
-int walkFrame(swf::movie_definition_sub* def, int frame, int clips)
+unsigned walkFrame(swf::movie_definition_sub* def, int frame, int clips)
 {
-    int sum = 0;
+    unsigned sum = 0;
     for (int c = 0; c < clips; ++c)
     {
         const swf::execute_tag_list* tags = def->get_playlist(frame);
         for (int i = 0; tags && i < tags->size(); ++i)
-            sum += (*tags)[i]->get_depth_id_of_replace_or_add_tag();
+            sum += static_cast<unsigned>((*tags)[i]->get_depth_id_of_replace_or_add_tag());
     }
     return sum;
 }
@@ -141,7 +157,7 @@ void BM_DefinitionWalk(benchmark::State& state)
     swf::movie_definition_sub* s3 = static_cast<swf::movie_definition_sub*>(movie->get_character_def(3));
     swf::movie_definition_sub* s4 = static_cast<swf::movie_definition_sub*>(movie->get_character_def(4));
     int frame = 0;
-    int sum = 0;
+    unsigned sum = 0;
     for (auto _ : state)
     {
         frame = (frame + 1) % 10;

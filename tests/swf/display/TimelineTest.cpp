@@ -8,6 +8,7 @@
 #include "core/DuzAlloc.h"
 #include "movie/movie_def_impl.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace displaytest;
@@ -234,6 +235,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, Timelines, ::testing::ValuesIn(kTimelines),
                          [](const ::testing::TestParamInfo<TimelineCase>& info) {
                              return "case" + std::to_string(info.index);
                          });
+
+// Init actions are flagged done before they run: ones that jump back over
+// their own frame and forward again do not run a second time.
+TEST_F(Timeline, InitActionsThatJumpAwayAndBackRunOnce)
+{
+    ActionAssembler init;
+    init.push({"t:i2"}).op(act::Trace).gotoFrame(0).gotoFrame(3).end();
+    load(TimelineBuilder().movie({Frame(), Frame(), Frame().initAction(9, init.bytes()), Frame().action(traceCode("a3"))}));
+    clip()->goto_frame(3);
+    EXPECT_EQ((std::vector<std::string>{"i2"}), takeTraces());
+    EXPECT_EQ(3, clip()->get_current_frame());
+    advance();
+    const std::vector<std::string> later = takeTraces();
+    EXPECT_EQ(0, std::count(later.begin(), later.end(), "i2"));
+    EXPECT_NE(0, std::count(later.begin(), later.end(), "a3"));
+}
 
 // Action queues.
 
