@@ -362,7 +362,8 @@ void sprite_instance::execute_remove_tags(int frame)
 
 execute_tag* sprite_instance::find_previous_replace_or_add_tag(int frame, int depth, int id)
 {
-    const int wanted = static_cast<int>((static_cast<unsigned int>(depth) << 16) | (static_cast<unsigned int>(id) & 0xFFFF));
+    const unsigned int depth_bits = static_cast<unsigned int>(depth) << 16;
+    const int wanted = static_cast<int>(depth_bits | (static_cast<unsigned int>(id) & 0xFFFF));
     for (int f = frame - 1; f >= 0; --f)
     {
         const execute_tag_list* playlist = m_def ? m_def->get_playlist(f) : nullptr;

@@ -3,6 +3,8 @@
 // the player's file opener and library.
 #include "MovieTestFixture.h"
 
+#include "as/as_function.h"
+#include "as/as_listener.h"
 #include "as/as_value.h"
 #include "base/ev_file.h"
 #include "display/timeline_snapshot.h"
@@ -219,6 +221,41 @@ TEST_F(Root, AHiddenRootMovieClipDrawsNothingAtAll)
     EXPECT_TRUE(m_renderer.calls.empty());
 }
 
+// A leaf that answers the text field's class id.
+class TextNode : public TraceNode
+{
+public:
+    using TraceNode::TraceNode;
+    bool is(int class_id) const override { return class_id == 30 || TraceNode::is(class_id); }
+};
+
+TEST_F(Root, BufferedTextFieldsAreDrawnAfterTheWholeMovie)
+{
+    loadSized(100, 100, 24.0, 1);
+    const swf::smart_ptr<TextNode> text = new TextNode(m_player.get_ptr(), clip(), "text");
+    const swf::smart_ptr<TraceNode> plain = new TraceNode(m_player.get_ptr(), clip(), "plain");
+    text->renderer = &m_renderer;
+    plain->renderer = &m_renderer;
+    clip()->get_display_list().add_display_object(text.get_ptr(), 10, true, swf::cxform(), swf::matrix(),
+                                                  swf::effect(), 0.0f, 0);
+    clip()->get_display_list().add_display_object(plain.get_ptr(), 11, true, swf::cxform(), swf::matrix(),
+                                                  swf::effect(), 0.0f, 0);
+    const auto drawn = [this]() {
+        std::vector<std::string> out;
+        for (const std::string& op : m_renderer.ops())
+            if (op.rfind("draw ", 0) == 0 || op == "end_display")
+                out.push_back(op);
+        m_renderer.calls.clear();
+        return out;
+    };
+    m_root->display();
+    EXPECT_EQ((std::vector<std::string>{"draw text", "draw plain", "end_display"}), drawn());
+    m_root->set_text_buffering(true);
+    m_root->display();
+    EXPECT_EQ((std::vector<std::string>{"draw plain", "draw text", "end_display"}), drawn());
+    EXPECT_EQ(0, m_root->get_buffered_texts()->size());
+}
+
 // Drags, keys and mouse events.
 
 TEST_F(Root, ACentredBoundedDragPutsTheOriginUnderTheClampedMouse)
@@ -304,6 +341,33 @@ TEST_F(Root, MouseButtonEventsFollowThePointer)
               trace());
     EXPECT_EQ(nullptr, ms.m_active_entity.get_ptr());
     EXPECT_NE(nullptr, findCall("set_cursor"));
+}
+
+int g_pings = 0;
+void ping(const swf::fn_call& fn)
+{
+    g_pings += static_cast<int>(fn.arg(0).to_number());
+}
+
+TEST_F(Root, AListenerListCallsAMethodOfEachListenerWhileThereIsARoot)
+{
+    loadSized(100, 100);
+    g_pings = 0;
+    const swf::smart_ptr<swf::as_object> obj = new swf::as_object(m_player.get_ptr());
+    obj->set_member("ping", swf::as_value(ping));
+    swf::listener list;
+    list.add(obj.get_ptr());
+    swf::as_environment* env = clip()->get_environment();
+    env->push(swf::as_value(5));
+    swf::as_value result;
+    const swf::fn_call call(&result, nullptr, nullptr, env, 1, env->get_top_index());
+    list.notify("ping", call);
+    EXPECT_EQ(5, g_pings);
+    list.notify("absent", call);
+    m_root = nullptr;
+    list.notify("ping", call);
+    EXPECT_EQ(5, g_pings) << "no root, no call";
+    env->drop(1);
 }
 
 // Loading.

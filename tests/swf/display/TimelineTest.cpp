@@ -129,7 +129,8 @@ std::vector<std::uint8_t> sixFramesWithInitActions()
     {
         if (k == 2 || k == 3)
             frames[k].initAction(9, traceCode("init" + std::to_string(k)));
-        frames[k].place(static_cast<std::uint16_t>(k + 1), 1, "", 100 * k, 0).action(traceCode("a" + std::to_string(k)));
+        frames[k].place(static_cast<std::uint16_t>(k + 1), 1, "", 100 * k, 0);
+        frames[k].action(traceCode("a" + std::to_string(k)));
     }
     return t.movie(frames);
 }
@@ -242,7 +243,8 @@ TEST_F(Timeline, InitActionsThatJumpAwayAndBackRunOnce)
 {
     ActionAssembler init;
     init.push({"t:i2"}).op(act::Trace).gotoFrame(0).gotoFrame(3).end();
-    load(TimelineBuilder().movie({Frame(), Frame(), Frame().initAction(9, init.bytes()), Frame().action(traceCode("a3"))}));
+    load(TimelineBuilder().movie(
+        {Frame(), Frame(), Frame().initAction(9, init.bytes()), Frame().action(traceCode("a3"))}));
     clip()->goto_frame(3);
     EXPECT_EQ((std::vector<std::string>{"i2"}), takeTraces());
     EXPECT_EQ(3, clip()->get_current_frame());
