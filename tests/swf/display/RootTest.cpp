@@ -464,6 +464,23 @@ TEST_F(Loading, ScriptsFindTheRootMovie)
     EXPECT_EQ((std::vector<std::string>{"true", "LINUX", "LINUX"}), takeTraces());
 }
 
+// The menu layer calls a script function of the root movie clip by name,
+// with arguments in a format or as values.
+TEST_F(Loading, TheRootCallsScriptFunctionsByName)
+{
+    ActionAssembler body;
+    body.push({"a"}).op(testsupport::act::GetVariable).push({"b"}).op(testsupport::act::GetVariable);
+    body.op(testsupport::act::Add2).op(testsupport::act::Return);
+    ActionAssembler a;
+    a.defineFunction("add", {"a", "b"}, body).end();
+    load(TimelineBuilder().movie({Frame().action(a.bytes())}));
+    advance();
+    EXPECT_STREQ("5", m_root->call_method("add", "%d,%d", 2, 3));
+    swf::as_value args[2] = {swf::as_value(40), swf::as_value(2)};
+    EXPECT_STREQ("42", m_root->call_method("add", args, 2).c_str());
+    EXPECT_STREQ("undefined", m_root->call_method("absent", args, 0).c_str());
+}
+
 // End to end: a nested clip's square is drawn at its world position, the
 // tree's snapshot agrees, and the movie player tool prints the same.
 
