@@ -237,6 +237,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, Timelines, ::testing::ValuesIn(kTimelines),
                              return "case" + std::to_string(info.index);
                          });
 
+// The timeline actions of frame 0's script act on the clip that runs it.
+TEST_F(Timeline, TimelineActionsJumpAndSetThePlayState)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ActionAssembler&)> code;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"GotoLabel", [](ActionAssembler& a) { a.gotoLabel("three"); }, "frame 3/4 stopped |"},
+        {"GotoFrame2 label, play", [](ActionAssembler& a) { a.push({"three"}).gotoFrame2(1); }, "frame 3/4 playing |"},
+        {"GotoFrame2 number, stop", [](ActionAssembler& a) { a.push({3}).gotoFrame2(0); }, "frame 4/4 stopped |"},
+        {"GotoFrame2 digit text", [](ActionAssembler& a) { a.push({"1"}).gotoFrame2(1); }, "frame 2/4 playing |"},
+        {"NextFrame", [](ActionAssembler& a) { a.op(act::NextFrame); }, "frame 2/4 stopped |"},
+        {"PrevFrame on the first", [](ActionAssembler& a) { a.op(act::PrevFrame); }, "frame 1/4 stopped |"},
+        {"Stop then Play", [](ActionAssembler& a) { a.op(act::Stop).op(act::Play); }, "frame 1/4 playing |"},
+    };
+    for (const Case& c : cases)
+    {
+        ActionAssembler a;
+        c.code(a);
+        a.end();
+        load(TimelineBuilder().movie({Frame().action(a.bytes()), Frame(), Frame().label("three"), Frame()}));
+        advance();
+        EXPECT_EQ(c.state, state(clip())) << c.name;
+    }
+}
+
 // Init actions are flagged done before they run: ones that jump back over
 // their own frame and forward again do not run a second time.
 TEST_F(Timeline, InitActionsThatJumpAwayAndBackRunOnce)
