@@ -66,53 +66,53 @@ character_def* sprite_instance::get_character_def()
 
 void sprite_instance::get_mouse_state(int* x, int* y, int* buttons)
 {
-    if (m_root)
-        m_root->get_mouse_state(x, y, buttons);
+    if (get_root())
+        get_root()->get_mouse_state(x, y, buttons);
 }
 
 float sprite_instance::get_pixel_scale() const
 {
-    return m_root ? m_root->get_pixel_scale() : 1.0f;
+    return get_root() ? get_root()->get_pixel_scale() : 1.0f;
 }
 
 void sprite_instance::get_drag_state(drag_state* st)
 {
-    if (m_root && st)
-        m_root->get_drag_state(st);
+    if (get_root() && st)
+        get_root()->get_drag_state(st);
 }
 
 void sprite_instance::set_drag_state(const drag_state& st)
 {
-    if (m_root)
-        m_root->set_drag_state(st);
+    if (get_root())
+        get_root()->set_drag_state(st);
 }
 
 void sprite_instance::stop_drag()
 {
-    if (m_root)
-        m_root->stop_drag();
+    if (get_root())
+        get_root()->stop_drag();
 }
 
 void sprite_instance::set_background_color(const rgba& color)
 {
-    if (m_root)
-        m_root->set_background_color(color);
+    if (get_root())
+        get_root()->set_background_color(color);
 }
 
 float sprite_instance::get_background_alpha() const
 {
-    return m_root ? m_root->get_background_alpha() : 1.0f;
+    return get_root() ? get_root()->get_background_alpha() : 1.0f;
 }
 
 character* sprite_instance::get_root_movie()
 {
-    return m_root ? m_root->get_root_movie() : nullptr;
+    return get_root() ? get_root()->get_root_movie() : nullptr;
 }
 
 void sprite_instance::set_fps(float fps)
 {
-    if (m_root)
-        m_root->set_frame_rate(fps);
+    if (get_root())
+        get_root()->set_frame_rate(fps);
 }
 
 // Events and handlers.
@@ -191,7 +191,7 @@ void sprite_instance::advance(float delta_seconds)
     // can be registered; until then only the load event runs. The root
     // movie clip hears it from its root, after this first advance, so that
     // it hears it once and its frame 0 actions can set the handler.
-    if (!m_on_load_called && !(m_root && m_root->get_root_movie() == this))
+    if (!m_on_load_called && !(get_root() && get_root()->get_root_movie() == this))
         on_event(event_id(event_id::LOAD));
 
     // A clip hidden after its first advance freezes with its subtree.

@@ -102,7 +102,9 @@ public:
     void remove_display_object(const ev_string& name) override;
     void clear_display_objects() override { m_display_list.clear(); }
 
-    root* get_root() const { return m_root; }
+    // The root while it lives: a script may keep a clip after its root is
+    // gone, and the clip then answers as one without a root.
+    root* get_root() const { return m_root.get_ptr(); }
     display_list& get_display_list() { return m_display_list; }
     bool get_on_load_called() const { return m_on_load_called; }
     bool get_has_on_enter_frame() const { return m_has_on_enter_frame; }
@@ -124,7 +126,7 @@ private:
     void run_queued_from(int queued);
 
     smart_ptr<movie_definition_sub> m_def;
-    root* m_root;
+    mutable weak_ptr<root> m_root;
     display_list m_display_list;
     array<action_buffer*> m_action_list;
     array<action_buffer*> m_running_actions;

@@ -439,8 +439,12 @@ TEST_F(Loading, TheRootMovieClipShowsFrameZeroBeforeAnyAdvance)
     EXPECT_EQ(m_root.get_ptr(), m_player->get_root());
     EXPECT_EQ(-1, clip()->get_id());
     EXPECT_EQ(1, m_root->get_ref_count()) << "the caller's reference only";
+    const swf::smart_ptr<swf::sprite_instance> kept = clip();
     m_root = nullptr;
     EXPECT_EQ(nullptr, m_player->get_root());
+    // A clip kept beyond its root answers as one without a root.
+    EXPECT_EQ(nullptr, kept->get_root_movie());
+    EXPECT_FLOAT_EQ(1.0f, kept->get_pixel_scale());
 }
 
 // Scripts reach the root movie through "_root", "_level0" and paths that
