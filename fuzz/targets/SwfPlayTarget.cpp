@@ -66,8 +66,12 @@ public:
 const std::uint8_t* s_play_data = nullptr;
 int s_play_size = 0;
 
-swf::ev_file* openPlayInput(const char*)
+// Only the input's own name opens: imports of other movies find nothing,
+// as they would on a disk holding one movie.
+swf::ev_file* openPlayInput(const char* name)
 {
+    if (!name || std::strcmp(name, "fuzz.swf") != 0)
+        return nullptr;
     return new swf::ev_file(swf::ev_file::memory_buffer, s_play_size, const_cast<std::uint8_t*>(s_play_data));
 }
 
