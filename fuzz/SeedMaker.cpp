@@ -27,7 +27,9 @@
 #include "scene/CMeshBuffer.h"
 #include "scene/SMesh.h"
 #include "scene/loaders/CDuzMeshWriter.h"
+#include "support/ActionAssembler.h"
 #include "support/B3dBuilder.h"
+#include "support/TimelineBuilder.h"
 #include "support/XFileBuilder.h"
 #include "support/Md2Builder.h"
 #include "support/Md3Builder.h"
@@ -893,6 +895,57 @@ void makeSwfRewriteSeeds()
             bytes.append(chunk, n);
         std::fclose(f);
         writeSeed("swf_rewrite", entry->d_name, bytes);
+    }
+    closedir(movies);
+}
+
+// Movies to play: timelines with nested clips, jumps, clip actions and init
+// actions, then every movie of the reader's seeds.
+void makeSwfPlaySeeds()
+{
+    using testsupport::ActionAssembler;
+    using testsupport::SwfWriter;
+    using testsupport::TimelineBuilder;
+    namespace act = testsupport::act;
+    using Frame = TimelineBuilder::Frame;
+    auto traced = [](const std::string& text) {
+        ActionAssembler a;
+        a.push({text}).op(act::Trace).end();
+        return a.bytes();
+    };
+    TimelineBuilder t;
+    t.square(1, 400).square(4, 200);
+    t.sprite(2, {Frame().place(1, 1, "sq", 100, 0).action(traced("in0")), Frame().move(1, 300, 0),
+                 Frame().replace(1, 4).action(traced("in2"))});
+    ActionAssembler jump;
+    jump.gotoFrame(0).op(act::Play).end();
+    writeSeed("swf_play", "nested.swf",
+              Bytes(t.movie({Frame().place(1, 2, "inner").action(traced("r0")),
+                             Frame().placeWithActions(2, 2, "other", {{0x3, 0, traced("ev")}}),
+                             Frame().remove(1).initAction(2, traced("init")), Frame().action(jump.bytes())})));
+    TimelineBuilder self;
+    self.sprite(2, {Frame().place(1, 2, "again")});
+    writeSeed("swf_play", "self_placing.swf", Bytes(self.movie({Frame().place(1, 2)})));
+    writeSeed("swf_play", "many_frames.swf",
+              Bytes(TimelineBuilder().square(1, 100).movie({Frame().place(1, 1), Frame().remove(1)},
+                                                            SwfWriter::Movie(), 65535)));
+
+    DIR* movies = opendir((g_seedRoot + "/swf_movie").c_str());
+    if (!movies)
+        return;
+    while (const dirent* entry = readdir(movies))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        FILE* f = std::fopen((g_seedRoot + "/swf_movie/" + entry->d_name).c_str(), "rb");
+        if (!f)
+            continue;
+        std::string bytes;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            bytes.append(chunk, n);
+        std::fclose(f);
+        writeSeed("swf_play", entry->d_name, bytes);
     }
     closedir(movies);
 }
@@ -1882,6 +1935,7 @@ int main(int argc, char** argv)
     makeSwfMovieSeeds();
     makeSwfActionSeeds();
     makeSwfRewriteSeeds();
+    makeSwfPlaySeeds();
     makeSwfFontSeeds();
     makeSwfCacheSeeds();
     makeSwfPclipSeeds();

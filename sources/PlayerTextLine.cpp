@@ -56,6 +56,10 @@ public:
     void fill_style_bitmap(int, swf::bitmap_info*, const swf::matrix&, bitmap_wrap_mode) override {}
     void line_style_color(swf::rgba) override {}
     void line_style_width(float) override {}
+    void begin_display(swf::rgba, int, int, int, int, float, float, float, float) override {}
+    void end_display() override {}
+    void set_context(swf::player_context*) override {}
+    void set_cursor(int) override {}
     void draw_bitmap(const swf::matrix&, swf::bitmap_info*, const swf::rect&, const swf::rect&, swf::rgba) override
     {
     }

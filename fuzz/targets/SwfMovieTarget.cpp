@@ -21,7 +21,6 @@
 #include "movie/sprite_definition.h"
 #include "movie/tag_loader.h"
 
-#include <zlib.h>
 
 #include <cstring>
 #include <memory>
@@ -68,96 +67,6 @@ unsigned touchSwfControlTag(swf::execute_tag* tag)
     return sum;
 }
 
-// Where the frame count sits in a movie's (inflated) body, after the
-// variable-length frame rectangle and the frame rate; -1 when the body is
-// too short to hold it.
-int swfFuzzFrameCountOffset(const std::uint8_t* body, std::size_t size)
-{
-    if (size < 1)
-        return -1;
-    const unsigned bits = body[0] >> 3;
-    const std::size_t rectBytes = (5 + 4 * bits + 7) / 8;
-    return rectBytes + 4 <= size ? static_cast<int>(rectBytes + 2) : -1;
-}
-
-// The most frames a body of this many bytes can reach: every frame but the
-// first ends with a two-byte record. The definition sets up two lists per
-// announced frame before it reads a record, and the walk below visits each,
-// so a small input announcing 65,535 frames costs thousands of times what
-// its records do; frames past this many stay empty whatever the count.
-std::size_t swfFuzzMostFrames(std::size_t bodyBytes) { return bodyBytes / 2 + 1; }
-
-std::size_t swfFuzzInflatedSize(const std::uint8_t* bytes, std::size_t size, std::uint32_t announced)
-{
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    if (inflateInit(&z) != Z_OK)
-        return 0;
-    z.next_in = const_cast<std::uint8_t*>(bytes);
-    z.avail_in = static_cast<uInt>(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : size);
-    std::uint8_t chunk[4096];
-    std::size_t total = 0;
-    for (int status = Z_OK; status == Z_OK && total < announced;)
-    {
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
-        status = inflate(&z, Z_NO_FLUSH);
-        total += sizeof chunk - z.avail_out;
-        if (z.avail_out == sizeof chunk)
-            break;
-    }
-    inflateEnd(&z);
-    return total < announced ? total : announced;
-}
-
-// Whether the harness takes the movie. A count over what the body can reach
-// is lowered to it in the harness's copy of a plain movie (the reader sees
-// an ordinary one); a compressed movie is refused instead, as its count
-// sits inside the compressed body.
-bool capSwfFuzzFrames(std::uint8_t* bytes, std::size_t size)
-{
-    if (size < 8)
-        return true;
-    const std::uint32_t length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) |
-                                 (static_cast<std::uint32_t>(bytes[7]) << 24);
-    const std::uint32_t announced = length > 8 ? length - 8 : 0;
-    if (bytes[0] == 'F' && bytes[1] == 'W' && bytes[2] == 'S')
-    {
-        const int at = swfFuzzFrameCountOffset(bytes + 8, size - 8);
-        if (at < 0)
-            return true;
-        const std::size_t body = size - 8 < announced ? size - 8 : announced;
-        const std::size_t most = swfFuzzMostFrames(body);
-        std::uint8_t* count = bytes + 8 + at;
-        if (static_cast<std::size_t>(count[0] | (count[1] << 8)) > most)
-        {
-            count[0] = static_cast<std::uint8_t>(most & 0xFF);
-            count[1] = static_cast<std::uint8_t>(most >> 8);
-        }
-        return true;
-    }
-    if (bytes[0] != 'C' || bytes[1] != 'W' || bytes[2] != 'S')
-        return true;
-    std::uint8_t head[32];
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    if (inflateInit(&z) != Z_OK)
-        return true;
-    z.next_in = bytes + 8;
-    z.avail_in = static_cast<uInt>(size - 8 > 0xFFFFFFFFu ? 0xFFFFFFFFu : size - 8);
-    z.next_out = head;
-    z.avail_out = sizeof head;
-    inflate(&z, Z_SYNC_FLUSH);
-    const std::size_t got = sizeof head - z.avail_out;
-    inflateEnd(&z);
-    const int at = swfFuzzFrameCountOffset(head, got);
-    if (at < 0)
-        return true;
-    const std::size_t count = head[at] | (head[at + 1] << 8);
-    return count <= swfFuzzMostFrames(got) ||
-           count <= swfFuzzMostFrames(swfFuzzInflatedSize(bytes + 8, size - 8, announced));
-}
-
 } // namespace
 
 int fuzzSwfMovie(const std::uint8_t* data, std::size_t size)
@@ -175,8 +84,6 @@ int fuzzSwfMovie(const std::uint8_t* data, std::size_t size)
     std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size ? size : 1]);
     if (size)
         std::memcpy(block.get(), data, size);
-    if (!capSwfFuzzFrames(block.get(), size))
-        return 0;
     swf::movie_def_impl* movie = new swf::movie_def_impl(nullptr, swf::DO_LOAD_BITMAPS, swf::DO_LOAD_FONT_SHAPES);
     movie->add_ref();
     movie->read(new swf::ev_file(swf::ev_file::memory_buffer, usable, block.get()));

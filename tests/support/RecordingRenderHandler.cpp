@@ -220,6 +220,40 @@ void RecordingRenderHandler::end_display_callback()
     note("end_display_callback");
 }
 
+void RecordingRenderHandler::begin_display(swf::rgba background_color, int viewport_x0, int viewport_y0,
+                                           int viewport_width, int viewport_height, float x0, float x1, float y0,
+                                           float y1)
+{
+    RenderCall c;
+    c.op = "begin_display";
+    c.color = background_color;
+    c.rect = swf::rect(static_cast<float>(viewport_x0), static_cast<float>(viewport_width),
+                       static_cast<float>(viewport_y0), static_cast<float>(viewport_height));
+    c.uv = swf::rect(x0, x1, y0, y1);
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::end_display()
+{
+    note("end_display");
+}
+
+void RecordingRenderHandler::set_context(swf::player_context* context)
+{
+    RenderCall c;
+    c.op = "set_context";
+    c.index = context ? 1 : 0;
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::set_cursor(int kind)
+{
+    RenderCall c;
+    c.op = "set_cursor";
+    c.index = kind;
+    calls.push_back(c);
+}
+
 void RecordingRenderHandler::note(const std::string& op)
 {
     RenderCall c;

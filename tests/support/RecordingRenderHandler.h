@@ -82,6 +82,16 @@ public:
     void disable_mask() override;
     void begin_display_callback() override;
     void end_display_callback() override;
+    //! Recorded with the background in color, the viewport in rect
+    //! (x_min = x, x_max = width, y_min = y, y_max = height) and the movie
+    //! rectangle in uv (x0, x1, y0, y1).
+    void begin_display(swf::rgba background_color, int viewport_x0, int viewport_y0, int viewport_width,
+                       int viewport_height, float x0, float x1, float y0, float y1) override;
+    void end_display() override;
+    //! Recorded with index 1 for a context, 0 for null.
+    void set_context(swf::player_context* context) override;
+    //! Recorded with the kind in index.
+    void set_cursor(int kind) override;
 
     //! Appends a call of the given name (for test characters that note
     //! where they are drawn among the handler's own calls).

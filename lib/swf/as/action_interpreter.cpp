@@ -19,6 +19,7 @@
 #include "as/as_function.h"
 #include "as/as_global.h"
 #include "as/as_object.h"
+#include "as/as_string.h"
 #include "base/ev_timer.h"
 #include "display/character.h"
 #include "display/player.h"
@@ -650,21 +651,76 @@ void action_run::step(const action_record& r)
         drop(1);
         break;
 
-    // The movie-control actions, Call, GetProperty and SetProperty act on
-    // clips through their timelines and properties, which come with
-    // movie-clip scripting: until then a run only takes their operands.
+    // The timeline actions act on the current target's frames.
     case 0x81: // GotoFrame
+    {
+        operand_reader operands = {m_bytes, r.operands, r.next, true};
+        const int frame = operands.u16();
+        character* target = m_env->get_target();
+        if (operands.ok && target)
+            target->goto_frame(frame);
+        break;
+    }
     case 0x04: // NextFrame
     case 0x05: // PrevFrame
+        if (character* target = m_env->get_target())
+            target->goto_frame(target->get_current_frame() + (r.code == 0x04 ? 1 : -1));
+        break;
     case 0x06: // Play
     case 0x07: // Stop
-    case 0x09: // StopSounds
+        if (character* target = m_env->get_target())
+            target->set_play_state(r.code == 0x06 ? character::PLAY : character::STOP);
+        break;
     case 0x8C: // GotoLabel
+    {
+        operand_reader operands = {m_bytes, r.operands, r.next, true};
+        const char* label = operands.text();
+        character* target = m_env->get_target();
+        if (operands.ok && target)
+            target->goto_labeled_frame(label);
+        break;
+    }
+    case 0x9F: // GotoFrame2
+    {
+        operand_reader operands = {m_bytes, r.operands, r.next, true};
+        const int flags = operands.u8();
+        need(1);
+        const character::play_state state = flags == 0 ? character::STOP : character::PLAY;
+        const as_value f = top(0);
+        drop(1);
+        character* target = m_env->get_target();
+        if (!target)
+            break;
+        const smart_ptr<character> held(target);
+        double number = 0.0;
+        if (f.is_string())
+        {
+            if (target->goto_labeled_frame(f.to_string()))
+                target->set_play_state(state);
+            else if (string_to_number(&number, f.to_string()) && number == number &&
+                     std::fabs(number) < 2147483648.0)
+            {
+                target->goto_frame(static_cast<int>(number));
+                target->set_play_state(state);
+            }
+        }
+        else if (f.is_number() && f.to_number() == f.to_number())
+        {
+            number = f.to_number();
+            target->goto_frame(std::fabs(number) < 2147483648.0 ? static_cast<int>(number) : -1);
+            target->set_play_state(state);
+        }
+        break;
+    }
+
+    // Call, GetProperty and SetProperty act on clips through their
+    // properties, which come with movie-clip scripting: until then a run
+    // only takes their operands.
+    case 0x09: // StopSounds
     case 0x8B: // SetTarget
     case 0x83: // GetURL
     case 0x28: // EndDrag
         break;
-    case 0x9F: // GotoFrame2
     case 0x20: // SetTarget2
     case 0x25: // RemoveSprite
     case 0x9E: // Call

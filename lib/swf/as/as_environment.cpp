@@ -1,5 +1,7 @@
 #include "as/as_environment.h"
 
+#include "display/root.h"
+
 #include "display/character.h"
 #include "display/player.h"
 #include "movie/log.h"
@@ -263,6 +265,12 @@ as_value as_environment::get_variable_raw(const ev_string& name, const array<wit
         return as_value(m_target && m_target->is(1) ? m_target.get_ptr() : nullptr);
     case M_GLOBAL:
         return as_value(global);
+    case M_ROOT:
+    case M_LEVEL0:
+    {
+        root* r = p ? p->get_root() : nullptr;
+        return as_value(r ? static_cast<as_object*>(r->get_root_movie()) : nullptr);
+    }
     default:
         break;
     }

@@ -1,5 +1,7 @@
 #include "as/as_function.h"
 
+#include "display/root.h"
+
 #include "as/as_array.h"
 #include "as/as_environment.h"
 #include "display/character.h"
@@ -19,6 +21,12 @@ const as_value& fn_call::arg(int i) const
 player* fn_call::get_player() const
 {
     return env ? env->get_player() : nullptr;
+}
+
+root* fn_call::get_root() const
+{
+    player* p = get_player();
+    return p ? p->get_root() : nullptr;
 }
 
 const char* as_function::to_string()
@@ -147,10 +155,12 @@ void as_s_function::operator()(const fn_call& fn)
         if (!(flags & SUPPRESS_SUPER))
             env->add_local("super", super_value);
 
-        // The root movie comes with the player's root: its register is
-        // taken and stays undefined until then.
         if (flags & PRELOAD_ROOT)
-            ++next_register;
+        {
+            player* p = env->get_player();
+            root* r = p ? p->get_root() : nullptr;
+            env->set_register(next_register++, as_value(r ? static_cast<as_object*>(r->get_root_movie()) : nullptr));
+        }
         if (flags & PRELOAD_PARENT)
         {
             const array<with_stack_entry> empty_with_stack;

@@ -20,6 +20,7 @@ namespace swf
 class as_environment;
 class character;
 class player;
+class root;
 
 // One call. The caller pushes the arguments last first on the environment's
 // value stack, so argument i sits at first_arg_bottom_index - i.
@@ -36,6 +37,8 @@ struct fn_call
     const as_value& arg(int i) const;
     // Null once the player is gone.
     player* get_player() const;
+    // The player's root; null when it or the player is gone.
+    root* get_root() const;
 
     // Receives the return value; null when the caller discards it.
     as_value* result;

@@ -96,6 +96,22 @@ void listener::notify(const event_id& id)
     }
 }
 
+void listener::notify(const ev_string& method, const fn_call& call)
+{
+    if (!call.get_root() || !call.env)
+        return;
+    const array<weak_ptr<as_object>> listeners(m_listeners);
+    const ev_stringi name(method.c_str());
+    for (int i = 0; i < listeners.size(); ++i)
+    {
+        weak_ptr<as_object> entry(listeners[i]);
+        const smart_ptr<as_object> obj = entry.get_ptr();
+        as_value handler;
+        if (obj && obj->get_member(name, &handler))
+            call_method(handler, call.env, as_value(obj.get_ptr()), call.nargs, call.env->get_top_index());
+    }
+}
+
 void listener::advance(float delta)
 {
     const array<weak_ptr<as_object>> listeners(m_listeners);

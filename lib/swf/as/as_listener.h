@@ -32,6 +32,10 @@ public:
     as_object* operator[](const ev_stringi& name);
     // on_event on every object listed when the call starts and still alive.
     void notify(const event_id& id);
+    // Calls the member named method of every object listed when the call
+    // starts and still alive, with the call's arguments from its
+    // environment's stack top; nothing while the player has no root.
+    void notify(const ev_string& method, const fn_call& call);
     void advance(float delta);
     // Pushes the positions 0, 1, ... of the live entries.
     void enumerate(as_environment* env);

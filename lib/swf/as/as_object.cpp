@@ -1,5 +1,7 @@
 #include "as/as_object.h"
 
+#include "display/root.h"
+
 #include "as/as_environment.h"
 #include "as/as_function.h"
 #include "as/event_id.h"
@@ -84,6 +86,18 @@ const char* as_object::_typeof()
 player* as_object::get_player()
 {
     return m_player.get_ptr();
+}
+
+root* as_object::get_root()
+{
+    player* p = get_player();
+    return p ? p->get_root() : nullptr;
+}
+
+character* as_object::get_root_movie_of_player()
+{
+    root* r = get_root();
+    return r ? r->get_root_movie() : nullptr;
 }
 
 as_object* as_object::get_global()
@@ -480,6 +494,17 @@ as_object* as_object::find_target(const as_value& target)
     // Holds each object along the path while the next member is read.
     smart_ptr<as_object> obj = this;
     const char* rest = path.c_str();
+    if (*rest == '/')
+    {
+        // An absolute path starts at the root movie.
+        obj = get_root_movie_of_player();
+        if (!obj)
+        {
+            log_error("can't find target %s\n", path.c_str());
+            return nullptr;
+        }
+        ++rest;
+    }
     for (;;)
     {
         if (*rest == 0)

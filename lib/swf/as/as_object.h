@@ -17,7 +17,9 @@ namespace swf
 
 class as_environment;
 class as_function;
+class character;
 class player;
+class root;
 struct event_id;
 struct fn_call;
 
@@ -86,6 +88,9 @@ public:
     // Null once the player is gone.
     player* get_player();
     as_object* get_global();
+    // The player's root and its root movie clip; null once either is gone.
+    root* get_root();
+    character* get_root_movie_of_player();
 
     // The collector's mark (the player's pass number when last reached).
     std::uint32_t get_mark() const { return m_mark; }

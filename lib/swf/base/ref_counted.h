@@ -32,6 +32,10 @@ public:
     void add_ref() const { ++m_ref_count; }
     // Deletes the object when the count reaches exactly 0.
     void drop_ref();
+    // Gives a reference up without deleting at 0: a maker that held its new
+    // object while building it hands it to a caller who takes the first
+    // reference.
+    void drop_ref_without_delete() const { --m_ref_count; }
     int get_ref_count() const { return m_ref_count; }
     weak_proxy* get_weak_proxy() const;
     // The proxy made so far, without making one.

@@ -130,6 +130,34 @@ void character::set_name(const ev_string& name)
         m_name = name;
 }
 
+void character::do_mouse_drag()
+{
+    drag_state st;
+    get_drag_state(&st);
+    if (st.m_character != this)
+        return;
+    int x = 0;
+    int y = 0;
+    int buttons = 0;
+    if (character* root_movie = get_root_movie())
+        root_movie->get_mouse_state(&x, &y, &buttons);
+    point m(20.0f * static_cast<float>(x), 20.0f * static_cast<float>(y));
+    if (st.m_bound)
+    {
+        m.x = fclamp(m.x, st.m_bound_x0, st.m_bound_x1);
+        m.y = fclamp(m.y, st.m_bound_y0, st.m_bound_y1);
+    }
+    if (!st.m_lock_center)
+        return;
+    character* parent = get_parent();
+    const matrix parent_world = parent ? parent->get_world_matrix() : matrix();
+    point q;
+    parent_world.transform_by_inverse(&q, m);
+    m_matrix.m_[0][2] = std::fabs(q.x) <= FLT_MAX ? q.x : 0.0f;
+    m_matrix.m_[1][2] = std::fabs(q.y) <= FLT_MAX ? q.y : 0.0f;
+    m_world_matrix_dirty = true;
+}
+
 // World caches.
 
 character* character::get_world_matrix_root_change()

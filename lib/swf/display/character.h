@@ -197,6 +197,10 @@ public:
 
     // The live parent; a link whose parent has died is cleared.
     character* get_parent() const { return m_parent.get_ptr(); }
+    // Moves the character under the mouse when it is the one dragged with
+    // its origin locked to the mouse (movie clips and buttons call it as
+    // they advance).
+    void do_mouse_drag();
     // Brought up to date when needed.
     const matrix& get_world_matrix();
     const cxform& get_world_cxform();

@@ -3,6 +3,8 @@
 #include "as/event_id.h"
 #include "display/character.h"
 #include "display/effect.h"
+#include "display/player.h"
+#include "display/root.h"
 #include "movie/log.h"
 #include "render/render_handler.h"
 
@@ -10,6 +12,18 @@
 
 namespace swf
 {
+
+namespace
+{
+
+// The root of the character's player, while both live.
+root* root_of(character* ch)
+{
+    player* p = ch ? ch->get_player() : nullptr;
+    return p ? p->get_root() : nullptr;
+}
+
+} // namespace
 
 int display_object_info::compare(const void* a, const void* b)
 {
@@ -137,6 +151,11 @@ void display_list::add_display_object(character* ch, int depth, bool replace, co
 
     insert(index, ch);
     ch->execute_frame_tags(0, false);
+    if (ch->has_keypress_event())
+    {
+        if (root* r = root_of(ch))
+            r->get_key_listeners().add(ch);
+    }
 }
 
 void display_list::move_display_object(int depth, bool use_cxform, const cxform& cx, bool use_matrix,
@@ -238,6 +257,8 @@ void display_list::remove(int index)
     ch->on_event(event_id(event_id::KILLFOCUS));
     ch->on_event(event_id(event_id::UNLOAD));
     ch->m_depth = 0;
+    if (root* r = root_of(ch.get_ptr()))
+        r->get_key_listeners().remove(ch.get_ptr());
 
     for (int i = m_removing.size() - 1; i >= 0; --i)
     {
@@ -324,8 +345,21 @@ void display_list::advance(float delta_seconds)
     }
 }
 
+void display_list::push_back(character* ch)
+{
+    if (ch)
+        insert(m_display_object_array.size(), ch);
+}
+
+void display_list::release_all()
+{
+    m_display_object_array.clear();
+}
+
 void display_list::display()
 {
+    // Text fields wait for the root's buffered-text list when the root
+    // buffers them; that list itself draws them.
     // Depths of the masks in force, innermost last: each begun mask is
     // ended exactly once, innermost first, before the first visible
     // character above its clip depth or at the end of the list.
@@ -345,7 +379,18 @@ void display_list::display()
         const int depth = ch->m_depth;
         if (clip_depth != 0)
             render::begin_submit_mask();
-        ch->display();
+        bool buffered = false;
+        if (ch->is(30))
+        {
+            root* r = root_of(ch.get_ptr());
+            if (r && r->get_text_buffering() && r->get_buffered_texts() != this)
+            {
+                r->get_buffered_texts()->push_back(ch.get_ptr());
+                buffered = true;
+            }
+        }
+        if (!buffered)
+            ch->display();
         if (clip_depth != 0)
         {
             render::end_submit_mask();

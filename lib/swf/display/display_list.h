@@ -94,6 +94,11 @@ public:
     // character at that depth), without events.
     void change_character_depth(character* ch, int depth);
 
+    // Appends without placing anything and without events (the root's
+    // buffered texts), and lets every entry go the same way.
+    void push_back(character* ch);
+    void release_all();
+
     // Advances every character of the list as it is when the call starts:
     // one removed meanwhile still advances, one added waits for the next
     // frame.

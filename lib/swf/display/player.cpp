@@ -13,6 +13,7 @@
 #include "as/as_string.h"
 #include "as/as_value.h"
 #include "base/ev_file.h"
+#include "display/root.h"
 #include "base/ev_timer.h"
 #include "movie/log.h"
 #include "movie/movie_def_impl.h"
@@ -28,6 +29,8 @@ namespace
 {
 file_opener_callback s_opener_function = nullptr;
 bool s_use_cache_files = false;
+bool s_use_cached_movie_instances = false;
+bool s_use_cached_movie_definitions = true;
 fscommand_callback s_fscommand_handler = nullptr;
 const ev_string s_swf_version("LINUX");
 string_hash<ev_loadlib*> s_shared_libs;
@@ -97,6 +100,26 @@ bool get_use_cache_files()
     return s_use_cache_files;
 }
 
+void set_use_cached_movie_definitions(bool on)
+{
+    s_use_cached_movie_definitions = on;
+}
+
+bool get_use_cached_movie_definitions()
+{
+    return s_use_cached_movie_definitions;
+}
+
+void set_use_cached_movie_instances(bool on)
+{
+    s_use_cached_movie_instances = on;
+}
+
+bool get_use_cached_movie_instances()
+{
+    return s_use_cached_movie_instances;
+}
+
 player::player(player_context* ctx)
     : m_current_mark(1), m_start_time(0), m_owner(nullptr), m_context(ctx)
 {
@@ -112,6 +135,7 @@ player::player(player_context* ctx)
 
 player::~player()
 {
+    m_root = nullptr;
     m_global = nullptr;
     if (m_context)
     {
@@ -183,7 +207,41 @@ void player::verbose_action(bool on)
 
 void player::notify_key_event(int code, bool down)
 {
-    notify_key_object(code, down);
+    if (root* r = get_root())
+        r->notify_key_event(this, code, down);
+    else
+        notify_key_object(code, down);
+}
+
+root* player::get_root()
+{
+    return m_root.get_ptr();
+}
+
+void player::set_root(root* r)
+{
+    m_root = r;
+}
+
+smart_ptr<root> player::load_file(const char* name)
+{
+    movie_def_impl* def = create_movie(name);
+    if (!def)
+    {
+        std::fprintf(stderr, "error: can't create a movie from '%s'\n", name ? name : "");
+        return nullptr;
+    }
+    const smart_ptr<movie_def_impl> held(def);
+    root* created = def->create_instance();
+    if (!created)
+    {
+        std::fprintf(stderr, "error: can't create movie instance\n");
+        return nullptr;
+    }
+    // create_instance's reference passes to the smart pointer.
+    smart_ptr<root> r(created);
+    created->drop_ref();
+    return r;
 }
 
 void player::notify_key_object(int code, bool down)
@@ -270,7 +328,7 @@ movie_def_impl* player::create_movie(const char* name)
     if (!name)
         return nullptr;
     smart_ptr<character_def> cached;
-    if (m_movie_library.get(ev_stringi(name), &cached))
+    if (s_use_cached_movie_definitions && m_movie_library.get(ev_stringi(name), &cached))
         return cached && cached->is(7) ? static_cast<movie_def_impl*>(cached.get_ptr()) : nullptr;
     // A movie that imports itself, or a cycle of imports, asks for a movie
     // that is not in the library yet because it is still being read.
@@ -318,6 +376,15 @@ movie_def_impl* player::create_movie(const char* name)
     // A refused header leaves a definition without frames: no movie.
     if (def->get_frame_count() == 0)
         return nullptr;
+    if (!s_use_cached_movie_definitions)
+    {
+        // Nobody holds it yet: the caller takes the first reference.
+        movie_def_impl* unheld = def.get_ptr();
+        unheld->add_ref();
+        def = nullptr;
+        unheld->drop_ref_without_delete();
+        return unheld;
+    }
     m_movie_library.add(ev_stringi(name), def.get_ptr());
     return def.get_ptr();
 }

@@ -33,6 +33,7 @@ class ev_loadlib;
 class glyph_provider;
 class movie_def_impl;
 class player;
+class root;
 
 typedef ev_file* (*file_opener_callback)(const char* path);
 typedef void (*fscommand_callback)(character* target, const char* command, const char* args);
@@ -40,6 +41,14 @@ typedef void (*fscommand_callback)(character* target, const char* command, const
 // Opens files by name for every player; null: none.
 void register_file_opener_callback(file_opener_callback opener);
 file_opener_callback get_file_opener_callback();
+// Whether create_movie keeps every definition in the player's library and
+// hands it out again for the same name (on).
+void set_use_cached_movie_definitions(bool on);
+bool get_use_cached_movie_definitions();
+// Whether a movie definition keeps the root it made and hands it out again
+// (off; nothing in the program turns it on).
+void set_use_cached_movie_instances(bool on);
+bool get_use_cached_movie_instances();
 // Whether create_movie also reads the cache file beside a movie.
 void set_use_cache_files(bool on);
 bool get_use_cache_files();
@@ -100,6 +109,15 @@ public:
     // open, is no movie, or is still being read (a movie importing itself).
     // The library keeps the reference.
     movie_def_impl* create_movie(const char* name);
+    // The movie read and instantiated: its root movie clip has run frame 0.
+    // Null (with a line on the standard error stream) when it cannot be
+    // read. The caller owns the root and releases it before the player.
+    smart_ptr<root> load_file(const char* name);
+
+    // The root of the loaded movie while it lives; a dead link is cleared.
+    root* get_root();
+    // Held weakly; null clears it.
+    void set_root(root* r);
 
     // name=value pairs separated by commas, for the root movie clip.
     void set_flash_vars(const ev_string& vars) { m_flash_vars = vars; }
@@ -152,6 +170,7 @@ private:
     std::uint64_t m_start_time;
     ev_string m_workdir;
     stringi_hash<smart_ptr<character_def>> m_movie_library;
+    weak_ptr<root> m_root;
     ev_string m_flash_vars;
     ::ZevezeRO* m_owner;
     player_context* m_context;

@@ -2,6 +2,8 @@
 
 #include "base/ev_file.h"
 #include "base/zlib_adapter.h"
+#include "display/root.h"
+#include "display/sprite_instance.h"
 #include "movie/execute_tag.h"
 #include "movie/log.h"
 #include "movie/sound_sample.h"
@@ -107,9 +109,8 @@ void movie_def_impl::read(ev_file* in)
     if (m_frame_count == 0)
         m_frame_count = 1;
 
-    m_playlist.resize(m_frame_count);
-    m_init_action_list.resize(m_frame_count);
-
+    // The frame lists grow as records reach their frames: a header may
+    // announce 65,535 frames over a file that holds two.
     read_tags();
 }
 
@@ -297,8 +298,15 @@ void movie_def_impl::visit_imported_movies(import_visitor* visitor)
 
 bool movie_def_impl::loading_frame_is_announced()
 {
-    if (m_loading_frame >= 0 && m_loading_frame < m_playlist.size())
+    if (m_loading_frame >= 0 && m_loading_frame < m_frame_count)
+    {
+        if (m_loading_frame >= m_playlist.size())
+        {
+            m_playlist.resize(m_loading_frame + 1);
+            m_init_action_list.resize(m_loading_frame + 1);
+        }
         return true;
+    }
     if (!m_logged_extra_frames)
     {
         log_error("swf::movie_def_impl: records of frame %d beyond the %d frames the header announces are dropped\n",
@@ -335,17 +343,53 @@ void movie_def_impl::add_frame_name(const char* name)
     m_named_frames.add(ev_stringi(name), m_loading_frame);
 }
 
+root* movie_def_impl::create_root()
+{
+    if (get_use_cached_movie_instances() && m_cached_root)
+        return m_cached_root.get_ptr();
+    player* p = get_player();
+    root* r = new root(p, this);
+    if (get_use_cached_movie_instances())
+        m_cached_root = r;
+    const smart_ptr<sprite_instance> clip = new sprite_instance(p, this, r, nullptr, -1);
+    clip->set_member("$version", as_value(get_swf_version()));
+    r->set_root_movie(clip.get_ptr());
+    return r;
+}
+
+root* movie_def_impl::create_instance()
+{
+    root* r = create_root();
+    // The caller's reference, taken before frame 0 runs: its scripts may
+    // reach the root and must not be the ones to free it.
+    r->add_ref();
+    if (character* clip = r->get_root_movie())
+        clip->execute_frame_tags(0, false);
+    return r;
+}
+
 execute_tag_list* movie_def_impl::get_playlist(int frame)
 {
-    if (frame < 0 || frame >= m_playlist.size())
+    if (frame < 0 || frame >= m_frame_count)
         return nullptr;
+    if (frame >= m_playlist.size())
+    {
+        // Frames no record reached share one empty list.
+        m_unreached_playlist.resize(0);
+        return &m_unreached_playlist;
+    }
     return &m_playlist[frame];
 }
 
 execute_tag_list* movie_def_impl::get_init_actions(int frame)
 {
-    if (frame < 0 || frame >= m_init_action_list.size())
+    if (frame < 0 || frame >= m_frame_count)
         return nullptr;
+    if (frame >= m_init_action_list.size())
+    {
+        m_unreached_playlist.resize(0);
+        return &m_unreached_playlist;
+    }
     return &m_init_action_list[frame];
 }
 

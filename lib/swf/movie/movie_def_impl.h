@@ -78,6 +78,13 @@ public:
     // was taken in by then stays.
     void input_cached_data(ev_file* in) override;
 
+    // A new root whose root movie clip plays this movie (the cached one when
+    // cached movie instances are on).
+    root* create_root();
+    // create_root, then the root movie clip runs frame 0. The root comes
+    // with one reference, the caller's.
+    root* create_instance();
+
     // The fonts this movie's own records defined, by ascending id.
     void get_owned_fonts(array<font*>* out);
 
@@ -92,6 +99,8 @@ private:
     hash<int, smart_ptr<sound_sample>> m_sound_samples;
     array<execute_tag_list> m_playlist;
     array<execute_tag_list> m_init_action_list;
+    // What frames no record reached answer for their tags and init actions.
+    execute_tag_list m_unreached_playlist;
     stringi_hash<int> m_named_frames;
     stringi_hash<smart_ptr<character_def>> m_exports;
     array<import_info> m_imports;
@@ -113,6 +122,7 @@ private:
     hash<int, ev_string> m_symbol_classes;
     hash<int, ev_string> m_scenes;
     hash<int, ev_string> m_frame_labels;
+    smart_ptr<root> m_cached_root;
 };
 
 // The tag loop as a thread entry point; nothing starts such a thread.

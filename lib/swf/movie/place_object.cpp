@@ -3,6 +3,7 @@
 #include "as/action_buffer.h"
 #include "as/as_function.h"
 #include "base/ev_string.h"
+#include "display/character.h"
 #include "display/effect.h"
 #include "movie/log.h"
 #include "movie/movie_definition.h"
@@ -252,6 +253,111 @@ int place_object_2::get_depth_id_of_replace_or_add_tag() const
         return -1;
     const std::uint32_t id = m_tag_type == 4 ? m_character_id : 0xFFFFu;
     return static_cast<int>((static_cast<std::uint32_t>(m_depth) << 16) | id);
+}
+
+namespace
+{
+
+// An effect handed on by copy; empty when the record has none.
+effect copy_effect(const effect* source)
+{
+    effect e;
+    if (source)
+    {
+        e.m_blend_mode = source->m_blend_mode;
+        e.m_filters = source->m_filters;
+    }
+    return e;
+}
+
+const cxform s_identity_cxform;
+const matrix s_identity_matrix;
+const array<swf_event*> s_no_handlers;
+
+} // namespace
+
+void place_object_2::execute(character* m)
+{
+    if (!m)
+        return;
+    const cxform& cx = m_color_transform ? *m_color_transform : s_identity_cxform;
+    const matrix& mat = m_matrix ? *m_matrix : s_identity_matrix;
+    const effect eff = copy_effect(m_effect);
+    switch (m_place_type)
+    {
+    case PLACE:
+    {
+        const ev_string name = m_name ? *m_name : ev_string();
+        const array<swf_event*> handlers = m_event_handlers ? *m_event_handlers : s_no_handlers;
+        m->add_display_object(m_character_id, name, handlers, m_depth, get_replace_if_occupied(), cx, mat, eff,
+                              m_ratio, m_clip_depth);
+        break;
+    }
+    case MOVE:
+        m->move_display_object(m_depth, m_color_transform != nullptr, cx, m_matrix != nullptr, mat,
+                               m_effect != nullptr, eff, m_ratio, m_clip_depth);
+        break;
+    case REPLACE:
+        m->replace_display_object(m_character_id, m_name ? m_name->c_str() : "", m_depth,
+                                  m_color_transform != nullptr, cx, m_matrix != nullptr, mat, m_effect != nullptr,
+                                  eff, m_ratio, m_clip_depth);
+        break;
+    }
+}
+
+void place_object_2::execute_state_reverse(character* m, int frame)
+{
+    if (!m)
+        return;
+    switch (m_place_type)
+    {
+    case MOVE:
+        m->move_display_object(m_depth, true, m_prev_cxform ? *m_prev_cxform : s_identity_cxform, true,
+                               m_prev_matrix ? *m_prev_matrix : s_identity_matrix, true, copy_effect(m_effect),
+                               m_ratio, m_clip_depth);
+        break;
+    case REPLACE:
+        if (execute_tag* t = m->find_previous_replace_or_add_tag(frame, m_depth, -1))
+            t->execute_state(m);
+        else
+            log_error("reverse REPLACE can't find previous replace or add tag(%d, %d)\n", frame, m_depth);
+        break;
+    case PLACE:
+        m->remove_display_object(m_depth, m_tag_type == 4 ? m_character_id : -1);
+        break;
+    }
+}
+
+void remove_object_2::execute(character* m)
+{
+    if (m)
+        m->remove_display_object(m_depth, m_id);
+}
+
+void remove_object_2::execute_state_reverse(character* m, int frame)
+{
+    if (!m)
+        return;
+    if (execute_tag* t = m->find_previous_replace_or_add_tag(frame, m_depth, m_id))
+        t->execute_state(m);
+    else
+        log_error("reverse REMOVE can't find previous replace or add tag(%d, %d)\n", frame, m_depth);
+}
+
+void set_background_color::execute(character* m)
+{
+    if (!m)
+        return;
+    const float alpha = m->get_background_alpha();
+    // Not a number (a script's alpha) is transparent rather than an
+    // undefined conversion; the value is clamped to a byte likewise.
+    double a = 0.5 + 255.0 * static_cast<double>(alpha);
+    if (!(a >= 0.0))
+        a = 0.0;
+    if (a > 255.0)
+        a = 255.0;
+    m_color.a = static_cast<std::uint8_t>(static_cast<int>(a));
+    m->set_background_color(m_color);
 }
 
 void remove_object_2::read(stream* in, int tag_type)

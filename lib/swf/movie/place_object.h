@@ -46,6 +46,13 @@ public:
     static place_object_2* read(player* p, stream* in, int tag_type, int version, movie_definition_sub* m);
 
     ~place_object_2() override;
+    // Place, move or replace on the clip m, by place type; absent parts go
+    // as the identity or an empty effect.
+    void execute(character* m) override;
+    void execute_state(character* m) override { execute(m); }
+    // Undoes the tag: a placement removes, a move restores the earlier
+    // matrix and colour transform, a replacement runs the earlier tag again.
+    void execute_state_reverse(character* m, int frame) override;
     // The tag and its optional parts are one block.
     static void operator delete(void* block) { ::operator delete(block); }
 
@@ -101,6 +108,10 @@ public:
     remove_object_2() : m_depth(-1), m_id(-1) {}
 
     bool is_remove_tag() const override { return true; }
+    void execute(character* m) override;
+    void execute_state(character* m) override { execute(m); }
+    // Runs the earlier tag that placed at this depth again.
+    void execute_state_reverse(character* m, int frame) override;
 
     // Character id, then depth, for type 5; only the depth for type 28.
     void read(stream* in, int tag_type);
@@ -118,6 +129,9 @@ public:
 
     // Red, green and blue; alpha stays 255.
     void read(stream* in);
+    // Takes the clip's background alpha, then sets the colour.
+    void execute(character* m) override;
+    void execute_state(character* m) override { execute(m); }
 
     rgba m_color;
 };

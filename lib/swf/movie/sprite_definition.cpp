@@ -1,5 +1,8 @@
 #include "movie/sprite_definition.h"
 
+#include "display/player.h"
+#include "display/sprite_instance.h"
+
 #include "base/smart_ptr.h"
 #include "movie/execute_tag.h"
 #include "movie/log.h"
@@ -8,6 +11,16 @@
 
 namespace swf
 {
+
+character* sprite_definition::create_character_instance(character* parent, int id)
+{
+    root* r = nullptr;
+    if (parent && parent->is(2))
+        r = static_cast<sprite_instance*>(parent)->get_root();
+    else if (player* p = get_player())
+        r = p->get_root();
+    return new sprite_instance(get_player(), this, r, parent, id);
+}
 
 namespace
 {

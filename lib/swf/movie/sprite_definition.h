@@ -68,6 +68,8 @@ public:
     bool get_labeled_frame(const char* label, int* frame) override;
 
     movie_definition_sub* get_movie() const { return m_movie; }
+    // A movie clip playing this sprite, in the parent's root.
+    character* create_character_instance(character* parent, int id) override;
 
 private:
     bool loading_frame_is_declared();

@@ -172,15 +172,21 @@ int stream::read_vu32()
 void stream::read_string(ev_string* out)
 {
     align();
-    *out = "";
-    for (;;)
+    // The end of the data, or of the record being read, ends the string as
+    // a zero would: a string that runs on does not take the following
+    // records' bytes. The characters gather in a buffer that grows by half
+    // and become the text once, so a long string costs its length.
+    const int end = get_tag_depth() > 0 ? get_tag_end_position() : INT_MAX;
+    array<char> text;
+    for (int at = get_position(); at < end; ++at)
     {
         char c;
-        // The end of the data ends the string as a zero would.
         if (m_input->read_bytes(&c, 1) != 1 || c == 0)
             break;
-        *out += c;
+        text.push_back(c);
     }
+    text.push_back(0);
+    *out = text.data();
 }
 
 void stream::read_string_with_length(ev_string* out)

@@ -138,6 +138,32 @@ void disable_mask()
         s_render_handler->disable_mask();
 }
 
+void begin_display(rgba background_color, int viewport_x0, int viewport_y0, int viewport_width, int viewport_height,
+                   float x0, float x1, float y0, float y1)
+{
+    if (s_render_handler)
+        s_render_handler->begin_display(background_color, viewport_x0, viewport_y0, viewport_width, viewport_height,
+                                        x0, x1, y0, y1);
+}
+
+void end_display()
+{
+    if (s_render_handler)
+        s_render_handler->end_display();
+}
+
+void set_context(player_context* context)
+{
+    if (s_render_handler)
+        s_render_handler->set_context(context);
+}
+
+void set_cursor(int kind)
+{
+    if (s_render_handler)
+        s_render_handler->set_cursor(kind);
+}
+
 } // namespace render
 
 } // namespace swf

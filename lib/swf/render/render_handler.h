@@ -23,6 +23,7 @@ struct rgba;
 class image_rgb;
 class image_rgba;
 class membuf;
+class player_context;
 
 class render_handler
 {
@@ -81,6 +82,18 @@ public:
     virtual void end_submit_mask() = 0;
     virtual void disable_mask() = 0;
 
+    // One frame: the movie-space rectangle x0..x1 by y0..y1 (twips) is
+    // mapped onto the viewport's pixels (x, y, width, height), cleared to
+    // the background first.
+    virtual void begin_display(rgba background_color, int viewport_x0, int viewport_y0, int viewport_width,
+                               int viewport_height, float x0, float x1, float y0, float y1) = 0;
+    virtual void end_display() = 0;
+    // The player context whose glyph atlases the frame draws from; null
+    // clears it.
+    virtual void set_context(player_context* context) = 0;
+    // 0 the system cursor, 1 the active (hand) cursor.
+    virtual void set_cursor(int kind) = 0;
+
     // Draws what the handler has batched so far. The glyph atlases call it
     // before they overwrite a region that queued drawing may still show.
     virtual void flush() {}
@@ -120,6 +133,11 @@ void draw_bitmap(const matrix& m, bitmap_info* bi, const rect& coords, const rec
 void begin_submit_mask();
 void end_submit_mask();
 void disable_mask();
+void begin_display(rgba background_color, int viewport_x0, int viewport_y0, int viewport_width, int viewport_height,
+                   float x0, float x1, float y0, float y1);
+void end_display();
+void set_context(player_context* context);
+void set_cursor(int kind);
 } // namespace render
 
 } // namespace swf

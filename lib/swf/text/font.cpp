@@ -144,8 +144,14 @@ void font::read(stream* in, int tag_type, movie_definition_sub* owning_movie)
     in->read_u8(); // language code
     in->read_string_with_length(&m_name);
 
-    const int count = in->read_u16();
+    // A table claiming more offsets than its record holds is cut to what
+    // fits: its other glyphs have no outline to point at, and reading (and
+    // sizing the glyph tables for) 65,535 of them in each of many short
+    // records would cost seconds.
+    const int claimed = in->read_u16();
     const int table_base = in->get_position();
+    const long long room = (static_cast<long long>(record_end(in)) - table_base) / (wide_offsets ? 4 : 2);
+    const int count = room < claimed ? static_cast<int>(room > 0 ? room : 0) : claimed;
     array<std::uint32_t> offsets;
     offsets.resize(count);
     for (int i = 0; i < count; ++i)

@@ -56,8 +56,9 @@ TEST_F(ScriptFunctions, DefineFunction2PreloadsTakeRegistersFromOne)
         std::uint8_t registers;
         std::vector<std::string> traced;
     } rows[] = {
+        // No root here: the root movie's register holds null.
         {"every preload", 0x001 | 0x004 | 0x010 | 0x040 | 0x080 | 0x100, 6,
-         {"o", "2", "proto", "undefined", "parent clip", "global"}},
+         {"o", "2", "proto", "null", "parent clip", "global"}},
         {"arguments and _global only", 0x004 | 0x100, 2, {"2", "global"}},
     };
     for (const auto& row : rows)

@@ -169,6 +169,26 @@ TEST_F(SwfStreamReading, Strings)
     EXPECT_EQ(w.get_position(), 0);
 }
 
+// A string without its zero ends with its record, not in the next one; a
+// long one is read whole.
+TEST_F(SwfStreamReading, AStringStopsAtTheEndOfItsRecord)
+{
+    // Record 9 of 3 bytes "abc", then record 9 of 2 bytes "d\0".
+    swf::stream& s = over({0x43, 0x02, 'a', 'b', 'c', 0x42, 0x02, 'd', 0});
+    swf::ev_string text;
+    EXPECT_EQ(s.open_tag(), 9);
+    s.read_string(&text);
+    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(s.get_position(), 5);
+    s.close_tag();
+
+    StreamBytes big(100000, 'x');
+    big.push_back(0);
+    swf::stream& t = over(big);
+    t.read_string(&text);
+    EXPECT_EQ(text.length(), 100000);
+}
+
 TEST_F(SwfStreamReading, RecordHeadersShortAndLong)
 {
     swf::stream& s = over({0x43, 0x02, 1, 2, 3, 0x3F, 0x03, 0x02, 0, 0, 0, 9, 9});

@@ -153,6 +153,12 @@ TEST_F(FontReading, EdgeCasesOfTheRecords)
              EXPECT_EQ(f->get_glyph_index('A'), -1);
              EXPECT_EQ(f->get_advance_table().size(), 0);
          }},
+        {"a glyph count beyond the record is cut to the offsets the record holds", records([&](SwfWriter& w) {
+             SwfWriter::Font2 lying = twoSquares();
+             lying.glyphCount = 65535;
+             w.defineFont2(lying);
+         }),
+         false, [](swf::font* f) { EXPECT_LT(f->get_glyph_count(), 64); }},
         {"a repeated 8-bit code maps to the later glyph", records([&](SwfWriter& w) { w.defineFont2(repeated); }),
          true, [](swf::font* f) { EXPECT_EQ(f->get_glyph_index('A'), 5); }},
         {"layout and kerning: a repeated pair keeps the later adjustment", records([&](SwfWriter& w) {

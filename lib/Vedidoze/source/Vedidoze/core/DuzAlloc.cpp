@@ -20,8 +20,20 @@ void DuzFree(void* ptr)
         std::free(ptr);
 }
 
+namespace
+{
+SwfAllocObserver s_swf_alloc_observer = nullptr;
+} // namespace
+
+void SetSwfAllocObserver(SwfAllocObserver observer)
+{
+    s_swf_alloc_observer = observer;
+}
+
 void* SwfAlloc(unsigned int size, swf::MemHint)
 {
+    if (s_swf_alloc_observer && size)
+        s_swf_alloc_observer(size);
     return size ? std::malloc(size) : nullptr;
 }
 

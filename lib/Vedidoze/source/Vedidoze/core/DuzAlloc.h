@@ -31,6 +31,10 @@ void DuzFree(void* ptr);
 void* SwfAlloc(unsigned int size, swf::MemHint hint);
 void* SwfAlloc(unsigned int size, swf::MemHint hint, const char* file, int line);
 void SwfFree(void* ptr);
+// Told the size of every block SwfAlloc hands out (tests count what the
+// player allocates with it); null: nobody.
+typedef void (*SwfAllocObserver)(unsigned int size);
+void SetSwfAllocObserver(SwfAllocObserver observer);
 
 void* CustomAlloc(unsigned int size);
 void CustomFree(void* ptr);

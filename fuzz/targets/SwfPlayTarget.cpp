@@ -1,0 +1,131 @@
+// A movie played: the bytes are a SWF file, loaded through a player as the
+// menu layer loads one (the file opener serves them under one name),
+// instantiated, advanced ten frames and drawn after each into a render
+// handler that draws nothing. Scripts run with lowered limits, so a loop
+// or a recursion ends within the fuzzer's time for one input.
+#include "FuzzTargets.h"
+
+#include "as/action_buffer.h"
+#include "base/ev_file.h"
+#include "base/smart_ptr.h"
+#include "display/player.h"
+#include "display/root.h"
+#include "movie/log.h"
+#include "movie/tag_loader.h"
+#include "render/render_handler.h"
+
+#include <cstring>
+#include <memory>
+
+namespace rookfuzz
+{
+
+namespace
+{
+
+void quietSwfPlayLog(bool, const char* text)
+{
+    while (text && *text)
+        ++text;
+}
+
+// Every bitmap is an empty one; nothing is drawn.
+class NoDrawing : public swf::render_handler
+{
+public:
+    swf::bitmap_info* create_bitmap_info_empty() override { return new swf::bitmap_info(0, 0); }
+    swf::bitmap_info* create_bitmap_info_alpha(int, int, unsigned char*) override { return new swf::bitmap_info(0, 0); }
+    swf::bitmap_info* create_bitmap_info_rgb(swf::image_rgb*) override { return new swf::bitmap_info(0, 0); }
+    swf::bitmap_info* create_bitmap_info_rgba(swf::image_rgba*) override { return new swf::bitmap_info(0, 0); }
+    swf::bitmap_info* create_bitmap_info_texture(duz::video::ITexture*) override { return new swf::bitmap_info(0, 0); }
+    swf::bitmap_info* create_bitmap_info_native(int, int, const swf::membuf* data) override
+    {
+        delete data;
+        return new swf::bitmap_info(0, 0);
+    }
+    void set_matrix(const swf::matrix&) override {}
+    void set_cxform(const swf::cxform&) override {}
+    void draw_mesh_strip(const void*, int) override {}
+    void draw_triangle_list(const void*, int) override {}
+    void draw_line_strip(const void*, int) override {}
+    void fill_style_color(int, const swf::rgba&) override {}
+    void fill_style_bitmap(int, swf::bitmap_info*, const swf::matrix&, bitmap_wrap_mode) override {}
+    void line_style_color(swf::rgba) override {}
+    void line_style_width(float) override {}
+    void draw_bitmap(const swf::matrix&, swf::bitmap_info*, const swf::rect&, const swf::rect&, swf::rgba) override {}
+    void set_blend_mode(int) override {}
+    void begin_submit_mask() override {}
+    void end_submit_mask() override {}
+    void disable_mask() override {}
+    void begin_display(swf::rgba, int, int, int, int, float, float, float, float) override {}
+    void end_display() override {}
+    void set_context(swf::player_context*) override {}
+    void set_cursor(int) override {}
+};
+
+const std::uint8_t* s_play_data = nullptr;
+int s_play_size = 0;
+
+// Only the input's own name opens: imports of other movies find nothing,
+// as they would on a disk holding one movie.
+swf::ev_file* openPlayInput(const char* name)
+{
+    if (!name || std::strcmp(name, "fuzz.swf") != 0)
+        return nullptr;
+    return new swf::ev_file(swf::ev_file::memory_buffer, s_play_size, const_cast<std::uint8_t*>(s_play_data));
+}
+
+} // namespace
+
+int fuzzSwfPlay(const std::uint8_t* data, std::size_t size)
+{
+    static NoDrawing s_handler;
+    static const bool prepared = [] {
+        swf::register_log_callback(quietSwfPlayLog);
+        swf::ensure_loaders_registered();
+        swf::standard_method_map_init();
+        return true;
+    }();
+    (void)prepared;
+    if (size > 0x7FFFFFF0u)
+        return 0;
+
+    swf::script_limits limits;
+    limits.max_actions = 5000;
+    limits.max_call_depth = 64;
+    limits.max_array_length = 4096;
+    limits.max_text_length = 4096;
+    swf::set_script_limits(limits);
+    swf::set_render_handler(&s_handler);
+
+    // An exactly sized copy, so a read past the end is caught.
+    std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size ? size : 1]);
+    if (size)
+        std::memcpy(block.get(), data, size);
+    s_play_data = block.get();
+    s_play_size = static_cast<int>(size);
+    swf::register_file_opener_callback(openPlayInput);
+    {
+        swf::smart_ptr<swf::player> p = new swf::player(nullptr);
+        {
+            swf::smart_ptr<swf::root> r = p->load_file("fuzz.swf");
+            if (r)
+            {
+                r->set_display_viewport(0, 0, 480, 320);
+                for (int i = 0; i < 10; ++i)
+                {
+                    r->advance(0.1f, false);
+                    r->display();
+                }
+            }
+        }
+        p = nullptr;
+    }
+    swf::register_file_opener_callback(nullptr);
+    swf::set_render_handler(nullptr);
+    swf::clear_shared_libs();
+    swf::set_script_limits(swf::script_limits());
+    return 0;
+}
+
+} // namespace rookfuzz

@@ -1,0 +1,145 @@
+// A movie clip on stage: the root movie and every DefineSprite a frame or a
+// script places. Once per advance it steps its timeline, runs the new
+// frame's control tags against itself, runs the queued frame actions in its
+// own script environment, fires its clip events and then advances its
+// children. Jumps rebuild the target frame's display state without running
+// the skipped frames' actions; backward jumps undo frames through the
+// placement tags' reverse operations.
+#pragma once
+
+#include "as/as_environment.h"
+#include "base/container.h"
+#include "base/smart_ptr.h"
+#include "display/character.h"
+#include "display/display_list.h"
+
+namespace swf
+{
+
+class action_buffer;
+class as_function;
+class movie_definition_sub;
+class root;
+
+class sprite_instance : public character
+{
+public:
+    sprite_instance(player* p, movie_definition_sub* def, root* r, character* parent, int id);
+    ~sprite_instance() override;
+
+    // Script object, character and movie clip.
+    bool is(int class_id) const override { return class_id == 2 || character::is(class_id); }
+    const char* _typeof() override { return "movieclip"; }
+    // The handler member of the event, called in this clip's environment.
+    bool on_event(const event_id& id) override;
+    as_environment* get_environment() override { return &m_as_environment; }
+    // Marks the clip and its whole subtree for the collector.
+    bool alive() override;
+    // Watches handler members: "onEnterFrame" turns the enter-frame event on.
+    void notify_set_member(const ev_stringi& name, const as_value& v) override;
+
+    void advance(float delta_seconds) override;
+    void display() override;
+    void update_world_matrix() override;
+    void update_world_cxform() override;
+
+    // Forwarded to the root.
+    void get_mouse_state(int* x, int* y, int* buttons) override;
+    float get_pixel_scale() const override;
+    void get_drag_state(drag_state* st) override;
+    void set_drag_state(const drag_state& st) override;
+    void stop_drag() override;
+    void set_background_color(const rgba& color) override;
+    float get_background_alpha() const override;
+    character* get_root_movie() override;
+    void set_fps(float fps);
+
+    movie_definition* get_movie_definition() override;
+    character_def* get_character_def() override;
+    character* get_character(int /*id*/) override { return nullptr; }
+
+    // Frames.
+    int get_current_frame() const override { return m_current_frame; }
+    int get_frame_count() const override;
+    int get_loading_frame() const override;
+    void set_play_state(play_state state) override { m_play_state = state; }
+    play_state get_play_state() const override { return m_play_state; }
+    void goto_frame(int target_frame) override;
+    bool goto_labeled_frame(const char* label) override;
+    // The label's frame, or -1.
+    int get_frameid_from_label(const char* label);
+    void execute_frame_tags(int frame, bool state_only) override;
+    void execute_frame_tags_reverse(int frame);
+    // Runs the removal tags of a frame only.
+    void execute_remove_tags(int frame);
+    execute_tag* find_previous_replace_or_add_tag(int frame, int depth, int id) override;
+
+    // Actions.
+    void add_action_buffer(action_buffer* a) override { m_action_list.push_back(a); }
+    void do_actions();
+    void do_actions(const array<action_buffer*>& actions) override;
+    void call_frame_actions(const as_value& frame) override;
+    void add_script(int frame, as_function* fn);
+    void set_frame_script(int frame);
+    const char* call_method_args(const char* name, const char* format, va_list args) override;
+    ev_string call_method(const char* name, as_value* args, int count) override;
+    using character::call_method;
+
+    // Placement by dictionary id (the frame tags) and by character.
+    character* add_display_object(std::uint16_t id, const ev_string& name, const array<swf_event*>& handlers,
+                                  int depth, bool replace, const cxform& cx, const matrix& mat, const effect& eff,
+                                  float ratio, std::uint16_t clip_depth) override;
+    void move_display_object(int depth, bool use_cxform, const cxform& cx, bool use_matrix, const matrix& mat,
+                             bool use_effect, const effect& eff, float ratio, std::uint16_t clip_depth) override;
+    void replace_display_object(std::uint16_t id, const char* name, int depth, bool use_cxform, const cxform& cx,
+                                bool use_matrix, const matrix& mat, bool use_effect, const effect& eff, float ratio,
+                                std::uint16_t clip_depth) override;
+    void replace_display_object(character* ch, const char* name, int depth, bool use_cxform, const cxform& cx,
+                                bool use_matrix, const matrix& mat, bool use_effect, const effect& eff, float ratio,
+                                std::uint16_t clip_depth) override;
+    void remove_display_object(int depth, int id) override;
+    void remove_display_object(character* ch) override;
+    void remove_display_object(const ev_string& name) override;
+    void clear_display_objects() override { m_display_list.clear(); }
+
+    // The root while it lives: a script may keep a clip after its root is
+    // gone, and the clip then answers as one without a root.
+    root* get_root() const { return m_root.get_ptr(); }
+    display_list& get_display_list() { return m_display_list; }
+    bool get_on_load_called() const { return m_on_load_called; }
+    bool get_has_on_enter_frame() const { return m_has_on_enter_frame; }
+    // The per-frame init-action flags held now (they grow only for frames
+    // that have init actions).
+    int get_init_action_flag_count() const { return m_init_actions_done.size(); }
+
+    bool m_enabled;
+
+protected:
+    void clear_refs_step(as_object* target, array<as_object*>* pending) override;
+
+private:
+    // Whether def is this clip's definition or an ancestor's: a definition
+    // that places itself, directly or through others, would nest without end.
+    bool plays_definition(const character_def* def);
+    // Runs, in order, the queued actions from that index on, taking each off
+    // the queue first.
+    void run_queued_from(int queued);
+
+    smart_ptr<movie_definition_sub> m_def;
+    mutable weak_ptr<root> m_root;
+    display_list m_display_list;
+    array<action_buffer*> m_action_list;
+    array<action_buffer*> m_running_actions;
+    array<action_buffer*> m_goto_action_list;
+    array<action_buffer*> m_running_goto_actions;
+    play_state m_play_state;
+    int m_current_frame;
+    bool m_has_on_enter_frame;
+    array<bool> m_init_actions_done;
+    as_environment m_as_environment;
+    bool m_on_load_called;
+    hash<int, smart_ptr<as_function>>* m_frame_scripts;
+    smart_ptr<as_function> m_pending_frame_script;
+};
+
+} // namespace swf
