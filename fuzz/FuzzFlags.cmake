@@ -7,3 +7,8 @@ endif()
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
   -fno-sanitize-recover=undefined)
 add_link_options(-fsanitize=address,undefined)
+# The libraries are already built at -O1 with line tables (Debug, above);
+# the test support code the targets drive (fake driver, fixture walkers)
+# joins them: at -O0 it cost some targets most of their time, and the fuzz
+# build compiles none of the large test programs that keep it at -O0.
+set(ROOKMERE_TEST_CODE_OPTIONS "")

@@ -7,13 +7,27 @@
 #include "Core/CSoundDecoderADPCM.h"
 #include "Core/CSoundDecoderMSWAV.h"
 
-#include <vector>
+#include <memory>
 
 namespace rookfuzz
 {
 
 namespace
 {
+
+// An output buffer of exactly the values asked for, left unfilled: filling
+// a vector value by value in the instrumented build took half of each run,
+// and only the values the decoder claims to have written are read back.
+class FuzzSoundBuffer
+{
+public:
+    explicit FuzzSoundBuffer(size_t values) : Values(new short[values]) {}
+    short* get() const { return Values.get(); }
+    short& operator[](size_t i) const { return Values[i]; }
+
+private:
+    std::unique_ptr<short[]> Values;
+};
 
 // Frames per request: small, odd and one over a whole number of blocks.
 const int kFuzzSoundRequests[] = {1, 7, 505, 1024, 4097};
@@ -28,8 +42,8 @@ void decodeFuzzedSound(ISoundDecoder& decoder, int channels)
             const int frames = decoder.GetNumSamplesPerDecode(request);
             if (frames <= 0 || frames > 65536)
                 continue;
-            std::vector<short> out(static_cast<size_t>(frames) * static_cast<size_t>(channels));
-            const int got = decoder.Decode(out.data(), frames, round == 1);
+            FuzzSoundBuffer out(static_cast<size_t>(frames) * static_cast<size_t>(channels));
+            const int got = decoder.Decode(out.get(), frames, round == 1);
             if (got < 0 || got > frames)
                 __builtin_trap(); // more frames than asked for were claimed
             for (int i = 0; i < got * channels; ++i)
@@ -67,8 +81,8 @@ int fuzzSoundAdpcm(const std::uint8_t* data, std::size_t size)
     {
         for (int request : {2, 8, 10000})
         {
-            std::vector<short> out(static_cast<size_t>(request) * 2);
-            const int got = stream.Decode(out.data(), request, round > 0);
+            FuzzSoundBuffer out(static_cast<size_t>(request) * 2);
+            const int got = stream.Decode(out.get(), request, round > 0);
             if (got < 0 || got > request)
                 __builtin_trap();
             for (int i = 0; i < got * 2; ++i)
