@@ -375,6 +375,23 @@ TEST_F(DmfLoading, UnusedMaterialsLoseTheirBuffersAndWaterIsLeftOut)
     EXPECT_STREQ(materials[0].lightmapName.c_str(), "FFFFFFFF");
 }
 
+TEST_F(DmfLoading, UsedMaterialsKeepTheirOrderWhenTheUnusedGo)
+{
+    // Materials 1, 3 and 4 get one, two and three quads; the rest go, and
+    // the kept buffers stay in the materials' order.
+    DmfMap map;
+    for (int i = 0; i < 6; ++i)
+        map.materials.push_back(dmfMaterialLine("2,none,0"));
+    for (int material : {4, 1, 3, 4, 3, 4})
+        map.objects.push_back(dmfQuad(material));
+    scene::IAnimatedMesh* mesh = load(map.text());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 3u);
+    for (u32 b = 0; b < 3; ++b)
+        EXPECT_EQ(mesh->getMesh(0)->getMeshBuffer(b)->getVertexCount(), 4u * (b + 1)) << b;
+    mesh->drop();
+}
+
 TEST_F(DmfLoading, LayoutFaultsAndHostileFiles)
 {
     struct Case

@@ -161,6 +161,39 @@ TEST_F(LightWaveLoading, SecondFormPolygonsTagsAndVertexMaps)
     mesh->drop();
 }
 
+TEST_F(LightWaveLoading, ASurfaceDressesTheFirstTagOfItsNameInUse)
+{
+    // Tags 0 and 2 share a name; the surface chunk goes to the first of
+    // them that a polygon uses.
+    const struct
+    {
+        std::vector<std::pair<u16, u16>> polygonTags;
+        u32 dressed, plain;
+    } cases[] = {{{{0, 2}, {1, 1}, {2, 0}}, 0, 2}, {{{0, 2}, {1, 1}}, 2, 0}};
+    const u32 orange = video::SColor(255, 255, 127, 0).color;
+    for (const auto& c : cases)
+    {
+        const std::vector<u8> bytes = lwoFile("LWO2", [&](ChunkWriter& w) {
+            lwoTags(w, {"twin", "other", "twin"});
+            lwoPoints(w, kLwoQuad);
+            lwoFaces(w, {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}});
+            lwoPolygonTags(w, c.polygonTags);
+            w.beginIff("SURF");
+            lwoString(w, "twin");
+            lwoString(w, "");
+            w.beginIff16("COLR").w.f32(1).f32(0.5f).f32(0).u16(0);
+            w.end();
+            w.end();
+        });
+        scene::IAnimatedMesh* mesh = load(bytes);
+        ASSERT_NE(mesh, nullptr) << c.dressed;
+        ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 3u);
+        EXPECT_EQ(buffer(mesh, c.dressed)->getMaterial().getAmbientColor().color, orange) << c.dressed;
+        EXPECT_NE(buffer(mesh, c.plain)->getMaterial().getAmbientColor().color, orange) << c.dressed;
+        mesh->drop();
+    }
+}
+
 TEST_F(LightWaveLoading, SeveralLayersKeepTheirPolygons)
 {
     const std::vector<u8> bytes = lwoFile("LWO2", [](ChunkWriter& c) {

@@ -117,6 +117,19 @@ TEST_F(Md2Loading, FrameNamesMakeAnimations)
     EXPECT_FALSE(mesh->getFrameLoop("ru", begin, end, fps));
     EXPECT_FALSE(mesh->getFrameLoop(static_cast<const c8*>(nullptr), begin, end, fps));
 
+    mesh->drop();
+
+    // A name that comes back after another makes a loop of its own; asked
+    // by name, the first of them answers.
+    mesh = loadMd2(loader, md2KeyFrames(4, {"run1", "walk1", "run1", "run2"}).bytes());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getAnimationCount(), 3);
+    EXPECT_STREQ(mesh->getAnimationName(2), "run");
+    EXPECT_TRUE(mesh->getFrameLoop("run", begin, end, fps));
+    EXPECT_EQ(std::make_tuple(begin, end, fps), std::make_tuple(0, 3, 28));
+    EXPECT_TRUE(mesh->getFrameLoop("walk", begin, end, fps));
+    EXPECT_EQ(std::make_tuple(begin, end, fps), std::make_tuple(4, 7, 28));
+
     // The standard animations come from the fixed table.
     mesh->getFrameLoop(scene::EMAT_RUN, begin, end, fps);
     EXPECT_EQ(std::make_tuple(begin, end, fps), std::make_tuple(160, 183, 40));

@@ -430,6 +430,38 @@ TEST_F(ThreeDsLoading, FullBuffersSplitAtTheDriversLimit)
     mesh->drop();
 }
 
+TEST_F(ThreeDsLoading, GroupsFindTheFirstMaterialOfTheirNameAndEmptyBuffersGo)
+{
+    // Many materials, every third one used, two sharing a name: the groups
+    // take the first of the name, the unused buffers go and the used ones
+    // keep the materials' order.
+    const u32 count = 300;
+    Object3ds o;
+    o.faces.assign(count, {{0, 1, 2}});
+    for (u32 i = 0; i < count; i += 3)
+        o.groups.push_back({"m" + std::to_string(i), {static_cast<u16>(i)}});
+    o.groups.push_back({"twin", {0}});
+    const std::vector<u8> bytes = file3ds([&](ChunkWriter& c) {
+        material3ds(c, {"twin", {{1, 2, 3}}, -1, ""});
+        for (u32 i = 0; i < count; ++i)
+            material3ds(c, {"m" + std::to_string(i), {{static_cast<u8>(i), 0, 0}}, -1, ""});
+        material3ds(c, {"twin", {{9, 9, 9}}, -1, ""});
+        object3ds(c, o);
+    });
+    scene::IAnimatedMesh* mesh = load(bytes);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getMesh(0)->getMeshBufferCount(), 1u + count / 3);
+    EXPECT_EQ(buffer(mesh, 0)->getMaterial().getDiffuseColor().color, video::SColor(255, 1, 2, 3).color)
+        << "the first material named twin";
+    for (u32 b = 1; b <= count / 3; ++b)
+    {
+        const u32 material = 3 * (b - 1);
+        EXPECT_EQ(buffer(mesh, b)->getMaterial().getDiffuseColor().getRed(), material % 256) << b;
+        EXPECT_EQ(buffer(mesh, b)->Vertices.size(), 3u) << b;
+    }
+    mesh->drop();
+}
+
 TEST_F(ThreeDsLoading, LyingChunksAreRefused)
 {
     struct Case

@@ -214,6 +214,8 @@ IAnimatedMesh* C3DSMeshFileLoader::createMesh(io::IReadFile* file)
 
     CurrentMaterial.clear();
     Materials.clear();
+    MaterialByName.clear();
+    MaterialsIndexed = 0;
     MeshBufferNames.clear();
     MaterialBuffer.clear();
     cleanUp();
@@ -229,15 +231,19 @@ IAnimatedMesh* C3DSMeshFileLoader::createMesh(io::IReadFile* file)
         return nullptr;
     }
 
-    for (u32 i = 0; i < Mesh->MeshBuffers.size();)
+    // Empty buffers go in one sweep (the kept ones slide down in order):
+    // erasing them one at a time costs a shift of the rest for each.
+    u32 kept = 0;
+    for (u32 k = 0; k < Mesh->MeshBuffers.size(); ++k)
     {
-        IMeshBuffer* buffer = Mesh->MeshBuffers[i];
+        IMeshBuffer* buffer = Mesh->MeshBuffers[k];
         if (buffer->getIndexCount() == 0 || buffer->getVertexCount() == 0)
         {
-            Mesh->MeshBuffers.erase(i);
             buffer->drop();
             continue;
         }
+        const u32 i = kept++;
+        Mesh->MeshBuffers[i] = buffer;
         if (buffer->getMaterial().getMaterialType() == video::EMT_PARALLAX_MAP_SOLID && SceneManager &&
             SceneManager->getMeshManipulator())
         {
@@ -261,8 +267,8 @@ IAnimatedMesh* C3DSMeshFileLoader::createMesh(io::IReadFile* file)
             single->drop();
         }
         Mesh->MeshBuffers[i]->recalculateBoundingBox();
-        ++i;
     }
+    Mesh->MeshBuffers.set_used(kept);
     Mesh->recalculateBoundingBox();
 
     SAnimatedMesh* animated = DUZ_NEW SAnimatedMesh();
@@ -883,13 +889,16 @@ bool C3DSMeshFileLoader::composeObject(io::IReadFile* file, const core::stringc&
     for (u32 g = 0; g < MaterialGroups.size(); ++g)
     {
         const SMaterialGroup& group = MaterialGroups[g];
-        s32 mat = -1;
-        for (u32 i = 0; i < Materials.size(); ++i)
-            if (Materials[i].Name == group.MaterialName)
-            {
-                mat = static_cast<s32>(i);
-                break;
-            }
+        // The first material of the group's name, through the index: a
+        // search of every material per group grows with the square of the
+        // file.
+        for (; MaterialsIndexed < Materials.size(); ++MaterialsIndexed)
+        {
+            const core::stringc& n = Materials[MaterialsIndexed].Name;
+            MaterialByName.emplace(std::string(n.c_str(), n.size()), MaterialsIndexed);
+        }
+        const auto found = MaterialByName.find(std::string(group.MaterialName.c_str(), group.MaterialName.size()));
+        const s32 mat = found == MaterialByName.end() ? -1 : static_cast<s32>(found->second);
         if (mat < 0 || static_cast<u32>(mat) >= MaterialBuffer.size() ||
             static_cast<u32>(MaterialBuffer[static_cast<u32>(mat)]) >= Mesh->getMeshBufferCount())
         {

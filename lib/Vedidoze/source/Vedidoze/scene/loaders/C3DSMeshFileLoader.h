@@ -11,6 +11,9 @@
 #include "scene/IMeshLoader.h"
 #include "video/SMaterial.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace duz
 {
 namespace io
@@ -97,6 +100,10 @@ protected:
 
     SCurrentMaterial CurrentMaterial;
     core::array<SCurrentMaterial> Materials;
+    // The first material of each name, for the groups' lookups (Materials
+    // up to MaterialsIndexed are in it).
+    std::unordered_map<std::string, u32> MaterialByName;
+    u32 MaterialsIndexed = 0;
     //! The name of the last object that used each material.
     core::array<core::stringc> MeshBufferNames;
     //! The mesh buffer each material's faces go to, by material; a buffer is

@@ -241,6 +241,7 @@ bool CAnimatedMeshMD2::loadFile(io::IReadFile* file)
 
     TriangleCount = h.numTriangles;
     FrameData.clear();
+    FrameLoopByName.clear();
     BoxList.clear();
     FrameList.clear();
     FrameList.reallocate(static_cast<u32>(h.numFrames));
@@ -316,6 +317,7 @@ bool CAnimatedMeshMD2::loadFile(io::IReadFile* file)
                 fd.begin = i;
                 fd.end = i;
                 fd.fps = 7;
+                FrameLoopByName.emplace(std::string(frameName.c_str()), FrameData.size());
                 FrameData.push_back(fd);
             }
         }
@@ -405,14 +407,15 @@ bool CAnimatedMeshMD2::getFrameLoop(const c8* name, s32& outBegin, s32& outEnd, 
 {
     if (!name)
         return false;
-    for (u32 i = 0; i < FrameData.size(); ++i)
-        if (FrameData[i].name == name)
-        {
-            outBegin = FrameData[i].begin << 2;
-            outEnd = (FrameData[i].end << 2) + 3;
-            outFPS = FrameData[i].fps << 2;
-            return true;
-        }
+    const auto found = FrameLoopByName.find(std::string(name));
+    if (found != FrameLoopByName.end())
+    {
+        const SFrameData& loop = FrameData[found->second];
+        outBegin = loop.begin << 2;
+        outEnd = (loop.end << 2) + 3;
+        outFPS = loop.fps << 2;
+        return true;
+    }
     return false;
 }
 

@@ -12,6 +12,9 @@
 #include "scene/IAnimatedMeshMD2.h"
 #include "video/S3DVertex.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace duz
 {
 namespace io
@@ -88,6 +91,9 @@ private:
     core::array<core::array<video::S3DVertex>> FrameList;
     core::array<core::aabbox3d<f32>> BoxList;
     core::array<SFrameData> FrameData;
+    //! The first loop of each name: a search of every loop per name asked
+    //! grows with the square of the frames when each is asked for.
+    std::unordered_map<std::string, u32> FrameLoopByName;
     u32 FrameCount = 0;
     s32 TriangleCount = 0;
 };

@@ -642,16 +642,18 @@ IAnimatedMesh* CDMFLoader::createMesh(io::IReadFile* file)
         driver->setOption(video::EVDO_PREFER_16_BIT, depthBits[3]);
     }
 
-    // Buffers no face filled go.
-    for (u32 i = mesh->MeshBuffers.size(); i-- > 0;)
+    // Buffers no face filled go, in one sweep that keeps the others' order
+    // (erasing one at a time would shift the rest for each).
+    u32 kept = 0;
+    for (u32 i = 0; i < mesh->MeshBuffers.size(); ++i)
     {
         IMeshBuffer* buffer = mesh->MeshBuffers[i];
         if (buffer->getVertexCount() == 0 || buffer->getIndexCount() == 0)
-        {
             buffer->drop();
-            mesh->MeshBuffers.erase(i);
-        }
+        else
+            mesh->MeshBuffers[kept++] = buffer;
     }
+    mesh->MeshBuffers.set_used(kept);
     for (u32 i = 0; i < mesh->MeshBuffers.size(); ++i)
         mesh->MeshBuffers[i]->recalculateBoundingBox();
     mesh->recalculateBoundingBox();

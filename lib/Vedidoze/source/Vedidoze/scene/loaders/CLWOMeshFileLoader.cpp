@@ -97,7 +97,17 @@ void CLWOMeshFileLoader::clearTables()
     TextureCoordinateMap.clear();
     TCoords.clear();
     Materials.clear();
+    InUseByName.clear();
     Images.clear();
+}
+
+void CLWOMeshFileLoader::markInUse(size_t index)
+{
+    tLWOMaterial& m = *Materials[index];
+    m.TagType = 1;
+    const auto at = InUseByName.emplace(std::string(m.Name.c_str(), m.Name.size()), index);
+    if (!at.second && index < at.first->second)
+        at.first->second = index;
 }
 
 bool CLWOMeshFileLoader::readFileHeader(CBoundedReader& in)
@@ -399,10 +409,12 @@ bool CLWOMeshFileLoader::readChunks(CBoundedReader& in)
             {
                 std::unique_ptr<tLWOMaterial> material(new tLWOMaterial());
                 ok = readString(in, end, material->Name, bytes);
-                if (FormatVersion != 2)
-                    material->TagType = 1;
                 if (ok)
+                {
                     Materials.push_back(std::move(material));
+                    if (FormatVersion != 2)
+                        markInUse(Materials.size() - 1);
+                }
             }
         }
         else if (id == lwoTag("SURF"))
@@ -521,7 +533,7 @@ bool CLWOMeshFileLoader::readTagMapping(CBoundedReader& in, s64 end)
         if (tag >= Materials.size())
             return refuse("LWO polygon tag names a surface the file does not have");
         MaterialMapping[ChunkPolygonBase + polygon] = tag;
-        Materials[tag]->TagType = 1;
+        markInUse(tag);
     }
     return true;
 }

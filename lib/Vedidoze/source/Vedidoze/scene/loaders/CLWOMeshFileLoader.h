@@ -15,6 +15,8 @@
 #include "video/S3DVertex.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace duz
@@ -161,6 +163,11 @@ protected:
     };
     std::vector<TCoordList> TCoords;
     std::vector<std::unique_ptr<tLWOMaterial>> Materials;
+    //! Per name, the first material in use (TagType 1), for the surface
+    //! chunks: a search of every material per chunk grows with the square
+    //! of the file. Materials are marked in use through markInUse only.
+    std::unordered_map<std::string, size_t> InUseByName;
+    void markInUse(size_t index);
     std::vector<core::stringc> Images;
     u8 FormatVersion = 0;
 };

@@ -61,13 +61,8 @@ bool CLWOMeshFileLoader::readMat(CBoundedReader& in, s64 end)
     if (!readString(in, end, name, bytes))
         return refuse(cutShort);
 
-    tLWOMaterial* mat = nullptr;
-    for (const std::unique_ptr<tLWOMaterial>& m : Materials)
-        if (m->TagType == 1 && m->Name == name)
-        {
-            mat = m.get();
-            break;
-        }
+    const auto found = InUseByName.find(std::string(name.c_str(), name.size()));
+    tLWOMaterial* mat = found == InUseByName.end() ? nullptr : Materials[found->second].get();
     if (!mat)
         return true; // the chunk's end is sought by the caller
 

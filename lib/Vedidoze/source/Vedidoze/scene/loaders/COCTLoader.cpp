@@ -287,17 +287,18 @@ IAnimatedMesh* COCTLoader::createMesh(io::IReadFile* file)
                 }
             }
 
-    for (u32 i = 0; i < mesh->MeshBuffers.size();)
+    // Empty and untextured buffers go in one sweep that keeps the others'
+    // order (erasing one at a time would shift the rest for each).
+    u32 kept = 0;
+    for (u32 i = 0; i < mesh->MeshBuffers.size(); ++i)
     {
         IMeshBuffer* b = mesh->MeshBuffers[i];
         if (b->getVertexCount() == 0 || b->getIndexCount() == 0 || !b->getMaterial().getTexture(0))
-        {
             b->drop();
-            mesh->MeshBuffers.erase(i);
-        }
         else
-            ++i;
+            mesh->MeshBuffers[kept++] = b;
     }
+    mesh->MeshBuffers.set_used(kept);
     for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
         mesh->getMeshBuffer(i)->recalculateBoundingBox();
     mesh->recalculateBoundingBox();
