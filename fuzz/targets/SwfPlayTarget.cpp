@@ -14,6 +14,8 @@
 #include "movie/tag_loader.h"
 #include "render/render_handler.h"
 
+#include "support/NoDrawingRenderHandler.h"
+
 #include <cstring>
 #include <memory>
 
@@ -29,39 +31,7 @@ void quietSwfPlayLog(bool, const char* text)
         ++text;
 }
 
-// Every bitmap is an empty one; nothing is drawn.
-class NoDrawing : public swf::render_handler
-{
-public:
-    swf::bitmap_info* create_bitmap_info_empty() override { return new swf::bitmap_info(0, 0); }
-    swf::bitmap_info* create_bitmap_info_alpha(int, int, unsigned char*) override { return new swf::bitmap_info(0, 0); }
-    swf::bitmap_info* create_bitmap_info_rgb(swf::image_rgb*) override { return new swf::bitmap_info(0, 0); }
-    swf::bitmap_info* create_bitmap_info_rgba(swf::image_rgba*) override { return new swf::bitmap_info(0, 0); }
-    swf::bitmap_info* create_bitmap_info_texture(duz::video::ITexture*) override { return new swf::bitmap_info(0, 0); }
-    swf::bitmap_info* create_bitmap_info_native(int, int, const swf::membuf* data) override
-    {
-        delete data;
-        return new swf::bitmap_info(0, 0);
-    }
-    void set_matrix(const swf::matrix&) override {}
-    void set_cxform(const swf::cxform&) override {}
-    void draw_mesh_strip(const void*, int) override {}
-    void draw_triangle_list(const void*, int) override {}
-    void draw_line_strip(const void*, int) override {}
-    void fill_style_color(int, const swf::rgba&) override {}
-    void fill_style_bitmap(int, swf::bitmap_info*, const swf::matrix&, bitmap_wrap_mode) override {}
-    void line_style_color(swf::rgba) override {}
-    void line_style_width(float) override {}
-    void draw_bitmap(const swf::matrix&, swf::bitmap_info*, const swf::rect&, const swf::rect&, swf::rgba) override {}
-    void set_blend_mode(int) override {}
-    void begin_submit_mask() override {}
-    void end_submit_mask() override {}
-    void disable_mask() override {}
-    void begin_display(swf::rgba, int, int, int, int, float, float, float, float) override {}
-    void end_display() override {}
-    void set_context(swf::player_context*) override {}
-    void set_cursor(int) override {}
-};
+using NoDrawing = testsupport::NoDrawingRenderHandler;
 
 const std::uint8_t* s_play_data = nullptr;
 int s_play_size = 0;
