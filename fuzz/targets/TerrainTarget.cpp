@@ -1,7 +1,10 @@
 // Terrain height maps: the first byte picks how the rest is read (RAW
 // samples of 8, 16 or 32 bits, or an image through the null driver's
 // loaders); the terrain is then queried, its detail chosen and its index
-// lists built, touching every height it made.
+// lists built, touching every height it made. The work is in proportion to
+// the grid (up to 1025² vertices), so an image a few bytes long can ask for
+// seconds of it: images wider than 257 are left out, as the grid's cost is
+// the design, not a fault the target can find.
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
@@ -10,6 +13,7 @@
 #include "scene/CSceneManager.h"
 #include "scene/CTerrainSceneNode.h"
 #include "video/CNullDriver.h"
+#include "video/IImage.h"
 
 namespace rookfuzz
 {
@@ -31,6 +35,20 @@ int fuzzTerrain(const std::uint8_t* data, std::size_t size)
         (mode >> 4) & 3, true));
 
     FuzzMemoryFile file(data + 1, size - 1, (mode & 3) == 3 ? "fuzz.tga" : "fuzz.raw");
+    if ((mode & 3) == 3)
+    {
+        video::IImage* image = driver->createImageFromFile(file.get());
+        const bool tooWide = image && image->getDimension().Width > 257;
+        if (image)
+            image->drop();
+        file.get()->seek(0);
+        if (tooWide)
+        {
+            manager->drop();
+            driver->drop();
+            return 0;
+        }
+    }
     const s32 bits[] = {8, 16, 32};
     const bool loaded = (mode & 3) == 3 ? terrain->loadHeightMap(file.get(), video::SColor(255, 255, 255, 255),
                                                                  (mode >> 4) & 3)
