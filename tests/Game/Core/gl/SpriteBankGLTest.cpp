@@ -2,19 +2,12 @@
 // Mesa: its module's colours land where painted, mirrored under flag 16.
 #include "Core/ASprite.h"
 #include "Core/Application.h"
-#include "Core/FileSystemWin32.h"
-#include "core/CProcessBufferHeap.h"
-#include "core/DuzAlloc.h"
-#include "device/CDuzFactory.h"
-#include "device/SVedidozeCreationParameters.h"
-#include "support/GLTestSupport.h"
+#include "device/VedidozeDevice.h"
+#include "support/GLApplication.h"
 #include "support/ImageFileBuilders.h"
 #include "support/ScratchFolderTest.h"
 #include "support/SpriteBankWriter.h"
-#include "support/TestDevice.h"
-#include "video/CEGLContext.h"
-#include "video/COpenGLESDriver.h"
-#include "video/SGLFunctions.h"
+#include "video/IVideoDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -34,53 +27,19 @@ protected:
     void SetUp() override
     {
         testsupport::ScratchFolderTest::SetUp();
-        resetGLFunctions();
-        CDuzFactory::reset();
-        resetProcessBufferHeap();
-        ASSERT_TRUE(testsupport::holdGLDriver());
-        SEGLContextParameters p;
-        p.Width = kSpriteGLSize;
-        p.Height = kSpriteGLSize;
-        p.Bits = 32;
-        ASSERT_TRUE(Context.createOffscreen(p));
-
-        Application::ResetInstance();
-        testsupport::DeviceHooks hooks;
-        hooks.createGUIAndScene = false;
-        hooks.makeDriver = [](io::IFileSystem* fs, const core::dimension2d<s32>&) {
-            SVedidozeCreationParameters params;
-            params.DriverType = EDT_OPENGL_ES;
-            params.WindowSize = core::dimension2d<s32>(kSpriteGLSize, kSpriteGLSize);
-            params.Bits = 32;
-            return createOpenGLDriver(params, fs);
-        };
-        SVedidozeCreationParameters params = testsupport::nullParams();
-        params.WindowSize = core::dimension2d<s32>(kSpriteGLSize, kSpriteGLSize);
-        Application::GetInstance()->setDevice(DUZ_NEW testsupport::TestDevice(params, hooks));
-        Application::GetInstance()->setFileSystem(new FileSystemWin32());
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGLApplication(Context, kSpriteGLSize));
         Driver = Application::GetInstance()->getDevice()->getVideoDriver();
-        ASSERT_NE(Driver, nullptr);
         ASprite::s_global_transform = core::CMatrix4<float>();
     }
 
     void TearDown() override
     {
-        Application::ResetInstance();
-        Context.destroy();
-        CDuzFactory::reset();
-        resetGLFunctions();
-        resetProcessBufferHeap();
+        testsupport::closeGLApplication(Context);
         testsupport::ScratchFolderTest::TearDown();
     }
 
     // Pixel (x, y) from the top row, as 0xRRGGBB.
-    u32 pixelAt(int x, int y)
-    {
-        u8 q[4] = {};
-        gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl().glReadPixels(x, kSpriteGLSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, q);
-        return static_cast<u32>(q[0]) << 16 | static_cast<u32>(q[1]) << 8 | q[2];
-    }
+    u32 pixelAt(int x, int y) { return testsupport::readPixelRGB(x, y, kSpriteGLSize); }
 
     CEGLContext Context;
     IVideoDriver* Driver = nullptr;

@@ -5,23 +5,16 @@
 #include "Core/ASprite.h"
 #include "Core/Application.h"
 #include "Core/EventManager.h"
-#include "Core/FileSystemWin32.h"
 #include "Core/TouchScreenWin32.h"
 #include "Interface/AnalogStick.h"
 #include "Interface/ToggleButton.h"
 
-#include "core/CProcessBufferHeap.h"
-#include "core/DuzAlloc.h"
-#include "device/CDuzFactory.h"
-#include "device/SVedidozeCreationParameters.h"
-#include "support/GLTestSupport.h"
+#include "device/VedidozeDevice.h"
+#include "support/GLApplication.h"
 #include "support/HudBankBuilder.h"
 #include "support/ScratchFolderTest.h"
-#include "support/TestDevice.h"
 #include "support/TouchScript.h"
-#include "video/CEGLContext.h"
-#include "video/COpenGLESDriver.h"
-#include "video/SGLFunctions.h"
+#include "video/IVideoDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -47,36 +40,12 @@ protected:
     void SetUp() override
     {
         testsupport::ScratchFolderTest::SetUp();
-        resetGLFunctions();
-        CDuzFactory::reset();
-        resetProcessBufferHeap();
-        ASSERT_TRUE(testsupport::holdGLDriver());
-        SEGLContextParameters p;
-        p.Width = kHudGLSize;
-        p.Height = kHudGLSize;
-        p.Bits = 32;
-        ASSERT_TRUE(Context.createOffscreen(p));
-
-        Application::ResetInstance();
-        testsupport::DeviceHooks hooks;
-        hooks.createGUIAndScene = false;
-        hooks.makeDriver = [](io::IFileSystem* fs, const core::dimension2d<s32>&) {
-            SVedidozeCreationParameters params;
-            params.DriverType = EDT_OPENGL_ES;
-            params.WindowSize = core::dimension2d<s32>(kHudGLSize, kHudGLSize);
-            params.Bits = 32;
-            return createOpenGLDriver(params, fs);
-        };
-        SVedidozeCreationParameters params = testsupport::nullParams();
-        params.WindowSize = core::dimension2d<s32>(kHudGLSize, kHudGLSize);
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGLApplication(Context, kHudGLSize));
         Application* app = Application::GetInstance();
-        app->setDevice(DUZ_NEW testsupport::TestDevice(params, hooks));
-        app->setFileSystem(new FileSystemWin32());
         Touch = new TouchScreenWin32();
         app->setTouchScreen(Touch);
         app->setEventManager(new EventManager());
         Driver = app->getDevice()->getVideoDriver();
-        ASSERT_NE(Driver, nullptr);
         // The application's sub-pixel offset, as start-up sets it.
         ASprite::s_global_transform.makeIdentity();
         ASprite::s_global_transform.setTranslation(core::vector3df(-0.375f, -0.375f, 0));
@@ -86,23 +55,13 @@ protected:
     void TearDown() override
     {
         Bank.reset();
-        Application::ResetInstance();
+        testsupport::closeGLApplication(Context);
         ASprite::s_global_transform = core::CMatrix4<float>();
-        Context.destroy();
-        CDuzFactory::reset();
-        resetGLFunctions();
-        resetProcessBufferHeap();
         testsupport::ScratchFolderTest::TearDown();
     }
 
     // Pixel (x, y) from the top row, as 0xRRGGBB.
-    u32 pixelAt(int x, int y)
-    {
-        u8 q[4] = {};
-        gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl().glReadPixels(x, kHudGLSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, q);
-        return static_cast<u32>(q[0]) << 16 | static_cast<u32>(q[1]) << 8 | q[2];
-    }
+    u32 pixelAt(int x, int y) { return testsupport::readPixelRGB(x, y, kHudGLSize); }
 
     // Clears to black, draws the elements in order and leaves the frame to
     // be read.
