@@ -10,25 +10,20 @@
 // player's object heap after each, as the movie root collects while it
 // plays; the collection is part of what the interpreted split costs.
 // Prints each interpreted loop's time over its C++ twin's.
-#include "as/action_buffer.h"
 #include "as/as_environment.h"
 #include "as/as_function.h"
 #include "as/as_value.h"
 #include "base/container.h"
-#include "base/ev_file.h"
 #include "base/ev_string.h"
 #include "display/character.h"
 #include "display/player.h"
-#include "movie/log.h"
-#include "movie/stream.h"
 
 #include "support/ActionAssembler.h"
 #include "support/BenchTimes.h"
-#include "support/SwfWriter.h"
+#include "support/ScriptBenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -73,20 +68,11 @@ ActionAssembler stringsBenchLoop(const std::vector<ActionAssembler::Item>& argsL
     return loop;
 }
 
-struct strings_fixture
+// The script fixture with the three loops defined, and the text.
+struct strings_fixture : testsupport::ScriptBenchFixture
 {
     strings_fixture() : text(stringsBenchText())
     {
-        swf::register_log_callback(nullptr);
-        swf::standard_method_map_init();
-        swf::script_limits limits;
-        limits.max_actions = INT_MAX;
-        swf::set_script_limits(limits);
-        p = new swf::player(nullptr);
-        clip = new swf::character(p.get_ptr(), nullptr, 1);
-        env.reset(new swf::as_environment(p.get_ptr()));
-        env->set_target(clip.get_ptr());
-
         const std::uint16_t noLocals = 0x002 | 0x008 | 0x020;
         ActionAssembler definitions;
         definitions.defineFunction2("indexOf", 2, noLocals, {{1, "s"}}, stringsBenchLoop({"zq"}, "indexOf", kCalls));
@@ -95,41 +81,20 @@ struct strings_fixture
         definitions.defineFunction2("split", 2, noLocals, {{1, "s"}},
                                     stringsBenchLoop({","}, "split", kSplitCallsPerRun));
         definitions.end();
-
-        std::vector<std::uint8_t> record = testsupport::SwfWriter().doAction(definitions.bytes()).bytes();
-        swf::ev_file file(swf::ev_file::memory_buffer, static_cast<int>(record.size()), record.data());
-        swf::stream in(&file);
-        in.open_tag();
-        buffer.read(&in);
-        buffer.execute(env.get());
-    }
-
-    ~strings_fixture()
-    {
-        env.reset();
-        clip = nullptr;
-        p = nullptr;
-        swf::clear_standard_method_map();
-        swf::set_script_limits(swf::script_limits());
-        swf::reset_log();
+        define(definitions);
     }
 
     // The script function called with the text as its one argument.
     double call(const char* name)
     {
-        swf::as_value f;
-        clip->get_member(name, &f);
         env->push(swf::as_value(text.c_str()));
-        const double turns = swf::call_method(f, env.get(), swf::as_value(), 1, env->get_top_index()).to_number();
+        const double turns =
+            swf::call_method(member(name), env.get(), swf::as_value(), 1, env->get_top_index()).to_number();
         env->set_stack_size(0);
         return turns;
     }
 
     std::string text;
-    swf::smart_ptr<swf::player> p;
-    swf::smart_ptr<swf::character> clip;
-    std::unique_ptr<swf::as_environment> env;
-    swf::action_buffer buffer;
 };
 
 void BM_InterpretedIndexOf(benchmark::State& state)

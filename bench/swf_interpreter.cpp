@@ -8,24 +8,19 @@
 // Reports actions per second and prints each interpreted loop's time over
 // its C++ twin's. A loop of 1M turns carries out more actions than a
 // script may by default, so the benchmark lifts the action limit.
-#include "as/action_buffer.h"
 #include "as/as_environment.h"
 #include "as/as_function.h"
 #include "as/as_object.h"
 #include "as/as_value.h"
-#include "base/ev_file.h"
 #include "display/character.h"
 #include "display/player.h"
-#include "movie/log.h"
-#include "movie/stream.h"
 
 #include "support/ActionAssembler.h"
 #include "support/BenchTimes.h"
-#include "support/SwfWriter.h"
+#include "support/ScriptBenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <memory>
 #include <vector>
 
@@ -39,22 +34,12 @@ const int kTurns = 1000000;
 const int kArithmeticActionsPerTurn = 11;
 const int kMemberActionsPerTurn = 10;
 
-// The player, a clip whose members hold the two functions, and the buffer
-// that defined them.
-struct script_fixture
+// The script fixture with the two functions defined, and the object the
+// member loop updates.
+struct script_fixture : testsupport::ScriptBenchFixture
 {
     script_fixture()
     {
-        swf::register_log_callback(nullptr);
-        swf::standard_method_map_init();
-        swf::script_limits limits;
-        limits.max_actions = INT_MAX;
-        swf::set_script_limits(limits);
-        p = new swf::player(nullptr);
-        clip = new swf::character(p.get_ptr(), nullptr, 1);
-        env.reset(new swf::as_environment(p.get_ptr()));
-        env->set_target(clip.get_ptr());
-
         const std::uint16_t noLocals = 0x002 | 0x008 | 0x020;
         ActionAssembler arithmetic;
         arithmetic.push({0}).storeRegister(1).op(act::Pop).push({0}).storeRegister(2).op(act::Pop);
@@ -79,40 +64,17 @@ struct script_fixture
         definitions.defineFunction2("members", 2, noLocals, {{1, "o"}}, members);
         definitions.end();
 
-        std::vector<std::uint8_t> record = testsupport::SwfWriter().doAction(definitions.bytes()).bytes();
-        swf::ev_file file(swf::ev_file::memory_buffer, static_cast<int>(record.size()), record.data());
-        swf::stream in(&file);
-        in.open_tag();
-        buffer.read(&in);
-        buffer.execute(env.get());
+        define(definitions);
 
         object = new swf::as_object(p.get_ptr());
         for (const char* name : {"x", "y", "width", "height", "name", "visible", "alpha", "rotation"})
             object->set_member(name, swf::as_value(0));
     }
 
-    ~script_fixture()
-    {
-        object = nullptr;
-        env.reset();
-        clip = nullptr;
-        p = nullptr;
-        swf::clear_standard_method_map();
-        swf::set_script_limits(swf::script_limits());
-        swf::reset_log();
-    }
+    ~script_fixture() { object = nullptr; }
 
-    swf::as_value function(const char* name)
-    {
-        swf::as_value f;
-        clip->get_member(name, &f);
-        return f;
-    }
+    swf::as_value function(const char* name) { return member(name); }
 
-    swf::smart_ptr<swf::player> p;
-    swf::smart_ptr<swf::character> clip;
-    std::unique_ptr<swf::as_environment> env;
-    swf::action_buffer buffer;
     swf::smart_ptr<swf::as_object> object;
 };
 
