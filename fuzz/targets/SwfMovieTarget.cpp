@@ -88,18 +88,27 @@ int fuzzSwfMovie(const std::uint8_t* data, std::size_t size)
     movie->add_ref();
     movie->read(new swf::ev_file(swf::ev_file::memory_buffer, usable, block.get()));
 
+    // Frames no record reached share one empty list (the last frame's, when
+    // it is unreached): the walks stop there, as a header of a few bytes may
+    // claim 65,535 frames for the movie and each of 256 sprites.
     unsigned sum = 0;
     const int frames = movie->get_frame_count();
+    swf::execute_tag_list* unreached = frames > 0 ? movie->get_playlist(frames - 1) : nullptr;
+    swf::execute_tag_list* unreachedInit = frames > 0 ? movie->get_init_actions(frames - 1) : nullptr;
     for (int f = 0; f < frames; ++f)
     {
-        if (swf::execute_tag_list* tags = movie->get_playlist(f))
+        swf::execute_tag_list* tags = movie->get_playlist(f);
+        if (tags)
         {
             sum += static_cast<unsigned>(tags->size());
             for (int i = 0; i < tags->size(); ++i)
                 sum += touchSwfControlTag((*tags)[i]);
         }
-        if (swf::execute_tag_list* init = movie->get_init_actions(f))
+        swf::execute_tag_list* init = movie->get_init_actions(f);
+        if (init)
             sum += static_cast<unsigned>(init->size());
+        if (tags == unreached && init == unreachedInit)
+            break;
     }
     for (int i = 0; i < movie->get_bitmap_info_count(); ++i)
         sum += movie->get_bitmap_info(i) != nullptr;
@@ -129,10 +138,17 @@ int fuzzSwfMovie(const std::uint8_t* data, std::size_t size)
         swf::sprite_definition* sprite = dynamic_cast<swf::sprite_definition*>(movie->get_character_def(id));
         if (!sprite)
             continue;
-        for (int f = 0; f < sprite->get_frame_count(); ++f)
-            if (swf::execute_tag_list* tags = sprite->get_playlist(f))
+        const int spriteFrames = sprite->get_frame_count();
+        swf::execute_tag_list* spriteUnreached = spriteFrames > 0 ? sprite->get_playlist(spriteFrames - 1) : nullptr;
+        for (int f = 0; f < spriteFrames; ++f)
+        {
+            swf::execute_tag_list* tags = sprite->get_playlist(f);
+            if (tags)
                 for (int i = 0; i < tags->size(); ++i)
                     sum += touchSwfControlTag((*tags)[i]);
+            if (tags == spriteUnreached)
+                break;
+        }
     }
     (void)sum;
     movie->drop_ref();
