@@ -6,6 +6,7 @@
 #include "core/DuzAlloc.h"
 #include "device/CDuzFactory.h"
 #include "device/SVedidozeCreationParameters.h"
+#include "os/os.h"
 #include "support/GLTestSupport.h"
 #include "support/TestDevice.h"
 #include "video/COpenGLESDriver.h"
@@ -19,33 +20,46 @@ namespace testsupport
 using namespace duz;
 using namespace duz::video;
 
-void openGLApplication(CEGLContext& context, int size)
+namespace
 {
-    resetGLFunctions();
+void resetProcessState()
+{
     CDuzFactory::reset();
+    os::Printer::reset();
+    os::Timer::reset();
     resetProcessBufferHeap();
+}
+} // namespace
+
+void openGLApplication(CEGLContext& context, int width, int height, const GLApplicationOptions& options)
+{
     ASSERT_TRUE(holdGLDriver());
+    resetGLFunctions();
+    resetProcessState();
+    if (options.factory)
+        CDuzFactory::s_instance = options.factory;
     SEGLContextParameters p;
-    p.Width = size;
-    p.Height = size;
+    p.Width = width;
+    p.Height = height;
     p.Bits = 32;
     ASSERT_TRUE(context.createOffscreen(p));
 
     Application::ResetInstance();
     DeviceHooks hooks;
-    hooks.createGUIAndScene = false;
-    hooks.makeDriver = [size](io::IFileSystem* fs, const core::dimension2d<s32>&) {
+    hooks.createGUIAndScene = options.guiAndScene;
+    hooks.makeDriver = [width, height](io::IFileSystem* fs, const core::dimension2d<s32>&) {
         SVedidozeCreationParameters params;
         params.DriverType = EDT_OPENGL_ES;
-        params.WindowSize = core::dimension2d<s32>(size, size);
+        params.WindowSize = core::dimension2d<s32>(width, height);
         params.Bits = 32;
         return createOpenGLDriver(params, fs);
     };
     SVedidozeCreationParameters params = nullParams();
-    params.WindowSize = core::dimension2d<s32>(size, size);
+    params.WindowSize = core::dimension2d<s32>(width, height);
     Application* app = Application::GetInstance();
     app->setDevice(DUZ_NEW TestDevice(params, hooks));
-    app->setFileSystem(new FileSystemWin32());
+    if (options.fileSystem)
+        app->setFileSystem(new FileSystemWin32());
     ASSERT_NE(app->getDevice()->getVideoDriver(), nullptr);
 }
 
@@ -53,9 +67,8 @@ void closeGLApplication(CEGLContext& context)
 {
     Application::ResetInstance();
     context.destroy();
-    CDuzFactory::reset();
+    resetProcessState();
     resetGLFunctions();
-    resetProcessBufferHeap();
 }
 
 u32 readPixelRGB(int x, int y, int height)

@@ -4,14 +4,31 @@
 
 #include "video/CEGLContext.h"
 
+namespace duz
+{
+class CDuzFactory;
+} // namespace duz
+
 namespace testsupport
 {
 
-//! Resets the process-wide state and makes an off-screen size x size context
-//! and an Application whose device draws on it through the OpenGL ES driver,
-//! with the game's file system set and no GUI or scene. Failures are fatal
-//! test failures: wrap the call in ASSERT_NO_FATAL_FAILURE.
-void openGLApplication(duz::video::CEGLContext& context, int size);
+//! How openGLApplication makes its device.
+struct GLApplicationOptions
+{
+    //! The device makes a GUI environment and a scene manager.
+    bool guiAndScene = false;
+    //! The factory the device makes them with (the engine's when null).
+    duz::CDuzFactory* factory = nullptr;
+    //! The application gets the game's file system.
+    bool fileSystem = true;
+};
+
+//! Resets the process-wide state and makes an off-screen width x height
+//! context and an Application whose device draws on it through the OpenGL
+//! ES driver. Failures are fatal test failures: wrap the call in
+//! ASSERT_NO_FATAL_FAILURE.
+void openGLApplication(duz::video::CEGLContext& context, int width, int height,
+                       const GLApplicationOptions& options = GLApplicationOptions());
 
 //! Releases the application, destroys the context and resets the
 //! process-wide state.

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         testsupport::ScratchFolderTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(testsupport::openGLApplication(Context, kSpriteGLSize));
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGLApplication(Context, kSpriteGLSize, kSpriteGLSize));
         Driver = Application::GetInstance()->getDevice()->getVideoDriver();
         ASprite::s_global_transform = core::CMatrix4<float>();
     }

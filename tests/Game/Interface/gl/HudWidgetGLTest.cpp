@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         testsupport::ScratchFolderTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(testsupport::openGLApplication(Context, kHudGLSize));
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGLApplication(Context, kHudGLSize, kHudGLSize));
         Application* app = Application::GetInstance();
         Touch = new TouchScreenWin32();
         app->setTouchScreen(Touch);

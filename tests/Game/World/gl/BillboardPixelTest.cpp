@@ -11,16 +11,13 @@
 #include "World/ZA3DAdavi.h"
 
 #include "support/CitySceneBuilder.h"
+#include "support/GLApplication.h"
 #include "support/GLTestSupport.h"
 #include "support/ScratchFolderTest.h"
-#include "support/TestDevice.h"
 
 #include "collada/CColladaDatabase.h"
-#include "core/CProcessBufferHeap.h"
 #include "device/VedidozeDevice.h"
 #include "scene/ICameraSceneNode.h"
-#include "video/CEGLContext.h"
-#include "video/COpenGLESDriver.h"
 #include "video/SGLFunctions.h"
 
 #include <gtest/gtest.h>
@@ -43,28 +40,13 @@ protected:
     void SetUp() override
     {
         ScratchFolderTest::SetUp();
-        ASSERT_TRUE(testsupport::holdGLDriver());
-        resetGLFunctions();
-        resetProcess();
-        CDuzFactory::s_instance = &customFactory;
-        SEGLContextParameters p;
-        p.Width = kBillboardPixelWidth;
-        p.Height = kBillboardPixelHeight;
-        p.Bits = 32;
-        ASSERT_TRUE(Context.createOffscreen(p));
-        Application::ResetInstance();
         CameraManager::clean();
-        testsupport::DeviceHooks hooks;
-        hooks.makeDriver = [](io::IFileSystem* fs, const core::dimension2d<s32>&) {
-            SVedidozeCreationParameters params;
-            params.DriverType = EDT_OPENGL_ES;
-            params.WindowSize = core::dimension2d<s32>(kBillboardPixelWidth, kBillboardPixelHeight);
-            params.Bits = 32;
-            return createOpenGLDriver(params, fs);
-        };
-        SVedidozeCreationParameters params = testsupport::nullParams();
-        params.WindowSize = core::dimension2d<s32>(kBillboardPixelWidth, kBillboardPixelHeight);
-        Application::GetInstance()->setDevice(DUZ_NEW testsupport::TestDevice(params, hooks));
+        testsupport::GLApplicationOptions options;
+        options.guiAndScene = true;
+        options.factory = &customFactory;
+        options.fileSystem = false;
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::openGLApplication(Context, kBillboardPixelWidth, kBillboardPixelHeight, options));
         Driver = Application::GetInstance()->getDevice()->getVideoDriver();
         ASSERT_NE(Driver, nullptr);
         City = dynamic_cast<CCustomSceneManager*>(Application::GetInstance()->getDevice()->getSceneManager());
@@ -73,18 +55,8 @@ protected:
     void TearDown() override
     {
         CameraManager::clean();
-        Application::ResetInstance();
-        Context.destroy();
-        resetProcess();
-        resetGLFunctions();
+        testsupport::closeGLApplication(Context);
         ScratchFolderTest::TearDown();
-    }
-    static void resetProcess()
-    {
-        CDuzFactory::reset();
-        os::Printer::reset();
-        os::Timer::reset();
-        resetProcessBufferHeap();
     }
 
     //! One frame: the scene animated, the group's nodes listed as the

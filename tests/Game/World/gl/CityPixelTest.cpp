@@ -11,20 +11,17 @@
 #include "World/ZA3DAdavi.h"
 
 #include "support/CitySceneBuilder.h"
+#include "support/GLApplication.h"
 #include "support/GLTestSupport.h"
 #include "support/ScratchFolderTest.h"
-#include "support/TestDevice.h"
 
 #include "collada/CColladaDatabase.h"
 #include "collada/CMaterial.h"
 #include "collada/IRootSceneNode.h"
-#include "core/CProcessBufferHeap.h"
 #include "device/VedidozeDevice.h"
 #include "scene/CBatchSceneNode.h"
 #include "scene/ICameraSceneNode.h"
 #include "video/CCommonGLDriver.h"
-#include "video/CEGLContext.h"
-#include "video/COpenGLESDriver.h"
 #include "video/EVideoDriverOptions.h"
 #include "video/SGLFunctions.h"
 
@@ -43,42 +40,17 @@ namespace
 const int kCityPixelWidth = 160;
 const int kCityPixelHeight = 120;
 
-void resetProcessState()
-{
-    CDuzFactory::reset();
-    os::Printer::reset();
-    os::Timer::reset();
-    resetProcessBufferHeap();
-}
-
 class CityPixelTest : public testsupport::ScratchFolderTest
 {
 protected:
     void SetUp() override
     {
         ScratchFolderTest::SetUp();
-        ASSERT_TRUE(testsupport::holdGLDriver());
-        resetGLFunctions();
-        resetProcessState();
-        CDuzFactory::s_instance = &customFactory;
-        SEGLContextParameters p;
-        p.Width = kCityPixelWidth;
-        p.Height = kCityPixelHeight;
-        p.Bits = 32;
-        ASSERT_TRUE(Context.createOffscreen(p));
-
-        Application::ResetInstance();
-        testsupport::DeviceHooks hooks;
-        hooks.makeDriver = [](io::IFileSystem* fs, const core::dimension2d<s32>&) {
-            SVedidozeCreationParameters params;
-            params.DriverType = EDT_OPENGL_ES;
-            params.WindowSize = core::dimension2d<s32>(kCityPixelWidth, kCityPixelHeight);
-            params.Bits = 32;
-            return createOpenGLDriver(params, fs);
-        };
-        SVedidozeCreationParameters params = testsupport::nullParams();
-        params.WindowSize = core::dimension2d<s32>(kCityPixelWidth, kCityPixelHeight);
-        Application::GetInstance()->setDevice(DUZ_NEW testsupport::TestDevice(params, hooks));
+        testsupport::GLApplicationOptions options;
+        options.guiAndScene = true;
+        options.factory = &customFactory;
+        options.fileSystem = false;
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGLApplication(Context, kCityPixelWidth, kCityPixelHeight, options));
         Driver = Application::GetInstance()->getDevice()->getVideoDriver();
         ASSERT_NE(Driver, nullptr);
         City = dynamic_cast<CCustomSceneManager*>(Application::GetInstance()->getDevice()->getSceneManager());
@@ -95,10 +67,7 @@ protected:
             Application::s_materialRenderer->drop();
         Application::s_materialRenderer = nullptr;
         ZA3DAdavi::resetMaterialRendererType();
-        Context.destroy();
-        CDuzFactory::reset();
-        resetGLFunctions();
-        resetProcessBufferHeap();
+        testsupport::closeGLApplication(Context);
         ScratchFolderTest::TearDown();
     }
 
