@@ -876,17 +876,18 @@ void makeSwfActionSeeds()
     seed("builtins.act", builtins);
 }
 
-// The rewriting tool reads what the movie reader does: the same movies.
-void makeSwfRewriteSeeds()
+// Every seed of target from gives target to as well.
+void copySeeds(const char* from, const char* to)
 {
-    DIR* movies = opendir((g_seedRoot + "/swf_movie").c_str());
-    if (!movies)
+    const std::string folder = g_seedRoot + "/" + from;
+    DIR* seeds = opendir(folder.c_str());
+    if (!seeds)
         return;
-    while (const dirent* entry = readdir(movies))
+    while (const dirent* entry = readdir(seeds))
     {
         if (entry->d_name[0] == '.')
             continue;
-        FILE* f = std::fopen((g_seedRoot + "/swf_movie/" + entry->d_name).c_str(), "rb");
+        FILE* f = std::fopen((folder + "/" + entry->d_name).c_str(), "rb");
         if (!f)
             continue;
         std::string bytes;
@@ -894,9 +895,15 @@ void makeSwfRewriteSeeds()
         for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
             bytes.append(chunk, n);
         std::fclose(f);
-        writeSeed("swf_rewrite", entry->d_name, bytes);
+        writeSeed(to, entry->d_name, bytes);
     }
-    closedir(movies);
+    closedir(seeds);
+}
+
+// The rewriting tool reads what the movie reader does: the same movies.
+void makeSwfRewriteSeeds()
+{
+    copySeeds("swf_movie", "swf_rewrite");
 }
 
 // Movies to play: timelines with nested clips, jumps, clip actions and init
@@ -930,24 +937,7 @@ void makeSwfPlaySeeds()
               Bytes(TimelineBuilder().square(1, 100).movie({Frame().place(1, 1), Frame().remove(1)},
                                                             SwfWriter::Movie(), 65535)));
 
-    DIR* movies = opendir((g_seedRoot + "/swf_movie").c_str());
-    if (!movies)
-        return;
-    while (const dirent* entry = readdir(movies))
-    {
-        if (entry->d_name[0] == '.')
-            continue;
-        FILE* f = std::fopen((g_seedRoot + "/swf_movie/" + entry->d_name).c_str(), "rb");
-        if (!f)
-            continue;
-        std::string bytes;
-        char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-            bytes.append(chunk, n);
-        std::fclose(f);
-        writeSeed("swf_play", entry->d_name, bytes);
-    }
-    closedir(movies);
+    copySeeds("swf_movie", "swf_play");
 }
 
 // ---- SWF cache files ----
