@@ -109,6 +109,17 @@ character* sprite_instance::get_root_movie()
     return get_root() ? get_root()->get_root_movie() : nullptr;
 }
 
+character_def* sprite_instance::find_exported_resource(const ev_string& symbol)
+{
+    if (m_def && m_def->is(7))
+    {
+        if (character_def* def = m_def->get_exported_resource(symbol))
+            return def;
+    }
+    character* parent = get_parent();
+    return parent ? parent->find_exported_resource(symbol) : nullptr;
+}
+
 void sprite_instance::set_fps(float fps)
 {
     if (get_root())

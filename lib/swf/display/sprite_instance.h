@@ -55,6 +55,9 @@ public:
     void set_fps(float fps);
 
     movie_definition* get_movie_definition() override;
+    // The nearest clip up the tree that plays a whole movie answers from
+    // its exports.
+    character_def* find_exported_resource(const ev_string& symbol) override;
     character_def* get_character_def() override;
     character* get_character(int /*id*/) override { return nullptr; }
 
