@@ -192,17 +192,32 @@ void text_character_def::read(stream* in, int tag_type, movie_definition_sub*)
         }
 
         last_was_style = false;
+        // Entries the record does not hold are not taken from the records
+        // after it: the list ends with the entries present.
+        int count = first;
+        const long long entry_bits = glyph_bits + advance_bits;
+        const long long room_bits = (static_cast<long long>(end) - in->get_position()) * 8;
+        const bool cut = entry_bits > 0 && entry_bits * count > room_bits;
+        if (cut)
+        {
+            count = static_cast<int>(room_bits / entry_bits);
+            log_error("define_text_loader: %d glyphs claimed, %d present\n", first, count);
+        }
         m_text_glyph_records.resize(m_text_glyph_records.size() + 1);
         text_glyph_record& record = m_text_glyph_records[m_text_glyph_records.size() - 1];
         record.copy_style(style);
         record.m_font = nullptr;
-        record.m_glyphs.resize(first);
-        for (int i = 0; i < first; ++i)
+        record.m_glyphs.resize(count);
+        for (int i = 0; i < count; ++i)
         {
             glyph& g = record.m_glyphs[i];
             g.m_glyph_index = in->read_uint(glyph_bits);
             g.m_glyph_advance = static_cast<float>(in->read_sint(advance_bits));
         }
+        if (cut)
+            break;
+        // The entries end on a byte: the next style byte begins there.
+        in->align();
     }
 }
 
