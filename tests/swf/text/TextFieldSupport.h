@@ -90,7 +90,8 @@ inline std::string describeRecords(const swf::array<swf::text_glyph_record>& rec
 
 // A movie of the fixed font and the fields given, each placed at depth
 // 1, 2, ... of the first frame under the name "f1", "f2", ..., at the
-// translation given (twips).
+// translation given (twips); other definitions and first-frame records
+// (placements) may follow.
 struct PlacedField
 {
     testsupport::SwfWriter::EditText field;
@@ -100,7 +101,8 @@ struct PlacedField
 
 inline std::vector<std::uint8_t> fieldMovie(const std::vector<PlacedField>& fields,
                                             const std::vector<std::uint8_t>& frameActions = {},
-                                            const std::vector<std::uint8_t>& extraDefinitions = {})
+                                            const std::vector<std::uint8_t>& extraDefinitions = {},
+                                            const std::vector<std::uint8_t>& extraFrameRecords = {})
 {
     testsupport::SwfWriter w;
     w.defineFont2(fixedFont());
@@ -119,6 +121,7 @@ inline std::vector<std::uint8_t> fieldMovie(const std::vector<PlacedField>& fiel
         w.placeObject(p);
         ++depth;
     }
+    w.raw(extraFrameRecords);
     if (!frameActions.empty())
         w.doAction(frameActions);
     w.showFrame().end();
