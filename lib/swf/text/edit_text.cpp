@@ -528,9 +528,10 @@ character* edit_text_character::get_topmost_mouse_entity(float x, float y)
 void edit_text_character::show_cursor()
 {
     render::set_matrix(get_world_matrix());
-    const std::int16_t x = static_cast<std::int16_t>(static_cast<int>(m_xcursor));
-    const std::int16_t y = static_cast<std::int16_t>(static_cast<int>(m_ycursor));
-    const std::int16_t line[4] = {x, y, x, static_cast<std::int16_t>(y + static_cast<int>(m_text_height))};
+    const float x = std::trunc(m_xcursor);
+    const float y = std::trunc(m_ycursor);
+    const std::int16_t line[4] = {to_vertex_coordinate(x), to_vertex_coordinate(y), to_vertex_coordinate(x),
+                                  to_vertex_coordinate(y + std::trunc(m_text_height))};
     render::line_style_color(rgba(255, 0, 0, 255));
     render::line_style_width(40.0f);
     render::draw_line_strip(line, 2);
@@ -547,10 +548,10 @@ void edit_text_character::display()
     {
         render::set_matrix(get_world_matrix());
         const rect& b = m_def->m_rect;
-        const std::int16_t x0 = static_cast<std::int16_t>(b.x_min);
-        const std::int16_t x1 = static_cast<std::int16_t>(b.x_max);
-        const std::int16_t y0 = static_cast<std::int16_t>(b.y_min);
-        const std::int16_t y1 = static_cast<std::int16_t>(b.y_max);
+        const std::int16_t x0 = to_vertex_coordinate(b.x_min);
+        const std::int16_t x1 = to_vertex_coordinate(b.x_max);
+        const std::int16_t y0 = to_vertex_coordinate(b.y_min);
+        const std::int16_t y1 = to_vertex_coordinate(b.y_max);
         // Corners 0, 1, 3, 2 as a strip; then the outline 0, 1, 2, 3, 0.
         const std::int16_t strip[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
         render::fill_style_color(0, m_background_color);

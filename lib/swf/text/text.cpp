@@ -32,15 +32,6 @@ int text_record_end(stream* in)
     return in->get_tag_depth() > 0 ? in->get_tag_end_position() : INT_MAX;
 }
 
-std::int16_t clamp_s16(float v)
-{
-    if (!(v > -32768.0f))
-        return v != v ? 0 : -32768;
-    if (v > 32767.0f)
-        return 32767;
-    return static_cast<std::int16_t>(v);
-}
-
 // An atlas glyph: the part of its region the image covers (texture
 // coordinates), placed about the glyph origin and sized in glyph units.
 void draw_atlas_glyph(const matrix& g_mat, const glyph& gl, const font* f, character* inst, const rgba& color,
@@ -307,7 +298,7 @@ void display_glyph_records(const matrix& mat, character* inst, array<text_glyph_
             {
                 render::set_matrix(g_mat);
                 render::line_style_color(color);
-                const std::int16_t line[4] = {0, 60, clamp_s16(std::trunc(gl.m_glyph_advance / scale)), 60};
+                const std::int16_t line[4] = {0, 60, to_vertex_coordinate(std::trunc(gl.m_glyph_advance / scale)), 60};
                 render::draw_line_strip(line, 2);
             }
             if (gl.m_image && gl.m_kind == glyph::KIND_IMAGE)
@@ -331,6 +322,17 @@ void display_glyph_records(const matrix& mat, character* inst, array<text_glyph_
             pen_x += gl.m_glyph_advance;
         }
     }
+}
+
+std::int16_t to_vertex_coordinate(float v)
+{
+    if (v != v)
+        return 0;
+    if (v <= -32768.0f)
+        return -32768;
+    if (v >= 32767.0f)
+        return 32767;
+    return static_cast<std::int16_t>(v);
 }
 
 void define_text_loader(stream* in, int tag_type, movie_definition_sub* m)

@@ -95,6 +95,10 @@ void display_glyph_records(const matrix& mat, character* inst, array<text_glyph_
                            movie_definition_sub* root_def, const rgba* override_color, std::uint8_t glow_size,
                            std::uint8_t blur_x, std::uint8_t blur_y);
 
+// A coordinate for the render handler's signed 16-bit vertices: truncated,
+// saturating at the ends of the range; not a number gives 0.
+std::int16_t to_vertex_coordinate(float v);
+
 // DefineText (11) and DefineText2 (33).
 void define_text_loader(stream* in, int tag_type, movie_definition_sub* m);
 
