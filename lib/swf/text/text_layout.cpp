@@ -3,6 +3,7 @@
 // at the last space (or character) that fits the box less its 80-twip
 // gutter, and each ended line aligned.
 #include "text/edit_text.h"
+#include "text/html_reader.h"
 
 #include "base/ev_string.h"
 #include "movie/character_def.h"
@@ -73,9 +74,12 @@ void edit_text_character::format_text(bool html)
     const int cursor_bytes = std::min(std::max(m_cursor, 0), m_text.length());
     m_cursor_chars = ev_string::utf8_char_count(m_text.c_str(), cursor_bytes);
 
-    // HTML texts are laid out by the HTML reader, run by run; without it
-    // they show nothing.
-    if (!html)
+    if (html)
+    {
+        html_reader reader;
+        reader.parse(this);
+    }
+    else
     {
         text_attributes attributes;
         attributes.m_font = m_font;

@@ -116,7 +116,6 @@ TEST_F(FieldTest, SetTextLaysOutOnlyChangesAndKeepsWholeCharacters)
     // The same text as HTML is another layout (and back again).
     f->set_text("start", true);
     EXPECT_EQ(layouts + 1, f->get_layout_count());
-    EXPECT_EQ(0, f->get_records().size()) << "HTML waits for its reader";
     f->set_text("start", false);
     EXPECT_EQ(layouts + 2, f->get_layout_count());
     EXPECT_EQ(1, f->get_records().size());
