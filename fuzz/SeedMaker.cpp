@@ -770,6 +770,22 @@ void makeSwfTextSeeds()
     seed("texts_without_fonts.bin", 2, fontless);
 }
 
+// HTML texts of a field.
+void makeSwfHtmlSeeds()
+{
+    const char* const texts[] = {
+        "plain text",
+        "<p>one</p><p>two <b>bold</b> <i>it</i> <u>under</u></p>",
+        "<font face=\"Other\" color=\"#ff0000\" size=\"+2\">big red</font> <font color='255' size='50%'>s</font>",
+        "<font size=\"-20\">x</font><font size=\"0%\">y</font><font color=red size=\"12\">z</font>",
+        "a&nbsp;b&amp;c<br>d<img src=\"pic\" width=\"4\" height=\"2\"> e<img src='x'>",
+        "<b><B>x</B>y</b>z</p></b> ab<cd",
+    };
+    int n = 0;
+    for (const char* text : texts)
+        writeSeed("swf_html", "html" + std::to_string(n++) + ".txt", std::string(text));
+}
+
 // SWF font records: the first byte chooses outlines loaded (even) or not
 // (odd), the records follow.
 void makeSwfFontSeeds()
@@ -2007,6 +2023,7 @@ int main(int argc, char** argv)
     makeSwfPlaySeeds();
     makeSwfFontSeeds();
     makeSwfTextSeeds();
+    makeSwfHtmlSeeds();
     makeSwfCacheSeeds();
     makeSwfPclipSeeds();
     makeColladaImageSeeds();

@@ -40,6 +40,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"swf_rewrite", fuzzSwfRewrite},
     {"swf_font", fuzzSwfFont},
     {"swf_text", fuzzSwfText},
+    {"swf_html", fuzzSwfHtml},
     {"swf_actions", fuzzSwfActions},
     {"swf_play", fuzzSwfPlay},
 };

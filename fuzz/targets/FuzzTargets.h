@@ -78,6 +78,9 @@ int fuzzSwfFont(const std::uint8_t* data, std::size_t size);
 // instantiated, laid out and drawn.
 int fuzzSwfText(const std::uint8_t* data, std::size_t size);
 
+// HTML text of a text field, laid out in the tests' fixed-width font.
+int fuzzSwfHtml(const std::uint8_t* data, std::size_t size);
+
 // SWF cache files, read into a fixed movie whose bytes the seeds share.
 int fuzzSwfCache(const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> swfCacheFuzzMovie();

@@ -9,6 +9,7 @@
 
 #include "display/root.h"
 #include "display/sprite_instance.h"
+#include "support/TextFontBuilder.h"
 #include "support/TimelineBuilder.h"
 #include "text/edit_text.h"
 #include "text/text.h"
@@ -21,43 +22,12 @@
 namespace texttest
 {
 
-// The fixed font's id and its advances at text height 240: letters, digits,
-// '*' and the accented letters 120 twips (512 units), the space 60 (256),
-// and the pair "AV" kerned by -30 (-128 units).
-const std::uint16_t kFixedFontId = 1;
-const char* const kFixedFontName = "Fixed";
+const std::uint16_t kFixedFontId = testsupport::kFixedWidthFontId;
+const char* const kFixedFontName = testsupport::kFixedWidthFontName;
 
 inline testsupport::SwfWriter::Font2 fixedFont()
 {
-    testsupport::SwfWriter::Font2 f;
-    f.id = kFixedFontId;
-    f.name = kFixedFontName;
-    f.wideCodes = true;
-    f.hasLayout = true;
-    f.ascent = 1024;
-    f.descent = 0;
-    f.leading = 0;
-    std::vector<std::uint16_t> codes;
-    for (char c = 'a'; c <= 'z'; ++c)
-        codes.push_back(static_cast<std::uint16_t>(c));
-    for (char c = 'A'; c <= 'Z'; ++c)
-        codes.push_back(static_cast<std::uint16_t>(c));
-    for (char c = '0'; c <= '9'; ++c)
-        codes.push_back(static_cast<std::uint16_t>(c));
-    codes.push_back('*');
-    codes.push_back(0xE9);  // é
-    codes.push_back(0x3A9); // Ω
-    for (std::uint16_t code : codes)
-    {
-        f.codes.push_back(code);
-        f.shapes.push_back(testsupport::SwfWriter::squareGlyph(32, -480, 448));
-        f.advances.push_back(512);
-    }
-    f.codes.push_back(' ');
-    f.shapes.push_back(testsupport::SwfWriter::squareGlyph(0, 0, 1));
-    f.advances.push_back(256);
-    f.kerning.push_back({'A', 'V', -128});
-    return f;
+    return testsupport::fixedWidthFont();
 }
 
 // One record as "x,y:" and each glyph as its character (a space as '_',
