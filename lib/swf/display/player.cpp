@@ -137,6 +137,7 @@ player::player(player_context* ctx)
 player::~player()
 {
     m_root = nullptr;
+    m_adopted_root = nullptr;
     m_global = nullptr;
     if (m_context)
     {
@@ -222,6 +223,15 @@ root* player::get_root()
 
 void player::set_root(root* r)
 {
+    m_root = r;
+}
+
+void player::adopt_root(root* r)
+{
+    const smart_ptr<root> previous = m_adopted_root;
+    m_adopted_root = r;
+    if (r)
+        r->drop_ref();
     m_root = r;
 }
 
