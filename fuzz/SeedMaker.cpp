@@ -701,6 +701,91 @@ void makeSwfMovieSeeds()
     writeSeed("swf_movie", "shapes.swf", Bytes(SwfWriter::movie(shapes.showFrame().end().bytes())));
 }
 
+// SWF text records with their fonts: the first byte chooses outlines
+// loaded (bit 0 clear) and drawing (bit 1 set), the records follow.
+void makeSwfTextSeeds()
+{
+    using testsupport::SwfWriter;
+    auto seed = [](const char* name, std::uint8_t choice, SwfWriter& records) {
+        std::vector<std::uint8_t> bytes(1, choice);
+        const std::vector<std::uint8_t> body = records.showFrame().end().bytes();
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        writeSeed("swf_text", name, Bytes(bytes));
+    };
+    SwfWriter::Font2 font;
+    font.name = "Fixed";
+    font.wideCodes = true;
+    font.hasLayout = true;
+    font.ascent = 900;
+    font.descent = 100;
+    for (char c : std::string("abcdefgh *"))
+    {
+        font.codes.push_back(static_cast<std::uint16_t>(c));
+        font.shapes.push_back(SwfWriter::squareGlyph(20, -500, 400));
+        font.advances.push_back(c == ' ' ? 256 : 512);
+    }
+    font.kerning = {{'a', 'b', -50}};
+
+    SwfWriter::TextRecord styled;
+    styled.fontId = 1;
+    styled.color = std::array<std::uint8_t, 4>{200, 10, 10, 128};
+    styled.x = 20;
+    styled.y = 300;
+    styled.glyphs = {{0, 240}, {1, 240}, {9, 120}};
+    SwfWriter::TextRecord continued;
+    continued.glyphs = {{2, 240}, {70, -5}};
+    SwfWriter::Text text;
+    text.id = 10;
+    text.records = {styled, continued};
+    SwfWriter::Text text2 = text;
+    text2.tagType = 33;
+    text2.id = 11;
+    text2.glyphBits = 13;
+    text2.advanceBits = 21;
+
+    SwfWriter::EditText field;
+    field.id = 20;
+    field.bounds[1] = 900;
+    field.font = std::make_pair(static_cast<std::uint16_t>(1), static_cast<std::uint16_t>(240));
+    field.text = "abc defg hab\r\nba\x11gh ab&nbsp;c\x08d";
+    field.maxLength = 30;
+    field.layout = SwfWriter::EditText::Layout{1, 20, 40, 60, 10};
+    field.variable = "_root.value";
+    SwfWriter::EditText password = field;
+    password.id = 21;
+    password.password = true;
+    password.multiline = true;
+    password.layout->align = 2;
+    password.text = "<p><b>secret</b> words</p>";
+
+    SwfWriter all;
+    all.defineFont2(font).defineText(text).defineText(text2).defineEditText(field).defineEditText(password);
+    all.csmTextSettings(10, 1, 2, 3, 4).csmTextSettings(20, 2, 1, 0, 0);
+    seed("texts.bin", 2, all);
+    SwfWriter unshaped;
+    unshaped.defineFont2(font).defineText(text).defineEditText(field);
+    seed("texts_no_outlines.bin", 1, unshaped);
+    SwfWriter fontless;
+    fontless.defineText(text2).defineEditText(password);
+    seed("texts_without_fonts.bin", 2, fontless);
+}
+
+// HTML texts of a field.
+void makeSwfHtmlSeeds()
+{
+    const char* const texts[] = {
+        "plain text",
+        "<p>one</p><p>two <b>bold</b> <i>it</i> <u>under</u></p>",
+        "<font face=\"Other\" color=\"#ff0000\" size=\"+2\">big red</font> <font color='255' size='50%'>s</font>",
+        "<font size=\"-20\">x</font><font size=\"0%\">y</font><font color=red size=\"12\">z</font>",
+        "a&nbsp;b&amp;c<br>d<img src=\"pic\" width=\"4\" height=\"2\"> e<img src='x'>",
+        "<b><B>x</B>y</b>z</p></b> ab<cd",
+    };
+    int n = 0;
+    for (const char* text : texts)
+        writeSeed("swf_html", "html" + std::to_string(n++) + ".txt", std::string(text));
+}
+
 // SWF font records: the first byte chooses outlines loaded (even) or not
 // (odd), the records follow.
 void makeSwfFontSeeds()
@@ -1927,6 +2012,8 @@ int main(int argc, char** argv)
     makeSwfRewriteSeeds();
     makeSwfPlaySeeds();
     makeSwfFontSeeds();
+    makeSwfTextSeeds();
+    makeSwfHtmlSeeds();
     makeSwfCacheSeeds();
     makeSwfPclipSeeds();
     makeColladaImageSeeds();

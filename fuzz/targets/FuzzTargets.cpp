@@ -39,6 +39,8 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"city_scene", fuzzCityScene},
     {"swf_rewrite", fuzzSwfRewrite},
     {"swf_font", fuzzSwfFont},
+    {"swf_text", fuzzSwfText},
+    {"swf_html", fuzzSwfHtml},
     {"swf_actions", fuzzSwfActions},
     {"swf_play", fuzzSwfPlay},
 };

@@ -74,6 +74,13 @@ int fuzzSwfRewrite(const std::uint8_t* data, std::size_t size);
 // SWF font records read into a movie (no player); every glyph asked for.
 int fuzzSwfFont(const std::uint8_t* data, std::size_t size);
 
+// SWF text records (with their fonts) read into a movie; every text
+// instantiated, laid out and drawn.
+int fuzzSwfText(const std::uint8_t* data, std::size_t size);
+
+// HTML text of a text field, laid out in the tests' fixed-width font.
+int fuzzSwfHtml(const std::uint8_t* data, std::size_t size);
+
 // SWF cache files, read into a fixed movie whose bytes the seeds share.
 int fuzzSwfCache(const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> swfCacheFuzzMovie();

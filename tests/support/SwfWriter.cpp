@@ -751,4 +751,98 @@ SwfWriter& SwfWriter::defineFontAlignZones(std::uint16_t id, int tableHint, cons
     return record(73, body.bytes());
 }
 
+SwfWriter& SwfWriter::defineText(const Text& t)
+{
+    int glyphBits = t.glyphBits;
+    int advanceBits = t.advanceBits;
+    if (glyphBits < 0 || advanceBits < 0)
+    {
+        std::uint32_t largest = 0;
+        std::vector<std::int32_t> advances;
+        for (const TextRecord& r : t.records)
+            for (const auto& g : r.glyphs)
+            {
+                largest = std::max(largest, g.first);
+                advances.push_back(g.second);
+            }
+        if (glyphBits < 0)
+            glyphBits = std::max(1, ubitsNeeded(largest));
+        if (advanceBits < 0)
+            advanceBits = std::max(1, advances.empty() ? 1 : sbitsNeeded(advances));
+    }
+    SwfWriter body;
+    body.u16(t.id).rect(t.bounds[0], t.bounds[1], t.bounds[2], t.bounds[3]).matrix(t.matrix);
+    body.u8(static_cast<std::uint8_t>(glyphBits)).u8(static_cast<std::uint8_t>(advanceBits));
+    const int fieldBits = std::min(glyphBits, 32);
+    const int advanceFieldBits = std::min(advanceBits, 32);
+    for (const TextRecord& r : t.records)
+    {
+        std::uint8_t style = 0x80;
+        if (r.fontId)
+            style |= 0x08;
+        if (r.color)
+            style |= 0x04;
+        if (r.y)
+            style |= 0x02;
+        if (r.x)
+            style |= 0x01;
+        body.u8(style);
+        if (r.fontId)
+            body.u16(*r.fontId);
+        if (r.color)
+        {
+            const auto& c = *r.color;
+            if (t.tagType == 11)
+                body.rgb(c[0], c[1], c[2]);
+            else
+                body.rgba(c[0], c[1], c[2], c[3]);
+        }
+        if (r.x)
+            body.s16(*r.x);
+        if (r.y)
+            body.s16(*r.y);
+        if (r.fontId)
+            body.u16(r.height);
+        body.u8(static_cast<std::uint8_t>(r.glyphs.size()));
+        for (const auto& g : r.glyphs)
+            body.ubits(g.first, fieldBits).sbits(g.second, advanceFieldBits);
+        body.align();
+    }
+    if (t.closing)
+        body.u8(0);
+    return record(t.tagType, body.bytes());
+}
+
+SwfWriter& SwfWriter::defineEditText(const EditText& e)
+{
+    SwfWriter body;
+    body.u16(e.id).rect(e.bounds[0], e.bounds[1], e.bounds[2], e.bounds[3]);
+    body.flag(e.text.has_value()).flag(e.wordWrap).flag(e.multiline).flag(e.password).flag(e.readOnly);
+    body.flag(e.color.has_value()).flag(e.maxLength.has_value()).flag(e.font.has_value()).flag(e.fontClass);
+    body.flag(e.autoSize).flag(e.layout.has_value()).flag(e.noSelect).flag(e.border).flag(e.wasStatic);
+    body.flag(e.html).flag(e.useOutlines);
+    if (e.font)
+        body.u16(e.font->first).u16(e.font->second);
+    if (e.color)
+        body.rgba((*e.color)[0], (*e.color)[1], (*e.color)[2], (*e.color)[3]);
+    if (e.maxLength)
+        body.u16(*e.maxLength);
+    if (e.layout)
+        body.u8(e.layout->align).u16(e.layout->leftMargin).u16(e.layout->rightMargin).s16(e.layout->indent).s16(
+            e.layout->leading);
+    body.stringz(e.variable);
+    if (e.text)
+        body.stringz(*e.text);
+    return record(37, body.bytes());
+}
+
+SwfWriter& SwfWriter::csmTextSettings(std::uint16_t id, int useFlashType, int gridFit, std::uint32_t thickness,
+                                      std::uint32_t sharpness)
+{
+    SwfWriter body;
+    body.u16(id).ubits(static_cast<std::uint32_t>(useFlashType), 2).ubits(static_cast<std::uint32_t>(gridFit), 3);
+    body.ubits(0, 3).u32(thickness).u32(sharpness).u8(0);
+    return record(74, body.bytes());
+}
+
 } // namespace testsupport

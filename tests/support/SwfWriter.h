@@ -191,6 +191,52 @@ public:
         bool maskY = false, maskX = false;
     };
 
+    // DefineText (11) or DefineText2 (33). Records alternate: a style (the
+    // fields given are written with their flags), then its glyph entries.
+    struct TextRecord
+    {
+        std::optional<std::uint16_t> fontId;
+        std::optional<std::array<std::uint8_t, 4>> color; // RGB written for DefineText
+        std::optional<std::int16_t> x, y;
+        std::uint16_t height = 240; // written with the font
+        // (glyph index, advance) pairs; at most 255.
+        std::vector<std::pair<std::uint32_t, std::int32_t>> glyphs;
+    };
+    struct Text
+    {
+        int tagType = 11;
+        std::uint16_t id = 1;
+        std::int32_t bounds[4] = {0, 2000, 0, 400}; // x min, x max, y min, y max
+        Matrix matrix;
+        // -1: the smallest widths holding the entries; any value is written.
+        int glyphBits = -1, advanceBits = -1;
+        std::vector<TextRecord> records;
+        bool closing = true; // the final zero byte
+    };
+
+    // DefineEditText (37): every flag and field; the optional ones are
+    // written, with their flags, when given.
+    struct EditText
+    {
+        std::uint16_t id = 1;
+        std::int32_t bounds[4] = {0, 2000, 0, 400};
+        bool wordWrap = false, multiline = false, password = false, readOnly = false;
+        bool fontClass = false, autoSize = false, noSelect = false, border = false, wasStatic = false;
+        bool html = false, useOutlines = false;
+        std::optional<std::pair<std::uint16_t, std::uint16_t>> font; // id, height (twips)
+        std::optional<std::array<std::uint8_t, 4>> color;
+        std::optional<std::uint16_t> maxLength;
+        struct Layout
+        {
+            std::uint8_t align = 0;
+            std::uint16_t leftMargin = 0, rightMargin = 0;
+            std::int16_t indent = 0, leading = 0;
+        };
+        std::optional<Layout> layout;
+        std::string variable;
+        std::optional<std::string> text;
+    };
+
     SwfWriter() : m_out(ByteWriter::LittleEndian) {}
 
     // Bit fields.
@@ -294,6 +340,11 @@ public:
     SwfWriter& defineFontInfo(int tagType, std::uint16_t id, const std::string& name, std::uint8_t flags,
                               const std::vector<std::uint16_t>& codes, std::uint8_t language = 0);
     //! DefineFontAlignZones (73): the table hint (2 bits) and each glyph's zones.
+    SwfWriter& defineText(const Text& t);
+    SwfWriter& defineEditText(const EditText& e);
+    //! CSMTextSettings (74) for the text id.
+    SwfWriter& csmTextSettings(std::uint16_t id, int useFlashType, int gridFit, std::uint32_t thickness,
+                               std::uint32_t sharpness);
     SwfWriter& defineFontAlignZones(std::uint16_t id, int tableHint, const std::vector<GlyphZones>& glyphs);
     //! One clip-action record of a placement: its event flags, the key of a
     //! key-press event (flag 0x20000), the actions and the length declared

@@ -157,7 +157,7 @@ public:
     virtual void set_variable(const char* /*path*/, const char* /*value*/) {}
     virtual void set_variable(const char* /*path*/, const wchar_t* /*value*/) {}
     virtual const char* get_variable(const char* /*path*/) const { return ""; }
-    virtual void attach_display_callback(const char* /*path*/, void (*/*callback*/)(void*), void* /*data*/) {}
+    virtual void attach_display_callback(const char* /*path*/, display_callback /*callback*/, void* /*data*/) {}
     // Recompute this node's world matrix or colour transform from its
     // parent's (brought up to date first) and its own; a clip also repairs
     // its descendants.

@@ -18,6 +18,7 @@
 #include "movie/log.h"
 #include "movie/movie_def_impl.h"
 #include "movie/tag_loader.h"
+#include "text/edit_text.h"
 #include "text/glyph_provider.h"
 
 #include <cstdio>
@@ -136,6 +137,7 @@ player::player(player_context* ctx)
 player::~player()
 {
     m_root = nullptr;
+    m_adopted_root = nullptr;
     m_global = nullptr;
     if (m_context)
     {
@@ -181,6 +183,7 @@ void player::action_init()
     m_global->builtin_member("trace", as_value(as_global_trace));
     m_global->builtin_member("Object", as_value(as_global_object_ctor));
     m_global->builtin_member("Array", as_value(as_global_array_ctor));
+    m_global->builtin_member("TextField", as_value(as_global_textfield_ctor));
     m_global->builtin_member("String", as_value(as_global_string_ctor));
     m_global->builtin_member("Number", as_value(as_global_number_ctor));
     m_global->builtin_member("Boolean", as_value(as_global_boolean_ctor));
@@ -220,6 +223,15 @@ root* player::get_root()
 
 void player::set_root(root* r)
 {
+    m_root = r;
+}
+
+void player::adopt_root(root* r)
+{
+    const smart_ptr<root> previous = m_adopted_root;
+    m_adopted_root = r;
+    if (r)
+        r->drop_ref();
     m_root = r;
 }
 

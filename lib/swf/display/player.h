@@ -118,6 +118,10 @@ public:
     root* get_root();
     // Held weakly; null clears it.
     void set_root(root* r);
+    // Takes the caller's reference of a root that replaced the root movie
+    // clip (a movie loaded over it) and makes it the player's root; the
+    // player keeps it while it lives, releasing the one it kept before.
+    void adopt_root(root* r);
 
     // name=value pairs separated by commas, for the root movie clip.
     void set_flash_vars(const ev_string& vars) { m_flash_vars = vars; }
@@ -171,6 +175,7 @@ private:
     ev_string m_workdir;
     stringi_hash<smart_ptr<character_def>> m_movie_library;
     weak_ptr<root> m_root;
+    smart_ptr<root> m_adopted_root;
     ev_string m_flash_vars;
     ::ZevezeRO* m_owner;
     player_context* m_context;

@@ -452,7 +452,7 @@ bool root::get_visible() const
     return m_movie ? m_movie->get_visible() : false;
 }
 
-void root::attach_display_callback(const char* path, void (*callback)(void*), void* data)
+void root::attach_display_callback(const char* path, character::display_callback callback, void* data)
 {
     if (m_movie)
         m_movie->attach_display_callback(path, callback, data);

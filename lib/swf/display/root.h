@@ -72,7 +72,7 @@ public:
     virtual bool get_visible() const;
     virtual void* get_userdata() { return m_userdata; }
     virtual void set_userdata(void* data) { m_userdata = data; }
-    virtual void attach_display_callback(const char* path, void (*callback)(void*), void* data);
+    virtual void attach_display_callback(const char* path, character::display_callback callback, void* data);
     virtual int get_movie_version();
     virtual int get_movie_width();
     virtual int get_movie_height();

@@ -3,8 +3,13 @@
 #include "as/action_buffer.h"
 #include "as/as_function.h"
 #include "as/event_id.h"
+#include "as/as_string.h"
+#include "display/canvas.h"
 #include "display/player.h"
 #include "display/root.h"
+#include "movie/movie_def_impl.h"
+#include "movie/sprite_definition.h"
+#include "text/edit_text.h"
 #include "movie/execute_tag.h"
 #include "movie/log.h"
 #include "movie/movie_definition.h"
@@ -12,6 +17,8 @@
 #include "render/filter.h"
 #include "render/render_handler.h"
 
+#include <cfloat>
+#include <cstdio>
 #include <cstring>
 
 namespace swf
@@ -107,6 +114,17 @@ float sprite_instance::get_background_alpha() const
 character* sprite_instance::get_root_movie()
 {
     return get_root() ? get_root()->get_root_movie() : nullptr;
+}
+
+character_def* sprite_instance::find_exported_resource(const ev_string& symbol)
+{
+    if (m_def && m_def->is(7))
+    {
+        if (character_def* def = m_def->get_exported_resource(symbol))
+            return def;
+    }
+    character* parent = get_parent();
+    return parent ? parent->find_exported_resource(symbol) : nullptr;
 }
 
 void sprite_instance::set_fps(float fps)
@@ -654,6 +672,412 @@ void sprite_instance::remove_display_object(const ev_string& name)
     character* ch = m_display_list.get_character_by_name(name);
     if (ch)
         remove_display_object(ch->m_depth, ch->m_id);
+}
+
+// Clip operations.
+
+bool sprite_can_handle_mouse_event_callback(character* ch)
+{
+    return ch && ch->m_has_mouse_handler;
+}
+
+bool sprite_instance::get_member(const ev_stringi& name, as_value* out)
+{
+    as_value scratch;
+    as_value& v = out ? *out : scratch;
+    if (get_builtin(BUILTIN_SPRITE_METHOD, name, &v))
+        return true;
+    switch (get_standard_member(name))
+    {
+    case M_CURRENTFRAME:
+        if (m_current_frame < 0)
+            v.set_undefined();
+        else
+            v.set_double(m_current_frame + 1);
+        return true;
+    case M_TOTALFRAMES:
+    {
+        const int count = get_frame_count();
+        if (count < 0)
+            v.set_undefined();
+        else
+            v.set_double(count);
+        return true;
+    }
+    case M_FRAMESLOADED:
+    {
+        const int loaded = get_loading_frame();
+        if (loaded < 0)
+            v.set_undefined();
+        else
+            v.set_double(loaded);
+        return true;
+    }
+    case M_ENABLED:
+        v.set_bool(m_enabled);
+        return true;
+    default:
+        break;
+    }
+    if (character* child = m_display_list.get_character_by_name_i(name))
+    {
+        v.set_as_object(child);
+        return true;
+    }
+    return character::get_member(name, out);
+}
+
+bool sprite_instance::set_member(const ev_stringi& name, const as_value& v)
+{
+    if (get_standard_member(name) == M_ENABLED)
+    {
+        m_enabled = v.to_bool();
+        return true;
+    }
+    return character::set_member(name, v);
+}
+
+void sprite_instance::enumerate(as_environment* env)
+{
+    character::enumerate(env);
+    for (int i = 0; i < m_display_list.size(); ++i)
+    {
+        character* ch = m_display_list.get_character(i);
+        if (ch && ch->get_name().length() > 0)
+            env->push(as_value(ch->get_name().c_str()));
+    }
+}
+
+character* sprite_instance::get_topmost_mouse_entity(float x, float y)
+{
+    if (!get_visible())
+        return nullptr;
+    const smart_ptr<sprite_instance> hold(this);
+    point local;
+    m_matrix.transform_by_inverse(&local, point(x, y));
+    bool hit = false;
+    character* candidate = nullptr;
+    character* last = nullptr;
+    for (int i = m_display_list.size() - 1; i >= 0; --i)
+    {
+        character* child = m_display_list.get_character(i);
+        if (!child || !child->get_visible())
+            continue;
+        last = child->get_topmost_mouse_entity(local.x, local.y);
+        if (last)
+        {
+            hit = true;
+            if (last->can_handle_mouse_event())
+            {
+                candidate = last;
+                break;
+            }
+        }
+        if (child->get_name() == "hitzone")
+            break;
+    }
+    if (!hit)
+        return nullptr;
+    if (can_handle_mouse_event())
+        return this;
+    return candidate ? candidate : last;
+}
+
+bool sprite_instance::can_handle_mouse_event()
+{
+    if (!is_enabled())
+        return false;
+    if (m_has_mouse_handler)
+        return true;
+    return sprite_can_handle_mouse_event_callback(this);
+}
+
+bool sprite_instance::is_enabled() const
+{
+    if (!m_enabled)
+        return false;
+    character* parent = get_parent();
+    return parent ? parent->is_enabled() : true;
+}
+
+bool sprite_instance::has_keypress_event()
+{
+    as_value handler;
+    return get_member("onKeyPress", &handler);
+}
+
+void sprite_instance::get_bound(rect* bound)
+{
+    if (!bound)
+        return;
+    rect result(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
+    for (int i = 0; i < m_display_list.size(); ++i)
+    {
+        character* child = m_display_list.get_character(i);
+        if (!child)
+            continue;
+        rect r(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
+        child->get_bound(&r);
+        if (r.x_max - r.x_min > 0 && r.y_max - r.y_min > 0)
+        {
+            m_matrix.transform(&r);
+            result.expand_to_rect(r);
+        }
+    }
+    *bound = result;
+}
+
+void sprite_instance::set_variable(const char* path, const char* value)
+{
+    if (!path)
+    {
+        log_error("error: NULL path_to_var passed to set_variable()\n");
+        return;
+    }
+    if (!value)
+    {
+        log_error("error: NULL passed to set_variable('%s', NULL)\n", path);
+        return;
+    }
+    const array<with_stack_entry> empty;
+    m_as_environment.set_variable(ev_string(path), as_value(value), empty);
+}
+
+void sprite_instance::set_variable(const char* path, const wchar_t* value)
+{
+    if (!path)
+    {
+        log_error("error: NULL path_to_var passed to set_variable()\n");
+        return;
+    }
+    if (!value)
+    {
+        log_error("error: NULL passed to set_variable('%s', NULL)\n", path);
+        return;
+    }
+    const array<with_stack_entry> empty;
+    m_as_environment.set_variable(ev_string(path), as_value(value), empty);
+}
+
+const char* sprite_instance::get_variable(const char* path) const
+{
+    // One value for every clip and call: the text lives until the next call.
+    static as_value s_shared;
+    const array<with_stack_entry> empty;
+    s_shared = const_cast<as_environment&>(m_as_environment).get_variable(ev_string(path ? path : ""), empty);
+    return s_shared.to_string();
+}
+
+void sprite_instance::attach_display_callback(const char* path, display_callback callback, void* data)
+{
+    const array<with_stack_entry> empty;
+    const as_value v = m_as_environment.get_variable(ev_string(path ? path : ""), empty);
+    as_object* obj = v.to_object();
+    if (obj && obj->is(1))
+        static_cast<character*>(obj)->set_display_callback(callback, data);
+}
+
+void sprite_instance::dump(ev_string& indent)
+{
+    indent += "  ";
+    std::printf("%s*** movieclip 0x%p ***\n", indent.c_str(), static_cast<void*>(this));
+    as_object::dump(indent);
+    m_display_list.dump(indent);
+    indent.resize(indent.length() >= 2 ? indent.length() - 2 : 0);
+}
+
+sprite_instance* sprite_instance::attach_movie(const ev_string& export_name, const ev_string& new_name, int depth)
+{
+    character_def* def = find_exported_resource(export_name);
+    if (!def || !def->is(10))
+        return nullptr;
+    const smart_ptr<sprite_instance> clip =
+        new sprite_instance(get_player(), static_cast<movie_definition_sub*>(def), get_root(), this, -1);
+    clip->set_name(new_name);
+    m_display_list.add_display_object(clip.get_ptr(), depth, true, m_cxform, m_matrix, m_effect, 0.0f, 0);
+    clip->advance(1.0f);
+    return clip.get_ptr();
+}
+
+character* sprite_instance::clone_display_object(const ev_string& new_name, int depth)
+{
+    character* parent = get_parent();
+    if (!parent || !parent->is(2))
+    {
+        log_error("can't clone _root\n");
+        return nullptr;
+    }
+    sprite_instance* parent_clip = static_cast<sprite_instance*>(parent);
+    // A clip made by attach_movie (id -1 over a sprite definition) plays
+    // the same definition in its copy.
+    const bool attached = m_id == -1;
+    smart_ptr<sprite_instance> copy =
+        new sprite_instance(get_player(), m_def.get_ptr(), get_root(), parent, attached ? -1 : 0);
+    if (!attached)
+    {
+        if (m_canvas && m_canvas->get_character_def() && m_canvas->get_character_def()->is(19))
+        {
+            const canvas* mine = static_cast<const canvas*>(m_canvas->get_character_def());
+            if (canvas* theirs = copy->get_canvas())
+                theirs->copy_drawing_state(*mine);
+        }
+    }
+    copy->set_name(new_name);
+    parent_clip->m_display_list.add_display_object(copy.get_ptr(), depth, true, m_cxform, m_matrix, m_effect, m_ratio,
+                                                   m_clip_depth);
+    copy_to(copy.get_ptr());
+    return copy.get_ptr();
+}
+
+sprite_instance* sprite_instance::add_empty_movieclip(const char* name, int depth)
+{
+    const smart_ptr<sprite_definition> def = new sprite_definition(get_player(), nullptr);
+    const smart_ptr<sprite_instance> clip = new sprite_instance(get_player(), def.get_ptr(), get_root(), this, 0);
+    clip->set_name(name ? name : "");
+    m_display_list.add_display_object(clip.get_ptr(), depth, true, cxform(), matrix(), effect(), 0.0f, 0);
+    return clip.get_ptr();
+}
+
+edit_text_character* sprite_instance::create_text_field(const char* name, int depth, int x, int y, int width,
+                                                        int height)
+{
+    const smart_ptr<edit_text_character_def> def = new edit_text_character_def(get_player(), width, height);
+    const smart_ptr<character> ch = def->create_character_instance(this, 0);
+    if (!ch)
+        return nullptr;
+    ch->set_name(name ? name : "");
+    matrix m;
+    m.concatenate_translation(static_cast<float>(x) * 20.0f, static_cast<float>(y) * 20.0f);
+    m_display_list.add_display_object(ch.get_ptr(), depth, true, cxform(), m, effect(), 0.0f, 0);
+    return static_cast<edit_text_character*>(ch.get_ptr());
+}
+
+canvas* sprite_instance::get_canvas()
+{
+    if (!m_canvas)
+    {
+        const smart_ptr<canvas> def = new canvas(get_player());
+        m_canvas = def->create_character_instance(this, -1);
+        if (m_canvas)
+            m_display_list.add_display_object(m_canvas.get_ptr(), m_display_list.get_highest_depth(), true, m_cxform,
+                                              m_matrix, m_effect, 0.0f, 0);
+    }
+    character_def* def = m_canvas ? m_canvas->get_character_def() : nullptr;
+    return def && def->is(19) ? static_cast<canvas*>(def) : nullptr;
+}
+
+void sprite_instance::clear_canvas()
+{
+    if (!m_canvas)
+        return;
+    const smart_ptr<character> ch = m_canvas;
+    m_canvas = nullptr;
+    m_display_list.remove_display_object(ch.get_ptr());
+}
+
+bool sprite_instance::hit_test(character* target)
+{
+    if (!target)
+        return false;
+    const matrix& mine = get_world_matrix();
+    const float x0 = mine.m_[0][2];
+    const float y0 = mine.m_[1][2];
+    const rect box(x0, x0 + get_width(), y0, y0 + get_height());
+    const matrix& theirs = target->get_world_matrix();
+    const float tx = theirs.m_[0][2];
+    const float ty = theirs.m_[1][2];
+    const rect other(tx, tx + target->get_width(), ty, ty + target->get_height());
+    // The boxes overlap, edges included: boxes crossing like a plus sign
+    // hit, though neither has a corner inside the other.
+    return box.x_min <= other.x_max && other.x_min <= box.x_max && box.y_min <= other.y_max &&
+           other.y_min <= box.y_max;
+}
+
+int sprite_instance::get_id_at_depth(int depth) const
+{
+    const int index = m_display_list.get_display_index(depth);
+    character* ch = index >= 0 ? m_display_list.get_character(index) : nullptr;
+    return ch ? ch->m_id : -1;
+}
+
+void sprite_instance::goto_frame(const ev_string& frame)
+{
+    double number = 0;
+    if (string_to_number(&number, frame.c_str()))
+    {
+        goto_frame(to_int32(std::trunc(number)) - 1);
+        return;
+    }
+    goto_labeled_frame(frame.c_str());
+}
+
+int sprite_instance::get_loaded_bytes() const
+{
+    return m_def && m_def->is(7) ? static_cast<const movie_def_impl*>(m_def.get_ptr())->get_loaded_bytes() : 0;
+}
+
+int sprite_instance::get_file_bytes() const
+{
+    return m_def && m_def->is(7) ? static_cast<const movie_def_impl*>(m_def.get_ptr())->get_file_bytes() : 0;
+}
+
+character* sprite_instance::replace_me(character_def* def)
+{
+    character* parent = get_parent();
+    if (!parent)
+    {
+        log_error("character can't replace _root\n");
+        return nullptr;
+    }
+    if (!def)
+        return nullptr;
+    const smart_ptr<character> hold(this);
+    const smart_ptr<character> ch = def->create_character_instance(parent, 0);
+    if (!ch)
+        return nullptr;
+    parent->replace_display_object(ch.get_ptr(), m_name.c_str(), m_depth, false, m_cxform, false, m_matrix, false,
+                                   m_effect, m_ratio, m_clip_depth);
+    return ch.get_ptr();
+}
+
+character* sprite_instance::replace_me(movie_definition* def)
+{
+    if (!def)
+        return nullptr;
+    character* parent = get_parent();
+    if (parent)
+    {
+        // A clip needs a definition to play: only whole movies take a
+        // clip's place.
+        if (!def->is(7))
+        {
+            log_error("replace_me: not a whole movie; nothing replaced\n");
+            return nullptr;
+        }
+        const smart_ptr<character> hold(this);
+        const smart_ptr<sprite_instance> clip =
+            new sprite_instance(get_player(), static_cast<movie_definition_sub*>(def), get_root(), parent, -1);
+        parent->replace_display_object(clip.get_ptr(), m_name.c_str(), m_depth, false, m_cxform, false, m_matrix,
+                                       false, m_effect, m_ratio, m_clip_depth);
+        return clip.get_ptr();
+    }
+    if (!def->is(7))
+    {
+        log_error("replace_me: not a whole movie; nothing replaced\n");
+        return nullptr;
+    }
+    player* p = get_player();
+    root* r = static_cast<movie_def_impl*>(def)->create_instance();
+    if (!r)
+        return nullptr;
+    if (!p)
+    {
+        r->drop_ref();
+        return nullptr;
+    }
+    character* clip = r->get_root_movie();
+    p->adopt_root(r);
+    return clip;
 }
 
 } // namespace swf

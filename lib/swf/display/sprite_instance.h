@@ -18,8 +18,15 @@ namespace swf
 
 class action_buffer;
 class as_function;
+class canvas;
+class edit_text_character;
 class movie_definition_sub;
 class root;
+
+// The menu layer's answer for a clip without a mouse handler of its own
+// (names with "btn" are buttons); until that layer answers, the clip's own
+// mouse-handler flag.
+bool sprite_can_handle_mouse_event_callback(character* ch);
 
 class sprite_instance : public character
 {
@@ -37,6 +44,56 @@ public:
     bool alive() override;
     // Watches handler members: "onEnterFrame" turns the enter-frame event on.
     void notify_set_member(const ev_stringi& name, const as_value& v) override;
+    // The MovieClip methods, then _currentframe, _totalframes,
+    // _framesloaded and enabled, then children by name in any case, then
+    // the character's members.
+    bool get_member(const ev_stringi& name, as_value* out) override;
+    bool set_member(const ev_stringi& name, const as_value& v) override;
+    // The members, then the names of the named children.
+    void enumerate(as_environment* env) override;
+
+    // Picking: x, y in twips of the parent's space.
+    character* get_topmost_mouse_entity(float x, float y) override;
+    bool can_handle_mouse_event() override;
+    // False when this clip or an ancestor is disabled.
+    bool is_enabled() const override;
+    bool has_keypress_event() override;
+    // The children's bounds in the parent's space; empty without any.
+    void get_bound(rect* bound) override;
+    void set_variable(const char* path, const char* value) override;
+    void set_variable(const char* path, const wchar_t* value) override;
+    // The text stays valid until the next call on any clip.
+    const char* get_variable(const char* path) const override;
+    void attach_display_callback(const char* path, display_callback callback, void* data) override;
+    void dump(ev_string& indent) override;
+    using as_object::dump;
+
+    // Script operations.
+    // An exported clip placed at depth with this clip's own placement
+    // values and advanced once; null when the name exports no clip.
+    sprite_instance* attach_movie(const ev_string& export_name, const ev_string& new_name, int depth);
+    // A copy of this clip beside it (its members and canvas copied);
+    // null for a clip without a movie-clip parent.
+    character* clone_display_object(const ev_string& new_name, int depth) override;
+    sprite_instance* add_empty_movieclip(const char* name, int depth);
+    // A text field of width x height pixels at (x, y) pixels.
+    edit_text_character* create_text_field(const char* name, int depth, int x, int y, int width, int height);
+    // Made on first use, shown at the highest depth.
+    canvas* get_canvas();
+    // Drops the canvas and its instance; the next drawing call makes a new one.
+    void clear_canvas();
+    // Whether this clip's box and the target's overlap, edges included.
+    bool hit_test(character* target);
+    int get_highest_depth() const { return m_display_list.get_highest_depth(); }
+    int get_id_at_depth(int depth) const;
+    // A number ("3" is index 2) or a label.
+    void goto_frame(const ev_string& frame);
+    using character::goto_frame;
+    int get_loaded_bytes() const;
+    int get_file_bytes() const;
+    // Another character in this clip's place with its placement values.
+    character* replace_me(character_def* def) override;
+    character* replace_me(movie_definition* def) override;
 
     void advance(float delta_seconds) override;
     void display() override;
@@ -55,6 +112,9 @@ public:
     void set_fps(float fps);
 
     movie_definition* get_movie_definition() override;
+    // The nearest clip up the tree that plays a whole movie answers from
+    // its exports.
+    character_def* find_exported_resource(const ev_string& symbol) override;
     character_def* get_character_def() override;
     character* get_character(int /*id*/) override { return nullptr; }
 
@@ -140,6 +200,8 @@ private:
     bool m_on_load_called;
     hash<int, smart_ptr<as_function>>* m_frame_scripts;
     smart_ptr<as_function> m_pending_frame_script;
+    // The drawing canvas's instance in the display list.
+    smart_ptr<character> m_canvas;
 };
 
 } // namespace swf

@@ -8,7 +8,9 @@
 #include "movie/shape.h"
 #include "movie/sprite_definition.h"
 #include "movie/sound.h"
+#include "text/edit_text.h"
 #include "text/font.h"
+#include "text/text.h"
 
 #include <algorithm>
 
@@ -45,6 +47,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {8, jpeg_tables_loader},
     {9, set_background_color_loader},
     {10, define_font_loader},
+    {11, define_text_loader},
     {12, do_action_loader},
     {13, define_font_info_loader},
     {14, define_sound_loader},
@@ -58,8 +61,10 @@ const tag_loader_row s_tag_loader_rows[] = {
     {26, place_object_2_loader},
     {28, remove_object_2_loader},
     {32, define_shape_loader},
+    {33, define_text_loader},
     {35, define_bits_jpeg3_loader},
     {36, define_bits_lossless_2_loader},
+    {37, define_edit_text_loader},
     {39, sprite_loader},
     {43, frame_label_loader},
     {45, sound_stream_head_loader},

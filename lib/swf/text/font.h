@@ -100,6 +100,10 @@ public:
     bool has_wide_codes() const { return m_wide_codes; }
     // DefineFontName: the name the glyph providers look up, plain style.
     void set_font_name(const ev_string& name);
+    // The name and the style alone (the HTML reader's faces, bold and italic).
+    void set_name(const ev_string& name) { m_name = name; }
+    void set_bold(bool on) { m_is_bold = on; }
+    void set_italic(bool on) { m_is_italic = on; }
     // Whether glyph units and advances are in the 20,480-unit square.
     bool has_zones() const { return m_zone_table.size() > 0 || m_is_define_font3; }
     bool is_define_font3() const { return m_is_define_font3; }
