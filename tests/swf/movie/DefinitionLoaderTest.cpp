@@ -196,16 +196,20 @@ TEST_F(DefinitionLoaders, JpegRecordsGiveEmptyBitmaps)
     m->drop_ref();
 }
 
-TEST_F(DefinitionLoaders, WithoutRenderHandlerBitmapsHaveNoImage)
+TEST_F(DefinitionLoaders, WithoutRenderHandlerBitmapsArePlaceholders)
 {
     swf::set_render_handler(nullptr);
     SwfWriter w;
     w.record(6, {1, 0});
     w.raw(losslessRecord(20, 5, 1, 1, 0, {0, 1, 2, 3}));
     swf::movie_def_impl* m = loadRecords(w.bytes());
+    // Both records name character 1; each made its placeholder.
     ASSERT_NE(nullptr, m->get_bitmap_character(1));
-    EXPECT_EQ(nullptr, m->get_bitmap_character(1)->get_bitmap_info());
-    EXPECT_EQ(0, m->get_bitmap_info_count());
+    swf::bitmap_info* bi = m->get_bitmap_character(1)->get_bitmap_info();
+    ASSERT_NE(nullptr, bi);
+    EXPECT_EQ(0, bi->get_width());
+    EXPECT_EQ(nullptr, bi->lock());
+    EXPECT_EQ(2, m->get_bitmap_info_count());
     m->drop_ref();
 }
 
