@@ -41,6 +41,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"swf_font", fuzzSwfFont},
     {"swf_actions", fuzzSwfActions},
     {"swf_play", fuzzSwfPlay},
+    {"swf_draw", fuzzSwfDraw},
 };
 } // namespace
 

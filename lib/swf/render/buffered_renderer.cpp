@@ -11,8 +11,8 @@ namespace swf
 
 BufferedRenderer::BufferedRenderer()
     : m_mode(render_handler::BUFFER_EMPTY_ON_FLUSH), m_wireframe(false), m_start(0), m_count(0), m_capacity(0),
-      m_primitive_type(duz::scene::EPT_TRIANGLE_STRIP), m_positions(nullptr), m_texcoords(nullptr),
-      m_colors(nullptr), m_indices(nullptr), m_driver(nullptr), m_context(nullptr)
+      m_primitive_type(duz::scene::EPT_TRIANGLE_STRIP), m_positions(nullptr), m_texcoords(nullptr), m_colors(nullptr),
+      m_indices(nullptr), m_driver(nullptr), m_context(nullptr)
 {
     ensureBufferCapacity(1024);
 }
@@ -83,7 +83,8 @@ void BufferedRenderer::queueBuffer(const duz::video::S3DVertexComponentArrays& a
     const auto* positions = static_cast<const duz::core::vector3df*>(arrays.Position.Data);
     const auto* uvs = static_cast<const duz::core::vector2df*>(arrays.TexCoord[0].Stream.Data);
     const auto* colors = static_cast<const duz::video::SColor*>(arrays.Color0.Data);
-    auto vertex = [&](int i, duz::core::vector3df& p, duz::core::vector2df& uv, duz::video::SColor& c) {
+    auto vertex = [&](int i, duz::core::vector3df& p, duz::core::vector2df& uv, duz::video::SColor& c)
+    {
         p = positions[i];
         uv = uvs ? uvs[i] : duz::core::vector2df(0.0f, 0.0f);
         c = colors ? colors[i] : duz::video::SColor(0xFFFFFFFFu);

@@ -522,8 +522,8 @@ void render_handler_vedidoze::draw_line_strip(const void* coords, int n)
     if (n < 2 || !coords || !m_driver || m_frame_empty)
         return;
     duz::video::SMaterial& mat = material();
-    float thickness = (std::fabs(m_matrix.get_x_scale()) + std::fabs(m_matrix.get_y_scale())) * m_styles[2].m_width *
-                      0.5f / 20.0f;
+    float thickness =
+        (std::fabs(m_matrix.get_x_scale()) + std::fabs(m_matrix.get_y_scale())) * m_styles[2].m_width * 0.5f / 20.0f;
     if (!(thickness > 1.0f))
         thickness = 1.0f;
     mat.setThickness(thickness);
@@ -574,10 +574,9 @@ void render_handler_vedidoze::draw_bitmap(const matrix& m, bitmap_info* bi, cons
 
     ensure_vertex_capacity(4);
     const point corners[4] = {p0, p1, p2, p3};
-    const duz::core::vector2df uvs[4] = {duz::core::vector2df(uv.x_min, uv.y_min),
-                                         duz::core::vector2df(uv.x_max, uv.y_min),
-                                         duz::core::vector2df(uv.x_min, uv.y_max),
-                                         duz::core::vector2df(uv.x_max, uv.y_max)};
+    const duz::core::vector2df uvs[4] = {
+        duz::core::vector2df(uv.x_min, uv.y_min), duz::core::vector2df(uv.x_max, uv.y_min),
+        duz::core::vector2df(uv.x_min, uv.y_max), duz::core::vector2df(uv.x_max, uv.y_max)};
     const duz::video::SColor c = vertex_color(color);
     for (int i = 0; i < 4; ++i)
     {

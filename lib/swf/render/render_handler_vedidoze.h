@@ -44,8 +44,8 @@ public:
     bitmap_info* create_bitmap_info_target(int width, int height) override;
     void* create_video_handler() override { return nullptr; }
 
-    void begin_display(rgba background_color, int viewport_x0, int viewport_y0, int viewport_width,
-                       int viewport_height, float x0, float x1, float y0, float y1) override;
+    void begin_display(rgba background_color, int viewport_x0, int viewport_y0, int viewport_width, int viewport_height,
+                       float x0, float x1, float y0, float y1) override;
     void end_display() override;
     void set_blend_mode(int mode) override;
     void set_target(bitmap_info* target) override;
@@ -118,8 +118,7 @@ private:
     void set_transforms();
     // Masks: nonzero when the mask layer took the vertices (they are not to
     // be queued).
-    int process_mask_intersection(const duz::core::vector3df* positions, int n,
-                                  duz::scene::E_PRIMITIVE_TYPE type);
+    int process_mask_intersection(const duz::core::vector3df* positions, int n, duz::scene::E_PRIMITIVE_TYPE type);
     void render_mask_intersection();
     void set_mask_submitting();
     void set_mask_active();

@@ -51,10 +51,10 @@ TEST_F(RenderDispatch, WithoutAHandlerForwardersDoNothingAndCreatorsGivePlacehol
     unsigned char pixels[4] = {1, 2, 3, 4};
     image_rgba* rgbaImage = create_rgba(2, 2);
     image_rgb* rgbImage = create_rgb(2, 2);
-    bitmap_info* made[] = {render::create_bitmap_info_empty(), render::create_bitmap_info_alpha(2, 2, pixels),
-                           render::create_bitmap_info_rgb(rgbImage), render::create_bitmap_info_rgba(rgbaImage),
-                           render::create_bitmap_info_texture(nullptr),
-                           render::create_bitmap_info_native(2, 2, new membuf(pixels, 4))};
+    bitmap_info* made[] = {
+        render::create_bitmap_info_empty(),          render::create_bitmap_info_alpha(2, 2, pixels),
+        render::create_bitmap_info_rgb(rgbImage),    render::create_bitmap_info_rgba(rgbaImage),
+        render::create_bitmap_info_texture(nullptr), render::create_bitmap_info_native(2, 2, new membuf(pixels, 4))};
     delete rgbaImage;
     delete rgbImage;
     for (bitmap_info* bi : made)
@@ -111,7 +111,8 @@ TEST_F(RenderDispatch, ForwardersReachTheInstalledHandler)
     render::line_style_disable();
     const std::int16_t coords[4] = {0, 0, 20, 20};
     render::draw_line_strip(coords, 2);
-    EXPECT_EQ(recorder.ops(), (std::vector<std::string>{"fill_style_disable", "line_style_disable", "draw_line_strip"}));
+    EXPECT_EQ(recorder.ops(),
+              (std::vector<std::string>{"fill_style_disable", "line_style_disable", "draw_line_strip"}));
     EXPECT_EQ(1, recorder.calls[0].index);
 }
 

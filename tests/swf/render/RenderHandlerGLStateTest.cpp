@@ -51,8 +51,8 @@ TEST_F(SwfRenderGLState, AFrameSetsItsOwnTransformsAndEndsWithTheDriversAgain)
         const core::matrix4& p = driver->getTransform(ETS_PROJECTION);
         const float expectedProjection[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f, 1};
         const core::matrix4& v = driver->getTransform(ETS_VIEW);
-        const float expectedView[16] = {2.0f / 4800, 0, 0, 0, 0, 2.0f / 3200, 0, 0, 0, 0, -1, 0,
-                                        -4400.0f / 4800, -3400.0f / 3200, 0, 1};
+        const float expectedView[16] = {2.0f / 4800,     0, 0, 0, 0, 2.0f / 3200, 0, 0, 0, 0, -1, 0, -4400.0f / 4800,
+                                        -3400.0f / 3200, 0, 1};
         for (int i = 0; i < 16; ++i)
         {
             EXPECT_FLOAT_EQ(expectedProjection[i], p[i]) << i;
@@ -117,6 +117,25 @@ TEST_F(SwfRenderGLState, OnlyAPortraitTargetIsTurned)
             driver = nullptr;
         }
     }
+}
+
+TEST_F(SwfRenderGLState, TargetBitmapsAreDrawnIntoAndGoBackWithTheirBitmap)
+{
+    start(480, 320);
+    swf::render_handler_vedidoze h(driver);
+    const u32 textures = driver->getTextureCount();
+    swf::bitmap_info* target = h.create_bitmap_info_target(64, 32);
+    target->add_ref();
+    ASSERT_NE(nullptr, target->get_texture());
+    EXPECT_EQ(64, target->get_width());
+    EXPECT_EQ(32, target->get_height());
+    EXPECT_EQ(textures + 1, driver->getTextureCount());
+    h.set_target(target);
+    EXPECT_EQ(target->get_texture(), driver->getRenderTarget());
+    h.set_target(nullptr);
+    EXPECT_EQ(nullptr, driver->getRenderTarget());
+    target->drop_ref();
+    EXPECT_EQ(textures, driver->getTextureCount());
 }
 
 TEST_F(SwfRenderGLState, BlendModesSetTheirCombinerAndBlendOnceEach)

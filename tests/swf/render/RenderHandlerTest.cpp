@@ -45,10 +45,7 @@ protected:
         handler->begin_display(rgba(), 0, 0, 480, 320, 0.0f, 9600.0f, 0.0f, 6400.0f);
         driver.clearDraws();
     }
-    void TearDown() override
-    {
-        handler.reset();
-    }
+    void TearDown() override { handler.reset(); }
 
     BufferedRenderer& batch() { return handler->get_batch(); }
     std::vector<const testsupport::FakeVideoDriver::DrawRecord*> drawCalls() const
@@ -211,9 +208,9 @@ TEST_F(RenderHandlerOnFakeDriver, VisibilityCountsTheEdgesOfTheDisplay)
         rect r;
         bool visible;
     } cases[] = {
-        {rect(100, 200, 100, 200), true},       {rect(9600, 9700, 0, 10), true},   {rect(9601, 9700, 0, 10), false},
-        {rect(-100, 0, -100, 0), true},         {rect(-100, -1, 10, 20), false},   {rect(10, 20, 6400, 6500), true},
-        {rect(10, 20, 6401, 6500), false},      {rect(-1e6f, 1e6f, -1e6f, 1e6f), true},
+        {rect(100, 200, 100, 200), true},  {rect(9600, 9700, 0, 10), true},        {rect(9601, 9700, 0, 10), false},
+        {rect(-100, 0, -100, 0), true},    {rect(-100, -1, 10, 20), false},        {rect(10, 20, 6400, 6500), true},
+        {rect(10, 20, 6401, 6500), false}, {rect(-1e6f, 1e6f, -1e6f, 1e6f), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.visible, handler->is_visible(c.r)) << c.r.x_min << " " << c.r.y_min;

@@ -110,8 +110,8 @@ protected:
 {
     if (std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << p.r << ", " << p.g << ", " << p.b << ") is not (" << r << ", "
-                                         << g << ", " << b << ")";
+    return ::testing::AssertionFailure() << "(" << p.r << ", " << p.g << ", " << p.b << ") is not (" << r << ", " << g
+                                         << ", " << b << ")";
 }
 
 TEST_F(SwfRenderPixels, FillsLandWhereTheirTwipsSay)
@@ -243,11 +243,13 @@ TEST_F(SwfRenderPixels, ASmallBatchDrawsWhatALargeOneDraws)
         beginFrame();
         for (int i = 0; i < 60; ++i)
         {
-            m_handler->fill_style_color(0, rgba(static_cast<unsigned char>(i * 4), static_cast<unsigned char>(255 - i * 4),
-                                                static_cast<unsigned char>(i % 2 ? 255 : 0), 255));
+            m_handler->fill_style_color(0,
+                                        rgba(static_cast<unsigned char>(i * 4), static_cast<unsigned char>(255 - i * 4),
+                                             static_cast<unsigned char>(i % 2 ? 255 : 0), 255));
             quad((i * 37) % 440, (i * 23) % 280, (i * 37) % 440 + 30, (i * 23) % 280 + 30);
-            const std::int16_t tri[6] = {static_cast<std::int16_t>(i * 150), 6000, static_cast<std::int16_t>(i * 150 + 300),
-                                         6000, static_cast<std::int16_t>(i * 150), 6300};
+            const std::int16_t tri[6] = {static_cast<std::int16_t>(i * 150),       6000,
+                                         static_cast<std::int16_t>(i * 150 + 300), 6000,
+                                         static_cast<std::int16_t>(i * 150),       6300};
             m_handler->draw_triangle_list(tri, 3);
         }
         endFrame();
@@ -259,7 +261,8 @@ TEST_F(SwfRenderPixels, ASmallBatchDrawsWhatALargeOneDraws)
 
 TEST_F(SwfRenderPixels, NativeBitmapsDecodeEachToItsOwnTexture)
 {
-    auto png = [](int r, int g, int b) {
+    auto png = [](int r, int g, int b)
+    {
         imgfix::PngDesc d;
         d.width = 2;
         d.height = 2;
@@ -369,7 +372,8 @@ TEST_F(SwfRenderDrawCalls, ShapesOfOneStyleShareOneDrawCall)
     {
         const std::int16_t x = static_cast<std::int16_t>(((i * 13) % 470) * 20);
         const std::int16_t y = static_cast<std::int16_t>(((i * 7) % 310) * 20);
-        const std::int16_t tri[6] = {x, y, static_cast<std::int16_t>(x + 200), y, x, static_cast<std::int16_t>(y + 200)};
+        const std::int16_t tri[6] = {x, y, static_cast<std::int16_t>(x + 200),
+                                     y, x, static_cast<std::int16_t>(y + 200)};
         m_handler->draw_mesh_strip(tri, 3);
     }
     endFrame();
