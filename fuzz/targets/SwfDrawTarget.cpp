@@ -49,7 +49,8 @@ int fuzzSwfDraw(const std::uint8_t* data, std::size_t size)
     static duz::video::IVideoDriver* s_driver =
         duz::video::createNullDriver(nullptr, duz::core::dimension2d<duz::s32>(480, 320));
     static std::unique_ptr<swf::render_handler> s_handler(swf::create_render_handler_vedidoze(s_driver));
-    static const bool prepared = [] {
+    static const bool prepared = []
+    {
         swf::register_log_callback(quietSwfDrawLog);
         swf::ensure_loaders_registered();
         swf::standard_method_map_init();

@@ -107,6 +107,12 @@ public:
     int get_material_renderer_type() const { return m_material_renderer_type; }
     int get_mask_level() const { return m_mask_level; }
     float get_mask_depth() const { return m_mask_depth; }
+    // The triangles of mask level (1 the outermost), three entries each.
+    const duz::core::array<mask_point>* get_mask_triangles(int level) const
+    {
+        return level >= 1 && static_cast<duz::u32>(level) <= m_mask_triangles.size() ? &m_mask_triangles[level - 1]
+                                                                                     : nullptr;
+    }
     const fill_style& get_style(int index) const { return m_styles[index]; }
     // The material of the next drawing, shared by every handler.
     static duz::video::SMaterial& shared_material();
