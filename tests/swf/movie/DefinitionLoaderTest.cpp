@@ -174,6 +174,16 @@ TEST_F(DefinitionLoaders, LosslessWithoutDataOrTooLargeIsEmpty)
     EXPECT_EQ("empty", bitmapOf(m, 1)->kind);
     EXPECT_EQ(1, countLogLines("is too large"));
     m->drop_ref();
+
+    // A record claiming 128 KiB at the end of a movie that holds a few of
+    // them: 39,424 x 1,024 pixels cannot come of the bytes present.
+    SwfWriter head;
+    head.recordHeader(36, 131080, true).u16(1).u8(5).u16(39424).u16(1024).raw({0x78, 0x9C, 0x03, 0x00});
+    m = loadRecords(head.bytes());
+    ASSERT_NE(nullptr, bitmapOf(m, 1));
+    EXPECT_EQ("empty", bitmapOf(m, 1)->kind);
+    EXPECT_EQ(2, countLogLines("is too large"));
+    m->drop_ref();
 }
 
 TEST_F(DefinitionLoaders, JpegRecordsGiveEmptyBitmaps)
