@@ -119,6 +119,50 @@ TEST_F(SwfRenderGLState, OnlyAPortraitTargetIsTurned)
     }
 }
 
+TEST_F(SwfRenderGLState, OutsideDrawingIsBracketedAndTheFrameBufferReachable)
+{
+    start(480, 320);
+    swf::render_handler_vedidoze h(driver);
+    h.begin_display(swf::rgba(), 0, 0, 480, 320, 0.0f, 9600.0f, 0.0f, 6400.0f);
+    const std::int16_t tri[6] = {0, 0, 400, 0, 0, 400};
+    h.fill_style_color(0, swf::rgba(255, 0, 0, 255));
+    h.draw_mesh_strip(tri, 3);
+    rec.clear();
+    // What is queued goes out before the outside code draws...
+    h.begin_display_callback();
+    EXPECT_EQ(1u, rec.count("glDrawElements") + rec.count("glDrawArrays"));
+    core::matrix4 other;
+    other.setTranslation(core::vector3df(5, 6, 7));
+    driver->setTransform(ETS_PROJECTION, other);
+    driver->setTransform(ETS_VIEW, other);
+    // ...and the handler's transforms come back after it.
+    h.end_display_callback();
+    EXPECT_EQ(driver->getTransform(ETS_PROJECTION), h.get_projection());
+    EXPECT_EQ(driver->getTransform(ETS_VIEW), h.get_view());
+
+    rec.clear();
+    h.clear_frame_buffer();
+    unsigned char pixels[4 * 6] = {};
+    h.read_frame_buffer(1, 2, 3, 2, pixels);
+    EXPECT_EQ(gl(), (std::vector<std::string>{f("glClearColor", 0.0f, 0.0f, 0.0f, 0.0f),
+                                              f("glClear", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT),
+                                              f("glReadPixels", 1, 2, 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, "ptr")}));
+
+    // Wire frames: the batch's material turns to outlines for good.
+    h.set_wire_frame(true);
+    h.draw_mesh_strip(tri, 3);
+    h.flush();
+    EXPECT_TRUE(h.get_batch().m_material.getFlag(EMF_WIREFRAME));
+    EXPECT_EQ(0u, h.get_batch().m_material.getMaterialType());
+    EXPECT_FALSE(h.get_batch().m_material.getFlag(EMF_ZBUFFER));
+    h.set_wire_frame(false);
+    h.end_display();
+
+    // A movie unloaded: the driver gets a default material.
+    h.reset();
+    EXPECT_TRUE(driver->getCurrentMaterial() == SMaterial());
+}
+
 TEST_F(SwfRenderGLState, TargetBitmapsAreDrawnIntoAndGoBackWithTheirBitmap)
 {
     start(480, 320);
