@@ -1025,6 +1025,58 @@ void makeSwfPlaySeeds()
     copySeeds("swf_movie", "swf_play");
 }
 
+// Movies to draw: masks (flat, nested through a sprite, a sprite with a
+// blend mode as the mask), then every movie the play target starts from.
+void makeSwfDrawSeeds()
+{
+    using testsupport::SwfWriter;
+    using testsupport::TimelineBuilder;
+    using Frame = TimelineBuilder::Frame;
+    auto masked = [](std::uint16_t depth, std::uint16_t id, std::uint16_t clipDepth, std::int32_t x,
+                     std::optional<std::uint8_t> blend = std::nullopt) {
+        SwfWriter::Placement p;
+        p.tagType = blend ? 70 : 26;
+        p.depth = depth;
+        p.characterId = id;
+        SwfWriter::Matrix m;
+        m.translateX = x;
+        p.matrix = m;
+        p.clipDepth = clipDepth;
+        p.blendMode = blend;
+        return SwfWriter().placeObject(p).bytes();
+    };
+    TimelineBuilder t;
+    t.square(1, 2000).square(2, 1200);
+    t.sprite(3, {Frame().raw(masked(1, 2, 3, 400)).place(2, 1, "inner", 0, 0)});
+    t.sprite(4, {Frame().place(1, 1, "blended")});
+    writeSeed("swf_draw", "masks.swf",
+              Bytes(t.movie({Frame()
+                                 .raw(masked(1, 1, 5, 0))
+                                 .place(2, 3, "nested")
+                                 .place(3, 1, "masked", 600, 600)
+                                 .raw(masked(6, 4, 8, 1000, 3))
+                                 .place(7, 2, "under_sprite_mask", 1200, 0)})));
+
+    DIR* movies = opendir((g_seedRoot + "/swf_play").c_str());
+    if (!movies)
+        return;
+    while (const dirent* entry = readdir(movies))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        FILE* f = std::fopen((g_seedRoot + "/swf_play/" + entry->d_name).c_str(), "rb");
+        if (!f)
+            continue;
+        std::string bytes;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            bytes.append(chunk, n);
+        std::fclose(f);
+        writeSeed("swf_draw", entry->d_name, bytes);
+    }
+    closedir(movies);
+}
+
 // ---- SWF cache files ----
 
 void makeSwfCacheSeeds()
@@ -2011,6 +2063,7 @@ int main(int argc, char** argv)
     makeSwfActionSeeds();
     makeSwfRewriteSeeds();
     makeSwfPlaySeeds();
+    makeSwfDrawSeeds();
     makeSwfFontSeeds();
     makeSwfTextSeeds();
     makeSwfHtmlSeeds();

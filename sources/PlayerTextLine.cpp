@@ -3,74 +3,19 @@
 #include "base/geometry.h"
 #include "base/membuf.h"
 #include "display/player.h"
-#include "render/bitmap_info_ogl.h"
 #include "render/render_handler.h"
+#include "render/render_handler_vedidoze.h"
 #include "render/texture_cache.h"
 #include "text/glyph_provider.h"
 #include "text/glyph_texture_cache.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 
+#include <memory>
 #include <vector>
 
 namespace
 {
-
-// The player's atlases ask the installed render handler for their bitmaps.
-// Until the render handler over the engine exists, the test frame installs
-// this one, which makes engine bitmaps and draws nothing of its own: the
-// line draws the atlas regions itself.
-class EngineBitmapMaker : public swf::render_handler
-{
-public:
-    explicit EngineBitmapMaker(duz::video::IVideoDriver* driver) : m_driver(driver) {}
-
-    swf::bitmap_info* create_bitmap_info_empty() override { return new swf::bitmap_info_ogl(m_driver); }
-    swf::bitmap_info* create_bitmap_info_alpha(int w, int h, unsigned char* data) override
-    {
-        return new swf::bitmap_info_ogl(m_driver, w, h, data);
-    }
-    swf::bitmap_info* create_bitmap_info_rgb(swf::image_rgb* image) override
-    {
-        return new swf::bitmap_info_ogl(m_driver, image);
-    }
-    swf::bitmap_info* create_bitmap_info_rgba(swf::image_rgba* image) override
-    {
-        return new swf::bitmap_info_ogl(m_driver, image);
-    }
-    swf::bitmap_info* create_bitmap_info_texture(duz::video::ITexture* texture) override
-    {
-        return new swf::bitmap_info_ogl(m_driver, texture);
-    }
-    swf::bitmap_info* create_bitmap_info_native(int, int, const swf::membuf* data) override
-    {
-        delete data;
-        return new swf::bitmap_info_ogl(m_driver);
-    }
-    void set_matrix(const swf::matrix&) override {}
-    void set_cxform(const swf::cxform&) override {}
-    void draw_mesh_strip(const void*, int) override {}
-    void draw_triangle_list(const void*, int) override {}
-    void draw_line_strip(const void*, int) override {}
-    void fill_style_color(int, const swf::rgba&) override {}
-    void fill_style_bitmap(int, swf::bitmap_info*, const swf::matrix&, bitmap_wrap_mode) override {}
-    void line_style_color(swf::rgba) override {}
-    void line_style_width(float) override {}
-    void begin_display(swf::rgba, int, int, int, int, float, float, float, float) override {}
-    void end_display() override {}
-    void set_context(swf::player_context*) override {}
-    void set_cursor(int) override {}
-    void draw_bitmap(const swf::matrix&, swf::bitmap_info*, const swf::rect&, const swf::rect&, swf::rgba) override
-    {
-    }
-    void set_blend_mode(int) override {}
-    void begin_submit_mask() override {}
-    void end_submit_mask() override {}
-    void disable_mask() override {}
-
-private:
-    duz::video::IVideoDriver* m_driver;
-};
 
 struct PlacedGlyph
 {
@@ -82,10 +27,12 @@ struct PlacedGlyph
 
 struct PlayerTextLine::Impl
 {
-    explicit Impl(duz::video::IVideoDriver* d) : driver(d), maker(d) {}
+    // The player's atlases ask the installed render handler for their
+    // bitmaps; the line draws the atlas regions itself.
+    explicit Impl(duz::video::IVideoDriver* d) : driver(d), handler(swf::create_render_handler_vedidoze(d)) {}
 
     duz::video::IVideoDriver* driver;
-    EngineBitmapMaker maker;
+    std::unique_ptr<swf::render_handler> handler;
     swf::smart_ptr<swf::player_context> context;
     std::vector<PlacedGlyph> glyphs;
     duz::video::ITexture* texture = nullptr;
@@ -95,7 +42,7 @@ PlayerTextLine::PlayerTextLine(duz::video::IVideoDriver* driver, const char* fon
                                const char* text, int x, int y)
     : m_impl(new Impl(driver))
 {
-    swf::set_render_handler(&m_impl->maker);
+    swf::set_render_handler(m_impl->handler.get());
     m_impl->context = new swf::player_context();
     m_impl->context->m_glyph_provider = new swf::glyph_provider(512, 512, true);
     swf::glyph_provider* provider = m_impl->context->m_glyph_provider;
@@ -141,7 +88,7 @@ PlayerTextLine::~PlayerTextLine()
 {
     // The atlas's texture goes back to the driver before the driver goes.
     m_impl->context = nullptr;
-    if (swf::get_render_handler() == &m_impl->maker)
+    if (swf::get_render_handler() == m_impl->handler.get())
         swf::set_render_handler(nullptr);
 }
 

@@ -23,6 +23,7 @@
 #include "TestFrame.h"
 
 #include "PlayerTextLine.h"
+#include "SwfOverlay.h"
 
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
@@ -47,6 +48,7 @@
 #include "gui/IGUIToolBar.h"
 #include "gui/IGUIWindow.h"
 #include "io/IReadFile.h"
+#include "os/ITimer.h"
 #include "os/os.h"
 #include "scene/IMeshSceneNode.h"
 #include "scene/IParticleBoxEmitter.h"
@@ -517,7 +519,7 @@ scene::ISceneNode* buildTestScene(scene::ISceneManager* smgr, video::ITexture* t
 }
 
 void drawFrame(video::IVideoDriver* driver, scene::ISceneManager* smgr, video::ITexture* texture,
-               gui::IGUIEnvironment* gui, const PlayerTextLine* playerLine)
+               gui::IGUIEnvironment* gui, const PlayerTextLine* playerLine, SwfOverlay* movie)
 {
     driver->setClearColor(video::SColor(255, 20, 40, 90));
     driver->beginScene();
@@ -544,6 +546,9 @@ void drawFrame(video::IVideoDriver* driver, scene::ISceneManager* smgr, video::I
     if (gui)
         gui->drawAll();
     driver->endScene2D();
+    // The movie of ROOKMERE_SWF over everything.
+    if (movie)
+        movie->draw();
     driver->endScene();
 }
 
@@ -797,16 +802,36 @@ int RunTestFrame()
         fader->fadeIn(1000);
     }
 
+    // A movie over the frame, when ROOKMERE_SWF names one.
+    std::unique_ptr<SwfOverlay> movie;
+    if (const char* swfPath = std::getenv("ROOKMERE_SWF"))
+    {
+        if (*swfPath)
+        {
+            movie.reset(new SwfOverlay(driver, swfPath, kWidth, kHeight));
+            if (!movie->ready())
+            {
+                std::fprintf(stderr, "rookmere: cannot load the movie %s\n", swfPath);
+                movie.reset();
+            }
+        }
+    }
+
     const char* screenshot = std::getenv("ROOKMERE_SCREENSHOT");
     const bool takeScreenshot = screenshot && *screenshot;
     int status = 0;
     u32 frames = 0;
+    u32 lastTime = device->getTimer()->getRealTime();
     while (device->run())
     {
         // The arrow keys reach the camera as the device's key events; the
         // animators run on the device's clock.
         smgr->update();
-        drawFrame(driver, smgr, texture, gui, playerLine.get());
+        const u32 now = device->getTimer()->getRealTime();
+        if (movie)
+            movie->advance(now - lastTime);
+        lastTime = now;
+        drawFrame(driver, smgr, texture, gui, playerLine.get(), movie.get());
         ++frames;
         // A finished fade-in draws nothing, but its element still covers the
         // screen and would take every click: it goes.
@@ -828,6 +853,7 @@ int RunTestFrame()
 
     g_gui = nullptr;
     g_scene = nullptr;
+    movie.reset();
     playerLine.reset();
     device->drop();
     return status;

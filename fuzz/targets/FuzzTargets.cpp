@@ -43,6 +43,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"swf_html", fuzzSwfHtml},
     {"swf_actions", fuzzSwfActions},
     {"swf_play", fuzzSwfPlay},
+    {"swf_draw", fuzzSwfDraw},
 };
 } // namespace
 

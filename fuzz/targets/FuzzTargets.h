@@ -67,6 +67,7 @@ int fuzzSwfActions(const std::uint8_t* data, std::size_t size);
 
 // SWF movies loaded through a player, instantiated and played ten frames.
 int fuzzSwfPlay(const std::uint8_t* data, std::size_t size);
+int fuzzSwfDraw(const std::uint8_t* data, std::size_t size);
 
 // SWF movies copied record by record by the rewriting tool.
 int fuzzSwfRewrite(const std::uint8_t* data, std::size_t size);

@@ -23,6 +23,18 @@ public:
         delete data;
         return new swf::bitmap_info(0, 0);
     }
+    swf::bitmap_info* create_bitmap_info_target(int, int) override { return new swf::bitmap_info(0, 0); }
+    void* create_video_handler() override { return nullptr; }
+    void set_target(swf::bitmap_info*) override {}
+    void clear_frame_buffer() override {}
+    void read_frame_buffer(int, int, int, int, unsigned char*) override {}
+    void set_wire_frame(bool) override {}
+    void set_buffer_capacity(buffer_mode, int) override {}
+    void fill_style_disable(int) override {}
+    void line_style_disable() override {}
+    void set_antialiased(bool) override {}
+    bool is_visible(const swf::rect&) override { return true; }
+    void open() override {}
     void set_matrix(const swf::matrix&) override {}
     void set_cxform(const swf::cxform&) override {}
     void draw_mesh_strip(const void*, int) override {}

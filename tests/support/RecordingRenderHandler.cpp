@@ -83,6 +83,12 @@ swf::bitmap_info* RecordingRenderHandler::create_bitmap_info_native(int width, i
     return new RecordedBitmap("native", width, height, bytes);
 }
 
+swf::bitmap_info* RecordingRenderHandler::create_bitmap_info_target(int width, int height)
+{
+    ++created;
+    return new RecordedBitmap("target", width, height, {});
+}
+
 } // namespace testsupport
 
 namespace testsupport
@@ -185,6 +191,19 @@ void RecordingRenderHandler::draw_bitmap(const swf::matrix& m, swf::bitmap_info*
     c.uv = uv;
     c.color = color;
     calls.push_back(c);
+}
+
+void RecordingRenderHandler::fill_style_disable(int index)
+{
+    RenderCall c;
+    c.op = "fill_style_disable";
+    c.index = index;
+    calls.push_back(c);
+}
+
+void RecordingRenderHandler::line_style_disable()
+{
+    note("line_style_disable");
 }
 
 void RecordingRenderHandler::set_blend_mode(int mode)

@@ -31,7 +31,7 @@ public:
         : swf::bitmap_info(width, height), kind(kind), pixels(std::move(pixels))
     {
     }
-    std::string kind; // "empty", "alpha", "rgb", "rgba", "texture" or "native"
+    std::string kind; // "empty", "alpha", "rgb", "rgba", "texture", "native" or "target"
     std::vector<std::uint8_t> pixels;
 
     unsigned char* lock() override
@@ -69,14 +69,26 @@ public:
     void draw_mesh_strip(const void* coords, int vertex_count) override;
     void draw_triangle_list(const void* coords, int vertex_count) override;
     void draw_line_strip(const void* coords, int vertex_count) override;
+    void fill_style_disable(int index) override;
     void fill_style_color(int index, const swf::rgba& color) override;
     void fill_style_bitmap(int index, swf::bitmap_info* bi, const swf::matrix& coords_to_bitmap,
                            bitmap_wrap_mode wrap) override;
+    void line_style_disable() override;
     void line_style_color(swf::rgba color) override;
     void line_style_width(float width) override;
     void draw_bitmap(const swf::matrix& m, swf::bitmap_info* bi, const swf::rect& coords, const swf::rect& uv,
                      swf::rgba color) override;
     void set_blend_mode(int mode) override;
+    void set_antialiased(bool) override {}
+    //! Always true: recording tests see every character.
+    bool is_visible(const swf::rect&) override { return true; }
+    void open() override {}
+    void* create_video_handler() override { return nullptr; }
+    void set_target(swf::bitmap_info*) override {}
+    void clear_frame_buffer() override {}
+    void read_frame_buffer(int, int, int, int, unsigned char*) override {}
+    void set_wire_frame(bool) override {}
+    void set_buffer_capacity(buffer_mode, int) override {}
     void begin_submit_mask() override;
     void end_submit_mask() override;
     void disable_mask() override;
@@ -116,6 +128,7 @@ public:
     swf::bitmap_info* create_bitmap_info_rgb(swf::image_rgb* image) override;
     swf::bitmap_info* create_bitmap_info_rgba(swf::image_rgba* image) override;
     swf::bitmap_info* create_bitmap_info_native(int width, int height, const swf::membuf* data) override;
+    swf::bitmap_info* create_bitmap_info_target(int width, int height) override;
 
     int created = 0;
 

@@ -38,6 +38,20 @@ bool zlib_can_deliver(std::int64_t unpacked, std::int64_t packed)
     return unpacked <= (packed > 0 ? packed : 0) * 1032 + 64;
 }
 
+// The bytes left in the record that the file really holds: a record may
+// claim more than the file has, and only bytes present can inflate.
+std::int64_t bytes_present_in_record(stream* in)
+{
+    const int here = in->get_position();
+    const std::int64_t claimed = static_cast<std::int64_t>(in->get_tag_end_position()) - here;
+    ev_file* file = in->get_input();
+    if (!file || file->go_to_end() != 0)
+        return claimed;
+    const std::int64_t present = static_cast<std::int64_t>(file->tell()) - here;
+    file->set_position(here);
+    return present < claimed ? present : claimed;
+}
+
 void add_loaded_bitmap_character(movie_definition_sub* m, int id, bitmap_info* bi)
 {
     // Held while offered: a sprite refuses definitions, and one nobody keeps
@@ -265,7 +279,7 @@ void define_bits_lossless_2_loader(stream* in, int tag_type, movie_definition_su
     if (m->get_create_bitmaps() == DO_LOAD_BITMAPS && in->get_position() < in->get_tag_end_position())
     {
         const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
-        const std::int64_t packed = static_cast<std::int64_t>(in->get_tag_end_position()) - in->get_position();
+        const std::int64_t packed = bytes_present_in_record(in);
         image_base* image = nullptr;
         if (!zlib_can_deliver(pixels, packed))
             image = nullptr;

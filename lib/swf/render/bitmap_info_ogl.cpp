@@ -1,11 +1,14 @@
 #include "render/bitmap_info_ogl.h"
 
 #include "base/image.h"
+#include "base/membuf.h"
+#include "io/IReadFile.h"
 #include "video/IImage.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace swf
@@ -51,15 +54,49 @@ duz::video::IImage* engine_image_from(duz::video::IVideoDriver* driver, const Im
     return out;
 }
 
+// Names of decoded image files: the driver finds textures of files by name,
+// so two bitmaps alive at once must never share one.
+unsigned int s_native_names = 0;
+
 } // namespace
 
 bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver)
-    : m_owned_by_driver(false), m_image(nullptr), m_driver(driver)
+    : m_owned_by_driver(false), m_image(nullptr), m_encoded(nullptr), m_driver(driver)
 {
 }
 
+bitmap_info_ogl* bitmap_info_ogl::create_native(duz::video::IVideoDriver* driver, int width, int height,
+                                                const membuf* encoded)
+{
+    bitmap_info_ogl* bitmap = new bitmap_info_ogl(driver);
+    bitmap->m_width = width;
+    bitmap->m_height = height;
+    bitmap->m_encoded = encoded;
+    return bitmap;
+}
+
+bitmap_info_ogl* bitmap_info_ogl::create_target(duz::video::IVideoDriver* driver, int width, int height)
+{
+    bitmap_info_ogl* bitmap = new bitmap_info_ogl(driver);
+    bitmap->m_width = width;
+    bitmap->m_height = height;
+    if (driver && width > 0 && height > 0)
+    {
+        bitmap->m_texture =
+            driver->createRenderTargetTexture(duz::core::dimension2d<duz::s32>(width, height), "swf_target");
+        if (bitmap->m_texture)
+        {
+            // The driver's list keeps the texture; the reference the driver
+            // handed over as well would outlive its removal.
+            bitmap->m_texture->drop();
+            bitmap->m_owned_by_driver = true;
+        }
+    }
+    return bitmap;
+}
+
 bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver, int width, int height, const unsigned char* data)
-    : bitmap_info(width, height), m_owned_by_driver(false), m_image(nullptr), m_driver(driver)
+    : bitmap_info(width, height), m_owned_by_driver(false), m_image(nullptr), m_encoded(nullptr), m_driver(driver)
 {
     m_image = new_engine_image(driver, duz::video::ECF_A8, width, height);
     if (!m_image || !data)
@@ -76,7 +113,7 @@ bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver, int width, in
 }
 
 bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver, const image_rgba* image)
-    : m_owned_by_driver(false), m_image(nullptr), m_driver(driver)
+    : m_owned_by_driver(false), m_image(nullptr), m_encoded(nullptr), m_driver(driver)
 {
     if (!image)
         return;
@@ -86,7 +123,7 @@ bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver, const image_r
 }
 
 bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver, const image_rgb* image)
-    : m_owned_by_driver(false), m_image(nullptr), m_driver(driver)
+    : m_owned_by_driver(false), m_image(nullptr), m_encoded(nullptr), m_driver(driver)
 {
     if (!image)
         return;
@@ -96,7 +133,7 @@ bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver, const image_r
 }
 
 bitmap_info_ogl::bitmap_info_ogl(duz::video::IVideoDriver* driver, duz::video::ITexture* texture)
-    : m_owned_by_driver(false), m_image(nullptr), m_driver(driver)
+    : m_owned_by_driver(false), m_image(nullptr), m_encoded(nullptr), m_driver(driver)
 {
     if (!texture)
         return;
@@ -127,12 +164,19 @@ void bitmap_info_ogl::release()
         m_image->drop();
         m_image = nullptr;
     }
+    delete m_encoded;
+    m_encoded = nullptr;
 }
 
 void bitmap_info_ogl::layout()
 {
-    if (m_texture || !m_image || !m_driver)
+    if (m_texture || !m_driver)
         return;
+    if (!m_image)
+    {
+        layout_encoded();
+        return;
+    }
     // Every bitmap gets a texture of its own in the driver's list, whatever
     // the name says.
     m_texture = m_driver->addTexture("image", m_image);
@@ -145,6 +189,25 @@ void bitmap_info_ogl::layout()
     }
     m_image->drop();
     m_image = nullptr;
+}
+
+void bitmap_info_ogl::layout_encoded()
+{
+    if (!m_encoded)
+        return;
+    char name[48];
+    std::snprintf(name, sizeof(name), "bitmap_info_ogl_%u", ++s_native_names);
+    duz::io::IReadFile* file = duz::io::createMemoryReadFile(const_cast<unsigned char*>(m_encoded->data()),
+                                                            m_encoded->size(), name, false);
+    if (file)
+    {
+        m_texture = m_driver->getTexture(file, false);
+        if (m_texture)
+            m_owned_by_driver = true;
+        file->drop();
+    }
+    delete m_encoded;
+    m_encoded = nullptr;
 }
 
 unsigned char* bitmap_info_ogl::lock()

@@ -19,6 +19,7 @@ namespace swf
 
 class image_rgb;
 class image_rgba;
+class membuf;
 
 class bitmap_info_ogl : public bitmap_info
 {
@@ -33,6 +34,12 @@ public:
     bitmap_info_ogl(duz::video::IVideoDriver* driver, const image_rgb* image);
     // Shows the texture, holding a reference; sized as the texture.
     bitmap_info_ogl(duz::video::IVideoDriver* driver, duz::video::ITexture* texture);
+    // An image file (any format the engine's loaders read), decoded at the
+    // first layout; the bitmap owns the buffer. Reports width x height.
+    static bitmap_info_ogl* create_native(duz::video::IVideoDriver* driver, int width, int height,
+                                          const membuf* encoded);
+    // A texture that can be drawn into, width x height.
+    static bitmap_info_ogl* create_target(duz::video::IVideoDriver* driver, int width, int height);
     ~bitmap_info_ogl() override;
 
     void layout() override;
@@ -51,9 +58,11 @@ public:
 
 private:
     void release();
+    void layout_encoded();
 
     bool m_owned_by_driver;
     duz::video::IImage* m_image;
+    const membuf* m_encoded;
     duz::video::IVideoDriver* m_driver;
 };
 

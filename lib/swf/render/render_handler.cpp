@@ -9,7 +9,8 @@ namespace swf
 namespace
 {
 render_handler* s_render_handler = nullptr;
-}
+rect s_mask_bound;
+} // namespace
 
 void set_render_handler(render_handler* handler)
 {
@@ -26,27 +27,37 @@ namespace render
 
 bitmap_info* create_bitmap_info_empty()
 {
-    return s_render_handler ? s_render_handler->create_bitmap_info_empty() : nullptr;
+    if (!s_render_handler)
+        return new bogus_bi();
+    return s_render_handler->create_bitmap_info_empty();
 }
 
 bitmap_info* create_bitmap_info_alpha(int width, int height, unsigned char* data)
 {
-    return s_render_handler ? s_render_handler->create_bitmap_info_alpha(width, height, data) : nullptr;
+    if (!s_render_handler)
+        return new bogus_bi();
+    return s_render_handler->create_bitmap_info_alpha(width, height, data);
 }
 
 bitmap_info* create_bitmap_info_texture(duz::video::ITexture* texture)
 {
-    return s_render_handler ? s_render_handler->create_bitmap_info_texture(texture) : nullptr;
+    if (!s_render_handler)
+        return new bogus_bi();
+    return s_render_handler->create_bitmap_info_texture(texture);
 }
 
 bitmap_info* create_bitmap_info_rgb(image_rgb* image)
 {
-    return s_render_handler ? s_render_handler->create_bitmap_info_rgb(image) : nullptr;
+    if (!s_render_handler)
+        return new bogus_bi();
+    return s_render_handler->create_bitmap_info_rgb(image);
 }
 
 bitmap_info* create_bitmap_info_rgba(image_rgba* image)
 {
-    return s_render_handler ? s_render_handler->create_bitmap_info_rgba(image) : nullptr;
+    if (!s_render_handler)
+        return new bogus_bi();
+    return s_render_handler->create_bitmap_info_rgba(image);
 }
 
 bitmap_info* create_bitmap_info_native(int width, int height, const membuf* data)
@@ -54,9 +65,14 @@ bitmap_info* create_bitmap_info_native(int width, int height, const membuf* data
     if (!s_render_handler)
     {
         delete data;
-        return nullptr;
+        return new bogus_bi();
     }
     return s_render_handler->create_bitmap_info_native(width, height, data);
+}
+
+void* create_video_handler()
+{
+    return s_render_handler ? s_render_handler->create_video_handler() : nullptr;
 }
 
 void set_matrix(const matrix& m)
@@ -89,6 +105,12 @@ void draw_line_strip(const std::int16_t* coords, int vertex_count)
         s_render_handler->draw_line_strip(coords, vertex_count);
 }
 
+void fill_style_disable(int index)
+{
+    if (s_render_handler)
+        s_render_handler->fill_style_disable(index);
+}
+
 void fill_style_color(int index, const rgba& color)
 {
     if (s_render_handler)
@@ -100,6 +122,12 @@ void fill_style_bitmap(int index, bitmap_info* bi, const matrix& coords_to_bitma
 {
     if (s_render_handler)
         s_render_handler->fill_style_bitmap(index, bi, coords_to_bitmap, wrap);
+}
+
+void line_style_disable()
+{
+    if (s_render_handler)
+        s_render_handler->line_style_disable();
 }
 
 void line_style_color(rgba color)
@@ -162,6 +190,21 @@ void set_cursor(int kind)
 {
     if (s_render_handler)
         s_render_handler->set_cursor(kind);
+}
+
+bool is_visible(const rect& bound)
+{
+    return s_render_handler ? s_render_handler->is_visible(bound) : true;
+}
+
+void set_mask_bound(const rect& bound)
+{
+    s_mask_bound = bound;
+}
+
+const rect* get_mask_bound()
+{
+    return &s_mask_bound;
 }
 
 } // namespace render

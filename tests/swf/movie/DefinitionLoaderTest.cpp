@@ -174,6 +174,16 @@ TEST_F(DefinitionLoaders, LosslessWithoutDataOrTooLargeIsEmpty)
     EXPECT_EQ("empty", bitmapOf(m, 1)->kind);
     EXPECT_EQ(1, countLogLines("is too large"));
     m->drop_ref();
+
+    // A record claiming 128 KiB at the end of a movie that holds a few of
+    // them: 39,424 x 1,024 pixels cannot come of the bytes present.
+    SwfWriter head;
+    head.recordHeader(36, 131080, true).u16(1).u8(5).u16(39424).u16(1024).raw({0x78, 0x9C, 0x03, 0x00});
+    m = loadRecords(head.bytes());
+    ASSERT_NE(nullptr, bitmapOf(m, 1));
+    EXPECT_EQ("empty", bitmapOf(m, 1)->kind);
+    EXPECT_EQ(2, countLogLines("is too large"));
+    m->drop_ref();
 }
 
 TEST_F(DefinitionLoaders, JpegRecordsGiveEmptyBitmaps)
@@ -196,16 +206,20 @@ TEST_F(DefinitionLoaders, JpegRecordsGiveEmptyBitmaps)
     m->drop_ref();
 }
 
-TEST_F(DefinitionLoaders, WithoutRenderHandlerBitmapsHaveNoImage)
+TEST_F(DefinitionLoaders, WithoutRenderHandlerBitmapsArePlaceholders)
 {
     swf::set_render_handler(nullptr);
     SwfWriter w;
     w.record(6, {1, 0});
     w.raw(losslessRecord(20, 5, 1, 1, 0, {0, 1, 2, 3}));
     swf::movie_def_impl* m = loadRecords(w.bytes());
+    // Both records name character 1; each made its placeholder.
     ASSERT_NE(nullptr, m->get_bitmap_character(1));
-    EXPECT_EQ(nullptr, m->get_bitmap_character(1)->get_bitmap_info());
-    EXPECT_EQ(0, m->get_bitmap_info_count());
+    swf::bitmap_info* bi = m->get_bitmap_character(1)->get_bitmap_info();
+    ASSERT_NE(nullptr, bi);
+    EXPECT_EQ(0, bi->get_width());
+    EXPECT_EQ(nullptr, bi->lock());
+    EXPECT_EQ(2, m->get_bitmap_info_count());
     m->drop_ref();
 }
 

@@ -3,14 +3,17 @@
 // and blue trade places), textures made through the driver's list with
 // nearest sampling, texture bitmaps held by reference.
 #include "base/image.h"
+#include "base/membuf.h"
 #include "render/bitmap_info_ogl.h"
 #include "support/FakeTexture.h"
 #include "support/FakeVideoDriver.h"
+#include "support/ImageFileBuilders.h"
 #include "video/IImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -124,6 +127,52 @@ TEST(EngineBitmaps, TextureBitmapsHoldTheirTextureByReference)
         EXPECT_EQ(b.get_width(), 8);
     }
     EXPECT_EQ(destroyed, 2);
+}
+
+TEST(EngineBitmaps, NativeBitmapsDecodeUnderNamesOfTheirOwn)
+{
+    testsupport::FakeVideoDriver driver;
+    driver.makeTexturesFromImages(true);
+    imgfix::PngDesc d;
+    d.width = 1;
+    d.height = 1;
+    d.rows.push_back({10, 20, 30});
+    const std::vector<std::uint8_t> png = imgfix::buildPNG(d);
+    {
+        // Identical bytes, two bitmaps alive at once: two textures, never
+        // one found again by a shared name.
+        std::unique_ptr<bitmap_info_ogl> a(
+            bitmap_info_ogl::create_native(&driver, 1, 1, new swf::membuf(png.data(), static_cast<int>(png.size()))));
+        std::unique_ptr<bitmap_info_ogl> b(
+            bitmap_info_ogl::create_native(&driver, 1, 1, new swf::membuf(png.data(), static_cast<int>(png.size()))));
+        EXPECT_EQ(nullptr, a->get_texture()) << "decoded when first drawn";
+        EXPECT_EQ(1, a->get_width());
+        a->layout();
+        b->layout();
+        ASSERT_NE(nullptr, a->get_texture());
+        ASSERT_NE(nullptr, b->get_texture());
+        EXPECT_NE(a->get_texture(), b->get_texture());
+        ASSERT_EQ(2u, driver.imageTextureNames().size());
+        EXPECT_NE(driver.imageTextureNames()[0], driver.imageTextureNames()[1]);
+        EXPECT_TRUE(a->is_owned_by_driver());
+    }
+    EXPECT_EQ(driver.CNullDriver::getTextureCount(), 0u);
+
+    // Bytes no loader reads: no texture, drawn untextured; a bitmap without
+    // texture locks to null and unlocks to nothing.
+    const unsigned char junk[3] = {1, 2, 3};
+    std::unique_ptr<bitmap_info_ogl> broken(
+        bitmap_info_ogl::create_native(&driver, 2, 2, new swf::membuf(junk, 3)));
+    EXPECT_EQ(nullptr, broken->lock());
+    broken->unlock();
+    EXPECT_EQ(nullptr, broken->get_texture());
+    bitmap_info_ogl empty(&driver);
+    EXPECT_EQ(nullptr, empty.lock());
+    empty.unlock();
+    // Never laid out, the bytes go with the bitmap (the leak check sees it).
+    bitmap_info_ogl* unused =
+        bitmap_info_ogl::create_native(&driver, 1, 1, new swf::membuf(png.data(), static_cast<int>(png.size())));
+    delete unused;
 }
 
 TEST(EngineBitmaps, PowerOfTwoRoundingAndVectorHelpers)

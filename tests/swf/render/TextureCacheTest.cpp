@@ -178,9 +178,12 @@ TEST(TextureCache, AtlasBitmapComesFromTheHandlerAtTheRoundedSize)
         EXPECT_EQ(colour->pixels, std::vector<std::uint8_t>(32 * 16 * 4, 0));
     }
     swf::set_render_handler(nullptr);
-    // Without a handler the allocator still works, with no bitmap.
+    // Without a handler the allocator still works, over a placeholder
+    // bitmap without pixels.
     texture_cache bare(64, 64, 1, false);
-    EXPECT_EQ(nullptr, bare.get_bitmap());
+    ASSERT_NE(nullptr, bare.get_bitmap());
+    EXPECT_EQ(0, bare.get_bitmap()->get_width());
+    EXPECT_EQ(nullptr, bare.get_bitmap()->lock());
     EXPECT_NE(nullptr, bare.find_available_region(16, 16));
 }
 

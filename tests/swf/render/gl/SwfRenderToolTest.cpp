@@ -1,0 +1,85 @@
+// tools/swf_render: a movie's frame drawn by the render handler and written
+// as PNG, read back through the engine's PNG loader. A red square placed at
+// (50, 100) pixels over a blue background, on a stage of 550 x 400.
+#include "io/CFileSystem.h"
+#include "io/IFileSystem.h"
+#include "support/SwfWriter.h"
+#include "support/TempDir.h"
+#include "support/TimelineBuilder.h"
+#include "video/CNullDriver.h"
+#include "video/IImage.h"
+#include "video/IVideoDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+// Mesa's software driver leaks a little of its compiler's memory when it is
+// unloaded at the tool's exit (the tests keep it loaded instead).
+const char* const kToolEnvironment = "ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 ";
+
+std::string toolBesideTheTests(const char* name)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return "";
+    self[n] = 0;
+    std::string tool(self);
+    return tool.substr(0, tool.rfind('/')) + "/" + name;
+}
+
+TEST(SwfRenderTool, WritesTheMoviesFrameAsPng)
+{
+    const std::string tool = toolBesideTheTests("swf_render");
+    if (tool.empty() || access(tool.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "swf_render is not built beside the tests";
+    testsupport::TimelineBuilder b;
+    b.square(1, 2000);
+    testsupport::TimelineBuilder::Frame f;
+    f.background(0, 0, 255);
+    f.place(1, 1, "sq", 1000, 2000);
+    testsupport::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string in = dir.write("square.swf", b.movie({f}));
+    const std::string out = dir.file("square.png");
+    EXPECT_EQ(0, WEXITSTATUS(std::system(
+                     (kToolEnvironment + std::string("'") + tool + "' '" + in + "' '" + out + "' 1").c_str())));
+
+    duz::io::IFileSystem* files = duz::io::createFileSystem();
+    duz::video::IVideoDriver* reader = duz::video::createNullDriver(files, duz::core::dimension2d<duz::s32>(1, 1));
+    duz::video::IImage* image = reader->createImageFromFile(out.c_str());
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(550, image->getDimension().Width);
+    EXPECT_EQ(400, image->getDimension().Height);
+    auto pixel = [&](int x, int y) { return image->getPixel(x, y); };
+    for (auto p : {std::make_pair(50, 100), std::make_pair(149, 199), std::make_pair(100, 150)})
+    {
+        EXPECT_EQ(255u, pixel(p.first, p.second).getRed()) << p.first << ", " << p.second;
+        EXPECT_EQ(0u, pixel(p.first, p.second).getBlue());
+    }
+    for (auto p : {std::make_pair(49, 100), std::make_pair(50, 99), std::make_pair(150, 199), std::make_pair(0, 0)})
+    {
+        EXPECT_EQ(0u, pixel(p.first, p.second).getRed()) << p.first << ", " << p.second;
+        EXPECT_EQ(255u, pixel(p.first, p.second).getBlue());
+    }
+    image->drop();
+    reader->drop();
+    files->drop();
+
+    // A file that is no movie: status 1, nothing written.
+    const std::string junk = dir.write("junk.swf", std::string("not a movie"));
+    EXPECT_EQ(
+        1,
+        WEXITSTATUS(std::system(
+            (kToolEnvironment + std::string("'") + tool + "' '" + junk + "' '" + dir.file("junk.png") + "'").c_str())));
+    EXPECT_NE(0, access(dir.file("junk.png").c_str(), F_OK));
+    EXPECT_EQ(2, WEXITSTATUS(std::system((kToolEnvironment + std::string("'") + tool + "' 2>/dev/null").c_str())));
+}
+
+} // namespace
