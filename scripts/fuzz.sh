@@ -105,8 +105,12 @@ run_target() {
     segment=$((segment + 1))
     local seglog="$log.$segment"
     rc=0
+    # The readers' own log lines go to standard output, a line or more per
+    # refused input: gigabytes over a long run, and time spent writing them.
+    # -close_fd_mask=1 drops them; libFuzzer's lines and the sanitizers'
+    # reports stay on standard error.
     "$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "${inputs[@]}" -max_total_time="$left" "${runs[@]}" \
-      -timeout="$timeout" -rss_limit_mb=512 -malloc_limit_mb=256 -print_final_stats=1 \
+      -timeout="$timeout" -rss_limit_mb=512 -malloc_limit_mb=256 -print_final_stats=1 -close_fd_mask=1 \
       -artifact_prefix="$artifacts/$t-" >"$seglog" 2>&1 || rc=$?
     cat "$seglog" >>"$log"
     local segexecs
