@@ -5,8 +5,11 @@
 // library reading the same file with no post-processing. The engine's XML
 // mesh reader reads its own writer's files of 855, 4,104 and 11,196
 // vertices, and a Quake 3 level of 1,000 and of 20,000 texture names
-// measures the cost of each shader lookup. After the table: the time per
-// triangle (per shader for the levels), and the ratios to fread and to the
+// measures the cost of each shader lookup, as OBJ files of 200 and 2,000
+// materials used in six groups measure each `usemtl` and Ogre meshes of 500
+// and 5,000 sub-meshes (each naming one of as many materials) each
+// sub-mesh's material. After the table: the time per triangle (per shader,
+// statement or sub-mesh for those), and the ratios to fread and to the
 // import library.
 #include "io/CFileSystem.h"
 #include "io/IReadFile.h"
@@ -21,12 +24,15 @@
 #include "scene/loaders/CDuzMeshFileLoader.h"
 #include "scene/loaders/CLWOMeshFileLoader.h"
 #include "scene/loaders/CMD2MeshFileLoader.h"
+#include "scene/loaders/COBJMeshFileLoader.h"
+#include "scene/loaders/COgreMeshFileLoader.h"
 #include "scene/loaders/CSTLMeshFileLoader.h"
 #include "support/BenchTimes.h"
 #include "support/BspBuilder.h"
 #include "support/ChunkWriter.h"
 #include "support/FakeVideoDriver.h"
 #include "support/Md2Builder.h"
+#include "support/OgreMeshBuilder.h"
 #include "support/StlBuilder.h"
 #include "support/TempDir.h"
 
@@ -225,6 +231,74 @@ std::vector<std::uint8_t> swayingMd2()
     return bytes;
 }
 
+// An OBJ file of one triangle per `usemtl`: each of `materials` names used
+// outside any group and then in each of `groups` groups, every name defined
+// in its library (written beside it as objlib<materials>.mtl).
+std::string manyMaterialsObj(int materials, int groups)
+{
+    std::string text = "mtllib objlib" + std::to_string(materials) + ".mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int g = 0; g <= groups; ++g)
+    {
+        if (g)
+            text += "g group" + std::to_string(g) + "\n";
+        for (int i = 0; i < materials; ++i)
+            text += "usemtl m" + std::to_string(i) + "\nf 1 2 3\n";
+    }
+    return text;
+}
+
+std::string manyMaterialsMtl(int materials)
+{
+    std::string text;
+    for (int i = 0; i < materials; ++i)
+        text += "newmtl m" + std::to_string(i) + "\nKd 0.5 0.5 " + std::to_string((i % 100) / 100.0) + "\n";
+    return text;
+}
+
+// An Ogre mesh of `subMeshes` sub-meshes sharing one triangle, each naming
+// its own material, and the script of those materials.
+std::vector<std::uint8_t> manySubMeshesOgre(int subMeshes)
+{
+    testsupport::OgreMeshBuilder b;
+    b.begin(0x3000).boolean(false);
+    b.begin(0x5000).i32(3).declaration({{0, 2, 1, 0, 0}}).vertexBuffer(0, 12, {0, 0, 0, 1, 0, 0, 0, 1, 0}).end();
+    for (int i = 0; i < subMeshes; ++i)
+        b.subMesh("m" + std::to_string(i), true, {0, 1, 2});
+    b.end();
+    return b.bytes();
+}
+
+std::string manySubMeshesScript(int materials)
+{
+    std::string text;
+    for (int i = 0; i < materials; ++i)
+        text += "material m" + std::to_string(i) + "\n{\n technique\n {\n  pass\n  {\n   diffuse 0.5 0.5 " +
+                std::to_string((i % 100) / 100.0) + "\n  }\n }\n}\n";
+    return text;
+}
+
+// The Ogre loader keeps every script it reads for the meshes after: a loader
+// per load, so each load reads one script's materials, as a program's first
+// load of the model does.
+class FreshOgreLoader : public scene::IMeshLoader
+{
+public:
+    FreshOgreLoader(io::IFileSystem* fs, video::IVideoDriver* driver) : FileSystem(fs), Driver(driver) {}
+    bool isALoadableFileExtension(const c8* filename) const override
+    {
+        return scene::COgreMeshFileLoader(FileSystem, Driver).isALoadableFileExtension(filename);
+    }
+    scene::IAnimatedMesh* createMesh(io::IReadFile* file) override
+    {
+        scene::COgreMeshFileLoader loader(FileSystem, Driver);
+        return loader.createMesh(file);
+    }
+
+private:
+    io::IFileSystem* FileSystem;
+    video::IVideoDriver* Driver;
+};
+
 // Every loader and the engine services they use, alive for the program.
 struct Services
 {
@@ -360,6 +434,25 @@ void makeFixtures()
     for (int names : {1000, 20000})
         addFixture("bsp_" + std::to_string(names), "maps/level" + std::to_string(names) + ".bsp",
                    testsupport::largeBspLevel(names, 0, 2).build(), names, bspLoader, false, "shader name");
+    auto* objLoader = new scene::COBJMeshFileLoader(s.SceneManager, s.FileSystem);
+    const int objGroups = 6;
+    for (int materials : {200, 2000})
+    {
+        const std::string mtl = manyMaterialsMtl(materials);
+        folder().write("objlib" + std::to_string(materials) + ".mtl", mtl);
+        const std::string obj = manyMaterialsObj(materials, objGroups);
+        addFixture("obj_" + std::to_string(materials), "materials" + std::to_string(materials) + ".obj",
+                   std::vector<std::uint8_t>(obj.begin(), obj.end()), materials * (objGroups + 1.0), objLoader,
+                   false, "usemtl");
+    }
+    auto* ogreLoader = new FreshOgreLoader(s.FileSystem, s.Driver);
+    for (int subMeshes : {500, 5000})
+    {
+        const std::string script = manySubMeshesScript(subMeshes);
+        folder().write("submeshes" + std::to_string(subMeshes) + ".material", script);
+        addFixture("ogre_" + std::to_string(subMeshes), "submeshes" + std::to_string(subMeshes) + ".mesh",
+                   manySubMeshesOgre(subMeshes), subMeshes, ogreLoader, false, "sub-mesh");
+    }
 }
 
 void BM_EngineLoader(benchmark::State& state, const Fixture* f)

@@ -306,7 +306,7 @@ void makeXmlSeeds()
 // unknown XML element and nested elements.
 // The writer's UTF-32 (little-endian, after its byte-order mark) as UTF-8:
 // a quarter of the bytes for the fuzzer to carry through every mutation.
-std::string guiSeedUtf8(const std::string& utf32)
+std::string writerSeedUtf8(const std::string& utf32)
 {
     std::string out;
     for (std::size_t i = 4; i + 4 <= utf32.size(); i += 4)
@@ -337,6 +337,31 @@ std::string guiSeedUtf8(const std::string& utf32)
     return out;
 }
 
+// A saved GUI file without the environment's attributes (the skin: three
+// kilobytes of colours and sizes before the first element), in the
+// writer's UTF-32 (width 4) or in UTF-8 (width 1). One seed with the skin
+// is enough for its reader; in every seed it made each input three times
+// the length its elements need.
+std::string guiSeedWithoutSkin(const std::string& text, std::size_t width)
+{
+    auto wide = [width](const char* ascii) {
+        std::string out;
+        for (const char* p = ascii; *p; ++p)
+        {
+            out += *p;
+            out.append(width - 1, '\0');
+        }
+        return out;
+    };
+    const std::size_t open = text.find(wide("<attributes>"));
+    const std::size_t element = text.find(wide("<element"));
+    const std::string close = wide("</attributes>");
+    const std::size_t end = text.find(close, open == std::string::npos ? 0 : open);
+    if (open == std::string::npos || end == std::string::npos || (element != std::string::npos && open > element))
+        return text;
+    return text.substr(0, open) + text.substr(end + close.size());
+}
+
 void makeGuiSeeds()
 {
     using namespace duz;
@@ -355,10 +380,12 @@ void makeGuiSeeds()
         SeedWriteFile* one = DUZ_NEW SeedWriteFile();
         env->saveGUI(one, nullptr);
         const std::string name = std::string("type_") + gui::GUIElementTypeNames[type];
-        writeSeed("gui_xml", name + ".xml", guiSeedUtf8(one->Data));
-        // One file as the writer writes it, so the wide reader has a seed.
+        // The button's file keeps the skin, so its reader has a seed; and
+        // one file is as the writer writes it, so the wide reader has one.
+        const std::string utf8 = writerSeedUtf8(one->Data);
+        writeSeed("gui_xml", name + ".xml", type == gui::EGUIET_BUTTON ? utf8 : guiSeedWithoutSkin(utf8, 1));
         if (type == gui::EGUIET_BUTTON)
-            writeSeed("gui_xml", name + "_utf32.xml", one->Data);
+            writeSeed("gui_xml", name + "_utf32.xml", guiSeedWithoutSkin(one->Data, 4));
         one->drop();
     }
     env->clear();
@@ -377,7 +404,7 @@ void makeGuiSeeds()
     tabs->addTab(L"Second");
     SeedWriteFile* file = DUZ_NEW SeedWriteFile();
     env->saveGUI(file, nullptr);
-    writeSeed("gui_xml", "window_list_table_tabs.xml", guiSeedUtf8(file->Data));
+    writeSeed("gui_xml", "window_list_table_tabs.xml", guiSeedWithoutSkin(writerSeedUtf8(file->Data), 1));
     file->drop();
     env->drop();
     fileSystem->drop();
@@ -1982,7 +2009,10 @@ void makeSceneSeeds()
     manager->addCameraSceneNode(nullptr, core::vector3df(0, 0, -10));
     SeedWriteFile* file = DUZ_NEW SeedWriteFile();
     manager->saveScene(file);
-    writeSeed("scene_xml", "stock_nodes.xml", file->Data);
+    // In UTF-8: the writer's UTF-32 is four times the bytes for the fuzzer
+    // to carry through every mutation, and its inputs grow to the largest
+    // seed (the wide reader has the XML targets' seeds).
+    writeSeed("scene_xml", "stock_nodes.xml", writerSeedUtf8(file->Data));
     file->drop();
     manager->drop();
     fs->drop();

@@ -21,6 +21,10 @@
 # time, executions, seconds, coverage, features, executions per second, the
 # slowest input's seconds, the peak memory in MiB and the result.
 #
+# A target's own libFuzzer flags, one a line ('#' starts a comment), are in
+# fuzz/options/<target>.options when it has any: its runs and merges get
+# them after the common ones.
+#
 # Environment: MERGE=1 minimises each corpus after a clean run (-merge=1),
 # RUNS caps the executions of each run, FUZZ_TIMEOUT sets the
 # hang limit in seconds, FUZZ_SKIP_BUILD=1 uses the programs already built,
@@ -93,6 +97,10 @@ run_target() {
   local timeout=${FUZZ_TIMEOUT:-1}
   case "$t" in image_*) timeout=${FUZZ_TIMEOUT:-5} ;; esac
   if [ -n "${RUNS:-}" ]; then runs=(-runs="$RUNS"); fi
+  local own=()
+  if [ -f "$ROOT/fuzz/options/$t.options" ]; then
+    mapfile -t own < <(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$ROOT/fuzz/options/$t.options" | grep -v '^$')
+  fi
   echo "fuzz: $t for ${SECONDS_EACH}s"
   local started rc=0 starved=0 segment=0 total_execs=0 crash=""
   started=$(date +%s)
@@ -111,7 +119,7 @@ run_target() {
     # reports stay on standard error.
     "$ROOT/$BUILD_DIR/fuzz/fuzz-$t" "${inputs[@]}" -max_total_time="$left" "${runs[@]}" \
       -timeout="$timeout" -rss_limit_mb=512 -malloc_limit_mb=256 -print_final_stats=1 -close_fd_mask=1 \
-      -artifact_prefix="$artifacts/$t-" >"$seglog" 2>&1 || rc=$?
+      -artifact_prefix="$artifacts/$t-" "${own[@]}" >"$seglog" 2>&1 || rc=$?
     cat "$seglog" >>"$log"
     local segexecs
     segexecs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$seglog" | grep -o '[0-9]*$' || true)
@@ -179,7 +187,7 @@ run_target() {
     # The corpus minimised: only inputs that add coverage stay.
     rm -rf "$corpus.merged"
     mkdir -p "$corpus.merged"
-    if "$ROOT/$BUILD_DIR/fuzz/fuzz-$t" -merge=1 "$corpus.merged" "$corpus" >"$log.merge" 2>&1; then
+    if "$ROOT/$BUILD_DIR/fuzz/fuzz-$t" -merge=1 "${own[@]}" "$corpus.merged" "$corpus" >"$log.merge" 2>&1; then
       local before after
       before=$(find "$corpus" -type f | wc -l)
       after=$(find "$corpus.merged" -type f | wc -l)

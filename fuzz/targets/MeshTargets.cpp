@@ -70,6 +70,10 @@ namespace
 
 // What the loaders that reach beyond their file are made with: a side file
 // system (no disk), a driver that has no textures, and a scene manager.
+// Made once for the run (a scene manager costs more to make than most
+// inputs take to read; the loaders only ask it for the driver, the mesh
+// manipulator and the load parameters): what an input can leave behind is
+// reset before the next, the side file and the driver's journal of names.
 class FuzzMeshServices
 {
 public:
@@ -92,6 +96,15 @@ public:
     duz::scene::CSceneManager* SceneManager;
 };
 
+FuzzMeshServices& fuzzMeshServices()
+{
+    static FuzzMeshServices* services = new FuzzMeshServices();
+    static const std::uint8_t none = 0;
+    services->Files->setSideFile(&none, 0, false);
+    services->Driver->clearRecords();
+    return *services;
+}
+
 } // namespace
 
 // What separates an Ogre mesh from its material script in one input.
@@ -109,7 +122,7 @@ int fuzzObjMesh(const std::uint8_t* data, std::size_t size)
 {
     // Material libraries named by the file read the same bytes: the OBJ and
     // MTL readers share the input, as both are lines of keywords.
-    FuzzMeshServices services;
+    FuzzMeshServices& services = fuzzMeshServices();
     services.Files->setSideFile(data, size, true);
     FuzzMemoryFile file(data, size, "fuzz/model.obj");
     duz::scene::COBJMeshFileLoader loader(services.SceneManager, services.Files);
@@ -120,7 +133,7 @@ int fuzzObjMesh(const std::uint8_t* data, std::size_t size)
 int fuzzOgreMesh(const std::uint8_t* data, std::size_t size)
 {
     // The mesh, then (after the marker, when present) its material script.
-    FuzzMeshServices services;
+    FuzzMeshServices& services = fuzzMeshServices();
     std::size_t meshSize = size;
     const std::size_t markerSize = sizeof(kFuzzOgreMaterialMarker) - 1;
     for (std::size_t i = 0; i + markerSize <= size; ++i)
@@ -140,7 +153,7 @@ int fuzzOgreMesh(const std::uint8_t* data, std::size_t size)
 
 int fuzzXmlMesh(const std::uint8_t* data, std::size_t size)
 {
-    FuzzMeshServices services;
+    FuzzMeshServices& services = fuzzMeshServices();
     FuzzMemoryFile file(data, size, "fuzz/model.redazud");
     duz::scene::CDuzMeshFileLoader loader(services.SceneManager, services.Files);
     walkFuzzedMesh(loader.createMesh(file.get()));
@@ -149,7 +162,7 @@ int fuzzXmlMesh(const std::uint8_t* data, std::size_t size)
 
 int fuzzB3dMesh(const std::uint8_t* data, std::size_t size)
 {
-    FuzzMeshServices services;
+    FuzzMeshServices& services = fuzzMeshServices();
     FuzzMemoryFile file(data, size, "fuzz/model.b3d");
     duz::scene::CB3DMeshFileLoader loader(services.SceneManager);
     duz::scene::IAnimatedMesh* mesh = loader.createMesh(file.get());
@@ -167,7 +180,7 @@ int fuzzB3dMesh(const std::uint8_t* data, std::size_t size)
 
 int fuzzXMesh(const std::uint8_t* data, std::size_t size)
 {
-    FuzzMeshServices services;
+    FuzzMeshServices& services = fuzzMeshServices();
     FuzzMemoryFile file(data, size, "fuzz/model.x");
     duz::scene::CXMeshFileLoader loader(services.SceneManager, services.Files);
     duz::scene::IAnimatedMesh* mesh = loader.createMesh(file.get());

@@ -1,13 +1,15 @@
 // XML scene files loaded from a memory file into a fresh scene manager over
-// a null driver; the tree it makes is walked, each node's attributes read
-// back, and the scene saved again, so what the loader made is used whole.
+// a null driver; the tree it makes is walked and each node's attributes
+// written out as saving would (into attributes in memory), so what the
+// loader made is used whole. The XML writer a save goes on to is left out:
+// it reads nothing from the file, and writing the scene out as text took a
+// large part of each input's time.
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
 #include "core/DuzAlloc.h"
 #include "io/CFileSystem.h"
 #include "io/IAttributes.h"
-#include "io/IWriteFile.h"
 #include "scene/CSceneManager.h"
 #include "video/CNullDriver.h"
 
@@ -18,23 +20,6 @@ namespace rookfuzz
 
 namespace
 {
-
-// Takes the saved scene and keeps nothing but its length.
-class SceneXmlDiscardFile : public duz::io::IWriteFile
-{
-public:
-    duz::s32 write(const void* buffer, duz::u32 sizeToWrite) override
-    {
-        Sum += fuzzTouchBytes(buffer, sizeToWrite);
-        Size += sizeToWrite;
-        return static_cast<duz::s32>(sizeToWrite);
-    }
-    bool seek(duz::s32, bool) override { return false; }
-    duz::s32 getPos() const override { return static_cast<duz::s32>(Size); }
-    const duz::c8* getFileName() const override { return "fuzz-out.xml"; }
-    std::size_t Size = 0;
-    unsigned Sum = 0;
-};
 
 unsigned walkFuzzedSceneNode(duz::scene::ISceneNode* node, duz::io::IAttributes* attributes, unsigned depth)
 {
@@ -66,10 +51,6 @@ int fuzzSceneXml(const std::uint8_t* data, std::size_t size)
         duz::io::IAttributes* attributes = fileSystem->createEmptyAttributes(driver);
         unsigned sum = walkFuzzedSceneNode(manager->getRootSceneNode(), attributes, 0);
         attributes->drop();
-        SceneXmlDiscardFile* out = DUZ_NEW SceneXmlDiscardFile();
-        manager->saveScene(out);
-        sum += out->Sum;
-        out->drop();
         (void)sum;
     }
     manager->drop();

@@ -1,13 +1,16 @@
 // TrueType font files from memory: the GUI's face and font (every glyph the
-// text below names rendered into textures of a null driver, plain and
-// emboldened, measured and drawn) and the vector font's face at two sizes.
+// text below names rendered into textures, plain and emboldened, measured
+// and drawn) and the vector font's face at two sizes. The driver makes a
+// texture of each glyph image, as a real one does: with a driver that
+// refuses them no glyph stays cached, and every measure and draw would
+// render each glyph again.
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
 #include "core/DuzAlloc.h"
 #include "gui/CGUIFontVector.h"
 #include "gui/CGUITTFont.h"
-#include "video/CNullDriver.h"
+#include "support/FakeVideoDriver.h"
 
 namespace rookfuzz
 {
@@ -16,8 +19,8 @@ int fuzzTrueTypeFont(const std::uint8_t* data, std::size_t size)
 {
     static const wchar_t* const kText = L"Ag \x00E9\x2003\x4E2D\x0001W";
     FuzzMemoryFile file(data, size, "fuzz.ttf");
-    duz::video::CNullDriver* driver =
-        DUZ_NEW duz::video::CNullDriver(nullptr, duz::core::dimension2d<duz::s32>(64, 64));
+    testsupport::FakeVideoDriver* driver = DUZ_NEW testsupport::FakeVideoDriver();
+    driver->makeTexturesFromImages(true);
 
     duz::gui::CGUITTFace* face = DUZ_NEW duz::gui::CGUITTFace();
     if (face->load(file.get()))

@@ -155,6 +155,26 @@ TEST_F(ColladaLookupFixture, nodesAreFoundDepthFirstInPreOrder)
     EXPECT_FALSE(Db.getNode("a", Db.getNode("b")));
 }
 
+TEST_F(ColladaLookupFixture, aNodeThatIsItsOwnChildEndsTheSearchOfItsSubtreeOnly)
+{
+    // "mid" made its own child: its children become the one-node list that
+    // holds it under "a". The search leaves the loop and goes on with "b".
+    load(lookupDocument({}));
+    const SNode a = Db.getNode("a");
+    const SNode mid = Db.getNode("mid");
+    const SNode secondLeaf = Db.getNode("b").getChildren()[0];
+    ASSERT_TRUE(a && mid && secondLeaf);
+    File->Image.writeU32(mid.getOffset() + SNode::ChildrenField + 4,
+                         File->Image.readU32(a.getOffset() + SNode::ChildrenField + 4));
+    ASSERT_EQ(mid, mid.getChildren()[0]);
+
+    EXPECT_EQ(secondLeaf, Db.getNode("leaf"));
+    EXPECT_TRUE(Db.getNode("b"));
+    EXPECT_FALSE(Db.getNode("zzz"));
+    EXPECT_FALSE(Db.getNode("leaf", mid));
+    EXPECT_EQ(mid, Db.getNode("mid", mid));
+}
+
 TEST_F(ColladaLookupFixture, animationsMatchByTargetAndTypeFamily)
 {
     load(lookupDocument({{"tt", "fx", 259, 0},

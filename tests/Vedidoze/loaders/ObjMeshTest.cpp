@@ -135,49 +135,115 @@ TEST_F(ObjLoading, WeldingPerRecordAndGroups)
 
 TEST_F(ObjLoading, FindMtlTable)
 {
-    auto record = [](const char* name, const char* group) {
+    auto record = [](const char* name, const char* group, float shininess) {
         auto* r = new scene::COBJMeshFileLoader::SObjMtl();
         r->Name = name;
         r->Group = group;
+        r->Meshbuffer->Material.setShininess(shininess);
         return r;
     };
     const struct
     {
         const char* name;
         const char* group;
-        int expected; // index in the list; -1 null; 10 a new copy
-        const char* copiedFrom;
+        std::vector<u32> full; // records that took their last vertex
+        int expected;          // index in the list; -1 null; 10 a new copy
+        int copiedFrom;        // for a copy, the record it copies
     } cases[] = {
-        {"m", "g1", 1, nullptr}, {"m", "g2", 10, "m"}, {"x", "", -1, nullptr},
-        {"n", "g1", 10, "n"},    {"m", "", 0, nullptr}, // an exact match comes first
+        {"m", "g1", {}, 1, 0},
+        {"m", "g2", {}, 10, 3}, // a later candidate wins
+        {"x", "", {}, -1, 0},
+        {"n", "g1", {}, 10, 2},
+        {"m", "", {}, 0, 0}, // an exact match comes first
+        {"M", "", {}, -1, 0}, // names are matched as written
+        // Full records are passed by, at either end of the records of a name.
+        {"m", "", {0}, 3, 0},
+        {"m", "g2", {3}, 10, 0},
+        {"m", "g2", {0, 3}, -1, 0},
+        {"m", "g1", {1}, 10, 3},
+        {"m", "", {0, 3}, -1, 0},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(c.name) + "/" + c.group);
+        SCOPED_TRACE(std::string(c.name) + "/" + c.group + " full " + std::to_string(c.full.size()));
         loader.cleanUp();
-        loader.Materials.push_back(record("m", ""));
-        loader.Materials.push_back(record("m", "g1"));
-        loader.Materials.push_back(record("n", ""));
-        loader.Materials.push_back(record("m", "")); // a later candidate wins
-        loader.Materials[3]->Meshbuffer->Material.setShininess(7.f);
+        loader.Materials.push_back(record("m", "", 0.f));
+        loader.Materials.push_back(record("m", "g1", 1.f));
+        loader.Materials.push_back(record("n", "", 2.f));
+        loader.Materials.push_back(record("m", "", 3.f));
+        // One look before records fill up, as the reader looks while it reads.
+        loader.findMtl("q", "");
+        for (u32 f : c.full)
+            loader.Materials[f]->Full = true;
         scene::COBJMeshFileLoader::SObjMtl* found = loader.findMtl(c.name, c.group);
         if (c.expected < 0)
+        {
             EXPECT_EQ(found, nullptr);
+            EXPECT_EQ(loader.Materials.size(), 4u);
+        }
         else if (c.expected < 10)
             EXPECT_EQ(found, loader.Materials[static_cast<u32>(c.expected)]);
         else
         {
             ASSERT_EQ(loader.Materials.size(), 5u);
             EXPECT_EQ(found, loader.Materials[4]);
-            EXPECT_STREQ(found->Name.c_str(), c.copiedFrom);
+            EXPECT_STREQ(found->Name.c_str(), c.name);
             EXPECT_STREQ(found->Group.c_str(), c.group);
-            if (std::string(c.copiedFrom) == "m")
-            {
-                EXPECT_EQ(found->Meshbuffer->Material.getShininess(), 7.f);
-            }
+            EXPECT_EQ(found->Meshbuffer->Material.getShininess(), static_cast<float>(c.copiedFrom));
+            // The copy is the group's record from now on.
+            EXPECT_EQ(loader.findMtl(c.name, c.group), found);
         }
     }
     loader.cleanUp();
+}
+
+TEST_F(ObjLoading, ManyMaterialsAndGroupsKeepTheirLookupRules)
+{
+    // Every name defined twice in the library (the first wins for faces
+    // outside any group, the last is copied for each group), used outside
+    // groups, in each of several groups, and again in the first group.
+    const int materials = 400;
+    const int groups = 8;
+    auto channel = [](int value) { return std::to_string((value + 0.5) / 255.0); };
+    std::string library;
+    for (int definition = 0; definition < 2; ++definition)
+        for (int i = 0; i < materials; ++i)
+            library += "newmtl m" + std::to_string(i) + "\nKd " + channel(i % 200) + " " + channel(i / 200) + " " +
+                       channel(100 * definition) + "\n";
+    dir.write("many.mtl", library);
+
+    std::string text = "mtllib many.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    // A name in other letters names nothing: its face stays with the last.
+    for (int i = 0; i < materials; ++i)
+        text += "usemtl m" + std::to_string(i) + "\nf 1 2 3\nusemtl M" + std::to_string(i) + "\nf 1 2 3\n";
+    for (int g = 0; g < groups; ++g)
+    {
+        text += "g group" + std::to_string(g) + "\n";
+        for (int i = 0; i < materials; ++i)
+            text += "usemtl m" + std::to_string(i) + "\nf 1 2 3\n";
+    }
+    text += "g group0\n";
+    for (int i = 0; i < materials; ++i)
+        text += "usemtl m" + std::to_string(i) + "\nf 1 2 3\n";
+
+    scene::IAnimatedMesh* mesh = load(text);
+    ASSERT_NE(mesh, nullptr);
+    // Records that took no faces (the default, the second definitions)
+    // make no buffer; the rest keep the order they were made in.
+    ASSERT_EQ(mesh->getMeshBufferCount(), static_cast<u32>(materials * (1 + groups)));
+    for (int b = 0; b < materials * (1 + groups); ++b)
+    {
+        const int i = b % materials;
+        const int group = b / materials - 1; // -1 outside any group
+        const u32 blue = group < 0 ? 0u : 100u;
+        const scene::IMeshBuffer* buffer = mesh->getMeshBuffer(static_cast<u32>(b));
+        ASSERT_EQ(buffer->getMaterial().getDiffuseColor().color,
+                  video::SColor(255, static_cast<u32>(i % 200), static_cast<u32>(i / 200), blue).color)
+            << "buffer " << b;
+        ASSERT_EQ(buffer->getVertexCount(), 3u) << "buffer " << b;
+        ASSERT_EQ(buffer->getIndexCount(), group <= 0 ? 6u : 3u) << "buffer " << b;
+    }
+    mesh->drop();
 }
 
 TEST_F(ObjLoading, RefusedAndOddFiles)

@@ -397,6 +397,67 @@ TEST_F(OgreMaterials, NewestScriptWinsAndBadScriptsStop)
     EXPECT_STREQ(loader.getTextureFileName("t.png", "robot.mesh").c_str(), "");
 }
 
+TEST_F(OgreMaterials, ManySubMeshesFindTheNewestMaterialOfTheirName)
+{
+    // Each name defined in turn with a pass of one colour, with a pass of
+    // another, and (some of them) again without a pass or without a
+    // technique, which a sub-mesh passes by; names are matched as written.
+    const int names = 600;
+    auto channel = [](int value) { return std::to_string((value + 0.5) / 255.0); };
+    auto colour = [&](int i, int blue) {
+        return channel(i % 200) + " " + channel(i / 200) + " " + channel(blue);
+    };
+    std::string script;
+    for (int i = 0; i < names; ++i)
+        script += passScript("diffuse " + colour(i, 10), "m" + std::to_string(i));
+    for (int i = 0; i < names; ++i)
+        script += passScript("diffuse " + colour(i, 20), "m" + std::to_string(i));
+    for (int i = 0; i < names; i += 2)
+        script += "material m" + std::to_string(i) + "\n{\n technique\n {\n }\n}\n";
+    for (int i = 0; i < names; i += 3)
+        script += "material m" + std::to_string(i) + "\n{\n}\n";
+    dir.write("models/many.material", script);
+    // A second model's script, read later, brings its own for half of them.
+    std::string other;
+    for (int i = 0; i < names / 2; ++i)
+        other += passScript("diffuse " + colour(i, 30), "m" + std::to_string(i));
+    dir.write("models/other.material", other);
+
+    auto meshNaming = [](const std::vector<std::string>& materials) {
+        OgreMeshBuilder b;
+        b.begin(0x3000).boolean(false);
+        b.begin(0x5000).i32(3).declaration({{0, 2, 1, 0, 0}}).vertexBuffer(0, 12, kTriangle).end();
+        for (const std::string& m : materials)
+            b.subMesh(m, true, {0, 1, 2});
+        b.end();
+        return b.bytes();
+    };
+    std::vector<std::string> subMeshes;
+    for (int i = 0; i < names; ++i)
+    {
+        subMeshes.push_back("m" + std::to_string(i));
+        subMeshes.push_back("M" + std::to_string(i));
+    }
+    const u32 plain = video::SMaterial().getDiffuseColor().color;
+    for (const char* model : {"models/many.mesh", "models/other.mesh"})
+    {
+        SCOPED_TRACE(model);
+        scene::IAnimatedMesh* mesh = load(meshNaming(subMeshes), model);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->getMeshBufferCount(), 2u * names);
+        const bool second = std::string(model) == "models/other.mesh";
+        for (int i = 0; i < names; ++i)
+        {
+            const u32 blue = second && i < names / 2 ? 30u : 20u;
+            ASSERT_EQ(mesh->getMeshBuffer(2u * i)->getMaterial().getDiffuseColor().color,
+                      video::SColor(255, static_cast<u32>(i % 200), static_cast<u32>(i / 200), blue).color)
+                << "m" << i;
+            ASSERT_EQ(mesh->getMeshBuffer(2u * i + 1)->getMaterial().getDiffuseColor().color, plain) << "M" << i;
+        }
+        mesh->drop();
+    }
+}
+
 TEST_F(OgreMaterials, HostileScripts)
 {
     const std::string script = passScript("diffuse 1 0 0 0.5\nspecular 1 1 1 4\ntexture_unit\n{\ntexture a.png\n}\n") +

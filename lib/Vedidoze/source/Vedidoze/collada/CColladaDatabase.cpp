@@ -8,6 +8,7 @@
 #include "core/DuzAlloc.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -163,38 +164,63 @@ res::Ref CColladaDatabase::find(const c8* id, u32& kinds) const
     return res::Ref();
 }
 
-SNode CColladaDatabase::getNode(const c8* id, const SNode& start) const
+namespace
 {
-    if (!id || !start)
-        return SNode();
-    // An explicit stack: a damaged image may nest nodes without end.
-    std::vector<SNode> stack{start};
-    u32 visited = 0;
-    while (!stack.empty() && visited++ < 1000000)
+
+// Depth-first, pre-order, over the subtrees of the given nodes in turn. A
+// damaged image may make a node its own descendant, or list one node as a
+// child many times over: each record (by its place in the image) is looked
+// at once, as a second look finds nothing the first did not, and the
+// children read are counted against a budget, so one search costs at most
+// that much whatever the image claims.
+SNode dbFindNode(const c8* id, const res::vector<SNode>& tops, const SNode* single)
+{
+    std::vector<SNode> stack;
+    if (single)
+        stack.push_back(*single);
+    else
+        for (s32 i = tops.size() - 1; i >= 0; --i)
+            stack.push_back(tops[i]);
+    std::unordered_set<u32> seen;
+    u32 budget = 1000000;
+    while (!stack.empty())
     {
         const SNode node = stack.back();
         stack.pop_back();
+        if (!node || !seen.insert(node.getOffset()).second)
+            continue;
         const c8* own = node.getId();
         if (own && std::strcmp(own, id) == 0)
             return node;
         const auto children = node.getChildren();
+        if (static_cast<u32>(children.size()) > budget)
+            break;
+        budget -= static_cast<u32>(children.size());
         for (s32 i = children.size() - 1; i >= 0; --i)
-            stack.push_back(children[i]);
+        {
+            const SNode child = children[i];
+            if (!seen.count(child.getOffset()))
+                stack.push_back(child);
+        }
     }
     return SNode();
 }
 
+} // namespace
+
+SNode CColladaDatabase::getNode(const c8* id, const SNode& start) const
+{
+    if (!id || !start)
+        return SNode();
+    return dbFindNode(id, res::vector<SNode>(), &start);
+}
+
 SNode CColladaDatabase::getNode(const c8* id) const
 {
+    if (!id)
+        return SNode();
     const SVisualScene scene = getRoot().getVisualScenes()[0];
-    const auto nodes = scene.getNodes();
-    for (s32 i = 0; i < nodes.size(); ++i)
-    {
-        const SNode found = getNode(id, nodes[i]);
-        if (found)
-            return found;
-    }
-    return SNode();
+    return dbFindNode(id, scene.getNodes(), nullptr);
 }
 
 SAnimation CColladaDatabase::getAnimation(const c8* target, u32 type, u8 subIndex) const

@@ -199,28 +199,39 @@ void CGUITTGlyph::cache(u32 n, FT_FaceRec_* face, video::IVideoDriver* driver)
     else
         TextureHeight = TextureWidth;
 
+    // The texels go straight into the image the texture is made from (it
+    // starts cleared): a glyph of a large size fills a texture of a quarter
+    // megabyte, and a buffer of its own would be cleared and copied again.
+    const core::dimension2d<s32> size(static_cast<s32>(TextureWidth), static_cast<s32>(TextureHeight));
+    video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, size);
+    if (!image)
+        return;
+    u8* pixels = static_cast<u8*>(image->lock());
+    if (!pixels || image->getColorFormat() != video::ECF_A8R8G8B8 || !(image->getDimension() == size))
+    {
+        image->unlock();
+        image->drop();
+        return;
+    }
     const bool greyTexels = driver->getDriverType() == 16;
-    const u32 texelCount = TextureWidth * TextureHeight;
-    u32* texels = DUZ_NEW u32[texelCount];
-    std::memset(texels, 0, texelCount * sizeof(u32));
+    const u32 pitch = image->getPitch();
     for (u32 r = 0; r < bitmap.rows; ++r)
     {
         const u8* row = ttBitmapRow(bitmap, r);
+        u8* texelRow = pixels + static_cast<size_t>(r) * pitch;
         for (u32 c = 0; c < bitmap.width; ++c)
         {
             const u32 g = row[c];
-            if (g)
-                texels[r * TextureWidth + c] = greyTexels ? g * 0x01010101u : (g << 24) | 0x00FFFFFFu;
+            if (!g)
+                continue;
+            const u32 texel = greyTexels ? g * 0x01010101u : (g << 24) | 0x00FFFFFFu;
+            std::memcpy(texelRow + 4 * c, &texel, 4);
         }
     }
+    image->unlock();
 
     c8 name[32];
     std::snprintf(name, sizeof(name), "TTFontGlyph%u", n);
-    const core::dimension2d<s32> size(static_cast<s32>(TextureWidth), static_cast<s32>(TextureHeight));
-    video::IImage* image = driver->createImageFromData(video::ECF_A8R8G8B8, size, texels);
-    delete[] texels;
-    if (!image)
-        return;
     const bool always16 = driver->getOption(video::EVDO_ALWAYS_16_BIT);
     const bool always32 = driver->getOption(video::EVDO_ALWAYS_32_BIT);
     driver->setOption(video::EVDO_ALWAYS_16_BIT, false);

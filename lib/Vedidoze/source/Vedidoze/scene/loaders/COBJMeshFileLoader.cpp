@@ -432,23 +432,52 @@ bool COBJMeshFileLoader::retrieveVertexIndices(const core::stringc& word, s32 id
     }
 }
 
+namespace
+{
+
+// Names and groups are words (no zero byte in either), so a zero joins them.
+std::string objMtlKey(const core::stringc& materialName, const core::stringc& groupName)
+{
+    std::string key(materialName.c_str(), materialName.size());
+    key += '\0';
+    key.append(groupName.c_str(), groupName.size());
+    return key;
+}
+
+} // namespace
+
+COBJMeshFileLoader::MtlSlot* COBJMeshFileLoader::mtlSlot(const core::stringc& materialName,
+                                                         const core::stringc& groupName)
+{
+    for (; MtlIndexed < Materials.size(); ++MtlIndexed)
+    {
+        const SObjMtl* record = Materials[MtlIndexed];
+        MtlIndex[objMtlKey(record->Name, record->Group)].Places.push_back(MtlIndexed);
+    }
+    const auto found = MtlIndex.find(objMtlKey(materialName, groupName));
+    if (found == MtlIndex.end())
+        return nullptr;
+    MtlSlot& slot = found->second;
+    while (slot.First < slot.Places.size() && Materials[slot.Places[slot.First]]->Full)
+        ++slot.First;
+    while (slot.First < slot.Places.size() && Materials[slot.Places.back()]->Full)
+        slot.Places.pop_back();
+    return slot.First < slot.Places.size() ? &slot : nullptr;
+}
+
 COBJMeshFileLoader::SObjMtl* COBJMeshFileLoader::findMtl(const core::stringc& materialName,
                                                          const core::stringc& groupName)
 {
-    SObjMtl* candidate = nullptr;
-    for (u32 i = 0; i < Materials.size(); ++i)
-    {
-        SObjMtl* record = Materials[i];
-        if (record->Full || !(record->Name == materialName))
-            continue;
-        if (record->Group == groupName)
-            return record;
-        if (record->Group.size() == 0)
-            candidate = record;
-    }
-    if (!candidate)
+    // The first record of the name in this group; else a copy, for this
+    // group, of the last record of the name that belongs to no group.
+    if (const MtlSlot* exact = mtlSlot(materialName, groupName))
+        return Materials[exact->Places[exact->First]];
+    if (!groupName.size())
         return nullptr;
-    SObjMtl* copy = DUZ_NEW SObjMtl(*candidate);
+    const MtlSlot* ungrouped = mtlSlot(materialName, core::stringc());
+    if (!ungrouped)
+        return nullptr;
+    SObjMtl* copy = DUZ_NEW SObjMtl(*Materials[ungrouped->Places.back()]);
     copy->Group = groupName;
     Materials.push_back(copy);
     return copy;
@@ -655,6 +684,8 @@ void COBJMeshFileLoader::cleanUp()
     for (u32 i = 0; i < Materials.size(); ++i)
         delete Materials[i];
     Materials.clear();
+    MtlIndex.clear();
+    MtlIndexed = 0;
 }
 
 } // namespace scene

@@ -11,6 +11,10 @@
 #include "scene/IMeshLoader.h"
 #include "video/S3DVertex.h"
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace duz
 {
 namespace io
@@ -73,6 +77,24 @@ protected:
     ISceneManager* SceneManager;
     io::IFileSystem* FileSystem;
     core::array<SObjMtl*> Materials;
+
+private:
+    //! The records of one name and group, by their place in Materials,
+    //! oldest first. Records that filled up stay until they reach either
+    //! end, where lookups pass them by for good (a full record never takes
+    //! faces again).
+    struct MtlSlot
+    {
+        std::vector<u32> Places;
+        size_t First = 0;
+    };
+    //! Every record of Materials by name and group, so that a `usemtl` costs
+    //! the same however many materials and groups came before it (a search
+    //! of every record per statement grows with the square of the file).
+    //! Records join as findMtl next looks, in their order in Materials.
+    std::unordered_map<std::string, MtlSlot> MtlIndex;
+    u32 MtlIndexed = 0;
+    MtlSlot* mtlSlot(const core::stringc& materialName, const core::stringc& groupName);
 };
 
 } // namespace scene

@@ -318,27 +318,28 @@ void COgreMeshFileLoader::loadMaterials(io::IReadFile* meshFile)
 void COgreMeshFileLoader::composeMeshBufferMaterial(IMeshBuffer* buffer, const core::stringc& materialName)
 {
     // The newest script's material of a name wins: a model brings its own.
-    for (size_t i = Materials.size(); i-- > 0;)
+    for (; MaterialsIndexed < Materials.size(); ++MaterialsIndexed)
     {
-        const OgreMaterial& material = Materials[i];
-        if (!(material.Name == materialName) || material.Techniques.empty() ||
-            material.Techniques[0].Passes.empty())
-            continue;
-        const OgrePass& pass = material.Techniques[0].Passes[0];
-        buffer->getMaterial() = pass.Material;
-        if (pass.Texture.Filename.size() && Driver)
-        {
-            // A name leaving its folder is tried by its base name alone,
-            // beside the mesh.
-            video::ITexture* texture =
-                dataNameStaysInFolder(pass.Texture.Filename) ? Driver->getTexture(pass.Texture.Filename) : nullptr;
-            const core::stringc name = dataBaseName(pass.Texture.Filename);
-            if (!texture && name.size())
-                texture = Driver->getTexture(CurrentlyLoadingFromPath.size() ? CurrentlyLoadingFromPath + "/" + name
-                                                                             : name);
-            buffer->getMaterial().setTexture(0, texture);
-        }
+        const OgreMaterial& material = Materials[MaterialsIndexed];
+        if (!material.Techniques.empty() && !material.Techniques[0].Passes.empty())
+            UsableMaterialByName[std::string(material.Name.c_str(), material.Name.size())] = MaterialsIndexed;
+    }
+    const auto found = UsableMaterialByName.find(std::string(materialName.c_str(), materialName.size()));
+    if (found == UsableMaterialByName.end())
         return;
+    const OgrePass& pass = Materials[found->second].Techniques[0].Passes[0];
+    buffer->getMaterial() = pass.Material;
+    if (pass.Texture.Filename.size() && Driver)
+    {
+        // A name leaving its folder is tried by its base name alone, beside
+        // the mesh.
+        video::ITexture* texture =
+            dataNameStaysInFolder(pass.Texture.Filename) ? Driver->getTexture(pass.Texture.Filename) : nullptr;
+        const core::stringc name = dataBaseName(pass.Texture.Filename);
+        if (!texture && name.size())
+            texture =
+                Driver->getTexture(CurrentlyLoadingFromPath.size() ? CurrentlyLoadingFromPath + "/" + name : name);
+        buffer->getMaterial().setTexture(0, texture);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "scene/IMeshLoader.h"
 #include "video/SMaterial.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace duz
@@ -151,6 +153,12 @@ protected:
     core::stringc Version;
     core::stringc CurrentlyLoadingFromPath;
     std::vector<OgreMaterial> Materials;
+    //! Per name, the newest material that has a pass to use, so that a mesh
+    //! of many sub-meshes costs the same however many materials its scripts
+    //! hold (a search of every material per sub-mesh grows with the square).
+    //! Materials join as composeMeshBufferMaterial next looks.
+    std::unordered_map<std::string, size_t> UsableMaterialByName;
+    size_t MaterialsIndexed = 0;
     SMesh* Mesh;
     //! Set when the file holds a problem that refuses it; the reason.
     core::stringc Refusal;
