@@ -161,6 +161,8 @@ BcolDocument pedestrianDocument()
     skin.skin.weights = {1.0f};
     skin.skin.influenceCounts = std::vector<std::uint8_t>(8, 1);
     skin.skin.influences = std::vector<std::uint16_t>(16, 0);
+    // The box about the root bone that shots and the view test.
+    skin.skin.jointBoxes = {lo[0], lo[1], lo[2] - kRootHeight, hi[0], hi[1], hi[2] - kRootHeight};
     doc.controllers.push_back(skin);
 
     BcolNodeDesc rootBone = emptyNode("Bip01-node", 0, 0, kRootHeight);

@@ -61,13 +61,13 @@ Weapon::Weapon(int kind) : LevelObject(kind) {}
 
 Weapon::~Weapon()
 {
-    // A rocket still in the launcher belongs to no list: it goes with it.
+    // A rocket still in the launcher is in no list (launching puts it in
+    // one and lets go of it): it goes with the launcher.
     if (m_rocket)
     {
         Rocket* rocket = m_rocket;
         m_rocket = nullptr;
-        if (!rocket->getList())
-            delete rocket;
+        delete rocket;
     }
     if (m_flashNode)
         m_flashNode->remove();

@@ -25,6 +25,11 @@ int Character::s_fistsCombatSequence[7] = {0, 0, 0, 0, 0, 0, 0};
 namespace
 {
 
+// The shared timeline reads its clip table out of the library's loaded
+// file, which only the animators' databases hold: this copy holds it for
+// the timeline, so that it outlives the character whose animator gave it.
+duz::collada::CColladaDatabase* characterClipDatabase = nullptr;
+
 duz::scene::ISceneManager* animationSceneManager()
 {
     Application* app = Application::GetInstance();
@@ -58,6 +63,7 @@ void Character::bindAnimation(const char* rootNodeId, AnimationInfo& record, duz
         {
             s_timelineController = animator->getTimelineCtrl();
             s_timelineController->grab();
+            characterClipDatabase = new duz::collada::CColladaDatabase(animator->getDatabase());
             static const int sequence[7] = {144, 94, 92, 93, 95, 90, 91};
             for (int i = 0; i < 7; ++i)
                 s_fistsCombatSequence[i] = sequence[i];
@@ -97,6 +103,8 @@ void Character::cleanTimelineController()
     if (s_timelineController)
         s_timelineController->drop();
     s_timelineController = nullptr;
+    delete characterClipDatabase;
+    characterClipDatabase = nullptr;
 }
 
 // ---- starting clips ----

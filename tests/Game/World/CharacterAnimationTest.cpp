@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace charactertest;
@@ -49,9 +50,15 @@ TEST_F(CharacterAnimation, BindingTakesTheSharedTimelineAndTheModelsNodes)
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(combo[i], Character::s_fistsCombatSequence[i]);
 
-    // A second character shares the one timeline.
-    character();
+    // A second character shares the one timeline, which outlives the
+    // character whose animator brought it (and the library's file with it).
+    TestCharacter* second = character();
     EXPECT_EQ(clips, Character::getTimelineController());
+    delete c;
+    Loose.erase(std::find(Loose.begin(), Loose.end(), c));
+    EXPECT_TRUE(second->setAnimation(Character::ANIM_RUN, 1.0f, true, true, false));
+    EXPECT_EQ(testsupport::kClipLength, second->getAnimationLength());
+    EXPECT_EQ(testsupport::characterClipStart(Character::ANIM_RUN), second->getAnimationStart());
 }
 
 TEST_F(CharacterAnimation, ClipRulesOfUninterruptibleQueuedSameAndClearedClips)

@@ -116,7 +116,8 @@ protected:
         Explosion::reset();
         ScriptManager::tearDown();
         Factions::init();
-        delete ZA3DAdavi::s_bulletTraceManager;
+        if (ZA3DAdavi::s_bulletTraceManager)
+            ZA3DAdavi::s_bulletTraceManager->drop();
         ZA3DAdavi::s_bulletTraceManager = nullptr;
     }
 
@@ -151,6 +152,9 @@ protected:
         Loose.push_back(w);
         return w;
     }
+
+    //! The scene's frame: absolute places, skins and their boxes refreshed.
+    void animateScene() { Smgr->getRootSceneNode()->OnAnimate(s_now); }
 
     //! Steps the clip and the physics as the city does, in frames of ms.
     static void run(Character* c, int frames, int ms = 16)
