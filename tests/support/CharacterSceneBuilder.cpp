@@ -125,25 +125,36 @@ BcolDocument clipLibraryDocument()
     return doc;
 }
 
-BcolDocument pedestrianDocument()
+BcolDocument pedestrianDocument(int slices)
 {
     BcolDocument doc;
     doc.materials.push_back(characterMaterial("skin", 0xFF40C0FFu));
-    // The body: a box 40 wide, 20 deep and 180 high, all of it on the root
-    // bone.
+    // The body: a box 40 wide, 20 deep and 180 high, cut into slices
+    // stacked up (8 vertices each), all of it on the root bone.
+    if (slices < 1)
+        slices = 1;
     const float lo[3] = {-20, -10, 0}, hi[3] = {20, 10, 180};
     std::vector<float> positions;
-    for (int i = 0; i < 8; ++i)
-        positions.insert(positions.end(), {(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]});
+    BcolMeshBufferDesc buffer;
+    buffer.position = 0;
+    const std::uint16_t box[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                   2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    for (int s = 0; s < slices; ++s)
+    {
+        const float z0 = lo[2] + (hi[2] - lo[2]) * static_cast<float>(s) / static_cast<float>(slices);
+        const float z1 = lo[2] + (hi[2] - lo[2]) * static_cast<float>(s + 1) / static_cast<float>(slices);
+        const auto first = static_cast<std::uint16_t>(positions.size() / 3);
+        for (int i = 0; i < 8; ++i)
+            positions.insert(positions.end(), {(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? z1 : z0});
+        for (std::uint16_t index : box)
+            buffer.indices.push_back(static_cast<std::uint16_t>(first + index));
+    }
+    const auto vertices = static_cast<std::uint16_t>(positions.size() / 3);
     BcolGeometryDesc body;
     body.id = "body";
     body.sources.push_back({6, static_cast<std::int32_t>(positions.size()), bcolFloatBytes(positions)});
-    BcolMeshBufferDesc buffer;
-    buffer.position = 0;
-    buffer.indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                      2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
     buffer.minIndex = 0;
-    buffer.maxIndex = 7;
+    buffer.maxIndex = static_cast<std::uint16_t>(vertices - 1);
     for (int k = 0; k < 3; ++k)
     {
         buffer.box[k] = body.box[k] = lo[k];
@@ -159,8 +170,8 @@ BcolDocument pedestrianDocument()
     skin.skin.joints = {"Bip01"};
     skin.skin.inverseBindMatrices = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -kRootHeight, 1};
     skin.skin.weights = {1.0f};
-    skin.skin.influenceCounts = std::vector<std::uint8_t>(8, 1);
-    skin.skin.influences = std::vector<std::uint16_t>(16, 0);
+    skin.skin.influenceCounts = std::vector<std::uint8_t>(vertices, 1);
+    skin.skin.influences = std::vector<std::uint16_t>(2u * vertices, 0);
     // The box about the root bone that shots and the view test.
     skin.skin.jointBoxes = {lo[0], lo[1], lo[2] - kRootHeight, hi[0], hi[1], hi[2] - kRootHeight};
     doc.controllers.push_back(skin);
@@ -249,10 +260,10 @@ RocketDesc characterRocketDesc(const std::string& name)
     return d;
 }
 
-bool writeCharacterScenes(const std::string& folder)
+bool writeCharacterScenes(const std::string& folder, int slices)
 {
     return writeCharacterFile(folder, kClipLibraryFile, clipLibraryDocument()) &&
-           writeCharacterFile(folder, kPedestrianScene, pedestrianDocument()) &&
+           writeCharacterFile(folder, kPedestrianScene, pedestrianDocument(slices)) &&
            writeCharacterFile(folder, kBloodPuddleScene, bloodSceneDocument("blood_puddle", 0xFF800000u)) &&
            writeCharacterFile(folder, kBloodSplashScene, bloodSceneDocument("blood_splash", 0xFFC00000u));
 }

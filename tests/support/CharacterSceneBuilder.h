@@ -48,7 +48,8 @@ inline int characterClipStart(int clip) { return clip * kClipSpacing; }
 void characterClipTravel(int clip, float out[3]);
 
 BcolDocument clipLibraryDocument();
-BcolDocument pedestrianDocument();
+//! The body cut into slices boxes stacked up (8 vertices each).
+BcolDocument pedestrianDocument(int slices = 1);
 BcolDocument bloodSceneDocument(const std::string& name, std::uint32_t color);
 BcolDocument weaponDocument();
 BcolDocument weaponFlashDocument();
@@ -61,7 +62,7 @@ WeaponDesc characterWeaponDesc(const std::string& name, int type);
 //! 20, launch delay 300, speed 20.
 RocketDesc characterRocketDesc(const std::string& name);
 
-bool writeCharacterScenes(const std::string& folder);
+bool writeCharacterScenes(const std::string& folder, int slices = 1);
 bool writeWeaponScenes(const std::string& folder);
 
 } // namespace testsupport
