@@ -55,6 +55,13 @@ Rocket::Rocket(int kind) : LevelObject(kind)
     Explosion::loadExplosion();
 }
 
+bool Rocket::ownerAlive() const
+{
+    // The owner is the player taken at construction: once that player is
+    // gone (the world torn down first) there is nobody to tell.
+    return m_owner && m_owner == PlayerTest::GetPlayer();
+}
+
 Rocket::~Rocket()
 {
     if (m_body)
@@ -67,7 +74,7 @@ Rocket::~Rocket()
         m_body = nullptr;
     }
     setPhysicAttributes(nullptr);
-    if (m_launching && m_owner)
+    if (m_launching && ownerAlive())
         m_owner->onRocketLaunched();
 }
 
@@ -100,7 +107,7 @@ void Rocket::Load(const Structs::Rocket& record)
 void Rocket::launch(vector3df direction)
 {
     m_launchDirection = direction;
-    takeOwnerGround(m_owner, m_physics);
+    takeOwnerGround(ownerAlive() ? m_owner : nullptr, m_physics);
     m_launchPosition = GetPosition();
     m_launching = true;
     m_launchTimer = 0;
@@ -192,7 +199,7 @@ void Rocket::Update(int ms)
         m_launchTimer += ms;
         if (m_launchTimer >= m_launchDelay)
         {
-            if (m_owner)
+            if (ownerAlive())
                 m_owner->onRocketLaunched();
             m_launching = false;
             m_launchTimer = 0;

@@ -48,8 +48,6 @@ public:
     phys::Body* getBody() const { return m_body; }
     Weapon* getLauncher() const { return m_launcher; }
     Character* getOwner() const { return m_owner; }
-    //! The character told when the rocket has left (the shooter).
-    void setOwner(Character* owner) { m_owner = owner; }
     bool hasExploded() const { return m_exploded; }
     bool isLaunching() const { return m_launching; }
     int getDamage() const { return m_damage; }
@@ -59,6 +57,8 @@ public:
     const duz::core::vector3df& getLaunchDirection() const { return m_launchDirection; }
 
 private:
+    bool ownerAlive() const;
+
     phys::Body* m_body = nullptr;
     Weapon* m_launcher = nullptr;
     Character* m_owner = nullptr;

@@ -272,6 +272,10 @@ public:
     bool isLeavingVehicle() const { return m_leavingVehicle != 0; }
     void setLeavingVehicle(bool leaving) { m_leavingVehicle = leaving ? 1 : 0; }
     duz::scene::ISceneNode* getBloodPuddle() const { return m_bloodPuddle; }
+    //! The vehicle that last knocked the character down (null: none). The
+    //! contact rules hold it as a LevelObject; vehicles are LevelObjects.
+    LevelObject* getHitByVehicle() const { return m_hitByVehicle; }
+    void setHitByVehicle(LevelObject* vehicle) { m_hitByVehicle = vehicle; }
     const std::uint16_t* getSavedFilter() const { return m_savedFilter; }
     //! A police character: the non-player character answers by its AI
     //! kind; nobody else is.
@@ -329,7 +333,7 @@ protected:
     Character* m_lockTarget = nullptr;
     Vehicle* m_vehicle = nullptr;
     duz::scene::ISceneNode* m_vehicleDoor = nullptr;
-    Vehicle* m_hitByVehicle = nullptr;
+    LevelObject* m_hitByVehicle = nullptr;
     std::int32_t m_animSet = 0;
     std::int32_t m_maxHealth = 100;
     std::int32_t m_health = 100;

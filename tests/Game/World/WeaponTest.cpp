@@ -305,3 +305,148 @@ TEST_F(WeaponTest, ExplosionsHurtByDistanceFromTheirSource)
     Explosion::applyExplosionDamage(centre, vector3df(0, 0, 0), 500, 100);
     EXPECT_EQ(1u, centre->Damages.size());
 }
+
+namespace
+{
+
+//! A car as the contact rules see it: a kind-3 object with a speed.
+class ContactCar : public LevelObject
+{
+public:
+    ContactCar() : LevelObject(3) {}
+    float GetSpeed() const override { return Speed; }
+    bool isDead() override { return false; }
+    float Speed = 30;
+};
+
+//! A contact point between the first shapes of two bodies, with the
+//! velocity of the second relative to the first.
+phys::ContactPoint contactOf(phys::Body* a, phys::Body* b, float vx = 0, float vy = 0)
+{
+    phys::ContactPoint p;
+    p.shape1 = a->GetShapeList();
+    p.shape2 = b->GetShapeList();
+    p.velocity = phys::Vec2(vx, vy);
+    return p;
+}
+
+} // namespace
+
+TEST_F(WeaponTest, RocketsExplodeOnWhatTheyTouchButTheirOwner)
+{
+    arsenal();
+    auto* manager = new WeaponManager();
+    WeaponManager::setInstance(manager);
+    TestPlayer* player = character<TestPlayer>(vector3df(0, 0, 100));
+    manager->init();
+    manager->setCurrentIndex(Weapon::LAUNCHER, -1);
+    Weapon* launcher = player->getWeapon();
+    launcher->reloadRocket();
+    Rocket* rocket = launcher->getRocket();
+    ASSERT_NE(nullptr, rocket);
+    launcher->shootProjectile(vector3df(0, 1, 0));
+    ASSERT_NE(nullptr, rocket->getBody());
+    ContactListener* rules = PhysicAttributes::s_contactListener;
+
+    phys::ContactPoint owner = contactOf(rocket->getBody(), player->getBody());
+    rules->Add(&owner);
+    EXPECT_FALSE(rocket->hasExploded());
+
+    // Another object's sensor: nothing either.
+    phys::BodyDef def;
+    phys::Body* sensorBody = PhysicAttributes::s_world->CreateBody(&def);
+    phys::CircleDef sensor;
+    sensor.isSensor = true;
+    sensorBody->CreateShape(&sensor);
+    Box2DUserInfo sensorInfo;
+    TestCharacter* bystander = character(vector3df(500, 500, 0));
+    sensorInfo.m_object = bystander;
+    sensorBody->SetUserData(&sensorInfo);
+    phys::ContactPoint touch = contactOf(sensorBody, rocket->getBody());
+    rules->Add(&touch);
+    EXPECT_FALSE(rocket->hasExploded());
+    sensorBody->SetUserData(nullptr);
+
+    // A wall: the explosion with its effect.
+    phys::Body* wall = PhysicAttributes::s_world->CreateBody(&def);
+    phys::PolygonDef box;
+    box.SetAsBox(1, 1);
+    wall->CreateShape(&box);
+    Explosion::s_cameraShakeTimer = 0;
+    phys::ContactPoint hit = contactOf(wall, rocket->getBody());
+    rules->Add(&hit);
+    EXPECT_TRUE(rocket->hasExploded());
+    EXPECT_FLOAT_EQ(1000.0f, Explosion::s_cameraShakeTimer);
+
+    // A rocket gone before its launch delay tells its owner as it goes.
+    launcher->setClip(1);
+    launcher->reloadRocket();
+    Rocket* second = launcher->getRocket();
+    ASSERT_NE(nullptr, second);
+    launcher->shootProjectile(vector3df(1, 0, 0));
+    player->setCharacterFlags(Character::ATTACK_RUNNING);
+    GameObjectManager::s_gom->RemoveAndDestroy(second);
+    EXPECT_EQ(Character::ATTACK_DONE, player->getCharacterFlags());
+}
+
+TEST_F(WeaponTest, CarsKnockCharactersDownFromTheSideTheyHit)
+{
+    struct Case
+    {
+        float vx, vy;
+        int side;
+        int clip;
+    };
+    // The character faces -y; its right is -x.
+    const Case cases[] = {{0, 10, 1, 19}, {0, -10, 0, 19}, {10, 0, 3, 17}, {-10, 0, 2, 18}};
+    ContactListener* rules = PhysicAttributes::s_contactListener;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.vx << "," << k.vy);
+        const float v[2] = {k.vx, k.vy}, f[2] = {0, -1}, r[2] = {-1, 0};
+        EXPECT_EQ(k.side, ContactListener::hitSide(v, f, r));
+        TestCharacter* c = character();
+        c->goToIdle();
+        auto* car = keep(new ContactCar());
+        car->setMetatype(VehicleMetatype);
+        phys::BodyDef def;
+        phys::Body* body = PhysicAttributes::s_world->CreateBody(&def);
+        phys::CircleDef shape;
+        body->CreateShape(&shape);
+        Box2DUserInfo info;
+        info.m_object = car;
+        body->SetUserData(&info);
+        phys::ContactPoint p = contactOf(body, c->getBody(), k.vx, k.vy);
+        rules->Add(&p);
+        EXPECT_EQ(k.clip, c->getCurrentAnimation());
+        EXPECT_EQ(car, c->getHitByVehicle());
+        EXPECT_EQ(car, c->getTarget());
+        EXPECT_EQ(71, c->getHealth()) << "36 km/h";
+        // Knocked down once: the same car does nothing more.
+        c->setAnimation(-1, 1.0f, false, false, false);
+        rules->Add(&p);
+        EXPECT_EQ(-1, c->getCurrentAnimation());
+        body->SetUserData(nullptr);
+    }
+
+    // Slow cars and slow contacts hurt nobody.
+    for (float carSpeed : {18.0f, 30.0f})
+    {
+        TestCharacter* c = character();
+        auto* car = keep(new ContactCar());
+        car->setMetatype(VehicleMetatype);
+        car->Speed = carSpeed;
+        phys::BodyDef def;
+        phys::Body* body = PhysicAttributes::s_world->CreateBody(&def);
+        phys::CircleDef shape;
+        body->CreateShape(&shape);
+        Box2DUserInfo info;
+        info.m_object = car;
+        body->SetUserData(&info);
+        phys::ContactPoint p = contactOf(c->getBody(), body, 0, carSpeed > 20 ? 5.0f : 10.0f);
+        rules->Add(&p);
+        EXPECT_EQ(nullptr, c->getHitByVehicle()) << carSpeed;
+        EXPECT_EQ(100, c->getHealth());
+        body->SetUserData(nullptr);
+    }
+}
