@@ -454,16 +454,24 @@ bool Character::switchMoveAnimation()
     case 16:
     case 22:
     case 23:
-    case 26:
-    case 27:
-    case 28:
-    case 29:
     case 30:
     case 31:
     case 32:
     case 33:
         // The vehicle sequences' steps belong to the character's side of
         // vehicle entry and exit.
+        return true;
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+        // Throwing the driver out: getting in follows with the vehicles;
+        // without that step pending the character squares up to the driver.
+        if (!(m_flags & PENDING_GET_IN))
+        {
+            setAnimation(ANIM_GUARD, 1.0f, true, false, false);
+            m_flags &= ~ATTACK_RUNNING;
+        }
         return true;
     case 9:
     case 10:

@@ -312,6 +312,14 @@ TEST_F(CharacterAnimation, MoveClipsThatEndStartTheNext)
     EXPECT_EQ(-1, c->getCurrentAnimation());
     EXPECT_EQ(0, c->getBody()->GetShapeList()->GetFilterData().maskBits);
 
+    // Done throwing a driver out with no getting in pending: on guard.
+    c->setAnimation(27, 1.0f, false, false, false);
+    c->updateAnimation(2000);
+    c->setCharacterFlags(Character::ATTACK_RUNNING);
+    EXPECT_TRUE(c->switchMoveAnimation());
+    EXPECT_EQ(Character::ANIM_GUARD, c->getCurrentAnimation());
+    EXPECT_EQ(0, c->getCharacterFlags() & Character::ATTACK_RUNNING);
+
     c->setAnimation(52, 1.0f, false, false, false);
     EXPECT_FALSE(c->switchMoveAnimation());
 }

@@ -251,6 +251,32 @@ TEST_F(CharacterBody, HideAndShowMoveBetweenListsButNotThePlayer)
     EXPECT_FALSE(player->getSceneNode()->isVisible());
 }
 
+TEST_F(CharacterBody, SpawningShowsAndInitsDespawningHidesAndCleans)
+{
+    TestCharacter* c = character();
+    c->setAnimation(Character::ANIM_WALK, 1.0f, true, true, false);
+    c->setCharacterFlags(Character::DEAD);
+    c->setHealth(3);
+    c->getSceneNode()->setVisible(false);
+    c->OnSpawn();
+    EXPECT_EQ(-1, c->getCurrentAnimation());
+    EXPECT_EQ(0, c->getCharacterFlags());
+    EXPECT_EQ(100, c->getHealth());
+    EXPECT_TRUE(c->getSceneNode()->isVisible());
+    EXPECT_TRUE(c->getAnimationInfo().shadowNode->isVisible());
+    EXPECT_EQ(LevelObject::FLAG_SHOWN | LevelObject::FLAG_ENABLED | LevelObject::FLAG_SPAWNED,
+              c->getFlags() & (LevelObject::FLAG_SHOWN | LevelObject::FLAG_ENABLED | LevelObject::FLAG_SPAWNED));
+
+    TestCharacter* other = character(vector3df(500, 0, 0));
+    c->SetTarget(other);
+    c->OnDespawn();
+    EXPECT_FALSE(c->getSceneNode()->isVisible());
+    EXPECT_FALSE(c->getAnimationInfo().shadowNode->isVisible());
+    EXPECT_EQ(nullptr, c->getTarget());
+    EXPECT_EQ(nullptr, c->getBody());
+    EXPECT_EQ(0, c->getFlags() & (LevelObject::FLAG_SHOWN | LevelObject::FLAG_ENABLED));
+}
+
 TEST_F(CharacterBody, DisableCleansOnceAndEnableInitsOnlyADisabledCharacter)
 {
     setupManager({"ped"});
