@@ -1,5 +1,6 @@
 #include "citygen/CityGenerator.h"
 
+#include "support/CharacterSceneBuilder.h"
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/ObjectRecordWriter.h"
@@ -861,6 +862,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         !testsupport::writeLockMarker(folder))
         return cityFail(error, "cannot write the sky's textures, the impact effect or the lock-on marker into " +
                                    folder);
+    if (!testsupport::writeCharacterScenes(folder))
+        return cityFail(error, "cannot write the clip library, the pedestrian or the blood scenes into " + folder);
     if (!writeObjectTypes(folder))
         return cityFail(error, "cannot write the object types into " + folder);
     if (!writeCityObjects(folder, parts))

@@ -4,7 +4,8 @@
 // each part's visual scene (the ground's triangles covered by their kind,
 // buildings on the building bases, models placed by reference) and its
 // low-resolution scene, with their textures and the referenced models, the
-// sky's and the sun's textures and the bullets' impact effect.
+// sky's and the sun's textures, the bullets' impact effect, the characters' clip
+// library, a pedestrian and the blood scenes.
 //
 // The text: "#" starts a comment; then these lines, in any order.
 //   cell N            world units a map character covers (square)

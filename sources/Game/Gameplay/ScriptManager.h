@@ -18,6 +18,9 @@ public:
     //! A cut-scene runs: the cinematic bars are in one of their states 1
     //! to 6 (0 until the cut-scenes set another).
     bool isInCinematic() const { return m_cinematicState >= 1 && m_cinematicState <= 6; }
+    //! Puts the cut-scene state as it is, without the work of entering it
+    //! (test fixtures).
+    void forceCinematicState(int state) { m_cinematicState = state; }
 
 private:
     ScriptManager() = default;

@@ -6,6 +6,8 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Core/Logs.h"
+#include "Gameplay/Rocket.h"
+#include "Gameplay/Weapon.h"
 #include "Interface/Lock.h"
 #include "World/CGameFactory.h"
 #include "World/Checkpoint.h"
@@ -231,12 +233,28 @@ LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
         object = path;
         break;
     }
-    case Structs::TYPE_VEHICLE:
     case Structs::TYPE_WEAPON:
+    {
+        Structs::Weapon record;
+        record.Read(in);
+        auto* weapon = new Weapon(type);
+        weapon->Load(record);
+        object = weapon;
+        break;
+    }
+    case Structs::TYPE_ROCKET:
+    {
+        Structs::Rocket record;
+        record.Read(in);
+        auto* rocket = new Rocket(type);
+        rocket->Load(record);
+        object = rocket;
+        break;
+    }
+    case Structs::TYPE_VEHICLE:
     case Structs::TYPE_NPC:
     case Structs::TYPE_SCENE_CAMERA:
     case Structs::TYPE_SPAWN_POINT:
-    case Structs::TYPE_ROCKET:
     case Structs::TYPE_SHOP:
     case Structs::TYPE_ITEM:
     {

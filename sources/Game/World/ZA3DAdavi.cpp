@@ -7,6 +7,7 @@
 
 duz::video::E_ORTHO_ORIENTATION ZA3DAdavi::s_orientation = duz::video::EOO_270;
 PhonePerformanceProfile ZA3DAdavi::s_phonePerformanceProfile;
+BulletTraceManager* ZA3DAdavi::s_bulletTraceManager = nullptr;
 duz::s32 ZA3DAdavi::s_vertexColorAlphaType = -1;
 
 namespace

@@ -30,6 +30,7 @@ class SMaterial;
 } // namespace video
 } // namespace duz
 
+class BulletTraceManager;
 class LODSceneNode;
 class WorldDescriptor;
 
@@ -50,6 +51,11 @@ public:
     static duz::video::E_ORTHO_ORIENTATION s_orientation;
     //! Puts the start value back (test fixtures).
     static void resetOrientation() { s_orientation = duz::video::EOO_270; }
+
+    //! The tracers of the loaded city's shots; null outside a city (the
+    //! in-game load makes it).
+    static BulletTraceManager* s_bulletTraceManager;
+    static BulletTraceManager* GetBulletManager() { return s_bulletTraceManager; }
 
     static PhonePerformanceProfile s_phonePerformanceProfile;
     //! The profile's texture-name suffix; null when it has none.

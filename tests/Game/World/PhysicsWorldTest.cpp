@@ -24,6 +24,15 @@ enum : std::uint8_t
     RocketType = 12
 };
 
+//! A character that fights with nothing and takes no damage.
+class PhysicsTestCharacter : public Character
+{
+public:
+    PhysicsTestCharacter() : Character(5) {}
+    Weapon* getWeapon() const override { return nullptr; }
+    void applyDamage(int, LevelObject*, bool) override {}
+};
+
 class PhysicsWorldTest : public GroundFixture
 {
 protected:
@@ -45,7 +54,7 @@ protected:
     //! A character (or the player) standing with its feet at z.
     Character* character(float footZ, bool player = false)
     {
-        std::unique_ptr<Character> c(player ? new PlayerTest() : new Character(5));
+        std::unique_ptr<Character> c(player ? static_cast<Character*>(new PlayerTest()) : new PhysicsTestCharacter());
         if (!player)
             c->setMetatype(NpcType);
         auto* node = new duz::scene::CEmptySceneNode(-1);
