@@ -15,6 +15,7 @@
 #include "World/Path.h"
 #include "World/PhysicAttributes.h"
 #include "World/Transformation.h"
+#include "World/Vehicle.h"
 
 #include "scene/dataFileNames.h"
 
@@ -232,6 +233,14 @@ LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
         break;
     }
     case Structs::TYPE_VEHICLE:
+    {
+        Structs::Vehicle record;
+        record.Read(in);
+        auto* vehicle = new Vehicle(type);
+        vehicle->Load(record);
+        object = vehicle;
+        break;
+    }
     case Structs::TYPE_WEAPON:
     case Structs::TYPE_NPC:
     case Structs::TYPE_SCENE_CAMERA:
