@@ -6,6 +6,7 @@
 // reference is the world step of the same bodies alone; the ratio (whole
 // frame / world step) is printed after the table.
 #include "Core/Application.h"
+#include "World/LevelObject.h"
 #include "World/PhysicAttributes.h"
 #include "World/Physics/World.h"
 #include "World/SceneNodeManager.h"
@@ -16,6 +17,7 @@
 #include "citygen/CityGenerator.h"
 #include "collada/CColladaDatabase.h"
 #include "scene/ISceneManager.h"
+#include "scene/ISceneNode.h"
 #include "support/BenchTimes.h"
 #include "support/CarSceneBuilder.h"
 #include "support/TempDir.h"
@@ -58,6 +60,7 @@ struct VehicleBenchCity
         PhysicAttributes::CreateNeighborTris(ground, 0);
         ground->drop();
         PhysicAttributes::InitWorld();
+        LevelObject::setup();
         const std::string bytes = testsupport::ObjectRecordWriter::vehicle(testsupport::carRecord("", "./car.bcol"));
         for (int i = 0; i < kCars; ++i)
         {
@@ -77,7 +80,9 @@ struct VehicleBenchCity
             car->setHeldSteering(i % 2 ? 0.6f : -0.6f);
             cars.push_back(car);
         }
-        ok = PhysicAttributes::s_world != nullptr;
+        ok = PhysicAttributes::s_world != nullptr && PhysicAttributes::s_world->GetBodyCount() > 3 * kCars;
+        std::fprintf(stderr, "vehicle_step: %d cars, %d bodies\n", static_cast<int>(cars.size()),
+                     PhysicAttributes::s_world ? PhysicAttributes::s_world->GetBodyCount() : 0);
     }
     ~VehicleBenchCity()
     {
