@@ -7,6 +7,7 @@
 #include "Core/CarSounds.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "Core/SoundManager.h"
 #include "Gameplay/TrailMgr.h"
 #include "World/Character.h"
 #include "World/GameObjectList.h"
@@ -260,6 +261,21 @@ void Vehicle::stopDriving()
     m_driver = nullptr;
     m_state &= ~static_cast<std::uint32_t>(VF_PLAYER_DRIVING);
     m_flags |= FLAG_ATTACKABLE;
+}
+
+void Vehicle::onCameraEnter()
+{
+    if (!(m_state & VF_RADIO_MAY_START))
+        return;
+    if (!(m_state & VF_OWN_STATION_PLAYED))
+    {
+        SoundManager::getInstance()->playRadio(m_radioStation);
+        m_state |= VF_OWN_STATION_PLAYED;
+    }
+    else
+        SoundManager::getInstance()->playRadio(m_savedRadioStation);
+    // The HUD is hidden and shown again (unless a cut-scene runs) by the
+    // HUD manager, which is not there yet.
 }
 
 void Vehicle::rent(bool on)

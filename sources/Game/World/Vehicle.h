@@ -19,6 +19,7 @@
 
 #include "World/LevelObject.h"
 
+#include "core/aabbox3d.h"
 #include "core/vector3d.h"
 
 #include <cstdint>
@@ -174,6 +175,10 @@ public:
     void stopDriving();
     void setDriver(Character* driver);
     Character* getDriver() const { return m_driver; }
+    //! The vehicle camera took the car: its radio plays (its own station
+    //! the first time, then the one playing when the player last got out).
+    void onCameraEnter();
+    int getSavedRadioStation() const { return m_savedRadioStation; }
     void rent(bool on);
     void tagForKill(bool on);
     void setHasBeenStolen() { m_stolen = true; }

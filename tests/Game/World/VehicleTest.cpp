@@ -6,6 +6,7 @@
 #include "Core/CarSoundSettings.h"
 #include "Core/CarSounds.h"
 #include "Core/EventManager.h"
+#include "Core/SoundManager.h"
 #include "Core/Events.h"
 #include "World/CCarFactory.h"
 #include "World/GearProfiles.h"
@@ -72,7 +73,7 @@ protected:
             delete v;
         Vehicles.clear();
         SceneNodeManager::getInstance()->tearDown();
-        PhysicAttributes::CleanWorld();
+        PhysicAttributes::reset();
         WorldObjectTest::TearDown();
     }
 
@@ -568,16 +569,19 @@ TEST_F(VehicleTest, SpeedLimitsCutTheDriveForce)
         float speedOfTop;
         bool reverse;
         bool pushed;
+        bool water;
     };
     const Case cases[] = {
-        {"player below top speed", false, 100, 0.5f, false, true},
-        {"player at top speed", false, 100, 1.0f, false, false},
-        {"player at top speed reversing", false, 100, 1.0f, true, false},
-        {"AI at cruise speed reversing", true, 100, 1.0f, true, true},
-        {"player at 40% health above 80%", false, 40, 0.85f, false, false},
-        {"player at 40% health at 70%", false, 40, 0.7f, false, true},
-        {"player at 10% health at 35%", false, 10, 0.35f, false, false},
-        {"player at 10% health at 25%", false, 10, 0.25f, false, true},
+        {"player below top speed", false, 100, 0.5f, false, true, false},
+        {"player at top speed", false, 100, 1.0f, false, false, false},
+        {"player at top speed reversing", false, 100, 1.0f, true, false, false},
+        {"AI at cruise speed reversing", true, 100, 1.0f, true, true, false},
+        {"player at 40% health above 80%", false, 40, 0.85f, false, false, false},
+        {"player at 40% health at 70%", false, 40, 0.7f, false, true, false},
+        {"player at 10% health at 35%", false, 10, 0.35f, false, false, false},
+        {"player at 10% health at 25%", false, 10, 0.25f, false, true, false},
+        {"in water at speed 6", false, 100, 6.0f / 50.0f, false, false, true},
+        {"in water at speed 4", false, 100, 4.0f / 50.0f, false, true, true},
     };
     for (const Case& c : cases)
     {
@@ -585,6 +589,9 @@ TEST_F(VehicleTest, SpeedLimitsCutTheDriveForce)
         Vehicle* v = car();
         frame(v); // wheels on the ground
         v->setHealth(c.health);
+        if (c.water)
+            v->getPhysicAttributes()->m_probes[0].m_triSet =
+                static_cast<std::uint16_t>(PhysicAttributes::MATERIAL_TYPE_WATER);
         if (c.ai)
         {
             v->setState(v->getState() | Vehicle::VF_AI_DRIVEN);
@@ -731,8 +738,8 @@ TEST_F(VehicleTest, FourWheelsOnDeathWaterSinkTheCarOnce)
     frame(v);
     for (int w = 0; w < 4; ++w)
         ASSERT_TRUE(v->isWheelOnGround(w));
-    PhysicAttributes::MATERIAL_TYPE_DEATH_WATER = 6;
-    v->getPhysicAttributes()->m_probes[2].m_triSet = 6;
+    v->getPhysicAttributes()->m_probes[2].m_triSet =
+        static_cast<std::uint16_t>(PhysicAttributes::MATERIAL_TYPE_DEATH_WATER);
     Counter.Destroyed = 0;
     v->Update(16);
     EXPECT_EQ(1, Counter.Destroyed);
@@ -759,6 +766,25 @@ TEST_F(VehicleTest, DisableAndCleanReleaseTheBodiesSafely)
     EXPECT_GE(Counter.Deactivated, 1);
     GameObjectManager::s_gom->Remove(chaser);
     GameObjectManager::s_gom->Remove(v);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(VehicleTest, TheCameraStartsTheOwnStationOnceThenTheSavedOne)
+{
+    Vehicle* v = car();
+    v->setState(v->getState() & ~Vehicle::VF_RADIO_MAY_START);
+    v->onCameraEnter();
+    EXPECT_FALSE(v->getState() & Vehicle::VF_OWN_STATION_PLAYED) << "only while the radio may start";
+    v->setState(v->getState() | Vehicle::VF_RADIO_MAY_START);
+    v->onCameraEnter();
+    EXPECT_TRUE(v->getState() & Vehicle::VF_OWN_STATION_PLAYED);
+    v->onCameraEnter();
+    EXPECT_TRUE(v->getState() & Vehicle::VF_OWN_STATION_PLAYED);
+    SoundManager::clear();
 }
 
 } // namespace
