@@ -14,9 +14,13 @@
 // that checkpoints show as the camera comes within 10000. It is drawn by the
 // city's scene manager under the sky box with its sun,
 // with the billboard groups listed as the visibility pass lists them, seen
-// through the camera manager's camera (z up). The arrow keys turn and walk
-// it; the F key fires a tracer from the camera towards its target, ending
-// in the impact effect.
+// through the camera manager's camera (z up). The city's physics world
+// stands over its height map with the static bodies of every collision
+// set; its cars step at a fixed 1/60 s, and the first parked taxi is
+// driven by the arrow keys (its held throttle and steering) under a camera
+// that follows it (without it the arrow keys turn and walk the camera);
+// the F key fires a tracer from the camera towards its target, ending in
+// the impact effect.
 #include "TestFrame.h"
 
 #include "Core/Application.h"
@@ -30,6 +34,10 @@
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/LevelObject.h"
+#include "World/CollisionBodyDef.h"
+#include "World/PhysicAttributes.h"
+#include "World/Physics/World.h"
+#include "World/Vehicle.h"
 #include "World/SceneNodeManager.h"
 #include "World/World.h"
 #include "World/ZA3DAdavi.h"
@@ -96,7 +104,33 @@ class CityFrameReceiver : public IEventReceiver
 public:
     bool OnEvent(const SEvent& event) override
     {
-        if (event.EventType != EET_KEY_INPUT_EVENT || !event.KeyInput.PressedDown || !Camera)
+        if (event.EventType != EET_KEY_INPUT_EVENT || !Camera)
+            return false;
+        // With a car to drive, the arrows are its held inputs (as the
+        // driving controls keep them): up and down the throttle, left and
+        // right the steering, each held until its key is released.
+        if (Car)
+        {
+            const f32 on = event.KeyInput.PressedDown ? 1.0f : 0.0f;
+            switch (event.KeyInput.Key)
+            {
+            case kCityKeyUp:
+                Car->setHeldThrottle(on);
+                return true;
+            case kCityKeyDown:
+                Car->setHeldThrottle(-on);
+                return true;
+            case kCityKeyLeft:
+                Car->setHeldSteering(on);
+                return true;
+            case kCityKeyRight:
+                Car->setHeldSteering(-on);
+                return true;
+            default:
+                break;
+            }
+        }
+        if (!event.KeyInput.PressedDown)
             return false;
         core::vector3df view = Camera->getTarget() - Camera->getPosition();
         switch (event.KeyInput.Key)
@@ -141,7 +175,55 @@ public:
 
     scene::ICameraSceneNode* Camera = nullptr;
     BulletTraceManager* Traces = nullptr;
+    Vehicle* Car = nullptr;
 };
+
+// The static bodies of every collision set at or below node (walls, kerbs,
+// ramps), as the octree's walk makes those in view; the test city is small
+// enough to have them all at once.
+void makeCollisionBodies(scene::ISceneNode* node)
+{
+    if (auto* set = static_cast<CollisionBodyDef*>(node->getGameData()))
+        if (!set->m_bodiesCreated && PhysicAttributes::s_world)
+        {
+            for (u32 i = 0; i < set->m_bodyDefs.size(); ++i)
+                if (phys::Body* body = PhysicAttributes::s_world->CreateBody(set->m_bodyDefs[i]))
+                {
+                    body->CreateShape(set->m_shapeDefs[i]);
+                    set->m_bodies.push_back(body);
+                }
+            set->m_bodiesCreated = true;
+        }
+    for (scene::ISceneNode* child : node->getChildren())
+        makeCollisionBodies(child);
+}
+
+// A car of the city steps as the in-game frame steps the visible ones: its
+// physics at a fixed 1/60 s over the frame's time (0 to 250 ms), then its
+// frame end. Its Update ran with the objects of list 0.
+void stepCars(s32 ms, f32& carry)
+{
+    if (!PhysicAttributes::s_world)
+        return;
+    std::vector<Vehicle*> cars;
+    for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
+        if (auto* car = dynamic_cast<Vehicle*>(o))
+            if (car->getChassis())
+                cars.push_back(car);
+    const f32 step = 1.0f / 60;
+    carry += static_cast<f32>(std::min(std::max(ms, 0), 250)) / 1000.0f;
+    while (carry >= step)
+    {
+        carry -= step;
+        for (Vehicle* car : cars)
+            car->UpdatePhysic(step);
+        PhysicAttributes::s_world->Step(step, 10);
+        for (Vehicle* car : cars)
+            car->stepPhysic();
+    }
+    for (Vehicle* car : cars)
+        car->step();
+}
 
 // What the in-game visibility pass lists each frame besides the batch: the
 // billboard groups with every node below them, the sky, the tracers and the
@@ -221,6 +303,15 @@ int RunCityFrame(const char* folder)
     SceneNodeManager::getInstance()->setup();
     // Steps 2 and 3: the object manager, the part list, every part's scenes
     // (its spawn points have no class yet); step 5: every part's objects.
+    // The physics world over the height map and its navigation tables, so
+    // that the cars loaded with the objects get their bodies.
+    PhysicAttributes::InitWorld();
+    if (scene::ISceneNode* ground = city->loadColladaScene("./santa_monica_heightmap.bcol"))
+    {
+        PhysicAttributes::CreateNeighborTris(ground, 0);
+        ground->drop();
+        PhysicAttributes::LoadArrays("./nav_mesh_arrays.bin");
+    }
     GameObjectManager::Setup();
     LevelObject::setup();
     char** names = nullptr;
@@ -278,7 +369,15 @@ int RunCityFrame(const char* folder)
     // The parts' own light alone leaves the walls dark from most sides.
     city->setAmbientLight(video::SColorf(0.6f, 0.6f, 0.6f, 1.0f));
 
-    // Compiled as the in-game load does.
+    // Compiled as the in-game load does. The cars move: hidden, they stay
+    // out of the batch.
+    std::vector<scene::ISceneNode*> cars;
+    for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
+        if (dynamic_cast<Vehicle*>(o) && o->getSceneNode() && o->getSceneNode()->isVisible())
+        {
+            cars.push_back(o->getSceneNode());
+            o->getSceneNode()->setVisible(false);
+        }
     city->setBatchRoot(cityRoot);
     city->disableCulling();
     city->collectAllNodes();
@@ -286,6 +385,8 @@ int RunCityFrame(const char* folder)
     city->compileBatch();
     city->toggleCullBatch();
     city->getRenderableNodeList().set_used(0);
+    for (scene::ISceneNode* car : cars)
+        car->setVisible(true);
     // The low-resolution city likewise, keeping only its batch, beyond the
     // profile's distance.
     CLowResCitySceneManager* lowRes = city->getLowResCitySceneManager();
@@ -330,6 +431,24 @@ int RunCityFrame(const char* folder)
     CityFrameReceiver receiver;
     receiver.Camera = camera;
     receiver.Traces = traces;
+    // The first parked taxi is the player's car: its ground probes on the
+    // height map, behind it the camera.
+    makeCollisionBodies(city->getRootSceneNode());
+    receiver.Car = dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName("car_taxi_parked_01", false));
+    if (Vehicle* car = receiver.Car)
+    {
+        if (PhysicInfo* probes = car->getPhysicAttributes() ? car->getPhysicAttributes()->m_probes : nullptr)
+            if (PhysicAttributes::s_heightmap)
+                PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, car->GetPosition(), probes[0]);
+        car->startDriving();
+        // ROOKMERE_DRIVE=1 holds the throttle from the start (a screenshot
+        // of the car under way).
+        if (const char* drive = std::getenv("ROOKMERE_DRIVE"))
+            if (*drive == '1')
+                car->setHeldThrottle(1);
+        std::fprintf(stderr, "rookmere: the arrow keys drive car_taxi_parked_01\n");
+    }
+    f32 physicsCarry = 0;
     device->setEventReceiver(&receiver);
     SetTestFrameScene(city, nullptr);
 
@@ -349,6 +468,18 @@ int RunCityFrame(const char* folder)
         // camera's distance.
         GameObjectManager::s_gom->getObjectList(1)->UpdateGameObjects(dt, false);
         GameObjectManager::s_gom->getObjectList(0)->UpdateGameObjects(dt, false);
+        stepCars(dt, physicsCarry);
+        if (Vehicle* car = receiver.Car)
+        {
+            // Behind and above the car, looking over its roof.
+            const core::vector3df at = car->GetPosition();
+            core::vector3df front = car->GetFront();
+            front.Z = 0;
+            front.normalize();
+            camera->setPosition(at - front * 900.0f + core::vector3df(0, 0, 380));
+            camera->setTarget(at + front * 200.0f + core::vector3df(0, 0, 80));
+            camera->updateAbsolutePosition();
+        }
         s32 shown = 0;
         for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
             shown += o->getKind() == 6 ? 1 : 0;
@@ -357,11 +488,18 @@ int RunCityFrame(const char* folder)
         shownCheckpoints = shown;
         city->update(-123456.0f, false);
         listFrame(city, billboards, sky, traces);
-        // The shown objects' nodes (the checkpoints' rings) are listed too.
+        // The shown objects' nodes (the checkpoints' rings, the cars) are
+        // listed too.
         for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
             if (scene::ISceneNode* node = o->getSceneNode())
                 if (node->isVisible())
                     node->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
+        // The cars' shadows lie under the root.
+        for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
+            if (auto* car = dynamic_cast<Vehicle*>(o))
+                if (scene::ISceneNode* shadow = car->getShadowNode())
+                    if (shadow->isVisible())
+                        shadow->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
         driver->setClearColor(video::SColor(255, 0, 0, 0));
         driver->beginScene();
         driver->clearBuffers(3);
@@ -388,6 +526,8 @@ int RunCityFrame(const char* folder)
     ZA3DAdavi::city = nullptr;
     ZA3DAdavi::resetPerformanceProfile();
     ZA3DAdavi::freeGameData(city->getRootSceneNode());
+    // The world took the sets' bodies; it goes after them.
+    PhysicAttributes::reset();
     CameraManager::clean();
     city->removeAll();
     city->clean();

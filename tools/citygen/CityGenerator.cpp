@@ -1,6 +1,7 @@
 #include "citygen/CityGenerator.h"
 
 #include "support/CharacterSceneBuilder.h"
+#include "support/CarSceneBuilder.h"
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/ObjectRecordWriter.h"
@@ -678,6 +679,11 @@ const std::vector<CityMetatype>& cityMetatypes()
     return types;
 }
 
+int cityVehicleKind(int metatype)
+{
+    return metatype == 38 ? 3 : metatype == 153 ? 6 : 0;
+}
+
 bool writeObjectTypes(const std::string& folder)
 {
     using testsupport::ObjectRecordWriter;
@@ -692,6 +698,15 @@ bool writeObjectTypes(const std::string& folder)
         // Characters, vehicles and pickups share pooled scenes.
         head.flags = (m.type == 3 || m.type == 5 || m.type == 15) ? 0x200 : 0;
         head.poolMinimum = head.flags ? 2 : 0;
+        if (m.type == 3)
+        {
+            // The cars, each a whole vehicle record over the test car.
+            testsupport::VehicleDesc car = testsupport::carRecord(m.name, "./car.bcol", head.flags);
+            car.head.poolMinimum = head.poolMinimum;
+            car.vehicleKind = cityVehicleKind(m.id);
+            records.push_back({ObjectRecordWriter::vehicle(car)});
+            continue;
+        }
         records.push_back({ObjectRecordWriter::head(head)});
     }
     const auto put = [&folder](const std::string& name, const std::string& bytes) {
@@ -725,7 +740,7 @@ CityObjectCounts cityObjectCounts(int parts)
 {
     CityObjectCounts c;
     c.parts = parts;
-    c.list[0] = parts;
+    c.list[0] = parts + (parts > 0 ? 2 : 0);
     c.list[1] = parts + (parts > 0 ? 2 : 0);
     c.list[2] = parts + (parts > 0 ? 1 : 0);
     return c;
@@ -805,6 +820,20 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 loop.values.push_back(100);
             }
             records.push_back({ObjectRecordWriter::path(loop)});
+            // Two taxis parked in the first westbound lane of the first
+            // street (cells 2 and 5 of row 4, ground level 100), facing -x.
+            for (int k = 0; k < 2; ++k)
+            {
+                const float at[3] = {-6400.0f + 400.0f * (k ? 5.5f : 2.5f), -4400.0f + 400.0f * 4.5f, 100};
+                testsupport::VehicleDesc car =
+                    testsupport::carRecord("car_taxi_parked_0" + std::to_string(k + 1), "./car.bcol", 0x3);
+                car.head = head(3, car.head.name, 0x3, 0, at);
+                car.head.file = "./car.bcol";
+                car.head.entryRange = 300;
+                car.head.rotation[2] = 90;
+                car.vehicleKind = 6;
+                records.push_back({ObjectRecordWriter::vehicle(car)});
+            }
         }
         const std::string objects = part.name + "_objects.gmap";
         if (!put(objects, ObjectRecordWriter::table(records)))
@@ -864,6 +893,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
                                    folder);
     if (!testsupport::writeCharacterScenes(folder))
         return cityFail(error, "cannot write the clip library, the pedestrian or the blood scenes into " + folder);
+    if (!testsupport::writeCarFiles(folder))
+        return cityFail(error, "cannot write the car's scenes and textures into " + folder);
     if (!writeObjectTypes(folder))
         return cityFail(error, "cannot write the object types into " + folder);
     if (!writeCityObjects(folder, parts))

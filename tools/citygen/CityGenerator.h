@@ -78,6 +78,10 @@ struct CityMetatype
     const char* name;
 };
 const std::vector<CityMetatype>& cityMetatypes();
+//! The vehicle kind of a car metatype: police (3) for metatype 38, parked
+//! (6) for the taxis (153), traffic (0) for the others.
+int cityVehicleKind(int metatype);
+
 //! "metatypes.gmap", "Highlights.array" and the highlight effects' scenes
 //! ("highlight_ring.bcol", "highlight_arrow.bcol") into folder.
 bool writeObjectTypes(const std::string& folder);
@@ -91,7 +95,9 @@ bool writeObjectTypes(const std::string& folder);
 //! (metatype 22) that waits in list 1 until the camera comes within 10000;
 //! the first part adds the tutorial checkpoint (metatype 26, enabled, list
 //! 1), a disabled goal checkpoint (metatype 23, list 2) and a looping path
-//! (its last waypoint its first; list 1). Checkpoints show a pooled ring,
+//! (its last waypoint its first; list 1) and two taxis parked in the first
+//! street (metatype 153, enabled and shown, list 0). The cars' metatypes are
+//! whole vehicle records over "car.bcol". Checkpoints show a pooled ring,
 //! "checkpoint_ring.bcol". Also the performance selector (two profiles:
 //! "desktop", then "phone") and its profiles (city distance 20000 with no
 //! texture suffix, 12000 with "_lo").

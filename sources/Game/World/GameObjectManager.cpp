@@ -17,6 +17,7 @@
 #include "World/Path.h"
 #include "World/PhysicAttributes.h"
 #include "World/Transformation.h"
+#include "World/Vehicle.h"
 
 #include "scene/dataFileNames.h"
 
@@ -233,6 +234,15 @@ LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
         object = path;
         break;
     }
+    case Structs::TYPE_VEHICLE:
+    {
+        Structs::Vehicle record;
+        record.Read(in);
+        auto* vehicle = new Vehicle(type);
+        vehicle->Load(record);
+        object = vehicle;
+        break;
+    }
     case Structs::TYPE_WEAPON:
     {
         Structs::Weapon record;
@@ -251,7 +261,6 @@ LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
         object = rocket;
         break;
     }
-    case Structs::TYPE_VEHICLE:
     case Structs::TYPE_NPC:
     case Structs::TYPE_SCENE_CAMERA:
     case Structs::TYPE_SPAWN_POINT:

@@ -11,7 +11,9 @@
 #include "World/MeshCollision.h"
 #include "World/PhysicAttributes.h"
 #include "World/Physics/World.h"
+#include "World/ObjectRecords.h"
 #include "World/PlayerTest.h"
+#include "World/Vehicle.h"
 
 #include "collada/CSkinnedMeshSceneNode.h"
 #include "collada/IColladaSkinnedMesh.h"
@@ -219,10 +221,13 @@ bool LevelObject::canSeeLevelObject(LevelObject* other, vector3df& hit)
             continue;
         const Box2DUserInfo* info = queryInfo(shape);
         LevelObject* owner = queryOwner(info);
-        // Skipping the driver of a vehicle being looked at comes with the
-        // vehicles.
         if (owner && (owner == this || owner == other))
             continue;
+        // The driver of a vehicle being looked at hides nothing of it.
+        if (owner && other && other->getKind() == Structs::TYPE_VEHICLE)
+            if (auto* vehicle = dynamic_cast<Vehicle*>(other))
+                if (vehicle->getDriver() && static_cast<LevelObject*>(vehicle->getDriver()) == owner)
+                    continue;
         float l = 1;
         phys::Vec2 normal;
         if (!shape->TestSegment(shape->GetBody()->GetXForm(), &l, &normal, segment, 1))

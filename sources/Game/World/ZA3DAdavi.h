@@ -32,6 +32,7 @@ class SMaterial;
 
 class BulletTraceManager;
 class LODSceneNode;
+class TrailMgr;
 class WorldDescriptor;
 
 //! The performance profile of the phone the game runs on.
@@ -116,6 +117,10 @@ public:
     static duz::s32 getVertexColorAlphaType() { return s_vertexColorAlphaType; }
     //! Forgets the registration (test fixtures).
     static void resetMaterialRendererType() { s_vertexColorAlphaType = -1; }
+
+    //! The pool of trails of the loaded city; null outside one.
+    static TrailMgr* GetTrailMgr() { return s_trailMgr; }
+    static TrailMgr* s_trailMgr;
 
     // ---- scene utilities ----
 

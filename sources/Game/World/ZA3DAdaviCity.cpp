@@ -25,6 +25,7 @@
 
 duz::scene::ISceneNode* ZA3DAdavi::city = nullptr;
 duz::s32 ZA3DAdavi::s_perfConfig = 0;
+TrailMgr* ZA3DAdavi::s_trailMgr = nullptr;
 
 namespace
 {

@@ -227,14 +227,14 @@ TEST_F(GameObjectManagerTest, KindsWithoutTheirClassBuildNothing)
     for (std::string r : ObjectRecordWriter::everyKind())
         records.push_back({r});
     ASSERT_TRUE(load(ObjectRecordWriter::table(records)));
-    // Head, marker, checkpoint, path, weapon and rocket records build;
-    // vehicles, characters, scene cameras, shops and pickups wait for their
+    // Head, marker, checkpoint, path, vehicle, weapon and rocket records
+    // build; characters, scene cameras, shops and pickups wait for their
     // classes (spawn points are not read by Load).
     int built = 0;
     for (int l = 0; l < 3; ++l)
         built += list(l)->Size();
     EXPECT_EQ(static_cast<int>(records.size()) - 1 - GameObjectManager::s_gom->getUnbuiltRecordCount(), built);
-    EXPECT_GE(GameObjectManager::s_gom->getUnbuiltRecordCount(), 5);
+    EXPECT_GE(GameObjectManager::s_gom->getUnbuiltRecordCount(), 4);
 }
 
 TEST_F(GameObjectManagerTest, FilesThatLieEndAtTheirBytes)
@@ -331,11 +331,11 @@ TEST_F(GameObjectManagerTest, DespawnDisablesNamedObjectsAndDeletesAnonymousOnes
 
 TEST_F(GameObjectManagerTest, ADeadVehicleFoundByNameIsReplacedWhenAsked)
 {
-    // Metatype 0 builds a plain object; metatype 1 is a vehicle record,
+    // Metatype 0 builds a plain object; metatype 1 is a weapon record,
     // whose class does not exist yet. Both are made vehicles' metatypes.
     ObjectHeadDesc plainCar, realCar;
     plainCar.name = "car";
-    realCar.type = 3;
+    realCar.type = 4;
     realCar.name = "truck";
     put("metatypes.gmap", ObjectRecordWriter::table({{ObjectRecordWriter::head(plainCar)},
                                                      {ObjectRecordWriter::head(realCar)}}));

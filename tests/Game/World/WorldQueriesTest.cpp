@@ -10,9 +10,11 @@
 #include "Interface/Lock.h"
 #include "World/Box2DUserInfo.h"
 #include "World/CGameFactory.h"
+#include "World/Character.h"
 #include "World/MeshCollision.h"
 #include "World/Physics/World.h"
 #include "World/PlayerTest.h"
+#include "World/Vehicle.h"
 #include "World/ZA3DAdavi.h"
 
 #include "collada/CColladaDatabase.h"
@@ -195,6 +197,21 @@ TEST_F(WorldQueriesTest, LineOfSightWeighsHeightsOwnersAndTheGround)
     box(150, 320, 100, 5, staticInfo(0, 0), 0, 0xFFFF,
         static_cast<std::int16_t>(a->getPhysicAttributes()->m_poolId + 1));
     EXPECT_FALSE(a->canSeeLevelObject(b, hit));
+}
+
+// A vehicle's driver sits inside it: its shape hides nothing of the
+// vehicle, while another character there does.
+TEST_F(WorldQueriesTest, AVehiclesDriverDoesNotHideTheVehicle)
+{
+    LevelObject* a = object(QueryPlain, vector3df(150, 50, 100));
+    auto* car = static_cast<Vehicle*>(object(QueryVehicle, vector3df(150, 350, 100), new Vehicle(3)));
+    auto* driver = static_cast<Character*>(object(QueryNpc, vector3df(150, 300, 100), new Character(5)));
+    Box2DUserInfo* seat = movingInfo(driver, driver->getSceneNode());
+    circle(150, 300, 30, seat, 4);
+    vector3df hit;
+    EXPECT_FALSE(a->canSeeLevelObject(car, hit)) << "a character in the way";
+    car->setDriver(driver);
+    EXPECT_TRUE(a->canSeeLevelObject(car, hit)) << "its own driver";
 }
 
 TEST_F(WorldQueriesTest, TheGroundBetweenTheEyesBlocksTheSight)

@@ -1,0 +1,494 @@
+// Every car and truck of the city: parked cars, traffic, police cars, race
+// opponents, scripted cars and the car the player drives. A world object
+// built from a vehicle record and shown through a car scene made by the
+// car factory, either its own or borrowed from its metatype's scene pool.
+//
+// It drives as three bodies of the physics plane: a chassis, a front axle
+// steered by placing it, and a rear axle that takes the drive force. Its
+// heights are its own: five ground probes (the chassis and each wheel), one
+// vertical position and speed per wheel and a spring per wheel pose the
+// car, tilt its body and place the wheels and the shadow. The frame runs
+// Update (inputs, engine force, gears), then per fixed 1/60 s step
+// UpdatePhysic, the world step and stepPhysic, then step.
+//
+// The nose points along the chassis's local -y, the left along +x; the
+// heading in degrees is -(chassis angle) x 57.295776. Wheels are numbered
+// front-left, front-right, back-left, back-right; the spring records run
+// front-left, front-right, back-right, back-left.
+#pragma once
+
+#include "World/LevelObject.h"
+
+#include "core/aabbox3d.h"
+#include "core/vector3d.h"
+
+#include <cstdint>
+
+namespace duz
+{
+namespace scene
+{
+class ISceneNode;
+class ITimelineController;
+} // namespace scene
+namespace video
+{
+class ITexture;
+}
+namespace collada
+{
+class CSceneNodeAnimator;
+}
+} // namespace duz
+
+namespace phys
+{
+class Body;
+class Joint;
+class RevoluteJoint;
+} // namespace phys
+
+namespace Structs
+{
+struct Vehicle;
+}
+
+class Character;
+class CarSounds;
+class CCarMorphingMesh;
+class Trail;
+struct Box2DUserInfo;
+struct CarSoundParameters;
+struct CarSoundSettings;
+
+//! The face a map marker reads.
+class IMapTrackable
+{
+public:
+    virtual ~IMapTrackable() = default;
+    virtual int getMarkerType() = 0;
+};
+
+class Vehicle : public LevelObject, public IMapTrackable
+{
+public:
+    //! The state flags word.
+    enum
+    {
+        VF_ACCELERATE = 0x1,
+        VF_BRAKE = 0x2,
+        VF_STEER = 0x4,
+        VF_REVERSE = 0x8,
+        VF_PLAYER_DRIVING = 0x10,
+        VF_NO_DRIVE = 0x20,
+        VF_NO_REVERSE = 0x40,
+        VF_AI_FREEZE = 0x80,
+        VF_AI_WAIT = 0x100,
+        VF_AI_FLEE = 0x200,
+        VF_AI_DRIVE_TO = 0x400,
+        VF_AI_DRIVEN = 0x800,
+        VF_AI_CHASE = 0x1000,
+        VF_AI_DETECTION = 0x2000,
+        VF_AI_DETECTED = 0x4000,
+        VF_PHOTOGRAPHED = 0x8000,
+        VF_RENTED = 0x10000,
+        VF_RECENT_COLLISION = 0x20000,
+        VF_AI_TARGET_STOPPED = 0x40000,
+        VF_AI_REVERSING = 0x80000,
+        VF_AI_AIM_BESIDE = 0x100000,
+        VF_AI_AIM_AHEAD = 0x200000,
+        VF_AI_FOLLOW = 0x400000,
+        VF_RADIO_MAY_START = 0x800000,
+        VF_OWN_STATION_PLAYED = 0x1000000,
+        VF_TAGGED_FOR_KILL = 0x2000000,
+        VF_LOOP_PATH = 0x4000000,
+        VF_SIREN = 0x8000000,
+        VF_CHASE_PLAYER_VEHICLE = 0x10000000
+    };
+    //! Motion states.
+    enum
+    {
+        MOTION_NONE = 0,
+        MOTION_FORWARD = 1,
+        MOTION_SIDEWAYS = 2,
+        MOTION_BACKWARD = 3
+    };
+    enum
+    {
+        //! Words of a pooled car scene's per-instance data.
+        SCENE_DATA_WORDS = 19,
+        WHEEL_FRONT_LEFT = 0,
+        WHEEL_FRONT_RIGHT = 1,
+        WHEEL_BACK_LEFT = 2,
+        WHEEL_BACK_RIGHT = 3
+    };
+
+    explicit Vehicle(int recordType = 3);
+    ~Vehicle() override;
+
+    // ---- virtual operations ----
+    duz::scene::ISceneNode* grabSceneNode(int dataWords, void*** data) override;
+    void dropSceneNode() override;
+    void setupSceneNode(int pool, duz::scene::ISceneNode* node, int dataWords, void** data) override;
+    void WarmUp() override;
+    void OnSpawn() override;
+    void OnDespawn() override;
+    void setSpawnType(int type) override { m_spawnType = type; }
+    int getSpawnType() override { return m_spawnType; }
+    void SetPosition(const duz::core::vector3df& position) override;
+    using LevelObject::SetRotation;
+    void SetRotation(const duz::core::quaternion& rotation) override;
+    int getMaxHealth() const override { return m_maxHealth; }
+    int getHealth() const override { return m_health; }
+    bool isDead() override { return m_health < 1; }
+    //! km/h.
+    float GetSpeed() const override { return m_speed * 3.6f; }
+    duz::scene::ISceneNode* getSkinMesh() override { return m_skinNode; }
+    void photographed() override { m_state |= VF_PHOTOGRAPHED; }
+    void clearPhotographed() override { m_state &= ~static_cast<std::uint32_t>(VF_PHOTOGRAPHED); }
+    bool isPhotographed() const override { return (m_state & VF_PHOTOGRAPHED) != 0; }
+    void Update(int ms) override;
+    void Stop() override;
+    void enable() override;
+    void disable() override;
+    void init() override;
+    void clean() override;
+    //! Clears every reference that other objects hold to this vehicle.
+    virtual void cleanTargets();
+    int getMarkerType() override { return -1; }
+
+    // ---- record and scene ----
+    void Load(const Structs::Vehicle& record);
+    duz::scene::ISceneNode* getMesh() const { return m_sceneNode; }
+
+    // ---- driving inputs (this frame) ----
+    void accelerate(float amount);
+    void brake(float amount);
+    void turn(bool direction, float amount);
+    //! Inputs the driving controls keep set (-1 .. 1).
+    void setHeldThrottle(float v) { m_heldThrottle = v; }
+    void setHeldSteering(float v) { m_heldSteering = v; }
+    void setTiltSteering(float v) { m_tiltSteering = v; }
+
+    // ---- driver and player ----
+    void startDriving();
+    void stopDriving();
+    void setDriver(Character* driver);
+    Character* getDriver() const { return m_driver; }
+    //! The vehicle camera took the car: its radio plays (its own station
+    //! the first time, then the one playing when the player last got out).
+    void onCameraEnter();
+    int getSavedRadioStation() const { return m_savedRadioStation; }
+    void rent(bool on);
+    void tagForKill(bool on);
+    void setHasBeenStolen() { m_stolen = true; }
+    bool getHasBeenStolen() const { return m_stolen; }
+    int getUniqueId() const { return m_nameTextId - 12335; }
+    //! The motion state computed now.
+    int getVelDirec() const;
+    const char* getEnterAnim() const { return m_enterAnim; }
+    const char* getExitAnim() const { return m_exitAnim; }
+    const char* getCloseDoorAnim() const { return m_closeDoorAnim; }
+    bool isLowVehicle() const;
+    bool isHiVehicle() const;
+    //! The box of the first mesh node down the first-child chain.
+    static duz::core::aabbox3df GetMeshBoundingBox(const duz::scene::ISceneNode* node);
+
+    // ---- physics ----
+    void CreateBody();
+    void CreateWheels(Box2DUserInfo* info);
+    void UpdatePhysic(float dt);
+    void stepPhysic();
+    void step();
+    void immobilize();
+    void mobilize();
+    void ResetBodyPosition();
+    void resetPreviousPos();
+    //! The chassis box's corners (front-right, front-left, back-left,
+    //! back-right), pushed out by margin; nothing when disabled.
+    void getCollisionRect(duz::core::vector3df* corners, float margin);
+
+    // ---- state read by the other parts and the tests ----
+    std::uint32_t getState() const { return m_state; }
+    void setState(std::uint32_t state) { m_state = state; }
+    int getKindOfVehicle() const { return m_kind; }
+    int getGear() const { return m_gear; }
+    void setGear(int gear) { m_gear = gear; }
+    int getGearProfile() const { return m_gearProfile; }
+    float getEngineForce() const { return m_engineForce; }
+    bool isIdle() const { return m_idle; }
+    float getSkid() const { return m_skid; }
+    void setSkid(float s) { m_skid = s; }
+    float getTopSpeed() const { return m_topSpeed; }
+    float getTopSpeedKmh() const { return m_topSpeedKmh; }
+    float getSpeedUnits() const { return m_speed; }
+    int getMotionState() const { return m_motion; }
+    bool isImmobilized() const { return m_immobilized; }
+    bool isBurnt() const { return m_burnt; }
+    void setBurnt(bool b) { m_burnt = b; }
+    bool isDestroyed() const { return m_destroyed; }
+    bool isRollingOut() const { return m_rollOut; }
+    void setRollingOut(bool on) { m_rollOut = on; }
+    void setHealth(int h) { m_health = h; }
+    void setCruiseSpeed(float s) { m_cruiseSpeed = s; }
+    float getSteeringAmount() const { return m_steerAmount; }
+    bool getSteeringDirection() const { return m_steerDirection != 0; }
+    float getThrottle() const { return m_throttle; }
+    float getBrakeAmount() const { return m_brakeAmount; }
+    int getFadeTimer() const { return m_fadeTimer; }
+    bool isWheelOnGround(int i) const { return m_wheelOnGround[i]; }
+    bool isAirborne() const { return m_airborne; }
+    int getSettleTimer() const { return static_cast<int>(m_settleTimer); }
+    float getWheelVerticalSpeed(int i) const { return m_wheelSpeed[i]; }
+    void setWheelVerticalSpeed(int i, float v) { m_wheelSpeed[i] = v; }
+    float getWheelOffset(int i) const { return m_wheelOffset[i]; }
+    void setPreviousWheelOffset(int i, float v) { m_prevWheelOffset[i] = v; }
+    const duz::core::vector3df& getWheelPosition(int i) const { return m_wheelPos[i]; }
+    void setWheelPosition(int i, const duz::core::vector3df& p) { m_wheelPos[i] = p; }
+    const duz::core::vector3df& getWheelLocalPosition(int i) const { return m_wheelLocal[i]; }
+    float getBodyPitch() const { return m_bodyPitch; }
+    float getBodyRoll() const { return m_bodyRoll; }
+    //! Spring record k: 0 mass, 1 compression, 2 speed.
+    float getSpring(int k, int field) const { return m_springs[3 * k + field]; }
+    void setSpring(int k, int field, float v) { m_springs[3 * k + field] = v; }
+    int getDriverMetatype() const { return m_driverMetatype; }
+    int getDriverVoice() const { return m_driverVoice; }
+    int getEngineSound() const { return m_engineSound; }
+    int getIdleRpm() const { return m_idleRpm; }
+    int getRpmRange() const { return m_rpmRange; }
+    int getRedLine() const { return m_redLine; }
+    CarSounds* getCarSounds() const { return m_carSounds; }
+    CarSoundParameters* getCarSoundParameters() const { return m_carSoundParams; }
+
+    phys::Body* getChassis() const { return m_chassis; }
+    phys::Body* getFrontAxle() const { return m_frontAxle; }
+    phys::Body* getRearAxle() const { return m_rearAxle; }
+    phys::RevoluteJoint* getSteeringJoint() const { return m_steeringJoint; }
+
+    // Record values.
+    float getEnginePower() const { return m_enginePower; }
+    float getReversePower() const { return m_reversePower; }
+    float getBrakePower() const { return m_brakePower; }
+    std::uint32_t getMass() const { return m_mass; }
+    float getWeight() const { return m_weight; }
+    float getGrip() const { return m_grip; }
+    float getMaxSteeringAngle() const { return m_maxSteeringAngle; }
+    float getRollingDrag() const { return m_rollingDrag; }
+    int getRepairPrice() const { return m_repairPrice; }
+    std::uint32_t getSensorWidth() const { return m_sensorWidth; }
+    std::uint32_t getSensorDistance() const { return m_sensorDistance; }
+    float getSpringStiffness() const { return m_springStiffness; }
+    float getSpringDamping() const { return m_springDamping; }
+    float getMaxExtension() const { return m_maxExtension; }
+    float getMaxCompression() const { return m_maxCompression; }
+    std::uint32_t getWheelWidth() const { return m_wheelWidth; }
+    std::uint32_t getWheelRadius() const { return m_wheelRadius; }
+    float getSteeringSpeedFactor() const { return m_steeringSpeedFactor; }
+    float getSteeringFactor() const { return m_steeringFactor; }
+    int getRadioStation() const { return m_radioStation; }
+    float getDoorAnimSpeed() const { return m_doorAnimSpeed; }
+    float getEnterAnimSpeed() const { return m_enterAnimSpeed; }
+    int getEntryRange() const { return m_entryRange; }
+    const char* getLeftDoorAnimFile() const { return m_leftDoorFile; }
+    const char* getRightDoorAnimFile() const { return m_rightDoorFile; }
+    float getDamageFactor() const { return m_damageFactor; }
+    int getNameTextId() const { return m_nameTextId; }
+    int getCameraMinDistance() const { return m_cameraMinDistance; }
+    int getCameraDistance() const { return m_cameraDistance; }
+    int getCameraHeight() const { return m_cameraHeight; }
+    int getCameraTargetHeight() const { return m_cameraTargetHeight; }
+    int getCameraTargetDistance() const { return m_cameraTargetDistance; }
+
+    // Scene parts.
+    CCarMorphingMesh* getMorphingMesh() const { return m_morph; }
+    duz::scene::ISceneNode* getDoorDummy(int right) const { return m_doorDummy[right ? 1 : 0]; }
+    duz::collada::CSceneNodeAnimator* getDoorAnimator(int right) const { return m_doorAnimator[right ? 1 : 0]; }
+    duz::scene::ISceneNode* getInteriorNode() const { return m_interior; }
+    duz::scene::ISceneNode* getShadowNode() const { return m_shadow; }
+    duz::scene::ISceneNode* getWheelNode(int i) const { return m_wheelNode[i]; }
+    duz::scene::ISceneNode* getCarBodyNode() const { return m_bodyNode; }
+    duz::scene::ISceneNode* getDamageTextureNode() const { return m_damageTextureNode; }
+    duz::video::ITexture* getBodyTexture() const { return m_bodyTexture; }
+    duz::video::ITexture* getDamageTexture() const { return m_damageTexture; }
+    duz::scene::ISceneNode* getSmokeDummy() const { return m_smokeDummy; }
+    duz::scene::ISceneNode* getSmokeNode() const { return m_smokeNode; }
+    duz::scene::ISceneNode* getFireNode() const { return m_fireNode; }
+    duz::scene::ISceneNode* getLightNode(int kind, int side) const { return m_lightNode[kind][side]; }
+    duz::scene::ISceneNode* getLightDummy(int side) const { return m_lightDummy[side]; }
+    duz::scene::ISceneNode* getPoliceLightNode() const { return m_policeLight; }
+    int getSmokePool() const { return m_smokePool; }
+    int getFirePool() const { return m_firePool; }
+    duz::scene::ITimelineController* getExplosionTimeline() const { return m_explosionTimeline; }
+
+    // ---- engine-sound profiles ----
+    void Init4CylNaSounds();
+    void InitV6naSounds();
+    void InitV6TurboSounds();
+    void InitV8Z06Sounds();
+    void Init4CylTurboSounds() {}
+    void InitSuperbikeSounds() {}
+    void InitV12LamborghiniSounds() {}
+    //! Fills the engine-sound settings of profile engineSound (0-3) for a
+    //! car in gear; false (nothing filled) for any other.
+    static bool engineSoundSettings(int engineSound, int gear, CarSoundSettings& settings);
+    struct EngineProfile;
+
+private:
+    void initEngineSounds(const EngineProfile& profile);
+    //! The scene words into the fields (and back).
+    void takeSceneData(void** data);
+    void clearSceneFields();
+    //! Colours, doors, dummies, textures, shadow, wheels, body of a scene.
+    void prepareScene(duz::scene::ISceneNode* node, void** words);
+    void finishScene();
+    void destroyBodies();
+    void raise(int event);
+    //! Whether the player drives this car.
+    bool playerDrives() const { return (m_state & VF_PLAYER_DRIVING) != 0; }
+    bool isAIDriven() const { return (m_state & VF_AI_DRIVEN) != 0; }
+    void applyHeldInputs();
+    void computeEngineForce();
+    void shiftGear(unsigned kmh);
+    void spinWheels(int ms);
+    bool splitOffsets() const;
+    void refreshWheelLocals();
+    float pivotVertical() const;
+    void applyHealthRatioLimit(float& limit) const;
+
+    // Identity and record values.
+    int m_kind = -1;
+    int m_nameTextId = -1;
+    float m_enginePower = 0, m_reversePower = 0, m_brakePower = 0;
+    std::uint32_t m_mass = 0;
+    float m_weight = 0;
+    float m_grip = 0;
+    float m_maxSteeringAngle = 0;
+    float m_rollingDrag = 0;
+    float m_topSpeed = 0;
+    float m_topSpeedKmh = 0;
+    int m_repairPrice = 0;
+    std::uint32_t m_sensorWidth = 0, m_sensorDistance = 0;
+    float m_springStiffness = 0, m_springDamping = 0, m_maxExtension = 0, m_maxCompression = 0;
+    std::uint32_t m_wheelWidth = 0, m_wheelRadius = 0;
+    float m_steeringSpeedFactor = 0, m_steeringFactor = 1.0f;
+    int m_gearProfile = -1;
+    char* m_enterAnim = nullptr;
+    char* m_exitAnim = nullptr;
+    char* m_closeDoorAnim = nullptr;
+    int m_radioStation = 0;
+    float m_doorAnimSpeed = 0;
+    float m_enterAnimSpeed = 0;
+    int m_entryRange = 0;
+    char* m_leftDoorFile = nullptr;
+    char* m_rightDoorFile = nullptr;
+    float m_damageFactor = 0;
+    int m_health = 100, m_maxHealth = 100;
+    int m_cameraMinDistance = 0, m_cameraDistance = 0, m_cameraHeight = 0, m_cameraTargetHeight = 0,
+        m_cameraTargetDistance = 0;
+    int m_engineSound = -1;
+
+    // State.
+    std::uint32_t m_state = VF_RADIO_MAY_START;
+    int m_motion = 0, m_prevMotion = 0;
+    float m_throttle = 0, m_brakeAmount = 0;
+    float m_heldThrottle = 0, m_heldSteering = 0, m_tiltSteering = 0;
+    std::uint8_t m_steerDirection = 1;
+    float m_steerAmount = 0;
+    int m_gear = 1;
+    float m_speed = 0;
+    float m_heading = 0, m_pitch = 0, m_roll = 0;
+    bool m_stolen = false;
+    int m_spawnType = -1;
+    Character* m_driver = nullptr;
+    int m_driverMetatype = -1, m_driverVoice = -1;
+    int m_savedRadioStation = 0;
+    int m_sensorContacts = 0;
+    bool m_hornPlayed = false, m_fireSoundPlaying = false;
+    bool m_exploding = false, m_burnt = false, m_destroyed = false;
+    int m_fadeTimer = 0;
+    int m_burnTimer = 0;
+    bool m_immobilized = false;
+    bool m_leftDoorClosed = true, m_rightDoorClosed = true, m_leftDoorClosing = false, m_rightDoorClosing = false;
+    int m_currentDoorClip = 999999, m_doorCloseSoundSkips = 0;
+    // AI driving (its rules come with the driving behaviour).
+    LevelObject* m_aiTarget = nullptr;
+    duz::core::vector3df m_aiDestination;
+    duz::core::vector3df m_reachablePoint;
+    bool m_reachable = false;
+    bool m_stopAtDestination = false;
+    LevelObject* m_path = nullptr;
+    int m_currentWaypoint = 0;
+    int m_aiTimer = 0;
+    int m_waitTime = 0;
+    float m_cruiseSpeed = 0;
+    //! When the player car was stopped before reversing (engine timer, ms).
+    std::uint32_t m_reverseStopTime = 0;
+
+    // Physics.
+    phys::Body* m_chassis = nullptr;
+    phys::Body* m_frontAxle = nullptr;
+    phys::Body* m_rearAxle = nullptr;
+    phys::RevoluteJoint* m_steeringJoint = nullptr;
+    phys::Joint* m_rearJoint = nullptr;
+    Box2DUserInfo* m_userInfo = nullptr;
+    duz::core::vector3df m_wheelPos[4];
+    duz::core::vector3df m_wheelLocal[4];
+    duz::core::vector3df m_pivot;
+    float* m_springs = nullptr;
+    bool m_wheelOnGround[4] = {false, false, false, false};
+    bool m_airborne = false;
+    bool m_onJump = false;
+    float m_chassisGround = 0;
+    float m_wheelGround[4] = {0, 0, 0, 0};
+    float m_wheelOffset[4] = {0, 0, 0, 0};
+    float m_prevWheelOffset[4] = {0, 0, 0, 0};
+    float m_wheelSpeed[4] = {0, 0, 0, 0};
+    float m_skid = 0;
+    float m_engineForce = 0;
+    bool m_idle = false;
+    bool m_rollOut = false;
+    bool m_ranOver = false;
+    float m_settleTimer = 1000;
+    duz::core::vector3df m_lastPosition;
+    float m_frontSpin = 0;
+    std::uint16_t m_savedFilter[3] = {0, 0, 0};
+    float m_wallHeading = 0;
+    float m_impactSpeed = 0;
+    duz::core::vector3df m_velocity, m_prevVelocity;
+    duz::core::vector3df m_yawFront, m_yawLeft;
+    float m_bodyPitch = 0, m_bodyRoll = 0;
+
+    // Scene.
+    duz::collada::CSceneNodeAnimator* m_doorAnimator[2] = {nullptr, nullptr};
+    duz::scene::ISceneNode* m_doorDummy[2] = {nullptr, nullptr};
+    duz::scene::ISceneNode* m_skinNode = nullptr;
+    duz::scene::ISceneNode* m_interior = nullptr;
+    duz::video::ITexture* m_bodyTexture = nullptr;
+    duz::video::ITexture* m_damageTexture = nullptr;
+    duz::scene::ISceneNode* m_damageTextureNode = nullptr;
+    duz::scene::ISceneNode* m_shadow = nullptr;
+    duz::scene::ISceneNode* m_wheelNode[4] = {nullptr, nullptr, nullptr, nullptr};
+    duz::scene::ISceneNode* m_bodyNode = nullptr;
+    CCarMorphingMesh* m_morph = nullptr;
+    duz::scene::ISceneNode* m_smokeDummy = nullptr;
+    duz::scene::ISceneNode* m_smokeNode = nullptr;
+    duz::scene::ISceneNode* m_fireNode = nullptr;
+    int m_smokePool = -1, m_firePool = -1;
+    //! [kind 0/1][left, right], with their pools.
+    duz::scene::ISceneNode* m_lightNode[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    int m_lightPool[2] = {-1, -1};
+    duz::scene::ISceneNode* m_lightDummy[2] = {nullptr, nullptr};
+    duz::core::vector3df m_lightRest[2];
+    duz::scene::ISceneNode* m_policeLight = nullptr;
+    int m_policeLightPool = -1;
+    duz::scene::ISceneNode* m_policeLightDummy = nullptr;
+    duz::collada::CSceneNodeAnimator* m_explosionAnimator = nullptr;
+    duz::scene::ITimelineController* m_explosionTimeline = nullptr;
+    Trail* m_trails[4] = {nullptr, nullptr, nullptr, nullptr};
+
+    // Sound.
+    CarSounds* m_carSounds = nullptr;
+    CarSoundParameters* m_carSoundParams = nullptr;
+    int m_idleRpm = 0, m_rpmRange = 0, m_redLine = 0;
+    int m_lastRpm = 0, m_lastLoad = 0, m_lastGear = 0;
+};
