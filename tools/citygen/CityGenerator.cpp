@@ -1,7 +1,7 @@
 #include "citygen/CityGenerator.h"
 
-#include "support/CharacterSceneBuilder.h"
 #include "support/CarSceneBuilder.h"
+#include "support/CharacterSceneBuilder.h"
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/ObjectRecordWriter.h"
