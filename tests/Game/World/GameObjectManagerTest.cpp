@@ -331,11 +331,11 @@ TEST_F(GameObjectManagerTest, DespawnDisablesNamedObjectsAndDeletesAnonymousOnes
 
 TEST_F(GameObjectManagerTest, ADeadVehicleFoundByNameIsReplacedWhenAsked)
 {
-    // Metatype 0 builds a plain object; metatype 1 is a weapon record,
+    // Metatype 0 builds a plain object; metatype 1 is a shop record,
     // whose class does not exist yet. Both are made vehicles' metatypes.
     ObjectHeadDesc plainCar, realCar;
     plainCar.name = "car";
-    realCar.type = 4;
+    realCar.type = 13;
     realCar.name = "truck";
     put("metatypes.gmap", ObjectRecordWriter::table({{ObjectRecordWriter::head(plainCar)},
                                                      {ObjectRecordWriter::head(realCar)}}));

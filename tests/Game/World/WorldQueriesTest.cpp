@@ -4,6 +4,7 @@
 // its avoidance points around polygons and circles, and the shot's ray
 // (the ground and a shape at one fraction, meshes, sensors, the player's
 // filter).
+#include "CharacterFixture.h"
 #include "GroundFixture.h"
 
 #include "Core/Application.h"
@@ -205,7 +206,7 @@ TEST_F(WorldQueriesTest, AVehiclesDriverDoesNotHideTheVehicle)
 {
     LevelObject* a = object(QueryPlain, vector3df(150, 50, 100));
     auto* car = static_cast<Vehicle*>(object(QueryVehicle, vector3df(150, 350, 100), new Vehicle(3)));
-    auto* driver = static_cast<Character*>(object(QueryNpc, vector3df(150, 300, 100), new Character(5)));
+    auto* driver = static_cast<Character*>(object(QueryNpc, vector3df(150, 300, 100), new charactertest::TestCharacter(5)));
     Box2DUserInfo* seat = movingInfo(driver, driver->getSceneNode());
     circle(150, 300, 30, seat, 4);
     vector3df hit;
