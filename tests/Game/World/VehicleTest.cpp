@@ -788,3 +788,28 @@ TEST_F(VehicleTest, TheCameraStartsTheOwnStationOnceThenTheSavedOne)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(VehicleTest, TheCollisionRectangleIsTheChassisPushedOut)
+{
+    Vehicle* v = car();
+    vector3df corners[4];
+    v->getCollisionRect(corners, 10);
+    // The nose is -y, the right -x: front-right, front-left, back-left,
+    // back-right, 10 out to the sides and 30 out at the ends.
+    const vector3df expected[4] = {{-100, -230, 0}, {100, -230, 0}, {100, 230, 0}, {-100, 230, 0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(expected[i].X, corners[i].X, 1e-2) << i;
+        EXPECT_NEAR(expected[i].Y, corners[i].Y, 1e-2) << i;
+        EXPECT_EQ(0.0f, corners[i].Z) << i;
+    }
+    v->disable();
+    vector3df untouched[4] = {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}};
+    v->getCollisionRect(untouched, 10);
+    EXPECT_EQ(vector3df(1, 2, 3), untouched[0]) << "disabled: nothing written";
+}
+
+} // namespace
