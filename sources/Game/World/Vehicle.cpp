@@ -41,10 +41,7 @@ void stopTimeline(scene::ISceneNode* node)
 }
 } // namespace
 
-Vehicle::Vehicle(int recordType) : LevelObject(recordType)
-{
-    m_springs = new float[12]();
-}
+Vehicle::Vehicle(int recordType) : LevelObject(recordType) { m_springs = new float[12](); }
 
 Vehicle::~Vehicle()
 {

@@ -77,7 +77,8 @@ void Vehicle::CreateBody()
         m_physics->SetIsOnGround(i, true);
 
     // The chassis: a box between two round ends, as wide as the body.
-    const core::aabbox3df box = m_skinNode ? m_skinNode->getBoundingBox() : core::aabbox3df(-100, -200, 0, 100, 200, 100);
+    const core::aabbox3df box =
+        m_skinNode ? m_skinNode->getBoundingBox() : core::aabbox3df(-100, -200, 0, 100, 200, 100);
     const float h = box.MaxEdge.X / 100.0f;
     const float y0 = box.MinEdge.Y / 100.0f + h;
     const float y1 = box.MaxEdge.Y / 100.0f - h;
@@ -356,7 +357,8 @@ void Vehicle::getCollisionRect(vector3df* corners, float margin)
 {
     if (!(m_flags & FLAG_ENABLED) || !m_chassis || !corners)
         return;
-    const core::aabbox3df box = m_skinNode ? m_skinNode->getBoundingBox() : core::aabbox3df(-100, -200, 0, 100, 200, 100);
+    const core::aabbox3df box =
+        m_skinNode ? m_skinNode->getBoundingBox() : core::aabbox3df(-100, -200, 0, 100, 200, 100);
     const float h = box.MaxEdge.X / 100.0f;
     const float y0 = box.MinEdge.Y / 100.0f;
     const float y1 = box.MaxEdge.Y / 100.0f;
@@ -368,8 +370,8 @@ void Vehicle::getCollisionRect(vector3df* corners, float margin)
     for (int i = 0; i < 4; ++i)
     {
         const phys::Vec2 w = m_chassis->GetWorldPoint(local[i]);
-        corners[i] = vector3df(w.x * 100.0f, w.y * 100.0f, 0) + right * (side[i] * margin) +
-                     front * (ahead[i] * 3.0f * margin);
+        corners[i] =
+            vector3df(w.x * 100.0f, w.y * 100.0f, 0) + right * (side[i] * margin) + front * (ahead[i] * 3.0f * margin);
         corners[i].Z = 0;
     }
 }
@@ -421,8 +423,8 @@ void Vehicle::computeEngineForce()
         if (m_motion == MOTION_BACKWARD)
             m_engineForce = m_brakePower * m_throttle;
         else
-            m_engineForce = m_enginePower * powerFactor(profiles[m_gearProfile < 0 ? 0 : m_gearProfile], m_gear, kmh) *
-                            m_throttle;
+            m_engineForce =
+                m_enginePower * powerFactor(profiles[m_gearProfile < 0 ? 0 : m_gearProfile], m_gear, kmh) * m_throttle;
         if (m_chassis)
             m_chassis->WakeUp();
     }
@@ -489,7 +491,8 @@ void Vehicle::spinWheels(int ms)
 bool Vehicle::splitOffsets() const
 {
     const float* o = m_prevWheelOffset;
-    const bool diagonal = (o[0] < 0 && o[3] < 0 && o[1] > 0 && o[2] > 0) || (o[0] > 0 && o[3] > 0 && o[1] < 0 && o[2] < 0);
+    const bool diagonal =
+        (o[0] < 0 && o[3] < 0 && o[1] > 0 && o[2] > 0) || (o[0] > 0 && o[3] > 0 && o[1] < 0 && o[2] < 0);
     const bool leftLow = o[0] < 0 && o[2] < 0 && o[1] > 0 && o[3] > 0;
     const bool rightLow = o[1] < 0 && o[3] < 0 && o[0] > 0 && o[2] > 0;
     return diagonal || leftLow || rightLow;
@@ -648,8 +651,8 @@ void Vehicle::UpdatePhysic(float dt)
         const float reduction = m_topSpeed > 0 ? m_speed / m_topSpeed * m_steeringSpeedFactor : 0.0f;
         const float angle =
             m_chassis->GetAngle() - m_maxSteeringAngle * kPi / 180.0f * u * d * (1.0f - reduction) * factor;
-        const phys::Vec2 at =
-            phys::Mul(m_chassis->GetXForm(), toPhys((m_wheelLocal[WHEEL_FRONT_LEFT] + m_wheelLocal[WHEEL_FRONT_RIGHT]) * 0.5f));
+        const phys::Vec2 at = phys::Mul(
+            m_chassis->GetXForm(), toPhys((m_wheelLocal[WHEEL_FRONT_LEFT] + m_wheelLocal[WHEEL_FRONT_RIGHT]) * 0.5f));
         m_frontAxle->SetXForm(at, angle);
     }
 
@@ -838,8 +841,10 @@ void Vehicle::step()
         corner[w] = m_wheelPos[w] + up * m_springs[3 * kWheelSpring[w] + 1];
     const vector3df forward1 = vehicleNormalised((corner[0] + corner[1]) * 0.5f - (corner[2] + corner[3]) * 0.5f);
     const vector3df side1 = vehicleNormalised((corner[1] + corner[3]) * 0.5f - (corner[0] + corner[2]) * 0.5f);
-    const vector3df forward0 = vehicleNormalised((m_wheelPos[0] + m_wheelPos[1]) * 0.5f - (m_wheelPos[2] + m_wheelPos[3]) * 0.5f);
-    const vector3df side0 = vehicleNormalised((m_wheelPos[1] + m_wheelPos[3]) * 0.5f - (m_wheelPos[0] + m_wheelPos[2]) * 0.5f);
+    const vector3df forward0 =
+        vehicleNormalised((m_wheelPos[0] + m_wheelPos[1]) * 0.5f - (m_wheelPos[2] + m_wheelPos[3]) * 0.5f);
+    const vector3df side0 =
+        vehicleNormalised((m_wheelPos[1] + m_wheelPos[3]) * 0.5f - (m_wheelPos[0] + m_wheelPos[2]) * 0.5f);
     const vector3df up0 = vehicleNormalised(side0.crossProduct(forward0));
     m_bodyPitch = -std::acos(vehicleClamp(forward0.dotProduct(forward1), -1, 1));
     if (forward1.dotProduct(up0) < 0)
@@ -853,8 +858,7 @@ void Vehicle::step()
     {
         if (!isDead())
         {
-            const float meanX =
-                (m_springs[1] + m_springs[4] + m_springs[7] + m_springs[10]) * 0.25f;
+            const float meanX = (m_springs[1] + m_springs[4] + m_springs[7] + m_springs[10]) * 0.25f;
             const float sp = std::sin(-m_bodyPitch / 2), cp = std::cos(-m_bodyPitch / 2);
             const float sr = std::sin(-m_bodyRoll / 2), cr = std::cos(-m_bodyRoll / 2);
             m_bodyNode->setPosition(vector3df(0, 0, meanX));
@@ -872,7 +876,8 @@ void Vehicle::step()
         if (m_wheelNode[w])
         {
             const vector3df& l = m_wheelLocal[w];
-            m_wheelNode[w]->setPosition(vector3df(l.X, l.Y, m_wheelOffset[w] + static_cast<float>(m_wheelRadius) + l.Z));
+            m_wheelNode[w]->setPosition(
+                vector3df(l.X, l.Y, m_wheelOffset[w] + static_cast<float>(m_wheelRadius) + l.Z));
         }
 
     // 7. Shadow.

@@ -198,8 +198,8 @@ void Vehicle::Load(const Structs::Vehicle& r)
 
     if (m_explosionAnimator)
         m_explosionAnimator->drop();
-    m_explosionAnimator =
-        collada::CColladaDatabase::constructAnimator("./anim_car_explode.bcol", &collada::CColladaDatabase::DefaultFactory);
+    m_explosionAnimator = collada::CColladaDatabase::constructAnimator("./anim_car_explode.bcol",
+                                                                       &collada::CColladaDatabase::DefaultFactory);
     m_explosionTimeline = m_explosionAnimator ? m_explosionAnimator->getTimelineCtrl() : nullptr;
 
     delete m_carSounds;
@@ -311,7 +311,8 @@ void Vehicle::prepareScene(scene::ISceneNode* node, void** words)
         if (smokeDummy)
         {
             SceneNodeManager* pools = SceneNodeManager::getInstance();
-            words[W_SMOKE_POOL] = poolWord(pools->findOrCreatePool("./p_smoke_00.bcol", 5, CGameFactory::getInstance()));
+            words[W_SMOKE_POOL] =
+                poolWord(pools->findOrCreatePool("./p_smoke_00.bcol", 5, CGameFactory::getInstance()));
             words[W_FIRE_POOL] = poolWord(pools->findOrCreatePool("./p_fire_00.bcol", 5, CGameFactory::getInstance()));
         }
         return;

@@ -373,8 +373,11 @@ TEST_F(VehicleTest, TheCarFactoryMakesBillboardsMorphsAndSteadySkins)
         const char* property;
         bool billboard;
     };
-    const Case cases[] = {{"billboard=1", true}, {"billboard=0", false}, {"billboard=2", false},
-                          {"billboard=yes", false}, {"lod=3", false}};
+    const Case cases[] = {{"billboard=1", true},
+                          {"billboard=0", false},
+                          {"billboard=2", false},
+                          {"billboard=yes", false},
+                          {"lod=3", false}};
     for (const Case& c : cases)
     {
         testsupport::BcolDocument doc = sceneOf({testsupport::propertyNode("sign", c.property)});
@@ -432,8 +435,8 @@ TEST_F(VehicleTest, GearPowersAndShifts)
         float kmh, power;
     };
     const PowerCase powers[] = {
-        {1, 0, 1.7f},   {1, 25, 1.6f},  {1, 50, 1.5f},   {1, 80, 1.5f},    {2, 70, 1.5f - 0.6f * 0.5f},
-        {5, 0, 0.25f},  {5, 300, 0.25f}, {-1, 0, 1.7f},  {2, 10, 1.5f},
+        {1, 0, 1.7f},  {1, 25, 1.6f},   {1, 50, 1.5f}, {1, 80, 1.5f}, {2, 70, 1.5f - 0.6f * 0.5f},
+        {5, 0, 0.25f}, {5, 300, 0.25f}, {-1, 0, 1.7f}, {2, 10, 1.5f},
     };
     for (const PowerCase& c : powers)
         EXPECT_NEAR(c.power, powerFactor(car0, c.gear, c.kmh), 1e-5) << c.gear << " at " << c.kmh;
