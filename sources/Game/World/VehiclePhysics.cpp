@@ -13,6 +13,7 @@
 #include "core/CMatrix4.h"
 #include "core/quaternion.h"
 #include "scene/ISceneNode.h"
+#include "video/IVideoDriver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -909,4 +910,93 @@ void Vehicle::step()
     // 8.
     for (float& g : m_wheelGround)
         g = 0;
+}
+
+// ---- kept from the first driving model ----
+
+void Vehicle::_adjustTraction(phys::Body* body, float k)
+{
+    if (!body)
+        return;
+    const phys::Vec2 side = body->GetXForm().R.col1;
+    const phys::Vec2 v = body->GetLinearVelocity();
+    body->SetLinearVelocity(v - (k * phys::Dot(v, side)) * side);
+}
+
+float Vehicle::_calculatePercentSkid(float speed) const
+{
+    const float low = 15.0f * m_grip, high = 35.0f * m_grip;
+    if (speed < low)
+        return 0;
+    const float full = 0.6f * m_steerAmount;
+    if (speed >= high || high <= low)
+        return full;
+    return full * (speed - low) / (high - low);
+}
+
+void Vehicle::removeWheelCollisions()
+{
+    for (phys::Body* axle : {m_frontAxle, m_rearAxle})
+        if (axle)
+            for (phys::Shape* s = axle->GetShapeList(); s; s = s->GetNext())
+            {
+                phys::FilterData f = s->GetFilterData();
+                if (f.maskBits == 0)
+                    continue;
+                m_savedFilter[0] = f.categoryBits;
+                m_savedFilter[1] = f.maskBits;
+                m_savedFilter[2] = static_cast<std::uint16_t>(f.groupIndex);
+                f.maskBits = 0;
+                s->SetFilterData(f);
+            }
+}
+
+void Vehicle::resetCollisions()
+{
+    if (!m_chassis)
+        return;
+    phys::FilterData f;
+    f.categoryBits = m_savedFilter[0];
+    f.maskBits = m_savedFilter[1];
+    f.groupIndex = static_cast<std::int16_t>(m_savedFilter[2]);
+    for (phys::Shape* s = m_chassis->GetShapeList(); s; s = s->GetNext())
+        s->SetFilterData(f);
+}
+
+void Vehicle::DestroyWheels()
+{
+    phys::World* world = PhysicAttributes::s_world;
+    for (phys::Body** axle : {&m_frontAxle, &m_rearAxle})
+        if (*axle)
+        {
+            (*axle)->SetUserData(nullptr);
+            if (world)
+                world->DestroyBody(*axle);
+            *axle = nullptr;
+        }
+    // The joints went with the axles.
+    m_steeringJoint = nullptr;
+    m_rearJoint = nullptr;
+}
+
+void Vehicle::resetVehicle()
+{
+    m_heading = m_pitch = m_roll = 0;
+    m_bodyPitch = m_bodyRoll = 0;
+    m_yawFront = vector3df(0, 0, 0);
+    m_yawLeft = vector3df(0, 0, 0);
+    resetPreviousPos();
+}
+
+void Vehicle::debug(video::IVideoDriver* driver)
+{
+    if (!driver || !(m_flags & FLAG_ENABLED) || !m_chassis)
+        return;
+    vector3df corners[4];
+    getCollisionRect(corners, 50);
+    const float z = GetPosition().Z + 50.0f;
+    for (vector3df& c : corners)
+        c.Z = z;
+    for (int i = 0; i < 4; ++i)
+        driver->draw3DLine(corners[i], corners[(i + 1) % 4], video::SColor(0xFFFFFFFFu));
 }

@@ -816,3 +816,45 @@ TEST_F(VehicleTest, TheCollisionRectangleIsTheChassisPushedOut)
 }
 
 } // namespace
+
+namespace
+{
+
+// The first driving model's helpers, still there for whoever wants them.
+TEST_F(VehicleTest, TractionSkidAndCollisionHelpers)
+{
+    Vehicle* v = car();
+    v->turn(true, 0.5f);
+    const struct
+    {
+        float speed, skid;
+    } skids[] = {{10, 0}, {15, 0}, {25, 0.15f}, {35, 0.3f}, {80, 0.3f}};
+    for (const auto& c : skids)
+        EXPECT_NEAR(c.skid, v->_calculatePercentSkid(c.speed), 1e-5) << c.speed;
+
+    phys::Body* rear = v->getRearAxle();
+    rear->SetLinearVelocity(phys::Vec2(4, 2));
+    v->_adjustTraction(rear, 0.5f);
+    EXPECT_NEAR(2.0f, rear->GetLinearVelocity().x, 1e-4) << "half the sideways speed (local x)";
+    EXPECT_NEAR(2.0f, rear->GetLinearVelocity().y, 1e-4);
+
+    // The axles collide with nothing, so nothing is saved: the chassis
+    // takes the all-zero filter back.
+    v->removeWheelCollisions();
+    v->resetCollisions();
+    for (phys::Shape* s = v->getChassis()->GetShapeList(); s; s = s->GetNext())
+        EXPECT_EQ(0, s->GetFilterData().maskBits);
+
+    const int bodies = PhysicAttributes::s_world->GetBodyCount();
+    v->DestroyWheels();
+    EXPECT_EQ(bodies - 2, PhysicAttributes::s_world->GetBodyCount());
+    EXPECT_EQ(nullptr, v->getFrontAxle());
+    EXPECT_EQ(nullptr, v->getSteeringJoint());
+    v->UpdatePhysic(1.0f / 60);
+    v->_setPitch(12);
+    v->resetVehicle();
+    EXPECT_EQ(0.0f, v->_pitch());
+    EXPECT_EQ(0.0f, v->_yaw());
+}
+
+} // namespace
