@@ -363,6 +363,8 @@ private:
     //! The scene words into the fields (and back).
     void takeSceneData(void** data);
     void clearSceneFields();
+    //! The smoke, fire, light and police-light nodes back to their pools.
+    void giveBackEffects();
     //! Colours, doors, dummies, textures, shadow, wheels, body of a scene.
     void prepareScene(duz::scene::ISceneNode* node, void** words);
     void finishScene();

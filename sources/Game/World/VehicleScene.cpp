@@ -450,13 +450,18 @@ void Vehicle::dropSceneNode()
     if (m_shadow)
         m_shadow->setVisible(false);
     LevelObject::dropSceneNode();
+    giveBackEffects();
+    clearSceneFields();
+}
+
+void Vehicle::giveBackEffects()
+{
     giveBack(m_smokePool, m_smokeNode);
     giveBack(m_firePool, m_fireNode);
     for (int k = 0; k < 2; ++k)
         for (int side = 0; side < 2; ++side)
             giveBack(m_lightPool[k], m_lightNode[k][side]);
     giveBack(m_policeLightPool, m_policeLight);
-    clearSceneFields();
 }
 
 void Vehicle::clearSceneFields()

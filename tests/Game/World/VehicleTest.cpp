@@ -115,7 +115,7 @@ protected:
     VehicleEventCounter Counter;
 };
 
-bool finite(float f) { return std::isfinite(f); }
+bool vehicleFinite(float f) { return std::isfinite(f); }
 
 TEST_F(VehicleTest, LoadAppliesEveryFieldOfTheRecord)
 {
@@ -252,11 +252,11 @@ TEST_F(VehicleTest, DefaultDriversAndBadRecordValues)
     for (int f = 0; f < 30; ++f)
         frame(v);
     ASSERT_NE(nullptr, v->getChassis());
-    EXPECT_TRUE(finite(v->getChassis()->GetPosition().x));
-    EXPECT_TRUE(finite(v->getFrontAxle()->GetAngle()));
-    EXPECT_TRUE(finite(v->GetPosition().Z));
-    EXPECT_TRUE(finite(v->getSpring(0, 1)));
-    EXPECT_TRUE(finite(v->getEngineForce()));
+    EXPECT_TRUE(vehicleFinite(v->getChassis()->GetPosition().x));
+    EXPECT_TRUE(vehicleFinite(v->getFrontAxle()->GetAngle()));
+    EXPECT_TRUE(vehicleFinite(v->GetPosition().Z));
+    EXPECT_TRUE(vehicleFinite(v->getSpring(0, 1)));
+    EXPECT_TRUE(vehicleFinite(v->getEngineForce()));
 }
 
 TEST_F(VehicleTest, AnOwnSceneHasItsNamedNodesPrepared)
@@ -360,9 +360,14 @@ TEST_F(VehicleTest, PooledScenesFillTheirWordsOnceAndLendTheEffects)
         SceneNodeManager* pools = SceneNodeManager::getInstance();
         for (int i = 0; i < pools->getPoolCount(); ++i)
             EXPECT_EQ(0, pools->getPool(i)->used) << pools->getPool(i)->name;
+        // Deleted holding a scene, it gives its effects back too.
+        v->OnSpawn();
+        ASSERT_NE(nullptr, v->getMesh());
         for (Vehicle* x : Vehicles)
             delete x;
         Vehicles.clear();
+        for (int i = 0; i < pools->getPoolCount(); ++i)
+            EXPECT_EQ(0, pools->getPool(i)->used) << pools->getPool(i)->name << " after the delete";
     }
 }
 
