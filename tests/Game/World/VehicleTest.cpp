@@ -8,6 +8,7 @@
 #include "Core/EventManager.h"
 #include "Core/SoundManager.h"
 #include "Core/Events.h"
+#include "World/Box2DUserInfo.h"
 #include "World/CCarFactory.h"
 #include "World/GearProfiles.h"
 #include "World/PhysicAttributes.h"
@@ -860,6 +861,37 @@ TEST_F(VehicleTest, TractionSkidAndCollisionHelpers)
     v->resetVehicle();
     EXPECT_EQ(0.0f, v->_pitch());
     EXPECT_EQ(0.0f, v->_yaw());
+}
+
+} // namespace
+
+namespace
+{
+
+// A wall across the road ahead (a static shape as high as the car): the
+// car at full throttle runs into it and stays in front of it.
+TEST_F(VehicleTest, AWallStopsACarAtFullThrottle)
+{
+    Vehicle* v = car();
+    Box2DUserInfo wall;
+    wall.m_height[0] = 0;
+    wall.m_height[1] = 300;
+    phys::BodyDef def;
+    def.position.Set(0, -8.0f);
+    def.userData = &wall;
+    phys::Body* body = PhysicAttributes::s_world->CreateBody(&def);
+    phys::PolygonDef box;
+    box.SetAsBox(5.0f, 0.2f);
+    body->CreateShape(&box);
+    v->setHeldThrottle(1);
+    for (int f = 0; f < 60 * 4; ++f)
+        frame(v);
+    // The nose (200 ahead of the centre) stops at the wall's face, 780.
+    EXPECT_GT(v->GetPosition().Y, -800.0f + 20.0f + 200.0f - 30.0f);
+    EXPECT_LT(v->GetPosition().Y, -400.0f) << "it got there";
+    EXPECT_LT(v->GetSpeed(), 10.0f) << "held by the wall";
+    body->SetUserData(nullptr);
+    PhysicAttributes::s_world->DestroyBody(body);
 }
 
 } // namespace
