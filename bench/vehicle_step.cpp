@@ -152,6 +152,6 @@ BENCHMARK(BM_VehicleWorldStepAlone)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return testsupport::runWithRatios(argc, argv,
-                                      {{"BM_VehicleFrame", "BM_VehicleWorldStepAlone", "30 cars' frame / world step alone"}});
+    return testsupport::runWithRatios(
+        argc, argv, {{"BM_VehicleFrame", "BM_VehicleWorldStepAlone", "30 cars' frame / world step alone"}});
 }

@@ -280,7 +280,8 @@ bool writeCarFiles(const std::string& folder, const std::string& carFile, const 
     bool ok = carWriteDoc(at + carFile, carScene(options));
     ok = carWriteDoc(at + "car_door_left.bcol", carDoorAnimation(false)) && ok;
     ok = carWriteDoc(at + "car_door_right.bcol", carDoorAnimation(true)) && ok;
-    for (const char* name : {"anim_car_explode", "car_light_00", "car_light_01", "cop_lights", "p_smoke_00", "p_fire_00"})
+    for (const char* name :
+         {"anim_car_explode", "car_light_00", "car_light_01", "cop_lights", "p_smoke_00", "p_fire_00"})
         ok = carWriteDoc(at + name + ".bcol", carEffectScene(name)) && ok;
     ok = carWrite(at + "car_texture.tex", carTexture(200, 40, 30)) && ok;
     ok = carWrite(at + "car_texture_damage.tex", carTexture(90, 80, 70)) && ok;

@@ -253,10 +253,10 @@ void Trail::Update()
     for (int i = 0; i < m_maxPoints; ++i)
     {
         // Joints between strips stay clear whatever their life.
-        const u32 alpha =
-            m_hidden[i] || m_life <= 0
-                ? 0u
-                : static_cast<u32>(static_cast<std::uint8_t>(static_cast<float>(m_points[i].life) / m_life * kFreshAlpha));
+        const u32 alpha = m_hidden[i] || m_life <= 0
+                              ? 0u
+                              : static_cast<u32>(static_cast<std::uint8_t>(static_cast<float>(m_points[i].life) /
+                                                                           m_life * kFreshAlpha));
         m_buffer->Vertices[static_cast<u32>(2 * i)].Color.setAlpha(alpha);
         m_buffer->Vertices[static_cast<u32>(2 * i + 1)].Color.setAlpha(alpha);
     }

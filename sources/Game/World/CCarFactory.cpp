@@ -49,8 +49,7 @@ CCarMorphingMesh::CCarMorphingMesh(const collada::CColladaDatabase& db, const co
 {
 }
 
-u32 CCarMorphingMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step, video::IVideoDriver* driver,
-                                                  u32 buffer)
+u32 CCarMorphingMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step, video::IVideoDriver* driver, u32 buffer)
 {
     if (!m_changed)
         return 16;

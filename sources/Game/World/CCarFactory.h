@@ -20,8 +20,7 @@ public:
                                           const duz::collada::SController& controller) override;
     duz::collada::CSceneNode* createNode(const duz::collada::CColladaDatabase& db,
                                          const duz::collada::SNode& node) override;
-    duz::scene::IMeshSceneNode* createSkinNode(const duz::collada::CColladaDatabase& db,
-                                               duz::scene::IColladaMesh* mesh,
+    duz::scene::IMeshSceneNode* createSkinNode(const duz::collada::CColladaDatabase& db, duz::scene::IColladaMesh* mesh,
                                                duz::collada::IRootSceneNode* root, const void* userData) override;
 };
 

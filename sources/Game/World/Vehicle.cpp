@@ -41,10 +41,7 @@ void stopTimeline(scene::ISceneNode* node)
 }
 } // namespace
 
-Vehicle::Vehicle(int recordType) : LevelObject(recordType)
-{
-    m_springs = new float[12]();
-}
+Vehicle::Vehicle(int recordType) : LevelObject(recordType) { m_springs = new float[12](); }
 
 Vehicle::~Vehicle()
 {
@@ -74,9 +71,13 @@ Vehicle::~Vehicle()
     {
         if (getScenePool() < 0)
             m_shadow->remove();
+        else
+            m_shadow->setVisible(false);
         m_shadow->drop();
         m_shadow = nullptr;
     }
+    // A borrowed scene goes back with the base; its effects go back here.
+    giveBackEffects();
     if (TrailMgr* trails = ZA3DAdavi::GetTrailMgr())
         for (Trail*& t : m_trails)
             if (t)

@@ -34,7 +34,8 @@ class ITimelineController;
 namespace video
 {
 class ITexture;
-}
+class IVideoDriver;
+} // namespace video
 namespace collada
 {
 class CSceneNodeAnimator;
@@ -208,6 +209,29 @@ public:
     //! back-right), pushed out by margin; nothing when disabled.
     void getCollisionRect(duz::core::vector3df* corners, float margin);
 
+    // Kept from the driving model's first form; nothing calls them.
+    //! Removes the fraction k of the body's velocity along its local x.
+    void _adjustTraction(phys::Body* body, float k);
+    //! 0 below 15 x grip, 0.6 x the steering amount from 35 x grip, linear
+    //! between.
+    float _calculatePercentSkid(float speed) const;
+    void _shiftWeight() {}
+    //! Saves the axle shapes' filter and clears their masks.
+    void removeWheelCollisions();
+    //! Puts the saved filter on the chassis shapes.
+    void resetCollisions();
+    //! The axles and their joints destroyed.
+    void DestroyWheels();
+    //! Angles and the yaw frame cleared, the last position reset.
+    void resetVehicle();
+    float _pitch() const { return m_pitch; }
+    void _setPitch(float degrees) { m_pitch = degrees; }
+    float _roll() const { return m_roll; }
+    void _setRoll(float degrees) { m_roll = degrees; }
+    float _yaw() const { return m_heading; }
+    //! The collision rectangle (margin 50) at the car's height + 50, white.
+    void debug(duz::video::IVideoDriver* driver);
+
     // ---- state read by the other parts and the tests ----
     std::uint32_t getState() const { return m_state; }
     void setState(std::uint32_t state) { m_state = state; }
@@ -328,6 +352,7 @@ public:
     void Init4CylTurboSounds() {}
     void InitSuperbikeSounds() {}
     void InitV12LamborghiniSounds() {}
+    void AddTurboSounds() {}
     //! Fills the engine-sound settings of profile engineSound (0-3) for a
     //! car in gear; false (nothing filled) for any other.
     static bool engineSoundSettings(int engineSound, int gear, CarSoundSettings& settings);
@@ -338,6 +363,8 @@ private:
     //! The scene words into the fields (and back).
     void takeSceneData(void** data);
     void clearSceneFields();
+    //! The smoke, fire, light and police-light nodes back to their pools.
+    void giveBackEffects();
     //! Colours, doors, dummies, textures, shadow, wheels, body of a scene.
     void prepareScene(duz::scene::ISceneNode* node, void** words);
     void finishScene();

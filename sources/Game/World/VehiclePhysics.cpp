@@ -13,6 +13,7 @@
 #include "core/CMatrix4.h"
 #include "core/quaternion.h"
 #include "scene/ISceneNode.h"
+#include "video/IVideoDriver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +78,8 @@ void Vehicle::CreateBody()
         m_physics->SetIsOnGround(i, true);
 
     // The chassis: a box between two round ends, as wide as the body.
-    const core::aabbox3df box = m_skinNode ? m_skinNode->getBoundingBox() : core::aabbox3df(-100, -200, 0, 100, 200, 100);
+    const core::aabbox3df box =
+        m_skinNode ? m_skinNode->getBoundingBox() : core::aabbox3df(-100, -200, 0, 100, 200, 100);
     const float h = box.MaxEdge.X / 100.0f;
     const float y0 = box.MinEdge.Y / 100.0f + h;
     const float y1 = box.MaxEdge.Y / 100.0f - h;
@@ -356,7 +358,8 @@ void Vehicle::getCollisionRect(vector3df* corners, float margin)
 {
     if (!(m_flags & FLAG_ENABLED) || !m_chassis || !corners)
         return;
-    const core::aabbox3df box = m_skinNode ? m_skinNode->getBoundingBox() : core::aabbox3df(-100, -200, 0, 100, 200, 100);
+    const core::aabbox3df box =
+        m_skinNode ? m_skinNode->getBoundingBox() : core::aabbox3df(-100, -200, 0, 100, 200, 100);
     const float h = box.MaxEdge.X / 100.0f;
     const float y0 = box.MinEdge.Y / 100.0f;
     const float y1 = box.MaxEdge.Y / 100.0f;
@@ -368,8 +371,8 @@ void Vehicle::getCollisionRect(vector3df* corners, float margin)
     for (int i = 0; i < 4; ++i)
     {
         const phys::Vec2 w = m_chassis->GetWorldPoint(local[i]);
-        corners[i] = vector3df(w.x * 100.0f, w.y * 100.0f, 0) + right * (side[i] * margin) +
-                     front * (ahead[i] * 3.0f * margin);
+        corners[i] =
+            vector3df(w.x * 100.0f, w.y * 100.0f, 0) + right * (side[i] * margin) + front * (ahead[i] * 3.0f * margin);
         corners[i].Z = 0;
     }
 }
@@ -421,8 +424,8 @@ void Vehicle::computeEngineForce()
         if (m_motion == MOTION_BACKWARD)
             m_engineForce = m_brakePower * m_throttle;
         else
-            m_engineForce = m_enginePower * powerFactor(profiles[m_gearProfile < 0 ? 0 : m_gearProfile], m_gear, kmh) *
-                            m_throttle;
+            m_engineForce =
+                m_enginePower * powerFactor(profiles[m_gearProfile < 0 ? 0 : m_gearProfile], m_gear, kmh) * m_throttle;
         if (m_chassis)
             m_chassis->WakeUp();
     }
@@ -489,7 +492,8 @@ void Vehicle::spinWheels(int ms)
 bool Vehicle::splitOffsets() const
 {
     const float* o = m_prevWheelOffset;
-    const bool diagonal = (o[0] < 0 && o[3] < 0 && o[1] > 0 && o[2] > 0) || (o[0] > 0 && o[3] > 0 && o[1] < 0 && o[2] < 0);
+    const bool diagonal =
+        (o[0] < 0 && o[3] < 0 && o[1] > 0 && o[2] > 0) || (o[0] > 0 && o[3] > 0 && o[1] < 0 && o[2] < 0);
     const bool leftLow = o[0] < 0 && o[2] < 0 && o[1] > 0 && o[3] > 0;
     const bool rightLow = o[1] < 0 && o[3] < 0 && o[0] > 0 && o[2] > 0;
     return diagonal || leftLow || rightLow;
@@ -648,8 +652,8 @@ void Vehicle::UpdatePhysic(float dt)
         const float reduction = m_topSpeed > 0 ? m_speed / m_topSpeed * m_steeringSpeedFactor : 0.0f;
         const float angle =
             m_chassis->GetAngle() - m_maxSteeringAngle * kPi / 180.0f * u * d * (1.0f - reduction) * factor;
-        const phys::Vec2 at =
-            phys::Mul(m_chassis->GetXForm(), toPhys((m_wheelLocal[WHEEL_FRONT_LEFT] + m_wheelLocal[WHEEL_FRONT_RIGHT]) * 0.5f));
+        const phys::Vec2 at = phys::Mul(
+            m_chassis->GetXForm(), toPhys((m_wheelLocal[WHEEL_FRONT_LEFT] + m_wheelLocal[WHEEL_FRONT_RIGHT]) * 0.5f));
         m_frontAxle->SetXForm(at, angle);
     }
 
@@ -838,8 +842,10 @@ void Vehicle::step()
         corner[w] = m_wheelPos[w] + up * m_springs[3 * kWheelSpring[w] + 1];
     const vector3df forward1 = vehicleNormalised((corner[0] + corner[1]) * 0.5f - (corner[2] + corner[3]) * 0.5f);
     const vector3df side1 = vehicleNormalised((corner[1] + corner[3]) * 0.5f - (corner[0] + corner[2]) * 0.5f);
-    const vector3df forward0 = vehicleNormalised((m_wheelPos[0] + m_wheelPos[1]) * 0.5f - (m_wheelPos[2] + m_wheelPos[3]) * 0.5f);
-    const vector3df side0 = vehicleNormalised((m_wheelPos[1] + m_wheelPos[3]) * 0.5f - (m_wheelPos[0] + m_wheelPos[2]) * 0.5f);
+    const vector3df forward0 =
+        vehicleNormalised((m_wheelPos[0] + m_wheelPos[1]) * 0.5f - (m_wheelPos[2] + m_wheelPos[3]) * 0.5f);
+    const vector3df side0 =
+        vehicleNormalised((m_wheelPos[1] + m_wheelPos[3]) * 0.5f - (m_wheelPos[0] + m_wheelPos[2]) * 0.5f);
     const vector3df up0 = vehicleNormalised(side0.crossProduct(forward0));
     m_bodyPitch = -std::acos(vehicleClamp(forward0.dotProduct(forward1), -1, 1));
     if (forward1.dotProduct(up0) < 0)
@@ -853,8 +859,7 @@ void Vehicle::step()
     {
         if (!isDead())
         {
-            const float meanX =
-                (m_springs[1] + m_springs[4] + m_springs[7] + m_springs[10]) * 0.25f;
+            const float meanX = (m_springs[1] + m_springs[4] + m_springs[7] + m_springs[10]) * 0.25f;
             const float sp = std::sin(-m_bodyPitch / 2), cp = std::cos(-m_bodyPitch / 2);
             const float sr = std::sin(-m_bodyRoll / 2), cr = std::cos(-m_bodyRoll / 2);
             m_bodyNode->setPosition(vector3df(0, 0, meanX));
@@ -872,7 +877,8 @@ void Vehicle::step()
         if (m_wheelNode[w])
         {
             const vector3df& l = m_wheelLocal[w];
-            m_wheelNode[w]->setPosition(vector3df(l.X, l.Y, m_wheelOffset[w] + static_cast<float>(m_wheelRadius) + l.Z));
+            m_wheelNode[w]->setPosition(
+                vector3df(l.X, l.Y, m_wheelOffset[w] + static_cast<float>(m_wheelRadius) + l.Z));
         }
 
     // 7. Shadow.
@@ -904,4 +910,93 @@ void Vehicle::step()
     // 8.
     for (float& g : m_wheelGround)
         g = 0;
+}
+
+// ---- kept from the first driving model ----
+
+void Vehicle::_adjustTraction(phys::Body* body, float k)
+{
+    if (!body)
+        return;
+    const phys::Vec2 side = body->GetXForm().R.col1;
+    const phys::Vec2 v = body->GetLinearVelocity();
+    body->SetLinearVelocity(v - (k * phys::Dot(v, side)) * side);
+}
+
+float Vehicle::_calculatePercentSkid(float speed) const
+{
+    const float low = 15.0f * m_grip, high = 35.0f * m_grip;
+    if (speed < low)
+        return 0;
+    const float full = 0.6f * m_steerAmount;
+    if (speed >= high || high <= low)
+        return full;
+    return full * (speed - low) / (high - low);
+}
+
+void Vehicle::removeWheelCollisions()
+{
+    for (phys::Body* axle : {m_frontAxle, m_rearAxle})
+        if (axle)
+            for (phys::Shape* s = axle->GetShapeList(); s; s = s->GetNext())
+            {
+                phys::FilterData f = s->GetFilterData();
+                if (f.maskBits == 0)
+                    continue;
+                m_savedFilter[0] = f.categoryBits;
+                m_savedFilter[1] = f.maskBits;
+                m_savedFilter[2] = static_cast<std::uint16_t>(f.groupIndex);
+                f.maskBits = 0;
+                s->SetFilterData(f);
+            }
+}
+
+void Vehicle::resetCollisions()
+{
+    if (!m_chassis)
+        return;
+    phys::FilterData f;
+    f.categoryBits = m_savedFilter[0];
+    f.maskBits = m_savedFilter[1];
+    f.groupIndex = static_cast<std::int16_t>(m_savedFilter[2]);
+    for (phys::Shape* s = m_chassis->GetShapeList(); s; s = s->GetNext())
+        s->SetFilterData(f);
+}
+
+void Vehicle::DestroyWheels()
+{
+    phys::World* world = PhysicAttributes::s_world;
+    for (phys::Body** axle : {&m_frontAxle, &m_rearAxle})
+        if (*axle)
+        {
+            (*axle)->SetUserData(nullptr);
+            if (world)
+                world->DestroyBody(*axle);
+            *axle = nullptr;
+        }
+    // The joints went with the axles.
+    m_steeringJoint = nullptr;
+    m_rearJoint = nullptr;
+}
+
+void Vehicle::resetVehicle()
+{
+    m_heading = m_pitch = m_roll = 0;
+    m_bodyPitch = m_bodyRoll = 0;
+    m_yawFront = vector3df(0, 0, 0);
+    m_yawLeft = vector3df(0, 0, 0);
+    resetPreviousPos();
+}
+
+void Vehicle::debug(video::IVideoDriver* driver)
+{
+    if (!driver || !(m_flags & FLAG_ENABLED) || !m_chassis)
+        return;
+    vector3df corners[4];
+    getCollisionRect(corners, 50);
+    const float z = GetPosition().Z + 50.0f;
+    for (vector3df& c : corners)
+        c.Z = z;
+    for (int i = 0; i < 4; ++i)
+        driver->draw3DLine(corners[i], corners[(i + 1) % 4], video::SColor(0xFFFFFFFFu));
 }

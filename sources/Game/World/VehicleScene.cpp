@@ -198,8 +198,8 @@ void Vehicle::Load(const Structs::Vehicle& r)
 
     if (m_explosionAnimator)
         m_explosionAnimator->drop();
-    m_explosionAnimator =
-        collada::CColladaDatabase::constructAnimator("./anim_car_explode.bcol", &collada::CColladaDatabase::DefaultFactory);
+    m_explosionAnimator = collada::CColladaDatabase::constructAnimator("./anim_car_explode.bcol",
+                                                                       &collada::CColladaDatabase::DefaultFactory);
     m_explosionTimeline = m_explosionAnimator ? m_explosionAnimator->getTimelineCtrl() : nullptr;
 
     delete m_carSounds;
@@ -311,7 +311,8 @@ void Vehicle::prepareScene(scene::ISceneNode* node, void** words)
         if (smokeDummy)
         {
             SceneNodeManager* pools = SceneNodeManager::getInstance();
-            words[W_SMOKE_POOL] = poolWord(pools->findOrCreatePool("./p_smoke_00.bcol", 5, CGameFactory::getInstance()));
+            words[W_SMOKE_POOL] =
+                poolWord(pools->findOrCreatePool("./p_smoke_00.bcol", 5, CGameFactory::getInstance()));
             words[W_FIRE_POOL] = poolWord(pools->findOrCreatePool("./p_fire_00.bcol", 5, CGameFactory::getInstance()));
         }
         return;
@@ -449,13 +450,18 @@ void Vehicle::dropSceneNode()
     if (m_shadow)
         m_shadow->setVisible(false);
     LevelObject::dropSceneNode();
+    giveBackEffects();
+    clearSceneFields();
+}
+
+void Vehicle::giveBackEffects()
+{
     giveBack(m_smokePool, m_smokeNode);
     giveBack(m_firePool, m_fireNode);
     for (int k = 0; k < 2; ++k)
         for (int side = 0; side < 2; ++side)
             giveBack(m_lightPool[k], m_lightNode[k][side]);
     giveBack(m_policeLightPool, m_policeLight);
-    clearSceneFields();
 }
 
 void Vehicle::clearSceneFields()

@@ -3,20 +3,29 @@
 // where the text puts them, and walks keep to their kind of ground.
 #include "GroundFixture.h"
 
+#include "Core/Application.h"
+#include "Core/BufferStream.h"
+#include "Core/DataStream.h"
 #include "Core/WorldDescriptor.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/Path.h"
+#include "World/PhysicAttributes.h"
+#include "World/Vehicle.h"
 #include "World/World.h"
 #include "World/ZA3DAdavi.h"
 #include "World/ObjectRecords.h"
 #include "World/Physics/World.h"
 #include "citygen/CityGenerator.h"
+#include "support/CarSceneBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 
 using namespace worldtest;
@@ -242,5 +251,57 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
     GameObjectManager::Clear();
     World::ResetInstance();
     LevelObject::setup();
+    std::filesystem::current_path(before);
+}
+
+// A taxi where the generator parks the first one drives off under full
+// throttle, on the street's ground all the way.
+TEST_F(TestCityTest, aParkedTaxiDrivesOffOnTheStreetsGround)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(std::getenv("ROOKMERE_TEST_CITY"));
+    Device->grab();
+    Application::GetInstance()->setDevice(Device);
+    LevelObject::setup();
+    PhysicAttributes::InitWorld();
+    testsupport::VehicleDesc d = testsupport::carRecord("car_taxi_parked_01", "./car.bcol");
+    const vector3df start = corner(2.5f, 4.5f, 100);
+    d.head.position[0] = static_cast<std::int32_t>(start.X);
+    d.head.position[1] = static_cast<std::int32_t>(start.Y);
+    d.head.position[2] = 100;
+    d.head.rotation[2] = 90;
+    const std::string bytes = testsupport::ObjectRecordWriter::vehicle(d);
+    BufferStream buffer(0, static_cast<int>(bytes.size()), const_cast<char*>(bytes.data()));
+    DataStream in(buffer, DataStream::BIG);
+    Structs::Vehicle record;
+    record.Read(in);
+    auto car = std::make_unique<Vehicle>(3);
+    car->Load(record);
+    ASSERT_NE(nullptr, car->getChassis());
+    PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, car->GetPosition(),
+                                          car->getPhysicAttributes()->m_probes[0]);
+    car->startDriving();
+    car->setHeldThrottle(1);
+    for (int f = 0; f < 90; ++f)
+    {
+        car->Update(16);
+        car->UpdatePhysic(1.0f / 60);
+        PhysicAttributes::s_world->Step(1.0f / 60, 10);
+        car->stepPhysic();
+        car->step();
+        const vector3df at = car->GetPosition();
+        ASSERT_TRUE(std::isfinite(at.X) && std::isfinite(at.Y) && std::isfinite(at.Z)) << f;
+        if (f > 10)
+        {
+            EXPECT_NEAR(100.0f, at.Z, 15.0f) << "on the ground, frame " << f;
+        }
+    }
+    const vector3df end = car->GetPosition();
+    EXPECT_GT(end.getDistanceFrom(start), 200.0f) << "it drove off";
+    EXPECT_NEAR(start.Y, end.Y, 60.0f) << "along its lane";
+    EXPECT_GT(car->GetSpeed(), 10.0f);
+    car.reset();
+    PhysicAttributes::CleanWorld();
+    Application::GetInstance()->setDevice(nullptr);
     std::filesystem::current_path(before);
 }

@@ -8,6 +8,7 @@
 #include "Core/EventManager.h"
 #include "Core/SoundManager.h"
 #include "Core/Events.h"
+#include "World/Box2DUserInfo.h"
 #include "World/CCarFactory.h"
 #include "World/GearProfiles.h"
 #include "World/PhysicAttributes.h"
@@ -115,7 +116,7 @@ protected:
     VehicleEventCounter Counter;
 };
 
-bool finite(float f) { return std::isfinite(f); }
+bool vehicleFinite(float f) { return std::isfinite(f); }
 
 TEST_F(VehicleTest, LoadAppliesEveryFieldOfTheRecord)
 {
@@ -252,11 +253,11 @@ TEST_F(VehicleTest, DefaultDriversAndBadRecordValues)
     for (int f = 0; f < 30; ++f)
         frame(v);
     ASSERT_NE(nullptr, v->getChassis());
-    EXPECT_TRUE(finite(v->getChassis()->GetPosition().x));
-    EXPECT_TRUE(finite(v->getFrontAxle()->GetAngle()));
-    EXPECT_TRUE(finite(v->GetPosition().Z));
-    EXPECT_TRUE(finite(v->getSpring(0, 1)));
-    EXPECT_TRUE(finite(v->getEngineForce()));
+    EXPECT_TRUE(vehicleFinite(v->getChassis()->GetPosition().x));
+    EXPECT_TRUE(vehicleFinite(v->getFrontAxle()->GetAngle()));
+    EXPECT_TRUE(vehicleFinite(v->GetPosition().Z));
+    EXPECT_TRUE(vehicleFinite(v->getSpring(0, 1)));
+    EXPECT_TRUE(vehicleFinite(v->getEngineForce()));
 }
 
 TEST_F(VehicleTest, AnOwnSceneHasItsNamedNodesPrepared)
@@ -360,9 +361,14 @@ TEST_F(VehicleTest, PooledScenesFillTheirWordsOnceAndLendTheEffects)
         SceneNodeManager* pools = SceneNodeManager::getInstance();
         for (int i = 0; i < pools->getPoolCount(); ++i)
             EXPECT_EQ(0, pools->getPool(i)->used) << pools->getPool(i)->name;
+        // Deleted holding a scene, it gives its effects back too.
+        v->OnSpawn();
+        ASSERT_NE(nullptr, v->getMesh());
         for (Vehicle* x : Vehicles)
             delete x;
         Vehicles.clear();
+        for (int i = 0; i < pools->getPoolCount(); ++i)
+            EXPECT_EQ(0, pools->getPool(i)->used) << pools->getPool(i)->name << " after the delete";
     }
 }
 
@@ -373,8 +379,11 @@ TEST_F(VehicleTest, TheCarFactoryMakesBillboardsMorphsAndSteadySkins)
         const char* property;
         bool billboard;
     };
-    const Case cases[] = {{"billboard=1", true}, {"billboard=0", false}, {"billboard=2", false},
-                          {"billboard=yes", false}, {"lod=3", false}};
+    const Case cases[] = {{"billboard=1", true},
+                          {"billboard=0", false},
+                          {"billboard=2", false},
+                          {"billboard=yes", false},
+                          {"lod=3", false}};
     for (const Case& c : cases)
     {
         testsupport::BcolDocument doc = sceneOf({testsupport::propertyNode("sign", c.property)});
@@ -432,8 +441,8 @@ TEST_F(VehicleTest, GearPowersAndShifts)
         float kmh, power;
     };
     const PowerCase powers[] = {
-        {1, 0, 1.7f},   {1, 25, 1.6f},  {1, 50, 1.5f},   {1, 80, 1.5f},    {2, 70, 1.5f - 0.6f * 0.5f},
-        {5, 0, 0.25f},  {5, 300, 0.25f}, {-1, 0, 1.7f},  {2, 10, 1.5f},
+        {1, 0, 1.7f},  {1, 25, 1.6f},   {1, 50, 1.5f}, {1, 80, 1.5f}, {2, 70, 1.5f - 0.6f * 0.5f},
+        {5, 0, 0.25f}, {5, 300, 0.25f}, {-1, 0, 1.7f}, {2, 10, 1.5f},
     };
     for (const PowerCase& c : powers)
         EXPECT_NEAR(c.power, powerFactor(car0, c.gear, c.kmh), 1e-5) << c.gear << " at " << c.kmh;
@@ -785,6 +794,104 @@ TEST_F(VehicleTest, TheCameraStartsTheOwnStationOnceThenTheSavedOne)
     v->onCameraEnter();
     EXPECT_TRUE(v->getState() & Vehicle::VF_OWN_STATION_PLAYED);
     SoundManager::clear();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(VehicleTest, TheCollisionRectangleIsTheChassisPushedOut)
+{
+    Vehicle* v = car();
+    vector3df corners[4];
+    v->getCollisionRect(corners, 10);
+    // The nose is -y, the right -x: front-right, front-left, back-left,
+    // back-right, 10 out to the sides and 30 out at the ends.
+    const vector3df expected[4] = {{-100, -230, 0}, {100, -230, 0}, {100, 230, 0}, {-100, 230, 0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(expected[i].X, corners[i].X, 1e-2) << i;
+        EXPECT_NEAR(expected[i].Y, corners[i].Y, 1e-2) << i;
+        EXPECT_EQ(0.0f, corners[i].Z) << i;
+    }
+    v->disable();
+    vector3df untouched[4] = {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}};
+    v->getCollisionRect(untouched, 10);
+    EXPECT_EQ(vector3df(1, 2, 3), untouched[0]) << "disabled: nothing written";
+}
+
+} // namespace
+
+namespace
+{
+
+// The first driving model's helpers, still there for whoever wants them.
+TEST_F(VehicleTest, TractionSkidAndCollisionHelpers)
+{
+    Vehicle* v = car();
+    v->turn(true, 0.5f);
+    const struct
+    {
+        float speed, skid;
+    } skids[] = {{10, 0}, {15, 0}, {25, 0.15f}, {35, 0.3f}, {80, 0.3f}};
+    for (const auto& c : skids)
+        EXPECT_NEAR(c.skid, v->_calculatePercentSkid(c.speed), 1e-5) << c.speed;
+
+    phys::Body* rear = v->getRearAxle();
+    rear->SetLinearVelocity(phys::Vec2(4, 2));
+    v->_adjustTraction(rear, 0.5f);
+    EXPECT_NEAR(2.0f, rear->GetLinearVelocity().x, 1e-4) << "half the sideways speed (local x)";
+    EXPECT_NEAR(2.0f, rear->GetLinearVelocity().y, 1e-4);
+
+    // The axles collide with nothing, so nothing is saved: the chassis
+    // takes the all-zero filter back.
+    v->removeWheelCollisions();
+    v->resetCollisions();
+    for (phys::Shape* s = v->getChassis()->GetShapeList(); s; s = s->GetNext())
+        EXPECT_EQ(0, s->GetFilterData().maskBits);
+
+    const int bodies = PhysicAttributes::s_world->GetBodyCount();
+    v->DestroyWheels();
+    EXPECT_EQ(bodies - 2, PhysicAttributes::s_world->GetBodyCount());
+    EXPECT_EQ(nullptr, v->getFrontAxle());
+    EXPECT_EQ(nullptr, v->getSteeringJoint());
+    v->UpdatePhysic(1.0f / 60);
+    v->_setPitch(12);
+    v->resetVehicle();
+    EXPECT_EQ(0.0f, v->_pitch());
+    EXPECT_EQ(0.0f, v->_yaw());
+}
+
+} // namespace
+
+namespace
+{
+
+// A wall across the road ahead (a static shape as high as the car): the
+// car at full throttle runs into it and stays in front of it.
+TEST_F(VehicleTest, AWallStopsACarAtFullThrottle)
+{
+    Vehicle* v = car();
+    Box2DUserInfo wall;
+    wall.m_height[0] = 0;
+    wall.m_height[1] = 300;
+    phys::BodyDef def;
+    def.position.Set(0, -8.0f);
+    def.userData = &wall;
+    phys::Body* body = PhysicAttributes::s_world->CreateBody(&def);
+    phys::PolygonDef box;
+    box.SetAsBox(5.0f, 0.2f);
+    body->CreateShape(&box);
+    v->setHeldThrottle(1);
+    for (int f = 0; f < 60 * 4; ++f)
+        frame(v);
+    // The nose (200 ahead of the centre) stops at the wall's face, 780.
+    EXPECT_GT(v->GetPosition().Y, -800.0f + 20.0f + 200.0f - 30.0f);
+    EXPECT_LT(v->GetPosition().Y, -400.0f) << "it got there";
+    EXPECT_LT(v->GetSpeed(), 10.0f) << "held by the wall";
+    body->SetUserData(nullptr);
+    PhysicAttributes::s_world->DestroyBody(body);
 }
 
 } // namespace

@@ -144,7 +144,8 @@ TEST_F(VehiclePixelTest, aStraightTrailSeenFromAboveCoversItsStripFadingToItsOld
     const int row = (y0 + y1) / 2;
     const SColor newest = pixel(pixels, x0 + width / 10, row);
     const SColor oldest = pixel(pixels, x1 - width / 10, row);
-    const auto shade = [](SColor c) { return static_cast<int>(c.getRed() + c.getGreen()) - static_cast<int>(c.getBlue()); };
+    const auto shade = [](SColor c)
+    { return static_cast<int>(c.getRed() + c.getGreen()) - static_cast<int>(c.getBlue()); };
     EXPECT_GT(shade(newest), shade(oldest) + 30) << "fading along its length";
 }
 
