@@ -32,6 +32,14 @@ int LevelObject::s_highlightIconCount = 0;
 
 namespace
 {
+// The metatype tables start as setup() leaves them: zero-filled, every
+// metatype would read as kind 0 borrowing its node from pool 0, and an
+// object loaded before the first setup() would take the pooled path with a
+// node of its own.
+struct LevelObjectTablesAtStart
+{
+    LevelObjectTablesAtStart() { LevelObject::setup(); }
+} levelObjectTablesAtStart;
 
 duz::scene::ISceneManager* objectSceneManager()
 {

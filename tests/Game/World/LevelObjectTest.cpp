@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 using namespace worldobjects;
 
@@ -58,6 +61,34 @@ TEST(LevelObjectBase, APlainObjectAnswersAsNothingInParticular)
     EXPECT_EQ(0x81, o.getFlags());
     o.OnDespawn();
     EXPECT_EQ(0x80, o.getFlags());
+}
+
+// Checked in a freshly started copy of this program (the threadsafe style
+// runs the statement there alone), so that no earlier test's setup() hides
+// how the tables start.
+TEST(LevelObjectBase, BeforeAnySetupNoMetatypeHasAKindOrAPool)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int wrong = 0;
+            for (int m = 0; m < 256; ++m)
+                if (LevelObject::s_type[m] != -1 || LevelObject::s_nodePoolID[m] != LevelObject::NONE ||
+                    LevelObject::s_nodePoolMinimumSize[m] != 0)
+                    ++wrong;
+            {
+                // An object of a metatype nothing has loaded owns its node.
+                LevelObject o(0);
+                o.setMetatype(3);
+                if (o.getScenePool() != -1 || o.getSpawnType() != -1)
+                    ++wrong;
+            }
+            std::fprintf(stderr, "%d wrong\n", wrong);
+            std::exit(wrong == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^0 wrong");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(LevelObjectTest, LoadingAppliesTheHeadOfTheRecord)

@@ -12,7 +12,6 @@
 #include "World/Physics/World.h"
 #include "World/SceneNodeManager.h"
 #include "World/Vehicle.h"
-#include "World/ZA3DAdavi.h"
 
 #include "Core/BufferStream.h"
 #include "Core/DataStream.h"
@@ -48,6 +47,7 @@ protected:
     {
         ScratchFolderTest::SetUp();
         CameraManager::clean();
+        LevelObject::setup();
         ASSERT_TRUE(testsupport::writeCarFiles(Folder));
         testsupport::GLApplicationOptions options;
         options.guiAndScene = true;
@@ -66,6 +66,7 @@ protected:
         SceneNodeManager::getInstance()->tearDown();
         PhysicAttributes::CleanWorld();
         CameraManager::clean();
+        LevelObject::setup();
         testsupport::closeGLApplication(Context);
         ScratchFolderTest::TearDown();
     }
@@ -160,7 +161,10 @@ TEST_F(VehiclePixelTest, aCarStandingOnTheGroundShowsItsBodyOverItsWheels)
     Vehicle car(3);
     car.Load(record);
     ASSERT_NE(nullptr, car.getMesh());
-    ZA3DAdavi::SetMaterialFlag(car.getMesh(), EMF_LIGHTING, false);
+    // The body stays lit as loading left it: its crush morph keeps storage
+    // for positions and normals, made while the material was lit, and a
+    // buffer switched to unlit asks for positions alone, which that storage
+    // does not match, so the body would not be drawn.
     for (int f = 0; f < 10; ++f)
     {
         car.Update(16);
