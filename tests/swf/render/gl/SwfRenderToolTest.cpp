@@ -69,6 +69,32 @@ TEST(SwfRenderTool, WritesTheMoviesFrameAsPng)
         EXPECT_EQ(255u, pixel(p.first, p.second).getBlue());
     }
     image->drop();
+
+    // A mask of 50 x 50 pixels over a square of 100: the square shows in
+    // the mask alone, the mask itself nowhere.
+    testsupport::TimelineBuilder masked;
+    masked.square(1, 2000).square(2, 1000);
+    testsupport::SwfWriter::Placement mask;
+    mask.depth = 1;
+    mask.characterId = 2;
+    mask.clipDepth = 2;
+    testsupport::TimelineBuilder::Frame m;
+    m.background(0, 0, 255);
+    m.raw(testsupport::SwfWriter().placeObject(mask).bytes());
+    m.place(2, 1, "masked", 0, 0);
+    const std::string maskedIn = dir.write("masked.swf", masked.movie({m}));
+    const std::string maskedOut = dir.file("masked.png");
+    EXPECT_EQ(0,
+              WEXITSTATUS(std::system(
+                  (kToolEnvironment + std::string("'") + tool + "' '" + maskedIn + "' '" + maskedOut + "'").c_str())));
+    image = reader->createImageFromFile(maskedOut.c_str());
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(255u, image->getPixel(25, 25).getRed());
+    EXPECT_EQ(255u, image->getPixel(49, 49).getRed());
+    EXPECT_EQ(0u, image->getPixel(75, 75).getRed());
+    EXPECT_EQ(255u, image->getPixel(75, 75).getBlue());
+    EXPECT_EQ(0u, image->getPixel(25, 75).getRed());
+    image->drop();
     reader->drop();
     files->drop();
 
