@@ -119,8 +119,10 @@ public:
     virtual void disable_mask() = 0;
 
     // One frame: the movie-space rectangle x0..x1 by y0..y1 (twips) is
-    // mapped onto the viewport's pixels (x, y, width, height), cleared to
-    // the background first.
+    // mapped onto the viewport's pixels (x, y, width, height). The
+    // background colour is passed along; the handler over the engine leaves
+    // clearing to whoever draws the rest of the frame. end_display restores
+    // what begin_display changed.
     virtual void begin_display(rgba background_color, int viewport_x0, int viewport_y0, int viewport_width,
                                int viewport_height, float x0, float x1, float y0, float y1) = 0;
     virtual void end_display() = 0;
