@@ -27,6 +27,29 @@ class image_rgba;
 class membuf;
 class player_context;
 
+// The blend modes of a placement record, as set_blend_mode takes them.
+namespace blend_mode
+{
+enum id
+{
+    NORMAL0 = 0,
+    NORMAL = 1,
+    LAYER = 2,
+    MULTIPLY = 3,
+    SCREEN = 4,
+    LIGHTEN = 5,
+    DARKEN = 6,
+    DIFFERENCE = 7,
+    ADD = 8,
+    SUBTRACT = 9,
+    INVERT = 10,
+    ALPHA = 11,
+    ERASE = 12,
+    OVERLAY = 13,
+    HARDLIGHT = 14
+};
+} // namespace blend_mode
+
 class render_handler
 {
 public:

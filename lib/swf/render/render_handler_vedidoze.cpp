@@ -347,7 +347,8 @@ void render_handler_vedidoze::set_blend_mode(int mode)
     duz::video::SMaterial& m = material();
     if (m.getMaterialType() == duz::video::EMT_SOLID)
         return;
-    if ((mode == 3 || mode == 4 || mode == 13) && m_material_renderer_type >= 0)
+    if ((mode == blend_mode::MULTIPLY || mode == blend_mode::SCREEN || mode == blend_mode::OVERLAY) &&
+        m_material_renderer_type >= 0)
     {
         m.setMaterialType(static_cast<duz::u32>(m_material_renderer_type));
         m.setParam(0, static_cast<float>(mode));
