@@ -20,9 +20,13 @@ namespace
 // renderer, or 0 "solid" while a mask is submitted), layer 0 the fill's
 // texture, its thickness the line width, its first parameter the blend
 // mode, its depth switches the mask state.
+//
+// Made at program start, so it outlives every handler, even one that goes
+// with the other statics at exit.
+duz::video::SMaterial s_material;
+
 duz::video::SMaterial& material()
 {
-    static duz::video::SMaterial s_material;
     return s_material;
 }
 
