@@ -2,6 +2,7 @@
 
 #include "render/bitmap_info_ogl.h"
 #include "render/material_renderer_swf.h"
+#include "video/CCommonGLDriver.h"
 #include "video/IVideoDriver.h"
 #include "video/S3DVertexComponentArrays.h"
 #include "video/SGLFunctions.h"
@@ -130,9 +131,9 @@ void render_handler_vedidoze::fill_style::apply(const duz::core::vector3df* posi
 
 render_handler_vedidoze::render_handler_vedidoze(duz::video::IVideoDriver* driver)
     : m_context(nullptr), m_driver(driver), m_material_renderer(nullptr), m_material_renderer_type(-1),
-      m_saved_batching(false), m_display_width(0.0f), m_display_height(0.0f), m_frame_empty(false), m_mask_level(0),
-      m_mask_depth(0.0f), m_vertex_capacity(0), m_positions(nullptr), m_texcoords(nullptr), m_colors(nullptr),
-      m_indices(nullptr)
+      m_saved_batching(false), m_display_width(0.0f), m_display_height(0.0f), m_frame_empty(false),
+      m_left_2d_pass(false), m_mask_level(0), m_mask_depth(0.0f), m_vertex_capacity(0), m_positions(nullptr),
+      m_texcoords(nullptr), m_colors(nullptr), m_indices(nullptr)
 {
     m_batch.m_driver = driver;
     if (m_driver)
@@ -246,6 +247,18 @@ void render_handler_vedidoze::begin_display(rgba, int vx, int vy, int vw, int vh
     m_frame_empty = !(x1 != x0 && y1 != y0 && std::isfinite(x1 - x0) && std::isfinite(y1 - y0));
     if (!m_driver)
         return;
+    // Inside its 2D pass on a turned target the driver takes any projection
+    // for its own pixel one and turns it again: the frame is drawn between
+    // passes instead, with the handler's own turn.
+    m_left_2d_pass = false;
+    if (auto* gl = dynamic_cast<duz::video::CCommonGLDriver*>(m_driver))
+    {
+        if (gl->getRenderMode() == duz::video::CCommonGLDriver::ERM_2D && get_orientation() != 0)
+        {
+            m_driver->endScene2D();
+            m_left_2d_pass = true;
+        }
+    }
     m_saved_projection = m_driver->getTransform(duz::video::ETS_PROJECTION);
     m_saved_view = m_driver->getTransform(duz::video::ETS_VIEW);
     m_saved_world = m_driver->getTransform(duz::video::ETS_WORLD);
@@ -317,6 +330,11 @@ void render_handler_vedidoze::end_display()
     m_driver->setTransform(duz::video::ETS_VIEW, m_saved_view);
     m_driver->setTransform(duz::video::ETS_WORLD, m_saved_world);
     m_driver->setOption(duz::video::EVDO_BATCHING, m_saved_batching);
+    if (m_left_2d_pass)
+    {
+        m_driver->beginScene2D();
+        m_left_2d_pass = false;
+    }
 }
 
 void render_handler_vedidoze::begin_display_callback()

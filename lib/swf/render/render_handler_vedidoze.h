@@ -146,6 +146,9 @@ private:
     // An empty movie rectangle maps nothing onto the viewport: its frame
     // draws nothing.
     bool m_frame_empty;
+    // The frame began inside the driver's 2D pass on a turned target: the
+    // pass was closed for the frame and is opened again at its end.
+    bool m_left_2d_pass;
     matrix m_matrix;
     cxform m_cxform;
     int m_mask_level;
