@@ -55,6 +55,10 @@ duz::video::SColor vertex_color(const rgba& c)
     return duz::video::SColor(c.a, c.r, c.g, c.b);
 }
 
+// The longest run queued at once: with the strip's two joining vertices
+// it fits a draw of 16-bit indices.
+const int kMaxRunVertices = BufferedRenderer::kMaxBatchVertices - 2;
+
 // To whole pixels: twips truncated, then rounded to a multiple of 20.
 float snap_to_pixel(float twips)
 {
@@ -486,17 +490,17 @@ void render_handler_vedidoze::line_style_width(float width)
 
 // ---- drawing ----
 
-void render_handler_vedidoze::queue(int n, duz::scene::E_PRIMITIVE_TYPE type)
+void render_handler_vedidoze::queue(int first, int n, duz::scene::E_PRIMITIVE_TYPE type)
 {
     duz::video::S3DVertexComponentArrays arrays;
     arrays.Position.Type = duz::video::S3DVertexComponentArrays::ECT_FLOAT;
-    arrays.Position.Data = m_positions;
+    arrays.Position.Data = m_positions + first;
     arrays.Position.Stride = 12;
     arrays.TexCoord[0].Stream.Type = duz::video::S3DVertexComponentArrays::ECT_FLOAT;
-    arrays.TexCoord[0].Stream.Data = m_texcoords;
+    arrays.TexCoord[0].Stream.Data = m_texcoords + first;
     arrays.TexCoord[0].Stream.Stride = 8;
     arrays.Color0.Type = duz::video::S3DVertexComponentArrays::ECT_UNSIGNED_BYTE;
-    arrays.Color0.Data = m_colors;
+    arrays.Color0.Data = m_colors + first;
     arrays.Color0.Stride = 4;
     m_batch.queueBuffer(arrays, n, 0, type);
 }
@@ -525,7 +529,18 @@ void render_handler_vedidoze::draw_mesh(const void* coords, int n, duz::scene::E
     }
     if (process_mask_intersection(m_positions, n, type))
         return;
-    queue(n, type);
+    // A run longer than one draw's 16-bit indices reach goes in pieces: a
+    // strip's pieces share their two boundary vertices, a list's end on
+    // whole triangles.
+    const int piece = type == duz::scene::EPT_TRIANGLE_STRIP ? kMaxRunVertices : kMaxRunVertices / 3 * 3;
+    const int step = type == duz::scene::EPT_TRIANGLE_STRIP ? piece - 2 : piece;
+    for (int first = 0; first < n; first += step)
+    {
+        const int count = n - first < piece ? n - first : piece;
+        queue(first, count, type);
+        if (first + count >= n)
+            break;
+    }
 }
 
 void render_handler_vedidoze::draw_mesh_strip(const void* coords, int vertex_count)
@@ -610,7 +625,7 @@ void render_handler_vedidoze::draw_bitmap(const matrix& m, bitmap_info* bi, cons
     }
     if (process_mask_intersection(m_positions, 4, duz::scene::EPT_TRIANGLE_STRIP))
         return;
-    queue(4, duz::scene::EPT_TRIANGLE_STRIP);
+    queue(0, 4, duz::scene::EPT_TRIANGLE_STRIP);
 }
 
 } // namespace swf

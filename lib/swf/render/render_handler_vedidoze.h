@@ -120,7 +120,8 @@ public:
 private:
     void draw_mesh(const void* coords, int vertex_count, duz::scene::E_PRIMITIVE_TYPE type);
     void ensure_vertex_capacity(int n);
-    void queue(int n, duz::scene::E_PRIMITIVE_TYPE type);
+    // Vertices first .. first + n - 1 of the work streams into the batch.
+    void queue(int first, int n, duz::scene::E_PRIMITIVE_TYPE type);
     void set_transforms();
     // Masks: nonzero when the mask layer took the vertices (they are not to
     // be queued).

@@ -283,6 +283,52 @@ TEST_F(RenderHandlerOnFakeDriver, EmptyRunsQueueNothingAndKeepTheBatchsType)
         EXPECT_GT(d->primitiveCount, 0u);
 }
 
+TEST_F(RenderHandlerOnFakeDriver, RunsLongerThanSixteenBitIndicesReachGoInPieces)
+{
+    handler->fill_style_color(0, rgba(255, 0, 0, 255));
+    std::vector<std::int16_t> coords;
+    for (int i = 0; i < 70002; ++i)
+    {
+        coords.push_back(static_cast<std::int16_t>(i % 300));
+        coords.push_back(static_cast<std::int16_t>(i / 300));
+    }
+    struct Case
+    {
+        bool strip;
+        int vertices;
+        duz::u32 triangles; // at least, for strips (their joins add some)
+    } cases[] = {{false, 70002, 23334}, {true, 70000, 69998}};
+    for (const Case& c : cases)
+    {
+        driver.clearDraws();
+        if (c.strip)
+            handler->draw_mesh_strip(coords.data(), c.vertices);
+        else
+            handler->draw_triangle_list(coords.data(), c.vertices);
+        handler->flush();
+        duz::u32 primitives = 0;
+        for (const auto* d : drawCalls())
+        {
+            EXPECT_LE(d->vertexCount, 65536u);
+            primitives += d->primitiveCount;
+        }
+        EXPECT_GE(drawCalls().size(), 2u);
+        if (c.strip)
+            EXPECT_GE(primitives, c.triangles);
+        else
+            EXPECT_EQ(primitives, c.triangles);
+    }
+    // Small runs after a large one never share a draw past 65,536 vertices.
+    driver.clearDraws();
+    const std::int16_t tri[6] = {0, 0, 20, 0, 0, 20};
+    handler->draw_triangle_list(coords.data(), 65532);
+    for (int i = 0; i < 10; ++i)
+        handler->draw_triangle_list(tri, 3);
+    handler->flush();
+    for (const auto* d : drawCalls())
+        EXPECT_LE(d->vertexCount, 65536u);
+}
+
 // ---- the batch on its own ----
 
 struct VertexRun
