@@ -93,10 +93,7 @@ render_handler* create_render_handler_vedidoze(void* driver)
 
 // ---- fill styles ----
 
-render_handler_vedidoze::fill_style::fill_style()
-    : m_mode(0), m_color(255, 255, 255, 255), m_bitmap(nullptr), m_width(0.0f)
-{
-}
+render_handler_vedidoze::fill_style::fill_style() : m_mode(0), m_color(255, 255, 255, 255), m_width(0.0f) {}
 
 void render_handler_vedidoze::fill_style::apply(const duz::core::vector3df* positions, duz::core::vector2df* uvs,
                                                 duz::video::SColor* colors, int n) const
@@ -108,7 +105,7 @@ void render_handler_vedidoze::fill_style::apply(const duz::core::vector3df* posi
     }
     else if (m_mode == 2 || m_mode == 3)
     {
-        duz::video::ITexture* texture = texture_of(m_bitmap);
+        duz::video::ITexture* texture = texture_of(m_bitmap.get_ptr());
         if (m.getAmbientColor() != duz::video::SColor(255, 255, 255, 255))
             m.setAmbientColor(duz::video::SColor(255, 255, 255, 255));
         m.setTexture(0, texture);
@@ -177,6 +174,10 @@ render_handler_vedidoze::~render_handler_vedidoze()
     if (m_material_renderer)
         m_material_renderer->drop();
     material().setTexture(0, nullptr);
+    // Bitmaps and textures go back to the driver while it is still there.
+    for (fill_style& style : m_styles)
+        style.m_bitmap = nullptr;
+    m_batch.m_material = duz::video::SMaterial();
     if (m_driver)
         m_driver->drop();
 }

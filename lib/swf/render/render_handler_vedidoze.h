@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/geometry.h"
+#include "base/smart_ptr.h"
 #include "core/CMatrix4.h"
 #include "core/array.h"
 #include "render/buffered_renderer.h"
@@ -93,7 +94,10 @@ public:
 
         int m_mode;
         rgba m_color;
-        bitmap_info* m_bitmap;
+        // Held: a style outlives the shape that set it (a later shape whose
+        // bitmap is missing sets no style of its own), and may outlive its
+        // movie.
+        smart_ptr<bitmap_info> m_bitmap;
         matrix m_bitmap_matrix;
         cxform m_bitmap_cxform;
         float m_width;

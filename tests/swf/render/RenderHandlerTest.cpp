@@ -150,6 +150,25 @@ TEST_F(RenderHandlerOnFakeDriver, FillsTakeTheColourTransformAndBitmapsTheirTexe
     bi->drop_ref();
 }
 
+TEST_F(RenderHandlerOnFakeDriver, AStyleKeepsItsBitmapWhileItIsInForce)
+{
+    // A shape whose bitmap is missing sets no style of its own and draws
+    // with the one before, whose bitmap its owner may have let go.
+    unsigned char texels[4] = {};
+    bitmap_info* bi = handler->create_bitmap_info_alpha(2, 2, texels);
+    bi->add_ref();
+    handler->fill_style_bitmap(0, bi, matrix(), render_handler::WRAP_CLAMP);
+    bi->drop_ref();
+    const std::int16_t tri[6] = {0, 0, 400, 0, 0, 200};
+    handler->draw_mesh_strip(tri, 3);
+    handler->flush();
+    EXPECT_EQ(1u, drawCalls().size());
+    // A new style lets it go.
+    handler->fill_style_color(0, rgba(1, 2, 3, 255));
+    handler->fill_style_bitmap(0, nullptr, matrix(), render_handler::WRAP_CLAMP);
+    handler->draw_mesh_strip(tri, 3);
+}
+
 TEST_F(RenderHandlerOnFakeDriver, ShapesAreMovedByTheCurrentMatrix)
 {
     matrix m;
