@@ -3,7 +3,8 @@
 // clipped bitmap), 20 lines standing for the menu's text fields (the
 // player lays out no text yet: each is 160 x 16 pixels of a clipped
 // bitmap, as a glyph atlas's quads would be) and 10 animated sprites, each
-// moving a square every frame. Each iteration advances the movie 1/30 s,
+// moving a square every frame, and two nested masks (a mask over a sprite
+// that masks one of those sprites). Each iteration advances the movie 1/30 s,
 // draws it through the render handler over the OpenGL ES driver and waits
 // for the GL (glFinish). The reference draws the same triangles, taken
 // from one frame's drawing calls, as one engine vertex list per style with
@@ -85,6 +86,18 @@ std::vector<std::uint8_t> rectShape(std::uint16_t id, const SwfWriter::FillStyle
     return shape.bytes();
 }
 
+// PlaceObject2 of id at depth as a mask over the depths up to clipDepth.
+std::vector<std::uint8_t> maskPlacement(std::uint16_t depth, std::uint16_t id, std::uint16_t clipDepth, std::int32_t x,
+                                        std::int32_t y)
+{
+    SwfWriter::Placement p;
+    p.depth = depth;
+    p.characterId = id;
+    p.matrix = SwfWriter::Matrix::translation(x, y);
+    p.clipDepth = clipDepth;
+    return SwfWriter().placeObject(p).bytes();
+}
+
 std::vector<std::uint8_t> menuMovie()
 {
     TimelineBuilder t;
@@ -114,6 +127,11 @@ std::vector<std::uint8_t> menuMovie()
     for (int f = 1; f < 10; ++f)
         moving[f].move(1, 100 * f, 40 * f);
     t.sprite(10, moving);
+    // Two nested masks: a sprite masking a moving square, under a mask of
+    // its own.
+    Frame inner;
+    inner.raw(maskPlacement(1, 2, 2, 200, 0)).place(2, 10, "", 0, 0);
+    t.sprite(11, {inner});
 
     Frame f;
     std::uint16_t depth = 1;
@@ -123,6 +141,8 @@ std::vector<std::uint8_t> menuMovie()
         f.place(depth++, 7, "", (i % 3) * 3200, 4800 + (i / 3) * 200);
     for (int i = 0; i < 10; ++i)
         f.place(depth++, 10, "", i * 900, 200);
+    f.raw(maskPlacement(depth, 1, static_cast<std::uint16_t>(depth + 1), 6000, 2400));
+    f.place(static_cast<std::uint16_t>(depth + 1), 11, "", 6000, 2400);
     SwfWriter::Movie header;
     header.frameRect[1] = kMenuWidth * 20;
     header.frameRect[3] = kMenuHeight * 20;

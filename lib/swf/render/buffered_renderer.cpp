@@ -9,6 +9,8 @@
 namespace swf
 {
 
+const int BufferedRenderer::kMaxBatchVertices;
+
 BufferedRenderer::BufferedRenderer()
     : m_mode(render_handler::BUFFER_EMPTY_ON_FLUSH), m_wireframe(false), m_start(0), m_count(0), m_capacity(0),
       m_primitive_type(duz::scene::EPT_TRIANGLE_STRIP), m_positions(nullptr), m_texcoords(nullptr), m_colors(nullptr),
@@ -75,7 +77,9 @@ void BufferedRenderer::queueBuffer(const duz::video::S3DVertexComponentArrays& a
 {
     if (n <= 0)
         return;
-    if (m_count + 2 + n >= m_capacity || type != m_primitive_type)
+    // Indices are 16-bit and count from start: a run that would take them
+    // past 65,535 goes into an emptied batch (runs are cut to fit, below).
+    if (m_count + 2 + n >= m_capacity || type != m_primitive_type || m_count - m_start + 2 + n > kMaxBatchVertices)
         flush();
     ensureBufferCapacity(m_count + 2 + n);
     m_primitive_type = type;

@@ -54,6 +54,10 @@ public:
     // Forgets what is held (start and count 0).
     void empty() { m_start = m_count = 0; }
 
+    // The most vertices one draw of 16-bit indices reaches; longer runs
+    // are to be cut before they are queued.
+    static const int kMaxBatchVertices = 65536;
+
     render_handler::buffer_mode m_mode;
     bool m_wireframe;
     int m_start;

@@ -1,5 +1,6 @@
 #include "render/material_renderer_swf.h"
 
+#include "render/render_handler.h"
 #include "video/CCommonGLDriver.h"
 #include "video/EDriverFeatures.h"
 #include "video/SMaterial.h"
@@ -36,7 +37,7 @@ void MaterialRenderer_SWF::onSetMaterial(const duz::video::SMaterial& material,
     Driver->setBasicRenderStates(material, lastMaterial, resetAllRenderstates);
 
     const int mode = static_cast<int>(material.getParam(0));
-    if (mode == 3 || mode == 4 || mode == 13)
+    if (mode == blend_mode::MULTIPLY || mode == blend_mode::SCREEN || mode == blend_mode::OVERLAY)
     {
         Driver->setTexEnvMode(GL_MODULATE);
         activate_unit_1(Driver);
@@ -55,13 +56,13 @@ void MaterialRenderer_SWF::onSetMaterial(const duz::video::SMaterial& material,
     const duz::video::SGLFunctions& g = duz::video::gl();
     switch (mode)
     {
-    case 3:
+    case blend_mode::MULTIPLY:
         g.glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
         break;
-    case 4:
+    case blend_mode::SCREEN:
         g.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
         break;
-    case 13:
+    case blend_mode::OVERLAY:
         g.glBlendFunc(GL_DST_COLOR, GL_ONE);
         break;
     default:

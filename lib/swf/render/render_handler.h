@@ -27,6 +27,29 @@ class image_rgba;
 class membuf;
 class player_context;
 
+// The blend modes of a placement record, as set_blend_mode takes them.
+namespace blend_mode
+{
+enum id
+{
+    NORMAL0 = 0,
+    NORMAL = 1,
+    LAYER = 2,
+    MULTIPLY = 3,
+    SCREEN = 4,
+    LIGHTEN = 5,
+    DARKEN = 6,
+    DIFFERENCE = 7,
+    ADD = 8,
+    SUBTRACT = 9,
+    INVERT = 10,
+    ALPHA = 11,
+    ERASE = 12,
+    OVERLAY = 13,
+    HARDLIGHT = 14
+};
+} // namespace blend_mode
+
 class render_handler
 {
 public:
@@ -119,8 +142,10 @@ public:
     virtual void disable_mask() = 0;
 
     // One frame: the movie-space rectangle x0..x1 by y0..y1 (twips) is
-    // mapped onto the viewport's pixels (x, y, width, height), cleared to
-    // the background first.
+    // mapped onto the viewport's pixels (x, y, width, height). The
+    // background colour is passed along; the handler over the engine leaves
+    // clearing to whoever draws the rest of the frame. end_display restores
+    // what begin_display changed.
     virtual void begin_display(rgba background_color, int viewport_x0, int viewport_y0, int viewport_width,
                                int viewport_height, float x0, float x1, float y0, float y1) = 0;
     virtual void end_display() = 0;

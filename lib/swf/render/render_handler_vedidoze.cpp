@@ -2,6 +2,7 @@
 
 #include "render/bitmap_info_ogl.h"
 #include "render/material_renderer_swf.h"
+#include "video/CCommonGLDriver.h"
 #include "video/IVideoDriver.h"
 #include "video/S3DVertexComponentArrays.h"
 #include "video/SGLFunctions.h"
@@ -20,9 +21,13 @@ namespace
 // renderer, or 0 "solid" while a mask is submitted), layer 0 the fill's
 // texture, its thickness the line width, its first parameter the blend
 // mode, its depth switches the mask state.
+//
+// Made at program start, so it outlives every handler, even one that goes
+// with the other statics at exit.
+duz::video::SMaterial s_material;
+
 duz::video::SMaterial& material()
 {
-    static duz::video::SMaterial s_material;
     return s_material;
 }
 
@@ -49,6 +54,10 @@ duz::video::SColor vertex_color(const rgba& c)
 {
     return duz::video::SColor(c.a, c.r, c.g, c.b);
 }
+
+// The longest run queued at once: with the strip's two joining vertices
+// it fits a draw of 16-bit indices.
+const int kMaxRunVertices = BufferedRenderer::kMaxBatchVertices - 2;
 
 // To whole pixels: twips truncated, then rounded to a multiple of 20.
 float snap_to_pixel(float twips)
@@ -84,10 +93,7 @@ render_handler* create_render_handler_vedidoze(void* driver)
 
 // ---- fill styles ----
 
-render_handler_vedidoze::fill_style::fill_style()
-    : m_mode(0), m_color(255, 255, 255, 255), m_bitmap(nullptr), m_width(0.0f)
-{
-}
+render_handler_vedidoze::fill_style::fill_style() : m_mode(0), m_color(255, 255, 255, 255), m_width(0.0f) {}
 
 void render_handler_vedidoze::fill_style::apply(const duz::core::vector3df* positions, duz::core::vector2df* uvs,
                                                 duz::video::SColor* colors, int n) const
@@ -99,7 +105,7 @@ void render_handler_vedidoze::fill_style::apply(const duz::core::vector3df* posi
     }
     else if (m_mode == 2 || m_mode == 3)
     {
-        duz::video::ITexture* texture = texture_of(m_bitmap);
+        duz::video::ITexture* texture = texture_of(m_bitmap.get_ptr());
         if (m.getAmbientColor() != duz::video::SColor(255, 255, 255, 255))
             m.setAmbientColor(duz::video::SColor(255, 255, 255, 255));
         m.setTexture(0, texture);
@@ -126,9 +132,9 @@ void render_handler_vedidoze::fill_style::apply(const duz::core::vector3df* posi
 
 render_handler_vedidoze::render_handler_vedidoze(duz::video::IVideoDriver* driver)
     : m_context(nullptr), m_driver(driver), m_material_renderer(nullptr), m_material_renderer_type(-1),
-      m_saved_batching(false), m_display_width(0.0f), m_display_height(0.0f), m_frame_empty(false), m_mask_level(0),
-      m_mask_depth(0.0f), m_vertex_capacity(0), m_positions(nullptr), m_texcoords(nullptr), m_colors(nullptr),
-      m_indices(nullptr)
+      m_saved_batching(false), m_display_width(0.0f), m_display_height(0.0f), m_frame_empty(false),
+      m_left_2d_pass(false), m_mask_level(0), m_mask_depth(0.0f), m_vertex_capacity(0), m_positions(nullptr),
+      m_texcoords(nullptr), m_colors(nullptr), m_indices(nullptr)
 {
     m_batch.m_driver = driver;
     if (m_driver)
@@ -168,6 +174,10 @@ render_handler_vedidoze::~render_handler_vedidoze()
     if (m_material_renderer)
         m_material_renderer->drop();
     material().setTexture(0, nullptr);
+    // Bitmaps and textures go back to the driver while it is still there.
+    for (fill_style& style : m_styles)
+        style.m_bitmap = nullptr;
+    m_batch.m_material = duz::video::SMaterial();
     if (m_driver)
         m_driver->drop();
 }
@@ -242,6 +252,18 @@ void render_handler_vedidoze::begin_display(rgba, int vx, int vy, int vw, int vh
     m_frame_empty = !(x1 != x0 && y1 != y0 && std::isfinite(x1 - x0) && std::isfinite(y1 - y0));
     if (!m_driver)
         return;
+    // Inside its 2D pass on a turned target the driver takes any projection
+    // for its own pixel one and turns it again: the frame is drawn between
+    // passes instead, with the handler's own turn.
+    m_left_2d_pass = false;
+    if (auto* gl = dynamic_cast<duz::video::CCommonGLDriver*>(m_driver))
+    {
+        if (gl->getRenderMode() == duz::video::CCommonGLDriver::ERM_2D && get_orientation() != 0)
+        {
+            m_driver->endScene2D();
+            m_left_2d_pass = true;
+        }
+    }
     m_saved_projection = m_driver->getTransform(duz::video::ETS_PROJECTION);
     m_saved_view = m_driver->getTransform(duz::video::ETS_VIEW);
     m_saved_world = m_driver->getTransform(duz::video::ETS_WORLD);
@@ -313,6 +335,11 @@ void render_handler_vedidoze::end_display()
     m_driver->setTransform(duz::video::ETS_VIEW, m_saved_view);
     m_driver->setTransform(duz::video::ETS_WORLD, m_saved_world);
     m_driver->setOption(duz::video::EVDO_BATCHING, m_saved_batching);
+    if (m_left_2d_pass)
+    {
+        m_driver->beginScene2D();
+        m_left_2d_pass = false;
+    }
 }
 
 void render_handler_vedidoze::begin_display_callback()
@@ -347,7 +374,8 @@ void render_handler_vedidoze::set_blend_mode(int mode)
     duz::video::SMaterial& m = material();
     if (m.getMaterialType() == duz::video::EMT_SOLID)
         return;
-    if ((mode == 3 || mode == 4 || mode == 13) && m_material_renderer_type >= 0)
+    if ((mode == blend_mode::MULTIPLY || mode == blend_mode::SCREEN || mode == blend_mode::OVERLAY) &&
+        m_material_renderer_type >= 0)
     {
         m.setMaterialType(static_cast<duz::u32>(m_material_renderer_type));
         m.setParam(0, static_cast<float>(mode));
@@ -463,17 +491,17 @@ void render_handler_vedidoze::line_style_width(float width)
 
 // ---- drawing ----
 
-void render_handler_vedidoze::queue(int n, duz::scene::E_PRIMITIVE_TYPE type)
+void render_handler_vedidoze::queue(int first, int n, duz::scene::E_PRIMITIVE_TYPE type)
 {
     duz::video::S3DVertexComponentArrays arrays;
     arrays.Position.Type = duz::video::S3DVertexComponentArrays::ECT_FLOAT;
-    arrays.Position.Data = m_positions;
+    arrays.Position.Data = m_positions + first;
     arrays.Position.Stride = 12;
     arrays.TexCoord[0].Stream.Type = duz::video::S3DVertexComponentArrays::ECT_FLOAT;
-    arrays.TexCoord[0].Stream.Data = m_texcoords;
+    arrays.TexCoord[0].Stream.Data = m_texcoords + first;
     arrays.TexCoord[0].Stream.Stride = 8;
     arrays.Color0.Type = duz::video::S3DVertexComponentArrays::ECT_UNSIGNED_BYTE;
-    arrays.Color0.Data = m_colors;
+    arrays.Color0.Data = m_colors + first;
     arrays.Color0.Stride = 4;
     m_batch.queueBuffer(arrays, n, 0, type);
 }
@@ -502,7 +530,18 @@ void render_handler_vedidoze::draw_mesh(const void* coords, int n, duz::scene::E
     }
     if (process_mask_intersection(m_positions, n, type))
         return;
-    queue(n, type);
+    // A run longer than one draw's 16-bit indices reach goes in pieces: a
+    // strip's pieces share their two boundary vertices, a list's end on
+    // whole triangles.
+    const int piece = type == duz::scene::EPT_TRIANGLE_STRIP ? kMaxRunVertices : kMaxRunVertices / 3 * 3;
+    const int step = type == duz::scene::EPT_TRIANGLE_STRIP ? piece - 2 : piece;
+    for (int first = 0; first < n; first += step)
+    {
+        const int count = n - first < piece ? n - first : piece;
+        queue(first, count, type);
+        if (first + count >= n)
+            break;
+    }
 }
 
 void render_handler_vedidoze::draw_mesh_strip(const void* coords, int vertex_count)
@@ -587,7 +626,7 @@ void render_handler_vedidoze::draw_bitmap(const matrix& m, bitmap_info* bi, cons
     }
     if (process_mask_intersection(m_positions, 4, duz::scene::EPT_TRIANGLE_STRIP))
         return;
-    queue(4, duz::scene::EPT_TRIANGLE_STRIP);
+    queue(0, 4, duz::scene::EPT_TRIANGLE_STRIP);
 }
 
 } // namespace swf

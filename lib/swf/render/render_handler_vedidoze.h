@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/geometry.h"
+#include "base/smart_ptr.h"
 #include "core/CMatrix4.h"
 #include "core/array.h"
 #include "render/buffered_renderer.h"
@@ -93,7 +94,10 @@ public:
 
         int m_mode;
         rgba m_color;
-        bitmap_info* m_bitmap;
+        // Held: a style outlives the shape that set it (a later shape whose
+        // bitmap is missing sets no style of its own), and may outlive its
+        // movie.
+        smart_ptr<bitmap_info> m_bitmap;
         matrix m_bitmap_matrix;
         cxform m_bitmap_cxform;
         float m_width;
@@ -120,7 +124,8 @@ public:
 private:
     void draw_mesh(const void* coords, int vertex_count, duz::scene::E_PRIMITIVE_TYPE type);
     void ensure_vertex_capacity(int n);
-    void queue(int n, duz::scene::E_PRIMITIVE_TYPE type);
+    // Vertices first .. first + n - 1 of the work streams into the batch.
+    void queue(int first, int n, duz::scene::E_PRIMITIVE_TYPE type);
     void set_transforms();
     // Masks: nonzero when the mask layer took the vertices (they are not to
     // be queued).
@@ -146,6 +151,9 @@ private:
     // An empty movie rectangle maps nothing onto the viewport: its frame
     // draws nothing.
     bool m_frame_empty;
+    // The frame began inside the driver's 2D pass on a turned target: the
+    // pass was closed for the frame and is opened again at its end.
+    bool m_left_2d_pass;
     matrix m_matrix;
     cxform m_cxform;
     int m_mask_level;

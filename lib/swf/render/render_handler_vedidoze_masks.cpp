@@ -149,7 +149,7 @@ void render_handler_vedidoze::render_mask_intersection()
             m_colors[i] = white;
             m_texcoords[i].set(0.0f, 0.0f);
         }
-        queue(n, duz::scene::EPT_TRIANGLES);
+        queue(0, n, duz::scene::EPT_TRIANGLES);
     }
     m_batch.flush();
 }

@@ -163,6 +163,49 @@ TEST_F(SwfRenderGLState, OutsideDrawingIsBracketedAndTheFrameBufferReachable)
     EXPECT_TRUE(driver->getCurrentMaterial() == SMaterial());
 }
 
+TEST_F(SwfRenderGLState, MasksWriteDepthWithoutColourThenTestItForEquality)
+{
+    start(480, 320);
+    swf::render_handler_vedidoze h(driver);
+    h.begin_display(swf::rgba(), 0, 0, 480, 320, 0.0f, 9600.0f, 0.0f, 6400.0f);
+    drawTriangle(h);
+    auto maskState = [this]()
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : gl())
+            if (c.rfind("glColorMask", 0) == 0 || c.rfind("glDepthFunc", 0) == 0 || c.rfind("glDepthMask", 0) == 0 ||
+                c == f("glEnable", GL_DEPTH_TEST) || c == f("glDisable", GL_DEPTH_TEST) ||
+                c.rfind("glDrawElements", 0) == 0)
+                out.push_back(c.substr(0, c.find('(')) == "glDrawElements" ? "draw" : c);
+        return out;
+    };
+    rec.clear();
+    h.begin_submit_mask();
+    drawTriangle(h);
+    // Less-or-equal is the driver's standing depth function: its cache
+    // sends nothing for it.
+    EXPECT_EQ(maskState(), (std::vector<std::string>{f("glColorMask", GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE),
+                                                     f("glEnable", GL_DEPTH_TEST), f("glDepthMask", GL_TRUE), "draw"}));
+    EXPECT_EQ(3u, h.get_batch().m_material.getZBufferFunc());
+    rec.clear();
+    h.end_submit_mask();
+    drawTriangle(h);
+    EXPECT_EQ(maskState(), (std::vector<std::string>{f("glColorMask", GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE),
+                                                     f("glDepthFunc", GL_EQUAL), f("glDepthMask", GL_FALSE), "draw"}));
+    rec.clear();
+    h.disable_mask();
+    drawTriangle(h);
+    EXPECT_EQ(maskState(),
+              (std::vector<std::string>{f("glColorMask", GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE),
+                                        f("glDisable", GL_DEPTH_TEST), f("glDepthMask", GL_FALSE), "draw"}));
+    // One more disable than masks: nothing.
+    const float depth = h.get_mask_depth();
+    h.disable_mask();
+    EXPECT_EQ(0, h.get_mask_level());
+    EXPECT_EQ(depth, h.get_mask_depth());
+    h.end_display();
+}
+
 TEST_F(SwfRenderGLState, TargetBitmapsAreDrawnIntoAndGoBackWithTheirBitmap)
 {
     start(480, 320);

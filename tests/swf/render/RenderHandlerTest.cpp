@@ -150,6 +150,25 @@ TEST_F(RenderHandlerOnFakeDriver, FillsTakeTheColourTransformAndBitmapsTheirTexe
     bi->drop_ref();
 }
 
+TEST_F(RenderHandlerOnFakeDriver, AStyleKeepsItsBitmapWhileItIsInForce)
+{
+    // A shape whose bitmap is missing sets no style of its own and draws
+    // with the one before, whose bitmap its owner may have let go.
+    unsigned char texels[4] = {};
+    bitmap_info* bi = handler->create_bitmap_info_alpha(2, 2, texels);
+    bi->add_ref();
+    handler->fill_style_bitmap(0, bi, matrix(), render_handler::WRAP_CLAMP);
+    bi->drop_ref();
+    const std::int16_t tri[6] = {0, 0, 400, 0, 0, 200};
+    handler->draw_mesh_strip(tri, 3);
+    handler->flush();
+    EXPECT_EQ(1u, drawCalls().size());
+    // A new style lets it go.
+    handler->fill_style_color(0, rgba(1, 2, 3, 255));
+    handler->fill_style_bitmap(0, nullptr, matrix(), render_handler::WRAP_CLAMP);
+    handler->draw_mesh_strip(tri, 3);
+}
+
 TEST_F(RenderHandlerOnFakeDriver, ShapesAreMovedByTheCurrentMatrix)
 {
     matrix m;
@@ -281,6 +300,52 @@ TEST_F(RenderHandlerOnFakeDriver, EmptyRunsQueueNothingAndKeepTheBatchsType)
     handler->flush();
     for (const auto* d : drawCalls())
         EXPECT_GT(d->primitiveCount, 0u);
+}
+
+TEST_F(RenderHandlerOnFakeDriver, RunsLongerThanSixteenBitIndicesReachGoInPieces)
+{
+    handler->fill_style_color(0, rgba(255, 0, 0, 255));
+    std::vector<std::int16_t> coords;
+    for (int i = 0; i < 70002; ++i)
+    {
+        coords.push_back(static_cast<std::int16_t>(i % 300));
+        coords.push_back(static_cast<std::int16_t>(i / 300));
+    }
+    struct Case
+    {
+        bool strip;
+        int vertices;
+        duz::u32 triangles; // at least, for strips (their joins add some)
+    } cases[] = {{false, 70002, 23334}, {true, 70000, 69998}};
+    for (const Case& c : cases)
+    {
+        driver.clearDraws();
+        if (c.strip)
+            handler->draw_mesh_strip(coords.data(), c.vertices);
+        else
+            handler->draw_triangle_list(coords.data(), c.vertices);
+        handler->flush();
+        duz::u32 primitives = 0;
+        for (const auto* d : drawCalls())
+        {
+            EXPECT_LE(d->vertexCount, 65536u);
+            primitives += d->primitiveCount;
+        }
+        EXPECT_GE(drawCalls().size(), 2u);
+        if (c.strip)
+            EXPECT_GE(primitives, c.triangles);
+        else
+            EXPECT_EQ(primitives, c.triangles);
+    }
+    // Small runs after a large one never share a draw past 65,536 vertices.
+    driver.clearDraws();
+    const std::int16_t tri[6] = {0, 0, 20, 0, 0, 20};
+    handler->draw_triangle_list(coords.data(), 65532);
+    for (int i = 0; i < 10; ++i)
+        handler->draw_triangle_list(tri, 3);
+    handler->flush();
+    for (const auto* d : drawCalls())
+        EXPECT_LE(d->vertexCount, 65536u);
 }
 
 // ---- the batch on its own ----

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +70,32 @@ TEST(SwfRenderTool, WritesTheMoviesFrameAsPng)
         EXPECT_EQ(255u, pixel(p.first, p.second).getBlue());
     }
     image->drop();
+
+    // A mask of 50 x 50 pixels over a square of 100: the square shows in
+    // the mask alone, the mask itself nowhere.
+    testsupport::TimelineBuilder masked;
+    masked.square(1, 2000).square(2, 1000);
+    testsupport::SwfWriter::Placement mask;
+    mask.depth = 1;
+    mask.characterId = 2;
+    mask.clipDepth = 2;
+    testsupport::TimelineBuilder::Frame m;
+    m.background(0, 0, 255);
+    m.raw(testsupport::SwfWriter().placeObject(mask).bytes());
+    m.place(2, 1, "masked", 0, 0);
+    const std::string maskedIn = dir.write("masked.swf", masked.movie({m}));
+    const std::string maskedOut = dir.file("masked.png");
+    EXPECT_EQ(0,
+              WEXITSTATUS(std::system(
+                  (kToolEnvironment + std::string("'") + tool + "' '" + maskedIn + "' '" + maskedOut + "'").c_str())));
+    image = reader->createImageFromFile(maskedOut.c_str());
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(255u, image->getPixel(25, 25).getRed());
+    EXPECT_EQ(255u, image->getPixel(49, 49).getRed());
+    EXPECT_EQ(0u, image->getPixel(75, 75).getRed());
+    EXPECT_EQ(255u, image->getPixel(75, 75).getBlue());
+    EXPECT_EQ(0u, image->getPixel(25, 75).getRed());
+    image->drop();
     reader->drop();
     files->drop();
 
@@ -80,6 +107,59 @@ TEST(SwfRenderTool, WritesTheMoviesFrameAsPng)
             (kToolEnvironment + std::string("'") + tool + "' '" + junk + "' '" + dir.file("junk.png") + "'").c_str())));
     EXPECT_NE(0, access(dir.file("junk.png").c_str(), F_OK));
     EXPECT_EQ(2, WEXITSTATUS(std::system((kToolEnvironment + std::string("'") + tool + "' 2>/dev/null").c_str())));
+}
+
+TEST(SwfOverTheTestFrame, RookmereDrawsTheMovieItIsGivenOverItsFrame)
+{
+    const char* program = std::getenv("ROOKMERE_PROGRAM");
+    if (!program || !*program)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM names the built program (CTest sets it)";
+    // A green square of 80 x 50 pixels at (380, 10) on a 480 x 320 stage.
+    testsupport::SwfWriter::FillStyle green = testsupport::SwfWriter::FillStyle::solid(0, 255, 0);
+    testsupport::SwfWriter edges;
+    edges.shapeBitWidths(1, 0);
+    testsupport::SwfWriter::StyleChange c;
+    c.moveTo = std::make_pair(0, 0);
+    c.fill0 = 1;
+    edges.shapeStyleChange(c, 1, 0);
+    edges.shapeStraightEdge(1600, 0).shapeStraightEdge(0, 1000).shapeStraightEdge(-1600, 0).shapeStraightEdge(0, -1000);
+    edges.shapeEnd();
+    testsupport::SwfWriter body;
+    body.styleArrays({green}, {}, 2).raw(edges.bytes());
+    const std::int32_t bounds[4] = {0, 1600, 0, 1000};
+    testsupport::SwfWriter shape;
+    shape.defineShape(2, 1, bounds, body.bytes());
+    testsupport::TimelineBuilder t;
+    t.raw(shape.bytes());
+    testsupport::TimelineBuilder::Frame f;
+    f.place(1, 1, "square", 7600, 200);
+    testsupport::SwfWriter::Movie header;
+    header.frameRect[1] = 9600;
+    header.frameRect[3] = 6400;
+    testsupport::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string movie = dir.write("over.swf", t.movie({f}, header));
+    const std::string shot = dir.file("shot.png");
+    const std::string command = "cd '" + dir.path() + "' && ROOKMERE_CITY= ROOKMERE_SWF='" + movie +
+                                "' ROOKMERE_SCREENSHOT='" + shot + "' SDL_AUDIODRIVER=dummy " + kToolEnvironment + "'" +
+                                program + "' --test-frame > /dev/null 2>&1";
+    ASSERT_EQ(0, WEXITSTATUS(std::system(command.c_str())));
+    duz::io::IFileSystem* files = duz::io::createFileSystem();
+    duz::video::IVideoDriver* reader = duz::video::createNullDriver(files, duz::core::dimension2d<duz::s32>(1, 1));
+    duz::video::IImage* image = reader->createImageFromFile(shot.c_str());
+    ASSERT_NE(nullptr, image);
+    for (auto p : {std::make_pair(380, 10), std::make_pair(459, 59), std::make_pair(420, 35)})
+    {
+        const duz::video::SColor px = image->getPixel(p.first, p.second);
+        EXPECT_EQ(0u, px.getRed()) << p.first << ", " << p.second;
+        EXPECT_EQ(255u, px.getGreen());
+        EXPECT_EQ(0u, px.getBlue());
+    }
+    const duz::video::SColor beside = image->getPixel(379, 35);
+    EXPECT_FALSE(beside.getRed() == 0 && beside.getGreen() == 255 && beside.getBlue() == 0);
+    image->drop();
+    reader->drop();
+    files->drop();
 }
 
 } // namespace
