@@ -133,6 +133,9 @@ protected:
         c->setSceneNode(model);
         model->drop();
         c->setFlags(LevelObject::FLAG_ENABLED | LevelObject::FLAG_SHOWN | LevelObject::FLAG_ATTACKABLE);
+        // Characters start with no clip (the player with one that does not
+        // exist).
+        c->setAnimation(-1, 1.0f, false, false, false);
         c->bind();
         c->SetPosition(at);
         if (body)
