@@ -252,6 +252,7 @@ public:
     LevelObject* getTarget() const { return m_target; }
     Character* getFollowTarget() const { return m_followTarget; }
     void setFollowTarget(Character* target) { m_followTarget = target; }
+    const float* getMoveDirection() const { return m_moveDirection; }
     void setMoveDirection(float x, float y)
     {
         m_moveDirection[0] = x;

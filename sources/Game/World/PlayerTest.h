@@ -83,6 +83,51 @@ public:
     //! The node placed on the body (after each physics step).
     void UpdateSceneNode() { updatePosition(GetRotation()); }
 
+    // ---- per frame ----
+    //! The frame's update: turning, destination, death, then on foot the
+    //! reload, the walk to a destination, the keys, the target's upkeep,
+    //! the clip step, the cliff push and the ground.
+    void Update();
+    using Character::Update;
+
+    // ---- movement and clips ----
+    //! One step of on-foot movement toward the stick's angle (radians from
+    //! straight ahead) at its deflection (1 for a key).
+    void move(float angle, float magnitude);
+    void stopMoving(bool fast);
+    //! One turning step so that v (from what is faced to the player) lies
+    //! along the front axis; true once it does.
+    bool orientTowards(duz::core::vector3df v);
+    void walkToLocation(const duz::core::vector3df& point) override;
+    void runToLocation(const duz::core::vector3df& point) override;
+    void Stop() override;
+    //! Starts a clip with the root-motion reference at its first pose.
+    bool setAnim(int clip, bool loop, bool movesBody, bool directed, float speed = 1.0f);
+    //! What follows when the current clip has ended.
+    void switchAnim();
+    void updateAnim(float ms);
+    void hideMesh();
+    void showMesh();
+    void hideAllAnims();
+    void playCurAnimFromStart() { resetAnimation(); }
+    void resumeAttacking();
+    //! The direction keys the on-foot controls hold.
+    void setKeys(bool forward, bool right, bool back, bool left);
+    float getMovePace() const { return m_movePace; }
+    float getOnFootStep() const { return m_onFootStep; }
+    void setOnFootStep(float seconds) { m_onFootStep = seconds; }
+
+    // ---- targeting ----
+    //! The target, with the lock-on marker following it.
+    void _SetTarget(LevelObject* target, bool moveCamera);
+    void toggleLock();
+    //! The horizontal direction to the target within the 0.9 cone.
+    bool isFacingTarget() const;
+    bool hasTarget() const { return m_hasTarget != 0; }
+    bool isTargetLocked() const { return m_targetLocked != 0; }
+    bool isInCombat() const { return m_inCombat != 0; }
+    void setInCombat(bool on) { m_inCombat = on ? 1 : 0; }
+
     // ---- cash ----
     void setCash(int cash);
     void addCash(int amount, int kind);
@@ -129,6 +174,9 @@ private:
     phys::World* m_world = nullptr;
     std::int32_t m_carState = 0;
     std::uint8_t m_outOfVehicle = 1;
+    std::uint8_t m_keyForward = 0, m_keyRight = 0, m_keyBack = 0, m_keyLeft = 0;
+    std::int32_t m_attackAllowed = 0;
+    float m_onFootStep = 0;
     std::uint8_t m_invulnerable = 0;
     std::uint8_t m_knockedDown = 0;
     std::uint32_t m_lastUpdateTime = 0;

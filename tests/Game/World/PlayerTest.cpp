@@ -3,7 +3,11 @@
 // teleport, and armour taking damage before health.
 #include "CharacterFixture.h"
 
+#include "Interface/CameraManager.h"
+#include "scene/ICameraSceneNode.h"
 #include "scene/ISceneNode.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -246,4 +250,235 @@ TEST_F(ThePlayer, ArmourTakesWhatItCanAndHealthTheRest)
     EXPECT_EQ(0, p->getArmour(1));
     EXPECT_EQ(50, p->getArmour(0));
     EXPECT_EQ(285, p->getHealth());
+}
+
+namespace
+{
+
+class PlayerMoves : public ThePlayer
+{
+protected:
+    //! The player at the origin facing -y, the camera 1000 units behind it
+    //! (along +y), so that the stick's sideways axis is +x.
+    PlayerTest* walker()
+    {
+        PlayerTest* p = player();
+        p->SetPosition(vector3df(0, 0, 90));
+        CameraManager* cameras = CameraManager::getInstance();
+        cameras->getCamera()->setPosition(vector3df(0, 1000, 90));
+        cameras->getCamera()->updateAbsolutePosition();
+        p->setAnimation(-1, 1.0f, false, false, false);
+        p->setCharacterFlags(Character::LOCO_STOPPED);
+        return p;
+    }
+    static float heading(const Character* c)
+    {
+        const vector3df f = c->GetFront();
+        return std::atan2(f.Y, f.X) * 57.295776f;
+    }
+};
+
+} // namespace
+
+TEST_F(PlayerMoves, TheStickWalksOrRunsAndSetsTheClipsSpeed)
+{
+    PlayerTest* p = walker();
+    p->move(0, 0.5f);
+    EXPECT_EQ(180, p->getCurrentAnimation()) << "starting to walk";
+    EXPECT_EQ(Character::LOCO_WALKING, p->getCharacterFlags() & Character::LOCO_MASK);
+    EXPECT_NE(0, p->getCharacterFlags() & PlayerTest::START_CLIP);
+    p->move(0, 0.5f);
+    EXPECT_EQ(180, p->getCurrentAnimation());
+    EXPECT_FLOAT_EQ(1.4f, p->getAnimationSpeed());
+    // The start clip's end hands over to the walk.
+    p->updateAnimation(5000);
+    p->switchAnim();
+    EXPECT_EQ(0, p->getCharacterFlags() & PlayerTest::START_CLIP);
+    p->move(0, 0.5f);
+    EXPECT_EQ(Character::ANIM_WALK, p->getCurrentAnimation());
+
+    p->move(0, 0.51f);
+    EXPECT_EQ(0, p->getCurrentAnimation()) << "from walking to running";
+    p->move(0, 0.51f);
+    EXPECT_FLOAT_EQ(0.75000006f + 0.5f * 0.51f, p->getAnimationSpeed());
+    EXPECT_NEAR(1.005f, p->getAnimationSpeed(), 1e-6);
+
+    // Water: never faster than a walk.
+    PlayerTest* swimmer = walker();
+    swimmer->getPhysicAttributes()->m_probes[0].m_triSet =
+        static_cast<std::uint16_t>(PhysicAttributes::MATERIAL_TYPE_WATER);
+    swimmer->move(0, 1);
+    swimmer->move(0, 1);
+    EXPECT_EQ(Character::LOCO_WALKING, swimmer->getCharacterFlags() & Character::LOCO_MASK);
+    EXPECT_FLOAT_EQ(1.4f, swimmer->getAnimationSpeed());
+
+    // Nothing during a clip that cannot be broken.
+    PlayerTest* hit = walker();
+    hit->setAnimation(17, 1.0f, false, true, false);
+    hit->move(0, 1);
+    EXPECT_EQ(17, hit->getCurrentAnimation());
+    EXPECT_EQ(Character::LOCO_STOPPED, hit->getCharacterFlags() & Character::LOCO_MASK);
+}
+
+TEST_F(PlayerMoves, TurnsFollowTheStickWithADeadZone)
+{
+    struct Case
+    {
+        float s;
+        float magnitude;
+        float step;
+        float degrees;
+    };
+    // s is the sideways part of the stick's direction; outside +-0.1 the
+    // turn does not depend on the frame time.
+    const Case cases[] = {{0.6f, 1, 0.1f, 45}, {0.6f, 0.5f, 0.1f, 22.5f}, {-0.6f, 1, 0.1f, -45},
+                          {0.05f, 1, 0.1f, 3.5f}, {0.05f, 0.5f, 0.2f, 3.5f}, {0, 1, 0.1f, 0}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "s " << k.s << " magnitude " << k.magnitude);
+        PlayerTest* p = walker();
+        p->setOnFootStep(k.step);
+        const float before = heading(p);
+        // The stick's angle whose direction has sideways part s.
+        p->move(std::asin(-k.s), k.magnitude);
+        // A turn by positive degrees takes the heading clockwise.
+        float turned = before - heading(p);
+        if (turned > 180)
+            turned -= 360;
+        if (turned < -180)
+            turned += 360;
+        EXPECT_NEAR(k.degrees, turned, 1e-3);
+    }
+}
+
+TEST_F(PlayerMoves, PaceRisesByTheHundredToItsCap)
+{
+    PlayerTest* p = walker();
+    for (int i = 0; i < 3; ++i)
+        p->move(0, 1);
+    EXPECT_FLOAT_EQ(300, p->getMovePace());
+    p->move(0, 0.3f);
+    EXPECT_FLOAT_EQ(200, p->getMovePace());
+    for (int i = 0; i < 10; ++i)
+        p->move(0, 1);
+    EXPECT_FLOAT_EQ(625, p->getMovePace());
+}
+
+TEST_F(PlayerMoves, StrafingFacesTheTargetAndCirclesItWhenClose)
+{
+    PlayerTest* p = walker();
+    TestCharacter* target = character(vector3df(0, -50, 90));
+    p->_SetTarget(target, false);
+    EXPECT_TRUE(p->hasTarget());
+    EXPECT_EQ(Character::ANIM_GUARD, p->getCurrentAnimation()) << "unarmed: on guard";
+    struct Case
+    {
+        float angle;
+        float dx, dy;
+        int clip;
+    };
+    // Facing the target (-y): the front is (0, -1), the right (-1, 0).
+    const Case cases[] = {{0, 0, 0, 180}, {1.5707964f, 1, 0, 150}, {-1.5707964f, -1, 0, 150}, {3.1415927f, 0, 1, 150}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.angle);
+        p->setAnimation(-1, 1.0f, false, false, false);
+        p->setCharacterFlags(Character::LOCO_STOPPED);
+        p->move(k.angle, 0.4f);
+        EXPECT_EQ(k.clip, p->getCurrentAnimation());
+        EXPECT_TRUE(p->isAnimationDirected());
+        EXPECT_NEAR(k.dx, p->getMoveDirection()[0], 1e-5);
+        EXPECT_NEAR(k.dy, p->getMoveDirection()[1], 1e-5);
+        EXPECT_TRUE(p->isFacingTarget());
+    }
+    // Farther than 100 the stick forward closes in.
+    target->SetPosition(vector3df(0, -500, 90));
+    p->move(0, 0.4f);
+    EXPECT_NEAR(-1, p->getMoveDirection()[1], 1e-5);
+}
+
+TEST_F(PlayerMoves, StoppingAndScriptedWalks)
+{
+    PlayerTest* p = walker();
+    p->stopMoving(true);
+    EXPECT_EQ(-1, p->getCurrentAnimation()) << "idle: no clip, only the state";
+    EXPECT_EQ(Character::LOCO_STOPPED, p->getCharacterFlags() & Character::LOCO_MASK);
+    p->move(0, 1);
+    p->stopMoving(true);
+    EXPECT_EQ(198, p->getCurrentAnimation());
+    EXPECT_FLOAT_EQ(2.0f, p->getAnimationSpeed());
+    EXPECT_EQ(Character::LOCO_STOPPED, p->getCharacterFlags() & Character::LOCO_MASK);
+    // The stop clip's end: idle.
+    p->updateAnimation(5000);
+    p->switchAnim();
+    EXPECT_EQ(Character::ANIM_IDLE, p->getCurrentAnimation());
+
+    // Down, a scripted run sets the destination but starts no clip.
+    p->setAnimation(Character::ANIM_DOWN, 1.0f, false, false, false);
+    p->runToLocation(vector3df(500, 0, 90));
+    EXPECT_EQ(Character::ANIM_DOWN, p->getCurrentAnimation());
+    EXPECT_NE(0, p->getCharacterFlags() & PlayerTest::TO_DESTINATION);
+    EXPECT_EQ(vector3df(500, 0, 90), p->getDestination());
+    EXPECT_EQ(10000, p->getArrivalRadiusSq());
+    p->setAnimation(-1, 1.0f, false, false, false);
+    p->walkToLocation(vector3df(500, 0, 90));
+    EXPECT_EQ(Character::ANIM_WALK, p->getCurrentAnimation());
+    EXPECT_NEAR(1.0f, p->GetFront().X, 1e-5);
+}
+
+TEST_F(PlayerMoves, TheUpdateKillsMovesByTheKeysAndDropsHighTargets)
+{
+    // Death water kills with the fall; knocked down it is dead at once.
+    PlayerTest* p = walker();
+    p->getPhysicAttributes()->m_probes[0].m_triSet =
+        static_cast<std::uint16_t>(PhysicAttributes::MATERIAL_TYPE_DEATH_WATER);
+    p->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    p->Update();
+    EXPECT_EQ(0, p->getHealth());
+    EXPECT_NE(0, p->getCharacterFlags() & Character::DYING);
+    EXPECT_EQ(Character::ANIM_FALL, p->getCurrentAnimation());
+
+    PlayerTest* knocked = walker();
+    knocked->setKnockedDown(true);
+    knocked->setHealth(0);
+    knocked->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    knocked->Update();
+    EXPECT_NE(0, knocked->getCharacterFlags() & Character::DEAD);
+
+    // No death while a car's hit plays; the next update after it does.
+    PlayerTest* runOver = walker();
+    runOver->setHealth(0);
+    runOver->setAnimation(19, 1.0f, false, false, false);
+    s_now += 100;
+    runOver->Update();
+    EXPECT_FALSE(runOver->isDead());
+    s_now += 5000;
+    runOver->Update();
+    s_now += 16;
+    runOver->Update();
+    EXPECT_TRUE(runOver->isDead());
+
+    // The forward key runs.
+    PlayerTest* runner = walker();
+    runner->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    runner->setKeys(true, false, false, false);
+    s_now += 16;
+    runner->Update();
+    EXPECT_EQ(179, runner->getCurrentAnimation());
+    EXPECT_EQ(Character::LOCO_RUNNING, runner->getCharacterFlags() & Character::LOCO_MASK);
+
+    // A target more than 75 degrees above is dropped; level, it stays.
+    PlayerTest* aimer = walker();
+    TestCharacter* level = character(vector3df(0, -500, 90));
+    aimer->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    aimer->_SetTarget(level, false);
+    s_now += 16;
+    aimer->Update();
+    EXPECT_EQ(level, aimer->getTarget());
+    TestCharacter* high = character(vector3df(0, -100, 1000));
+    aimer->_SetTarget(high, false);
+    s_now += 16;
+    aimer->Update();
+    EXPECT_EQ(nullptr, aimer->getTarget());
+    EXPECT_FALSE(aimer->hasTarget());
 }
