@@ -64,7 +64,8 @@ PlayerTest::PlayerTest(phys::World* world) : Character(PlayerKind)
     m_lastOnFootTime = 0;
     m_currentAnim = 999999;
     setPhysicAttributes(new PhysicAttributes(1, nullptr));
-    m_target = nullptr;
+    m_photoTargets.set_granularity(1);
+    _SetTarget(nullptr, false);
     if (world)
     {
         phys::BodyDef def;
@@ -106,6 +107,7 @@ PlayerTest::PlayerTest(phys::World* world) : Character(PlayerKind)
 PlayerTest::~PlayerTest()
 {
     cleanPhysic();
+    m_photoTargets.clear();
     for (int c = 0; c < 2; ++c)
     {
         duz::scene::ISceneNode* model = m_contextModel[c];
@@ -242,7 +244,7 @@ void PlayerTest::Respawn()
             events->raise(EvPlayer(11));
     m_flags = 0;
     m_arrested = 0;
-    m_target = nullptr;
+    _SetTarget(nullptr, false);
     m_health = getMaxHealth();
 
     LevelObject* nearest = nullptr;
@@ -266,6 +268,7 @@ void PlayerTest::Respawn()
         teleportTo(nearest);
     if (Weapon* weapon = getWeapon())
         weapon->show();
+    clearPhotoTargets();
     Factions::init();
     setAnimation(-1, 1.0f, false, false, false);
     setAnimation(ANIM_IDLE, 1.0f, false, false, false);

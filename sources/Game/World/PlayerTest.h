@@ -7,6 +7,7 @@
 #pragma once
 
 #include "World/Character.h"
+#include "core/array.h"
 
 namespace phys
 {
@@ -125,6 +126,27 @@ public:
     bool isFacingTarget() const;
     bool hasTarget() const { return m_hasTarget != 0; }
     bool isTargetLocked() const { return m_targetLocked != 0; }
+    LevelObject* _GetTarget() const { return m_target; }
+    //! Picks a target when there is none.
+    void acquireTarget();
+    //! The best target for shooter with weapon in list 0, else fallback.
+    static LevelObject* getAttackableTarget(LevelObject* shooter, Weapon* weapon, LevelObject* fallback);
+    //! The attack buttons and the scripts: fists, melee, guns.
+    bool attack(bool fast);
+    //! Character's shot, heard by the AI when one was fired.
+    bool shoot(float speed, bool fast) override;
+    //! The sniper rifle's shot along the camera's view.
+    bool snipe(Weapon* weapon);
+    //! A photograph: which photo targets it catches.
+    bool photo(Weapon* weapon);
+    void addPhotoTarget(LevelObject* object);
+    void clearPhotoTargets();
+    int getPhotoTargetCount() const { return static_cast<int>(m_photoTargets.size()); }
+    void switchWeapon(bool first);
+    void lockSwitchWeapon() { m_switchWeaponLocked = 1; }
+    void unlockSwitchWeapon() { m_switchWeaponLocked = 0; }
+    //! Sounds and the player's events for what the player killed.
+    void onObjectKilled(LevelObject* victim);
     bool isInCombat() const { return m_inCombat != 0; }
     void setInCombat(bool on) { m_inCombat = on ? 1 : 0; }
 
@@ -190,6 +212,8 @@ private:
     std::int32_t m_currentDriftDistance = 0;
     std::int32_t m_currentJumpDistance = 0;
     std::int32_t m_armour[2] = {0, 0};
+    duz::core::array<LevelObject*> m_photoTargets;
+    std::uint8_t m_switchWeaponLocked = 0;
 
     static PlayerTest* s_player;
 };

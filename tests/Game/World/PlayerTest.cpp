@@ -4,6 +4,7 @@
 #include "CharacterFixture.h"
 
 #include "Interface/CameraManager.h"
+#include "Core/EventManager.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/ISceneNode.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace charactertest;
+using testsupport::ObjectRecordWriter;
 
 namespace
 {
@@ -481,4 +483,158 @@ TEST_F(PlayerMoves, TheUpdateKillsMovesByTheKeysAndDropsHighTargets)
     aimer->Update();
     EXPECT_EQ(nullptr, aimer->getTarget());
     EXPECT_FALSE(aimer->hasTarget());
+}
+
+namespace
+{
+
+class PlayerFights : public PlayerMoves
+{
+protected:
+    //! The player at the origin facing -y, seen from behind, with the
+    //! arsenal's weapon of the type current.
+    PlayerTest* fighter(int weaponType)
+    {
+        std::vector<ObjectRecordWriter::Sized> records(160, {ObjectRecordWriter::placeholder()});
+        for (int type = 0; type < WeaponManager::WEAPONS; ++type)
+            records[static_cast<std::size_t>(WeaponManager::kWeaponMetatype[type])] = {ObjectRecordWriter::weapon(
+                testsupport::characterWeaponDesc("weapon" + std::to_string(type), type))};
+        records[PedMetatype] = {ObjectRecordWriter::head(worldobjects::objectHead("ped", "", 0x3, 5))};
+        put("metatypes.gmap", ObjectRecordWriter::table(records));
+        GameObjectManager::Setup();
+        LevelObject::s_type[PedMetatype] = 5;
+        auto* manager = new WeaponManager();
+        WeaponManager::setInstance(manager);
+        PlayerTest* p = walker();
+        manager->setPlayer(p);
+        manager->init();
+        manager->setCurrentIndex(weaponType, -1);
+        p->getWeapon()->SetPosition(vector3df(0, 0, 150));
+        duz::scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera();
+        camera->setPosition(vector3df(0, 300, 150));
+        camera->setTarget(vector3df(0, -1000, 90));
+        camera->setUpVector(vector3df(0, 0, 1));
+        camera->updateAbsolutePosition();
+        camera->OnRegisterSceneNode();
+        return p;
+    }
+    //! A character in list 0 at the place.
+    TestCharacter* candidate(const vector3df& at, bool hostile = true, int aiKind = 0)
+    {
+        TestCharacter* c = character(at);
+        c->Hostile = hostile;
+        c->AIKind = aiKind;
+        GameObjectManager::s_gom->Add(c, 0);
+        Loose.pop_back(); // the list owns it
+        animateScene();
+        return c;
+    }
+};
+
+} // namespace
+
+TEST_F(PlayerFights, TargetsAreScoredByDistanceAimAndKind)
+{
+    PlayerTest* p = fighter(Weapon::FISTS);
+    Weapon* fists = p->getWeapon();
+    const float R = 2.0f * static_cast<float>(fists->getRange());
+    // Fists reach twice the range, hostile or not; beyond it nobody.
+    TestCharacter* far = candidate(vector3df(0, -R * 1.25f, 90));
+    EXPECT_EQ(nullptr, PlayerTest::getAttackableTarget(p, fists, nullptr));
+    TestCharacter* friendly = candidate(vector3df(0, -R * 0.5f, 90), false);
+    EXPECT_EQ(friendly, PlayerTest::getAttackableTarget(p, fists, nullptr));
+
+    // With a gun only the hostile count, at any distance; an aggressive
+    // civilian weighs 0.6 of another at the same place; the first wins ties.
+    far->setCharacterFlags(Character::DEAD);
+    friendly->setCharacterFlags(Character::DEAD);
+    PlayerTest* gunner = p;
+    WeaponManager::getInstance()->setCurrentIndex(Weapon::PISTOL, -1);
+    Weapon* pistol = gunner->getWeapon();
+    TestCharacter* aggressive = candidate(vector3df(0, -600, 90), true, 1);
+    TestCharacter* calm = candidate(vector3df(0, -600, 90), true, 0);
+    EXPECT_EQ(calm, PlayerTest::getAttackableTarget(gunner, pistol, nullptr));
+    TestCharacter* twin = candidate(vector3df(0, -600, 90), true, 0);
+    EXPECT_EQ(calm, PlayerTest::getAttackableTarget(gunner, pistol, nullptr)) << "the first of equals";
+    (void)aggressive;
+    (void)twin;
+    TestCharacter* beyond = candidate(vector3df(0, -5000, 90), true, 0);
+    calm->Hostile = false;
+    twin->Hostile = false;
+    aggressive->Hostile = false;
+    EXPECT_EQ(beyond, PlayerTest::getAttackableTarget(gunner, pistol, nullptr)) << "no range limit for guns";
+    beyond->setCharacterFlags(Character::DEAD);
+    EXPECT_EQ(p, PlayerTest::getAttackableTarget(gunner, pistol, p)) << "nobody: the fallback";
+}
+
+TEST_F(PlayerFights, AGunIsReadiedFirstThenFiresFacingItsTarget)
+{
+    ZA3DAdavi::s_bulletTraceManager = new BulletTraceManager();
+    PlayerTest* p = fighter(Weapon::PISTOL);
+    TestCharacter* enemy = candidate(vector3df(0, -600, 90));
+    p->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    // The first attack acquires the target, which puts the player on guard,
+    // and pulls the trigger: the fire clip starts; its end shoots.
+    EXPECT_FALSE(p->attack(false));
+    EXPECT_EQ(enemy, p->getTarget()) << "acquired";
+    EXPECT_TRUE(p->isTargetLocked());
+    EXPECT_EQ(53, p->getCurrentAnimation());
+    p->updateAnimation(5000);
+    EXPECT_TRUE(p->switchCombatAnimation());
+    EXPECT_EQ(9, p->getWeapon()->getClip());
+    EXPECT_EQ(50, p->getCurrentAnimation());
+
+    // Out of the combat stance, an attack only readies the weapon; once it
+    // is up the next one fires.
+    p->setCharacterFlags(0);
+    p->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    s_now += 1000;
+    EXPECT_FALSE(p->attack(false));
+    EXPECT_EQ(140, p->getCurrentAnimation());
+    p->updateAnimation(5000);
+    p->switchCombatAnimation();
+    EXPECT_EQ(50, p->getCurrentAnimation());
+    EXPECT_FALSE(p->attack(false));
+    EXPECT_EQ(53, p->getCurrentAnimation());
+    p->setAnimation(50, 1.0f, true, false, false);
+
+    // Not facing the locked target: nothing.
+    p->turnToward(vector3df(1000, 0, 90));
+    s_now += 1000;
+    EXPECT_FALSE(p->attack(false));
+    EXPECT_EQ(50, p->getCurrentAnimation());
+    EXPECT_FALSE(p->isFacingTarget());
+
+    // toggleLock drops the target; with none it only flips the lock.
+    p->toggleLock();
+    EXPECT_EQ(nullptr, p->getTarget());
+    EXPECT_FALSE(p->isTargetLocked());
+    p->toggleLock();
+    EXPECT_TRUE(p->isTargetLocked());
+    EXPECT_EQ(nullptr, p->getTarget());
+}
+
+TEST_F(PlayerFights, APhotoCatchesTargetsInTheConeAtTheZoomsDistance)
+{
+    PlayerTest* p = fighter(Weapon::CAMERA);
+    CameraManager* cameras = CameraManager::getInstance();
+    duz::scene::ICameraSceneNode* camera = cameras->getCamera();
+    camera->setPosition(vector3df(0, 0, 150));
+    camera->setTarget(vector3df(0, -1000, 150));
+    camera->updateAbsolutePosition();
+    p->SetPosition(vector3df(0, 50, 90));
+    // Without bodies, so that none hides another.
+    TestCharacter* near = character(vector3df(0, -90, 150), false);
+    TestCharacter* mid = character(vector3df(0, -300, 150), false);
+    TestCharacter* aside = character(vector3df(300, -300, 150), false);
+    for (TestCharacter* t : {near, mid, aside})
+        p->addPhotoTarget(t);
+    EXPECT_EQ(3, p->getPhotoTargetCount());
+    cameras->setFOV(50);
+    EXPECT_TRUE(p->photo(p->getWeapon()));
+    EXPECT_EQ(0, near->Photographed) << "90 units at 50 degrees: too near";
+    EXPECT_EQ(1, mid->Photographed);
+    EXPECT_EQ(0, aside->Photographed) << "outside the cone";
+    p->clearPhotoTargets();
+    EXPECT_EQ(0, p->getPhotoTargetCount());
 }
