@@ -393,10 +393,19 @@ TEST_F(PlayerMoves, StrafingFacesTheTargetAndCirclesItWhenClose)
         EXPECT_NEAR(k.dy, p->getMoveDirection()[1], 1e-5);
         EXPECT_TRUE(p->isFacingTarget());
     }
+    // A target taken out of the world is no longer the player's.
+    p->setAnimation(-1, 1.0f, false, false, false);
+    p->setCharacterFlags(Character::LOCO_STOPPED);
+    p->move(0, 0.4f);
+    EXPECT_EQ(target, p->getTarget());
+
     // Farther than 100 the stick forward closes in.
     target->SetPosition(vector3df(0, -500, 90));
     p->move(0, 0.4f);
     EXPECT_NEAR(-1, p->getMoveDirection()[1], 1e-5);
+
+    target->disable();
+    EXPECT_EQ(nullptr, p->getTarget());
 }
 
 TEST_F(PlayerMoves, StoppingAndScriptedWalks)
