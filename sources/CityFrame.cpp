@@ -17,6 +17,13 @@
 // through the camera manager's camera (z up). The arrow keys turn and walk
 // it; the F key fires a tracer from the camera towards its target, ending
 // in the impact effect.
+//
+// A city folder that also holds the ground ("santa_monica_heightmap.bcol",
+// "nav_mesh_arrays.bin"), the clip library ("anim_ingame.bcol") and the
+// player's model ("char_pthug.bcol") gets the player: it stands on the
+// first street, the arrow keys walk and run it as the on-foot keys do (by
+// root motion in the physics world, on the ground's heights), and the
+// camera keeps behind it.
 #include "TestFrame.h"
 
 #include "Core/Application.h"
@@ -30,6 +37,9 @@
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/LevelObject.h"
+#include "World/PhysicAttributes.h"
+#include "World/Physics/World.h"
+#include "World/PlayerTest.h"
 #include "World/SceneNodeManager.h"
 #include "World/World.h"
 #include "World/ZA3DAdavi.h"
@@ -96,6 +106,28 @@ class CityFrameReceiver : public IEventReceiver
 public:
     bool OnEvent(const SEvent& event) override
     {
+        if (event.EventType == EET_KEY_INPUT_EVENT && Player)
+            switch (event.KeyInput.Key)
+            {
+            case kCityKeyUp:
+            case kCityKeyDown:
+            case kCityKeyLeft:
+            case kCityKeyRight:
+            {
+                // Held keys, as the on-foot controls hold them.
+                bool* held = event.KeyInput.Key == kCityKeyUp     ? &Forward
+                             : event.KeyInput.Key == kCityKeyDown ? &Back
+                             : event.KeyInput.Key == kCityKeyLeft ? &Left
+                                                                  : &Right;
+                *held = event.KeyInput.PressedDown;
+                Player->setKeys(Forward, Right, Back, Left);
+                if (!Forward && !Right && !Back && !Left)
+                    Player->stopMoving(false);
+                return true;
+            }
+            default:
+                break;
+            }
         if (event.EventType != EET_KEY_INPUT_EVENT || !event.KeyInput.PressedDown || !Camera)
             return false;
         core::vector3df view = Camera->getTarget() - Camera->getPosition();
@@ -141,7 +173,54 @@ public:
 
     scene::ICameraSceneNode* Camera = nullptr;
     BulletTraceManager* Traces = nullptr;
+    PlayerTest* Player = nullptr;
+    bool Forward = false, Back = false, Left = false, Right = false;
 };
+
+bool cityFrameHas(const char* name)
+{
+    std::error_code missing;
+    return std::filesystem::is_regular_file(name, missing);
+}
+
+// The ground and the physics world as the in-game load binds them, and the
+// player on the first street (row 4 of the test city's map, heading -x).
+PlayerTest* makeCityPlayer(scene::ISceneManager* smgr)
+{
+    if (!cityFrameHas("./santa_monica_heightmap.bcol") || !cityFrameHas("./nav_mesh_arrays.bin") ||
+        !cityFrameHas("./anim_ingame.bcol") || !cityFrameHas(PlayerTest::kContextModel[0]))
+        return nullptr;
+    scene::ISceneNode* ground = smgr->loadColladaScene("./santa_monica_heightmap.bcol");
+    if (!ground)
+        return nullptr;
+    PhysicAttributes::CreateNeighborTris(ground, 0);
+    ground->drop();
+    if (!PhysicAttributes::LoadArrays("./nav_mesh_arrays.bin"))
+        return nullptr;
+    PhysicAttributes::InitWorld();
+    auto* player = new PlayerTest(PhysicAttributes::s_world);
+    player->switchContext(PlayerTest::CONTEXT_CITY, false);
+    const core::vector3df start(-4200, -2600, 100);
+    player->SetPosition(start);
+    if (PhysicAttributes* physics = player->getPhysicAttributes())
+        if (physics->m_probeCount > 0 && PhysicAttributes::s_heightmap)
+            PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, start, physics->m_probes[0]);
+    player->turnToward(start + core::vector3df(-1000, 0, 0));
+    player->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    return player;
+}
+
+// The camera behind the player and above it, looking at its chest.
+void followPlayer(scene::ICameraSceneNode* camera, PlayerTest* player)
+{
+    const core::vector3df at = player->GetPosition();
+    core::vector3df back = player->GetFront();
+    back.Z = 0;
+    back.normalize();
+    camera->setPosition(at - back * 450.0f + core::vector3df(0, 0, 250));
+    camera->setTarget(at + core::vector3df(0, 0, 60));
+    camera->updateAbsolutePosition();
+}
 
 // What the in-game visibility pass lists each frame besides the batch: the
 // billboard groups with every node below them, the sky, the tracers and the
@@ -327,9 +406,18 @@ int RunCityFrame(const char* folder)
     city->getRootSceneNode()->addChild(traces);
     traces->drop();
 
+    PlayerTest* player = makeCityPlayer(city);
+    if (player)
+    {
+        followPlayer(camera, player);
+        std::fprintf(stderr, "rookmere: the player stands at %.0f, %.0f, %.0f\n", player->GetPosition().X,
+                     player->GetPosition().Y, player->GetPosition().Z);
+    }
+
     CityFrameReceiver receiver;
     receiver.Camera = camera;
     receiver.Traces = traces;
+    receiver.Player = player;
     device->setEventReceiver(&receiver);
     SetTestFrameScene(city, nullptr);
 
@@ -355,8 +443,25 @@ int RunCityFrame(const char* folder)
         if (shown != shownCheckpoints)
             std::fprintf(stderr, "rookmere: %d checkpoints shown\n", shown);
         shownCheckpoints = shown;
+        if (player)
+        {
+            // The player, then the physics in fixed steps of 1/60 s, then
+            // its node on its body, as the in-game frame runs them.
+            player->Update();
+            s32 steps = dt < 0 ? 0 : dt > 250 ? 15 : (dt + 8) / 16;
+            while (steps-- > 0)
+                PhysicAttributes::s_world->Step(1.0f / 60.0f, 10);
+            player->UpdateSceneNode();
+            followPlayer(camera, player);
+        }
         city->update(-123456.0f, false);
         listFrame(city, billboards, sky, traces);
+        if (player && player->getSceneNode())
+        {
+            player->getSceneNode()->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
+            if (scene::ISceneNode* shadow = player->getAnimationInfo().shadowNode)
+                shadow->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
+        }
         // The shown objects' nodes (the checkpoints' rings) are listed too.
         for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
             if (scene::ISceneNode* node = o->getSceneNode())
@@ -380,6 +485,9 @@ int RunCityFrame(const char* folder)
 
     SetTestFrameScene(nullptr, nullptr);
     device->setEventReceiver(nullptr);
+    delete player;
+    Character::cleanTimelineController();
+    PhysicAttributes::reset();
     for (scene::ISceneNode* group : billboards)
         group->drop();
     GameObjectManager::Clear();
