@@ -647,3 +647,23 @@ TEST_F(PlayerFights, APhotoCatchesTargetsInTheConeAtTheZoomsDistance)
     p->clearPhotoTargets();
     EXPECT_EQ(0, p->getPhotoTargetCount());
 }
+
+TEST_F(PlayerMoves, OnACliffTheGroundsSlopePushesTheBodyOff)
+{
+    PlayerTest* p = walker();
+    PhysicInfo& probe = p->getPhysicAttributes()->m_probes[0];
+    probe.m_triSet = static_cast<std::uint16_t>(PhysicAttributes::MATERIAL_TYPE_CLIFF);
+    probe.m_normal = vector3df(0.6f, 0, 0.8f);
+    p->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    p->getBody()->SetLinearVelocity(phys::Vec2(0, 1));
+    s_now += 16;
+    p->Update();
+    EXPECT_NEAR(3.0f, p->getBody()->GetLinearVelocity().x, 1e-5);
+    EXPECT_NEAR(1.0f, p->getBody()->GetLinearVelocity().y, 1e-5);
+    // Elsewhere nothing pushes.
+    probe.m_triSet = 0;
+    p->getBody()->SetLinearVelocity(phys::Vec2(0, 0));
+    s_now += 16;
+    p->Update();
+    EXPECT_FLOAT_EQ(0, p->getBody()->GetLinearVelocity().x);
+}
