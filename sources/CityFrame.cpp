@@ -22,8 +22,8 @@
 // "nav_mesh_arrays.bin"), the clip library ("anim_ingame.bcol") and the
 // player's model ("char_pthug.bcol") gets the player: it stands on the
 // first street, the arrow keys walk and run it as the on-foot keys do (by
-// root motion in the physics world, on the ground's heights), and the
-// camera keeps behind it.
+// root motion in the physics world, on the ground's heights, against the
+// bodies of every wall and kerb), and the camera keeps behind it.
 #include "TestFrame.h"
 
 #include "Core/Application.h"
@@ -33,6 +33,7 @@
 #include "World/CCustomMaterialRenderer.h"
 #include "World/CCustomSceneManager.h"
 #include "World/CLowResCitySceneManager.h"
+#include "World/CollisionBodyDef.h"
 #include "World/CustomSkyBoxSceneNode.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
@@ -183,6 +184,26 @@ bool cityFrameHas(const char* name)
     return std::filesystem::is_regular_file(name, missing);
 }
 
+// Every collision set's bodies, made once: the test city is small enough to
+// hold all its walls and kerbs at once, where the in-game octree makes only
+// those near the view.
+void makeCityBodies(scene::ISceneNode* node)
+{
+    if (auto* set = static_cast<CollisionBodyDef*>(node->getGameData()))
+        if (!set->m_bodiesCreated)
+        {
+            for (u32 i = 0; i < set->m_bodyDefs.size() && i < set->m_shapeDefs.size(); ++i)
+                if (phys::Body* body = PhysicAttributes::s_world->CreateBody(set->m_bodyDefs[i]))
+                {
+                    body->CreateShape(set->m_shapeDefs[i]);
+                    set->m_bodies.push_back(body);
+                }
+            set->m_bodiesCreated = true;
+        }
+    for (scene::ISceneNode* child : node->getChildren())
+        makeCityBodies(child);
+}
+
 // The ground and the physics world as the in-game load binds them, and the
 // player on the first street (row 4 of the test city's map, heading -x).
 PlayerTest* makeCityPlayer(scene::ISceneManager* smgr)
@@ -198,6 +219,7 @@ PlayerTest* makeCityPlayer(scene::ISceneManager* smgr)
     if (!PhysicAttributes::LoadArrays("./nav_mesh_arrays.bin"))
         return nullptr;
     PhysicAttributes::InitWorld();
+    makeCityBodies(smgr->getRootSceneNode());
     auto* player = new PlayerTest(PhysicAttributes::s_world);
     player->switchContext(PlayerTest::CONTEXT_CITY, false);
     const core::vector3df start(-4200, -2600, 100);
@@ -487,7 +509,6 @@ int RunCityFrame(const char* folder)
     device->setEventReceiver(nullptr);
     delete player;
     Character::cleanTimelineController();
-    PhysicAttributes::reset();
     for (scene::ISceneNode* group : billboards)
         group->drop();
     GameObjectManager::Clear();
@@ -496,6 +517,8 @@ int RunCityFrame(const char* folder)
     ZA3DAdavi::city = nullptr;
     ZA3DAdavi::resetPerformanceProfile();
     ZA3DAdavi::freeGameData(city->getRootSceneNode());
+    // The world goes after the collision sets, which let go of its bodies.
+    PhysicAttributes::reset();
     CameraManager::clean();
     city->removeAll();
     city->clean();
