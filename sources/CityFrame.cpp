@@ -16,11 +16,18 @@
 // with the billboard groups listed as the visibility pass lists them, seen
 // through the camera manager's camera (z up). The city's physics world
 // stands over its height map with the static bodies of every collision
-// set; its cars step at a fixed 1/60 s, and the first parked taxi is
-// driven by the arrow keys (its held throttle and steering) under a camera
-// that follows it (without it the arrow keys turn and walk the camera);
-// the F key fires a tracer from the camera towards its target, ending in
-// the impact effect.
+// set, and its cars step at a fixed 1/60 s. The F key fires a tracer from
+// the camera towards its target, ending in the impact effect.
+//
+// A city folder that also holds the clip library ("anim_ingame.bcol") and
+// the player's model ("char_pthug.bcol") gets the player: it stands on the
+// first street, the arrow keys walk and run it as the on-foot keys do (by
+// root motion in the physics world, on the ground's heights, against the
+// bodies of every wall and kerb), and the camera keeps behind it. With
+// ROOKMERE_DRIVE set, or with no player, the arrow keys drive the first
+// parked taxi instead (its held throttle and steering) under a camera that
+// follows it; ROOKMERE_DRIVE=1 also holds its throttle from the start.
+// With neither, the arrow keys turn and walk the camera.
 #include "TestFrame.h"
 
 #include "Core/Application.h"
@@ -37,6 +44,7 @@
 #include "World/CollisionBodyDef.h"
 #include "World/PhysicAttributes.h"
 #include "World/Physics/World.h"
+#include "World/PlayerTest.h"
 #include "World/Vehicle.h"
 #include "World/SceneNodeManager.h"
 #include "World/World.h"
@@ -106,6 +114,28 @@ public:
     {
         if (event.EventType != EET_KEY_INPUT_EVENT || !Camera)
             return false;
+        if (Player)
+            switch (event.KeyInput.Key)
+            {
+            case kCityKeyUp:
+            case kCityKeyDown:
+            case kCityKeyLeft:
+            case kCityKeyRight:
+            {
+                // Held keys, as the on-foot controls hold them.
+                bool* held = event.KeyInput.Key == kCityKeyUp     ? &Forward
+                             : event.KeyInput.Key == kCityKeyDown ? &Back
+                             : event.KeyInput.Key == kCityKeyLeft ? &Left
+                                                                  : &Right;
+                *held = event.KeyInput.PressedDown;
+                Player->setKeys(Forward, Right, Back, Left);
+                if (!Forward && !Right && !Back && !Left)
+                    Player->stopMoving(false);
+                return true;
+            }
+            default:
+                break;
+            }
         // With a car to drive, the arrows are its held inputs (as the
         // driving controls keep them): up and down the throttle, left and
         // right the steering, each held until its key is released.
@@ -175,7 +205,10 @@ public:
 
     scene::ICameraSceneNode* Camera = nullptr;
     BulletTraceManager* Traces = nullptr;
+    // The one the arrow keys move: the player, else the car.
+    PlayerTest* Player = nullptr;
     Vehicle* Car = nullptr;
+    bool Forward = false, Back = false, Left = false, Right = false;
 };
 
 // The static bodies of every collision set at or below node (walls, kerbs,
@@ -186,7 +219,7 @@ void makeCollisionBodies(scene::ISceneNode* node)
     if (auto* set = static_cast<CollisionBodyDef*>(node->getGameData()))
         if (!set->m_bodiesCreated && PhysicAttributes::s_world)
         {
-            for (u32 i = 0; i < set->m_bodyDefs.size(); ++i)
+            for (u32 i = 0; i < set->m_bodyDefs.size() && i < set->m_shapeDefs.size(); ++i)
                 if (phys::Body* body = PhysicAttributes::s_world->CreateBody(set->m_bodyDefs[i]))
                 {
                     body->CreateShape(set->m_shapeDefs[i]);
@@ -196,6 +229,43 @@ void makeCollisionBodies(scene::ISceneNode* node)
         }
     for (scene::ISceneNode* child : node->getChildren())
         makeCollisionBodies(child);
+}
+
+bool cityFrameHas(const char* name)
+{
+    std::error_code missing;
+    return std::filesystem::is_regular_file(name, missing);
+}
+
+// The player on the first street (row 4 of the test city's map, heading
+// -x), over the ground and in the physics world already made.
+PlayerTest* makeCityPlayer()
+{
+    if (!PhysicAttributes::s_world || !PhysicAttributes::s_heightmap || !cityFrameHas("./anim_ingame.bcol") ||
+        !cityFrameHas(PlayerTest::kContextModel[0]))
+        return nullptr;
+    auto* player = new PlayerTest(PhysicAttributes::s_world);
+    player->switchContext(PlayerTest::CONTEXT_CITY, false);
+    const core::vector3df start(-4200, -2600, 100);
+    player->SetPosition(start);
+    if (PhysicAttributes* physics = player->getPhysicAttributes())
+        if (physics->m_probeCount > 0)
+            PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, start, physics->m_probes[0]);
+    player->turnToward(start + core::vector3df(-1000, 0, 0));
+    player->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    return player;
+}
+
+// The camera behind the player and above it, looking at its chest.
+void followPlayer(scene::ICameraSceneNode* camera, PlayerTest* player)
+{
+    const core::vector3df at = player->GetPosition();
+    core::vector3df back = player->GetFront();
+    back.Z = 0;
+    back.normalize();
+    camera->setPosition(at - back * 450.0f + core::vector3df(0, 0, 250));
+    camera->setTarget(at + core::vector3df(0, 0, 60));
+    camera->updateAbsolutePosition();
 }
 
 // A car of the city steps as the in-game frame steps the visible ones: its
@@ -431,10 +501,22 @@ int RunCityFrame(const char* folder)
     CityFrameReceiver receiver;
     receiver.Camera = camera;
     receiver.Traces = traces;
-    // The first parked taxi is the player's car: its ground probes on the
-    // height map, behind it the camera.
     makeCollisionBodies(city->getRootSceneNode());
-    receiver.Car = dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName("car_taxi_parked_01", false));
+    PlayerTest* player = makeCityPlayer();
+    if (player)
+    {
+        followPlayer(camera, player);
+        std::fprintf(stderr, "rookmere: the player stands at %.0f, %.0f, %.0f\n", player->GetPosition().X,
+                     player->GetPosition().Y, player->GetPosition().Z);
+    }
+    // The first parked taxi is the car to drive (with ROOKMERE_DRIVE set,
+    // or with no player): its ground probes on the height map, behind it
+    // the camera.
+    const char* drive = std::getenv("ROOKMERE_DRIVE");
+    if (!player || (drive && *drive))
+        receiver.Car =
+            dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName("car_taxi_parked_01", false));
+    receiver.Player = receiver.Car ? nullptr : player;
     if (Vehicle* car = receiver.Car)
     {
         if (PhysicInfo* probes = car->getPhysicAttributes() ? car->getPhysicAttributes()->m_probes : nullptr)
@@ -443,9 +525,8 @@ int RunCityFrame(const char* folder)
         car->startDriving();
         // ROOKMERE_DRIVE=1 holds the throttle from the start (a screenshot
         // of the car under way).
-        if (const char* drive = std::getenv("ROOKMERE_DRIVE"))
-            if (*drive == '1')
-                car->setHeldThrottle(1);
+        if (drive && *drive == '1')
+            car->setHeldThrottle(1);
         std::fprintf(stderr, "rookmere: the arrow keys drive car_taxi_parked_01\n");
     }
     f32 physicsCarry = 0;
@@ -468,8 +549,16 @@ int RunCityFrame(const char* folder)
         // camera's distance.
         GameObjectManager::s_gom->getObjectList(1)->UpdateGameObjects(dt, false);
         GameObjectManager::s_gom->getObjectList(0)->UpdateGameObjects(dt, false);
+        // The player, then the physics in fixed steps of 1/60 s with the
+        // cars, then its node on its body, as the in-game frame runs them.
+        if (player)
+            player->Update();
         stepCars(dt, physicsCarry);
-        if (Vehicle* car = receiver.Car)
+        if (player)
+            player->UpdateSceneNode();
+        if (receiver.Player)
+            followPlayer(camera, player);
+        else if (Vehicle* car = receiver.Car)
         {
             // Behind and above the car, looking over its roof.
             const core::vector3df at = car->GetPosition();
@@ -500,6 +589,12 @@ int RunCityFrame(const char* folder)
                 if (scene::ISceneNode* shadow = car->getShadowNode())
                     if (shadow->isVisible())
                         shadow->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
+        if (player && player->getSceneNode())
+        {
+            player->getSceneNode()->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
+            if (scene::ISceneNode* shadow = player->getAnimationInfo().shadowNode)
+                shadow->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
+        }
         driver->setClearColor(video::SColor(255, 0, 0, 0));
         driver->beginScene();
         driver->clearBuffers(3);
@@ -518,6 +613,8 @@ int RunCityFrame(const char* folder)
 
     SetTestFrameScene(nullptr, nullptr);
     device->setEventReceiver(nullptr);
+    delete player;
+    Character::cleanTimelineController();
     for (scene::ISceneNode* group : billboards)
         group->drop();
     GameObjectManager::Clear();

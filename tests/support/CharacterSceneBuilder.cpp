@@ -11,6 +11,8 @@ const char* const kClipLibraryFile = "anim_ingame.bcol";
 const char* const kPedestrianScene = "char_ped.bcol";
 const char* const kBloodPuddleScene = "blood_puddle.bcol";
 const char* const kBloodSplashScene = "p_blood_00.bcol";
+const char* const kPlayerScene = "char_pthug.bcol";
+const char* const kPlayerJailScene = "char_pthug_jail.bcol";
 const char* const kWeaponScene = "weapon_gun.bcol";
 const char* const kWeaponFlashScene = "weapon_flash.bcol";
 const char* const kRocketScene = "weapon_rocket.bcol";
@@ -273,6 +275,12 @@ bool writeWeaponScenes(const std::string& folder)
     return writeCharacterFile(folder, kWeaponScene, weaponDocument()) &&
            writeCharacterFile(folder, kWeaponFlashScene, weaponFlashDocument()) &&
            writeCharacterFile(folder, kRocketScene, rocketDocument());
+}
+
+bool writePlayerScenes(const std::string& folder)
+{
+    return writeCharacterFile(folder, kPlayerScene, pedestrianDocument()) &&
+           writeCharacterFile(folder, kPlayerJailScene, pedestrianDocument());
 }
 
 } // namespace testsupport

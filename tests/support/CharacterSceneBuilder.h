@@ -18,6 +18,7 @@
 //
 //     writeCharacterScenes(folder);   // the clip library, ped, blood scenes
 //     writeWeaponScenes(folder);      // weapon, flash and rocket scenes
+//     writePlayerScenes(folder);      // the player's city and jail models
 #pragma once
 
 #include "support/BcolBuilder.h"
@@ -32,6 +33,8 @@ extern const char* const kClipLibraryFile;
 extern const char* const kPedestrianScene;
 extern const char* const kBloodPuddleScene;
 extern const char* const kBloodSplashScene;
+extern const char* const kPlayerScene;
+extern const char* const kPlayerJailScene;
 extern const char* const kWeaponScene;
 extern const char* const kWeaponFlashScene;
 extern const char* const kRocketScene;
@@ -64,5 +67,7 @@ RocketDesc characterRocketDesc(const std::string& name);
 
 bool writeCharacterScenes(const std::string& folder, int slices = 1);
 bool writeWeaponScenes(const std::string& folder);
+//! The player's two models (the city's and the jail's), each a pedestrian.
+bool writePlayerScenes(const std::string& folder);
 
 } // namespace testsupport

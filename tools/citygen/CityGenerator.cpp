@@ -891,8 +891,10 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         !testsupport::writeLockMarker(folder))
         return cityFail(error, "cannot write the sky's textures, the impact effect or the lock-on marker into " +
                                    folder);
-    if (!testsupport::writeCharacterScenes(folder))
-        return cityFail(error, "cannot write the clip library, the pedestrian or the blood scenes into " + folder);
+    if (!testsupport::writeCharacterScenes(folder) || !testsupport::writePlayerScenes(folder))
+        return cityFail(error,
+                        "cannot write the clip library, the pedestrian, the blood scenes or the player's models into " +
+                            folder);
     if (!testsupport::writeCarFiles(folder))
         return cityFail(error, "cannot write the car's scenes and textures into " + folder);
     if (!writeObjectTypes(folder))

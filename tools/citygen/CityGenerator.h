@@ -5,7 +5,7 @@
 // buildings on the building bases, models placed by reference) and its
 // low-resolution scene, with their textures and the referenced models, the
 // sky's and the sun's textures, the bullets' impact effect, the characters' clip
-// library, a pedestrian and the blood scenes.
+// library, a pedestrian, the blood scenes and the player's two models.
 //
 // The text: "#" starts a comment; then these lines, in any order.
 //   cell N            world units a map character covers (square)

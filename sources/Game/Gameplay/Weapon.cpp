@@ -249,6 +249,22 @@ void Weapon::shoot(bool traceFlag, const duz::core::vector3df& target, const duz
     playShootSound();
 }
 
+void Weapon::snipe(bool traceFlag, const duz::core::vector3df& from, const duz::core::vector3df& target,
+                   const duz::core::vector3df& normal)
+{
+    spend(1);
+    if (BulletTraceManager* traces = ZA3DAdavi::GetBulletManager())
+        traces->PlayBulletTrace(from, target, traceFlag, normal);
+    m_lastShot = now();
+    playShootSound();
+}
+
+void Weapon::photo()
+{
+    m_lastShot = now();
+    playShootSound();
+}
+
 void Weapon::shootProjectile(const duz::core::vector3df& direction)
 {
     if (m_weaponType == LAUNCHER && m_rocket)

@@ -71,6 +71,13 @@ public:
     void reload(bool full);
     //! A hit-scan shot: flash, cartridges, tracer to target, sound.
     void shoot(bool traceFlag, const duz::core::vector3df& target, const duz::core::vector3df& hitPoint);
+    //! The sniper rifle's shot: a cartridge, a tracer from from to target,
+    //! the time stamp and the sound.
+    void snipe(bool traceFlag, const duz::core::vector3df& from, const duz::core::vector3df& target,
+               const duz::core::vector3df& normal);
+    //! The camera's shutter: the time stamp and the sound (the camera HUD's
+    //! flash comes with the HUD).
+    void photo();
     //! The launcher's shot: its loaded rocket launched along direction.
     void shootProjectile(const duz::core::vector3df& direction);
     //! Loads a rocket when none is loaded and the clip holds one.

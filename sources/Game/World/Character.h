@@ -252,6 +252,7 @@ public:
     LevelObject* getTarget() const { return m_target; }
     Character* getFollowTarget() const { return m_followTarget; }
     void setFollowTarget(Character* target) { m_followTarget = target; }
+    const float* getMoveDirection() const { return m_moveDirection; }
     void setMoveDirection(float x, float y)
     {
         m_moveDirection[0] = x;
@@ -283,6 +284,11 @@ public:
     //! The faction of a non-player character (its record gives it); 0,
     //! none, for anyone else.
     virtual int getFaction() const { return 0; }
+    //! The AI kind of a non-player character (0 passive civilian, 1 and 2
+    //! aggressive civilians, 3 police); -1 for anyone else.
+    virtual int getAIKind() const { return -1; }
+    //! Whether a non-player character is hostile to who; nobody else is.
+    virtual bool isHostileTo(LevelObject*) { return false; }
 
     // ---- class statics ----
     static duz::scene::ITimelineController* s_timelineController;

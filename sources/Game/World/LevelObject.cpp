@@ -4,11 +4,13 @@
 #include "Core/BufferStream.h"
 #include "Core/DataStream.h"
 #include "Core/Logs.h"
+#include "Interface/Lock.h"
 #include "World/CGameFactory.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/ObjectRecords.h"
 #include "World/PhysicAttributes.h"
+#include "World/PlayerTest.h"
 #include "World/SceneNodeManager.h"
 #include "World/ZA3DAdavi.h"
 
@@ -306,6 +308,13 @@ void LevelObject::disable()
 {
     if (!(m_flags & FLAG_ENABLED))
         return;
+    if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
+        if (player != this && player->getTarget() == this)
+        {
+            player->SetTarget(nullptr);
+            if (Lock::s_lock && Lock::s_lock->getTarget() == this)
+                Lock::s_lock->setTarget(nullptr);
+        }
     m_flags &= ~(FLAG_ENABLED | FLAG_SHOWN | FLAG_DISABLE_PENDING);
     if (m_sceneNode)
     {

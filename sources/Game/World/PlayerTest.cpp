@@ -1,19 +1,131 @@
 #include "World/PlayerTest.h"
 
+#include "Core/Application.h"
+#include "Core/EventManager.h"
+#include "Core/Events.h"
+#include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "World/Box2DUserInfo.h"
+#include "World/Factions.h"
+#include "World/GameObjectList.h"
+#include "World/GameObjectManager.h"
+#include "World/PhysicAttributes.h"
+#include "World/Physics/World.h"
+#include "World/ZA3DAdavi.h"
+
+#include "collada/CColladaDatabase.h"
+#include "collada/CSceneNodeAnimator.h"
+#include "device/VedidozeDevice.h"
+#include "os/ITimer.h"
+#include "os/os.h"
+#include "scene/ISceneManager.h"
+#include "scene/ISceneNode.h"
 
 PlayerTest* PlayerTest::s_player = nullptr;
+const char* const PlayerTest::kContextModel[2] = {"./char_pthug.bcol", "./char_pthug_jail.bcol"};
 
-PlayerTest::PlayerTest() : Character(PlayerKind)
+namespace
 {
+
+duz::VedidozeDevice* playerDevice()
+{
+    Application* app = Application::GetInstance();
+    return app ? app->getDevice() : nullptr;
+}
+
+std::uint32_t playerNow()
+{
+    duz::VedidozeDevice* device = playerDevice();
+    if (device && device->getTimer())
+        return device->getTimer()->getRealTime();
+    return duz::os::Timer::getRealTime();
+}
+
+// A context's binding let go: its animator and its shadow, which the
+// binding moved under the scene root.
+void releaseBinding(Character::AnimationInfo& info)
+{
+    if (info.animator)
+    {
+        info.animator->forceUnbindAll();
+        info.animator->drop();
+    }
+    if (info.shadowNode)
+        info.shadowNode->remove();
+    info = Character::AnimationInfo();
+}
+
+} // namespace
+
+PlayerTest::PlayerTest(phys::World* world) : Character(PlayerKind)
+{
+    s_player = this;
+    m_flags = LOCO_STOPPED;
+    m_lastOnFootTime = 0;
+    m_currentAnim = 999999;
+    setPhysicAttributes(new PhysicAttributes(1, nullptr));
+    m_photoTargets.set_granularity(1);
+    _SetTarget(nullptr, false);
+    if (world)
+    {
+        phys::BodyDef def;
+        m_body = world->CreateBody(&def);
+        if (m_body)
+        {
+            phys::CircleDef circle;
+            circle.radius = 0.5f;
+            circle.friction = 0.3f;
+            circle.restitution = 0;
+            circle.density = 1.0f;
+            circle.filter.categoryBits = 2;
+            circle.filter.maskBits = 0xFFFF;
+            circle.filter.groupIndex = static_cast<std::int16_t>(m_physics->m_poolId + 1);
+            m_savedFilter[0] = circle.filter.categoryBits;
+            m_savedFilter[1] = circle.filter.maskBits;
+            m_savedFilter[2] = static_cast<std::uint16_t>(circle.filter.groupIndex);
+            m_body->CreateShape(&circle);
+            m_body->SetMassFromShapes();
+            // Light, so that whatever it meets pushes it rather than it them.
+            phys::MassData mass;
+            mass.mass = 0.01f;
+            mass.center = m_body->GetLocalCenter();
+            mass.I = m_body->GetInertia();
+            m_body->SetMass(&mass);
+            m_physics->m_body = m_body;
+        }
+    }
+    m_world = world;
+    m_lastUpdateTime = playerNow();
     LevelObject::m_flags = FLAG_ENABLED | FLAG_SHOWN;
+    m_maxHealth = 300;
+    m_health = 300;
     m_metatype = PlayerMetatype;
     s_type[PlayerMetatype] = PlayerKind;
-    s_player = this;
+    Factions::init();
 }
 
 PlayerTest::~PlayerTest()
 {
+    cleanPhysic();
+    m_photoTargets.clear();
+    for (int c = 0; c < 2; ++c)
+    {
+        duz::scene::ISceneNode* model = m_contextModel[c];
+        if (!model)
+            continue;
+        if (c == m_context)
+        {
+            // The character's own reference and binding go with it; this
+            // one was the context's.
+            model->drop();
+            m_contextAnimInfo[c] = AnimationInfo();
+            continue;
+        }
+        // The binding first: its animator still names the model's nodes.
+        releaseBinding(m_contextAnimInfo[c]);
+        model->remove();
+        model->drop();
+    }
     if (s_player == this)
         s_player = nullptr;
 }
@@ -32,9 +144,202 @@ void PlayerTest::applyDamage(int amount, LevelObject*, bool ignoreArmour)
     const int armour = m_armour[context];
     if (armour > 0 && !ignoreArmour)
     {
-        // The armour may go below zero; health takes only what it let by.
-        m_armour[context] = armour - amount;
-        amount = amount - armour > 0 ? amount - armour : 0;
+        // Armour takes what it can and stops at nothing; health takes the
+        // rest, once.
+        m_armour[context] = armour > amount ? armour - amount : 0;
+        amount = amount > armour ? amount - armour : 0;
     }
     m_health -= amount;
+}
+
+// ---- contexts ----
+
+int PlayerTest::getAmbientSound() const
+{
+    return m_context == CONTEXT_CITY ? 74 : m_context == CONTEXT_JAIL ? 73 : -1;
+}
+
+void PlayerTest::switchContext(eContext context, bool)
+{
+    if (context == m_context || (context != CONTEXT_CITY && context != CONTEXT_JAIL))
+        return;
+    const int old = m_context;
+    m_context = context;
+    const duz::core::vector3df position = m_sceneNode ? m_sceneNode->getPosition() : duz::core::vector3df(0, 0, 0);
+    const duz::core::quaternion rotation = m_sceneNode ? m_sceneNode->getRotation() : duz::core::quaternion();
+
+    // The model left behind is no longer the player: it goes out of sight
+    // with its shadow until its context comes back.
+    if (old == CONTEXT_CITY || old == CONTEXT_JAIL)
+    {
+        m_contextAnimInfo[old] = m_animInfo;
+        if (m_contextModel[old])
+            m_contextModel[old]->setVisible(false);
+        if (m_animInfo.shadowNode)
+            m_animInfo.shadowNode->setVisible(false);
+    }
+    m_animInfo = AnimationInfo();
+
+    if (!m_contextModel[context])
+    {
+        duz::scene::ISceneNode* model = duz::collada::CColladaDatabase::constructScene(
+            kContextModel[context], &duz::collada::CColladaDatabase::DefaultFactory);
+        m_contextModel[context] = model;
+        setSceneNode(model);
+        if (model)
+        {
+            bindAnimation("Bip01-node", m_animInfo, nullptr);
+            m_contextAnimInfo[context] = m_animInfo;
+            ZA3DAdavi::SetMaterialFlag(model, duz::video::EMF_FOG_ENABLE, true);
+            ZA3DAdavi::SetMaterialFlag(model, duz::video::EMF_LIGHTING, true);
+            ZA3DAdavi::SetMaterialFlag(model, duz::video::EMF_DIFFUSE_FROM_VERTEX, true);
+            ZA3DAdavi::SetMaterialFiltering(model, false, true);
+            ZA3DAdavi::SetColor(model, duz::video::SColor(0xFF3F3F3Fu), ZA3DAdavi::COLOR_EMISSIVE);
+            ZA3DAdavi::SetColor(model, duz::video::SColor(0xFFFFFFFFu), ZA3DAdavi::COLOR_DIFFUSE);
+            ZA3DAdavi::SetColor(model, duz::video::SColor(0xFFFFFFFFu), ZA3DAdavi::COLOR_AMBIENT);
+            ZA3DAdavi::SetColor(model, duz::video::SColor(0xFFE5E5E5u), ZA3DAdavi::COLOR_SPECULAR);
+            // Culling mode 2: the six planes of the view frustum.
+            ZA3DAdavi::SetCulling(model, static_cast<duz::scene::E_CULLING_TYPE>(2));
+            ZA3DAdavi::CleanNode(model);
+            if (duz::VedidozeDevice* device = playerDevice())
+                if (device->getSceneManager())
+                    device->getSceneManager()->getRootSceneNode()->addChild(model);
+        }
+    }
+    else
+    {
+        setSceneNode(m_contextModel[context]);
+        m_animInfo = m_contextAnimInfo[context];
+    }
+    if (m_sceneNode)
+    {
+        m_sceneNode->setVisible(true);
+        m_sceneNode->setRotation(rotation);
+        m_sceneNode->setPosition(position);
+        m_sceneNode->updateAbsolutePosition();
+    }
+    if (m_animInfo.shadowNode)
+        m_animInfo.shadowNode->setVisible(true);
+
+    if (m_body)
+    {
+        delete static_cast<Box2DUserInfo*>(m_body->GetUserData());
+        auto* info = new Box2DUserInfo();
+        info->m_object = this;
+        info->m_node = ZA3DAdavi::FindAMesh(m_sceneNode);
+        m_body->SetUserData(info);
+    }
+    const duz::core::vector3df front = GetFront();
+    setMoveDirection(front.X, front.Y);
+    setAnimation(ANIM_IDLE, 1.0f, false, false, false);
+    resetCollisions();
+}
+
+// ---- respawn and teleport ----
+
+void PlayerTest::Respawn()
+{
+    if (Application* app = Application::GetInstance())
+        if (EventManager* events = app->getEventManager())
+            events->raise(EvPlayer(11));
+    m_flags = 0;
+    m_arrested = 0;
+    _SetTarget(nullptr, false);
+    m_health = getMaxHealth();
+
+    LevelObject* nearest = nullptr;
+    if (GameObjectManager* gom = GameObjectManager::s_gom)
+    {
+        const duz::core::vector3df at = GetPosition();
+        float best = 0;
+        for (LevelObject* o = gom->GetFirst(2); o; o = o->getNext())
+        {
+            if (o->GetMetatype() != RespawnMetatype)
+                continue;
+            const float d = (o->GetPosition() - at).getLengthSQ();
+            if (!nearest || d < best)
+            {
+                nearest = o;
+                best = d;
+            }
+        }
+    }
+    if (nearest)
+        teleportTo(nearest);
+    if (Weapon* weapon = getWeapon())
+        weapon->show();
+    clearPhotoTargets();
+    Factions::init();
+    setAnimation(-1, 1.0f, false, false, false);
+    setAnimation(ANIM_IDLE, 1.0f, false, false, false);
+    m_nextAnim = -1;
+}
+
+void PlayerTest::ResetPlayerTest(bool)
+{
+    const duz::core::vector3df front = GetFront();
+    setMoveDirection(front.X, front.Y);
+    setCameraOffset(duz::core::vector3df(0, 1, 0));
+    setAnimation(ANIM_IDLE, 1.0f, false, false, false);
+    resetCollisions();
+}
+
+void PlayerTest::teleportTo(const LevelObject* where)
+{
+    if (!where)
+        return;
+    m_carState = 0;
+    setNextAnimation(ANIM_IDLE, 1, false, false, false);
+    ResetPlayerTest(false);
+    if (m_sceneNode)
+        m_sceneNode->setRotation(where->GetRotation());
+    SetPosition(where->GetPosition());
+    if (m_physics)
+        m_physics->Init(where->GetMatID(), where->GetTriID(), GetPosition());
+}
+
+// ---- cash ----
+
+void PlayerTest::setCash(int cash)
+{
+    if (m_richAsCroesus && cash <= m_cash)
+        return;
+    m_cash = cash;
+}
+
+void PlayerTest::addCash(int amount, int)
+{
+    if (m_richAsCroesus && amount < 1)
+        return;
+    m_cash += amount;
+}
+
+void PlayerTest::subCash(int amount)
+{
+    if (m_richAsCroesus && amount >= 0)
+        return;
+    m_cash -= amount;
+}
+
+// ---- statistics ----
+
+void PlayerTest::addCurrentDriftDistance(float d)
+{
+    m_currentDriftDistance = static_cast<std::int32_t>(static_cast<float>(m_currentDriftDistance) + d);
+}
+
+void PlayerTest::driftFinished() { m_currentDriftDistance = 0; }
+
+void PlayerTest::addCurrentJumpDistance(float d)
+{
+    m_currentJumpDistance = static_cast<std::int32_t>(static_cast<float>(m_currentJumpDistance) + d);
+}
+
+void PlayerTest::jumpFinished() { m_currentJumpDistance = 0; }
+
+void PlayerTest::addDistanceDriven(float d)
+{
+    m_distanceDriven = static_cast<std::int32_t>(static_cast<float>(m_distanceDriven) + d);
+    if (m_distanceDriven >= 100000)
+        m_distanceDriven = 0;
 }

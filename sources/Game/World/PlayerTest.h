@@ -1,10 +1,18 @@
 // The character the user controls: one instance, reached through
-// GetPlayer(). So far its place in the kind table, the vehicle step and
-// knock-down the character rules read and write, its context (the city or
-// the jail), its armour and its side of taking damage on foot.
+// GetPlayer(). It lives in one of two contexts, the city and the jail, each
+// with its own model (made on first use and kept), ambient sound, armour
+// and weapon set; it keeps the cash, the distances the achievements count,
+// respawns after death or arrest and is teleported by the scripts and the
+// menus.
 #pragma once
 
 #include "World/Character.h"
+#include "core/array.h"
+
+namespace phys
+{
+class World;
+}
 
 class PlayerTest : public Character
 {
@@ -13,7 +21,9 @@ public:
     enum
     {
         PlayerMetatype = 254,
-        PlayerKind = 8
+        PlayerKind = 8,
+        //! The metatype of the respawn points.
+        RespawnMetatype = 125
     };
     //! Which model, weapons, armour and scripts the player has.
     enum eContext
@@ -22,8 +32,22 @@ public:
         CONTEXT_CITY = 0,
         CONTEXT_JAIL = 1
     };
+    //! The player's own bits of the character's state word.
+    enum
+    {
+        START_CLIP = 0x200,
+        HIDDEN = 0x800,
+        WALKING_TO_VEHICLE = 0x1000,
+        TO_DESTINATION = 0x8000,
+        STEAL_FAR_SIDE = 0x80000
+    };
+    //! The model of each context.
+    static const char* const kContextModel[2];
 
-    PlayerTest();
+    //! With a world, the body: a circle of radius 0.5, category 2, mass
+    //! 0.01. Health 300, cash 10000, factions set afresh.
+    explicit PlayerTest(phys::World* world = nullptr);
+    //! Both context models leave the scene.
     ~PlayerTest() override;
 
     //! The player, null when none exists.
@@ -36,29 +60,160 @@ public:
     //! Nothing while invulnerable.
     void applyDamage(int amount, LevelObject* attacker, bool ignoreArmour) override;
 
+    // ---- contexts ----
+    //! Nothing for the current context; otherwise the context's model
+    //! (built the first time, bound to the clips) becomes the scene node in
+    //! the old one's place, with a new body record and the idle clip.
+    void switchContext(eContext context, bool save);
+    //! -1 before the first context switch.
+    int getContext() const { return m_context; }
+    duz::scene::ISceneNode* getContextModel(int context) const
+    {
+        return context == 0 || context == 1 ? m_contextModel[context] : nullptr;
+    }
+    //! 74 in the city, 73 in the jail, -1 before a context.
+    int getAmbientSound() const;
+    int getMarkerType() const { return -1; }
+
+    // ---- respawn and teleport ----
+    //! Alive again at the nearest respawn point of list 2 (or where it is).
+    void Respawn();
+    //! The place, rotation and ground triangle of where.
+    void teleportTo(const LevelObject* where);
+    void ResetPlayerTest(bool);
+    //! The node placed on the body (after each physics step).
+    void UpdateSceneNode() { updatePosition(GetRotation()); }
+
+    // ---- per frame ----
+    //! The frame's update: turning, destination, death, then on foot the
+    //! reload, the walk to a destination, the keys, the target's upkeep,
+    //! the clip step, the cliff push and the ground.
+    void Update();
+    using Character::Update;
+
+    // ---- movement and clips ----
+    //! One step of on-foot movement toward the stick's angle (radians from
+    //! straight ahead) at its deflection (1 for a key).
+    void move(float angle, float magnitude);
+    void stopMoving(bool fast);
+    //! One turning step so that v (from what is faced to the player) lies
+    //! along the front axis; true once it does.
+    bool orientTowards(duz::core::vector3df v);
+    void walkToLocation(const duz::core::vector3df& point) override;
+    void runToLocation(const duz::core::vector3df& point) override;
+    void Stop() override;
+    //! Starts a clip with the root-motion reference at its first pose.
+    bool setAnim(int clip, bool loop, bool movesBody, bool directed, float speed = 1.0f);
+    //! What follows when the current clip has ended.
+    void switchAnim();
+    void updateAnim(float ms);
+    void hideMesh();
+    void showMesh();
+    void hideAllAnims();
+    void playCurAnimFromStart() { resetAnimation(); }
+    void resumeAttacking();
+    //! The direction keys the on-foot controls hold.
+    void setKeys(bool forward, bool right, bool back, bool left);
+    float getMovePace() const { return m_movePace; }
+    float getOnFootStep() const { return m_onFootStep; }
+    void setOnFootStep(float seconds) { m_onFootStep = seconds; }
+
+    // ---- targeting ----
+    //! The target, with the lock-on marker following it.
+    void _SetTarget(LevelObject* target, bool moveCamera);
+    void toggleLock();
+    //! The horizontal direction to the target within the 0.9 cone.
+    bool isFacingTarget() const;
+    bool hasTarget() const { return m_hasTarget != 0; }
+    bool isTargetLocked() const { return m_targetLocked != 0; }
+    LevelObject* _GetTarget() const { return m_target; }
+    //! Picks a target when there is none.
+    void acquireTarget();
+    //! The best target for shooter with weapon in list 0, else fallback.
+    static LevelObject* getAttackableTarget(LevelObject* shooter, Weapon* weapon, LevelObject* fallback);
+    //! The attack buttons and the scripts: fists, melee, guns.
+    bool attack(bool fast);
+    //! Character's shot, heard by the AI when one was fired.
+    bool shoot(float speed, bool fast) override;
+    //! The sniper rifle's shot along the camera's view.
+    bool snipe(Weapon* weapon);
+    //! A photograph: which photo targets it catches.
+    bool photo(Weapon* weapon);
+    void addPhotoTarget(LevelObject* object);
+    void clearPhotoTargets();
+    int getPhotoTargetCount() const { return static_cast<int>(m_photoTargets.size()); }
+    void switchWeapon(bool first);
+    void lockSwitchWeapon() { m_switchWeaponLocked = 1; }
+    void unlockSwitchWeapon() { m_switchWeaponLocked = 0; }
+    //! Sounds and the player's events for what the player killed.
+    void onObjectKilled(LevelObject* victim);
+    bool isInCombat() const { return m_inCombat != 0; }
+    void setInCombat(bool on) { m_inCombat = on ? 1 : 0; }
+
+    // ---- cash ----
+    void setCash(int cash);
+    void addCash(int amount, int kind);
+    void subCash(int amount);
+    int getCash() const { return m_cash; }
+    bool isRichAsCroesus() const { return m_richAsCroesus != 0; }
+    void richAsCroesus(bool on) { m_richAsCroesus = on ? 1 : 0; }
+
+    // ---- statistics ----
+    void addCurrentDriftDistance(float d);
+    void driftFinished();
+    void addCurrentJumpDistance(float d);
+    void jumpFinished();
+    void addDistanceDriven(float d);
+    int getCurrentDriftDistance() const { return m_currentDriftDistance; }
+    int getCurrentJumpDistance() const { return m_currentJumpDistance; }
+    int getDistanceDriven() const { return m_distanceDriven; }
+
     //! The step of the vehicle sequence; 0 on foot.
     int getCarState() const { return m_carState; }
     void setCarState(int state) { m_carState = state; }
     bool isKnockedDown() const { return m_knockedDown != 0; }
     void setKnockedDown(bool down) { m_knockedDown = down ? 1 : 0; }
-    //! -1 before the first context switch.
-    int getContext() const { return m_context; }
-    void setContext(int context) { m_context = context; }
     int getArmour(int context) const { return context == 0 || context == 1 ? m_armour[context] : 0; }
     void setArmour(int context, int armour)
     {
         if (context == 0 || context == 1)
             m_armour[context] = armour;
     }
-    bool isInvulnerable() const { return m_invulnerable; }
-    void setInvulnerable(bool on) { m_invulnerable = on; }
+    bool isInvulnerable() const { return m_invulnerable != 0; }
+    void setInvulnerable(bool on) { m_invulnerable = on ? 1 : 0; }
+    bool isArrested() const { return m_arrested != 0; }
+    void setArrested(bool on) { m_arrested = on ? 1 : 0; }
+    phys::World* getWorld() const { return m_world; }
+    std::uint32_t getLastUpdateTime() const { return m_lastUpdateTime; }
 
 private:
+    float m_movePace = 0;
+    std::uint32_t m_lastOnFootTime = 0;
+    std::uint8_t m_targetLocked = 0;
+    std::uint8_t m_hasTarget = 0;
+    std::uint8_t m_facingTarget = 0;
+    std::uint8_t m_inCombat = 0;
+    phys::World* m_world = nullptr;
     std::int32_t m_carState = 0;
+    std::uint8_t m_outOfVehicle = 1;
+    std::uint8_t m_keyForward = 0, m_keyRight = 0, m_keyBack = 0, m_keyLeft = 0;
+    std::int32_t m_attackAllowed = 0;
+    float m_onFootStep = 0;
+    std::uint8_t m_invulnerable = 0;
     std::uint8_t m_knockedDown = 0;
+    std::uint32_t m_lastUpdateTime = 0;
+    std::uint8_t m_richAsCroesus = 0;
+    std::uint8_t m_arrested = 0;
+    std::int32_t m_cash = 10000;
     std::int32_t m_context = CONTEXT_NONE;
+    duz::scene::ISceneNode* m_contextModel[2] = {nullptr, nullptr};
+    AnimationInfo m_contextAnimInfo[2];
+    std::int32_t m_distanceDriven = 0;
+    std::int32_t m_currentDriftDistance = 0;
+    std::int32_t m_currentJumpDistance = 0;
     std::int32_t m_armour[2] = {0, 0};
-    bool m_invulnerable = false;
+    duz::core::array<LevelObject*> m_photoTargets;
+    std::uint8_t m_switchWeaponLocked = 0;
 
     static PlayerTest* s_player;
 };

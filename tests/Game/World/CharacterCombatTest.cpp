@@ -333,6 +333,8 @@ TEST_F(CharacterCombat, CarsHurtByTheirSpeedAndKnockDownToTheirSide)
     {
         SCOPED_TRACE(testing::Message() << (k.player ? "player " : "npc ") << k.speed);
         Character* c = k.player ? static_cast<Character*>(character<TestPlayer>()) : character();
+        c->setMaxHealth(100);
+        c->setHealth(100);
         c->goToIdle();
         c->hitByCar(3, k.speed, nullptr);
         EXPECT_EQ(k.health, c->getHealth());
@@ -399,7 +401,7 @@ TEST_F(CharacterCombat, BlowsAndShotsDrawTheirReactions)
     TestPlayer* player = character<TestPlayer>();
     player->goToIdle();
     player->shooted(10, nullptr);
-    EXPECT_EQ(90, player->getHealth());
+    EXPECT_EQ(290, player->getHealth());
     EXPECT_EQ(Character::ANIM_IDLE, player->getCurrentAnimation());
 }
 

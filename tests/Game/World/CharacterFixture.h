@@ -49,6 +49,9 @@ public:
     }
     bool isPolice() const override { return Police; }
     int getFaction() const override { return Faction; }
+    int getAIKind() const override { return AIKind; }
+    bool isHostileTo(LevelObject*) override { return Hostile; }
+    void photographed() override { ++Photographed; }
     //! Binds the shared clips to the character's node.
     void bind() { bindAnimation("Bip01-node", m_animInfo, nullptr); }
     const vector3df& rootLastPos() const { return m_rootLastPos; }
@@ -62,6 +65,9 @@ public:
     Weapon* TheWeapon = nullptr;
     bool Police = false;
     int Faction = 0;
+    int AIKind = 0;
+    bool Hostile = true;
+    int Photographed = 0;
     std::vector<Damage> Damages;
 };
 
@@ -133,6 +139,9 @@ protected:
         c->setSceneNode(model);
         model->drop();
         c->setFlags(LevelObject::FLAG_ENABLED | LevelObject::FLAG_SHOWN | LevelObject::FLAG_ATTACKABLE);
+        // Characters start with no clip (the player with one that does not
+        // exist).
+        c->setAnimation(-1, 1.0f, false, false, false);
         c->bind();
         c->SetPosition(at);
         if (body)

@@ -40,14 +40,15 @@ protected:
 
     // Runs the test frame on the folder and reads the screenshot it writes
     // (into Shot, null when there is none; Said: what the program said).
-    void runFrame()
+    void runFrame() { runFrame(Folder); }
+    void runFrame(const std::string& city)
     {
         const char* program = std::getenv("ROOKMERE_PROGRAM");
         ASSERT_TRUE(program && *program);
         const std::string shot = Folder + "/shot.png";
         // The X library keeps a few strings until the process ends: the leak
         // checker would fail the program for them.
-        const std::string command = "ROOKMERE_CITY='" + Folder + "' ROOKMERE_SCREENSHOT='" + shot +
+        const std::string command = "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
                                     "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" +
                                     program + "' --test-frame 2>&1";
         std::FILE* pipe = popen(command.c_str(), "r");
@@ -182,4 +183,22 @@ TEST_F(CityFrameTest, referencedTreesStandAlongTheFrontFacingTheCamera)
     EXPECT_GE(pairs, 20u) << Said;
     if (const char* keep = std::getenv("ROOKMERE_CITY_SHOT"))
         std::system(("rm -rf '" + std::string(keep) + "'; cp -r '" + Folder + "' '" + keep + "'").c_str());
+}
+
+TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
+{
+    const char* city = std::getenv("ROOKMERE_TEST_CITY");
+    if (skipWithoutProgram() || !city || !*city)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
+    runFrame(city);
+    ASSERT_NE(Shot, nullptr);
+    EXPECT_NE(std::string::npos, Said.find("the player stands at -4200, -2600, 100")) << Said;
+    // The camera keeps behind the player and above it: the white body
+    // stands in the middle of the lower half, on the dark street.
+    const video::SColor body = Shot->getPixel(240, 190);
+    EXPECT_GT(body.getRed(), 180u);
+    EXPECT_GT(body.getGreen(), 180u);
+    EXPECT_GT(body.getBlue(), 180u);
+    const video::SColor street = Shot->getPixel(180, 280);
+    EXPECT_LT(street.getRed() + street.getGreen() + street.getBlue(), 300u) << "the street beside it";
 }

@@ -1,0 +1,669 @@
+// The player: construction with its light body, the two contexts and their
+// models, cash, the distances counted for the achievements, respawn,
+// teleport, and armour taking damage before health.
+#include "CharacterFixture.h"
+
+#include "Interface/CameraManager.h"
+#include "Core/EventManager.h"
+#include "scene/ICameraSceneNode.h"
+#include "scene/ISceneNode.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+using namespace charactertest;
+using testsupport::ObjectRecordWriter;
+
+namespace
+{
+
+class ThePlayer : public CharacterTest
+{
+protected:
+    void SetUp() override
+    {
+        CharacterTest::SetUp();
+        ASSERT_TRUE(testsupport::writePlayerScenes("."));
+    }
+    //! The player in the world, in the city context.
+    PlayerTest* player()
+    {
+        auto* p = keep(new PlayerTest(PhysicAttributes::s_world));
+        p->switchContext(PlayerTest::CONTEXT_CITY, false);
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(ThePlayer, IsBuiltLightWithItsKindHealthAndFactions)
+{
+    Factions::setFactionAsEnemy(1);
+    auto* p = keep(new PlayerTest(PhysicAttributes::s_world));
+    EXPECT_EQ(p, PlayerTest::GetPlayer());
+    EXPECT_EQ(PlayerTest::PlayerMetatype, p->GetMetatype());
+    EXPECT_EQ(8, LevelObject::s_type[PlayerTest::PlayerMetatype]);
+    EXPECT_EQ(3, p->getFlags());
+    EXPECT_EQ(300, p->getHealth());
+    EXPECT_EQ(300, p->getMaxHealth());
+    EXPECT_EQ(10000, p->getCash());
+    EXPECT_EQ(999999, p->getCurrentAnimation());
+    EXPECT_EQ(Character::LOCO_STOPPED, p->getCharacterFlags());
+    EXPECT_EQ(-1, p->getContext());
+    EXPECT_EQ(-1, p->getAmbientSound());
+    EXPECT_TRUE(Factions::isFactionFriendly(1)) << "factions set afresh";
+    ASSERT_NE(nullptr, p->getBody());
+    EXPECT_FLOAT_EQ(0.01f, p->getBody()->GetMass());
+    phys::Shape* s = p->getBody()->GetShapeList();
+    ASSERT_NE(nullptr, s);
+    EXPECT_FLOAT_EQ(0.5f, s->GetRadius());
+    EXPECT_EQ(2, s->GetFilterData().categoryBits);
+    EXPECT_EQ(p->getPhysicAttributes()->m_poolId + 1, s->GetFilterData().groupIndex);
+    EXPECT_EQ(nullptr, p->getBody()->GetUserData()) << "the body record comes with the model";
+
+    // Without a world: no body.
+    Loose.pop_back();
+    delete p;
+    auto* bare = keep(new PlayerTest());
+    EXPECT_EQ(nullptr, bare->getBody());
+    EXPECT_NE(nullptr, bare->getPhysicAttributes());
+}
+
+TEST_F(ThePlayer, ContextsBuildTheirModelOnceAndRestoreItsBinding)
+{
+    const std::size_t rootChildren = Smgr->getRootSceneNode()->getChildren().size();
+    PlayerTest* p = player();
+    EXPECT_EQ(0, p->getContext());
+    EXPECT_EQ(74, p->getAmbientSound());
+    duz::scene::ISceneNode* city = p->getContextModel(0);
+    ASSERT_NE(nullptr, city);
+    EXPECT_EQ(city, p->getSceneNode());
+    EXPECT_EQ(Smgr->getRootSceneNode(), city->getParent());
+    const Character::AnimationInfo cityBinding = p->getAnimationInfo();
+    ASSERT_NE(nullptr, cityBinding.animator);
+    EXPECT_EQ(Character::ANIM_IDLE, p->getCurrentAnimation());
+    auto* info = static_cast<Box2DUserInfo*>(p->getBody()->GetUserData());
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(p, info->m_object);
+    EXPECT_EQ(p->getSkinMesh(), info->m_node);
+
+    // The same context: nothing at all.
+    p->switchContext(PlayerTest::CONTEXT_CITY, true);
+    EXPECT_EQ(city, p->getSceneNode());
+
+    // The jail's model takes the city's place and turn.
+    p->SetPosition(vector3df(300, 400, 90));
+    p->turnToward(vector3df(1300, 400, 90));
+    p->switchContext(PlayerTest::CONTEXT_JAIL, false);
+    EXPECT_EQ(73, p->getAmbientSound());
+    duz::scene::ISceneNode* jail = p->getContextModel(1);
+    ASSERT_NE(nullptr, jail);
+    EXPECT_NE(city, jail);
+    EXPECT_EQ(jail, p->getSceneNode());
+    EXPECT_EQ(vector3df(300, 400, 90), p->GetPosition());
+    EXPECT_NEAR(1.0f, p->GetFront().X, 1e-5);
+    EXPECT_NE(cityBinding.animator, p->getAnimationInfo().animator);
+    EXPECT_FALSE(city->isVisible());
+
+    // Back: nothing built, the first binding restored.
+    const std::size_t children = Smgr->getRootSceneNode()->getChildren().size();
+    p->switchContext(PlayerTest::CONTEXT_CITY, false);
+    EXPECT_EQ(children, Smgr->getRootSceneNode()->getChildren().size());
+    EXPECT_EQ(city, p->getSceneNode());
+    EXPECT_EQ(cityBinding.animator, p->getAnimationInfo().animator);
+    EXPECT_EQ(cityBinding.rootNode, p->getAnimationInfo().rootNode);
+    EXPECT_TRUE(city->isVisible());
+    EXPECT_FALSE(jail->isVisible());
+
+    // Both models go with the player.
+    Loose.pop_back();
+    delete p;
+    EXPECT_EQ(rootChildren, Smgr->getRootSceneNode()->getChildren().size());
+}
+
+TEST_F(ThePlayer, CashRisesOnlyWhileRichAsCroesus)
+{
+    PlayerTest* p = player();
+    p->setCash(100);
+    p->addCash(50, 0);
+    p->subCash(20);
+    EXPECT_EQ(130, p->getCash());
+    p->setCash(100);
+    p->richAsCroesus(true);
+    EXPECT_TRUE(p->isRichAsCroesus());
+    p->setCash(5);
+    EXPECT_EQ(100, p->getCash());
+    p->subCash(30);
+    EXPECT_EQ(100, p->getCash());
+    p->subCash(-30);
+    EXPECT_EQ(130, p->getCash());
+    p->addCash(0, 0);
+    EXPECT_EQ(130, p->getCash());
+    p->addCash(-10, 0);
+    EXPECT_EQ(130, p->getCash());
+    p->setCash(500);
+    EXPECT_EQ(500, p->getCash());
+}
+
+TEST_F(ThePlayer, DistancesAddUpInWholeUnitsAndStartAgain)
+{
+    PlayerTest* p = player();
+    p->addDistanceDriven(99999.0f);
+    EXPECT_EQ(99999, p->getDistanceDriven());
+    p->addDistanceDriven(1.0f);
+    EXPECT_EQ(0, p->getDistanceDriven()) << "a kilometre counted";
+    p->addCurrentDriftDistance(2.9f);
+    p->addCurrentDriftDistance(2.9f);
+    EXPECT_EQ(4, p->getCurrentDriftDistance()) << "truncated at each step";
+    p->driftFinished();
+    EXPECT_EQ(0, p->getCurrentDriftDistance());
+    p->addCurrentJumpDistance(150.5f);
+    EXPECT_EQ(150, p->getCurrentJumpDistance());
+    p->jumpFinished();
+    EXPECT_EQ(0, p->getCurrentJumpDistance());
+}
+
+TEST_F(ThePlayer, RespawnsAtTheNearestRespawnPointOrStays)
+{
+    setupManager({"ped"});
+    PlayerTest* p = player();
+    p->SetPosition(vector3df(0, 0, 90));
+    p->setHealth(0);
+    p->setCharacterFlags(Character::DEAD);
+    p->setArrested(true);
+    p->Respawn();
+    EXPECT_EQ(vector3df(0, 0, 90), p->GetPosition()) << "no respawn point: it stays";
+    EXPECT_EQ(300, p->getHealth());
+    EXPECT_EQ(0, p->getCharacterFlags());
+    EXPECT_FALSE(p->isArrested());
+    EXPECT_EQ(Character::ANIM_IDLE, p->getCurrentAnimation());
+    EXPECT_EQ(-1, p->getNextAnimation());
+
+    // Two points at the same distance and a farther one: the first in the
+    // list wins.
+    const vector3df places[3] = {vector3df(1000, 0, 0), vector3df(-1000, 0, 0), vector3df(3000, 0, 0)};
+    std::vector<LevelObject*> points;
+    for (const vector3df& at : places)
+    {
+        LevelObject* point = keep(new LevelObject(10));
+        duz::scene::ISceneNode* node = Smgr->addEmptySceneNode();
+        point->setSceneNode(node);
+        point->setMetatype(PlayerTest::RespawnMetatype);
+        point->SetPosition(at);
+        GameObjectManager::s_gom->Add(point, 2);
+        points.push_back(point);
+    }
+    points[1]->SetRotation(vector3df(0, 0, 90));
+    LevelObject* elsewhere = keep(new LevelObject(0));
+    elsewhere->setSceneNode(Smgr->addEmptySceneNode());
+    elsewhere->setMetatype(PlainMetatype);
+    elsewhere->SetPosition(vector3df(10, 0, 0));
+    GameObjectManager::s_gom->Add(elsewhere, 2);
+    p->Respawn();
+    const LevelObject* first = GameObjectManager::s_gom->GetFirst(2);
+    while (first && first != points[0] && first != points[1])
+        first = first->getNext();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first->GetPosition(), p->GetPosition());
+    EXPECT_FLOAT_EQ(first->GetPosition().X / 100, p->getBody()->GetPosition().x) << "the body went too";
+}
+
+TEST_F(ThePlayer, ArmourTakesWhatItCanAndHealthTheRest)
+{
+    struct Case
+    {
+        int armour;
+        int damage;
+        bool ignoreArmour;
+        int armourAfter;
+        int healthAfter;
+    };
+    const Case cases[] = {
+        {0, 30, false, 0, 270},  {50, 30, false, 20, 300}, {20, 30, false, 0, 290},
+        {30, 30, false, 0, 300}, {50, 30, true, 50, 270},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.armour << " against " << k.damage);
+        PlayerTest* p = player();
+        p->setArmour(0, k.armour);
+        p->applyDamage(k.damage, nullptr, k.ignoreArmour);
+        EXPECT_EQ(k.armourAfter, p->getArmour(0));
+        EXPECT_EQ(k.healthAfter, p->getHealth());
+        Loose.pop_back();
+        delete p;
+    }
+    // What the armour let by is charged once: a later pickup is whole.
+    PlayerTest* p = player();
+    p->setArmour(0, 20);
+    p->applyDamage(30, nullptr, false);
+    p->setArmour(0, p->getArmour(0) + 50);
+    EXPECT_EQ(50, p->getArmour(0));
+    // Invulnerable: nothing.
+    p->setInvulnerable(true);
+    p->applyDamage(100, nullptr, false);
+    EXPECT_EQ(290, p->getHealth());
+    // The jail's armour is its own.
+    p->setInvulnerable(false);
+    p->switchContext(PlayerTest::CONTEXT_JAIL, false);
+    p->setArmour(1, 10);
+    p->applyDamage(15, nullptr, false);
+    EXPECT_EQ(0, p->getArmour(1));
+    EXPECT_EQ(50, p->getArmour(0));
+    EXPECT_EQ(285, p->getHealth());
+}
+
+namespace
+{
+
+class PlayerMoves : public ThePlayer
+{
+protected:
+    //! The player at the origin facing -y, the camera 1000 units behind it
+    //! (along +y), so that the stick's sideways axis is +x.
+    PlayerTest* walker()
+    {
+        PlayerTest* p = player();
+        p->SetPosition(vector3df(0, 0, 90));
+        CameraManager* cameras = CameraManager::getInstance();
+        cameras->getCamera()->setPosition(vector3df(0, 1000, 90));
+        cameras->getCamera()->updateAbsolutePosition();
+        p->setAnimation(-1, 1.0f, false, false, false);
+        p->setCharacterFlags(Character::LOCO_STOPPED);
+        return p;
+    }
+    static float heading(const Character* c)
+    {
+        const vector3df f = c->GetFront();
+        return std::atan2(f.Y, f.X) * 57.295776f;
+    }
+};
+
+} // namespace
+
+TEST_F(PlayerMoves, TheStickWalksOrRunsAndSetsTheClipsSpeed)
+{
+    PlayerTest* p = walker();
+    p->move(0, 0.5f);
+    EXPECT_EQ(180, p->getCurrentAnimation()) << "starting to walk";
+    EXPECT_EQ(Character::LOCO_WALKING, p->getCharacterFlags() & Character::LOCO_MASK);
+    EXPECT_NE(0, p->getCharacterFlags() & PlayerTest::START_CLIP);
+    p->move(0, 0.5f);
+    EXPECT_EQ(180, p->getCurrentAnimation());
+    EXPECT_FLOAT_EQ(1.4f, p->getAnimationSpeed());
+    // The start clip's end hands over to the walk.
+    p->updateAnimation(5000);
+    p->switchAnim();
+    EXPECT_EQ(0, p->getCharacterFlags() & PlayerTest::START_CLIP);
+    p->move(0, 0.5f);
+    EXPECT_EQ(Character::ANIM_WALK, p->getCurrentAnimation());
+
+    p->move(0, 0.51f);
+    EXPECT_EQ(0, p->getCurrentAnimation()) << "from walking to running";
+    p->move(0, 0.51f);
+    EXPECT_FLOAT_EQ(0.75000006f + 0.5f * 0.51f, p->getAnimationSpeed());
+    EXPECT_NEAR(1.005f, p->getAnimationSpeed(), 1e-6);
+
+    // Water: never faster than a walk.
+    PlayerTest* swimmer = walker();
+    swimmer->getPhysicAttributes()->m_probes[0].m_triSet =
+        static_cast<std::uint16_t>(PhysicAttributes::MATERIAL_TYPE_WATER);
+    swimmer->move(0, 1);
+    swimmer->move(0, 1);
+    EXPECT_EQ(Character::LOCO_WALKING, swimmer->getCharacterFlags() & Character::LOCO_MASK);
+    EXPECT_FLOAT_EQ(1.4f, swimmer->getAnimationSpeed());
+
+    // Nothing during a clip that cannot be broken.
+    PlayerTest* hit = walker();
+    hit->setAnimation(17, 1.0f, false, true, false);
+    hit->move(0, 1);
+    EXPECT_EQ(17, hit->getCurrentAnimation());
+    EXPECT_EQ(Character::LOCO_STOPPED, hit->getCharacterFlags() & Character::LOCO_MASK);
+}
+
+TEST_F(PlayerMoves, TurnsFollowTheStickWithADeadZone)
+{
+    struct Case
+    {
+        float s;
+        float magnitude;
+        float step;
+        float degrees;
+    };
+    // s is the sideways part of the stick's direction; outside +-0.1 the
+    // turn does not depend on the frame time.
+    const Case cases[] = {{0.6f, 1, 0.1f, 45}, {0.6f, 0.5f, 0.1f, 22.5f}, {-0.6f, 1, 0.1f, -45},
+                          {0.05f, 1, 0.1f, 3.5f}, {0.05f, 0.5f, 0.2f, 3.5f}, {0, 1, 0.1f, 0}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "s " << k.s << " magnitude " << k.magnitude);
+        PlayerTest* p = walker();
+        p->setOnFootStep(k.step);
+        const float before = heading(p);
+        // The stick's angle whose direction has sideways part s.
+        p->move(std::asin(-k.s), k.magnitude);
+        // A turn by positive degrees takes the heading clockwise.
+        float turned = before - heading(p);
+        if (turned > 180)
+            turned -= 360;
+        if (turned < -180)
+            turned += 360;
+        EXPECT_NEAR(k.degrees, turned, 1e-3);
+    }
+}
+
+TEST_F(PlayerMoves, PaceRisesByTheHundredToItsCap)
+{
+    PlayerTest* p = walker();
+    for (int i = 0; i < 3; ++i)
+        p->move(0, 1);
+    EXPECT_FLOAT_EQ(300, p->getMovePace());
+    p->move(0, 0.3f);
+    EXPECT_FLOAT_EQ(200, p->getMovePace());
+    for (int i = 0; i < 10; ++i)
+        p->move(0, 1);
+    EXPECT_FLOAT_EQ(625, p->getMovePace());
+}
+
+TEST_F(PlayerMoves, StrafingFacesTheTargetAndCirclesItWhenClose)
+{
+    PlayerTest* p = walker();
+    TestCharacter* target = character(vector3df(0, -50, 90));
+    p->_SetTarget(target, false);
+    EXPECT_TRUE(p->hasTarget());
+    EXPECT_EQ(Character::ANIM_GUARD, p->getCurrentAnimation()) << "unarmed: on guard";
+    struct Case
+    {
+        float angle;
+        float dx, dy;
+        int clip;
+    };
+    // Facing the target (-y): the front is (0, -1), the right (-1, 0).
+    const Case cases[] = {{0, 0, 0, 180}, {1.5707964f, 1, 0, 150}, {-1.5707964f, -1, 0, 150}, {3.1415927f, 0, 1, 150}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.angle);
+        p->setAnimation(-1, 1.0f, false, false, false);
+        p->setCharacterFlags(Character::LOCO_STOPPED);
+        p->move(k.angle, 0.4f);
+        EXPECT_EQ(k.clip, p->getCurrentAnimation());
+        EXPECT_TRUE(p->isAnimationDirected());
+        EXPECT_NEAR(k.dx, p->getMoveDirection()[0], 1e-5);
+        EXPECT_NEAR(k.dy, p->getMoveDirection()[1], 1e-5);
+        EXPECT_TRUE(p->isFacingTarget());
+    }
+    // A target taken out of the world is no longer the player's.
+    p->setAnimation(-1, 1.0f, false, false, false);
+    p->setCharacterFlags(Character::LOCO_STOPPED);
+    p->move(0, 0.4f);
+    EXPECT_EQ(target, p->getTarget());
+
+    // Farther than 100 the stick forward closes in.
+    target->SetPosition(vector3df(0, -500, 90));
+    p->move(0, 0.4f);
+    EXPECT_NEAR(-1, p->getMoveDirection()[1], 1e-5);
+
+    target->disable();
+    EXPECT_EQ(nullptr, p->getTarget());
+}
+
+TEST_F(PlayerMoves, StoppingAndScriptedWalks)
+{
+    PlayerTest* p = walker();
+    p->stopMoving(true);
+    EXPECT_EQ(-1, p->getCurrentAnimation()) << "idle: no clip, only the state";
+    EXPECT_EQ(Character::LOCO_STOPPED, p->getCharacterFlags() & Character::LOCO_MASK);
+    p->move(0, 1);
+    p->stopMoving(true);
+    EXPECT_EQ(198, p->getCurrentAnimation());
+    EXPECT_FLOAT_EQ(2.0f, p->getAnimationSpeed());
+    EXPECT_EQ(Character::LOCO_STOPPED, p->getCharacterFlags() & Character::LOCO_MASK);
+    // The stop clip's end: idle.
+    p->updateAnimation(5000);
+    p->switchAnim();
+    EXPECT_EQ(Character::ANIM_IDLE, p->getCurrentAnimation());
+
+    // Down, a scripted run sets the destination but starts no clip.
+    p->setAnimation(Character::ANIM_DOWN, 1.0f, false, false, false);
+    p->runToLocation(vector3df(500, 0, 90));
+    EXPECT_EQ(Character::ANIM_DOWN, p->getCurrentAnimation());
+    EXPECT_NE(0, p->getCharacterFlags() & PlayerTest::TO_DESTINATION);
+    EXPECT_EQ(vector3df(500, 0, 90), p->getDestination());
+    EXPECT_EQ(10000, p->getArrivalRadiusSq());
+    p->setAnimation(-1, 1.0f, false, false, false);
+    p->walkToLocation(vector3df(500, 0, 90));
+    EXPECT_EQ(Character::ANIM_WALK, p->getCurrentAnimation());
+    EXPECT_NEAR(1.0f, p->GetFront().X, 1e-5);
+}
+
+TEST_F(PlayerMoves, TheUpdateKillsMovesByTheKeysAndDropsHighTargets)
+{
+    // Death water kills with the fall; knocked down it is dead at once.
+    PlayerTest* p = walker();
+    p->getPhysicAttributes()->m_probes[0].m_triSet =
+        static_cast<std::uint16_t>(PhysicAttributes::MATERIAL_TYPE_DEATH_WATER);
+    p->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    p->Update();
+    EXPECT_EQ(0, p->getHealth());
+    EXPECT_NE(0, p->getCharacterFlags() & Character::DYING);
+    EXPECT_EQ(Character::ANIM_FALL, p->getCurrentAnimation());
+
+    PlayerTest* knocked = walker();
+    knocked->setKnockedDown(true);
+    knocked->setHealth(0);
+    knocked->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    knocked->Update();
+    EXPECT_NE(0, knocked->getCharacterFlags() & Character::DEAD);
+
+    // No death while a car's hit plays; the next update after it does.
+    PlayerTest* runOver = walker();
+    runOver->setHealth(0);
+    runOver->setAnimation(19, 1.0f, false, false, false);
+    s_now += 100;
+    runOver->Update();
+    EXPECT_FALSE(runOver->isDead());
+    s_now += 5000;
+    runOver->Update();
+    s_now += 16;
+    runOver->Update();
+    EXPECT_TRUE(runOver->isDead());
+
+    // The forward key runs.
+    PlayerTest* runner = walker();
+    runner->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    runner->setKeys(true, false, false, false);
+    s_now += 16;
+    runner->Update();
+    EXPECT_EQ(179, runner->getCurrentAnimation());
+    EXPECT_EQ(Character::LOCO_RUNNING, runner->getCharacterFlags() & Character::LOCO_MASK);
+
+    // A target more than 75 degrees above is dropped; level, it stays.
+    PlayerTest* aimer = walker();
+    TestCharacter* level = character(vector3df(0, -500, 90));
+    aimer->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    aimer->_SetTarget(level, false);
+    s_now += 16;
+    aimer->Update();
+    EXPECT_EQ(level, aimer->getTarget());
+    TestCharacter* high = character(vector3df(0, -100, 1000));
+    aimer->_SetTarget(high, false);
+    s_now += 16;
+    aimer->Update();
+    EXPECT_EQ(nullptr, aimer->getTarget());
+    EXPECT_FALSE(aimer->hasTarget());
+}
+
+namespace
+{
+
+class PlayerFights : public PlayerMoves
+{
+protected:
+    //! The player at the origin facing -y, seen from behind, with the
+    //! arsenal's weapon of the type current.
+    PlayerTest* fighter(int weaponType)
+    {
+        std::vector<ObjectRecordWriter::Sized> records(160, {ObjectRecordWriter::placeholder()});
+        for (int type = 0; type < WeaponManager::WEAPONS; ++type)
+            records[static_cast<std::size_t>(WeaponManager::kWeaponMetatype[type])] = {ObjectRecordWriter::weapon(
+                testsupport::characterWeaponDesc("weapon" + std::to_string(type), type))};
+        records[PedMetatype] = {ObjectRecordWriter::head(worldobjects::objectHead("ped", "", 0x3, 5))};
+        put("metatypes.gmap", ObjectRecordWriter::table(records));
+        GameObjectManager::Setup();
+        LevelObject::s_type[PedMetatype] = 5;
+        auto* manager = new WeaponManager();
+        WeaponManager::setInstance(manager);
+        PlayerTest* p = walker();
+        manager->setPlayer(p);
+        manager->init();
+        manager->setCurrentIndex(weaponType, -1);
+        p->getWeapon()->SetPosition(vector3df(0, 0, 150));
+        duz::scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera();
+        camera->setPosition(vector3df(0, 300, 150));
+        camera->setTarget(vector3df(0, -1000, 90));
+        camera->setUpVector(vector3df(0, 0, 1));
+        camera->updateAbsolutePosition();
+        camera->OnRegisterSceneNode();
+        return p;
+    }
+    //! A character in list 0 at the place.
+    TestCharacter* candidate(const vector3df& at, bool hostile = true, int aiKind = 0)
+    {
+        TestCharacter* c = character(at);
+        c->Hostile = hostile;
+        c->AIKind = aiKind;
+        GameObjectManager::s_gom->Add(c, 0);
+        Loose.pop_back(); // the list owns it
+        animateScene();
+        return c;
+    }
+};
+
+} // namespace
+
+TEST_F(PlayerFights, TargetsAreScoredByDistanceAimAndKind)
+{
+    PlayerTest* p = fighter(Weapon::FISTS);
+    Weapon* fists = p->getWeapon();
+    const float R = 2.0f * static_cast<float>(fists->getRange());
+    // Fists reach twice the range, hostile or not; beyond it nobody.
+    TestCharacter* far = candidate(vector3df(0, -R * 1.25f, 90));
+    EXPECT_EQ(nullptr, PlayerTest::getAttackableTarget(p, fists, nullptr));
+    TestCharacter* friendly = candidate(vector3df(0, -R * 0.5f, 90), false);
+    EXPECT_EQ(friendly, PlayerTest::getAttackableTarget(p, fists, nullptr));
+
+    // With a gun only the hostile count, at any distance; an aggressive
+    // civilian weighs 0.6 of another at the same place; the first wins ties.
+    far->setCharacterFlags(Character::DEAD);
+    friendly->setCharacterFlags(Character::DEAD);
+    PlayerTest* gunner = p;
+    WeaponManager::getInstance()->setCurrentIndex(Weapon::PISTOL, -1);
+    Weapon* pistol = gunner->getWeapon();
+    TestCharacter* aggressive = candidate(vector3df(0, -600, 90), true, 1);
+    TestCharacter* calm = candidate(vector3df(0, -600, 90), true, 0);
+    EXPECT_EQ(calm, PlayerTest::getAttackableTarget(gunner, pistol, nullptr));
+    TestCharacter* twin = candidate(vector3df(0, -600, 90), true, 0);
+    EXPECT_EQ(calm, PlayerTest::getAttackableTarget(gunner, pistol, nullptr)) << "the first of equals";
+    (void)aggressive;
+    (void)twin;
+    TestCharacter* beyond = candidate(vector3df(0, -5000, 90), true, 0);
+    calm->Hostile = false;
+    twin->Hostile = false;
+    aggressive->Hostile = false;
+    EXPECT_EQ(beyond, PlayerTest::getAttackableTarget(gunner, pistol, nullptr)) << "no range limit for guns";
+    beyond->setCharacterFlags(Character::DEAD);
+    EXPECT_EQ(p, PlayerTest::getAttackableTarget(gunner, pistol, p)) << "nobody: the fallback";
+}
+
+TEST_F(PlayerFights, AGunIsReadiedFirstThenFiresFacingItsTarget)
+{
+    ZA3DAdavi::s_bulletTraceManager = new BulletTraceManager();
+    PlayerTest* p = fighter(Weapon::PISTOL);
+    TestCharacter* enemy = candidate(vector3df(0, -600, 90));
+    p->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    // The first attack acquires the target, which puts the player on guard,
+    // and pulls the trigger: the fire clip starts; its end shoots.
+    EXPECT_FALSE(p->attack(false));
+    EXPECT_EQ(enemy, p->getTarget()) << "acquired";
+    EXPECT_TRUE(p->isTargetLocked());
+    EXPECT_EQ(53, p->getCurrentAnimation());
+    p->updateAnimation(5000);
+    EXPECT_TRUE(p->switchCombatAnimation());
+    EXPECT_EQ(9, p->getWeapon()->getClip());
+    EXPECT_EQ(50, p->getCurrentAnimation());
+
+    // Out of the combat stance, an attack only readies the weapon; once it
+    // is up the next one fires.
+    p->setCharacterFlags(0);
+    p->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    s_now += 1000;
+    EXPECT_FALSE(p->attack(false));
+    EXPECT_EQ(140, p->getCurrentAnimation());
+    p->updateAnimation(5000);
+    p->switchCombatAnimation();
+    EXPECT_EQ(50, p->getCurrentAnimation());
+    EXPECT_FALSE(p->attack(false));
+    EXPECT_EQ(53, p->getCurrentAnimation());
+    p->setAnimation(50, 1.0f, true, false, false);
+
+    // Not facing the locked target: nothing.
+    p->turnToward(vector3df(1000, 0, 90));
+    s_now += 1000;
+    EXPECT_FALSE(p->attack(false));
+    EXPECT_EQ(50, p->getCurrentAnimation());
+    EXPECT_FALSE(p->isFacingTarget());
+
+    // toggleLock drops the target; with none it only flips the lock.
+    p->toggleLock();
+    EXPECT_EQ(nullptr, p->getTarget());
+    EXPECT_FALSE(p->isTargetLocked());
+    p->toggleLock();
+    EXPECT_TRUE(p->isTargetLocked());
+    EXPECT_EQ(nullptr, p->getTarget());
+}
+
+TEST_F(PlayerFights, APhotoCatchesTargetsInTheConeAtTheZoomsDistance)
+{
+    PlayerTest* p = fighter(Weapon::CAMERA);
+    CameraManager* cameras = CameraManager::getInstance();
+    duz::scene::ICameraSceneNode* camera = cameras->getCamera();
+    camera->setPosition(vector3df(0, 0, 150));
+    camera->setTarget(vector3df(0, -1000, 150));
+    camera->updateAbsolutePosition();
+    p->SetPosition(vector3df(0, 50, 90));
+    // Without bodies, so that none hides another.
+    TestCharacter* near = character(vector3df(0, -90, 150), false);
+    TestCharacter* mid = character(vector3df(0, -300, 150), false);
+    TestCharacter* aside = character(vector3df(300, -300, 150), false);
+    for (TestCharacter* t : {near, mid, aside})
+        p->addPhotoTarget(t);
+    EXPECT_EQ(3, p->getPhotoTargetCount());
+    cameras->setFOV(50);
+    EXPECT_TRUE(p->photo(p->getWeapon()));
+    EXPECT_EQ(0, near->Photographed) << "90 units at 50 degrees: too near";
+    EXPECT_EQ(1, mid->Photographed);
+    EXPECT_EQ(0, aside->Photographed) << "outside the cone";
+    p->clearPhotoTargets();
+    EXPECT_EQ(0, p->getPhotoTargetCount());
+}
+
+TEST_F(PlayerMoves, OnACliffTheGroundsSlopePushesTheBodyOff)
+{
+    PlayerTest* p = walker();
+    PhysicInfo& probe = p->getPhysicAttributes()->m_probes[0];
+    probe.m_triSet = static_cast<std::uint16_t>(PhysicAttributes::MATERIAL_TYPE_CLIFF);
+    probe.m_normal = vector3df(0.6f, 0, 0.8f);
+    p->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    p->getBody()->SetLinearVelocity(phys::Vec2(0, 1));
+    s_now += 16;
+    p->Update();
+    EXPECT_NEAR(3.0f, p->getBody()->GetLinearVelocity().x, 1e-5);
+    EXPECT_NEAR(1.0f, p->getBody()->GetLinearVelocity().y, 1e-5);
+    // Elsewhere nothing pushes.
+    probe.m_triSet = 0;
+    p->getBody()->SetLinearVelocity(phys::Vec2(0, 0));
+    s_now += 16;
+    p->Update();
+    EXPECT_FLOAT_EQ(0, p->getBody()->GetLinearVelocity().x);
+}
