@@ -1,7 +1,10 @@
 // COLLADA resource images (".bcol"): the image is loaded both ways the
 // engine loads it, relocated in the memory file's own block and copied
-// through the file, and whatever loads is walked record by record, fixed up
-// and built into runtime objects and a scene.
+// through the file, and whatever loads is walked record by record. The copy
+// (the way the file manager loads a file by name) is then fixed up and
+// built into runtime objects and a scene; building them from the in-place
+// load as well doubled each input's time for records the walk had already
+// read.
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
@@ -24,7 +27,8 @@ int fuzzColladaImage(const std::uint8_t* data, std::size_t size)
             testsupport::walkColladaImage(&image->Image);
             // Then what the engine does with a loaded file: the post-load
             // pass and every object the database builds.
-            testsupport::buildColladaObjects(image);
+            if (!inPlace)
+                testsupport::buildColladaObjects(image);
         }
         image->drop();
     }
