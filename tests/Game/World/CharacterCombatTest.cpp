@@ -256,14 +256,20 @@ TEST_F(CharacterCombat, AccuracySpreadsTheAimPoint)
             const float off = offLine(target, Attacker->TheWeapon->GetPosition(), t.end);
             worst = std::max(worst, off);
             if (accuracy == 100)
+            {
                 EXPECT_NEAR(0, off, 0.5f);
+            }
             else
+            {
                 EXPECT_LE(off, 200 * std::sqrt(3.0f) + 1);
+            }
             for (int i = 0; i < 60; ++i)
                 traces->OnAnimate(0);
         }
         if (accuracy == 0)
+        {
             EXPECT_GT(worst, 20) << "the spread shows";
+        }
     }
 }
 
@@ -342,7 +348,9 @@ TEST_F(CharacterCombat, CarsHurtByTheirSpeedAndKnockDownToTheirSide)
         EXPECT_FLOAT_EQ(k.clipSpeed, c->getAnimationSpeed());
         EXPECT_TRUE(c->animationMovesBody());
         if (k.player)
+        {
             EXPECT_TRUE(static_cast<PlayerTest*>(c)->isKnockedDown());
+        }
         EXPECT_EQ(!k.player && k.health < 1, (c->getCharacterFlags() & Character::DEAD) != 0);
         delete c;
         Loose.pop_back();
