@@ -66,7 +66,7 @@ struct PlacedField
 {
     testsupport::SwfWriter::EditText field;
     std::int32_t x = 0, y = 0;
-    std::optional<std::vector<std::uint8_t>> filterList;
+    std::optional<std::vector<std::uint8_t>> filterList = std::nullopt;
 };
 
 inline std::vector<std::uint8_t> fieldMovie(const std::vector<PlacedField>& fields,

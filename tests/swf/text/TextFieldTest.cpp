@@ -402,9 +402,13 @@ TEST_F(FieldTest, BorderDrawsTheBackgroundAndOutline)
             EXPECT_EQ(swf::rgba(0, 255, 0, 255), c.color);
         }
         if (c.op == "draw_mesh_strip")
+        {
             EXPECT_EQ((std::vector<std::int16_t>{-20, 40, 2000, 40, -20, 400, 2000, 400}), c.coords);
+        }
         if (c.op == "draw_line_strip")
+        {
             EXPECT_EQ((std::vector<std::int16_t>{-20, 40, 2000, 40, 2000, 400, -20, 400, -20, 40}), c.coords);
+        }
         if (c.op == "line_style_color")
             EXPECT_EQ(swf::rgba(0, 0, 0, 255), c.color);
         if (c.op == "line_style_width")

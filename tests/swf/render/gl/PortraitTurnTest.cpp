@@ -101,7 +101,9 @@ TEST_F(PortraitTurn, TheMovieTurnsAsTheDriversTwoDOutput)
             m_driver->endScene();
             EXPECT_EQ(driverMark, redBounds());
             if (inPass)
+            {
                 EXPECT_EQ(driverGreen, redBounds(true));
+            }
             EXPECT_GE(driverMark[2], 0);
         }
 }
