@@ -78,6 +78,11 @@ TEST_F(ClipOperations, AttachingAnExportTakesTheAttachersPlacement)
     EXPECT_EQ(root->m_matrix, attached->m_matrix);
     EXPECT_EQ(root->m_cxform, attached->m_cxform);
     EXPECT_TRUE(attached->get_on_load_called()) << "advanced once at once";
+    // Nested clips find exports through the nearest whole movie.
+    EXPECT_EQ(root->find_exported_resource("clipA"), a()->find_exported_resource("clipA"));
+    swf::sprite_instance* inner = a()->attach_movie("clipA", "inner", 3);
+    ASSERT_NE(nullptr, inner);
+    EXPECT_EQ(inner, a()->get_display_list().get_character_by_name("inner"));
     EXPECT_EQ(nullptr, root->attach_movie("shapeA", "s", 11));
     EXPECT_EQ(nullptr, root->attach_movie("nothing", "n", 12));
 
