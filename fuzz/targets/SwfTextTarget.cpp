@@ -186,7 +186,7 @@ int fuzzSwfText(const std::uint8_t* data, std::size_t size)
                 {
                     swf::as_value v;
                     field->get_member(name, &v);
-                    sum += static_cast<unsigned>(v.to_number()) + static_cast<unsigned>(v.to_ev_string().length());
+                    sum += static_cast<unsigned>(v.to_int()) + static_cast<unsigned>(v.to_ev_string().length());
                 }
                 sum += swfTextFloatBits(field->get_cursor_x() + field->get_cursor_y());
             }

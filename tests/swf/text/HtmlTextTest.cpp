@@ -3,6 +3,7 @@
 // records the layout made of it.
 #include "TextFieldSupport.h"
 
+#include "as/event_id.h"
 #include "text/html_reader.h"
 
 #include <cstdio>
@@ -125,6 +126,22 @@ TEST_F(FieldTest, HtmlImagesAndTheHtmlTextMember)
     // An image that is nowhere lays out nothing.
     f->set_text_value("<img src=\"nowhere\">x", true);
     EXPECT_EQ("x@240 240 000000ff Fixed", describeRuns(f->get_records()));
+}
+
+TEST_F(FieldTest, MemberChangesLayOutHtmlAsHtml)
+{
+    load(fieldMovie({{fixedField(2, 20000)}}));
+    swf::edit_text_character* f = field();
+    f->set_text_value("<b>x</b>", true);
+    // A colour change, focus and a cursor key lay the text out again in
+    // its own form: the tags stay tags.
+    f->set_member("textColor", swf::as_value(0xFF));
+    EXPECT_EQ("x@240 240 0000ffff Fixed+b", describeRuns(f->get_records()));
+    ASSERT_TRUE(f->on_event(swf::event_id(swf::event_id::SETFOCUS)));
+    swf::event_id home(swf::event_id::KEY_PRESS);
+    home.m_key_code = 36;
+    f->on_event(home);
+    EXPECT_EQ("x@240 240 0000ffff Fixed+b", describeRuns(f->get_records()));
 }
 
 TEST_F(FieldTest, ParseTagFillsTheAttributes)
