@@ -410,9 +410,13 @@ TEST_F(FieldTest, BorderDrawsTheBackgroundAndOutline)
             EXPECT_EQ((std::vector<std::int16_t>{-20, 40, 2000, 40, 2000, 400, -20, 400, -20, 40}), c.coords);
         }
         if (c.op == "line_style_color")
+        {
             EXPECT_EQ(swf::rgba(0, 0, 0, 255), c.color);
+        }
         if (c.op == "line_style_width")
+        {
             EXPECT_EQ(0.0f, c.width);
+        }
         if (c.op != "set_blend_mode" && c.op != "begin_display" && c.op != "end_display" && c.op != "set_context")
             seen.push_back(c.op);
     }
