@@ -3,6 +3,7 @@
 // after clean.
 #include "Core/Application.h"
 #include "Interface/CameraManager.h"
+#include "Interface/FollowCamera.h"
 
 #include "support/TestDevice.h"
 
@@ -50,17 +51,20 @@ TEST_F(CameraManagerTest, theCameraIsMadeOnceAtTheOriginLookingAlongZWithZUp)
     ASSERT_NE(nullptr, camera);
     EXPECT_EQ(camera, smgr->getActiveCamera());
     EXPECT_EQ(smgr->getRootSceneNode(), camera->getParent());
-    EXPECT_EQ(core::vector3df(0, 0, 0), cm->getPosition());
-    EXPECT_EQ(core::vector3df(0, 0, 100), cm->getLookAt());
+    EXPECT_EQ(core::vector3df(0, 0, 0), camera->getPosition());
+    EXPECT_EQ(core::vector3df(0, 0, 100), camera->getTarget());
     EXPECT_EQ(core::vector3df(0, 0, 1), camera->getUpVector());
     EXPECT_FLOAT_EQ(50, camera->getNearValue());
     EXPECT_FLOAT_EQ(8000, camera->getFarValue());
     EXPECT_FLOAT_EQ(0.87266463f, camera->getFOV());
 
+    // The viewpoint read back is the current kind's (the follow camera,
+    // with no target yet), not the engine camera's.
+    EXPECT_EQ(CameraManager::MODE_FOLLOW, cm->getMode());
+    EXPECT_EQ(cm->getFollowCamera(), static_cast<void*>(cm->getCurrent()));
     camera->setPosition(core::vector3df(1, 2, 3));
-    camera->setTarget(core::vector3df(4, 5, 6));
-    EXPECT_EQ(core::vector3df(1, 2, 3), cm->getPosition());
-    EXPECT_EQ(core::vector3df(4, 5, 6), cm->getLookAt());
+    EXPECT_EQ(core::vector3df(0, 0, 0), cm->getPosition());
+    EXPECT_EQ(core::vector3df(0, 0, 0), cm->getLookAt());
 
     // Whole degrees, truncated: 50 comes back just below.
     const struct
