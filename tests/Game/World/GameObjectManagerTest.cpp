@@ -7,6 +7,7 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Interface/CameraManager.h"
+#include "Interface/FollowCamera.h"
 #include "Interface/Lock.h"
 #include "World/Checkpoint.h"
 #include "World/Factions.h"
@@ -535,7 +536,8 @@ TEST_F(GameObjectManagerTest, CheckpointsShowWithin10000OfTheCamera)
     EXPECT_EQ(22, cp->getSecondStoredValue());
     EXPECT_TRUE(cp->getStoredFlag());
 
-    duz::scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera();
+    // The distance is from the current camera kind's viewpoint.
+    FollowCamera* camera = CameraManager::getInstance()->getFollowCamera();
     ASSERT_NE(nullptr, camera);
     camera->setPosition(vector3df(0, 0, 0));
     cp->Update(16);
