@@ -17,8 +17,9 @@
 // through the camera manager's camera (z up). The city's physics world
 // stands over its height map with the static bodies of every collision
 // set; its cars step at a fixed 1/60 s, and the first parked taxi is
-// driven by the arrow keys (its held throttle and steering) under a camera
-// that follows it (without it the arrow keys turn and walk the camera);
+// driven by the arrow keys (its held throttle and steering) under the
+// camera manager's vehicle camera (without it the arrow keys turn and walk
+// the camera);
 // the F key fires a tracer from the camera towards its target, ending in
 // the impact effect.
 #include "TestFrame.h"
@@ -441,6 +442,7 @@ int RunCityFrame(const char* folder)
             if (PhysicAttributes::s_heightmap)
                 PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, car->GetPosition(), probes[0]);
         car->startDriving();
+        CameraManager::getInstance()->enterMode(CameraManager::MODE_VEHICLE, car, 0, 0);
         // ROOKMERE_DRIVE=1 holds the throttle from the start (a screenshot
         // of the car under way).
         if (const char* drive = std::getenv("ROOKMERE_DRIVE"))
@@ -469,17 +471,10 @@ int RunCityFrame(const char* folder)
         GameObjectManager::s_gom->getObjectList(1)->UpdateGameObjects(dt, false);
         GameObjectManager::s_gom->getObjectList(0)->UpdateGameObjects(dt, false);
         stepCars(dt, physicsCarry);
-        if (Vehicle* car = receiver.Car)
-        {
-            // Behind and above the car, looking over its roof.
-            const core::vector3df at = car->GetPosition();
-            core::vector3df front = car->GetFront();
-            front.Z = 0;
-            front.normalize();
-            camera->setPosition(at - front * 900.0f + core::vector3df(0, 0, 380));
-            camera->setTarget(at + front * 200.0f + core::vector3df(0, 0, 80));
-            camera->updateAbsolutePosition();
-        }
+        // The car's chase camera: behind it at the car's own distances,
+        // pulling back as it speeds up.
+        if (receiver.Car)
+            CameraManager::getInstance()->update(static_cast<f32>(dt));
         s32 shown = 0;
         for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
             shown += o->getKind() == 6 ? 1 : 0;
