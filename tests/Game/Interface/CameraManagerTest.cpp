@@ -515,7 +515,7 @@ TEST_F(CameraFrameTest, GoBehindAndGoToSideBlendInAThirdOfASecondWithoutChanging
     EXPECT_EQ(static_cast<void*>(Cm->getFollowCamera()), static_cast<void*>(Cm->getCurrent()));
 }
 
-TEST(CameraPicking, SegmentAgainstBox)
+TEST(CameraSegmentBox, SeparatingAxes)
 {
     const core::aabbox3df box(vector3df(-10, -10, -10), vector3df(10, 10, 10));
     const struct
