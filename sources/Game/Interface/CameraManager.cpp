@@ -439,7 +439,9 @@ LevelObject* CameraManager::tappedTarget(duz::core::position2d<int> point)
 
 LevelObject* CameraManager::getClickedTarget(const duz::core::line3df& ray, bool nonPlayerCharactersOnly)
 {
-    if (!GameObjectManager::s_gom)
+    // The mapping gives a zero segment without a driver or a view port:
+    // it points at nothing (not at whatever holds the origin).
+    if (!GameObjectManager::s_gom || ray.start == ray.end)
         return nullptr;
     for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
     {

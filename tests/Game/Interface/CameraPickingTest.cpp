@@ -71,6 +71,12 @@ TEST_F(CameraPicking, BoxesGrowWithTheSquaredDistance)
     // the one from 1000 hit.
     const line3df near(vector3df(halfWidth + 3, -100, 90), vector3df(halfWidth + 3, 1000, 90));
     EXPECT_EQ(nullptr, Cm->getClickedTarget(near, true));
+
+    // The zero segment a screen without a view port maps to picks nothing,
+    // though the origin lies in the box.
+    const line3df zero(vector3df(0, 0, 0), vector3df(0, 0, 0));
+    ASSERT_TRUE(c->getSkinMesh()->getTransformedBoundingBox().isPointInside(vector3df(0, 0, 0)));
+    EXPECT_EQ(nullptr, Cm->getClickedTarget(zero, false));
 }
 
 TEST_F(CameraPicking, TheDeadTheHiddenAndTheUnattackableAreSkipped)
