@@ -9,11 +9,11 @@
 
 #include "scene/ICameraSceneNode.h"
 
-using namespace charactertest;
-using duz::core::line3df;
-
 namespace camerapicking
 {
+
+using namespace charactertest;
+using duz::core::line3df;
 
 class CameraPicking : public CharacterTest
 {
