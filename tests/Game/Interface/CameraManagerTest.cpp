@@ -2,6 +2,7 @@
 // scene manager, z up, read back where its callers put it, and made afresh
 // after clean.
 #include "Core/Application.h"
+#include "Core/SoundManager.h"
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/Rocket.h"
 #include "Gameplay/ScriptManager.h"
@@ -534,6 +535,33 @@ TEST(CameraSegmentBox, SeparatingAxes)
     for (const auto& c : cases)
         EXPECT_EQ(c.meets, CameraManager::segmentMeetsBox(core::line3df(c.a, c.b), box))
             << c.a.X << "," << c.a.Y << " - " << c.b.X << "," << c.b.Y;
+}
+
+} // namespace cameraframe
+
+namespace cameraframe
+{
+
+TEST_F(CameraFrameTest, TheVehicleCameraStartsTheRadioOncePerStay)
+{
+    Vehicle car;
+    car.setState(car.getState() | Vehicle::VF_RADIO_MAY_START);
+    Cm->enterMode(CameraManager::MODE_VEHICLE, &car, 0, 0);
+    Cm->update(16);
+    EXPECT_FALSE(car.getState() & Vehicle::VF_OWN_STATION_PLAYED) << "not while blending";
+    Cm->update(16);
+    EXPECT_TRUE(car.getState() & Vehicle::VF_OWN_STATION_PLAYED);
+    EXPECT_TRUE(Cm->getVehicleCamera()->hasEntered());
+    car.setState(car.getState() & ~Vehicle::VF_OWN_STATION_PLAYED);
+    Cm->update(16);
+    EXPECT_FALSE(car.getState() & Vehicle::VF_OWN_STATION_PLAYED) << "once per stay";
+    // A new stay starts it again.
+    Cm->enterMode(CameraManager::MODE_VEHICLE, &car, 0, 0);
+    EXPECT_FALSE(Cm->getVehicleCamera()->hasEntered());
+    Cm->update(16);
+    Cm->update(16);
+    EXPECT_TRUE(car.getState() & Vehicle::VF_OWN_STATION_PLAYED);
+    SoundManager::clear();
 }
 
 } // namespace cameraframe
