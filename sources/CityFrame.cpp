@@ -25,8 +25,8 @@
 // root motion in the physics world, on the ground's heights, against the
 // bodies of every wall and kerb), and the camera keeps behind it. With
 // ROOKMERE_DRIVE set, or with no player, the arrow keys drive the first
-// parked taxi instead (its held throttle and steering) under a camera that
-// follows it; ROOKMERE_DRIVE=1 also holds its throttle from the start.
+// parked taxi instead (its held throttle and steering) under the camera
+// manager's vehicle camera; ROOKMERE_DRIVE=1 also holds its throttle from the start.
 // With neither, the arrow keys turn and walk the camera.
 #include "TestFrame.h"
 
@@ -523,6 +523,7 @@ int RunCityFrame(const char* folder)
             if (PhysicAttributes::s_heightmap)
                 PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, car->GetPosition(), probes[0]);
         car->startDriving();
+        CameraManager::getInstance()->enterMode(CameraManager::MODE_VEHICLE, car, 0, 0);
         // ROOKMERE_DRIVE=1 holds the throttle from the start (a screenshot
         // of the car under way).
         if (drive && *drive == '1')
@@ -558,16 +559,11 @@ int RunCityFrame(const char* folder)
             player->UpdateSceneNode();
         if (receiver.Player)
             followPlayer(camera, player);
-        else if (Vehicle* car = receiver.Car)
+        else if (receiver.Car)
         {
-            // Behind and above the car, looking over its roof.
-            const core::vector3df at = car->GetPosition();
-            core::vector3df front = car->GetFront();
-            front.Z = 0;
-            front.normalize();
-            camera->setPosition(at - front * 900.0f + core::vector3df(0, 0, 380));
-            camera->setTarget(at + front * 200.0f + core::vector3df(0, 0, 80));
-            camera->updateAbsolutePosition();
+            // The car's chase camera: behind it at the car's own distances,
+            // pulling back as it speeds up.
+            CameraManager::getInstance()->update(static_cast<f32>(dt));
         }
         s32 shown = 0;
         for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())

@@ -9,6 +9,7 @@
 #include "Gameplay/Rocket.h"
 #include "Gameplay/Weapon.h"
 #include "Interface/Lock.h"
+#include "Interface/SceneCamera.h"
 #include "World/CGameFactory.h"
 #include "World/Checkpoint.h"
 #include "World/GameObjectList.h"
@@ -261,8 +262,16 @@ LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
         object = rocket;
         break;
     }
-    case Structs::TYPE_NPC:
     case Structs::TYPE_SCENE_CAMERA:
+    {
+        Structs::SceneCamera record;
+        record.Read(in);
+        auto* camera = new SceneCamera(type);
+        camera->Load(record);
+        object = camera;
+        break;
+    }
+    case Structs::TYPE_NPC:
     case Structs::TYPE_SPAWN_POINT:
     case Structs::TYPE_SHOP:
     case Structs::TYPE_ITEM:

@@ -75,7 +75,7 @@ public:
 
     //! Reads one record (its type peeked) and builds its object, warmed up
     //! and in no list. Records of kinds whose classes do not exist yet
-    //! (characters, scene cameras, spawn points, shops, pickups) build
+    //! (characters, spawn points, shops, pickups) build
     //! nothing: null, logged and counted.
     LevelObject* LoadGameObject(DataStream& in);
     //! A new object from metatype m's record, its metatype byte set to m;

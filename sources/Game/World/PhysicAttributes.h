@@ -88,6 +88,8 @@ public:
     void Init(std::uint16_t triSet, std::uint16_t triIndex, const duz::core::vector3df& position);
     //! Probe i takes the source's triangle and last position.
     void SetPhysicInfo(const PhysicInfo& source, int i);
+    //! Probe i; null outside the probes.
+    const PhysicInfo* GetPhysicInfo(int i) const { return i >= 0 && i < m_probeCount ? &m_probes[i] : nullptr; }
     //! Every probe off the height map; its walls destroyed.
     void ResetPhysicInfo();
     //! Answers the previous flag.

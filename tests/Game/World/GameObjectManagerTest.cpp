@@ -7,6 +7,7 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Interface/CameraManager.h"
+#include "Interface/FollowCamera.h"
 #include "Interface/Lock.h"
 #include "World/Checkpoint.h"
 #include "World/Factions.h"
@@ -227,14 +228,14 @@ TEST_F(GameObjectManagerTest, KindsWithoutTheirClassBuildNothing)
     for (std::string r : ObjectRecordWriter::everyKind())
         records.push_back({r});
     ASSERT_TRUE(load(ObjectRecordWriter::table(records)));
-    // Head, marker, checkpoint, path, vehicle, weapon and rocket records
-    // build; characters, scene cameras, shops and pickups wait for their
+    // Head, marker, checkpoint, path, vehicle, weapon, rocket and scene
+    // camera records build; characters, shops and pickups wait for their
     // classes (spawn points are not read by Load).
     int built = 0;
     for (int l = 0; l < 3; ++l)
         built += list(l)->Size();
     EXPECT_EQ(static_cast<int>(records.size()) - 1 - GameObjectManager::s_gom->getUnbuiltRecordCount(), built);
-    EXPECT_GE(GameObjectManager::s_gom->getUnbuiltRecordCount(), 4);
+    EXPECT_GE(GameObjectManager::s_gom->getUnbuiltRecordCount(), 3);
 }
 
 TEST_F(GameObjectManagerTest, FilesThatLieEndAtTheirBytes)
@@ -535,7 +536,8 @@ TEST_F(GameObjectManagerTest, CheckpointsShowWithin10000OfTheCamera)
     EXPECT_EQ(22, cp->getSecondStoredValue());
     EXPECT_TRUE(cp->getStoredFlag());
 
-    duz::scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera();
+    // The distance is from the current camera kind's viewpoint.
+    FollowCamera* camera = CameraManager::getInstance()->getFollowCamera();
     ASSERT_NE(nullptr, camera);
     camera->setPosition(vector3df(0, 0, 0));
     cp->Update(16);

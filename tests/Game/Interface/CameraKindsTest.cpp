@@ -1,0 +1,535 @@
+// The camera kinds on their own: the one vector rotation, the follow
+// camera's circle, height and pitch band, the lock camera's shoulder, the
+// first-person camera's gestures (read from the touch screen, acting from
+// the second frame of a steady count), the vehicle camera's distance and
+// swing, the free-look orbit and the scene camera's fixed viewpoint.
+#include "Core/Application.h"
+#include "Core/TouchScreenWin32.h"
+#include "Interface/CameraManager.h"
+#include "Interface/FPSCamera.h"
+#include "Interface/FollowCamera.h"
+#include "Interface/FreeLookCamera.h"
+#include "Interface/LockCamera.h"
+#include "Interface/SceneCamera.h"
+#include "Interface/VehicleCamera.h"
+#include "States/MenuManager.h"
+#include "World/Character.h"
+#include "World/ObjectRecords.h"
+#include "World/Transformation.h"
+
+#include "support/TestDevice.h"
+
+#include "core/quaternion.h"
+#include "device/VedidozeDevice.h"
+#include "scene/ICameraSceneNode.h"
+#include "scene/ISceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace duz;
+using duz::core::vector3df;
+
+namespace camerakinds
+{
+
+//! A character with only a scene node: where it stands, its root height
+//! and its camera offset are all the cameras read.
+class Walker : public Character
+{
+public:
+    Walker() : Character(1) {}
+    Weapon* getWeapon() const override { return nullptr; }
+    void applyDamage(int, LevelObject*, bool) override {}
+};
+
+//! Each component within tolerance.
+::testing::AssertionResult near(const vector3df& expected, const vector3df& actual, float tolerance)
+{
+    if (std::fabs(expected.X - actual.X) <= tolerance && std::fabs(expected.Y - actual.Y) <= tolerance &&
+        std::fabs(expected.Z - actual.Z) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected (" << expected.X << ", " << expected.Y << ", " << expected.Z
+                                         << "), got (" << actual.X << ", " << actual.Y << ", " << actual.Z << ")";
+}
+
+class CameraKindsTest : public testsupport::DeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        Application::ResetInstance();
+        CameraManager::clean();
+        Application::GetInstance()->setDevice(new testsupport::TestDevice(testsupport::nullParams()));
+        Smgr = Application::GetInstance()->getDevice()->getSceneManager();
+        Touches = new TouchScreenWin32();
+        Application::GetInstance()->setTouchScreen(Touches);
+        MenuManager::getInstance()->setConsumedCursors(false);
+    }
+    void TearDown() override
+    {
+        CameraManager::clean();
+        for (LevelObject* o : Objects)
+            delete o;
+        Application::ResetInstance();
+        DeviceFixture::TearDown();
+    }
+    Walker* walker(const vector3df& at)
+    {
+        auto* w = new Walker();
+        scene::ISceneNode* node = Smgr->addEmptySceneNode();
+        w->setSceneNode(node);
+        w->SetPosition(at);
+        Objects.push_back(w);
+        return w;
+    }
+    Transformation* marker(const vector3df& at)
+    {
+        auto* m = new Transformation();
+        m->SetPosition(at);
+        Objects.push_back(m);
+        return m;
+    }
+
+    scene::ISceneManager* Smgr = nullptr;
+    TouchScreenWin32* Touches = nullptr;
+    std::vector<LevelObject*> Objects;
+};
+
+TEST(CameraRotation, TurnsClockwiseLookingDownTheAxis)
+{
+    const float quarter = 1.5707964f;
+    const struct
+    {
+        vector3df v, axis;
+        float radians;
+        vector3df expected;
+    } cases[] = {
+        {{1, 0, 0}, {0, 0, 1}, quarter, {0, -1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, quarter, {0, 0, -1}},
+        {{0, 0, 1}, {0, 1, 0}, quarter, {-1, 0, 0}},
+        {{3, 4, 5}, {0, 0, 1}, 0, {3, 4, 5}},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(near(c.expected, Camera::rotate(c.v, c.axis, c.radians), 1e-5f));
+
+    // The roll's quaternion is used as built: with an axis of length 2 the
+    // turn also scales.
+    const vector3df raw = Camera::rotate(vector3df(1, 0, 0), vector3df(0, 0, 2), quarter, false);
+    EXPECT_GT(raw.getLength(), 1.5f);
+    EXPECT_EQ(vector3df(0, 0, 0), Camera::normalised(vector3df(0, 0, 0)));
+}
+
+TEST_F(CameraKindsTest, FollowCameraHoldsOnTheCircleThenRefreshesTheMovementFrame)
+{
+    Walker* w = walker(vector3df(0, 0, 0));
+    FollowCamera follow(w);
+    // Front of an unturned node is -y: behind is +y.
+    EXPECT_TRUE(near(vector3df(0, 450, 150), follow.getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 0, 180), follow.getLookAt(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 1, 0), w->getCameraOffset(), 1e-5f)) << "up x facing points at the camera";
+    EXPECT_TRUE(near(vector3df(1, 0, 0), follow.getFacing(), 1e-5f));
+
+    FollowCamera front(nullptr);
+    front.init(w, 1);
+    EXPECT_TRUE(near(vector3df(0, -450, 150), front.getPosition(), 1e-3f));
+    const vector3df kept = front.getPosition();
+    front.init(w, 2);
+    EXPECT_TRUE(near(vector3df(kept.X, kept.Y, 150), front.getPosition(), 1e-3f)) << "other parameters keep the place";
+
+    // Exactly 450 away: the camera stays and asks for a refresh.
+    w->setCameraOffset(vector3df(1, 0, 0));
+    follow.update(0.016f);
+    EXPECT_TRUE(follow.isOffsetRefreshPending());
+    EXPECT_TRUE(near(vector3df(0, 450, 150), follow.getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(1, 0, 0), w->getCameraOffset(), 1e-5f));
+
+    // The target moved: the frame is refreshed from where the camera was,
+    // then the camera follows it.
+    w->SetPosition(vector3df(0, -50, 0));
+    follow.update(0.016f);
+    EXPECT_FALSE(follow.isOffsetRefreshPending());
+    EXPECT_TRUE(near(vector3df(0, 1, 0), w->getCameraOffset(), 1e-5f));
+    EXPECT_TRUE(near(vector3df(0, 400, 150), follow.getPosition(), 1e-3f));
+}
+
+TEST_F(CameraKindsTest, FollowCameraKeepsItsHeightOverTheReferenceHeight)
+{
+    Walker* w = walker(vector3df(0, 0, 0));
+    FollowCamera follow(w);
+    // Up a slope, with the walk cycle's root 20 above the feet: the
+    // camera rises with the feet, not with the bob.
+    w->setRootHeight(20);
+    w->SetPosition(vector3df(0, -100, 100));
+    follow.update(0.016f);
+    EXPECT_FLOAT_EQ(80, follow.getGroundHeight());
+    EXPECT_FLOAT_EQ(150 + 80, follow.getPosition().Z);
+    EXPECT_FLOAT_EQ(80 + 180, follow.getLookAt().Z);
+    w->setRootHeight(35);
+    follow.update(0.016f);
+    EXPECT_FLOAT_EQ(150 + 65, follow.getPosition().Z);
+}
+
+TEST_F(CameraKindsTest, FollowCameraTouchRatesTurnsAndPitchBand)
+{
+    FollowCamera follow(nullptr);
+    follow.updateAngles(48, 32);
+    EXPECT_FLOAT_EQ(6.0f, follow.getYawSpeed());
+    EXPECT_FLOAT_EQ(-6.0f, follow.getPitchSpeed());
+    follow.updateAngles(-24, 0);
+    EXPECT_FLOAT_EQ(-3.0f, follow.getYawSpeed()) << "each call replaces";
+    EXPECT_FLOAT_EQ(0, follow.getPitchSpeed());
+
+    // The band: 45 degrees from the vertical stops going up, 80 going
+    // down; each lets the other way through. dy > 0 pitches up.
+    const vector3df target(0, 0, 0);
+    vector3df up(0, 0, 1), side(-1, 0, 0);
+    const struct
+    {
+        float angle;
+        int dy;
+        bool applied;
+    } cases[] = {{45, 32, false}, {45, -32, true}, {80, -32, false}, {80, 32, true}, {60, 32, true}};
+    for (const auto& c : cases)
+    {
+        const float a = c.angle * kCameraDegToRad;
+        follow.setPosition(vector3df(0, -100 * std::sin(a), 100 * std::cos(a)));
+        follow.updateAngles(0, c.dy);
+        follow.updatePosition(0.01f, target, 100, up, side, 80, 45);
+        const float after = std::acos(follow.getPosition().Z / 100) * kCameraRadToDeg;
+        if (c.applied)
+        {
+            EXPECT_NEAR(c.angle - c.dy / 320.0f * 60 * 0.01f * kCameraRadToDeg, after, 0.01f) << c.angle << " " << c.dy;
+            EXPECT_EQ(0, follow.getPitchSpeed());
+        }
+        else
+        {
+            EXPECT_NEAR(c.angle, after, 0.01f) << c.angle << " " << c.dy;
+            EXPECT_NE(0, follow.getPitchSpeed()) << "a refused pitch is kept";
+        }
+    }
+
+    // The yaw turns about up and is spent.
+    follow.setPosition(vector3df(100, 0, 0));
+    follow.updateAngles(48, 0);
+    follow.updatePosition(0.2617994f, target, 100, up, side, 80, 45);
+    EXPECT_TRUE(near(vector3df(0, -100, 0), follow.getPosition(), 0.01f));
+    EXPECT_EQ(0, follow.getYawSpeed());
+}
+
+TEST_F(CameraKindsTest, FollowCameraGoesBehindFacingAnObject)
+{
+    Walker* w = walker(vector3df(10, 20, 30));
+    Transformation* thing = marker(vector3df(110, 20, 30));
+    FollowCamera follow(w);
+    follow.goBehind(thing);
+    EXPECT_TRUE(near(vector3df(10 - 450, 20, 180), follow.getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(10, 20, 210), follow.getLookAt(), 1e-3f));
+    follow.goBehind(nullptr);
+    EXPECT_TRUE(near(vector3df(10 - 450, 20, 180), follow.getPosition(), 1e-3f));
+}
+
+TEST_F(CameraKindsTest, LockCameraStandsBehindTheRightShoulder)
+{
+    Walker* w = walker(vector3df(0, 0, 0));
+    Transformation* enemy = marker(vector3df(0, 1000, 0));
+    LockCamera lock(w);
+    EXPECT_EQ(vector3df(0, 0, 0), lock.getPosition()) << "no target: the viewpoint stays";
+    w->SetTarget(enemy);
+    lock.update(0.016f);
+    // Right of an unturned node is -x.
+    EXPECT_TRUE(near(vector3df(-80, -300, 150), lock.getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 1000, 120), lock.getLookAt(), 1e-3f));
+}
+
+TEST_F(CameraKindsTest, FirstPersonTiltAndZoomLimits)
+{
+    CameraManager* cm = CameraManager::getInstance();
+    FPSCamera* fps = cm->getFPSCamera();
+    fps->incVerticalAngle(28);
+    fps->incVerticalAngle(5);
+    EXPECT_FLOAT_EQ(33, fps->getVerticalAngle());
+    fps->incVerticalAngle(5);
+    EXPECT_FLOAT_EQ(33, fps->getVerticalAngle()) << "past 30 it stops";
+    fps->incVerticalAngle(-3);
+    EXPECT_FLOAT_EQ(30, fps->getVerticalAngle());
+
+    cm->setFOV(30);
+    fps->zoom(5);
+    fps->zoom(51);
+    EXPECT_EQ(30, cm->getFOV());
+    fps->zoom(6);
+    EXPECT_EQ(6, cm->getFOV());
+}
+
+TEST_F(CameraKindsTest, FirstPersonGesturesActFromTheSecondFrameOfASteadyCount)
+{
+    CameraManager* cm = CameraManager::getInstance();
+    FPSCamera* fps = cm->getFPSCamera();
+    Transformation* player = marker(vector3df(0, 0, 0));
+    // Turned 90 degrees about x, so that the yaw's product does not commute.
+    const float s = std::sqrt(0.5f);
+    player->SetRotation(core::quaternion(s, 0, 0, s));
+    fps->init(player, 0);
+    cm->setFOV(50);
+
+    // Pinch: two fingers 50 apart, then 150: 100 pixels of spread narrow
+    // the view by 10 degrees.
+    Touches->touchBegan(Point2D<short>(100, 100), 0);
+    Touches->touchBegan(Point2D<short>(150, 100), 1);
+    fps->updateTouchInputs();
+    EXPECT_EQ(2, fps->getTouchCount());
+    EXPECT_EQ(50, fps->getPinchDistance());
+    EXPECT_FLOAT_EQ(50, fps->getZoom());
+    Touches->touchMoved(Point2D<short>(250, 100), 1);
+    fps->updateTouchInputs();
+    EXPECT_NEAR(40, fps->getZoom(), 1e-4f);
+    EXPECT_EQ(39, cm->getFOV()) << "40 degrees read back truncated";
+    // Another 500 pixels stop at 6.
+    Touches->touchMoved(Point2D<short>(100, 600), 0);
+    Touches->touchMoved(Point2D<short>(100, 100), 0);
+    fps->updateTouchInputs();
+    Touches->touchMoved(Point2D<short>(250, 650), 1);
+    fps->updateTouchInputs();
+    EXPECT_FLOAT_EQ(6, fps->getZoom());
+
+    // Three fingers: nothing turns or zooms.
+    cm->setFOV(50);
+    Touches->touchBegan(Point2D<short>(300, 200), 2);
+    fps->updateTouchInputs();
+    Touches->touchMoved(Point2D<short>(310, 250), 2);
+    Touches->touchMoved(Point2D<short>(260, 300), 1);
+    fps->updateTouchInputs();
+    EXPECT_EQ(3, fps->getTouchCount());
+    EXPECT_EQ(49, cm->getFOV());
+    EXPECT_EQ(core::quaternion(s, 0, 0, s), player->GetRotation());
+
+    // One finger: 10 pixels right turn the player by
+    // (49 / 320) × 10 × 0.017453292 radians about z, applied before its own
+    // rotation (q r, worked by hand).
+    Touches->clear();
+    fps->updateTouchInputs();
+    Touches->touchBegan(Point2D<short>(100, 100), 0);
+    fps->updateTouchInputs();
+    EXPECT_EQ(core::quaternion(s, 0, 0, s), player->GetRotation()) << "the first frame only counts";
+    Touches->touchMoved(Point2D<short>(110, 100), 0);
+    fps->updateTouchInputs();
+    const core::quaternion r = player->GetRotation();
+    EXPECT_NEAR(0.70704365f, r.X, 1e-6f);
+    EXPECT_NEAR(0.00944856f, r.Y, 1e-6f);
+    EXPECT_NEAR(0.00944856f, r.Z, 1e-6f);
+    EXPECT_NEAR(0.70704365f, r.W, 1e-6f);
+    EXPECT_FLOAT_EQ(0, fps->getVerticalAngle());
+    // 48 pixels down tilt up by (49 / 480) × 48.
+    Touches->touchMoved(Point2D<short>(110, 148), 0);
+    fps->updateTouchInputs();
+    EXPECT_NEAR(49.0f / 480 * 48, fps->getVerticalAngle(), 1e-4f);
+
+    // The menus took the touches: nothing at all.
+    MenuManager::getInstance()->setConsumedCursors(true);
+    const float tilt = fps->getVerticalAngle();
+    Touches->touchMoved(Point2D<short>(110, 100), 0);
+    fps->updateTouchInputs();
+    EXPECT_FLOAT_EQ(tilt, fps->getVerticalAngle());
+    MenuManager::getInstance()->setConsumedCursors(false);
+}
+
+TEST_F(CameraKindsTest, FirstPersonEntersOncePerStayAndExitRestoresTheView)
+{
+    CameraManager* cm = CameraManager::getInstance();
+    FPSCamera* fps = cm->getFPSCamera();
+    Walker* w = walker(vector3df(0, 0, 0));
+    Transformation* enemy = marker(vector3df(0, 100, 0));
+    w->SetTarget(enemy);
+    fps->init(w, 0);
+    EXPECT_TRUE(near(vector3df(0, 0, 75), fps->getPosition(), 1e-4f));
+    EXPECT_TRUE(near(vector3df(0, -300, 0), fps->getLookAt(), 1e-4f));
+    fps->incVerticalAngle(10);
+    fps->enter();
+    EXPECT_TRUE(fps->hasEntered());
+    EXPECT_EQ(nullptr, w->getTarget());
+    EXPECT_FALSE(w->getSceneNode()->isVisible());
+    EXPECT_FLOAT_EQ(0, fps->getVerticalAngle());
+    fps->incVerticalAngle(10);
+    fps->enter();
+    EXPECT_FLOAT_EQ(10, fps->getVerticalAngle()) << "once per stay";
+    // Tilted 10 degrees about the right (-x) axis: the look goes down.
+    fps->update(0.016f);
+    EXPECT_LT(fps->getLookAt().Z, 0);
+    cm->setFOV(20);
+    fps->exit();
+    EXPECT_FALSE(fps->hasEntered());
+    EXPECT_TRUE(w->getSceneNode()->isVisible());
+    EXPECT_EQ(49, cm->getFOV());
+}
+
+// A car heading +y, its right +x, camera parameters min 300, max 600,
+// height 200, look-at height 100, look-ahead 250.
+VehicleCamera::View car(float speed = 0, int travel = 0)
+{
+    VehicleCamera::View v;
+    v.position = vector3df(0, 0, 0);
+    v.front = vector3df(0, 1, 0);
+    v.right = vector3df(1, 0, 0);
+    v.speed = speed;
+    v.travel = travel;
+    v.minDistance = 300;
+    v.maxDistance = 600;
+    v.height = 200;
+    v.lookAtHeight = 100;
+    v.lookAhead = 250;
+    return v;
+}
+
+TEST_F(CameraKindsTest, VehicleCameraDistanceFollowsTheSpeedOnlyFromBehind)
+{
+    VehicleCamera cam(nullptr);
+    cam.place(car());
+    EXPECT_TRUE(near(vector3df(0, -600, 200), cam.getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 250, 100), cam.getLookAt(), 1e-3f));
+    EXPECT_FLOAT_EQ(600, cam.getDistance());
+
+    // Exactly behind (a = -1): no change.
+    cam.setDistance(400);
+    cam.follow(0.05f, car(10, 1));
+    EXPECT_FLOAT_EQ(400, cam.getDistance());
+
+    // A little off the axis (-1 < a < -0.9): +10 km/h over 0.05 s.
+    struct Step
+    {
+        float from, lastSpeed, speed, expected;
+    };
+    const Step steps[] = {
+        {400, 0, 10, 400 + 600 * 0.0005f},
+        {599.9f, 0, 10, 600},       // never past the maximum
+        {300.1f, 20, 0, 300},       // slowing brings it in, not past the minimum
+        {400, 10, 10, 400},         // steady speed
+    };
+    for (const Step& s : steps)
+    {
+        cam.place(car());
+        cam.setPosition(vector3df(-30, -600, 200));
+        cam.setDistance(s.from);
+        cam.setLastSpeed(s.lastSpeed);
+        cam.follow(0.05f, car(s.speed, 1));
+        EXPECT_NEAR(s.expected, cam.getDistance(), 1e-3f) << s.from << " " << s.speed;
+        EXPECT_FLOAT_EQ(s.speed, cam.getLastSpeed());
+    }
+
+    // In front (0.9 < a < 1): speeding up brings it in by the minimum.
+    cam.place(car());
+    cam.setPosition(vector3df(30, 600, 200));
+    cam.setDistance(500);
+    cam.follow(0.05f, car(10, 0));
+    EXPECT_NEAR(500 - 300 * 0.0005f, cam.getDistance(), 1e-3f);
+}
+
+TEST_F(CameraKindsTest, VehicleCameraSwingsOnlyWhenTheVehicleComesAtIt)
+{
+    VehicleCamera cam(nullptr);
+    const struct
+    {
+        int travel;
+        bool swings;
+    } cases[] = {{0, false}, {1, false}, {2, false}, {3, true}};
+    for (const auto& c : cases)
+    {
+        cam.place(car());
+        cam.follow(1.0f, car(20, c.travel));
+        // 1.5 × 20 = 30 degrees round the car.
+        if (c.swings)
+            EXPECT_TRUE(near(vector3df(300, -519.615f, 200), cam.getPosition(), 0.01f)) << c.travel;
+        else
+            EXPECT_TRUE(near(vector3df(0, -600, 200), cam.getPosition(), 0.01f)) << c.travel;
+    }
+    // In front of a car driving at it, the same.
+    cam.place(car());
+    cam.setPosition(vector3df(0, 600, 200));
+    cam.follow(1.0f, car(20, 1));
+    EXPECT_NEAR(300, std::fabs(cam.getPosition().X), 0.01f);
+
+    // The height over the car is kept, not the parameter.
+    cam.place(car());
+    cam.setPosition(vector3df(0, -600, 260));
+    VehicleCamera::View up = car();
+    up.position.Z = 40;
+    cam.follow(0.016f, up);
+    EXPECT_FLOAT_EQ(300, cam.getPosition().Z);
+}
+
+TEST_F(CameraKindsTest, VehicleCameraSidesAndTouchTurn)
+{
+    VehicleCamera cam(nullptr);
+    cam.place(car());
+    cam.goToSide(false, car());
+    EXPECT_TRUE(near(vector3df(600, 0, 0), cam.getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 250, 100), cam.getLookAt(), 1e-3f));
+    cam.goToSide(true, car());
+    EXPECT_TRUE(near(vector3df(-600, 0, 0), cam.getPosition(), 1e-3f));
+
+    cam.place(car());
+    cam.updateAngles(48, 32);
+    EXPECT_FLOAT_EQ(6, cam.getYawSpeed());
+    vector3df up(0, 0, 1), side(1, 0, 0);
+    cam.setPosition(vector3df(0, -600, 0));
+    cam.updatePosition(0.2617994f, vector3df(0, 0, 0), 600, up, side, 80, 45);
+    EXPECT_TRUE(near(vector3df(-600, 0, 0), cam.getPosition(), 0.01f));
+    EXPECT_EQ(0, cam.getYawSpeed());
+    EXPECT_EQ(vector3df(0, 0, 0), cam.getFacing()) << "no vehicle";
+}
+
+TEST_F(CameraKindsTest, FreeLookTurnsWithinItsBand)
+{
+    FreeLookCamera cam;
+    cam.updateHorizontalAngle(48, 1, 2);
+    cam.updateHorizontalAngle(48, 1, 2);
+    EXPECT_FLOAT_EQ(40, cam.getHorizontalSpeed()) << "accumulates";
+    cam.updateVerticalAngle(32, -1, 1);
+    EXPECT_FLOAT_EQ(-10, cam.getVerticalSpeed());
+    cam.setPosition(vector3df(0, -100, 0));
+    EXPECT_EQ(0, cam.getHorizontalSpeed());
+    EXPECT_EQ(0, cam.getVerticalSpeed());
+
+    // At 60 degrees from the vertical, a pitch that would leave [45, 80]
+    // is refused whichever way it goes; one that stays is applied.
+    vector3df up(0, 0, 1), side(-1, 0, 0);
+    const float a = 60 * kCameraDegToRad;
+    const struct
+    {
+        float speed;
+        bool applied;
+    } cases[] = {{-0.5f, false}, {0.5f, false}, {0.1f, true}};
+    for (const auto& c : cases)
+    {
+        cam.setPosition(vector3df(0, -100 * std::sin(a), 100 * std::cos(a)));
+        cam.updateVerticalAngle(320, 1, c.speed / 100);
+        cam.updatePosition(1, vector3df(0, 0, 0), 100, up, side, 80, 45);
+        const float after = std::acos(cam.getPosition().Z / 100) * kCameraRadToDeg;
+        EXPECT_NEAR(c.applied ? 60 + c.speed * kCameraRadToDeg : 60, after, 0.01f) << c.speed;
+    }
+}
+
+TEST_F(CameraKindsTest, SceneCameraLooksAtItsRecordsPointWhateverItsRotation)
+{
+    Structs::SceneCamera record;
+    record.position.x = 100;
+    record.position.y = 200;
+    record.position.z = 300;
+    record.rotation.x = 45;
+    record.rotation.y = 90;
+    record.rotation.z = 10;
+    record.lookAt.x = -5;
+    record.lookAt.y = 7;
+    record.lookAt.z = 11;
+    SceneCamera cam(7);
+    cam.Load(record);
+    EXPECT_EQ(vector3df(100, 200, 300), cam.GetPosition());
+    EXPECT_EQ(vector3df(100, 200, 300), cam.getPosition());
+    EXPECT_EQ(vector3df(-5, 7, 11), cam.getLookAt());
+    cam.update(1);
+    EXPECT_EQ(vector3df(-5, 7, 11), cam.getLookAt());
+}
+
+} // namespace camerakinds
