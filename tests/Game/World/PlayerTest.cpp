@@ -3,6 +3,7 @@
 // teleport, and armour taking damage before health.
 #include "CharacterFixture.h"
 
+#include "Interface/Camera.h"
 #include "Interface/CameraManager.h"
 #include "Core/EventManager.h"
 #include "scene/ICameraSceneNode.h"
@@ -266,7 +267,9 @@ protected:
     {
         PlayerTest* p = player();
         p->SetPosition(vector3df(0, 0, 90));
+        // The stick turns relative to the current camera kind's viewpoint.
         CameraManager* cameras = CameraManager::getInstance();
+        cameras->getCurrent()->setPosition(vector3df(0, 1000, 90));
         cameras->getCamera()->setPosition(vector3df(0, 1000, 90));
         cameras->getCamera()->updateAbsolutePosition();
         p->setAnimation(-1, 1.0f, false, false, false);
@@ -525,6 +528,8 @@ protected:
         camera->setUpVector(vector3df(0, 0, 1));
         camera->updateAbsolutePosition();
         camera->OnRegisterSceneNode();
+        CameraManager::getInstance()->getCurrent()->setPosition(vector3df(0, 300, 150));
+        CameraManager::getInstance()->getCurrent()->setLookAt(vector3df(0, -1000, 90));
         return p;
     }
     //! A character in list 0 at the place.
@@ -631,6 +636,9 @@ TEST_F(PlayerFights, APhotoCatchesTargetsInTheConeAtTheZoomsDistance)
     camera->setPosition(vector3df(0, 0, 150));
     camera->setTarget(vector3df(0, -1000, 150));
     camera->updateAbsolutePosition();
+    // The photo looks from the current camera kind's viewpoint.
+    cameras->getCurrent()->setPosition(vector3df(0, 0, 150));
+    cameras->getCurrent()->setLookAt(vector3df(0, -1000, 150));
     p->SetPosition(vector3df(0, 50, 90));
     // Without bodies, so that none hides another.
     TestCharacter* near = character(vector3df(0, -90, 150), false);
