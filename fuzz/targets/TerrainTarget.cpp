@@ -4,7 +4,9 @@
 // lists built, touching every height it made. The work is in proportion to
 // the grid (up to 1025² vertices), so an image a few bytes long can ask for
 // seconds of it: images wider than 257 are left out, as the grid's cost is
-// the design, not a fault the target can find.
+// the design, not a fault the target can find. Images are held to 1 MiB of
+// pixels, as in the image targets: a few bytes of header can describe a
+// picture 16 million rows tall, whose decoding alone takes seconds.
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
@@ -14,6 +16,7 @@
 #include "scene/CTerrainSceneNode.h"
 #include "video/CNullDriver.h"
 #include "video/IImage.h"
+#include "video/imageFileUtil.h"
 
 namespace rookfuzz
 {
@@ -23,6 +26,11 @@ int fuzzTerrain(const std::uint8_t* data, std::size_t size)
     if (size < 1)
         return 0;
     using namespace duz;
+    static const bool capped = [] {
+        video::imagefile::setMaxImageBytes(u64(1) << 20);
+        return true;
+    }();
+    (void)capped;
     video::IVideoDriver* driver = video::createNullDriver(nullptr, core::dimension2d<s32>(64, 64));
     scene::CSceneManager* manager = new scene::CSceneManager(driver, nullptr, nullptr);
     scene::ICameraSceneNode* camera =
