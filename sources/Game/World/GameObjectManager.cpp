@@ -11,12 +11,15 @@
 #include "Interface/Lock.h"
 #include "Interface/SceneCamera.h"
 #include "World/CGameFactory.h"
+#include "World/Character.h"
+#include "World/Factions.h"
 #include "World/Checkpoint.h"
 #include "World/GameObjectList.h"
 #include "World/LevelObject.h"
 #include "World/ObjectRecords.h"
 #include "World/Path.h"
 #include "World/PhysicAttributes.h"
+#include "World/PlayerTest.h"
 #include "World/Transformation.h"
 #include "World/Vehicle.h"
 
@@ -450,4 +453,69 @@ LevelObject* GameObjectManager::despawn(LevelObject* object)
     // everything else, so that none is lost.
     RemoveAndDestroy(object);
     return next;
+}
+
+// ---- targeting ----
+
+int GameObjectManager::getDistanceFromAttackableTarget(Character* attacker, int range, LevelObject* target,
+                                                       bool checkHostility)
+{
+    if (!attacker || !target || target == attacker)
+        return -1;
+    const bool targetIsPlayer = target->getKind() == Structs::TYPE_PLAYER || target == PlayerTest::GetPlayer();
+    if ((!targetIsPlayer && !(target->getFlags() & LevelObject::FLAG_ATTACKABLE)) || target->isDead())
+        return -1;
+    auto* npc = target->getKind() == Structs::TYPE_NPC ? dynamic_cast<Character*>(target) : nullptr;
+    const bool attackerIsPlayer =
+        attacker == PlayerTest::GetPlayer() || attacker->getKind() == Structs::TYPE_PLAYER;
+    if (attackerIsPlayer)
+    {
+        if (checkHostility && npc && !npc->isHostileTo(attacker) && !Factions::isFactionEnemy(npc->getFaction()))
+            return -1;
+        if (!target->isVisibleOnScreen())
+            return -1;
+    }
+    else if (npc)
+    {
+        const int a = attacker->getFaction(), t = npc->getFaction();
+        if (!npc->isHostileTo(attacker) && !((a == 1 && t == 2) || (a == 2 && t == 1)))
+            return -1;
+        if (a == 2 && npc->getHealth() <= 25)
+            return -1;
+    }
+    else if (targetIsPlayer && Factions::isFactionFriendly(attacker->getFaction()))
+        return -1;
+    const int distance = static_cast<int>(attacker->GetPosition().getDistanceFrom(target->GetPosition()));
+    return attackerIsPlayer && distance > range ? -1 : distance;
+}
+
+LevelObject* GameObjectManager::getAttackableTarget(Character* character)
+{
+    if (!character)
+        return nullptr;
+    Weapon* weapon = character->getWeapon();
+    const int range = weapon ? weapon->getRange() : 0;
+    const bool checkHostility = !weapon || weapon->getWeaponType() != 9;
+    LevelObject* best = nullptr;
+    int bestDistance = -1;
+    for (LevelObject* o = GetFirst(0); o; o = o->getNext())
+    {
+        if (o->getKind() != Structs::TYPE_NPC ||
+            !(o->getFlags() & (LevelObject::FLAG_ENABLED | LevelObject::FLAG_SPAWNED)))
+            continue;
+        const int d = getDistanceFromAttackableTarget(character, range, o, checkHostility);
+        if (d >= 0 && (!best || d < bestDistance))
+        {
+            best = o;
+            bestDistance = d;
+        }
+    }
+    LevelObject* player = PlayerTest::GetPlayer();
+    if (player && character->getKind() == Structs::TYPE_NPC && character->getFaction() == 2)
+    {
+        const int d = getDistanceFromAttackableTarget(character, range, player, true);
+        if (d >= 0 && (!best || d < bestDistance))
+            best = player;
+    }
+    return best;
 }

@@ -15,6 +15,8 @@ class DataStream;
 class GameObjectList;
 class LevelObject;
 
+class Character;
+
 class GameObjectManager
 {
 public:
@@ -112,6 +114,20 @@ public:
     //! files) is disabled, an anonymous one deleted. Answers the object
     //! that followed it in its list.
     LevelObject* despawn(LevelObject* object);
+
+    //! How far target is from attacker when attacker may attack it, else
+    //! -1: never itself, a dead target, or one neither the player nor
+    //! attackable; the player attacks what is on screen within range (with
+    //! checkHostility, only non-player characters hostile to it or of an
+    //! enemy faction); other characters attack characters hostile to them
+    //! or of the other side (factions 1 and 2), faction 2 sparing the
+    //! nearly dead, and spare the player when their faction is friendly.
+    int getDistanceFromAttackableTarget(Character* attacker, int range, LevelObject* target, bool checkHostility);
+    //! The nearest non-player character of list 0 (enabled or spawned) the
+    //! character may attack with its weapon's range (hostility checked but
+    //! for weapon type 9); a character of faction 2 also weighs the player.
+    //! Null when there is none.
+    LevelObject* getAttackableTarget(Character* character);
 
     //! Records that built nothing because their kind is not built yet.
     int getUnbuiltRecordCount() const { return m_unbuiltRecords; }
