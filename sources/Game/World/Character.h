@@ -215,6 +215,9 @@ public:
     bool isTargetInRange(float distance, float degrees);
     void nextPunch();
     void nextKick();
+    //! Whether the fist (kick false) or foot reaching m_target tests for a
+    //! hit; a vehicle takes its blow at once and is not tested.
+    bool meleeTargetTest(bool kick);
     void punched(int attackClip, int damage, LevelObject* attacker);
     void hitByCar(int impactKind, float speed, LevelObject* car);
 

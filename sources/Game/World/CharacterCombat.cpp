@@ -135,6 +135,27 @@ bool Character::attack()
     return punch();
 }
 
+// Whether a fist or foot reaching the target tests for a hit: a player on
+// foot or a character that may be attacked; a vehicle takes 5 at once
+// (the fight goes on to the next blow) and is never tested.
+bool Character::meleeTargetTest(bool kick)
+{
+    if (PlayerTest* player = asPlayer(m_target))
+        return player->getCarState() == 0;
+    if (!(m_target->getFlags() & FLAG_ATTACKABLE))
+        return false;
+    if (s_type[m_target->GetMetatype()] == 3)
+    {
+        m_target->applyDamage(5, this, true);
+        if (kick)
+            nextKick();
+        else
+            nextPunch();
+        return false;
+    }
+    return s_type[m_target->GetMetatype()] == 5;
+}
+
 bool Character::punch()
 {
     Weapon* weapon = getWeapon();
@@ -163,18 +184,7 @@ bool Character::punch()
 
     if (m_target)
     {
-        bool test = false;
-        if (PlayerTest* player = asPlayer(m_target))
-            test = player->getCarState() == 0;
-        else if (!(m_target->getFlags() & FLAG_ATTACKABLE))
-            test = false;
-        else if (s_type[m_target->GetMetatype()] == 3)
-        {
-            m_target->applyDamage(5, this, true);
-            nextPunch();
-        }
-        else
-            test = s_type[m_target->GetMetatype()] == 5;
+        const bool test = meleeTargetTest(false);
         auto* victim = dynamic_cast<Character*>(m_target);
         const float range = weapon ? static_cast<float>(weapon->getRange()) : 0.0f;
         const float cone = weapon ? static_cast<float>(weapon->getCone()) : 0.0f;
@@ -214,18 +224,7 @@ bool Character::kick()
 
     if (m_target)
     {
-        bool test = false;
-        if (PlayerTest* player = asPlayer(m_target))
-            test = player->getCarState() == 0;
-        else if (!(m_target->getFlags() & FLAG_ATTACKABLE))
-            test = false;
-        else if (s_type[m_target->GetMetatype()] == 3)
-        {
-            m_target->applyDamage(5, this, true);
-            nextKick();
-        }
-        else
-            test = s_type[m_target->GetMetatype()] == 5;
+        const bool test = meleeTargetTest(true);
         auto* victim = dynamic_cast<Character*>(m_target);
         if (test && victim && victim->m_currentAnim != ANIM_FIST_FALL && victim->m_currentAnim != ANIM_KNOCKED &&
             victim->m_currentAnim != ANIM_FALL && !victim->isDead())
