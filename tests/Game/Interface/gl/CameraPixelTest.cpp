@@ -8,6 +8,7 @@
 #include "World/GameObjectManager.h"
 #include "World/LevelObject.h"
 
+#include "support/GLApplication.h"
 #include "support/GLTestSupport.h"
 #include "support/ScratchFolderTest.h"
 #include "support/TestDevice.h"
@@ -60,27 +61,11 @@ protected:
     void SetUp() override
     {
         ScratchFolderTest::SetUp();
-        ASSERT_TRUE(testsupport::holdGLDriver());
-        resetGLFunctions();
-        resetProcess();
-        SEGLContextParameters p;
-        p.Width = kCameraPixelWidth;
-        p.Height = kCameraPixelHeight;
-        p.Bits = 32;
-        ASSERT_TRUE(Context.createOffscreen(p));
-        Application::ResetInstance();
         CameraManager::clean();
-        testsupport::DeviceHooks hooks;
-        hooks.makeDriver = [](io::IFileSystem* fs, const core::dimension2d<s32>&) {
-            SVedidozeCreationParameters params;
-            params.DriverType = EDT_OPENGL_ES;
-            params.WindowSize = core::dimension2d<s32>(kCameraPixelWidth, kCameraPixelHeight);
-            params.Bits = 32;
-            return createOpenGLDriver(params, fs);
-        };
-        SVedidozeCreationParameters params = testsupport::nullParams();
-        params.WindowSize = core::dimension2d<s32>(kCameraPixelWidth, kCameraPixelHeight);
-        Application::GetInstance()->setDevice(DUZ_NEW testsupport::TestDevice(params, hooks));
+        testsupport::GLApplicationOptions options;
+        options.guiAndScene = true;
+        options.fileSystem = false;
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGLApplication(Context, kCameraPixelWidth, kCameraPixelHeight, options));
         Driver = Application::GetInstance()->getDevice()->getVideoDriver();
         Smgr = Application::GetInstance()->getDevice()->getSceneManager();
         ASSERT_NE(Driver, nullptr);
@@ -94,18 +79,8 @@ protected:
         GameObjectManager::Clear();
         delete Walker;
         LevelObject::setup();
-        Application::ResetInstance();
-        Context.destroy();
-        resetProcess();
-        resetGLFunctions();
+        testsupport::closeGLApplication(Context);
         ScratchFolderTest::TearDown();
-    }
-    static void resetProcess()
-    {
-        CDuzFactory::reset();
-        os::Printer::reset();
-        os::Timer::reset();
-        resetProcessBufferHeap();
     }
     Crate* crate(const core::vector3df& at)
     {

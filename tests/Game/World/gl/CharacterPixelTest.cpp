@@ -9,6 +9,7 @@
 #include "World/ZA3DAdavi.h"
 
 #include "support/CharacterSceneBuilder.h"
+#include "support/GLApplication.h"
 #include "support/GLTestSupport.h"
 #include "support/ScratchFolderTest.h"
 #include "support/TestDevice.h"
@@ -53,26 +54,10 @@ protected:
     void SetUp() override
     {
         ScratchFolderTest::SetUp();
-        ASSERT_TRUE(testsupport::holdGLDriver());
-        resetGLFunctions();
-        resetProcess();
-        SEGLContextParameters p;
-        p.Width = kRunnerPixelWidth;
-        p.Height = kRunnerPixelHeight;
-        p.Bits = 32;
-        ASSERT_TRUE(Context.createOffscreen(p));
-        Application::ResetInstance();
-        testsupport::DeviceHooks hooks;
-        hooks.makeDriver = [](io::IFileSystem* fs, const core::dimension2d<s32>&) {
-            SVedidozeCreationParameters params;
-            params.DriverType = EDT_OPENGL_ES;
-            params.WindowSize = core::dimension2d<s32>(kRunnerPixelWidth, kRunnerPixelHeight);
-            params.Bits = 32;
-            return createOpenGLDriver(params, fs);
-        };
-        SVedidozeCreationParameters params = testsupport::nullParams();
-        params.WindowSize = core::dimension2d<s32>(kRunnerPixelWidth, kRunnerPixelHeight);
-        Application::GetInstance()->setDevice(DUZ_NEW testsupport::TestDevice(params, hooks));
+        testsupport::GLApplicationOptions options;
+        options.guiAndScene = true;
+        options.fileSystem = false;
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGLApplication(Context, kRunnerPixelWidth, kRunnerPixelHeight, options));
         Driver = Application::GetInstance()->getDevice()->getVideoDriver();
         Smgr = Application::GetInstance()->getDevice()->getSceneManager();
         ASSERT_NE(Driver, nullptr);
@@ -87,18 +72,8 @@ protected:
         ScriptManager::tearDown();
         PhysicAttributes::reset();
         LevelObject::setup();
-        Application::ResetInstance();
-        Context.destroy();
-        resetProcess();
-        resetGLFunctions();
+        testsupport::closeGLApplication(Context);
         ScratchFolderTest::TearDown();
-    }
-    static void resetProcess()
-    {
-        CDuzFactory::reset();
-        os::Printer::reset();
-        os::Timer::reset();
-        resetProcessBufferHeap();
     }
     std::vector<u8> drawFrame(u32 time)
     {
