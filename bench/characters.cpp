@@ -26,6 +26,8 @@
 #include "video/CNullDriver.h"
 #include "video/VertexProcessing.h"
 
+#include "support/ScratchLendingDriver.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -40,29 +42,6 @@ namespace
 
 const int kCharacterBenchCount = 40;
 const int kCharacterBenchSlices = 50;
-
-// Lends scratch blocks as the GL driver does.
-class CharacterBenchDriver : public video::CNullDriver
-{
-public:
-    CharacterBenchDriver() : CNullDriver(nullptr, core::dimension2d<s32>(480, 320)) {}
-    s32 getProcessBuffer(u32 start, u32 end, u32 components, video::E_PROCESS_BUFFER_TYPE type,
-                         video::S3DVertexComponentArrays& arrays, video::IDriverBinding**, bool) override
-    {
-        if (type != video::EPBT_TEMPORARY || end <= start)
-            return 16;
-        const u32 record = video::detail::getStrides(components, arrays);
-        u8* block = static_cast<u8*>(allocProcessBuffer(static_cast<s32>((end - start) * record)));
-        if (!block)
-            return 8;
-        video::detail::assignPointers(block - static_cast<s64>(start) * record, record, components, arrays);
-        return 4;
-    }
-    void releaseProcessBuffer(video::E_PROCESS_BUFFER_TYPE, void* buffer, u32 start, u32 record) override
-    {
-        duz::releaseProcessBuffer(static_cast<u8*>(buffer) + static_cast<s64>(start) * record);
-    }
-};
 
 class BenchPedestrian : public Character
 {
@@ -89,7 +68,7 @@ public:
         Application::ResetInstance();
         testsupport::DeviceHooks hooks;
         hooks.makeDriver = [](io::IFileSystem*, const core::dimension2d<s32>&) -> video::IVideoDriver* {
-            return new CharacterBenchDriver();
+            return new testsupport::ScratchLendingDriver();
         };
         Application::GetInstance()->setDevice(DUZ_NEW testsupport::TestDevice(testsupport::nullParams(), hooks));
         Driver = Application::GetInstance()->getDevice()->getVideoDriver();

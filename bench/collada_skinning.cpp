@@ -18,6 +18,8 @@
 #include "video/CNullDriver.h"
 #include "video/VertexProcessing.h"
 
+#include "support/ScratchLendingDriver.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -30,29 +32,6 @@ namespace
 
 const u32 ColladaSkinBenchVertices = 10000;
 const u32 ColladaSkinBenchJoints = 30;
-
-// Lends scratch blocks as the GL driver does.
-class ColladaSkinBenchDriver : public video::CNullDriver
-{
-public:
-    ColladaSkinBenchDriver() : CNullDriver(nullptr, core::dimension2d<s32>(480, 320)) {}
-    s32 getProcessBuffer(u32 start, u32 end, u32 components, video::E_PROCESS_BUFFER_TYPE type,
-                         video::S3DVertexComponentArrays& arrays, video::IDriverBinding**, bool) override
-    {
-        if (type != video::EPBT_TEMPORARY || end <= start)
-            return 16;
-        const u32 record = video::detail::getStrides(components, arrays);
-        u8* block = static_cast<u8*>(allocProcessBuffer(static_cast<s32>((end - start) * record)));
-        if (!block)
-            return 8;
-        video::detail::assignPointers(block - static_cast<s64>(start) * record, record, components, arrays);
-        return 4;
-    }
-    void releaseProcessBuffer(video::E_PROCESS_BUFFER_TYPE, void* buffer, u32 start, u32 record) override
-    {
-        duz::releaseProcessBuffer(static_cast<u8*>(buffer) + static_cast<s64>(start) * record);
-    }
-};
 
 // A column of vertices along Y; joints every few units up a chain, each
 // vertex pulled by its two nearest joints.
@@ -132,7 +111,7 @@ struct ColladaSkinBench
         Scene = db.constructScene();
         auto* root = dynamic_cast<collada::IRootSceneNode*>(Scene);
         Skin = dynamic_cast<scene::CColladaSkinnedMesh*>(*root->SkinnedMeshes.begin());
-        Driver = new ColladaSkinBenchDriver();
+        Driver = new testsupport::ScratchLendingDriver();
     }
     ~ColladaSkinBench()
     {
@@ -147,7 +126,7 @@ struct ColladaSkinBench
     collada::CResFile* File;
     scene::ISceneNode* Scene;
     scene::CColladaSkinnedMesh* Skin;
-    ColladaSkinBenchDriver* Driver;
+    testsupport::ScratchLendingDriver* Driver;
 };
 
 void BM_ColladaSkinTenThousandVertices(benchmark::State& state)

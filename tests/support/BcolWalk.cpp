@@ -7,6 +7,7 @@
 #include "collada/CRootSceneNode.h"
 #include "collada/IColladaSkinnedMesh.h"
 #include "core/CProcessBufferHeap.h"
+#include "support/ScratchLendingDriver.h"
 #include "video/CNullDriver.h"
 #include "video/VertexProcessing.h"
 #include "collada/CLightSceneNode.h"
@@ -256,37 +257,6 @@ unsigned walkColladaBuffer(duz::scene::IMeshBuffer* b)
 namespace
 {
 
-// Lends temporary process buffers from the scratch heap as the GL driver
-// does, so the computed meshes really write their vertices.
-class BcolWalkLendingDriver : public duz::video::CNullDriver
-{
-public:
-    BcolWalkLendingDriver() : CNullDriver(nullptr, duz::core::dimension2d<duz::s32>(480, 320)) {}
-    duz::s32 getProcessBuffer(duz::u32 start, duz::u32 end, duz::u32 components,
-                              duz::video::E_PROCESS_BUFFER_TYPE type, duz::video::S3DVertexComponentArrays& arrays,
-                              duz::video::IDriverBinding**, bool) override
-    {
-        if (type != duz::video::EPBT_TEMPORARY)
-            return 16;
-        if (end <= start || components == 0)
-            return 8;
-        const duz::u32 record = duz::video::detail::getStrides(components, arrays);
-        const unsigned long long bytes = static_cast<unsigned long long>(end - start) * record;
-        void* block = bytes < 0x1000000 ? duz::allocProcessBuffer(static_cast<duz::s32>(bytes)) : nullptr;
-        if (!block)
-            return 8;
-        duz::video::detail::assignPointers(static_cast<duz::u8*>(block) - static_cast<long long>(start) * record, record,
-                                           components, arrays);
-        return 4;
-    }
-    void releaseProcessBuffer(duz::video::E_PROCESS_BUFFER_TYPE type, void* buffer, duz::u32 start,
-                              duz::u32 record) override
-    {
-        if (type == duz::video::EPBT_TEMPORARY && buffer)
-            duz::releaseProcessBuffer(static_cast<duz::u8*>(buffer) + static_cast<long long>(start) * record);
-    }
-};
-
 // Every buffer computed once, as a node drawing it would.
 void bcolWalkComputeMesh(duz::scene::IColladaMesh* mesh, duz::video::IVideoDriver* driver)
 {
@@ -370,7 +340,7 @@ std::size_t buildColladaObjects(duz::collada::CResFile* file)
                 camera->OnRegisterSceneNode();
                 camera->drop();
             }
-        BcolWalkLendingDriver* driver = new BcolWalkLendingDriver();
+        testsupport::ScratchLendingDriver* driver = new testsupport::ScratchLendingDriver();
         // Every controller alone, skinned (a skin over the test root's
         // empty skeleton) or blended.
         for (s32 i = 0; i < rec.getControllers().size(); ++i)
