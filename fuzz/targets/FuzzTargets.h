@@ -16,6 +16,11 @@ class IAnimatedMesh;
 }
 } // namespace duz
 
+namespace swf
+{
+class render_handler;
+}
+
 namespace rookfuzz
 {
 
@@ -67,6 +72,11 @@ int fuzzSwfActions(const std::uint8_t* data, std::size_t size);
 
 // SWF movies loaded through a player, instantiated and played ten frames.
 int fuzzSwfPlay(const std::uint8_t* data, std::size_t size);
+
+// A movie of the input's bytes loaded through a player, advanced the
+// given frames under lowered script limits and displayed after each
+// through handler (fuzzSwfPlay, fuzzSwfDraw).
+int playSwfInput(const std::uint8_t* data, std::size_t size, swf::render_handler* handler, int frames);
 int fuzzSwfDraw(const std::uint8_t* data, std::size_t size);
 
 // SWF movies copied record by record by the rewriting tool.

@@ -47,9 +47,8 @@ swf::ev_file* openPlayInput(const char* name)
 
 } // namespace
 
-int fuzzSwfPlay(const std::uint8_t* data, std::size_t size)
+int playSwfInput(const std::uint8_t* data, std::size_t size, swf::render_handler* handler, int frames)
 {
-    static NoDrawing s_handler;
     static const bool prepared = [] {
         swf::register_log_callback(quietSwfPlayLog);
         swf::ensure_loaders_registered();
@@ -66,7 +65,7 @@ int fuzzSwfPlay(const std::uint8_t* data, std::size_t size)
     limits.max_array_length = 4096;
     limits.max_text_length = 4096;
     swf::set_script_limits(limits);
-    swf::set_render_handler(&s_handler);
+    swf::set_render_handler(handler);
 
     // An exactly sized copy, so a read past the end is caught.
     std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size ? size : 1]);
@@ -82,7 +81,7 @@ int fuzzSwfPlay(const std::uint8_t* data, std::size_t size)
             if (r)
             {
                 r->set_display_viewport(0, 0, 480, 320);
-                for (int i = 0; i < 10; ++i)
+                for (int i = 0; i < frames; ++i)
                 {
                     r->advance(0.1f, false);
                     r->display();
@@ -96,6 +95,12 @@ int fuzzSwfPlay(const std::uint8_t* data, std::size_t size)
     swf::clear_shared_libs();
     swf::set_script_limits(swf::script_limits());
     return 0;
+}
+
+int fuzzSwfPlay(const std::uint8_t* data, std::size_t size)
+{
+    static NoDrawing s_handler;
+    return playSwfInput(data, size, &s_handler, 10);
 }
 
 } // namespace rookfuzz
