@@ -83,6 +83,18 @@ int fuzzSwfDraw(const std::uint8_t* data, std::size_t size);
 int fuzzSwfRewrite(const std::uint8_t* data, std::size_t size);
 
 // SWF font records read into a movie (no player); every glyph asked for.
+// A record of a movie body: its type and its bytes after the header.
+struct SwfRecordAt
+{
+    int type;
+    const std::uint8_t* body;
+    std::size_t size;
+};
+// The records of a movie body (no file header) whose type keep accepts,
+// each as it stands (a last record that claims more than the input holds
+// is kept, cut where the input ends); kept, when given, gains each one.
+std::vector<std::uint8_t> swfRecordsOf(const std::uint8_t* data, std::size_t size, bool (*keep)(int type),
+                                       std::vector<SwfRecordAt>* kept = nullptr);
 int fuzzSwfFont(const std::uint8_t* data, std::size_t size);
 
 // SWF text records (with their fonts) read into a movie; every text

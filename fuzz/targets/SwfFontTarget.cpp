@@ -81,11 +81,12 @@ bool isSwfFontRecord(int type)
     }
 }
 
-// The font records of the input, each as it stands (a last record that
-// claims more than the input holds is kept, cut where the input ends).
-std::vector<std::uint8_t> swfFontRecords(const std::uint8_t* data, std::size_t size)
+} // namespace
+
+std::vector<std::uint8_t> swfRecordsOf(const std::uint8_t* data, std::size_t size, bool (*keep)(int type),
+                                       std::vector<SwfRecordAt>* kept)
 {
-    std::vector<std::uint8_t> kept;
+    std::vector<std::uint8_t> bytes;
     std::size_t at = 0;
     while (at + 2 <= size)
     {
@@ -105,14 +106,17 @@ std::vector<std::uint8_t> swfFontRecords(const std::uint8_t* data, std::size_t s
         const std::size_t end = static_cast<std::uint64_t>(length) > size - at - headerBytes
                                     ? size
                                     : at + headerBytes + static_cast<std::size_t>(length);
-        if (isSwfFontRecord(static_cast<int>(header >> 6)))
-            kept.insert(kept.end(), data + at, data + end);
+        const int type = static_cast<int>(header >> 6);
+        if (keep(type))
+        {
+            bytes.insert(bytes.end(), data + at, data + end);
+            if (kept)
+                kept->push_back({type, data + at + headerBytes, end - at - headerBytes});
+        }
         at = end;
     }
-    return kept;
+    return bytes;
 }
-
-} // namespace
 
 int fuzzSwfFont(const std::uint8_t* data, std::size_t size)
 {
@@ -125,7 +129,7 @@ int fuzzSwfFont(const std::uint8_t* data, std::size_t size)
     if (size < 1 || size > 0x7FFF0000)
         return 0;
     const bool loadShapes = (data[0] & 1) == 0;
-    const std::vector<std::uint8_t> records = swfFontRecords(data + 1, size - 1);
+    const std::vector<std::uint8_t> records = swfRecordsOf(data + 1, size - 1, isSwfFontRecord);
 
     // "FWS", version 8, the length, a 5-bit rectangle of zeros (one byte),
     // frame rate and count; then the records as given.

@@ -65,43 +65,6 @@ bool isSwfTextRecord(int type)
     }
 }
 
-// The text and font records of the input, each as it stands (a last record
-// that claims more than the input holds is kept, cut where the input ends),
-// and the ids of the text definitions among them.
-std::vector<std::uint8_t> swfTextRecords(const std::uint8_t* data, std::size_t size, std::vector<int>* ids)
-{
-    std::vector<std::uint8_t> kept;
-    std::size_t at = 0;
-    while (at + 2 <= size)
-    {
-        const unsigned header = data[at] | (data[at + 1] << 8);
-        std::size_t headerBytes = 2;
-        std::int64_t length = header & 0x3F;
-        if (length == 0x3F)
-        {
-            if (at + 6 > size)
-                break;
-            length = static_cast<std::int32_t>(data[at + 2] | (data[at + 3] << 8) | (data[at + 4] << 16) |
-                                               (static_cast<std::uint32_t>(data[at + 5]) << 24));
-            headerBytes = 6;
-        }
-        if (length < 0)
-            break;
-        const std::size_t end = static_cast<std::uint64_t>(length) > size - at - headerBytes
-                                    ? size
-                                    : at + headerBytes + static_cast<std::size_t>(length);
-        const int type = static_cast<int>(header >> 6);
-        if (isSwfTextRecord(type))
-        {
-            kept.insert(kept.end(), data + at, data + end);
-            if ((type == 11 || type == 33 || type == 37) && end >= at + headerBytes + 2)
-                ids->push_back(data[at + headerBytes] | (data[at + headerBytes + 1] << 8));
-        }
-        at = end;
-    }
-    return kept;
-}
-
 unsigned touchRecords(const swf::array<swf::text_glyph_record>& records)
 {
     unsigned sum = 0;
@@ -134,7 +97,11 @@ int fuzzSwfText(const std::uint8_t* data, std::size_t size)
     const bool loadShapes = (data[0] & 1) == 0;
     const bool draw = (data[0] & 2) != 0;
     std::vector<int> ids;
-    const std::vector<std::uint8_t> records = swfTextRecords(data + 1, size - 1, &ids);
+    std::vector<SwfRecordAt> found;
+    const std::vector<std::uint8_t> records = swfRecordsOf(data + 1, size - 1, isSwfTextRecord, &found);
+    for (const SwfRecordAt& r : found)
+        if ((r.type == 11 || r.type == 33 || r.type == 37) && r.size >= 2)
+            ids.push_back(r.body[0] | (r.body[1] << 8));
 
     // "FWS", version 8, the length, a 5-bit rectangle of zeros (one byte),
     // frame rate and count; then the records as given.
