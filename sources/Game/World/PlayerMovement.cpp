@@ -499,7 +499,10 @@ void PlayerTest::Update()
         {
             LevelObject* target = m_target;
             if (target->isDead())
+            {
+                onObjectKilled(target);
                 _SetTarget(nullptr, !inCinematic());
+            }
             else if (!target->getSceneNode() || !target->getSceneNode()->isVisible())
                 _SetTarget(nullptr, !inCinematic());
             else if (!((m_flags & LOCO_MASK) & ~LOCO_STOPPED))

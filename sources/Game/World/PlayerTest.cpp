@@ -6,6 +6,7 @@
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
 #include "World/Box2DUserInfo.h"
+#include "World/CustomSkyBoxSceneNode.h"
 #include "World/Factions.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
@@ -233,6 +234,19 @@ void PlayerTest::switchContext(eContext context, bool)
     setMoveDirection(front.X, front.Y);
     setAnimation(ANIM_IDLE, 1.0f, false, false, false);
     resetCollisions();
+
+    // The jail's sky has no picture and its own colours; the city's takes
+    // its picture and day colours back.
+    if (CustomSkyBoxSceneNode* sky = ZA3DAdavi::getSkyBox())
+    {
+        duz::video::ITexture* wanted = context == CONTEXT_JAIL ? nullptr : ZA3DAdavi::getSkyBoxTexture();
+        if (sky->getMaterial(0).getTexture(0) != wanted)
+        {
+            ZA3DAdavi::setSkyColor(context == CONTEXT_JAIL);
+            sky->getMaterial(0).setTexture(0, wanted);
+            sky->notifyMaterialChanged();
+        }
+    }
 }
 
 // ---- respawn and teleport ----
@@ -268,6 +282,7 @@ void PlayerTest::Respawn()
         teleportTo(nearest);
     if (Weapon* weapon = getWeapon())
         weapon->show();
+    switchWeapon(true);
     clearPhotoTargets();
     Factions::init();
     setAnimation(-1, 1.0f, false, false, false);
