@@ -11,6 +11,7 @@
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/PhysicAttributes.h"
+#include "World/Vehicle.h"
 #include "World/Physics/World.h"
 #include "World/ZA3DAdavi.h"
 
@@ -21,6 +22,7 @@
 #include "os/os.h"
 #include "scene/ISceneManager.h"
 #include "scene/ISceneNode.h"
+#include "video/IVideoDriver.h"
 
 PlayerTest* PlayerTest::s_player = nullptr;
 const char* const PlayerTest::kContextModel[2] = {"./char_pthug.bcol", "./char_pthug_jail.bcol"};
@@ -137,10 +139,19 @@ Weapon* PlayerTest::getWeapon() const
     return manager ? manager->getCurrentWeapon() : nullptr;
 }
 
-void PlayerTest::applyDamage(int amount, LevelObject*, bool ignoreArmour)
+void PlayerTest::applyDamage(int amount, LevelObject* attacker, bool ignoreArmour)
 {
     if (m_invulnerable)
         return;
+    // Seated, the car is hit, not the driver.
+    if (m_flags & IN_VEHICLE)
+    {
+        if (LevelObject* vehicle = getVehicle())
+        {
+            vehicle->applyDamage(amount, attacker, ignoreArmour);
+            return;
+        }
+    }
     const int context = m_context == CONTEXT_JAIL ? 1 : 0;
     const int armour = m_armour[context];
     if (armour > 0 && !ignoreArmour)
@@ -246,6 +257,25 @@ void PlayerTest::switchContext(eContext context, bool)
             sky->getMaterial(0).setTexture(0, wanted);
             sky->notifyMaterialChanged();
         }
+    }
+}
+
+void PlayerTest::debug(duz::video::IVideoDriver* driver) const
+{
+    if (!driver)
+        return;
+    const duz::core::vector3df at = GetPosition();
+    duz::core::vector3df right = GetRight();
+    duz::core::vector3df front = GetFront();
+    right.Z = 0;
+    front.Z = 0;
+    driver->draw3DLine(at, at + right * 200.0f, duz::video::SColor(0xFF0000FFu));
+    driver->draw3DLine(at, at + front * 200.0f, duz::video::SColor(0xFF00FF00u));
+    if (m_sceneNode)
+    {
+        const duz::core::matrix4& m = m_sceneNode->getAbsoluteTransformation();
+        duz::core::vector3df up(m[8], m[9], m[10]);
+        driver->draw3DLine(at, at + up * 200.0f, duz::video::SColor(0xFFFF0000u));
     }
 }
 

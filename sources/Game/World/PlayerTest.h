@@ -13,6 +13,13 @@ namespace phys
 {
 class World;
 }
+namespace duz
+{
+namespace video
+{
+class IVideoDriver;
+}
+} // namespace duz
 
 class PlayerTest : public Character
 {
@@ -56,8 +63,8 @@ public:
     //! The current weapon of the current context (null without a weapon
     //! manager).
     Weapon* getWeapon() const override;
-    //! On foot: armour takes what it can unless ignored, health the rest.
-    //! Nothing while invulnerable.
+    //! Seated, the vehicle takes it; on foot, armour takes what it can
+    //! unless ignored, health the rest. Nothing while invulnerable.
     void applyDamage(int amount, LevelObject* attacker, bool ignoreArmour) override;
 
     // ---- contexts ----
@@ -74,6 +81,9 @@ public:
     //! 74 in the city, 73 in the jail, -1 before a context.
     int getAmbientSound() const;
     int getMarkerType() const { return -1; }
+    //! Three lines of 200 units from the player: its right (blue) and front
+    //! (green) axes kept level, and its node's up axis (red).
+    void debug(duz::video::IVideoDriver* driver) const;
 
     // ---- respawn and teleport ----
     //! Alive again at the nearest respawn point of list 2 (or where it is).

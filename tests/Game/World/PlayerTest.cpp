@@ -343,6 +343,37 @@ TEST_F(ThePlayer, ArmourTakesWhatItCanAndHealthTheRest)
     EXPECT_EQ(0, p->getArmour(1));
     EXPECT_EQ(50, p->getArmour(0));
     EXPECT_EQ(285, p->getHealth());
+
+    // Seated, the car takes the hit whole; the driver and its armour none.
+    struct HitCar : Vehicle
+    {
+        HitCar() : Vehicle(3) {}
+        void applyDamage(int amount, LevelObject* attacker, bool ignoreArmour) override
+        {
+            Taken += amount;
+            IgnoredArmour = ignoreArmour;
+            By = attacker;
+        }
+        int Taken = 0;
+        bool IgnoredArmour = false;
+        LevelObject* By = nullptr;
+    };
+    HitCar* car = keep(new HitCar());
+    p->setVehicle(car);
+    p->setCharacterFlags(p->getCharacterFlags() | Character::IN_VEHICLE);
+    p->setArmour(1, 40);
+    p->applyDamage(25, car, true);
+    EXPECT_EQ(25, car->Taken);
+    EXPECT_TRUE(car->IgnoredArmour);
+    EXPECT_EQ(car, car->By);
+    EXPECT_EQ(285, p->getHealth());
+    EXPECT_EQ(40, p->getArmour(1));
+    // Out of the seat the driver is hit again.
+    p->setCharacterFlags(p->getCharacterFlags() & ~Character::IN_VEHICLE);
+    p->applyDamage(25, car, true);
+    EXPECT_EQ(25, car->Taken);
+    EXPECT_EQ(260, p->getHealth());
+    p->setVehicle(nullptr);
 }
 
 namespace
