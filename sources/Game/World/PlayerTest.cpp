@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "Core/SoundManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
 #include "World/Box2DUserInfo.h"
@@ -290,6 +291,14 @@ void PlayerTest::Respawn()
     m_arrested = 0;
     _SetTarget(nullptr, false);
     m_health = getMaxHealth();
+    if (getVehicle())
+    {
+        // Back on foot, with the context's own ambience.
+        setVehicle(nullptr);
+        m_carState = 0;
+        ResetPlayerTest(false);
+        SoundManager::getInstance()->play(getAmbientSound(), true, 0, true);
+    }
 
     LevelObject* nearest = nullptr;
     if (GameObjectManager* gom = GameObjectManager::s_gom)

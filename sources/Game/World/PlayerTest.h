@@ -191,6 +191,13 @@ public:
     }
     bool isInvulnerable() const { return m_invulnerable != 0; }
     void setInvulnerable(bool on) { m_invulnerable = on ? 1 : 0; }
+    //! The missions set it once the weapon tutorial was shown; the saved
+    //! game keeps it.
+    bool isWeaponTutorialShown() const { return m_weaponTutorialShown != 0; }
+    void setWeaponTutorialShown(bool shown) { m_weaponTutorialShown = shown ? 1 : 0; }
+    //! Set by the scripts: an arrest does not count.
+    bool isArrestImmune() const { return m_arrestImmune != 0; }
+    void setArrestImmune(bool on) { m_arrestImmune = on ? 1 : 0; }
     bool isArrested() const { return m_arrested != 0; }
     void setArrested(bool on) { m_arrested = on ? 1 : 0; }
     phys::World* getWorld() const { return m_world; }
@@ -210,9 +217,11 @@ private:
     std::int32_t m_attackAllowed = 0;
     float m_onFootStep = 0;
     std::uint8_t m_invulnerable = 0;
+    std::uint8_t m_weaponTutorialShown = 0;
     std::uint8_t m_knockedDown = 0;
     std::uint32_t m_lastUpdateTime = 0;
     std::uint8_t m_richAsCroesus = 0;
+    std::uint8_t m_arrestImmune = 0;
     std::uint8_t m_arrested = 0;
     std::int32_t m_cash = 10000;
     std::int32_t m_context = CONTEXT_NONE;

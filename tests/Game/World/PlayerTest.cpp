@@ -271,6 +271,17 @@ TEST_F(ThePlayer, RespawnsAtTheNearestRespawnPointOrStays)
     EXPECT_EQ(Character::ANIM_IDLE, p->getCurrentAnimation());
     EXPECT_EQ(-1, p->getNextAnimation());
 
+    // Dead at the wheel: back on foot.
+    Vehicle* car = keep(new Vehicle(3));
+    p->setVehicle(car);
+    p->setCarState(5);
+    p->setCharacterFlags(Character::DEAD | Character::IN_VEHICLE);
+    p->Respawn();
+    EXPECT_EQ(nullptr, p->getVehicle());
+    EXPECT_EQ(0, p->getCarState());
+    EXPECT_EQ(0, p->getCharacterFlags());
+    EXPECT_EQ(Character::ANIM_IDLE, p->getCurrentAnimation());
+
     // Two points at the same distance and a farther one: the first in the
     // list wins.
     const vector3df places[3] = {vector3df(1000, 0, 0), vector3df(-1000, 0, 0), vector3df(3000, 0, 0)};
