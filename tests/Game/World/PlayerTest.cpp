@@ -7,6 +7,7 @@
 #include "Interface/Camera.h"
 #include "Interface/CameraManager.h"
 #include "Core/EventManager.h"
+#include "Core/Events.h"
 #include "World/CustomSkyBoxSceneNode.h"
 #include "World/Vehicle.h"
 #include "support/FakeTexture.h"
@@ -799,6 +800,44 @@ TEST_F(PlayerFights, APhotoCatchesTargetsInTheConeAtTheZoomsDistance)
     EXPECT_EQ(0, aside->Photographed) << "outside the cone";
     p->clearPhotoTargets();
     EXPECT_EQ(0, p->getPhotoTargetCount());
+}
+
+namespace
+{
+
+//! The codes of the player's events.
+class PlayerCodes : public IEventReceiver
+{
+public:
+    bool onEvent(const IEvent* event, const EventManager*) override
+    {
+        Codes.push_back(static_cast<const EvPlayer*>(event)->code);
+        return true;
+    }
+    std::vector<int> Codes;
+};
+
+} // namespace
+
+TEST_F(PlayerMoves, ATargetThatDiedIsReportedKilledThenDropped)
+{
+    auto* events = new EventManager();
+    Application::GetInstance()->setEventManager(events);
+    PlayerCodes heard;
+    events->attach(EVENT_PLAYER, &heard);
+    events->refresh();
+
+    PlayerTest* p = walker();
+    TestCharacter* victim = character(vector3df(0, -500, 90));
+    p->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    p->_SetTarget(victim, false);
+    victim->setCharacterFlags(victim->getCharacterFlags() | Character::DEAD);
+    s_now += 16;
+    p->Update();
+    EXPECT_EQ(nullptr, p->getTarget());
+    EXPECT_EQ(std::vector<int>{1}, heard.Codes) << "a placed character killed";
+    events->detach(EVENT_PLAYER, &heard);
+    events->refresh();
 }
 
 TEST_F(PlayerMoves, OnACliffTheGroundsSlopePushesTheBodyOff)
