@@ -840,6 +840,21 @@ TEST_F(PlayerMoves, ATargetThatDiedIsReportedKilledThenDropped)
     events->refresh();
 }
 
+TEST_F(PlayerMoves, TheCameraLocksOnWhenAskedAndLeavesTheLockWithTheTarget)
+{
+    PlayerTest* p = walker();
+    CameraManager* cameras = CameraManager::getInstance();
+    TestCharacter* a = character(vector3df(0, -500, 90));
+    p->_SetTarget(a, false);
+    EXPECT_EQ(CameraManager::MODE_FOLLOW, cameras->getMode()) << "not asked";
+    p->_SetTarget(a, true);
+    EXPECT_EQ(CameraManager::MODE_LOCK, cameras->getMode());
+    // Dropped without asking, the lock is still left.
+    p->_SetTarget(nullptr, false);
+    EXPECT_EQ(CameraManager::MODE_FOLLOW, cameras->getMode());
+    EXPECT_FALSE(p->hasTarget());
+}
+
 TEST_F(PlayerMoves, OnACliffTheGroundsSlopePushesTheBodyOff)
 {
     PlayerTest* p = walker();
