@@ -798,6 +798,14 @@ TEST_F(PlayerFights, APhotoCatchesTargetsInTheConeAtTheZoomsDistance)
     EXPECT_EQ(0, near->Photographed) << "90 units at 50 degrees: too near";
     EXPECT_EQ(1, mid->Photographed);
     EXPECT_EQ(0, aside->Photographed) << "outside the cone";
+    // The attack button takes photographs only from the first-person view.
+    EXPECT_FALSE(p->attack(false));
+    EXPECT_EQ(1, mid->Photographed);
+    cameras->enterMode(CameraManager::MODE_FPS, p, 0, 0);
+    ASSERT_EQ(CameraManager::MODE_FPS, cameras->getMode());
+    s_now += 5000;
+    EXPECT_TRUE(p->getWeapon()->isReady(false));
+    EXPECT_TRUE(p->attack(false));
     p->clearPhotoTargets();
     EXPECT_EQ(0, p->getPhotoTargetCount());
 }
