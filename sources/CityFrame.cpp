@@ -494,6 +494,9 @@ int RunCityFrame(const char* folder)
     // The sky box is y up; the city z up.
     sky->setRotation(core::quaternion(-core::PI / 2.0f, 0, 0));
     sky->drop();
+    // Kept where the player's context switch finds it.
+    ZA3DAdavi::s_skyBox = sky;
+    ZA3DAdavi::s_skyBoxTexture = background;
     auto* traces = new BulletTraceManager();
     city->getRootSceneNode()->addChild(traces);
     traces->drop();
@@ -610,6 +613,8 @@ int RunCityFrame(const char* folder)
     SetTestFrameScene(nullptr, nullptr);
     device->setEventReceiver(nullptr);
     delete player;
+    ZA3DAdavi::s_skyBox = nullptr;
+    ZA3DAdavi::s_skyBoxTexture = nullptr;
     Character::cleanTimelineController();
     for (scene::ISceneNode* group : billboards)
         group->drop();

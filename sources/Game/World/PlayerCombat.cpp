@@ -92,9 +92,14 @@ bool PlayerTest::attack(bool fast)
         return false;
     const int type = weapon->getWeaponType();
     // The sniper rifle and the camera shoot only from the first-person
-    // view, whose camera mode comes with the camera kinds.
+    // view.
     if (type == Weapon::SNIPER || type == Weapon::CAMERA)
-        return false;
+    {
+        CameraManager* cameras = CameraManager::s_cm;
+        if (!weapon->isReady(false) || !cameras || cameras->getMode() != CameraManager::MODE_FPS)
+            return false;
+        return type == Weapon::SNIPER ? snipe(weapon) : photo(weapon);
+    }
     acquireTarget();
     if (!weapon->isGun() && !weapon->isProjectile())
     {

@@ -11,6 +11,7 @@
 #include "Interface/CameraManager.h"
 #include "Interface/Lock.h"
 #include "World/PhysicAttributes.h"
+#include "World/Vehicle.h"
 #include "World/Physics/Body.h"
 
 #include "collada/CSceneNodeAnimator.h"
@@ -349,6 +350,8 @@ void PlayerTest::runToLocation(const vector3df& point)
 void PlayerTest::Stop()
 {
     Character::Stop();
+    if (Vehicle* vehicle = getVehicle())
+        vehicle->Stop();
     if (m_body)
     {
         m_body->SetLinearVelocity(phys::Vec2(0, 0));
@@ -393,18 +396,26 @@ void PlayerTest::setKeys(bool forward, bool right, bool back, bool left)
 
 // ---- targeting ----
 
-void PlayerTest::_SetTarget(LevelObject* target, bool)
+void PlayerTest::_SetTarget(LevelObject* target, bool moveCamera)
 {
     m_target = target;
+    CameraManager* cameras = CameraManager::s_cm;
     if (!target)
     {
         m_targetLocked = 0;
         m_hasTarget = 0;
+        // The camera leaves the lock; asked to, it also goes back behind a
+        // player standing still.
+        const bool idle = !((m_flags & LOCO_MASK) & ~LOCO_STOPPED);
+        if (cameras && (cameras->getMode() == CameraManager::MODE_LOCK || (moveCamera && idle)))
+            cameras->enterMode(CameraManager::MODE_FOLLOW, this, 0.3f, 0);
     }
     else
     {
         m_facingTarget = 0;
         m_hasTarget = 1;
+        if (cameras && moveCamera)
+            cameras->enterMode(CameraManager::MODE_LOCK, this, 0.3f, 0);
         goToCombatIdle();
     }
     if (Lock::s_lock)
@@ -499,7 +510,10 @@ void PlayerTest::Update()
         {
             LevelObject* target = m_target;
             if (target->isDead())
+            {
+                onObjectKilled(target);
                 _SetTarget(nullptr, !inCinematic());
+            }
             else if (!target->getSceneNode() || !target->getSceneNode()->isVisible())
                 _SetTarget(nullptr, !inCinematic());
             else if (!((m_flags & LOCO_MASK) & ~LOCO_STOPPED))

@@ -3,13 +3,16 @@
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "Core/SoundManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
 #include "World/Box2DUserInfo.h"
+#include "World/CustomSkyBoxSceneNode.h"
 #include "World/Factions.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/PhysicAttributes.h"
+#include "World/Vehicle.h"
 #include "World/Physics/World.h"
 #include "World/ZA3DAdavi.h"
 
@@ -20,6 +23,7 @@
 #include "os/os.h"
 #include "scene/ISceneManager.h"
 #include "scene/ISceneNode.h"
+#include "video/IVideoDriver.h"
 
 PlayerTest* PlayerTest::s_player = nullptr;
 const char* const PlayerTest::kContextModel[2] = {"./char_pthug.bcol", "./char_pthug_jail.bcol"};
@@ -136,10 +140,19 @@ Weapon* PlayerTest::getWeapon() const
     return manager ? manager->getCurrentWeapon() : nullptr;
 }
 
-void PlayerTest::applyDamage(int amount, LevelObject*, bool ignoreArmour)
+void PlayerTest::applyDamage(int amount, LevelObject* attacker, bool ignoreArmour)
 {
     if (m_invulnerable)
         return;
+    // Seated, the car is hit, not the driver.
+    if (m_flags & IN_VEHICLE)
+    {
+        if (LevelObject* vehicle = getVehicle())
+        {
+            vehicle->applyDamage(amount, attacker, ignoreArmour);
+            return;
+        }
+    }
     const int context = m_context == CONTEXT_JAIL ? 1 : 0;
     const int armour = m_armour[context];
     if (armour > 0 && !ignoreArmour)
@@ -233,6 +246,38 @@ void PlayerTest::switchContext(eContext context, bool)
     setMoveDirection(front.X, front.Y);
     setAnimation(ANIM_IDLE, 1.0f, false, false, false);
     resetCollisions();
+
+    // The jail's sky has no picture and its own colours; the city's takes
+    // its picture and day colours back.
+    if (CustomSkyBoxSceneNode* sky = ZA3DAdavi::getSkyBox())
+    {
+        duz::video::ITexture* wanted = context == CONTEXT_JAIL ? nullptr : ZA3DAdavi::getSkyBoxTexture();
+        if (sky->getMaterial(0).getTexture(0) != wanted)
+        {
+            ZA3DAdavi::setSkyColor(context == CONTEXT_JAIL);
+            sky->getMaterial(0).setTexture(0, wanted);
+            sky->notifyMaterialChanged();
+        }
+    }
+}
+
+void PlayerTest::debug(duz::video::IVideoDriver* driver) const
+{
+    if (!driver)
+        return;
+    const duz::core::vector3df at = GetPosition();
+    duz::core::vector3df right = GetRight();
+    duz::core::vector3df front = GetFront();
+    right.Z = 0;
+    front.Z = 0;
+    driver->draw3DLine(at, at + right * 200.0f, duz::video::SColor(0xFF0000FFu));
+    driver->draw3DLine(at, at + front * 200.0f, duz::video::SColor(0xFF00FF00u));
+    if (m_sceneNode)
+    {
+        const duz::core::matrix4& m = m_sceneNode->getAbsoluteTransformation();
+        duz::core::vector3df up(m[8], m[9], m[10]);
+        driver->draw3DLine(at, at + up * 200.0f, duz::video::SColor(0xFFFF0000u));
+    }
 }
 
 // ---- respawn and teleport ----
@@ -246,6 +291,14 @@ void PlayerTest::Respawn()
     m_arrested = 0;
     _SetTarget(nullptr, false);
     m_health = getMaxHealth();
+    if (getVehicle())
+    {
+        // Back on foot, with the context's own ambience.
+        setVehicle(nullptr);
+        m_carState = 0;
+        ResetPlayerTest(false);
+        SoundManager::getInstance()->play(getAmbientSound(), true, 0, true);
+    }
 
     LevelObject* nearest = nullptr;
     if (GameObjectManager* gom = GameObjectManager::s_gom)
@@ -268,6 +321,7 @@ void PlayerTest::Respawn()
         teleportTo(nearest);
     if (Weapon* weapon = getWeapon())
         weapon->show();
+    switchWeapon(true);
     clearPhotoTargets();
     Factions::init();
     setAnimation(-1, 1.0f, false, false, false);

@@ -13,6 +13,13 @@ namespace phys
 {
 class World;
 }
+namespace duz
+{
+namespace video
+{
+class IVideoDriver;
+}
+} // namespace duz
 
 class PlayerTest : public Character
 {
@@ -56,8 +63,8 @@ public:
     //! The current weapon of the current context (null without a weapon
     //! manager).
     Weapon* getWeapon() const override;
-    //! On foot: armour takes what it can unless ignored, health the rest.
-    //! Nothing while invulnerable.
+    //! Seated, the vehicle takes it; on foot, armour takes what it can
+    //! unless ignored, health the rest. Nothing while invulnerable.
     void applyDamage(int amount, LevelObject* attacker, bool ignoreArmour) override;
 
     // ---- contexts ----
@@ -74,6 +81,9 @@ public:
     //! 74 in the city, 73 in the jail, -1 before a context.
     int getAmbientSound() const;
     int getMarkerType() const { return -1; }
+    //! Three lines of 200 units from the player: its right (blue) and front
+    //! (green) axes kept level, and its node's up axis (red).
+    void debug(duz::video::IVideoDriver* driver) const;
 
     // ---- respawn and teleport ----
     //! Alive again at the nearest respawn point of list 2 (or where it is).
@@ -181,6 +191,13 @@ public:
     }
     bool isInvulnerable() const { return m_invulnerable != 0; }
     void setInvulnerable(bool on) { m_invulnerable = on ? 1 : 0; }
+    //! The missions set it once the weapon tutorial was shown; the saved
+    //! game keeps it.
+    bool isWeaponTutorialShown() const { return m_weaponTutorialShown != 0; }
+    void setWeaponTutorialShown(bool shown) { m_weaponTutorialShown = shown ? 1 : 0; }
+    //! Set by the scripts: an arrest does not count.
+    bool isArrestImmune() const { return m_arrestImmune != 0; }
+    void setArrestImmune(bool on) { m_arrestImmune = on ? 1 : 0; }
     bool isArrested() const { return m_arrested != 0; }
     void setArrested(bool on) { m_arrested = on ? 1 : 0; }
     phys::World* getWorld() const { return m_world; }
@@ -200,9 +217,11 @@ private:
     std::int32_t m_attackAllowed = 0;
     float m_onFootStep = 0;
     std::uint8_t m_invulnerable = 0;
+    std::uint8_t m_weaponTutorialShown = 0;
     std::uint8_t m_knockedDown = 0;
     std::uint32_t m_lastUpdateTime = 0;
     std::uint8_t m_richAsCroesus = 0;
+    std::uint8_t m_arrestImmune = 0;
     std::uint8_t m_arrested = 0;
     std::int32_t m_cash = 10000;
     std::int32_t m_context = CONTEXT_NONE;

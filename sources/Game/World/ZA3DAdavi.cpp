@@ -1,6 +1,7 @@
 #include "World/ZA3DAdavi.h"
 
 #include "Core/Application.h"
+#include "World/CustomSkyBoxSceneNode.h"
 
 #include "video/IMaterialRenderer.h"
 #include "video/IVideoDriver.h"
@@ -8,6 +9,8 @@
 duz::video::E_ORTHO_ORIENTATION ZA3DAdavi::s_orientation = duz::video::EOO_270;
 PhonePerformanceProfile ZA3DAdavi::s_phonePerformanceProfile;
 BulletTraceManager* ZA3DAdavi::s_bulletTraceManager = nullptr;
+CustomSkyBoxSceneNode* ZA3DAdavi::s_skyBox = nullptr;
+duz::video::ITexture* ZA3DAdavi::s_skyBoxTexture = nullptr;
 duz::s32 ZA3DAdavi::s_vertexColorAlphaType = -1;
 
 namespace
@@ -30,4 +33,10 @@ duz::s32 ZA3DAdavi::registerMaterialRenderer(duz::video::IVideoDriver* driver)
     if (type >= 0)
         s_vertexColorAlphaType = type;
     return type >= 0 ? type : kFirstLoadType;
+}
+
+void ZA3DAdavi::setSkyColor(bool jail)
+{
+    if (s_skyBox)
+        s_skyBox->setSkyColor(jail);
 }

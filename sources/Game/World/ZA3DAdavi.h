@@ -31,6 +31,7 @@ class SMaterial;
 } // namespace duz
 
 class BulletTraceManager;
+class CustomSkyBoxSceneNode;
 class LODSceneNode;
 class TrailMgr;
 class WorldDescriptor;
@@ -57,6 +58,15 @@ public:
     //! in-game load makes it).
     static BulletTraceManager* s_bulletTraceManager;
     static BulletTraceManager* GetBulletManager() { return s_bulletTraceManager; }
+
+    //! The loaded city's sky and the texture it was made with; null outside
+    //! a city (the in-game load sets both).
+    static CustomSkyBoxSceneNode* s_skyBox;
+    static duz::video::ITexture* s_skyBoxTexture;
+    static CustomSkyBoxSceneNode* getSkyBox() { return s_skyBox; }
+    static duz::video::ITexture* getSkyBoxTexture() { return s_skyBoxTexture; }
+    //! The sky's colours: the jail's or the city's; nothing without a sky.
+    static void setSkyColor(bool jail);
 
     static PhonePerformanceProfile s_phonePerformanceProfile;
     //! The profile's texture-name suffix; null when it has none.

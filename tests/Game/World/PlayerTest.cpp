@@ -2,10 +2,15 @@
 // models, cash, the distances counted for the achievements, respawn,
 // teleport, and armour taking damage before health.
 #include "CharacterFixture.h"
+#include "GroundFixture.h"
 
 #include "Interface/Camera.h"
 #include "Interface/CameraManager.h"
 #include "Core/EventManager.h"
+#include "Core/Events.h"
+#include "World/CustomSkyBoxSceneNode.h"
+#include "World/Vehicle.h"
+#include "support/FakeTexture.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/ISceneNode.h"
 
@@ -26,6 +31,12 @@ protected:
     {
         CharacterTest::SetUp();
         ASSERT_TRUE(testsupport::writePlayerScenes("."));
+    }
+    void TearDown() override
+    {
+        ZA3DAdavi::s_skyBox = nullptr;
+        ZA3DAdavi::s_skyBoxTexture = nullptr;
+        CharacterTest::TearDown();
     }
     //! The player in the world, in the city context.
     PlayerTest* player()
@@ -123,6 +134,86 @@ TEST_F(ThePlayer, ContextsBuildTheirModelOnceAndRestoreItsBinding)
     EXPECT_EQ(rootChildren, Smgr->getRootSceneNode()->getChildren().size());
 }
 
+TEST_F(ThePlayer, TheJailsSkyHasNoPictureAndItsOwnColours)
+{
+    auto* picture = new testsupport::FakeTexture("sky picture");
+    auto* sky = new CustomSkyBoxSceneNode(picture, nullptr, 0);
+    Smgr->getRootSceneNode()->addChild(sky);
+    sky->drop();
+    ZA3DAdavi::s_skyBox = sky;
+    ZA3DAdavi::s_skyBoxTexture = picture;
+    const duz::u32 day[4] = {0xFFFFEB32u, 0xFFFFF2A0u, 0xFFFFFFFFu, 0xFFE1B88Cu};
+    const duz::u32 jail[4] = {0xFF37525Fu, 0xFF7399B1u, 0xFF96D2DCu, 0xFFFFFFFFu};
+    const duz::u32 dayAgain[4] = {0xFFFFEB32u, 0xFFFFF2A0u, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    struct Step
+    {
+        const char* what;
+        PlayerTest::eContext context;
+        duz::video::ITexture* texture;
+        const duz::u32* colours;
+    };
+    const Step steps[] = {{"the city while loading: the sky as made", PlayerTest::CONTEXT_CITY, picture, day},
+                          {"the jail", PlayerTest::CONTEXT_JAIL, nullptr, jail},
+                          {"the city again", PlayerTest::CONTEXT_CITY, picture, dayAgain}};
+    auto* p = keep(new PlayerTest(PhysicAttributes::s_world));
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        p->switchContext(step.context, false);
+        EXPECT_EQ(step.texture, sky->getMaterial(0).getTexture(0));
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            EXPECT_EQ(step.colours[slot], sky->getColor(static_cast<duz::u32>(slot)).toA8R8G8B8()) << slot;
+        }
+    }
+    picture->drop();
+}
+
+TEST_F(ThePlayer, TeleportPutsTheGroundProbeOnThePlacesTriangle)
+{
+    // Two cells of ground, the far one rising: the place stands on it.
+    const worldtest::NavMeshDesc ground = worldtest::gridGround(
+        2, 1, 1000, [](int, int) { return worldtest::NavSet::Sidewalk; },
+        [](int c, int) { return c == 2 ? 200.0f : 0.0f; });
+    const testsupport::NavMeshBuilder builder(ground);
+    const std::vector<std::uint8_t> bytes = builder.heightMapBytes();
+    put("teleport_ground.bcol", std::string(bytes.begin(), bytes.end()));
+    duz::scene::ISceneNode* scene = Smgr->loadColladaScene("./teleport_ground.bcol");
+    ASSERT_NE(nullptr, scene);
+    PhysicAttributes::CreateNeighborTris(scene, 0);
+    scene->drop();
+
+    LevelObject* place = keep(new LevelObject(10));
+    place->setSceneNode(Smgr->addEmptySceneNode());
+    place->setPhysicAttributes(new PhysicAttributes(1, nullptr));
+    const vector3df at(1700, 300, 50);
+    PhysicInfo& placed = place->getPhysicAttributes()->m_probes[0];
+    PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, at, placed);
+    ASSERT_EQ(PhysicAttributes::s_heightmap, placed.m_node) << "the place stands on the ground";
+    place->SetPosition(at);
+    place->SetRotation(vector3df(0, 0, 90));
+
+    PlayerTest* p = player();
+    p->setCarState(3);
+    p->teleportTo(place);
+    EXPECT_EQ(at, p->GetPosition());
+    const duz::core::quaternion turned = p->GetRotation(), wanted = place->GetRotation();
+    EXPECT_NEAR(wanted.Z, turned.Z, 1e-5);
+    EXPECT_NEAR(wanted.W, turned.W, 1e-5);
+    EXPECT_EQ(0, p->getCarState());
+    const PhysicInfo& probe = p->getPhysicAttributes()->m_probes[0];
+    EXPECT_EQ(placed.m_triSet, p->GetMatID());
+    EXPECT_EQ(placed.m_triIndex, p->GetTriID());
+    EXPECT_EQ(PhysicAttributes::s_heightmap, probe.m_node);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(placed.m_corner[k], probe.m_corner[k]) << k;
+    }
+    EXPECT_EQ(at, probe.m_lastPos);
+    // Standing there, the ground under it is the rising cell's.
+    EXPECT_NEAR(p->getPhysicAttributes()->GetHeight(at, 0, true), 0.7f * 200.0f, 1.0f);
+}
+
 TEST_F(ThePlayer, CashRisesOnlyWhileRichAsCroesus)
 {
     PlayerTest* p = player();
@@ -180,6 +271,17 @@ TEST_F(ThePlayer, RespawnsAtTheNearestRespawnPointOrStays)
     EXPECT_FALSE(p->isArrested());
     EXPECT_EQ(Character::ANIM_IDLE, p->getCurrentAnimation());
     EXPECT_EQ(-1, p->getNextAnimation());
+
+    // Dead at the wheel: back on foot.
+    Vehicle* car = keep(new Vehicle(3));
+    p->setVehicle(car);
+    p->setCarState(5);
+    p->setCharacterFlags(Character::DEAD | Character::IN_VEHICLE);
+    p->Respawn();
+    EXPECT_EQ(nullptr, p->getVehicle());
+    EXPECT_EQ(0, p->getCarState());
+    EXPECT_EQ(0, p->getCharacterFlags());
+    EXPECT_EQ(Character::ANIM_IDLE, p->getCurrentAnimation());
 
     // Two points at the same distance and a farther one: the first in the
     // list wins.
@@ -253,6 +355,37 @@ TEST_F(ThePlayer, ArmourTakesWhatItCanAndHealthTheRest)
     EXPECT_EQ(0, p->getArmour(1));
     EXPECT_EQ(50, p->getArmour(0));
     EXPECT_EQ(285, p->getHealth());
+
+    // Seated, the car takes the hit whole; the driver and its armour none.
+    struct HitCar : Vehicle
+    {
+        HitCar() : Vehicle(3) {}
+        void applyDamage(int amount, LevelObject* attacker, bool ignoreArmour) override
+        {
+            Taken += amount;
+            IgnoredArmour = ignoreArmour;
+            By = attacker;
+        }
+        int Taken = 0;
+        bool IgnoredArmour = false;
+        LevelObject* By = nullptr;
+    };
+    HitCar* car = keep(new HitCar());
+    p->setVehicle(car);
+    p->setCharacterFlags(p->getCharacterFlags() | Character::IN_VEHICLE);
+    p->setArmour(1, 40);
+    p->applyDamage(25, car, true);
+    EXPECT_EQ(25, car->Taken);
+    EXPECT_TRUE(car->IgnoredArmour);
+    EXPECT_EQ(car, car->By);
+    EXPECT_EQ(285, p->getHealth());
+    EXPECT_EQ(40, p->getArmour(1));
+    // Out of the seat the driver is hit again.
+    p->setCharacterFlags(p->getCharacterFlags() & ~Character::IN_VEHICLE);
+    p->applyDamage(25, car, true);
+    EXPECT_EQ(25, car->Taken);
+    EXPECT_EQ(260, p->getHealth());
+    p->setVehicle(nullptr);
 }
 
 namespace
@@ -459,6 +592,19 @@ TEST_F(PlayerMoves, TheUpdateKillsMovesByTheKeysAndDropsHighTargets)
     knocked->Update();
     EXPECT_NE(0, knocked->getCharacterFlags() & Character::DEAD);
 
+    // Seated in a car it is dead at once, without a clip.
+    PlayerTest* seated = walker();
+    Vehicle* car = keep(new Vehicle(3));
+    seated->setVehicle(car);
+    seated->setCharacterFlags(seated->getCharacterFlags() | Character::IN_VEHICLE);
+    seated->setHealth(0);
+    seated->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    seated->Update();
+    EXPECT_NE(0, seated->getCharacterFlags() & Character::DEAD);
+    EXPECT_EQ(0, seated->getCharacterFlags() & Character::DYING);
+    EXPECT_NE(Character::ANIM_FALL, seated->getCurrentAnimation());
+    seated->setVehicle(nullptr);
+
     // No death while a car's hit plays; the next update after it does.
     PlayerTest* runOver = walker();
     runOver->setHealth(0);
@@ -652,8 +798,69 @@ TEST_F(PlayerFights, APhotoCatchesTargetsInTheConeAtTheZoomsDistance)
     EXPECT_EQ(0, near->Photographed) << "90 units at 50 degrees: too near";
     EXPECT_EQ(1, mid->Photographed);
     EXPECT_EQ(0, aside->Photographed) << "outside the cone";
+    // The attack button takes photographs only from the first-person view.
+    EXPECT_FALSE(p->attack(false));
+    EXPECT_EQ(1, mid->Photographed);
+    cameras->enterMode(CameraManager::MODE_FPS, p, 0, 0);
+    ASSERT_EQ(CameraManager::MODE_FPS, cameras->getMode());
+    s_now += 5000;
+    EXPECT_TRUE(p->getWeapon()->isReady(false));
+    EXPECT_TRUE(p->attack(false));
     p->clearPhotoTargets();
     EXPECT_EQ(0, p->getPhotoTargetCount());
+}
+
+namespace
+{
+
+//! The codes of the player's events.
+class PlayerCodes : public IEventReceiver
+{
+public:
+    bool onEvent(const IEvent* event, const EventManager*) override
+    {
+        Codes.push_back(static_cast<const EvPlayer*>(event)->code);
+        return true;
+    }
+    std::vector<int> Codes;
+};
+
+} // namespace
+
+TEST_F(PlayerMoves, ATargetThatDiedIsReportedKilledThenDropped)
+{
+    auto* events = new EventManager();
+    Application::GetInstance()->setEventManager(events);
+    PlayerCodes heard;
+    events->attach(EVENT_PLAYER, &heard);
+    events->refresh();
+
+    PlayerTest* p = walker();
+    TestCharacter* victim = character(vector3df(0, -500, 90));
+    p->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+    p->_SetTarget(victim, false);
+    victim->setCharacterFlags(victim->getCharacterFlags() | Character::DEAD);
+    s_now += 16;
+    p->Update();
+    EXPECT_EQ(nullptr, p->getTarget());
+    EXPECT_EQ(std::vector<int>{1}, heard.Codes) << "a placed character killed";
+    events->detach(EVENT_PLAYER, &heard);
+    events->refresh();
+}
+
+TEST_F(PlayerMoves, TheCameraLocksOnWhenAskedAndLeavesTheLockWithTheTarget)
+{
+    PlayerTest* p = walker();
+    CameraManager* cameras = CameraManager::getInstance();
+    TestCharacter* a = character(vector3df(0, -500, 90));
+    p->_SetTarget(a, false);
+    EXPECT_EQ(CameraManager::MODE_FOLLOW, cameras->getMode()) << "not asked";
+    p->_SetTarget(a, true);
+    EXPECT_EQ(CameraManager::MODE_LOCK, cameras->getMode());
+    // Dropped without asking, the lock is still left.
+    p->_SetTarget(nullptr, false);
+    EXPECT_EQ(CameraManager::MODE_FOLLOW, cameras->getMode());
+    EXPECT_FALSE(p->hasTarget());
 }
 
 TEST_F(PlayerMoves, OnACliffTheGroundsSlopePushesTheBodyOff)
