@@ -205,10 +205,12 @@ void sprite_instance::clear_refs_step(as_object* target, array<as_object*>* pend
 void sprite_instance::advance(float delta_seconds)
 {
     const smart_ptr<sprite_instance> hold(this);
-    // The registered class is bound here on the first advance once classes
-    // can be registered; until then only the load event runs. The root
-    // movie clip hears it from its root, after this first advance, so that
-    // it hears it once and its frame 0 actions can set the handler.
+    // The first advance binds the registered class, then sends the load
+    // event. The root movie clip hears it from its root, after this first
+    // advance, so that it hears it once and its frame 0 actions can set the
+    // handler.
+    if (!m_on_load_called && m_def)
+        m_def->instanciate_registered_class(this);
     if (!m_on_load_called && !(get_root() && get_root()->get_root_movie() == this))
         on_event(event_id(event_id::LOAD));
 
