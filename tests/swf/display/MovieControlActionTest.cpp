@@ -101,6 +101,29 @@ TEST_F(MovieControlActions, SetTargetLastsUntilTheRunEnds)
     EXPECT_EQ(clip(), clip()->get_environment()->get_target()) << "the run gave the target back";
 }
 
+TEST_F(MovieControlActions, VariablesThroughPaths)
+{
+    ActionAssembler code;
+    code.push({"o", 0}).op(act::InitObject).op(act::SetVariable);
+    setVar(code, "/a/b:x", 1);
+    setVar(code, "a.b.y", 2);
+    setVar(code, "_root.z", 3);
+    setVar(code, "/:w", 4);
+    setVar(code, "o.x", 5); // not a clip: dropped
+    setVar(code, "nothing.x", 6);
+    for (const char* path : {"/a/b:x", "a.b.y", "_root.z", "_level0.w", "o.x", "Math.PI"})
+        code.push({path}).op(act::GetVariable).op(act::Trace);
+    code.push({"this"}).op(act::GetVariable).op(act::TypeOf).op(act::Trace);
+    code.end();
+    loadWith(code);
+    advance();
+    const std::vector<std::string> expected = {"1", "2", "3", "4", "undefined", "3.1415926535898", "movieclip"};
+    EXPECT_EQ(expected, traces());
+    EXPECT_EQ(1.0, member(b(), "x").to_number());
+    EXPECT_EQ(3.0, member(clip(), "z").to_number());
+    EXPECT_TRUE(member(clip(), "x").is_undefined());
+}
+
 TEST_F(MovieControlActions, PropertiesByNumberThroughPaths)
 {
     ActionAssembler code;
