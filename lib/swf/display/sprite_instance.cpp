@@ -1,5 +1,7 @@
 #include "display/sprite_instance.h"
 
+#include "as/swf_as_sprite.h"
+
 #include "as/action_buffer.h"
 #include "as/as_function.h"
 #include "as/event_id.h"
@@ -40,6 +42,13 @@ sprite_instance::sprite_instance(player* p, movie_definition_sub* def, root* r, 
     // announces: they grow for the frames that have init actions.
     if (p)
         p->set_alive(this);
+    // Clips are made by MovieClip: the player's function when it has one,
+    // so that every clip shares it.
+    as_value ctor;
+    as_object* global = p ? p->get_global() : nullptr;
+    if (!global || !global->get_member("MovieClip", &ctor) || !ctor.is_function())
+        ctor = as_value(as_global_movieclip_ctor);
+    set_ctor(ctor);
 }
 
 sprite_instance::~sprite_instance()

@@ -241,6 +241,7 @@ TEST_F(MovieClipMethods, ScriptsReachTheMethodsAndTheConstructor)
     code.push({3, 1, "a"}).op(act::GetVariable).push({"gotoAndStop"}).op(act::CallMethod).op(act::Pop);
     code.push({0, "a"}).op(act::GetVariable).push({"getDepth"}).op(act::CallMethod).op(act::Trace);
     code.push({0, "MovieClip"}).op(act::NewObject).op(act::TypeOf).op(act::Trace);
+    code.push({"a"}).op(act::GetVariable).push({"MovieClip"}).op(act::GetVariable).op(act::InstanceOf).op(act::Trace);
     code.push({0, "a"}).op(act::GetVariable).push({"removeMovieClip"}).op(act::CallMethod).op(act::Pop);
     code.push({"t:after"}).op(act::Trace).end();
     loadBasic(code.bytes());
@@ -251,10 +252,11 @@ TEST_F(MovieClipMethods, ScriptsReachTheMethodsAndTheConstructor)
         if (line.rfind("M:", 0) == 0)
             lines.push_back(line.substr(2, line.size() - 3));
     }
-    ASSERT_GE(lines.size(), 3u);
+    ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ("-16383", lines[0]);
     EXPECT_EQ("movieclip", lines[1]);
-    EXPECT_EQ("t:after", lines[2]);
+    EXPECT_EQ("true", lines[2]) << "a instanceof MovieClip";
+    EXPECT_EQ("t:after", lines[3]);
     EXPECT_EQ(nullptr, child("a"));
 }
 
