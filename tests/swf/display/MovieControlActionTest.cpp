@@ -148,6 +148,33 @@ TEST_F(MovieControlActions, PropertiesByNumberThroughPaths)
     EXPECT_EQ(1, countLog("invalid set_property"));
 }
 
+TEST_F(MovieControlActions, EveryPropertyNumberNamesItsMember)
+{
+    const char* names[] = {"_x",          "_y",         "_xscale",     "_yscale",       "_currentframe",
+                           "_totalframes", "_alpha",     "_visible",    "_width",        "_height",
+                           "_rotation",   "_target",    "_framesloaded", "_name",       "_droptarget",
+                           "_url",        "_highquality", "_focusrect", "_soundbuftime", "@@ mystery",
+                           "_xmouse",     "_ymouse"};
+    ActionAssembler code;
+    code.push({"a", 0, 15}).op(act::SetProperty).push({"a", 1, 25}).op(act::SetProperty);
+    for (int i = 0; i < 22; ++i)
+        code.push({"a", i}).op(act::GetProperty).op(act::Trace);
+    code.end();
+    loadWith(code);
+    advance();
+    const std::vector<std::string> lines = traces();
+    ASSERT_EQ(22u, lines.size());
+    for (int i = 0; i < 22; ++i)
+    {
+        as_value v;
+        a()->get_member(names[i], &v);
+        EXPECT_EQ(std::string(v.to_string()), lines[i]) << i << " " << names[i];
+    }
+    EXPECT_EQ("15", lines[0]);
+    EXPECT_EQ("25", lines[1]);
+    EXPECT_EQ("undefined", lines[19]);
+}
+
 TEST_F(MovieControlActions, CallRunsAFramesActionsWithoutMoving)
 {
     ActionAssembler code;
