@@ -291,6 +291,17 @@ TEST_F(MovieControlActions, GetUrlCommandsLoadsAndRefusals)
     ASSERT_NE(nullptr, a()->get_display_list().get_character_by_name("sq")) << "the loaded movie plays in a";
 }
 
+TEST_F(MovieControlActions, UnloadingTheRootMovieEmptiesIt)
+{
+    ActionAssembler code;
+    code.getUrl("", "_root").push({"t:still"}).op(act::Trace).end();
+    loadWith(code);
+    advance();
+    EXPECT_EQ(std::vector<std::string>{"t:still"}, traces());
+    EXPECT_EQ(0, clip()->get_display_list().size());
+    EXPECT_EQ(clip(), m_root->get_root_movie()) << "the root movie stays, empty";
+}
+
 TEST_F(MovieControlActions, ClipsThatReplaceOrUnloadThemselves)
 {
     TimelineBuilder other;
