@@ -260,6 +260,35 @@ TEST_F(MovieClipMethods, ScriptsReachTheMethodsAndTheConstructor)
     EXPECT_EQ(nullptr, child("a"));
 }
 
+TEST_F(MovieClipMethods, FrameRateFrameScriptsAndByteCounts)
+{
+    loadBasic();
+    swf::sprite_instance* s = a();
+    call(s, "setFPS", {as_value(12)});
+    EXPECT_FLOAT_EQ(12.0f, m_root->get_frame_rate());
+    call(s, "setFPS", {as_value(30), as_value(1)});
+    EXPECT_FLOAT_EQ(12.0f, m_root->get_frame_rate()) << "exactly one argument";
+
+    // A frame script on frame 2 (index 1) of a runs when a gets there; the
+    // second call, with one argument, adds nothing.
+    as_value traceFn;
+    m_player->get_global()->get_member("trace", &traceFn);
+    s->set_play_state(swf::character::STOP);
+    s->goto_frame(0);
+    call(s, "addFrameScript", {as_value(1), traceFn});
+    call(s, "addFrameScript", {as_value(1)});
+    s->set_play_state(swf::character::PLAY);
+    displayLog().clear();
+    advance(2); // 12 frames a second now
+    EXPECT_EQ(1, s->get_current_frame());
+    EXPECT_EQ(std::vector<std::string>{"M:undefined\n"}, displayLog()) << "trace ran once, with no argument";
+
+    const std::string total = std::to_string(m_root->get_movie_def()->get_file_bytes());
+    EXPECT_EQ(total, call(clip(), "getBytesTotal"));
+    EXPECT_EQ(total, call(clip(), "getBytesLoaded"));
+    EXPECT_EQ("0", call(s, "getBytesTotal")) << "a clip of a sprite is no loaded movie";
+}
+
 TEST_F(MovieClipMethods, RegisteredClassesConstructTheirClips)
 {
     // function Cls() { trace("t:ctor"); this.tag = 1; }
