@@ -2,7 +2,8 @@
 // one frame at a time at its own frame rate (FRAMES times, 10 by default)
 // and prints, after loading and after each frame, what its scripts traced
 // (as they trace it) and the display tree: each movie clip with its frame
-// and play state, each character with its depth, id, name and matrix.
+// and play state, each character with its depth, id, name and matrix; and
+// each fscommand the scripts send, as "fscommand: COMMAND ARGS".
 #include "base/ev_file.h"
 #include "base/smart_ptr.h"
 #include "display/player.h"
@@ -22,6 +23,11 @@ swf::ev_file* open_by_path(const char* path)
     return in;
 }
 
+void print_fscommand(swf::character* /*movie*/, const char* command, const char* args)
+{
+    std::printf("fscommand: %s %s\n", command, args);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -39,6 +45,7 @@ int main(int argc, char** argv)
     }
 
     swf::register_file_opener_callback(open_by_path);
+    swf::register_fscommand_callback(print_fscommand);
     swf::standard_method_map_init();
     int status = 0;
     {

@@ -140,6 +140,9 @@ private:
 
     void step(const action_record& r);
     void do_push(const action_record& r);
+    // GetURL and GetURL2: "FSCommand:" URLs go to the fscommand handler,
+    // any other loads into the clip the target names.
+    void get_url(const ev_string& url, const ev_string& target_text, const as_value& target);
     void do_define_function(const action_record& r, bool function2);
     void do_store_register(int n);
     void do_trace();
@@ -713,40 +716,149 @@ void action_run::step(const action_record& r)
         break;
     }
 
-    // Call, GetProperty and SetProperty act on clips through their
-    // properties, which come with movie-clip scripting: until then a run
-    // only takes their operands.
-    case 0x09: // StopSounds
     case 0x8B: // SetTarget
-    case 0x83: // GetURL
-    case 0x28: // EndDrag
+    {
+        operand_reader operands = {m_bytes, r.operands, r.next, true};
+        const char* path = operands.text();
+        if (operands.ok)
+            m_env->set_target(as_value(path), m_entry_target.get_ptr());
         break;
+    }
     case 0x20: // SetTarget2
-    case 0x25: // RemoveSprite
-    case 0x9E: // Call
         need(1);
+        m_env->set_target(top(0), m_entry_target.get_ptr());
         drop(1);
         break;
-    case 0x9A: // GetURL2
-        need(2);
-        drop(2);
+    case 0x9E: // Call
+    {
+        need(1);
+        const as_value frame = top(0);
+        drop(1);
+        if (character* target = m_env->get_target())
+        {
+            const smart_ptr<character> held(target);
+            target->call_frame_actions(frame);
+        }
         break;
-    case 0x24: // CloneSprite
+    }
+    case 0x22: // GetProperty
+    {
+        need(2);
+        as_object* found = m_env->find_target(top(1));
+        const smart_ptr<as_object> held(found);
+        const int number = top(0).to_int();
+        if (found && found->is(1))
+            top(1) = get_property(found, number);
+        else
+            top(1).set_undefined();
+        drop(1);
+        break;
+    }
     case 0x23: // SetProperty
+    {
         need(3);
+        as_object* found = m_env->find_target(top(2));
+        const smart_ptr<as_object> held(found);
+        if (found && found->is(1))
+            set_property(found, top(1).to_int(), top(0));
         drop(3);
         break;
-    case 0x22: // GetProperty
-        need(2);
-        top(1).set_undefined();
-        drop(1);
+    }
+    case 0x24: // CloneSprite
+    {
+        need(3);
+        as_object* source = top(2).to_object();
+        if (!source || !source->is(1))
+        {
+            const as_value named = m_env->get_variable(top(2).to_ev_string(), m_with_stack);
+            source = named.to_object();
+        }
+        if (source && source->is(1))
+        {
+            const smart_ptr<as_object> held(source);
+            static_cast<character*>(source)->clone_display_object(top(1).to_ev_string(), top(0).to_int());
+        }
+        drop(3);
         break;
+    }
+    case 0x25: // RemoveSprite
+    {
+        need(1);
+        as_object* found = m_env->find_target(top(0));
+        drop(1);
+        if (found && found->is(1))
+        {
+            // The clip may be the one whose script runs: it outlives the
+            // removal, and the run keeps its entry target.
+            const smart_ptr<character> held(static_cast<character*>(found));
+            character* parent = held->get_parent();
+            if (parent && parent->is(2))
+                parent->remove_display_object(held.get_ptr());
+        }
+        break;
+    }
     case 0x27: // StartDrag
     {
         need(3);
-        const int operands = top(2).to_bool() ? 7 : 3;
+        const bool bounded = top(2).to_bool();
+        const int operands = bounded ? 7 : 3;
         need(operands);
+        as_object* found = m_env->find_target(top(0));
+        character::drag_state st;
+        if (found && found->is(1))
+            st.m_character = static_cast<character*>(found);
+        else
+            log_error("error: start_drag of invalid target '%s'.\n", top(0).to_string());
+        st.m_lock_center = top(1).to_bool();
+        st.m_bound = bounded;
+        if (bounded)
+        {
+            st.m_bound_x0 = static_cast<float>(top(6).to_number());
+            st.m_bound_y0 = static_cast<float>(top(5).to_number());
+            st.m_bound_x1 = static_cast<float>(top(4).to_number());
+            st.m_bound_y1 = static_cast<float>(top(3).to_number());
+        }
+        else
+        {
+            st.m_bound_x0 = 0.0f;
+            st.m_bound_y0 = 0.0f;
+            st.m_bound_x1 = 1.0f;
+            st.m_bound_y1 = 1.0f;
+        }
         drop(operands);
+        if (st.m_character)
+        {
+            if (character* movie = st.m_character->get_root_movie())
+                movie->set_drag_state(st);
+        }
+        break;
+    }
+    case 0x28: // EndDrag
+        if (character* target = m_env->get_target())
+        {
+            if (character* movie = target->get_root_movie())
+                movie->stop_drag();
+        }
+        break;
+
+    case 0x09: // StopSounds
+        break;
+    case 0x83: // GetURL
+    {
+        operand_reader operands = {m_bytes, r.operands, r.next, true};
+        const ev_string url = operands.text();
+        const ev_string target = operands.text();
+        if (operands.ok)
+            get_url(url, target, as_value(target.c_str()));
+        break;
+    }
+    case 0x9A: // GetURL2
+    {
+        need(2);
+        const ev_string url = top(1).to_ev_string();
+        const as_value target = top(0);
+        drop(2);
+        get_url(url, target.to_ev_string(), target);
         break;
     }
 
@@ -764,6 +876,19 @@ void action_run::step(const action_record& r)
         // Other codes are skipped, long ones by their length.
         break;
     }
+}
+
+void action_run::get_url(const ev_string& url, const ev_string& target_text, const as_value& target)
+{
+    if (std::strncmp(url.c_str(), "FSCommand:", 10) == 0)
+    {
+        fscommand_callback handler = get_fscommand_callback();
+        character* current = m_env->get_target();
+        if (handler)
+            handler(current ? current->get_root_movie() : nullptr, url.c_str() + 10, target_text.c_str());
+        return;
+    }
+    m_env->load_file(url.c_str(), target);
 }
 
 void action_run::do_push(const action_record& r)

@@ -4,7 +4,9 @@
 
 #include "display/character.h"
 #include "display/player.h"
+#include "movie/definition_loaders.h"
 #include "movie/log.h"
+#include "movie/movie_def_impl.h"
 
 #include <cstring>
 
@@ -165,6 +167,65 @@ void as_environment::set_target(as_object* target)
 void as_environment::set_target(character* target)
 {
     set_target(static_cast<as_object*>(target));
+}
+
+void as_environment::set_target(const as_value& target_path, as_object* entry_target)
+{
+    if (target_path.is_string() && target_path.to_ev_string().length() == 0)
+    {
+        set_target(entry_target);
+        return;
+    }
+    if (!target_path.is_string() && !target_path.is_object())
+        return;
+    as_object* found = find_target(target_path);
+    if (found && found->is(1))
+        set_target(found);
+}
+
+void as_environment::load_file(const char* url, const as_value& target_value)
+{
+    if (!m_target)
+        return;
+    as_object* found = find_target(target_value);
+    if (!found || !found->is(1))
+        return;
+    // The clip may be the one whose script runs: it outlives its removal.
+    const smart_ptr<character> target(static_cast<character*>(found));
+    if (!url[0])
+    {
+        if (character* parent = target->get_parent())
+            parent->remove_display_object(target.get_ptr());
+        else
+            target->clear_display_objects();
+        return;
+    }
+    // A script may name only files beside its movie; a backslash is no
+    // separator here and is refused with the rest.
+    if (!movie_url_is_safe(url) || std::strchr(url, '\\'))
+    {
+        log_error("can't load movie from url %s\n", url);
+        return;
+    }
+    player* p = get_player();
+    if (!p)
+        return;
+    const ev_string full = get_full_url(ev_string(p->get_workdir()), url);
+    switch (get_file_type(full.c_str()))
+    {
+    case 1:
+        if (movie_def_impl* def = p->create_movie(full.c_str()))
+            target->replace_me(def);
+        break;
+    case 2:
+        log_error("the SWF player is not linked to jpeglib -- can't load jpeg image data!\n");
+        break;
+    case 3:
+        log_error("the SWF player is not linked to lib3ds -- can't load 3DS file\n");
+        break;
+    default:
+        break;
+    }
 }
 
 character* as_environment::get_target()

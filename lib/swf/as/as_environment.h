@@ -86,10 +86,20 @@ public:
     // Nothing when it is already the target.
     void set_target(as_object* target);
     void set_target(character* target);
+    // The SetTarget actions: a string resolves from the current target (the
+    // empty string gives entry_target back), an object resolves through it;
+    // only a character becomes the target, anything else leaves it as it is.
+    void set_target(const as_value& target_path, as_object* entry_target);
     // The target when it is a character, else null.
     character* get_target();
     // The target whatever it is.
     as_object* get_target_object() const { return m_target.get_ptr(); }
+
+    // Loads the movie at url (beside the player's movie) into the clip
+    // target_value names from the current target, replacing its content;
+    // the empty URL unloads the clip. Images and 3D files are logged, URLs
+    // that leave the movie's folder refused with a log line.
+    void load_file(const char* url, const as_value& target_value);
 
     // The target's members; without a target, false and nothing.
     bool get_member(const ev_stringi& name, as_value* out);

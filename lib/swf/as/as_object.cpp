@@ -5,7 +5,9 @@
 #include "as/as_environment.h"
 #include "as/as_function.h"
 #include "as/event_id.h"
+#include "display/character.h"
 #include "display/player.h"
+#include "movie/character_def.h"
 #include "movie/log.h"
 
 #include <cinttypes>
@@ -664,6 +666,27 @@ void as_object_add_event_listener(const fn_call& fn)
     as_value mouse_event;
     global->get_member("flash", &flash);
     global->get_member("MouseEvent", &mouse_event);
+}
+
+void as_object_registerclass(const fn_call& fn)
+{
+    if (fn.result)
+        fn.result->set_bool(false);
+    if (fn.nargs < 2 || !fn.env)
+        return;
+    character* target = fn.env->get_target();
+    const ev_string name = fn.arg(0).to_ev_string();
+    character_def* def = target ? target->find_exported_resource(name) : nullptr;
+    if (!def)
+    {
+        log_error("can't find exported resource '%s'\n", name.c_str());
+        return;
+    }
+    if (!fn.arg(1).is_function())
+        return;
+    def->set_registered_class_constructor(fn.arg(1));
+    if (fn.result)
+        fn.result->set_bool(true);
 }
 
 void as_object_dump(const fn_call& fn)

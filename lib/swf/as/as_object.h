@@ -147,6 +147,9 @@ void as_object_hasownproperty(const fn_call& fn);
 void as_object_watch(const fn_call& fn);
 void as_object_unwatch(const fn_call& fn);
 void as_object_add_event_listener(const fn_call& fn);
+// registerClass(name, class): the definition exported under the name (from
+// the current target) takes the class; true when it did.
+void as_object_registerclass(const fn_call& fn);
 // Dumps the call's this object (registered nowhere; for debugging).
 void as_object_dump(const fn_call& fn);
 // The global Object constructor: a new plain object, arguments ignored.

@@ -7,10 +7,12 @@
 #include "as/as_key.h"
 #include "as/as_listener.h"
 #include "as/as_math.h"
+#include "as/as_mcloader.h"
 #include "as/as_netconnection.h"
 #include "as/as_number.h"
 #include "as/as_object.h"
 #include "as/as_string.h"
+#include "as/swf_as_sprite.h"
 #include "as/as_value.h"
 #include "base/ev_file.h"
 #include "display/root.h"
@@ -183,7 +185,9 @@ void player::action_init()
     m_global->builtin_member("trace", as_value(as_global_trace));
     m_global->builtin_member("Object", as_value(as_global_object_ctor));
     m_global->builtin_member("Array", as_value(as_global_array_ctor));
+    m_global->builtin_member("MovieClip", as_value(as_global_movieclip_ctor));
     m_global->builtin_member("TextField", as_value(as_global_textfield_ctor));
+    m_global->builtin_member("MovieClipLoader", as_value(as_global_mcloader_ctor));
     m_global->builtin_member("String", as_value(as_global_string_ctor));
     m_global->builtin_member("Number", as_value(as_global_number_ctor));
     m_global->builtin_member("Boolean", as_value(as_global_boolean_ctor));
@@ -424,7 +428,7 @@ void new_standard_method_map(builtin_object kind)
 
 void standard_method_map_init()
 {
-    // Object. registerClass joins them with the movie-clip methods.
+    // Object.
     new_standard_method_map(BUILTIN_OBJECT_METHOD);
     stringi_hash<as_value>* map = s_standard_method_map[BUILTIN_OBJECT_METHOD];
     const struct
@@ -432,7 +436,8 @@ void standard_method_map_init()
         const char* name;
         as_c_function_ptr func;
     } object_methods[] = {
-        {"addProperty", as_object_addproperty}, {"hasOwnProperty", as_object_hasownproperty},
+        {"addProperty", as_object_addproperty}, {"registerClass", as_object_registerclass},
+        {"hasOwnProperty", as_object_hasownproperty},
         {"watch", as_object_watch},             {"unwatch", as_object_unwatch},
         {"addEventListener", as_object_add_event_listener},
     };
@@ -474,6 +479,51 @@ void standard_method_map_init()
         if (map->find_index(method.name) < 0)
             map->add(method.name, as_value(method.func));
     }
+    // Movie clips: found before a clip's own members and children.
+    new_standard_method_map(BUILTIN_SPRITE_METHOD);
+    map = s_standard_method_map[BUILTIN_SPRITE_METHOD];
+    const struct
+    {
+        const char* name;
+        as_c_function_ptr func;
+    } sprite_methods[] = {
+        {"play", sprite_play},
+        {"stop", sprite_stop},
+        {"gotoAndStop", sprite_goto_and_stop},
+        {"gotoAndPlay", sprite_goto_and_play},
+        {"nextFrame", sprite_next_frame},
+        {"prevFrame", sprite_prev_frame},
+        {"getBytesLoaded", sprite_get_bytes_loaded},
+        {"getBytesTotal", sprite_get_bytes_total},
+        {"swapDepths", sprite_swap_depths},
+        {"duplicateMovieClip", sprite_duplicate_movieclip},
+        {"getDepth", sprite_get_depth},
+        {"createEmptyMovieClip", sprite_create_empty_movieclip},
+        {"removeMovieClip", sprite_remove_movieclip},
+        {"hitTest", sprite_hit_test},
+        {"startDrag", sprite_start_drag},
+        {"stopDrag", sprite_stop_drag},
+        {"loadMovie", sprite_loadmovie},
+        {"unloadMovie", sprite_unloadmovie},
+        {"getNextHighestDepth", sprite_getnexthighestdepth},
+        {"createTextField", sprite_create_text_field},
+        {"attachMovie", sprite_attach_movie},
+        {"beginFill", sprite_begin_fill},
+        {"endFill", sprite_end_fill},
+        {"lineTo", sprite_line_to},
+        {"moveTo", sprite_move_to},
+        {"curveTo", sprite_curve_to},
+        {"clear", sprite_clear},
+        {"lineStyle", sprite_line_style},
+        {"setFPS", sprite_set_fps},
+        {"addFrameScript", sprite_add_script},
+    };
+    for (const auto& method : sprite_methods)
+    {
+        if (map->find_index(method.name) < 0)
+            map->add(method.name, as_value(method.func));
+    }
+
     // A string's length is a property with a getter and no setter: writing
     // it changes nothing.
     map = s_standard_method_map[BUILTIN_STRING_METHOD];

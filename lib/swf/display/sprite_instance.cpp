@@ -1,5 +1,7 @@
 #include "display/sprite_instance.h"
 
+#include "as/swf_as_sprite.h"
+
 #include "as/action_buffer.h"
 #include "as/as_function.h"
 #include "as/event_id.h"
@@ -40,6 +42,13 @@ sprite_instance::sprite_instance(player* p, movie_definition_sub* def, root* r, 
     // announces: they grow for the frames that have init actions.
     if (p)
         p->set_alive(this);
+    // Clips are made by MovieClip: the player's function when it has one,
+    // so that every clip shares it.
+    as_value ctor;
+    as_object* global = p ? p->get_global() : nullptr;
+    if (!global || !global->get_member("MovieClip", &ctor) || !ctor.is_function())
+        ctor = as_value(as_global_movieclip_ctor);
+    set_ctor(ctor);
 }
 
 sprite_instance::~sprite_instance()
@@ -205,10 +214,12 @@ void sprite_instance::clear_refs_step(as_object* target, array<as_object*>* pend
 void sprite_instance::advance(float delta_seconds)
 {
     const smart_ptr<sprite_instance> hold(this);
-    // The registered class is bound here on the first advance once classes
-    // can be registered; until then only the load event runs. The root
-    // movie clip hears it from its root, after this first advance, so that
-    // it hears it once and its frame 0 actions can set the handler.
+    // The first advance binds the registered class, then sends the load
+    // event. The root movie clip hears it from its root, after this first
+    // advance, so that it hears it once and its frame 0 actions can set the
+    // handler.
+    if (!m_on_load_called && m_def)
+        m_def->instanciate_registered_class(this);
     if (!m_on_load_called && !(get_root() && get_root()->get_root_movie() == this))
         on_event(event_id(event_id::LOAD));
 

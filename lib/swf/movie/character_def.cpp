@@ -1,5 +1,8 @@
 #include "movie/character_def.h"
 
+#include "as/as_environment.h"
+#include "as/as_function.h"
+#include "as/as_value.h"
 #include "base/geometry.h"
 #include "display/generic_character.h"
 #include "render/render_handler.h"
@@ -12,6 +15,31 @@ namespace swf
 character_def::character_def(player* p) : m_id(-1), m_player(p) {}
 
 character_def::~character_def() {}
+
+void character_def::set_registered_class_constructor(const as_value& v)
+{
+    m_registered_class = v.to_function();
+}
+
+void character_def::instanciate_registered_class(character* ch)
+{
+    if (!ch)
+        return;
+    as_function* cls = m_registered_class.get_ptr();
+    if (!cls)
+    {
+        cls = instanciate_class(ch);
+        m_registered_class = cls;
+        if (!cls)
+            return;
+    }
+    const smart_ptr<as_function> hold_class(cls);
+    const smart_ptr<character> hold_instance(ch);
+    ch->set_this_ptr(ch);
+    ch->create_proto(as_value(cls));
+    as_environment env(get_player());
+    call_method(as_value(cls), &env, as_value(ch), 0, 0);
+}
 
 character* character_def::create_character_instance(character* parent, int id)
 {

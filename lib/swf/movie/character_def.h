@@ -11,6 +11,7 @@ namespace swf
 {
 
 class as_function;
+class as_value;
 class character;
 class ev_file;
 class stream;
@@ -47,6 +48,15 @@ public:
     // A movie answers from its symbol classes.
     virtual as_function* instanciate_class(character* /*instance*/) const { return nullptr; }
 
+    // The script class bound to this definition: the function v holds,
+    // held weakly; none when v holds no function.
+    void set_registered_class_constructor(const as_value& v);
+    // A new instance of this definition joins its class: the registered
+    // one while it lives, else the one instanciate_class answers; the
+    // instance gets a prototype bound to the class and the constructor
+    // runs on it. Nothing without a class.
+    void instanciate_registered_class(character* ch);
+
     int get_id() const { return m_id; }
     void set_id(int id) { m_id = id; }
     // Null once the player is gone.
@@ -55,6 +65,7 @@ public:
 private:
     int m_id;
     weak_ptr<player> m_player;
+    weak_ptr<as_function> m_registered_class;
 };
 
 class bitmap_character_def : public character_def

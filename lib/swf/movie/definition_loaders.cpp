@@ -407,11 +407,9 @@ void export_loader(stream* in, int, movie_definition_sub* m)
     }
 }
 
-namespace
-{
-
-// Imports name files beside the movie: nothing absolute, nothing above.
-bool import_url_is_safe(const char* url)
+// Imports and scripts name files beside the movie: nothing absolute,
+// nothing above.
+bool movie_url_is_safe(const char* url)
 {
     if (!url[0] || url[0] == '/' || url[0] == '\\' || (url[0] && url[1] == ':'))
         return false;
@@ -429,8 +427,6 @@ bool import_url_is_safe(const char* url)
     }
 }
 
-} // namespace
-
 void import_loader(stream* in, int, movie_definition_sub* m)
 {
     ev_string source_url;
@@ -441,7 +437,7 @@ void import_loader(stream* in, int, movie_definition_sub* m)
     if (!p)
         return;
     movie_def_impl* source = nullptr;
-    if (import_url_is_safe(source_url.c_str()))
+    if (movie_url_is_safe(source_url.c_str()))
     {
         source = p->create_movie(source_url.c_str());
         if (!source && p->get_workdir()[0])

@@ -21,6 +21,11 @@ class stream;
 
 typedef duz::video::ITexture* (*texture_loader_callback)(const char* name, int width, int height);
 
+// Whether a movie may open the URL: a name inside the movie's folder. An
+// empty name, an absolute path, a drive letter, a ".." component or a
+// leading backslash names something else.
+bool movie_url_is_safe(const char* url);
+
 // The menu layer's textures for exported bitmaps; null: none.
 void register_texture_loader_callback(texture_loader_callback cb);
 texture_loader_callback get_texture_loader_callback();

@@ -1,5 +1,6 @@
 #include "text/text.h"
 
+#include "base/ev_file.h"
 #include "display/character.h"
 #include "display/player.h"
 #include "movie/log.h"

@@ -372,7 +372,16 @@ TEST_F(ScriptRun, ClipActionsKeepTheStackInStep)
     a.push({1}).waitForFrame2(0);
     run(a);
     EXPECT_EQ(stack(), (std::vector<std::string>{"bottom"}));
-    EXPECT_EQ(errorCount(), 0);
+    // The only complaints: the names that find no clip.
+    for (const std::string& line : astest::scriptLog())
+    {
+        if (line.compare(0, 2, "E:") == 0)
+        {
+            EXPECT_TRUE(line.find("can't find target") != std::string::npos ||
+                        line.find("start_drag of invalid target 't'") != std::string::npos)
+                << line;
+        }
+    }
 }
 
 } // namespace

@@ -519,26 +519,38 @@ TEST_F(Loading, NestedClipsDrawWhereTheSnapshotPutsThem)
     EXPECT_GT(meshes, 0);
 }
 
-TEST_F(Loading, TheMoviePlayerToolPrintsTracesAndSnapshots)
+// What swf_play (built beside the tests) prints for the movie, played for
+// the frames given; empty when the tool is not there.
+std::string playWithTool(const std::vector<std::uint8_t>& movie, int frames)
 {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
+    if (n <= 0)
+        return std::string();
     self[n] = 0;
     std::string tool(self);
     tool = tool.substr(0, tool.rfind('/')) + "/swf_play";
     if (access(tool.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "swf_play is not built beside the tests";
+        return std::string();
     testsupport::TempDir dir;
-    const std::string path = dir.write("nested.swf", nestedMovie());
-    FILE* pipe = popen(("'" + tool + "' '" + path + "' 2").c_str(), "r");
-    ASSERT_NE(nullptr, pipe);
+    const std::string path = dir.write("movie.swf", movie);
+    FILE* pipe = popen(("'" + tool + "' '" + path + "' " + std::to_string(frames)).c_str(), "r");
+    if (!pipe)
+        return std::string();
     std::string out;
     char buffer[4096];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
         out.append(buffer, got);
     EXPECT_EQ(0, WEXITSTATUS(pclose(pipe)));
+    return out;
+}
+
+TEST_F(Loading, TheMoviePlayerToolPrintsTracesAndSnapshots)
+{
+    const std::string out = playWithTool(nestedMovie(), 2);
+    if (out.empty())
+        GTEST_SKIP() << "swf_play is not built beside the tests";
     EXPECT_EQ("loaded: 1 frames at 24 fps\n"
               "0 #-1 '' [1 0 0 1 0 0] frame 1/1 playing\n"
               "  1 #2 'inner' [1 0 0 1 1000 2000] frame 1/2 playing\n"
@@ -551,6 +563,33 @@ TEST_F(Loading, TheMoviePlayerToolPrintsTracesAndSnapshots)
               "after frame 2\n"
               "0 #-1 '' [1 0 0 1 0 0] frame 1/1 playing\n"
               "  1 #2 'inner' [1 0 0 1 1000 2000] frame 2/2 playing\n"
+              "    1 #1 'sq' [1 0 0 1 300 0]\n",
+              out);
+}
+
+TEST_F(Loading, TheMoviePlayerToolRunsScriptsThatDriveClipsAndPrintsFscommands)
+{
+    // inner.gotoAndStop(2); fscommand("quit", "1")
+    testsupport::ActionAssembler code;
+    code.push({2, 1, "inner"}).op(testsupport::act::GetVariable).push({"gotoAndStop"});
+    code.op(testsupport::act::CallMethod).op(testsupport::act::Pop);
+    code.getUrl("FSCommand:quit", "1").end();
+    TimelineBuilder t;
+    t.square(1, 200);
+    t.sprite(2, {Frame().place(1, 1, "sq", 100, 0), Frame().move(1, 300, 0)});
+    const std::string out =
+        playWithTool(t.movie({Frame().place(1, 2, "inner", 1000, 2000).action(code.bytes())}), 1);
+    if (out.empty())
+        GTEST_SKIP() << "swf_play is not built beside the tests";
+    // The frame script runs with the first frame played.
+    EXPECT_EQ("loaded: 1 frames at 24 fps\n"
+              "0 #-1 '' [1 0 0 1 0 0] frame 1/1 playing\n"
+              "  1 #2 'inner' [1 0 0 1 1000 2000] frame 1/2 playing\n"
+              "    1 #1 'sq' [1 0 0 1 100 0]\n"
+              "fscommand: quit 1\n"
+              "after frame 1\n"
+              "0 #-1 '' [1 0 0 1 0 0] frame 1/1 playing\n"
+              "  1 #2 'inner' [1 0 0 1 1000 2000] frame 2/2 stopped\n"
               "    1 #1 'sq' [1 0 0 1 300 0]\n",
               out);
 }
