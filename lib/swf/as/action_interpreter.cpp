@@ -24,6 +24,7 @@
 #include "display/character.h"
 #include "display/player.h"
 #include "movie/log.h"
+#include "movie/sound.h"
 
 #include <climits>
 #include <cmath>
@@ -842,6 +843,8 @@ void action_run::step(const action_record& r)
         break;
 
     case 0x09: // StopSounds
+        if (sound_handler* sounds = get_sound_handler())
+            sounds->stop_all_sounds();
         break;
     case 0x83: // GetURL
     {

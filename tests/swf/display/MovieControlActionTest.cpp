@@ -1,7 +1,11 @@
 // The actions that drive clips from frame scripts: SetTarget and
 // SetTarget2, Call, GetProperty and SetProperty, CloneSprite, RemoveSprite,
-// StartDrag and EndDrag; paths and self-removal under the sanitizers.
+// StartDrag and EndDrag, StopSounds; paths and self-removal under the
+// sanitizers.
 #include "MovieTestFixture.h"
+
+#include "movie/sound.h"
+#include "support/RecordingSoundHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -330,3 +334,18 @@ TEST_F(MovieControlActions, ClipsThatReplaceOrUnloadThemselves)
 }
 
 } // namespace
+
+TEST_F(MovieControlActions, StopSoundsStopsEveryPlayingSoundWhenThereIsAHandler)
+{
+    ActionAssembler code;
+    code.op(act::StopSounds).op(act::StopSounds).end();
+    // Without a handler the action changes nothing.
+    loadWith(code);
+    advance();
+    testsupport::RecordingSoundHandler sounds;
+    swf::set_sound_handler(&sounds);
+    loadWith(code);
+    advance();
+    swf::set_sound_handler(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"stop all", "stop all"}), sounds.calls);
+}
