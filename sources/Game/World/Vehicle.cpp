@@ -370,6 +370,11 @@ void Vehicle::Update(int ms)
         }
         stopTimeline(m_smokeNode);
         stopTimeline(m_fireNode);
+        if (m_fireSoundPlaying)
+        {
+            SoundManager::getInstance()->stop(92);
+            m_fireSoundPlaying = false;
+        }
         return;
     }
 
@@ -390,6 +395,9 @@ void Vehicle::Update(int ms)
             m_destroyed = true;
         }
     }
+    // 3. Fire and smoke.
+    if (!m_burnt)
+        updateFireAndSmoke(ms);
 
     // 5. Motion.
     m_motion = getVelDirec();

@@ -158,6 +158,39 @@ public:
     virtual void cleanTargets();
     int getMarkerType() override { return -1; }
 
+    void applyDamage(int amount, LevelObject* by, bool) override;
+    void shooted(int amount, LevelObject* by) override;
+
+    // ---- damage, explosion, repair ----
+    //! A new contact of the chassis: impact is the contact's normal velocity
+    //! (units per second), kind the other object's kind, -1 for a bare shape.
+    void collision(const duz::core::vector3df& impact, int kind);
+    void explode();
+    void repair();
+    //! The end of the explosion clip: burnt, immobilised, wheels hidden.
+    void postExplosion();
+    void showWheels();
+    void hideWheels();
+    void stopSiren();
+    void playHorn();
+    bool hasPlayedHorn() const { return m_hornPlayed; }
+    bool isExploding() const { return m_exploding; }
+    float getImpactSpeed() const { return m_impactSpeed; }
+    float getWallHeading() const { return m_wallHeading; }
+    bool hasRanOver() const { return m_ranOver; }
+    void clearRanOver() { m_ranOver = false; }
+    int getBurnTimer() const { return m_burnTimer; }
+    bool isDamageTextureApplied() const { return m_damageTextureApplied; }
+    //! Morph weight 3 (rear) or 5 (front) of the body; 0 without a morph.
+    float getCrush(int target) const;
+    //! The impact sound chosen by the last collision and the last horn
+    //! sound, -1 before any.
+    int getLastImpactSound() const { return m_lastImpactSound; }
+    int getLastHornSound() const { return m_lastHornSound; }
+    static const int s_smallImpactSounds[3];
+    static const int s_mediumImpactSounds[3];
+    static const int s_hardImpactSounds[3];
+
     // ---- record and scene ----
     void Load(const Structs::Vehicle& record);
     duz::scene::ISceneNode* getMesh() const { return m_sceneNode; }
@@ -381,6 +414,14 @@ private:
     void refreshWheelLocals();
     float pivotVertical() const;
     void applyHealthRatioLimit(float& limit) const;
+    //! health / maximum health; 1 for a record without maximum health.
+    float healthRatio() const;
+    void growCrush(int target, float by);
+    void setCrush(int target, float value);
+    void applyDamageTexture();
+    //! Step 3 of the frame: burning, exploding after 5 s, smoke, texture.
+    void updateFireAndSmoke(int ms);
+    void setBodyColour(std::uint32_t argb);
 
     // Identity and record values.
     int m_kind = -1;
@@ -432,6 +473,8 @@ private:
     int m_sensorContacts = 0;
     bool m_hornPlayed = false, m_fireSoundPlaying = false;
     bool m_exploding = false, m_burnt = false, m_destroyed = false;
+    bool m_damageTextureApplied = false;
+    int m_lastImpactSound = -1, m_lastHornSound = -1;
     int m_fadeTimer = 0;
     int m_burnTimer = 0;
     bool m_immobilized = false;
