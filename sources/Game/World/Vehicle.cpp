@@ -48,6 +48,7 @@ Vehicle::~Vehicle()
     // The engine sounds and the siren stop with the model; the player's
     // hold on the car (seat, near vehicle, last used, walk to it) is the
     // player's to let go.
+    _cleanupSounds();
     if (m_carSounds)
         m_carSounds->StopAllSounds();
     if (m_state & VF_RENTED)
@@ -158,6 +159,7 @@ void Vehicle::disable()
         showHighlight(-1);
     }
     m_state &= ~static_cast<std::uint32_t>(VF_SIREN | VF_AI_DETECTED);
+    _cleanupSounds();
     if (m_carSounds)
         m_carSounds->StopAllSounds();
     Stop();
@@ -235,6 +237,8 @@ void Vehicle::startDriving()
         m_state &= ~static_cast<std::uint32_t>(VF_AI_DRIVEN);
     }
     m_state |= VF_PLAYER_DRIVING;
+    m_carSoundState = 1;
+    m_starting = true;
     m_rollOut = false;
     m_ranOver = false;
     m_skid = 0;
@@ -438,5 +442,10 @@ void Vehicle::Update(int ms)
     // 13.
     m_prevMotion = m_motion;
     // 14.
-    shiftGear(static_cast<unsigned>(m_speed * 3.6f));
+    const auto kmh = static_cast<unsigned>(m_speed * 3.6f);
+    shiftGear(kmh);
+    // 15.
+    playDriveSfx(kmh);
+    // 17.
+    UpdateCarSounds();
 }

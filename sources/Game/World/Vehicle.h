@@ -377,6 +377,32 @@ public:
     int getFirePool() const { return m_firePool; }
     duz::scene::ITimelineController* getExplosionTimeline() const { return m_explosionTimeline; }
 
+    // ---- driving sounds ----
+    //! Installs the sound manager's five callbacks into the engine-sound
+    //! model all cars share; start-up calls it once sound is up.
+    static void RegisterCarSoundsCallbacks();
+    static void UnRegisterCarSoundsCallbacks();
+    //! One car-sound step.
+    void UpdateCarSounds();
+    //! Skid, brake squeal, landing and the engine pitch, while the player
+    //! drives.
+    void playDriveSfx(unsigned kmh);
+    void _adjustEnginePitch(unsigned kmh);
+    //! Leaving the car: radio saved and stopped, driving sounds and the
+    //! engine stopped, the fire sound stopped.
+    void _cleanupSounds();
+    int getCarSoundState() const { return m_carSoundState; }
+    void setCarSoundState(int s) { m_carSoundState = s; }
+    float getEnginePitchFraction() const { return m_pitchFraction; }
+    float getEnginePitchValue() const { return m_pitchValue; }
+    bool isSkidSoundPlaying() const { return m_skidSound; }
+    bool isBrakeSoundPlaying() const { return m_brakeSound; }
+    bool getLandingLatch() const { return m_landingLatch; }
+    bool getEngineSoundFlag() const { return m_engineSoundFlag; }
+    int getLastLoad() const { return m_lastLoad; }
+    int getLoadHold() const { return m_loadHold; }
+    void setWheelOnGround(int i, bool on) { m_wheelOnGround[i] = on; }
+
     // ---- engine-sound profiles ----
     void Init4CylNaSounds();
     void InitV6naSounds();
@@ -561,4 +587,10 @@ private:
     CarSoundParameters* m_carSoundParams = nullptr;
     int m_idleRpm = 0, m_rpmRange = 0, m_redLine = 0;
     int m_lastRpm = 0, m_lastLoad = 0, m_lastGear = 0;
+    int m_carSoundState = 0;
+    bool m_starting = false;
+    int m_loadHold = 0;
+    float m_pitchFraction = 0, m_pitchValue = 0;
+    bool m_engineSoundFlag = false, m_landingLatch = false;
+    bool m_skidSound = false, m_brakeSound = false;
 };

@@ -352,6 +352,7 @@ void Vehicle::Stop()
             b->SetLinearVelocity(phys::Vec2(0, 0));
             b->SetAngularVelocity(0);
         }
+    _adjustEnginePitch(0);
 }
 
 void Vehicle::getCollisionRect(vector3df* corners, float margin)

@@ -109,10 +109,11 @@ TEST_F(VehicleDamageTest, CharactersSlowHitsAndAICarsByKind)
     {
         SCOPED_TRACE("exactly 10 km/h");
         Vehicle* v = drivenCar();
+        const int landing = v->getLastImpactSound();
         v->collision(v->GetFront() * (-10.0f / 3.6f), -1);
         EXPECT_EQ(100, v->getHealth());
         EXPECT_EQ(0.0f, v->getCrush(5));
-        EXPECT_EQ(-1, v->getLastImpactSound());
+        EXPECT_EQ(landing, v->getLastImpactSound()) << "no impact sound";
         EXPECT_TRUE(v->getState() & Vehicle::VF_RECENT_COLLISION);
         EXPECT_TRUE(v->getState() & Vehicle::VF_AI_REVERSING);
         v->collision(v->GetFront() * (-10.0f / 3.6f), -1);
