@@ -377,6 +377,16 @@ public:
     int getFirePool() const { return m_firePool; }
     duz::scene::ITimelineController* getExplosionTimeline() const { return m_explosionTimeline; }
 
+    // ---- lights and trails ----
+    //! Each back wheel on the ground leaves a trail while the car skids or
+    //! brakes rolling forward.
+    void UpdateCarTireTrails(int, int alpha);
+    Trail* getTrail(int wheel) const { return m_trails[wheel]; }
+    void _resetLights();
+    //! Step 16 of the physics step: brake and reverse lights, the end of
+    //! the tyre trails, the police lights.
+    void updateLightsAndTrails();
+
     // ---- driving sounds ----
     //! Installs the sound manager's five callbacks into the engine-sound
     //! model all cars share; start-up calls it once sound is up.

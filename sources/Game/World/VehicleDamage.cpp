@@ -377,8 +377,8 @@ void Vehicle::repair()
     }
     if (m_fireNode)
         ZA3DAdavi::SetMaterialType(m_fireNode, video::EMT_TRANSPARENT_ADD_COLOR);
-    // The lights' reset and the doors closing silently come with the lights
-    // and the doors.
+    _resetLights();
+    // The doors closing silently come with the doors.
     showWheels();
     if (m_sceneNode)
         m_sceneNode->resetTransform(true);
