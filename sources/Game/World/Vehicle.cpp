@@ -446,6 +446,11 @@ void Vehicle::Update(int ms)
     shiftGear(kmh);
     // 15.
     playDriveSfx(kmh);
+    // 16. Doors left open close once the car is moving.
+    if (kmh > 10)
+        for (bool left : {true, false})
+            if (!isDoorClosed(left) && !isDoorClosing(left))
+                closeDoor(left);
     // 17.
     UpdateCarSounds();
 }

@@ -377,6 +377,40 @@ public:
     int getFirePool() const { return m_firePool; }
     duz::scene::ITimelineController* getExplosionTimeline() const { return m_explosionTimeline; }
 
+    // ---- doors and seats (true: the left door) ----
+    void openDoor(bool left);
+    //! The door opens and closes again while the character gets out.
+    void openDoorFromInside(bool left);
+    void closeDoor(bool left);
+    bool isDoorOpened(bool left) const { return !(left ? m_leftDoorClosed : m_rightDoorClosed); }
+    bool isDoorClosed(bool left) const { return left ? m_leftDoorClosed : m_rightDoorClosed; }
+    bool isDoorClosing(bool left) const { return left ? m_leftDoorClosing : m_rightDoorClosing; }
+    bool isLeftDoor(const duz::scene::ISceneNode* dummy) const { return dummy && dummy == m_doorDummy[0]; }
+    //! The left dummy when strictly nearer to p across the ground, else the
+    //! right one.
+    duz::scene::ISceneNode* getNearestDoorDummy(const duz::core::vector3df& p) const;
+    //! Whether the square of 1 physics unit round the door dummy is free of
+    //! solid shapes other than ignore's and the car's own.
+    bool isDoorClear(bool left, phys::Body* ignore);
+    //! The end of a door clip: a closing clip closes the door.
+    static void doorTransitionCallback(duz::scene::ITimelineController* timeline, void* vehicle);
+    int getCurrentDoorClip() const { return m_currentDoorClip; }
+    int getDoorCloseSoundSkips() const { return m_doorCloseSoundSkips; }
+    // Character clips that fit this car.
+    int getLeftEnterAnimation() const { return isLowVehicle() ? 11 : 9; }
+    int getRightEnterAnimation() const { return isLowVehicle() ? 12 : 10; }
+    int getLeftCloseDoorFromInsideAnimation() const { return isLowVehicle() ? 3 : 1; }
+    int getRightCloseDoorFromInsideAnimation() const { return isLowVehicle() ? 4 : 2; }
+    int getLeftExitAnimation() const { return isLowVehicle() ? 15 : 13; }
+    int getRightExitAnimation() const { return isLowVehicle() ? 16 : 14; }
+    int getLeftEjectAnimation() const { return 7; }
+    int getRightEjectAnimation() const { return 8; }
+    int getLeftThrowAnimation() const { return isLowVehicle() ? 28 : 26; }
+    int getRightThrowAnimation() const { return isLowVehicle() ? 29 : 27; }
+    int getLeftThrownAnimation() const { return isLowVehicle() ? 32 : 30; }
+    int getRightThrownAnimation() const { return isLowVehicle() ? 33 : 31; }
+    int getSeatedAnimation() const { return isLowVehicle() ? 25 : 24; }
+
     // ---- lights and trails ----
     //! Each back wheel on the ground leaves a trail while the car skids or
     //! brakes rolling forward.
@@ -458,6 +492,10 @@ private:
     //! Step 3 of the frame: burning, exploding after 5 s, smoke, texture.
     void updateFireAndSmoke(int ms);
     void setBodyColour(std::uint32_t argb);
+    //! Interior shown, body skinned and drawn from both sides while a door
+    //! is open; the plain body otherwise.
+    void setDoorsOpenLook(bool open);
+    void playDoorClip(bool left, const char* clip);
 
     // Identity and record values.
     int m_kind = -1;

@@ -378,8 +378,10 @@ void Vehicle::repair()
     if (m_fireNode)
         ZA3DAdavi::SetMaterialType(m_fireNode, video::EMT_TRANSPARENT_ADD_COLOR);
     _resetLights();
-    // The doors closing silently come with the doors.
     showWheels();
+    m_doorCloseSoundSkips = 2;
+    closeDoor(true);
+    closeDoor(false);
     if (m_sceneNode)
         m_sceneNode->resetTransform(true);
     if (m_skinNode)
