@@ -169,6 +169,11 @@ public:
     void repair();
     //! The end of the explosion clip: burnt, immobilised, wheels hidden.
     void postExplosion();
+    //! A new explosion animator from file (the default factory); its
+    //! timeline is kept.
+    void loadExplosion(const char* file);
+    //! Back-face culling on the car body node.
+    void enableBackfaceCulling(bool on);
     void showWheels();
     void hideWheels();
     void stopSiren();

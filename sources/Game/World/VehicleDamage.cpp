@@ -10,6 +10,7 @@
 #include "World/Character.h"
 #include "World/ZA3DAdavi.h"
 
+#include "collada/CColladaDatabase.h"
 #include "collada/CSceneNodeAnimator.h"
 #include "collada/CSkinnedMeshSceneNode.h"
 #include "scene/ISceneNode.h"
@@ -295,6 +296,25 @@ void Vehicle::postExplosion()
     m_exploding = false;
     immobilize();
     hideWheels();
+}
+
+void Vehicle::loadExplosion(const char* file)
+{
+    if (m_explosionAnimator)
+    {
+        if (m_sceneNode)
+            m_sceneNode->removeAnimator(m_explosionAnimator);
+        m_explosionAnimator->drop();
+    }
+    m_explosionAnimator =
+        file ? collada::CColladaDatabase::constructAnimator(file, &collada::CColladaDatabase::DefaultFactory) : nullptr;
+    m_explosionTimeline = m_explosionAnimator ? m_explosionAnimator->getTimelineCtrl() : nullptr;
+}
+
+void Vehicle::enableBackfaceCulling(bool on)
+{
+    if (m_bodyNode)
+        ZA3DAdavi::SetMaterialFlag(m_bodyNode, video::EMF_BACK_FACE_CULLING, on);
 }
 
 void Vehicle::showWheels()

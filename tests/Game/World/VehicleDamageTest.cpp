@@ -239,6 +239,22 @@ TEST_F(VehicleDamageTest, RepairUndoesABurntWreck)
         EXPECT_TRUE(v->getWheelNode(w)->isVisible()) << w;
 }
 
+TEST_F(VehicleDamageTest, AMissingExplosionFileLeavesTheWreckWithoutItsClip)
+{
+    Vehicle* v = car();
+    v->loadExplosion("./no_such_explosion.bcol");
+    EXPECT_EQ(nullptr, v->getExplosionTimeline());
+    v->setHealth(10);
+    v->explode();
+    EXPECT_TRUE(v->isDestroyed());
+    EXPECT_FALSE(v->getInteriorNode()->isVisible()) << "no clip: the body stays as it is";
+    v->loadExplosion("./anim_car_explode.bcol");
+    EXPECT_NE(nullptr, v->getExplosionTimeline());
+    v->enableBackfaceCulling(false);
+    EXPECT_FALSE(v->getCarBodyNode()->getMaterialCount() > 0 &&
+                 v->getCarBodyNode()->getMaterial(0).getFlag(duz::video::EMF_BACK_FACE_CULLING));
+}
+
 TEST_F(VehicleDamageTest, NoMaximumHealthMeansNoDivisionByZero)
 {
     VehicleDesc d = testsupport::carRecord("car_01", "./car.bcol");
