@@ -129,7 +129,7 @@ void Vehicle::shooted(int amount, LevelObject* by)
         return;
     applyDamage(amount, by, false);
     // The lock-on marker's replay of its animation comes with the marker's
-    // owner (#121).
+    // owner.
 }
 
 void Vehicle::collision(const vector3df& impact, int kind)
@@ -165,8 +165,8 @@ void Vehicle::collision(const vector3df& impact, int kind)
         growCrush(c < 0 ? 5 : 3, d);
         m_health -= static_cast<int>(d * 90.0f);
     }
-    // The damage record for achievements comes with #127; every other car
-    // coasts to a stop.
+    // The damage record for achievements comes with the achievements; every
+    // other car coasts to a stop.
     if (!(playerDrives() || (m_state & VF_AI_CHASE) || kind == kParkedKind))
         m_rollOut = true;
 
