@@ -395,7 +395,8 @@ void Vehicle::Update(int ms)
             stopDriving();
             Stop();
             raise(EVENT_VEHICLE_DESTROYED);
-            m_state &= ~static_cast<std::uint32_t>(VF_SIREN | VF_AI_DETECTED);
+            stopSiren();
+            m_state &= ~static_cast<std::uint32_t>(VF_AI_DETECTED);
             m_destroyed = true;
         }
     }
