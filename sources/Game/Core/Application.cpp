@@ -14,6 +14,7 @@
 #include "Core/TouchScreenWin32.h"
 #include "States/StateMachine.h"
 #include "World/CCustomMaterialRenderer.h"
+#include "World/Vehicle.h"
 
 #include "device/VedidozeDevice.h"
 #include "io/IFileSystem.h"
@@ -385,6 +386,8 @@ void Application::startSound()
         SoundManager* sound = SoundManager::getInstance();
         sound->init();
         RegisterForUpdate(sound);
+        // The cars' engines play through the manager from now on.
+        Vehicle::RegisterCarSoundsCallbacks();
         m_soundPending = false;
     }
     if (m_menuMusicOn)
@@ -421,6 +424,7 @@ void Application::Quit()
     }
     if (sound)
         UnRegisterForUpdate(sound);
+    Vehicle::UnRegisterCarSoundsCallbacks();
 
     if (m_stateMachine)
         while (!m_stateMachine->isEmpty())

@@ -131,6 +131,8 @@ public:
     void nextRadioStation();
     void lastRadioStation();
     int getNumRadioStations() const { return m_radio.getNumStations(); }
+    //! The station the radio plays (or last played).
+    int getRadioStation() const { return m_radioStation; }
     int getCurRadioSource() const { return (m_flags & FLAG_MEDIA_PLAYER_RADIO) ? 1 : 0; }
     int _getRadioTrack(int station);
     void _resetFrequencies();

@@ -56,6 +56,9 @@ public:
 
     //! Used by the points built from now on.
     void SetSegmentWidth(float width) { m_width = width; }
+    //! ARGB of the points built from now on.
+    void SetColour(std::uint32_t argb) { m_colour = argb; }
+    std::uint32_t GetColour() const { return m_colour; }
     void SetLastAddedPoint(const duz::core::vector3df& position) { m_lastAdded = position; }
     //! Scales the life of every live point.
     void ModifyLife(float factor);

@@ -48,6 +48,7 @@ Vehicle::~Vehicle()
     // The engine sounds and the siren stop with the model; the player's
     // hold on the car (seat, near vehicle, last used, walk to it) is the
     // player's to let go.
+    _cleanupSounds();
     if (m_carSounds)
         m_carSounds->StopAllSounds();
     if (m_state & VF_RENTED)
@@ -158,6 +159,7 @@ void Vehicle::disable()
         showHighlight(-1);
     }
     m_state &= ~static_cast<std::uint32_t>(VF_SIREN | VF_AI_DETECTED);
+    _cleanupSounds();
     if (m_carSounds)
         m_carSounds->StopAllSounds();
     Stop();
@@ -235,6 +237,8 @@ void Vehicle::startDriving()
         m_state &= ~static_cast<std::uint32_t>(VF_AI_DRIVEN);
     }
     m_state |= VF_PLAYER_DRIVING;
+    m_carSoundState = 1;
+    m_starting = true;
     m_rollOut = false;
     m_ranOver = false;
     m_skid = 0;
@@ -370,6 +374,11 @@ void Vehicle::Update(int ms)
         }
         stopTimeline(m_smokeNode);
         stopTimeline(m_fireNode);
+        if (m_fireSoundPlaying)
+        {
+            SoundManager::getInstance()->stop(92);
+            m_fireSoundPlaying = false;
+        }
         return;
     }
 
@@ -386,10 +395,14 @@ void Vehicle::Update(int ms)
             stopDriving();
             Stop();
             raise(EVENT_VEHICLE_DESTROYED);
-            m_state &= ~static_cast<std::uint32_t>(VF_SIREN | VF_AI_DETECTED);
+            stopSiren();
+            m_state &= ~static_cast<std::uint32_t>(VF_AI_DETECTED);
             m_destroyed = true;
         }
     }
+    // 3. Fire and smoke.
+    if (!m_burnt)
+        updateFireAndSmoke(ms);
 
     // 5. Motion.
     m_motion = getVelDirec();
@@ -430,5 +443,15 @@ void Vehicle::Update(int ms)
     // 13.
     m_prevMotion = m_motion;
     // 14.
-    shiftGear(static_cast<unsigned>(m_speed * 3.6f));
+    const auto kmh = static_cast<unsigned>(m_speed * 3.6f);
+    shiftGear(kmh);
+    // 15.
+    playDriveSfx(kmh);
+    // 16. Doors left open close once the car is moving.
+    if (kmh > 10)
+        for (bool left : {true, false})
+            if (!isDoorClosed(left) && !isDoorClosing(left))
+                closeDoor(left);
+    // 17.
+    UpdateCarSounds();
 }

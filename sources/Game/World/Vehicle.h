@@ -158,6 +158,44 @@ public:
     virtual void cleanTargets();
     int getMarkerType() override { return -1; }
 
+    void applyDamage(int amount, LevelObject* by, bool) override;
+    void shooted(int amount, LevelObject* by) override;
+
+    // ---- damage, explosion, repair ----
+    //! A new contact of the chassis: impact is the contact's normal velocity
+    //! (units per second), kind the other object's kind, -1 for a bare shape.
+    void collision(const duz::core::vector3df& impact, int kind);
+    void explode();
+    void repair();
+    //! The end of the explosion clip: burnt, immobilised, wheels hidden.
+    void postExplosion();
+    //! A new explosion animator from file (the default factory); its
+    //! timeline is kept.
+    void loadExplosion(const char* file);
+    //! Back-face culling on the car body node.
+    void enableBackfaceCulling(bool on);
+    void showWheels();
+    void hideWheels();
+    void stopSiren();
+    void playHorn();
+    bool hasPlayedHorn() const { return m_hornPlayed; }
+    bool isExploding() const { return m_exploding; }
+    float getImpactSpeed() const { return m_impactSpeed; }
+    float getWallHeading() const { return m_wallHeading; }
+    bool hasRanOver() const { return m_ranOver; }
+    void clearRanOver() { m_ranOver = false; }
+    int getBurnTimer() const { return m_burnTimer; }
+    bool isDamageTextureApplied() const { return m_damageTextureApplied; }
+    //! Morph weight 3 (rear) or 5 (front) of the body; 0 without a morph.
+    float getCrush(int target) const;
+    //! The impact sound chosen by the last collision and the last horn
+    //! sound, -1 before any.
+    int getLastImpactSound() const { return m_lastImpactSound; }
+    int getLastHornSound() const { return m_lastHornSound; }
+    static const int s_smallImpactSounds[3];
+    static const int s_mediumImpactSounds[3];
+    static const int s_hardImpactSounds[3];
+
     // ---- record and scene ----
     void Load(const Structs::Vehicle& record);
     duz::scene::ISceneNode* getMesh() const { return m_sceneNode; }
@@ -344,6 +382,76 @@ public:
     int getFirePool() const { return m_firePool; }
     duz::scene::ITimelineController* getExplosionTimeline() const { return m_explosionTimeline; }
 
+    // ---- doors and seats (true: the left door) ----
+    void openDoor(bool left);
+    //! The door opens and closes again while the character gets out.
+    void openDoorFromInside(bool left);
+    void closeDoor(bool left);
+    bool isDoorOpened(bool left) const { return !(left ? m_leftDoorClosed : m_rightDoorClosed); }
+    bool isDoorClosed(bool left) const { return left ? m_leftDoorClosed : m_rightDoorClosed; }
+    bool isDoorClosing(bool left) const { return left ? m_leftDoorClosing : m_rightDoorClosing; }
+    bool isLeftDoor(const duz::scene::ISceneNode* dummy) const { return dummy && dummy == m_doorDummy[0]; }
+    //! The left dummy when strictly nearer to p across the ground, else the
+    //! right one.
+    duz::scene::ISceneNode* getNearestDoorDummy(const duz::core::vector3df& p) const;
+    //! Whether the square of 1 physics unit round the door dummy is free of
+    //! solid shapes other than ignore's and the car's own.
+    bool isDoorClear(bool left, phys::Body* ignore);
+    //! The end of a door clip: a closing clip closes the door.
+    static void doorTransitionCallback(duz::scene::ITimelineController* timeline, void* vehicle);
+    int getCurrentDoorClip() const { return m_currentDoorClip; }
+    int getDoorCloseSoundSkips() const { return m_doorCloseSoundSkips; }
+    // Character clips that fit this car.
+    int getLeftEnterAnimation() const { return isLowVehicle() ? 11 : 9; }
+    int getRightEnterAnimation() const { return isLowVehicle() ? 12 : 10; }
+    int getLeftCloseDoorFromInsideAnimation() const { return isLowVehicle() ? 3 : 1; }
+    int getRightCloseDoorFromInsideAnimation() const { return isLowVehicle() ? 4 : 2; }
+    int getLeftExitAnimation() const { return isLowVehicle() ? 15 : 13; }
+    int getRightExitAnimation() const { return isLowVehicle() ? 16 : 14; }
+    int getLeftEjectAnimation() const { return 7; }
+    int getRightEjectAnimation() const { return 8; }
+    int getLeftThrowAnimation() const { return isLowVehicle() ? 28 : 26; }
+    int getRightThrowAnimation() const { return isLowVehicle() ? 29 : 27; }
+    int getLeftThrownAnimation() const { return isLowVehicle() ? 32 : 30; }
+    int getRightThrownAnimation() const { return isLowVehicle() ? 33 : 31; }
+    int getSeatedAnimation() const { return isLowVehicle() ? 25 : 24; }
+
+    // ---- lights and trails ----
+    //! Each back wheel on the ground leaves a trail while the car skids or
+    //! brakes rolling forward.
+    void UpdateCarTireTrails(int, int alpha);
+    Trail* getTrail(int wheel) const { return m_trails[wheel]; }
+    void _resetLights();
+    //! Step 16 of the physics step: brake and reverse lights, the end of
+    //! the tyre trails, the police lights.
+    void updateLightsAndTrails();
+
+    // ---- driving sounds ----
+    //! Installs the sound manager's five callbacks into the engine-sound
+    //! model all cars share; start-up calls it once sound is up.
+    static void RegisterCarSoundsCallbacks();
+    static void UnRegisterCarSoundsCallbacks();
+    //! One car-sound step.
+    void UpdateCarSounds();
+    //! Skid, brake squeal, landing and the engine pitch, while the player
+    //! drives.
+    void playDriveSfx(unsigned kmh);
+    void _adjustEnginePitch(unsigned kmh);
+    //! Leaving the car: radio saved and stopped, driving sounds and the
+    //! engine stopped, the fire sound stopped.
+    void _cleanupSounds();
+    int getCarSoundState() const { return m_carSoundState; }
+    void setCarSoundState(int s) { m_carSoundState = s; }
+    float getEnginePitchFraction() const { return m_pitchFraction; }
+    float getEnginePitchValue() const { return m_pitchValue; }
+    bool isSkidSoundPlaying() const { return m_skidSound; }
+    bool isBrakeSoundPlaying() const { return m_brakeSound; }
+    bool getLandingLatch() const { return m_landingLatch; }
+    bool getEngineSoundFlag() const { return m_engineSoundFlag; }
+    int getLastLoad() const { return m_lastLoad; }
+    int getLoadHold() const { return m_loadHold; }
+    void setWheelOnGround(int i, bool on) { m_wheelOnGround[i] = on; }
+
     // ---- engine-sound profiles ----
     void Init4CylNaSounds();
     void InitV6naSounds();
@@ -381,6 +489,18 @@ private:
     void refreshWheelLocals();
     float pivotVertical() const;
     void applyHealthRatioLimit(float& limit) const;
+    //! health / maximum health; 1 for a record without maximum health.
+    float healthRatio() const;
+    void growCrush(int target, float by);
+    void setCrush(int target, float value);
+    void applyDamageTexture();
+    //! Step 3 of the frame: burning, exploding after 5 s, smoke, texture.
+    void updateFireAndSmoke(int ms);
+    void setBodyColour(std::uint32_t argb);
+    //! Interior shown, body skinned and drawn from both sides while a door
+    //! is open; the plain body otherwise.
+    void setDoorsOpenLook(bool open);
+    void playDoorClip(bool left, const char* clip);
 
     // Identity and record values.
     int m_kind = -1;
@@ -432,6 +552,8 @@ private:
     int m_sensorContacts = 0;
     bool m_hornPlayed = false, m_fireSoundPlaying = false;
     bool m_exploding = false, m_burnt = false, m_destroyed = false;
+    bool m_damageTextureApplied = false;
+    int m_lastImpactSound = -1, m_lastHornSound = -1;
     int m_fadeTimer = 0;
     int m_burnTimer = 0;
     bool m_immobilized = false;
@@ -518,4 +640,10 @@ private:
     CarSoundParameters* m_carSoundParams = nullptr;
     int m_idleRpm = 0, m_rpmRange = 0, m_redLine = 0;
     int m_lastRpm = 0, m_lastLoad = 0, m_lastGear = 0;
+    int m_carSoundState = 0;
+    bool m_starting = false;
+    int m_loadHold = 0;
+    float m_pitchFraction = 0, m_pitchValue = 0;
+    bool m_engineSoundFlag = false, m_landingLatch = false;
+    bool m_skidSound = false, m_brakeSound = false;
 };

@@ -352,6 +352,7 @@ void Vehicle::Stop()
             b->SetLinearVelocity(phys::Vec2(0, 0));
             b->SetAngularVelocity(0);
         }
+    _adjustEnginePitch(0);
 }
 
 void Vehicle::getCollisionRect(vector3df* corners, float margin)
@@ -748,6 +749,8 @@ void Vehicle::UpdatePhysic(float dt)
     }
     for (int w = 0; w < 4; ++w)
         m_prevWheelOffset[w] = m_wheelOffset[w];
+    // 16.
+    updateLightsAndTrails();
 }
 
 void Vehicle::stepPhysic()
@@ -797,6 +800,9 @@ void Vehicle::step()
 {
     if (!(m_flags & FLAG_ENABLED) || !m_chassis)
         return;
+    // 1. The player's car marks the road.
+    if (!isAIDriven())
+        UpdateCarTireTrails(1, 192);
     // 2. Velocity, inputs, heading.
     m_prevVelocity = m_velocity;
     const phys::Vec2 v = m_chassis->GetLinearVelocity();

@@ -1,12 +1,17 @@
 // The engine-sound profiles a vehicle record chooses (its engine sound):
 // the recordings of each engine, under load and off load, with the RPM
-// each was made at and the range where it plays.
+// each was made at and the range where it plays. Then what the driven car
+// sounds like each frame: the engine's RPM and load from the gear band,
+// skids, brake squeal, landings, and silence when the player gets out.
 #include "World/Vehicle.h"
 
 #include "Core/CarSoundSettings.h"
 #include "Core/CarSounds.h"
+#include "Core/SoundManager.h"
+#include "World/GearProfiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 struct Vehicle::EngineProfile
 {
@@ -147,3 +152,180 @@ const Vehicle::EngineProfile* engineProfile(int engineSound)
     return engineSound >= 0 && engineSound < 4 ? &kEngines[engineSound] : nullptr;
 }
 } // namespace
+
+namespace
+{
+const int kSkidSound = 96;
+const int kBrakeSound = 79;
+const int kLoadHoldFrames = 10;
+} // namespace
+
+void Vehicle::RegisterCarSoundsCallbacks()
+{
+    CarSoundCallbacks table;
+    table.IsSoundPlaying = &SoundManager::isSoundPlayingCallback;
+    table.Play = &SoundManager::playSoundCallback;
+    table.Stop = &SoundManager::stopSoundCallback;
+    table.SetPitch = &SoundManager::setPitchCallback;
+    table.SetVolume = &SoundManager::setVolumeCallback;
+    CarSounds::RegisterCallbacks(table);
+}
+
+void Vehicle::UnRegisterCarSoundsCallbacks() { CarSounds::UnregisterCallbacks(); }
+
+void Vehicle::_adjustEnginePitch(unsigned kmhWhole)
+{
+    using namespace vantorel::vehicle::gear_profiles;
+    const Profile& p = profiles[m_gearProfile < 0 || m_gearProfile >= PROFILE_COUNT ? 0 : m_gearProfile];
+    const int n = p.gearCount;
+    const std::uint32_t* c = p.gearChangeSpeeds;
+    const float kmh = static_cast<float>(kmhWhole);
+    auto at = [&](int i) { return i >= 0 && i < n - 1 ? static_cast<float>(c[i]) : 0.0f; };
+    const int g = m_gear;
+    float fraction = m_pitchFraction;
+    float band;
+    if (g == n && n >= 2)
+    {
+        band = at(n - 2) - at(n - 3);
+        if (!(kmh > at(n - 2) + band))
+            fraction = band > 0 ? (kmh - at(n - 2)) / band : 1.0f;
+    }
+    else if (g == 1 || g == -1 || n < 2)
+    {
+        band = at(0);
+        fraction = band > 0 ? kmh / band : 1.0f;
+    }
+    else
+    {
+        band = at(g - 1) - at(g - 2);
+        fraction = band > 0 ? (kmh - at(g - 2)) / band : 1.0f;
+    }
+    // A zero-width band (or a gear outside the box) gives a full band
+    // rather than an infinite pitch.
+    m_pitchFraction = std::min(1.0f, std::max(0.0f, fraction));
+    m_pitchValue = std::max(0.0f, kmh - band * (1.0f - m_pitchFraction));
+}
+
+void Vehicle::UpdateCarSounds()
+{
+    if (m_carSoundState == 0 || !m_carSounds || !m_carSoundParams)
+        return;
+    CarSoundParameters& p = *m_carSoundParams;
+    p.state = m_carSoundState;
+    if (m_carSoundState == 2)
+    {
+        m_carSounds->Update(&p);
+        m_carSoundState = 0;
+        return;
+    }
+    p.startTrigger = m_starting;
+    // A record without top speed idles rather than dividing by 0.
+    const int rpm =
+        (m_topSpeedKmh > 0 ? static_cast<int>(m_pitchValue / m_topSpeedKmh * static_cast<float>(m_rpmRange)) : 0) +
+        m_idleRpm;
+    int load;
+    if (m_loadHold == 0)
+    {
+        if (rpm == 0 || m_gear != m_lastGear || rpm < m_lastRpm)
+            load = 0;
+        else if (rpm > m_lastRpm)
+            load = 1;
+        else
+            load = m_lastLoad;
+        if (load != m_lastLoad)
+            m_loadHold = kLoadHoldFrames;
+    }
+    else
+        load = m_lastLoad;
+    if (m_loadHold > 0)
+        --m_loadHold;
+    p.rpm = rpm;
+    p.gear = m_gear;
+    p.load = load;
+    p.volumeScale = 1.0f;
+    p.blowOffInput = rpm;
+    p.boostInput = rpm;
+    m_carSounds->Update(&p);
+    m_lastRpm = rpm;
+    m_starting = false;
+    m_lastLoad = load;
+    m_lastGear = m_gear;
+}
+
+void Vehicle::playDriveSfx(unsigned kmh)
+{
+    if (!playerDrives())
+        return;
+    SoundManager* sm = SoundManager::getInstance();
+    const bool* on = m_wheelOnGround;
+    const bool skidding = m_skid > 0;
+    const bool braking = (m_state & VF_BRAKE) != 0;
+    const bool forward = m_motion == MOTION_FORWARD;
+
+    bool skidChanged = false;
+    if (!m_skidSound)
+    {
+        if (skidding && on[0] && on[1] && on[2] && on[3])
+        {
+            m_skidSound = sm->play(kSkidSound, true, 0, true) >= 0;
+            skidChanged = true;
+        }
+    }
+    else if (!(skidding && on[0] && on[1] && on[2] && on[3] && !m_landingLatch))
+    {
+        sm->stop(kSkidSound);
+        m_skidSound = false;
+        skidChanged = true;
+    }
+
+    if (!skidChanged)
+    {
+        if (!m_brakeSound)
+        {
+            if (braking && forward && (on[WHEEL_BACK_LEFT] || on[WHEEL_BACK_RIGHT]))
+                m_brakeSound = sm->play(kBrakeSound, true, 0, true) >= 0;
+        }
+        else if (!(braking && forward && !m_landingLatch))
+        {
+            sm->stop(kBrakeSound);
+            m_brakeSound = false;
+        }
+    }
+
+    const bool anyOnGround = on[0] || on[1] || on[2] || on[3];
+    if (!anyOnGround)
+        m_landingLatch = true;
+    else if (m_landingLatch)
+    {
+        m_landingLatch = false;
+        const int sound = s_smallImpactSounds[std::rand() % 3];
+        m_lastImpactSound = sound;
+        sm->play(sound, false, 0, true);
+    }
+
+    if (kmh > 1)
+        _adjustEnginePitch(kmh);
+    m_engineSoundFlag = kmh > 1;
+}
+
+void Vehicle::_cleanupSounds()
+{
+    if (!playerDrives() && !m_fireSoundPlaying)
+        return;
+    SoundManager* sm = SoundManager::getInstance();
+    if (playerDrives())
+    {
+        m_savedRadioStation = sm->getRadioStation();
+        sm->stopRadio();
+        sm->stop(kSkidSound);
+        sm->stop(kBrakeSound);
+        m_skidSound = m_brakeSound = false;
+        m_carSoundState = 2;
+        UpdateCarSounds();
+    }
+    if (m_fireSoundPlaying)
+    {
+        sm->stop(92);
+        m_fireSoundPlaying = false;
+    }
+}

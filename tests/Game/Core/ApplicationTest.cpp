@@ -13,6 +13,7 @@
 #include "Core/IDrawable.h"
 #include "Core/IUpdatable.h"
 #include "Core/Platform.h"
+#include "Core/CarSounds.h"
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
@@ -708,8 +709,15 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         Application::s_materialRenderer = new AppRenderer();
         g_appJournal.clear();
 
+        if (soundStarted)
+        {
+            EXPECT_EQ(&SoundManager::playSoundCallback, CarSounds::s_SoundCallbacks.Play)
+                << "the cars' engines sound through the manager";
+        }
+
         app->Quit();
 
+        EXPECT_EQ(&CarSoundCallbacks::PlayStub, CarSounds::s_SoundCallbacks.Play);
         // The states leave with the texts still there but no event
         // delivered; the mixer and the renderer go before the device.
         // A sound manager is never made at quit.

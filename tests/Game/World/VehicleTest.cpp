@@ -1,7 +1,7 @@
 // The vehicle: its record applied, its car scene's named nodes (owned and
 // pooled), the car factory's meshes and nodes, gears, the driving model
 // over fixed 1/60 s steps, and the life cycle of the object.
-#include "WorldObjectFixture.h"
+#include "VehicleFixture.h"
 
 #include "Core/CarSoundSettings.h"
 #include "Core/CarSounds.h"
@@ -31,90 +31,13 @@
 #include <set>
 
 using namespace worldobjects;
+using namespace vehicletests;
 using duz::core::vector3df;
 using testsupport::CarSceneOptions;
 using testsupport::VehicleDesc;
 
 namespace
 {
-
-// Hears the vehicle events.
-class VehicleEventCounter : public ::IEventReceiver
-{
-public:
-    bool onEvent(const IEvent* event, const EventManager*) override
-    {
-        if (event->getEventID() == EVENT_VEHICLE_DESTROYED)
-            ++Destroyed;
-        if (event->getEventID() == EVENT_VEHICLE_DEACTIVATED)
-            ++Deactivated;
-        return true;
-    }
-    int Destroyed = 0;
-    int Deactivated = 0;
-};
-
-class VehicleTest : public WorldObjectTest
-{
-protected:
-    void SetUp() override
-    {
-        WorldObjectTest::SetUp();
-        ASSERT_TRUE(testsupport::writeCarFiles(Folder));
-        PhysicAttributes::InitWorld();
-        Events = new EventManager();
-        Application::GetInstance()->setEventManager(Events);
-        Events->attach(EVENT_VEHICLE_DESTROYED, &Counter);
-        Events->attach(EVENT_VEHICLE_DEACTIVATED, &Counter);
-        Events->refresh();
-    }
-    void TearDown() override
-    {
-        for (Vehicle* v : Vehicles)
-            delete v;
-        Vehicles.clear();
-        SceneNodeManager::getInstance()->tearDown();
-        PhysicAttributes::reset();
-        WorldObjectTest::TearDown();
-    }
-
-    Vehicle* loadCar(const VehicleDesc& d, int metatype = -1)
-    {
-        const auto record = readObjectRecord<Structs::Vehicle>(ObjectRecordWriter::vehicle(d));
-        auto* v = new Vehicle(3);
-        if (metatype >= 0)
-            v->setMetatype(static_cast<std::uint8_t>(metatype));
-        v->Load(record);
-        v->WarmUp();
-        Vehicles.push_back(v);
-        return v;
-    }
-    Vehicle* car(const std::string& name = "car_01") { return loadCar(testsupport::carRecord(name, "./car.bcol")); }
-
-    //! Deletes a car made by the fixture (cars of one place collide).
-    void discard(Vehicle* v)
-    {
-        Vehicles.erase(std::find(Vehicles.begin(), Vehicles.end(), v));
-        delete v;
-    }
-
-    //! One frame: Update, n fixed steps, step.
-    static void frame(Vehicle* v, int steps = 1)
-    {
-        v->Update(16);
-        for (int i = 0; i < steps; ++i)
-        {
-            v->UpdatePhysic(1.0f / 60);
-            PhysicAttributes::s_world->Step(1.0f / 60, 10);
-            v->stepPhysic();
-        }
-        v->step();
-    }
-
-    std::vector<Vehicle*> Vehicles;
-    EventManager* Events = nullptr;
-    VehicleEventCounter Counter;
-};
 
 bool vehicleFinite(float f) { return std::isfinite(f); }
 
