@@ -443,6 +443,8 @@ LevelObject* CameraManager::getClickedTarget(const duz::core::line3df& ray, bool
     // it points at nothing (not at whatever holds the origin).
     if (!GameObjectManager::s_gom || ray.start == ray.end)
         return nullptr;
+    auto* player = dynamic_cast<Character*>(PlayerTest::GetPlayer());
+    const bool playerMoving = player && (player->getCharacterFlags() & Character::LOCO_MOVING) != 0;
     for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
     {
         const int kind = o->getKind();
@@ -455,8 +457,11 @@ LevelObject* CameraManager::getClickedTarget(const duz::core::line3df& ray, bool
         if (!skin)
             continue;
         duz::core::aabbox3df box = kind == 3 ? skin->getTransformedBoundingBox() : skin->getBoundingBox();
-        // Far objects are easier to hit.
-        const float grow = (o->GetPosition() - ray.start).getLengthSQ() / 40000.0f;
+        // Far objects are easier to hit, pedestrians twice as easy while
+        // the player moves.
+        float grow = (o->GetPosition() - ray.start).getLengthSQ() / 40000.0f;
+        if (kind == 5 && playerMoving)
+            grow *= 2.0f;
         const vector3df centre = box.getCenter();
         box.MinEdge += Camera::normalised(box.MinEdge - centre) * grow;
         box.MaxEdge += Camera::normalised(box.MaxEdge - centre) * grow;

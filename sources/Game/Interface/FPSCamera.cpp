@@ -6,6 +6,7 @@
 #include "Interface/FollowCamera.h"
 #include "States/MenuManager.h"
 #include "World/Character.h"
+#include "World/PlayerTest.h"
 
 #include "core/quaternion.h"
 #include "scene/ISceneNode.h"
@@ -74,8 +75,13 @@ void FPSCamera::enter()
     if (m_entered)
         return;
     m_entered = true;
-    if (Character* player = dynamic_cast<Character*>(m_target))
-        player->SetTarget(nullptr);
+    if (auto* player = dynamic_cast<PlayerTest*>(m_target))
+    {
+        player->_SetTarget(nullptr, false);
+        player->hideMesh();
+    }
+    else if (Character* character = dynamic_cast<Character*>(m_target))
+        character->SetTarget(nullptr);
     if (m_target && m_target->getSceneNode())
         m_target->getSceneNode()->setVisible(false);
     m_verticalAngle = 0;
@@ -84,6 +90,8 @@ void FPSCamera::enter()
 void FPSCamera::exit()
 {
     m_entered = false;
+    if (auto* player = dynamic_cast<PlayerTest*>(m_target))
+        player->showMesh();
     if (m_target && m_target->getSceneNode())
         m_target->getSceneNode()->setVisible(true);
     if (CameraManager* cm = CameraManager::getInstance())

@@ -6,6 +6,7 @@
 
 #include "Core/TouchScreenWin32.h"
 #include "Interface/CameraManager.h"
+#include "Interface/FPSCamera.h"
 
 #include "scene/ICameraSceneNode.h"
 
@@ -77,6 +78,21 @@ TEST_F(CameraPicking, BoxesGrowWithTheSquaredDistance)
     const line3df zero(vector3df(0, 0, 0), vector3df(0, 0, 0));
     ASSERT_TRUE(c->getSkinMesh()->getTransformedBoundingBox().isPointInside(vector3df(0, 0, 0)));
     EXPECT_EQ(nullptr, Cm->getClickedTarget(zero, false));
+}
+
+TEST_F(CameraPicking, PedestriansGrowTwiceAsMuchWhileThePlayerMoves)
+{
+    TestCharacter* c = ped(vector3df(0, 0, 0));
+    const duz::core::aabbox3df box = c->getSkinMesh()->getBoundingBox();
+    const vector3df half = box.MaxEdge - box.getCenter();
+    // The growth's share along x, for a ray through the box's right edge
+    // plus 1.5 of it: outside the grown box, inside the doubled one.
+    const float x = half.X + 1.5f * (1000.0f * 1000.0f / 40000.0f) * half.X / half.getLength();
+    TestPlayer* player = character<TestPlayer>(vector3df(500, 500, 0), false);
+    player->setCharacterFlags(Character::LOCO_STOPPED);
+    EXPECT_EQ(nullptr, Cm->getClickedTarget(rayAt(x), true)) << "the player stands";
+    player->setCharacterFlags(Character::LOCO_WALKING);
+    EXPECT_EQ(c, Cm->getClickedTarget(rayAt(x), true)) << "the player walks";
 }
 
 TEST_F(CameraPicking, TheDeadTheHiddenAndTheUnattackableAreSkipped)
@@ -171,6 +187,23 @@ TEST_F(CameraPicking, ATapTargetsWhatLiesUnderItAndClearsTheTargetOnItOrOnNothin
     tap(middle);
     EXPECT_EQ(nullptr, player->getTarget());
     (void)camera;
+}
+
+TEST_F(CameraPicking, TheFirstPersonViewHidesThePlayersMeshAndDropsItsTarget)
+{
+    TestPlayer* player = character<TestPlayer>(vector3df(0, -500, 0), false);
+    TestCharacter* c = ped(vector3df(0, 0, 0));
+    player->_SetTarget(c, false);
+    ASSERT_EQ(c, player->getTarget());
+    FPSCamera* fps = Cm->getFPSCamera();
+    fps->init(player, 0);
+    fps->enter();
+    EXPECT_EQ(nullptr, player->getTarget());
+    EXPECT_NE(0, player->getCharacterFlags() & PlayerTest::HIDDEN);
+    EXPECT_FALSE(player->getSceneNode()->isVisible());
+    fps->exit();
+    EXPECT_EQ(0, player->getCharacterFlags() & PlayerTest::HIDDEN);
+    EXPECT_TRUE(player->getSceneNode()->isVisible());
 }
 
 } // namespace camerapicking
