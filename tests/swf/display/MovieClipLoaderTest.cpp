@@ -65,20 +65,6 @@ protected:
         load(t.movie({Frame().place(1, 2, "a").action(code.bytes())}));
     }
 
-    std::vector<std::string> traces()
-    {
-        std::vector<std::string> out;
-        std::vector<std::string> rest;
-        for (const std::string& line : displayLog())
-        {
-            if (line.rfind("M:", 0) == 0)
-                out.push_back(line.substr(2, line.size() - 3));
-            else
-                rest.push_back(line);
-        }
-        displayLog() = rest;
-        return out;
-    }
 
     swf::sprite_instance* a() { return static_cast<swf::sprite_instance*>(child("a")); }
 };
@@ -99,7 +85,7 @@ TEST_F(MovieClipLoaderScripts, EventsAcrossFramesAndTheLoaderLeavesTheRoot)
         "onLoadError:undefined,URLNotFound,undefined", "false",
         "onLoadStart:undefined,undefined,undefined", "true",
     };
-    EXPECT_EQ(first, traces());
+    EXPECT_EQ(first, takeTraces("M:"));
     EXPECT_EQ(1, countLog("can't load movie from url ../other.swf"));
     ASSERT_NE(nullptr, a());
     EXPECT_NE(nullptr, a()->get_display_list().get_character_by_name("inner")) << "not replaced yet";
@@ -115,12 +101,12 @@ TEST_F(MovieClipLoaderScripts, EventsAcrossFramesAndTheLoaderLeavesTheRoot)
         "onLoadProgress:null," + bytes + "," + bytes,
         "onLoadComplete:null," + bytes + "," + bytes,
     };
-    EXPECT_EQ(second, traces());
+    EXPECT_EQ(second, takeTraces("M:"));
     ASSERT_NE(nullptr, a());
     EXPECT_NE(nullptr, a()->get_display_list().get_character_by_name("sq")) << "replaced by the loaded movie";
 
     advance();
-    EXPECT_EQ(std::vector<std::string>(), traces());
+    EXPECT_EQ(std::vector<std::string>(), takeTraces("M:"));
     EXPECT_EQ(0, m_root->get_advance_listeners().size());
 }
 
@@ -131,7 +117,7 @@ TEST_F(MovieClipLoaderScripts, WithoutAListenerNothingAdvances)
     code.end();
     loadWith(code);
     advance(3);
-    EXPECT_EQ(std::vector<std::string>{"true"}, traces());
+    EXPECT_EQ(std::vector<std::string>{"true"}, takeTraces("M:"));
     EXPECT_NE(nullptr, a()->get_display_list().get_character_by_name("inner")) << "never replaced";
 }
 
@@ -159,7 +145,7 @@ TEST_F(MovieClipLoaderScripts, ArgumentCountsProgressAndUnloading)
     const std::vector<std::string> expected = {"false", "false", "null", "null",
                                                std::to_string(m_root->get_movie_def()->get_file_bytes()),
                                                "true", "true"};
-    EXPECT_EQ(expected, traces());
+    EXPECT_EQ(expected, takeTraces("M:"));
     EXPECT_EQ(nullptr, a());
 }
 
@@ -176,7 +162,7 @@ TEST_F(MovieClipLoaderScripts, AClipFreedWhileItsLoadIsPending)
     code.end();
     loadWith(code);
     advance(2);
-    std::vector<std::string> lines = traces();
+    std::vector<std::string> lines = takeTraces("M:");
     // The reader's warning about the early end, then the events.
     ASSERT_EQ(5u, lines.size());
     EXPECT_EQ(0u, lines[0].rfind("warning: hit stream-end tag", 0)) << lines[0];
@@ -186,7 +172,7 @@ TEST_F(MovieClipLoaderScripts, AClipFreedWhileItsLoadIsPending)
     EXPECT_NE(nullptr, a()->get_display_list().get_character_by_name("sq"));
 
     advance();
-    lines = traces();
+    lines = takeTraces("M:");
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(0u, lines[0].rfind("onLoadProgress:[object Object],", 0)) << lines[0];
 
@@ -196,7 +182,7 @@ TEST_F(MovieClipLoaderScripts, AClipFreedWhileItsLoadIsPending)
     clip()->remove_display_object(a());
     EXPECT_EQ(nullptr, a());
     advance(2);
-    lines = traces();
+    lines = takeTraces("M:");
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ(0u, lines[1].rfind("onLoadProgress:", 0)) << lines[1];
     EXPECT_EQ(nullptr, a()) << "no second clip made";

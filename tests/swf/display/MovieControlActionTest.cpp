@@ -57,21 +57,6 @@ protected:
     swf::sprite_instance* a() { return static_cast<swf::sprite_instance*>(child("a")); }
     swf::character* b() { return a() ? a()->get_display_list().get_character_by_name("b") : nullptr; }
 
-    // Every trace so far, forgotten.
-    std::vector<std::string> traces()
-    {
-        std::vector<std::string> out;
-        std::vector<std::string> rest;
-        for (const std::string& line : displayLog())
-        {
-            if (line.rfind("M:", 0) == 0)
-                out.push_back(line.substr(2, line.size() - 3));
-            else
-                rest.push_back(line);
-        }
-        displayLog() = rest;
-        return out;
-    }
 
     static ActionAssembler& setVar(ActionAssembler& code, const std::string& name, int v)
     {
@@ -122,7 +107,7 @@ TEST_F(MovieControlActions, VariablesThroughPaths)
     loadWith(code);
     advance();
     const std::vector<std::string> expected = {"1", "2", "3", "4", "undefined", "3.1415926535898", "movieclip"};
-    EXPECT_EQ(expected, traces());
+    EXPECT_EQ(expected, takeTraces("M:"));
     EXPECT_EQ(1.0, member(b(), "x").to_number());
     EXPECT_EQ(3.0, member(clip(), "z").to_number());
     EXPECT_TRUE(member(clip(), "x").is_undefined());
@@ -146,7 +131,7 @@ TEST_F(MovieControlActions, PropertiesByNumberThroughPaths)
     advance();
     const std::vector<std::string> expected = {"a", "/a/b", "undefined", "undefined", "undefined", "undefined",
                                                "10"};
-    EXPECT_EQ(expected, traces());
+    EXPECT_EQ(expected, takeTraces("M:"));
     EXPECT_FLOAT_EQ(200.0f, a()->m_matrix.m_[0][2]);
     EXPECT_EQ(2, countLog("invalid property query"));
     EXPECT_EQ(1, countLog("invalid set_property"));
@@ -166,7 +151,7 @@ TEST_F(MovieControlActions, EveryPropertyNumberNamesItsMember)
     code.end();
     loadWith(code);
     advance();
-    const std::vector<std::string> lines = traces();
+    const std::vector<std::string> lines = takeTraces("M:");
     ASSERT_EQ(22u, lines.size());
     for (int i = 0; i < 22; ++i)
     {
@@ -191,7 +176,7 @@ TEST_F(MovieControlActions, CallRunsAFramesActionsWithoutMoving)
     loadWith(code);
     advance();
     const std::vector<std::string> expected = {"t:frame2", "t:frame2"};
-    EXPECT_EQ(expected, traces());
+    EXPECT_EQ(expected, takeTraces("M:"));
     EXPECT_EQ(0, a()->get_current_frame());
     EXPECT_EQ(1, countLog("unknown frame"));
 }
@@ -227,7 +212,7 @@ TEST_F(MovieControlActions, ClipsThatRemoveThemselvesInTheirOwnScript)
     advance(2);
     EXPECT_EQ(nullptr, b());
     const std::vector<std::string> expected = {"t:still"};
-    EXPECT_EQ(expected, traces());
+    EXPECT_EQ(expected, takeTraces("M:"));
 }
 
 TEST_F(MovieControlActions, DragsWithAndWithoutBounds)
@@ -301,7 +286,7 @@ TEST_F(MovieControlActions, UnloadingTheRootMovieEmptiesIt)
     code.getUrl("", "_root").push({"t:still"}).op(act::Trace).end();
     loadWith(code);
     advance();
-    EXPECT_EQ(std::vector<std::string>{"t:still"}, traces());
+    EXPECT_EQ(std::vector<std::string>{"t:still"}, takeTraces("M:"));
     EXPECT_EQ(0, clip()->get_display_list().size());
     EXPECT_EQ(clip(), m_root->get_root_movie()) << "the root movie stays, empty";
 }
@@ -319,7 +304,7 @@ TEST_F(MovieControlActions, ClipsThatReplaceOrUnloadThemselves)
     replacing.push({"t:replaced"}).op(act::Trace).end();
     loadWith(root, replacing.bytes());
     advance(2);
-    EXPECT_EQ(std::vector<std::string>{"t:replaced"}, traces());
+    EXPECT_EQ(std::vector<std::string>{"t:replaced"}, takeTraces("M:"));
     ASSERT_NE(nullptr, b());
     EXPECT_NE(nullptr, static_cast<swf::sprite_instance*>(b())->get_display_list().get_character_by_name("sq"));
 
@@ -329,7 +314,7 @@ TEST_F(MovieControlActions, ClipsThatReplaceOrUnloadThemselves)
     unloading.push({"t:unloaded"}).op(act::Trace).end();
     loadWith(root, unloading.bytes());
     advance(2);
-    EXPECT_EQ(std::vector<std::string>{"t:unloaded"}, traces());
+    EXPECT_EQ(std::vector<std::string>{"t:unloaded"}, takeTraces("M:"));
     EXPECT_EQ(nullptr, b());
 }
 

@@ -73,15 +73,17 @@ protected:
             m_root->advance(0.05f, false);
     }
 
-    // The "t:" traces so far, without their prefix, and forgotten.
-    std::vector<std::string> takeTraces()
+    // The log lines that begin with prefix so far (the "t:" traces by
+    // default; "M:" takes every trace), without it and their line end,
+    // and forgotten.
+    std::vector<std::string> takeTraces(const std::string& prefix = "M:t:")
     {
         std::vector<std::string> out;
         std::vector<std::string> rest;
         for (const std::string& line : displayLog())
         {
-            if (line.rfind("M:t:", 0) == 0)
-                out.push_back(line.substr(4, line.size() - 5));
+            if (line.rfind(prefix, 0) == 0)
+                out.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
             else
                 rest.push_back(line);
         }
