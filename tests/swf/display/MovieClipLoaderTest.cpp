@@ -65,7 +65,6 @@ protected:
         load(t.movie({Frame().place(1, 2, "a").action(code.bytes())}));
     }
 
-
     swf::sprite_instance* a() { return static_cast<swf::sprite_instance*>(child("a")); }
 };
 

@@ -57,7 +57,6 @@ protected:
     swf::sprite_instance* a() { return static_cast<swf::sprite_instance*>(child("a")); }
     swf::character* b() { return a() ? a()->get_display_list().get_character_by_name("b") : nullptr; }
 
-
     static ActionAssembler& setVar(ActionAssembler& code, const std::string& name, int v)
     {
         return code.push({name, v}).op(act::SetVariable);
