@@ -23,7 +23,8 @@
 // the player's model ("char_pthug.bcol") gets the player: it stands on the
 // first street, the arrow keys walk and run it as the on-foot keys do (by
 // root motion in the physics world, on the ground's heights, against the
-// bodies of every wall and kerb), and the camera keeps behind it. With
+// bodies of every wall and kerb), and the camera manager's follow camera
+// keeps behind it. With
 // ROOKMERE_DRIVE set, or with no player, the arrow keys drive the first
 // parked taxi instead (its held throttle and steering) under the camera
 // manager's vehicle camera; ROOKMERE_DRIVE=1 also holds its throttle from
@@ -506,16 +507,20 @@ int RunCityFrame(const char* folder)
     receiver.Traces = traces;
     makeCollisionBodies(city->getRootSceneNode());
     PlayerTest* player = makeCityPlayer();
+    const char* drive = std::getenv("ROOKMERE_DRIVE");
     if (player)
     {
         followPlayer(camera, player);
+        // The camera manager's follow camera takes it from there (when the
+        // arrow keys walk the player).
+        if (!(drive && *drive))
+            CameraManager::getInstance()->enterMode(CameraManager::MODE_FOLLOW, player, 0, 0);
         std::fprintf(stderr, "rookmere: the player stands at %.0f, %.0f, %.0f\n", player->GetPosition().X,
                      player->GetPosition().Y, player->GetPosition().Z);
     }
     // The first parked taxi is the car to drive (with ROOKMERE_DRIVE set,
     // or with no player): its ground probes on the height map, behind it
     // the camera.
-    const char* drive = std::getenv("ROOKMERE_DRIVE");
     if (!player || (drive && *drive))
         receiver.Car =
             dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName("car_taxi_parked_01", false));
@@ -560,12 +565,11 @@ int RunCityFrame(const char* folder)
         stepCars(dt, physicsCarry);
         if (player)
             player->UpdateSceneNode();
-        if (receiver.Player)
-            followPlayer(camera, player);
-        else if (receiver.Car)
+        if (receiver.Player || receiver.Car)
         {
-            // The car's chase camera: behind it at the car's own distances,
-            // pulling back as it speeds up.
+            // The camera manager's camera: the follow camera 450 behind the
+            // walking player, or the car's chase camera at the car's own
+            // distances, pulling back as it speeds up.
             CameraManager::getInstance()->update(static_cast<f32>(dt));
         }
         s32 shown = 0;
