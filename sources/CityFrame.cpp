@@ -24,11 +24,11 @@
 // first street, the arrow keys walk and run it as the on-foot keys do (by
 // root motion in the physics world, on the ground's heights, against the
 // bodies of every wall and kerb), and the camera manager's follow camera
-// keeps behind it. With
-// ROOKMERE_DRIVE set, or with no player, the arrow keys drive the first
-// parked taxi instead (its held throttle and steering) under the camera
-// manager's vehicle camera; ROOKMERE_DRIVE=1 also holds its throttle from
-// the start. With neither, the arrow keys turn and walk the camera.
+// keeps behind it. With ROOKMERE_DRIVE set, or with no player, the arrow
+// keys drive the first parked taxi instead (its held throttle and
+// steering) under the camera manager's vehicle camera; ROOKMERE_DRIVE=1
+// also holds its throttle from the start. With neither, the arrow keys
+// turn and walk the camera.
 #include "TestFrame.h"
 
 #include "Core/Application.h"
