@@ -3,6 +3,7 @@
 // texture before it draws. "Hg" in DejaVu Sans at 16 pixels, drawn 1:1 by
 // the handler's draw_bitmap, reads back as FreeType's coverage.
 #include "../TextTestSupport.h"
+#include "GLTextTest.h"
 
 #include "render/render_handler_vedidoze.h"
 #include "support/GLTestSupport.h"
@@ -19,31 +20,14 @@ namespace
 const int kFrameWidth = 480;
 const int kFrameHeight = 320;
 
-class GlyphAtlasInAFrame : public texttest::FontTest
+class GlyphAtlasInAFrame : public texttest::GLTextTest<swf::render_handler_vedidoze>
 {
 protected:
     void SetUp() override
     {
         texttest::FontTest::SetUp();
-        ASSERT_TRUE(testsupport::holdGLDriver());
-        ASSERT_NO_FATAL_FAILURE(testsupport::openOffscreenGLDriver(m_gl, kFrameWidth, kFrameHeight, m_driver));
-        m_handler.reset(new swf::render_handler_vedidoze(m_driver));
-        swf::set_render_handler(m_handler.get());
-        m_context = new swf::player_context();
+        ASSERT_NO_FATAL_FAILURE(openGL(kFrameWidth, kFrameHeight));
     }
-    void TearDown() override
-    {
-        m_context = nullptr;
-        swf::set_render_handler(nullptr);
-        m_handler.reset();
-        testsupport::closeOffscreenGLDriver(m_gl, m_driver);
-        texttest::FontTest::TearDown();
-    }
-
-    duz::video::CEGLContext m_gl;
-    duz::video::IVideoDriver* m_driver = nullptr;
-    std::unique_ptr<swf::render_handler_vedidoze> m_handler;
-    swf::smart_ptr<swf::player_context> m_context;
 };
 
 TEST_F(GlyphAtlasInAFrame, GlyphsWrittenDuringTheFrameShowInIt)

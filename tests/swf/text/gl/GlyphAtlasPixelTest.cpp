@@ -4,6 +4,7 @@
 // glyph's region drawn 1:1 through the driver's 2D drawing reads back as
 // FreeType's coverage: the same ink, centred in the same place.
 #include "../TextTestSupport.h"
+#include "GLTextTest.h"
 
 #include "support/GLTestSupport.h"
 #include "support/GlyphQuadPainter.h"
@@ -18,31 +19,14 @@ namespace
 const int kAtlasPixelWidth = 480;
 const int kAtlasPixelHeight = 320;
 
-class GlyphAtlasPixels : public texttest::FontTest
+class GlyphAtlasPixels : public texttest::GLTextTest<testsupport::RecordingRenderHandler>
 {
 protected:
     void SetUp() override
     {
         texttest::FontTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(
-            testsupport::openOffscreenGLDriver(m_gl, kAtlasPixelWidth, kAtlasPixelHeight, m_driver));
-        m_engineRenderer.reset(new testsupport::RecordingRenderHandler(m_driver));
-        swf::set_render_handler(m_engineRenderer.get());
-        m_context = new swf::player_context();
+        ASSERT_NO_FATAL_FAILURE(openGL(kAtlasPixelWidth, kAtlasPixelHeight));
     }
-    void TearDown() override
-    {
-        m_context = nullptr;
-        swf::set_render_handler(nullptr);
-        m_engineRenderer.reset();
-        testsupport::closeOffscreenGLDriver(m_gl, m_driver);
-        texttest::FontTest::TearDown();
-    }
-
-    duz::video::CEGLContext m_gl;
-    duz::video::IVideoDriver* m_driver = nullptr;
-    std::unique_ptr<testsupport::RecordingRenderHandler> m_engineRenderer;
-    swf::smart_ptr<swf::player_context> m_context;
 };
 
 TEST_F(GlyphAtlasPixels, RegionsDrawnOneToOneShowFreeTypesCoverage)

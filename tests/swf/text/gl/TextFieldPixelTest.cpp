@@ -4,6 +4,7 @@
 // reads back where FreeType puts it: its bitmap at the pen position of
 // FreeType's own advances.
 #include "../TextFieldSupport.h"
+#include "GLTextTest.h"
 
 #include "support/GLTestSupport.h"
 #include "support/GlyphQuadPainter.h"
@@ -20,17 +21,13 @@ namespace
 const int kFieldPixelWidth = 480;
 const int kFieldPixelHeight = 320;
 
-class TextFieldPixels : public texttest::FontTest
+class TextFieldPixels : public texttest::GLTextTest<testsupport::RecordingRenderHandler>
 {
 protected:
     void SetUp() override
     {
         texttest::FontTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(
-            testsupport::openOffscreenGLDriver(m_gl, kFieldPixelWidth, kFieldPixelHeight, m_driver));
-        m_engineRenderer.reset(new testsupport::RecordingRenderHandler(m_driver));
-        swf::set_render_handler(m_engineRenderer.get());
-        m_context = new swf::player_context();
+        ASSERT_NO_FATAL_FAILURE(openGL(kFieldPixelWidth, kFieldPixelHeight));
         m_context->m_glyph_provider = new swf::glyph_provider(512, 512, true);
         m_player = new swf::player(m_context.get_ptr());
         testsupport::MemoryMovieFiles::clear();
@@ -40,19 +37,11 @@ protected:
     {
         m_root = nullptr;
         m_player = nullptr;
-        m_context = nullptr;
         swf::register_file_opener_callback(nullptr);
         testsupport::MemoryMovieFiles::clear();
-        swf::set_render_handler(nullptr);
-        m_engineRenderer.reset();
-        testsupport::closeOffscreenGLDriver(m_gl, m_driver);
-        texttest::FontTest::TearDown();
+        texttest::GLTextTest<testsupport::RecordingRenderHandler>::TearDown();
     }
 
-    duz::video::CEGLContext m_gl;
-    duz::video::IVideoDriver* m_driver = nullptr;
-    std::unique_ptr<testsupport::RecordingRenderHandler> m_engineRenderer;
-    swf::smart_ptr<swf::player_context> m_context;
     swf::smart_ptr<swf::player> m_player;
     swf::smart_ptr<swf::root> m_root;
 };
@@ -82,10 +71,10 @@ TEST_F(TextFieldPixels, GlyphsLandWhereFreeTypePutsThem)
     m_root = m_player->load_file("hg.swf");
     ASSERT_TRUE(m_root);
 
-    m_engineRenderer->calls.clear();
+    m_handler->calls.clear();
     m_root->display();
     std::vector<testsupport::RenderCall> quads;
-    for (const testsupport::RenderCall& c : m_engineRenderer->calls)
+    for (const testsupport::RenderCall& c : m_handler->calls)
         if (c.op == "draw_bitmap")
             quads.push_back(c);
     ASSERT_EQ(2u, quads.size());
