@@ -458,6 +458,48 @@ TEST_F(TableTest, AttributesRoundTripWithFileLimits)
     out->drop();
 }
 
+// Widths and paddings from a file can be anything: column edges past the
+// range of s32 are still drawn and hit-tested (the sanitizer tree stops on an
+// overflow), and paddings are held to 0..65535.
+TEST_F(TableTest, FileWidthsPastTheIntegerRangeDrawAndHitTest)
+{
+    CGUITable* t = table(3, 2);
+    io::CAttributes* in = DUZ_NEW io::CAttributes();
+    t->serializeAttributes(in);
+    in->setAttribute("Column0width", 2147483647);
+    in->setAttribute("Column1width", -1);
+    in->setAttribute("Column2width", 2147483647);
+    in->setAttribute("CellWidthPadding", 2147483647);
+    in->setAttribute("CellHeightPadding", -7);
+    in->setAttribute("ResizableColumns", true);
+    t->deserializeAttributes(in);
+    in->drop();
+    t->setSelectableColumn(true);
+
+    Env->drawAll();
+    post(testsupport::guiClick(40, 15));
+    post(testsupport::guiClick(40, rowY(1)));
+    post(testsupport::guiClick(209, 15));
+    s32 row = -2;
+    s32 column = -2;
+    t->getRowColumn(40, static_cast<u32>(rowY(1)), row, column);
+    EXPECT_EQ(0, column);
+    Driver->Calls.clear();
+    takeLog();
+    Env->drawAll();
+    const Lines drawn = takeLog();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_NE(drawn.end(), std::find_if(drawn.begin(), drawn.end(), [](const std::string& line) {
+                  return line.rfind("pane (11,11)-(1073741824,", 0) == 0;
+              }));
+
+    io::CAttributes* out = DUZ_NEW io::CAttributes();
+    t->serializeAttributes(out);
+    EXPECT_EQ(65535, out->getAttributeAsInt("CellWidthPadding"));
+    EXPECT_EQ(0, out->getAttributeAsInt("CellHeightPadding"));
+    out->drop();
+}
+
 TEST_F(TableTest, DrawsRowsHighlightHeaderAndTheActiveColumnsIcon)
 {
     CGUITable* t = table(1, 2);

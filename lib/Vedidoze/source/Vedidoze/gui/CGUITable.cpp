@@ -32,6 +32,15 @@ bool tableTextLess(const core::stringw& a, const core::stringw& b)
     return a.size() < b.size();
 }
 
+// Column edges are summed in 64 bits: a file can give widths whose sum
+// passes the range of s32. What reaches a rectangle is held well inside it,
+// so the skin's and the font's own arithmetic on it cannot overflow either.
+s32 tableScreenCoord(s64 v)
+{
+    const s64 limit = s64(1) << 30;
+    return static_cast<s32>(v < -limit ? -limit : (v > limit ? limit : v));
+}
+
 core::stringc tableLabel(const c8* stem, s32 index, const c8* word)
 {
     core::stringc label(stem);
@@ -447,11 +456,17 @@ void CGUITable::recalculateHeights()
     checkScrollbars();
 }
 
-void CGUITable::recalculateWidths()
+s64 CGUITable::columnsWidth() const
 {
     s64 total = 0;
     for (u32 i = 0; i < Columns.size(); ++i)
         total += Columns[i].Width;
+    return total;
+}
+
+void CGUITable::recalculateWidths()
+{
+    const s64 total = columnsWidth();
     TotalColumnsWidth = total > 0x7fffffff ? 0x7fffffff : static_cast<s32>(total);
     checkScrollbars();
 }
@@ -532,10 +547,10 @@ void CGUITable::getRowColumn(u32 x, u32 y, s32& row, s32& column)
     row = signedRow >= 0 && signedRow < static_cast<s32>(Rows.size()) ? signedRow : -1;
 
     // Searched from the last column to the first.
-    s32 right = AbsoluteRect.UpperLeftCorner.X + 1 - horizontalOffset() + TotalColumnsWidth;
+    s64 right = s64(AbsoluteRect.UpperLeftCorner.X) + 1 - horizontalOffset() + columnsWidth();
     for (s32 i = static_cast<s32>(Columns.size()) - 1; i >= 0; --i)
     {
-        const s32 left = right - static_cast<s32>(Columns[static_cast<u32>(i)].Width);
+        const s64 left = right - s64(Columns[static_cast<u32>(i)].Width);
         if (left <= px && px < right)
         {
             column = i;
@@ -566,10 +581,10 @@ void CGUITable::selectColumn(s32 xpos, bool onlyHover)
 {
     if (!SelectableColumn)
         return;
-    s32 left = AbsoluteRect.UpperLeftCorner.X + 1 - horizontalOffset();
+    s64 left = s64(AbsoluteRect.UpperLeftCorner.X) + 1 - horizontalOffset();
     for (u32 i = 0; i < Columns.size(); ++i)
     {
-        const s32 right = left + static_cast<s32>(Columns[i].Width);
+        const s64 right = left + s64(Columns[i].Width);
         if (left <= xpos && xpos < right)
         {
             const s32 old = SelectedColumn;
@@ -586,10 +601,10 @@ bool CGUITable::selectColumnHeader(s32 xpos, s32 ypos)
 {
     if (ypos > AbsoluteRect.UpperLeftCorner.Y + RowHeight)
         return false;
-    s32 left = AbsoluteRect.UpperLeftCorner.X + 1 - horizontalOffset();
+    s64 left = s64(AbsoluteRect.UpperLeftCorner.X) + 1 - horizontalOffset();
     for (u32 i = 0; i < Columns.size(); ++i)
     {
-        const s32 right = left + static_cast<s32>(Columns[i].Width);
+        const s64 right = left + s64(Columns[i].Width);
         if (left <= xpos && xpos < right)
         {
             setActiveColumn(static_cast<s32>(i), true);
@@ -604,7 +619,7 @@ bool CGUITable::dragColumnStart(s32 xpos, s32 ypos)
 {
     if (!ResizableColumns || ypos > AbsoluteRect.UpperLeftCorner.Y + RowHeight)
         return false;
-    s32 right = AbsoluteRect.UpperLeftCorner.X + 1 - horizontalOffset() + TotalColumnsWidth;
+    s64 right = s64(AbsoluteRect.UpperLeftCorner.X) + 1 - horizontalOffset() + columnsWidth();
     for (s32 i = static_cast<s32>(Columns.size()) - 1; i >= 0; --i)
     {
         if (right - 3 <= xpos && xpos <= right + 2)
@@ -613,7 +628,7 @@ bool CGUITable::dragColumnStart(s32 xpos, s32 ypos)
             ResizeStartX = xpos;
             return true;
         }
-        right -= static_cast<s32>(Columns[static_cast<u32>(i)].Width);
+        right -= s64(Columns[static_cast<u32>(i)].Width);
     }
     return false;
 }
@@ -755,9 +770,10 @@ void CGUITable::draw()
     skin->draw3DSunkenPane(this, skin->getColor(EGDC_3D_HIGH_LIGHT), true, DrawBack, a,
                            Clip ? &AbsoluteClippingRect : nullptr);
 
-    const s32 x0 = a.UpperLeftCorner.X + 1 - horizontalOffset();
+    const s64 x0 = s64(a.UpperLeftCorner.X) + 1 - horizontalOffset();
     const s32 v = verticalOffset();
-    core::rect<s32> rowRect(x0, headerBottom + 1 - v, x0 + TotalColumnsWidth, headerBottom + 1 - v + RowHeight);
+    core::rect<s32> rowRect(tableScreenCoord(x0), headerBottom + 1 - v, tableScreenCoord(x0 + TotalColumnsWidth),
+                            headerBottom + 1 - v + RowHeight);
     const video::SColor shadow = skin->getColor(EGDC_3D_SHADOW);
     for (u32 i = 0; i < Rows.size(); ++i)
     {
@@ -772,12 +788,13 @@ void CGUITable::draw()
             if (selected && (DrawFlags & EGTDF_ACTIVE_ROW) && driver)
                 driver->draw2DRectangle(skin->getColor(EGDC_HIGH_LIGHT), rowRect, &rowsClip);
 
-            s32 left = x0;
+            s64 left = x0;
             for (u32 c = 0; c < Columns.size(); ++c)
             {
-                const s32 width = static_cast<s32>(Columns[c].Width);
-                const core::rect<s32> textRect(left + CellWidthPadding, rowRect.UpperLeftCorner.Y,
-                                               left + width - CellWidthPadding, rowRect.LowerRightCorner.Y);
+                const s64 width = s64(Columns[c].Width);
+                const core::rect<s32> textRect(tableScreenCoord(left + CellWidthPadding), rowRect.UpperLeftCorner.Y,
+                                               tableScreenCoord(left + width - CellWidthPadding),
+                                               rowRect.LowerRightCorner.Y);
                 video::SColor color = selected ? skin->getColor(EGDC_HIGH_LIGHT_TEXT) : Rows[i].Cells[c].Color;
                 if (!IsEnabled)
                     color = skin->getColor(EGDC_GRAY_TEXT);
@@ -789,10 +806,12 @@ void CGUITable::draw()
         rowRect.LowerRightCorner.Y += RowHeight;
     }
 
-    s32 left = x0;
+    s64 columnLeft = x0;
     for (u32 c = 0; c < Columns.size(); ++c)
     {
-        const s32 right = left + static_cast<s32>(Columns[c].Width);
+        const s64 columnRight = columnLeft + s64(Columns[c].Width);
+        const s32 left = tableScreenCoord(columnLeft);
+        const s32 right = tableScreenCoord(columnRight);
         skin->draw3DButtonPaneStandard(this, core::rect<s32>(left, tableRect.UpperLeftCorner.Y, right, headerBottom),
                                        &tableRect);
         if ((DrawFlags & EGTDF_COLUMNS) && driver)
@@ -811,11 +830,12 @@ void CGUITable::draw()
             skin->drawIcon(this, CurrentOrdering == EGOM_ASCENDING ? EGDI_CURSOR_UP : EGDI_CURSOR_DOWN,
                            core::position2d<s32>(right - 5 - CellWidthPadding, tableRect.UpperLeftCorner.Y + 7), 0, 0,
                            false, &tableRect);
-        left = right;
+        columnLeft = columnRight;
     }
-    skin->draw3DButtonPaneStandard(
-        this, core::rect<s32>(left, tableRect.UpperLeftCorner.Y, tableRect.LowerRightCorner.X, headerBottom),
-        &tableRect);
+    skin->draw3DButtonPaneStandard(this,
+                                   core::rect<s32>(tableScreenCoord(columnLeft), tableRect.UpperLeftCorner.Y,
+                                                   tableRect.LowerRightCorner.X, headerBottom),
+                                   &tableRect);
 
     IGUIElement::draw();
 }
@@ -918,8 +938,14 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
     ResizableColumns = in->getAttributeAsBool("ResizableColumns");
     SelectedRow = -1;
     SelectedColumn = -1;
-    CellWidthPadding = in->getAttributeAsInt("CellWidthPadding");
-    CellHeightPadding = in->getAttributeAsInt("CellHeightPadding");
+    // A padding is a few pixels; held to 0..65535 so that doubling it and
+    // adding it to the font's sizes stays inside s32.
+    const auto padding = [in](const c8* name) {
+        const s32 value = in->getAttributeAsInt(name);
+        return value < 0 ? 0 : (value > 65535 ? 65535 : value);
+    };
+    CellWidthPadding = padding("CellWidthPadding");
+    CellHeightPadding = padding("CellHeightPadding");
     ActiveColumn = -1;
     MouseSelecting = false;
     const s32 ordering = in->getAttributeAsEnumeration("CurrentOrdering", GUIOrderingModeNames);

@@ -107,6 +107,8 @@ private:
     };
 
     void recalculateHeights();
+    // The columns' widths summed whole: TotalColumnsWidth is held to s32.
+    s64 columnsWidth() const;
     void recalculateWidths();
     void selectNew(s32 ypos, bool onlyHover = false);
     void selectColumn(s32 xpos, bool onlyHover = false);
