@@ -703,12 +703,13 @@ int cityPickupValue(int kind)
 
 const std::vector<CityPickup>& cityPickups()
 {
-    // On the sidewalk south of the first street (row 3 of the test city's
-    // map, ground level 1), every other cell westward of the player's start.
+    // On the sidewalk along the first street (row 3 of the test city's
+    // map, ground level 1) near its kerb, between the trees, westward of
+    // the player's start.
     static const std::vector<CityPickup> pickups = {
-        {"pickup_cash_01", 0, -3800, -3000},   {"pickup_armour_01", 1, -4600, -3000},
-        {"pickup_health_01", 2, -5000, -3000}, {"pickup_badge_01", 3, -5400, -3000},
-        {"pickup_pistol_01", 4, -5800, -3000}, {"pickup_shotgun_01", 6, -6200, -3000},
+        {"pickup_cash_01", 0, -4400, -2880},   {"pickup_armour_01", 1, -4800, -2880},
+        {"pickup_health_01", 2, -5200, -2880}, {"pickup_badge_01", 3, -5600, -2880},
+        {"pickup_pistol_01", 4, -6000, -2880}, {"pickup_shotgun_01", 6, -6400 + 40, -2880},
     };
     return pickups;
 }
