@@ -1,11 +1,13 @@
 #include "as/as_global.h"
 
+#include "as/as_color_transform.h"
 #include "as/as_event.h"
 #include "as/as_function.h"
 #include "as/as_matrix.h"
 #include "as/as_native.h"
 #include "as/as_point.h"
 #include "as/as_timer.h"
+#include "as/as_transform.h"
 #include "display/player.h"
 #include "display/root.h"
 #include "movie/log.h"
@@ -104,6 +106,8 @@ as_object* geom_init(player* p)
     as_object* geom = new as_object(p);
     geom->builtin_member("Point", as_value(as_global_point_ctor));
     geom->builtin_member("Matrix", as_value(as_global_matrix_ctor));
+    geom->builtin_member("Transform", as_value(as_global_transform_ctor));
+    geom->builtin_member("ColorTransform", as_value(as_global_color_transform_ctor));
     return geom;
 }
 

@@ -2,6 +2,7 @@
 
 #include "as/as_array.h"
 #include "as/as_boolean.h"
+#include "as/as_color.h"
 #include "as/as_date.h"
 #include "as/as_global.h"
 #include "as/as_key.h"
@@ -193,6 +194,7 @@ void player::action_init()
     m_global->builtin_member("String", as_value(as_global_string_ctor));
     m_global->builtin_member("Number", as_value(as_global_number_ctor));
     m_global->builtin_member("Boolean", as_value(as_global_boolean_ctor));
+    m_global->builtin_member("Color", as_value(as_global_color_ctor));
     m_global->builtin_member("Date", as_value(as_global_date_ctor));
     m_global->builtin_member("ASSetPropFlags", as_value(as_global_assetpropflags));
     m_global->builtin_member("NetStream", as_value(as_global_netstream_ctor));

@@ -111,6 +111,8 @@ TEST_F(GlobalFunctions, PackagesResolveInAnyCase)
     swf::as_object* geom = member(flash, "geom").to_object();
     ASSERT_TRUE(geom);
     EXPECT_EQ(geom->count_enumerable_members(), 0);
+    EXPECT_TRUE(member(geom, "Transform").is_function());
+    EXPECT_TRUE(member(geom, "ColorTransform").is_function());
 }
 
 TEST_F(GlobalFunctions, TextFormatTakesItsArgumentsByPosition)
