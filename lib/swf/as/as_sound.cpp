@@ -25,7 +25,7 @@ as_sound* this_sound(const fn_call& fn)
 } // namespace
 
 as_sound::as_sound(player* p, character* target)
-    : as_object(p), m_id(-1), m_owns_sound(false), m_target(target), m_had_target(target != nullptr)
+    : as_object(p), m_id(-1), m_owns_sound(false), m_target(target)
 {
     builtin_member("attachSound", as_value(sound_attach));
     builtin_member("start", as_value(sound_start));
@@ -78,8 +78,6 @@ void sound_attach(const fn_call& fn)
         return;
     }
     character* clip = sound->get_target();
-    if (!clip && sound->had_target())
-        sound->forget_target();
     if (!clip && fn.env)
         clip = fn.env->get_target();
     if (!clip)

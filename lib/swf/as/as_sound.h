@@ -25,15 +25,9 @@ public:
 
     bool is(int class_id) const override { return class_id == 17 || as_object::is(class_id); }
 
-    // The clip given to the constructor while it lives.
+    // The clip given to the constructor while it lives; a dead link is
+    // cleared.
     character* get_target() { return m_target.get_ptr(); }
-    // Whether a clip was given (alive or not).
-    bool had_target() const { return m_had_target; }
-    void forget_target()
-    {
-        m_target = nullptr;
-        m_had_target = false;
-    }
 
     // The sound handler's id of the sound, -1 without one; owned when it
     // came from loadSound.
@@ -46,7 +40,6 @@ private:
     int m_id;
     bool m_owns_sound;
     weak_ptr<character> m_target;
-    bool m_had_target;
 };
 
 // Sound(clip or path): a Sound with no sound; the argument, when it names a
