@@ -236,6 +236,21 @@ TEST_F(GlobalFunctions, AssetPropFlagsOutsideAMovie)
     run(undef);
     EXPECT_TRUE(enumerableNames(variable("u")).empty());
 
+    // Members inherited through the prototype chain are not touched.
+    swf::smart_ptr<swf::as_object> base = newObject();
+    base->set_member("inherited", swf::as_value(1));
+    swf::smart_ptr<swf::as_object> derived = newObject();
+    derived->set_proto(base.get_ptr());
+    derived->set_member("own", swf::as_value(2));
+    m_clip->set_member("d", swf::as_value(derived.get_ptr()));
+    ActionAssembler hide;
+    hide.push({0, 7, ActionAssembler::null(), "d"}).op(act::GetVariable);
+    hide.push({4, "ASSetPropFlags"}).op(act::CallFunction).op(act::Pop);
+    run(hide);
+    EXPECT_EQ(flagsOf(derived.get_ptr(), "own"), 7u);
+    EXPECT_EQ(flagsOf(base.get_ptr(), "inherited"), 0u);
+    EXPECT_FALSE(derived->get_own_member("inherited", nullptr));
+
     // A non-object is logged.
     EXPECT_EQ(astest::countScriptLog("assetpropflags for NULL object"), 0);
     callGlobal("ASSetPropFlags", {"text", ActionAssembler::null(), 1});
