@@ -31,6 +31,23 @@ void RecordingSoundHandler::play_sound(int sound_handle, int loop_count)
     calls.push_back("play " + std::to_string(sound_handle) + " " + std::to_string(loop_count));
 }
 
+int RecordingSoundHandler::load_sound(const char* url)
+{
+    calls.push_back(std::string("load ") + (url ? url : ""));
+    return failLoads ? -1 : nextLoadHandle++;
+}
+
+void RecordingSoundHandler::set_volume(int sound_handle, int volume)
+{
+    calls.push_back("volume " + std::to_string(sound_handle) + " " + std::to_string(volume));
+}
+
+int RecordingSoundHandler::get_position(int sound_handle)
+{
+    calls.push_back("position " + std::to_string(sound_handle));
+    return position;
+}
+
 void RecordingSoundHandler::stop_sound(int sound_handle)
 {
     calls.push_back("stop " + std::to_string(sound_handle));

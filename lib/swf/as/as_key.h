@@ -1,6 +1,7 @@
-// The state behind the script Key object: which keys are down, the last key
-// pressed, and the objects told of presses and releases. The player's key
-// notification feeds it.
+// The script Key object: which keys are down, the last key pressed, the key
+// code constants, and the objects told of presses and releases. The
+// player's key notification feeds it; nothing in the program feeds keys to
+// the player, so in the game it stays empty.
 #pragma once
 
 #include "as/as_listener.h"
@@ -10,6 +11,7 @@ namespace swf
 {
 
 class player;
+struct fn_call;
 
 namespace key
 {
@@ -52,6 +54,7 @@ public:
     void set_key_up(int code);
     bool is_key_down(int code) const;
     int get_last_key_pressed() const { return m_last_key_pressed; }
+    listener& get_listeners() { return m_listeners; }
 
 private:
     void set_key_state(int code, bool down);
@@ -61,5 +64,24 @@ private:
     int m_last_key_pressed;
     listener m_listeners;
 };
+
+// The player's Key object: the constants BACKSPACE ... UP and the methods
+// below, every member built-in.
+as_key* key_init(player* p);
+
+// Each does nothing (the result stays undefined) on another receiver.
+// isDown(code): whether the key is down; no argument is logged.
+void key_is_down(const fn_call& fn);
+// isToggled(): always false.
+void key_is_toggled(const fn_call& fn);
+// getCode(): the last key pressed.
+void key_get_code(const fn_call& fn);
+// getAscii(): the last key's code as a one-byte text (no translation);
+// undefined before any key.
+void key_get_ascii(const fn_call& fn);
+// addListener(object), removeListener(object): a missing argument, and
+// adding a non-object, are logged.
+void key_add_listener(const fn_call& fn);
+void key_remove_listener(const fn_call& fn);
 
 } // namespace swf

@@ -117,7 +117,12 @@ TEST_F(SwfPlayer, DestroyingThePlayerReleasesItsLibrary)
 
 TEST_F(SwfPlayer, KeyNotificationReachesOnlyTheKeyObject)
 {
-    // No Key member yet: the key is dropped with a line.
+    // The player makes its Key object; without one (a script replaced it)
+    // the key is dropped with a line.
+    swf::as_value made;
+    ASSERT_TRUE(m_player->get_global()->get_member("Key", &made));
+    ASSERT_TRUE(made.to_object() && made.to_object()->is(14));
+    m_player->get_global()->set_member("Key", swf::as_value());
     m_player->notify_key_object(swf::key::LEFT, true);
     EXPECT_EQ(countLog("swf::notify_key_event(): no Key built-in"), 1);
 

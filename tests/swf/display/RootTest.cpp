@@ -4,6 +4,7 @@
 #include "MovieTestFixture.h"
 
 #include "as/as_function.h"
+#include "as/as_key.h"
 #include "as/as_listener.h"
 #include "as/as_value.h"
 #include "base/ev_file.h"
@@ -315,7 +316,13 @@ TEST_F(Root, KeyListenersHearPressesOnly)
     m_player->notify_key_event(13, true);
     m_player->notify_key_event(13, false);
     EXPECT_EQ((std::vector<std::string>{"k.onKeyPress"}), trace());
-    EXPECT_EQ(2, countLog("no Key built-in")) << "the Key object is told both";
+    swf::as_value key;
+    m_player->get_global()->get_member("Key", &key);
+    ASSERT_TRUE(key.to_object() && key.to_object()->is(14));
+    swf::as_key* keyObject = static_cast<swf::as_key*>(key.to_object());
+    EXPECT_EQ(13, keyObject->get_last_key_pressed()) << "the Key object is told both";
+    EXPECT_FALSE(keyObject->is_key_down(13));
+    EXPECT_EQ(0, countLog("no Key built-in"));
 
     clip()->get_display_list().remove_display_object(k.get_ptr());
     EXPECT_EQ(0, m_root->get_key_listeners().size());
