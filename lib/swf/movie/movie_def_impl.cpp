@@ -459,7 +459,9 @@ as_function* movie_def_impl::instanciate_class(character* ch) const
             case traits_info::METHOD:
             case traits_info::GETTER:
             case traits_info::SETTER:
-                value = as_value(abc->get_method(trait->m_index));
+                // A method index outside the table gives undefined.
+                if (as_3_function* method = abc->get_method(trait->m_index))
+                    value = as_value(method);
                 break;
             default:
                 break;

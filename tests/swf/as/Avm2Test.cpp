@@ -176,16 +176,22 @@ TEST_F(Avm2Test, ScopeSearches)
 
 TEST_F(Avm2Test, TheEventPackageIsTheSecondScope)
 {
-    swf::smart_ptr<swf::as_object> flash = newObject();
-    swf::smart_ptr<swf::as_object> events = newObject();
-    events->set_member("onlyInEvents", swf::as_value(42));
-    flash->set_member("Events", swf::as_value(events.get_ptr()));
-    m_player->get_global()->set_member("flash", swf::as_value(flash.get_ptr()));
+    swf::as_value flash;
+    swf::as_value events;
+    ASSERT_TRUE(m_player->get_global()->get_member("flash", &flash));
+    ASSERT_TRUE(flash.get_member("Events", &events));
+    ASSERT_TRUE(events.to_object() && events.to_object()->is(37));
     const std::uint8_t v = name("v");
     const std::uint8_t w = name("w");
-    run({0xD0, 0x60, name("onlyInEvents"), 0x68, v, 0xD0, 0x5D, name("onlyInEvents"), 0x68, w});
-    EXPECT_EQ(42.0, own("v").to_number());
-    EXPECT_EQ(events.get_ptr(), own("w").to_object());
+    run({0xD0, 0x60, name("MouseEvent"), 0x68, v, 0xD0, 0x5D, name("MouseEvent"), 0x68, w});
+    ASSERT_TRUE(own("v").to_object());
+    EXPECT_TRUE(own("v").to_object()->is(38));
+    EXPECT_EQ(events.to_object(), own("w").to_object());
+    // The search starts at the top: the package answers before the global
+    // object when both know a name.
+    events.to_object()->set_member("trace", swf::as_value("shadowed"));
+    run({0xD0, 0x5D, name("trace"), 0x68, w});
+    EXPECT_EQ(events.to_object(), own("w").to_object());
 }
 
 TEST_F(Avm2Test, GetpropertyReadsObjectsOnly)
