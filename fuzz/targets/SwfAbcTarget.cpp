@@ -39,6 +39,7 @@ int fuzzSwfAbc(const std::uint8_t* data, std::size_t size)
         return 0;
 
     swf::script_limits limits;
+    limits.max_actions = 5000;
     limits.max_call_depth = 64;
     swf::set_script_limits(limits);
 

@@ -15,6 +15,11 @@ namespace
 // AVM2 methods open at once: a method that calls itself through a member
 // stops at the script limits' depth instead of at the end of the stack.
 int s_avm2_depth = 0;
+// Instructions the outermost method and everything it calls may still
+// carry out: methods calling each other more than once each would
+// otherwise run an exponential tree of calls within the depth limit.
+long long s_avm2_steps_left = 0;
+bool s_avm2_steps_logged = false;
 
 struct avm2_depth_guard
 {
@@ -193,12 +198,25 @@ void as_3_function::execute(array<as_value>& registers, array<as_value>& stack, 
         log_error("AVM2: methods nested %d deep -- the next one is not run\n", s_avm2_depth);
         return;
     }
+    if (s_avm2_depth == 0)
+    {
+        s_avm2_steps_left = get_script_limits().max_actions;
+        s_avm2_steps_logged = false;
+    }
     const avm2_depth_guard depth;
     const membuf code = m_body.m_code;
     avm2_run run(abc.get_ptr(), code, stack, get_player());
 
     while (!run.at_end())
     {
+        if (--s_avm2_steps_left < 0)
+        {
+            if (!s_avm2_steps_logged)
+                log_error("AVM2: methods ran %d instructions without ending -- stopped\n",
+                          get_script_limits().max_actions);
+            s_avm2_steps_logged = true;
+            return;
+        }
         const int opcode = run.next_opcode();
         switch (opcode)
         {

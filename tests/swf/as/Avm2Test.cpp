@@ -298,6 +298,30 @@ TEST_F(Avm2Test, AMethodCallingItselfStopsAtTheDepthLimit)
     m_self->set_member("again", swf::as_value());
 }
 
+// A method calling itself twice makes a tree of calls that the depth limit
+// alone would let grow beyond any time: the run stops at the limit of
+// instructions, counted over every method it calls.
+TEST_F(Avm2Test, CallTreesStopAtTheInstructionLimit)
+{
+    swf::script_limits limits;
+    limits.max_actions = 1000;
+    swf::set_script_limits(limits);
+    const std::uint8_t again = name("again");
+    swf::as_3_function* f = load({0xD0, 0x4F, again, 0x00, 0xD0, 0x4F, again, 0x00});
+    m_self->set_member("again", swf::as_value(f));
+    for (int run = 0; run < 2; ++run)
+    {
+        scriptLog().clear();
+        swf::as_value self(m_self.get_ptr());
+        swf::as_environment env(m_player.get_ptr());
+        (*f)(swf::fn_call(nullptr, m_self.get_ptr(), &self, &env, 0, 0));
+        // Each outermost run gets the whole allowance again.
+        EXPECT_EQ(1, countScriptLog("AVM2: methods ran 1000 instructions without ending -- stopped")) << run;
+    }
+    m_self->set_member("again", swf::as_value());
+    swf::set_script_limits(swf::script_limits());
+}
+
 // A block owns its methods, a method does not own its block: dropping the
 // block frees both, and a method kept alive on its own does nothing.
 TEST_F(Avm2Test, AMethodOutlivingItsBlockDoesNothing)
