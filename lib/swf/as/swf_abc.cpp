@@ -296,15 +296,10 @@ void read_body_into(abc_reader& in, abc_def* abc, method_body* body)
 
 void as_3_function::read_body(abc_reader& in)
 {
+    // A later body replaces every field of an earlier one.
     method_body body;
     read_body_into(in, m_abc.get_ptr(), &body);
-    m_body.m_max_stack = body.m_max_stack;
-    m_body.m_local_count = body.m_local_count;
-    m_body.m_init_scope_depth = body.m_init_scope_depth;
-    m_body.m_max_scope_depth = body.m_max_scope_depth;
-    m_body.m_code = body.m_code;
-    m_body.m_exception = body.m_exception;
-    m_body.m_trait = body.m_trait;
+    m_body = body;
 }
 
 void as_3_function::skip_body(abc_reader& in, abc_def* abc)
