@@ -183,18 +183,18 @@ void as_loadvars::decode(const ev_string& text)
     while (*p)
     {
         const char* amp = std::strchr(p, '&');
-        const int piece_length = amp ? static_cast<int>(amp - p) : static_cast<int>(std::strlen(p));
-        if (piece_length > 0)
+        const int pair_length = amp ? static_cast<int>(amp - p) : static_cast<int>(std::strlen(p));
+        if (pair_length > 0)
         {
-            const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(piece_length)));
-            // A piece without '=' ends the decoding.
+            const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(pair_length)));
+            // A pair without '=' ends the decoding.
             if (!eq)
                 return;
             ev_string name;
             for (const char* q = p; q < eq; ++q)
                 name += *q;
             ev_string value;
-            for (const char* q = eq + 1; q < p + piece_length; ++q)
+            for (const char* q = eq + 1; q < p + pair_length; ++q)
                 value += *q;
             url_decode(&name);
             url_decode(&value);
