@@ -27,6 +27,7 @@
 #include "scene/CMeshBuffer.h"
 #include "scene/SMesh.h"
 #include "scene/loaders/CDuzMeshWriter.h"
+#include "support/AbcBuilder.h"
 #include "support/ActionAssembler.h"
 #include "support/B3dBuilder.h"
 #include "support/TimelineBuilder.h"
@@ -989,6 +990,78 @@ void makeSwfActionSeeds()
 }
 
 // Every seed of target from gives target to as well.
+// A class whose constructor uses every instruction the executor knows,
+// calling a method of its own and the global trace.
+testsupport::AbcBuilder abcClassSeed()
+{
+    testsupport::AbcBuilder b;
+    const std::uint8_t trace = static_cast<std::uint8_t>(b.qname("", "trace"));
+    const std::uint8_t who = static_cast<std::uint8_t>(b.qname("", "who"));
+    const std::uint8_t helper = static_cast<std::uint8_t>(b.qname("", "helper"));
+    const std::uint8_t text = static_cast<std::uint8_t>(b.string("made"));
+    const std::uint8_t number = static_cast<std::uint8_t>(b.integer(-70000));
+    const std::uint8_t real = static_cast<std::uint8_t>(b.real(2.5));
+    const std::uint32_t help = b.method("helper", {0xD0, 0x30, 0x5D, trace, 0xD1, 0x4F, trace, 0x01, 0x47}, 2);
+    const std::uint32_t ctor = b.method(
+        "Hero", {0xD0, 0x30, 0xD0, 0x49, 0x00, 0x5D, trace, 0x2C, text, 0x4F, trace, 0x01, 0xD0, 0x24, 0xFF, 0x68,
+                 who, 0xD0, 0x2D, number, 0x2F, real, 0x4F, helper, 0x02, 0x5E, who, 0x60, trace, 0xD0, 0x66, who,
+                 0xD2, 0xD3, 0x47},
+        3);
+    testsupport::AbcBuilder::Trait limit = b.slotTrait("limit", 6);
+    limit.valueIndex = number;
+    limit.valueKind = 0x03;
+    b.addClass("game", "Hero", ctor, {b.slotTrait("speed"), limit, b.methodTrait("helper", help)});
+    return b;
+}
+
+// ActionScript 3 blocks: every pool and multiname kind, methods with
+// optional parameters and parameter names, metadata, every trait kind,
+// scripts, bodies with exceptions and traits, and a class to run.
+void makeSwfAbcSeeds()
+{
+    using testsupport::AbcBuilder;
+    writeSeed("swf_abc", "class.abc", Bytes(abcClassSeed().bytes()));
+
+    AbcBuilder every = abcClassSeed();
+    every.uints = {4000000000u};
+    every.nsSets = {{1, 2}};
+    every.namespaces.push_back({0x08, every.string("private")});
+    every.multinames.push_back({0x09, 0, every.string("width"), 1});
+    every.multinames.push_back({0x0F, 0, every.string("height"), 0});
+    every.multinames.push_back({0x11, 0, 0, 0});
+    every.multinames.push_back({0x1B, 0, 0, 1});
+    every.multinames.push_back({0x0D, 1, 1, 0});
+    AbcBuilder::Method options;
+    options.paramTypes = {0, 0};
+    options.name = every.string("options");
+    options.flags = 0x88;
+    options.options = {{1, 0x03}};
+    options.paramNames = {1, 2};
+    every.methods.push_back(options);
+    AbcBuilder::Metadata md;
+    md.name = every.string("Event");
+    md.items = {{1, 2}};
+    every.metadata = {md};
+    AbcBuilder::Trait tagged = every.methodTrait("tagged", 0, 2);
+    tagged.attributes = 0x4;
+    tagged.metadata = {0};
+    every.classes[0].traits = {tagged, every.methodTrait("Inner", 0, 4), every.methodTrait("fn", 0, 5)};
+    AbcBuilder::Script script;
+    script.traits = {every.methodTrait("Hero", 0, 4)};
+    every.scripts = {script};
+    AbcBuilder::Body extra;
+    extra.method = static_cast<std::uint32_t>(every.methods.size() - 1);
+    extra.code = {0x24, 0x01, 0x48};
+    extra.exceptions = {{0, 1, 2, 0, 0}};
+    extra.traits = {every.slotTrait("local")};
+    every.bodies.push_back(extra);
+    writeSeed("swf_abc", "every_kind.abc", Bytes(every.bytes()));
+
+    AbcBuilder empty;
+    empty.emptyPoolsCountOne = true;
+    writeSeed("swf_abc", "empty.abc", Bytes(empty.bytes()));
+}
+
 void copySeeds(const char* from, const char* to)
 {
     const std::string folder = g_seedRoot + "/" + from;
@@ -1048,6 +1121,12 @@ void makeSwfPlaySeeds()
     writeSeed("swf_play", "many_frames.swf",
               Bytes(TimelineBuilder().square(1, 100).movie({Frame().place(1, 1), Frame().remove(1)},
                                                             SwfWriter::Movie(), 65535)));
+
+    SwfWriter abc;
+    abc.doABC("classes", abcClassSeed().bytes()).symbolClass({{0, "game.Hero"}, {2, "game.Hero"}});
+    TimelineBuilder classes;
+    classes.sprite(2, {Frame(), Frame()});
+    writeSeed("swf_play", "abc_classes.swf", Bytes(classes.movie({Frame().raw(abc.bytes()).place(1, 2)})));
 
     copySeeds("swf_movie", "swf_play");
 }
@@ -2091,6 +2170,7 @@ int main(int argc, char** argv)
     makeRawTextureSeeds();
     makeSwfMovieSeeds();
     makeSwfActionSeeds();
+    makeSwfAbcSeeds();
     makeSwfRewriteSeeds();
     makeSwfPlaySeeds();
     makeSwfDrawSeeds();

@@ -1,5 +1,6 @@
 // swf_disasm FILE: prints every action of a SWF movie's DoAction and
-// DoInitAction records, those inside sprites included.
+// DoInitAction records, those inside sprites included, and every method of
+// its ActionScript 3 (DoABC) blocks.
 #include "base/ev_file.h"
 #include "movie/disasm.h"
 

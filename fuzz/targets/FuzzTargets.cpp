@@ -42,6 +42,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"swf_text", fuzzSwfText},
     {"swf_html", fuzzSwfHtml},
     {"swf_actions", fuzzSwfActions},
+    {"swf_abc", fuzzSwfAbc},
     {"swf_play", fuzzSwfPlay},
     {"swf_draw", fuzzSwfDraw},
 };

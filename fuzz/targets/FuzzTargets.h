@@ -70,6 +70,9 @@ int fuzzSwfMovie(const std::uint8_t* data, std::size_t size);
 // ActionScript byte code (a DoAction record's body) run in a fresh player.
 int fuzzSwfActions(const std::uint8_t* data, std::size_t size);
 
+// ActionScript 3 blocks read into a fresh player, every method run.
+int fuzzSwfAbc(const std::uint8_t* data, std::size_t size);
+
 // SWF movies loaded through a player, instantiated and played ten frames.
 int fuzzSwfPlay(const std::uint8_t* data, std::size_t size);
 

@@ -346,6 +346,20 @@ SwfWriter& SwfWriter::doInitAction(std::uint16_t spriteId, const std::vector<std
     return record(59, SwfWriter().u16(spriteId).raw(actions).bytes());
 }
 
+SwfWriter& SwfWriter::doABC(const std::string& name, const std::vector<std::uint8_t>& abc, std::uint32_t flags)
+{
+    return record(82, SwfWriter().u32(flags).stringz(name).raw(abc).bytes());
+}
+
+SwfWriter& SwfWriter::symbolClass(const std::vector<std::pair<std::uint16_t, std::string>>& classes)
+{
+    SwfWriter body;
+    body.u16(static_cast<std::uint16_t>(classes.size()));
+    for (const auto& c : classes)
+        body.u16(c.first).stringz(c.second);
+    return record(76, body.bytes());
+}
+
 std::vector<std::uint8_t> SwfWriter::clipActions(int version, const std::vector<ClipAction>& records)
 {
     SwfWriter w;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -294,6 +295,10 @@ public:
     //! DoAction and DoInitAction around action bytes (the closing 0 from the caller).
     SwfWriter& doAction(const std::vector<std::uint8_t>& actions);
     SwfWriter& doInitAction(std::uint16_t spriteId, const std::vector<std::uint8_t>& actions);
+    //! DoABC (82): the flags, the name and an ABC block (as AbcBuilder writes it).
+    SwfWriter& doABC(const std::string& name, const std::vector<std::uint8_t>& abc, std::uint32_t flags = 1);
+    //! SymbolClass (76): the count, then each character id and class name.
+    SwfWriter& symbolClass(const std::vector<std::pair<std::uint16_t, std::string>>& classes);
     // Shapes.
     SwfWriter& fillStyle(const FillStyle& f, int tagType);
     SwfWriter& lineStyle(const LineStyle& l, int tagType);

@@ -465,6 +465,16 @@ void import_loader(stream* in, int, movie_definition_sub* m)
     }
 }
 
+void define_abc_loader(stream* in, int, movie_definition_sub* m)
+{
+    in->read_u32(); // flags
+    ev_string name;
+    in->read_string(&name);
+    const smart_ptr<abc_def> abc = new abc_def(m->get_player());
+    if (abc->read(in, m))
+        m->add_abc(name, abc.get_ptr());
+}
+
 void symbol_class_loader(stream* in, int, movie_definition_sub* m)
 {
     const int count = in->read_u16();

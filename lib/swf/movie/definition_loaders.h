@@ -51,6 +51,9 @@ void export_loader(stream* in, int tag_type, movie_definition_sub* m);
 // URLs leaving the movie's folder ("..") are refused.
 void import_loader(stream* in, int tag_type, movie_definition_sub* m);
 void symbol_class_loader(stream* in, int tag_type, movie_definition_sub* m);
+// DoABC (82): the flags (unused), the name, then an ActionScript 3 block,
+// kept by the movie unless it runs short (logged).
+void define_abc_loader(stream* in, int tag_type, movie_definition_sub* m);
 void define_scene_loader(stream* in, int tag_type, movie_definition_sub* m);
 void define_font_name(stream* in, int tag_type, movie_definition_sub* m);
 void define_csm_textsetting_loader(stream* in, int tag_type, movie_definition_sub* m);

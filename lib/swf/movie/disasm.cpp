@@ -2,6 +2,7 @@
 
 #include "as/abc_def.h"
 #include "as/action_record.h"
+#include "as/swf_avm2.h"
 #include "base/ev_file.h"
 #include "base/membuf.h"
 #include "base/zlib_adapter.h"
@@ -483,6 +484,26 @@ void disasm_action_body(stream* in)
     }
 }
 
+// Every method of a DoABC record's block, each behind a line with its
+// number and name.
+void disasm_abc(stream* in, int frame)
+{
+    in->read_u32(); // flags
+    ev_string name;
+    in->read_string(&name);
+    log_msg("DoABC '%s', frame %d:\n", name.c_str(), frame);
+    const smart_ptr<abc_def> abc = new abc_def(nullptr);
+    if (!abc->read(in, nullptr))
+        return;
+    for (int i = 0; i < abc->m_method.size(); ++i)
+    {
+        const char* method_name = abc->get_method_name(i);
+        log_msg("method %d '%s':\n", i, method_name ? method_name : "");
+        if (const as_3_function* f = abc->get_method(i))
+            log_disasm_avm2(f->m_body.m_code, abc.get_ptr());
+    }
+}
+
 // The records up to `end` (a sprite's) or up to the file length.
 void disasm_records(stream* in, int end, int sprite_id)
 {
@@ -508,6 +529,10 @@ void disasm_records(stream* in, int end, int sprite_id)
             const int target = in->read_u16();
             log_msg("DoInitAction for sprite %d, frame %d:\n", target, frame);
             disasm_action_body(in);
+        }
+        else if (tag_type == 82)
+        {
+            disasm_abc(in, frame);
         }
         else if (tag_type == 39)
         {

@@ -66,7 +66,8 @@ int read_vu30(int& result, const unsigned char* p, const unsigned char* end);
 
 // Reads a whole SWF file (plain or compressed) and prints every action
 // of its DoAction and DoInitAction records, sprites included, each record
-// behind a line naming it. False, after a log line, for a file that is no
+// behind a line naming it, and every method of its DoABC blocks, each
+// behind a line with its number and name. False, after a log line, for a file that is no
 // SWF movie.
 bool log_disasm_movie(ev_file* in);
 

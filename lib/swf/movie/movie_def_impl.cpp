@@ -1,5 +1,6 @@
 #include "movie/movie_def_impl.h"
 
+#include "as/swf_avm2.h"
 #include "base/ev_file.h"
 #include "base/zlib_adapter.h"
 #include "display/root.h"
@@ -47,6 +48,8 @@ movie_def_impl::~movie_def_impl()
     m_frame_labels.clear();
     m_scenes.clear();
     m_symbol_classes.clear();
+    m_abc = nullptr;
+    m_abc_name = "";
     m_bitmap_list.clear();
     m_imports.clear();
     m_exports.clear();
@@ -418,6 +421,55 @@ void movie_def_impl::add_scene(int frame, const ev_string& name)
 void movie_def_impl::add_symbol_class(int id, const ev_string& class_name)
 {
     m_symbol_classes.add(id, class_name);
+}
+
+void movie_def_impl::add_abc(const ev_string& name, abc_def* abc)
+{
+    m_abc = abc;
+    m_abc_name = name;
+}
+
+as_function* movie_def_impl::instanciate_class(character* ch) const
+{
+    if (!ch)
+        return nullptr;
+    const int id = ch->get_id() == -1 ? 0 : ch->get_id();
+    ev_string class_name;
+    if (!m_symbol_classes.get(id, &class_name))
+        return nullptr;
+    abc_def* abc = m_abc.get_ptr();
+    if (!abc)
+        return nullptr;
+    if (const instance_info* ii = abc->find_instance(class_name))
+    {
+        for (int i = 0; i < ii->m_trait.size(); ++i)
+        {
+            const traits_info* trait = ii->m_trait[i].get_ptr();
+            const char* name = trait ? abc->get_multiname_name(trait->m_name) : nullptr;
+            // A trait naming nothing the pools hold sets nothing.
+            if (!name)
+                continue;
+            as_value value;
+            switch (trait->m_kind)
+            {
+            case traits_info::SLOT:
+            case traits_info::CONST:
+                value.set_double(0);
+                break;
+            case traits_info::METHOD:
+            case traits_info::GETTER:
+            case traits_info::SETTER:
+                // A method index outside the table gives undefined.
+                if (as_3_function* method = abc->get_method(trait->m_index))
+                    value = as_value(method);
+                break;
+            default:
+                break;
+            }
+            ch->set_member(ev_stringi(name), value);
+        }
+    }
+    return abc->get_class_constructor(class_name);
 }
 
 void movie_def_impl::output_cached_data(ev_file* out, const cache_options& options)

@@ -3,6 +3,7 @@
 // one pass on the calling thread.
 #pragma once
 
+#include "as/abc_def.h"
 #include "base/geometry.h"
 #include "movie/movie_definition.h"
 
@@ -68,6 +69,15 @@ public:
     void add_frame_label(int frame, const ev_string& label) override;
     void add_scene(int frame, const ev_string& name) override;
     void add_symbol_class(int id, const ev_string& class_name) override;
+    void add_abc(const ev_string& name, abc_def* abc) override;
+    abc_def* get_abc() const { return m_abc.get_ptr(); }
+    const ev_string& get_abc_name() const { return m_abc_name; }
+    // The constructor of the class the symbol classes give the character's
+    // id (-1, the main timeline, taken as 0), after the class's traits are
+    // set on the character as members: slots and constants 0, methods,
+    // getters and setters their functions, other kinds undefined. The class
+    // is the block's instance record of that name. Null without a class.
+    as_function* instanciate_class(character* ch) const override;
 
     // The cache file of this movie: "gsc", version 6, a record per entry of
     // the characters dictionary (the id, then what the definition writes),
@@ -120,6 +130,8 @@ private:
     bool m_logged_extra_frames;
 
     hash<int, ev_string> m_symbol_classes;
+    smart_ptr<abc_def> m_abc;
+    ev_string m_abc_name;
     hash<int, ev_string> m_scenes;
     hash<int, ev_string> m_frame_labels;
     smart_ptr<root> m_cached_root;

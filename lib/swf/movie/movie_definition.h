@@ -10,6 +10,7 @@
 namespace swf
 {
 
+class abc_def;
 class bitmap_character_def;
 class bitmap_info;
 class execute_tag;
@@ -90,6 +91,9 @@ public:
     virtual character_def* get_character_def(int id) = 0;
     virtual bool get_labeled_frame(const char* label, int* frame) = 0;
     virtual void add_symbol_class(int id, const ev_string& class_name) = 0;
+    // The ActionScript 3 block of a DoABC record and its name; a later
+    // block replaces an earlier one.
+    virtual void add_abc(const ev_string& name, abc_def* abc) = 0;
     virtual void add_scene(int frame, const ev_string& name) = 0;
     virtual void add_frame_label(int frame, const ev_string& label) = 0;
     virtual void add_character(int id, character_def* def) = 0;

@@ -235,4 +235,9 @@ void sprite_loader(stream* in, int /*tag_type*/, movie_definition_sub* m)
     m->add_character(id, def.get_ptr());
 }
 
+as_function* sprite_definition::instanciate_class(character* instance) const
+{
+    return m_movie ? m_movie->instanciate_class(instance) : nullptr;
+}
+
 } // namespace swf

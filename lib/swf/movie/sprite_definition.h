@@ -46,6 +46,10 @@ public:
     void add_import(const ev_string&, int, const ev_string&) override {}
     void visit_imported_movies(import_visitor*) override {}
     void add_symbol_class(int, const ev_string&) override {}
+    void add_abc(const ev_string&, abc_def*) override {}
+    // The movie's symbol classes name the sprite's class (none without a
+    // movie).
+    as_function* instanciate_class(character* instance) const override;
     void add_scene(int, const ev_string&) override {}
     void add_frame_label(int, const ev_string&) override {}
 

@@ -86,6 +86,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {75, define_font_loader},
     {76, symbol_class_loader},
     {77, define_metadata_loader},
+    {82, define_abc_loader},
     {83, define_shape_loader},
     {84, define_shape_morph_loader},
     {86, define_scene_loader},

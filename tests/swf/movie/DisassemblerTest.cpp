@@ -3,10 +3,13 @@
 #include "MovieTestSupport.h"
 
 #include "as/abc_def.h"
+#include "as/swf_avm2.h"
 #include "base/membuf.h"
 #include "movie/disasm.h"
+#include "support/AbcBuilder.h"
 #include "support/SwfWriter.h"
 
+using testsupport::AbcBuilder;
 using testsupport::SwfWriter;
 
 namespace
@@ -196,7 +199,9 @@ swf::abc_def* poolsFixture()
     mn.m_name = 1;
     abc->m_multiname.push_back(swf::multiname());
     abc->m_multiname.push_back(mn);
-    abc->m_method_name.push_back(1);
+    swf::smart_ptr<swf::as_3_function> method = new swf::as_3_function(abc, 0, nullptr);
+    method->m_info.m_name = 1;
+    abc->m_method.push_back(method);
     return abc;
 }
 
@@ -300,6 +305,42 @@ TEST_F(Disassembler, WholeMovieWithSprites)
     std::vector<std::uint8_t> junk{'X', 'Y', 'Z', 1, 2, 3, 4, 5};
     swf::ev_file file(swf::ev_file::memory_buffer, 8, junk.data());
     EXPECT_FALSE(swf::log_disasm_movie(&file));
+}
+
+// Every method of a DoABC block, named, with its instructions: the names
+// on standard output, their arguments in the log.
+TEST_F(Disassembler, WholeMovieWithAnAbcBlock)
+{
+    AbcBuilder abc;
+    const std::uint8_t width = static_cast<std::uint8_t>(abc.qname("", "width"));
+    const std::uint8_t text = static_cast<std::uint8_t>(abc.string("hi"));
+    const std::uint32_t ctor = abc.method("Hero", {0xD0, 0x30, 0x60, width, 0x2C, text, 0x24, 0xFE, 0x47});
+    abc.method("run", {0x47});
+    AbcBuilder::Method bodiless;
+    bodiless.name = abc.string("later");
+    abc.methods.push_back(bodiless);
+    abc.addClass("game", "Hero", ctor);
+    SwfWriter w;
+    w.doABC("classes", abc.bytes()).showFrame().doABC("short", {0x10, 0x00}).showFrame().end();
+    std::vector<std::uint8_t> movie = SwfWriter::movie(w.bytes());
+    disasmText().clear();
+    swf::ev_file file(swf::ev_file::memory_buffer, static_cast<int>(movie.size()), movie.data());
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(swf::log_disasm_movie(&file));
+    const std::string names = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ("DoABC 'classes', frame 0:\n"
+              "method 0 'Hero':\n"
+              "\t\tmultiname: width\n"
+              "\t\tstring: hi\n"
+              "\t\tvalue: 254\n"
+              "method 1 'run':\n"
+              "method 2 'later':\n"
+              "DoABC 'short', frame 1:\n"
+              "abc: the block runs short of its tables (2 bytes)\n",
+              disasmText());
+    EXPECT_EQ(":\tgetlocal_0\n:\tpushscope\n:\tgetlex\n:\tpushstring\n:\tpushbyte\n:\treturnvoid\n"
+              ":\treturnvoid\n",
+              names);
 }
 
 } // namespace
