@@ -29,6 +29,7 @@ namespace duz
 namespace scene
 {
 class ISceneNode;
+class ISceneNodeAnimator;
 class ITimelineController;
 } // namespace scene
 namespace video
@@ -458,6 +459,31 @@ public:
     //! The end of a door clip: a closing clip closes the door.
     static void doorTransitionCallback(duz::scene::ITimelineController* timeline, void* vehicle);
     int getCurrentDoorClip() const { return m_currentDoorClip; }
+
+    // The first door clips, played on the car scene's own first animator;
+    // nothing else calls them.
+    //! Sets the clip (unless it plays already) at the speed, with
+    //! aTransitionCallback at its end, from its start.
+    void setAnim(const char* clip, bool, float speed);
+    //! The end of a clip on the scene's animator: a closing or get-out clip
+    //! goes on to "car_closed_idle", an opening one to "car_opened_idle".
+    static void aTransitionCallback(duz::scene::ITimelineController* timeline, void* vehicle);
+    static void VehicleCallBack(duz::scene::ITimelineController* timeline, void* vehicle);
+    bool isCurrentAnim(const char* clip) const;
+    //! The timeline of the node's first animator; null without one.
+    static duz::scene::ITimelineController* getTimeline(duz::scene::ISceneNode* node);
+    void playCurAnimFromStart();
+    void setTransitionCallback(duz::scene::ISceneNode* node);
+    //! The door's animator set to the clip, from its start.
+    void setDoorAnim(const char* clip, bool left);
+    bool isDoorAnim(const char* clip, bool left) const;
+    //! The animator's timeline from the start of its clip, looping or not.
+    static void startAnim(duz::scene::ISceneNodeAnimator* animator, bool loop);
+    void toggleInterior(bool on);
+    void enableSkinning(bool on);
+    //! Both doors closed: the plain body again, then the door-close sound
+    //! unless it is skipped.
+    void onDoorClosed();
     int getDoorCloseSoundSkips() const { return m_doorCloseSoundSkips; }
     // Character clips that fit this car.
     int getLeftEnterAnimation() const { return isLowVehicle() ? 11 : 9; }
