@@ -3,9 +3,9 @@
 // world, arrival, throttle and steering toward the point), one fixed step
 // of every car's physics, the world step, every car's pose and frame end.
 // A car within 600 of its destination takes the next point of its lane from
-// the navigation walk, as the traffic controller does. The references are
-// the world step of the same bodies alone and the same frame with the cars
-// driven by held inputs (no AI); the ratios are printed after the table.
+// the navigation walk, as the traffic controller does. The reference is the
+// world step of the same bodies alone; the ratio (whole frame / world step)
+// is printed after the table, and at the end how far the cars got.
 #include "Core/BufferStream.h"
 #include "Core/DataStream.h"
 #include "World/LevelObject.h"
@@ -123,11 +123,10 @@ struct VehicleAIBenchCity
         return car->getPhysicAttributes()->GetNextRandomPos(0, 1, car->GetPosition());
     }
 
-    void frame(bool ai)
+    void frame()
     {
         const float dt = 1.0f / 60;
-        if (ai)
-            for (Vehicle* car : cars)
+        for (Vehicle* car : cars)
                 if (car->GetPosition().getDistanceFromSQ(car->getDestination()) < 600.0f * 600.0f)
                     car->driveToLocation(nextPoint(car), false);
         for (Vehicle* car : cars)
@@ -139,17 +138,6 @@ struct VehicleAIBenchCity
             car->stepPhysic();
         for (Vehicle* car : cars)
             car->step();
-    }
-
-    //! AI on (every car driving to its lane's points) or off (held inputs).
-    void setAI(bool on)
-    {
-        for (Vehicle* car : cars)
-        {
-            const std::uint32_t s = car->getState();
-            car->setState(on ? s | Vehicle::VF_AI_DRIVEN : s & ~static_cast<std::uint32_t>(Vehicle::VF_AI_DRIVEN));
-            car->setHeldThrottle(on ? 0.0f : 0.5f);
-        }
     }
 
     testsupport::TempDir dir;
@@ -174,24 +162,8 @@ void BM_VehicleAIFrame(benchmark::State& state)
         state.SkipWithError("the test city did not load");
         return;
     }
-    city.setAI(true);
     for (auto _ : state)
-        city.frame(true);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kAICars);
-}
-
-void BM_VehicleHeldInputFrame(benchmark::State& state)
-{
-    VehicleAIBenchCity& city = vehicleAIBenchCity();
-    if (!city.ok)
-    {
-        state.SkipWithError("the test city did not load");
-        return;
-    }
-    city.setAI(false);
-    for (auto _ : state)
-        city.frame(false);
-    city.setAI(true);
+        city.frame();
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kAICars);
 }
 
@@ -209,7 +181,6 @@ void BM_VehicleAIWorldStepAlone(benchmark::State& state)
 }
 
 BENCHMARK(BM_VehicleAIFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VehicleHeldInputFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VehicleAIWorldStepAlone)->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -218,6 +189,5 @@ int main(int argc, char** argv)
 {
     return testsupport::runWithRatios(
         argc, argv,
-        {{"BM_VehicleAIFrame", "BM_VehicleAIWorldStepAlone", "30 AI cars' frame / world step alone"},
-         {"BM_VehicleAIFrame", "BM_VehicleHeldInputFrame", "30 AI cars' frame / the same frame without AI"}});
+        {{"BM_VehicleAIFrame", "BM_VehicleAIWorldStepAlone", "30 AI cars' frame / world step alone"}});
 }
