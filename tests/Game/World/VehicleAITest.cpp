@@ -5,6 +5,7 @@
 // car raises are read back per frame.
 #include "VehicleFixture.h"
 
+#include "Core/SoundManager.h"
 #include "World/Box2DUserInfo.h"
 #include "World/Path.h"
 #include "World/PhysicAttributes.h"
@@ -131,6 +132,8 @@ protected:
             delete info;
         Infos.clear();
         VehicleTest::TearDown();
+        // The police cars' sirens asked for the sound manager.
+        SoundManager::clear();
     }
 
     //! Binds the builder's ground and its navigation tables.

@@ -60,6 +60,9 @@ protected:
                 put(base + ".wav", wav);
         }
         put("Res.array", DataTableWriter::resourceIndex(entries));
+        // A manager an earlier test made knows no sounds of this folder.
+        SoundManager::clear();
+        FileManager::Destroy();
         FileManager::Init();
         testing::internal::CaptureStderr();
         SoundManager::getInstance()->init();
