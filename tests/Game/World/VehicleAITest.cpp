@@ -35,7 +35,7 @@ namespace
 {
 
 // The conditions the cars raised, in order.
-class AIConditionLog : public ::IEventReceiver
+class VehicleAIConditionLog : public ::IEventReceiver
 {
 public:
     bool onEvent(const IEvent* event, const EventManager*) override
@@ -56,14 +56,14 @@ public:
 
 //! A flat ground of cells along x, one row; each cell's set, heading and
 //! lanes given.
-struct AICell
+struct VehicleAICell
 {
     std::uint16_t set;
     float dirX, dirY;
     int lanes;
 };
 
-NavMeshDesc rowOfCells(const std::vector<AICell>& cells, float size)
+NavMeshDesc vehicleAIRoadRow(const std::vector<VehicleAICell>& cells, float size)
 {
     NavMeshDesc d;
     const int cols = static_cast<int>(cells.size());
@@ -90,7 +90,7 @@ NavMeshDesc rowOfCells(const std::vector<AICell>& cells, float size)
 }
 
 //! Eight by eight road cells of 1000, x from -1000 and y from -4000.
-NavMeshDesc flatRoads()
+NavMeshDesc vehicleAIFlatRoads()
 {
     NavMeshDesc d;
     for (int r = 0; r <= 8; ++r)
@@ -155,7 +155,7 @@ protected:
     Vehicle* carAt(const vector3df& p, float degrees = 0, int kind = 0)
     {
         if (!PhysicAttributes::s_heightmap)
-            ground(NavMeshBuilder(flatRoads()));
+            ground(NavMeshBuilder(vehicleAIFlatRoads()));
         VehicleDesc d = testsupport::carRecord("", "./car.bcol");
         d.vehicleKind = kind;
         d.head.position[0] = static_cast<std::int32_t>(p.X);
@@ -239,7 +239,7 @@ protected:
     }
     static bool has(std::uint32_t state, std::uint32_t bit) { return (state & bit) != 0; }
 
-    AIConditionLog Log;
+    VehicleAIConditionLog Log;
     std::vector<phys::Body*> Walls;
     std::vector<Box2DUserInfo*> Infos;
 };
@@ -340,7 +340,7 @@ TEST_F(VehicleAITest, TrafficSlowsIntoAnIntersectionAndCrossesFromRest)
 {
     // Road heading +x into an intersection: the walk of the lanes marks
     // the probe on the exit into it.
-    const NavMeshBuilder b(rowOfCells({{NavSet::Road, 1, 0, 1},
+    const NavMeshBuilder b(vehicleAIRoadRow({{NavSet::Road, 1, 0, 1},
                                        {NavSet::Road, 1, 0, 1},
                                        {NavSet::Intersection, 0, 0, 0},
                                        {NavSet::Road, 1, 0, 1}},
@@ -620,6 +620,29 @@ TEST_F(VehicleAITest, APoliceCarSpotsLosesCatchesAndReleasesItsTarget)
     EXPECT_TRUE(Log.take().empty()) << "nothing detected, nothing lost";
 }
 
+TEST_F(VehicleAITest, DisablingOrDespawningADetectingCarLosesItsTarget)
+{
+    for (bool despawn : {false, true})
+    {
+        SCOPED_TRACE(despawn ? "despawned" : "disabled");
+        Vehicle* police = carAt(vector3df(0, 0, 0), 0, 3);
+        Vehicle* target = targetAt(vector3df(1000, 0, 0), 20);
+        police->setTarget(target);
+        police->setState(police->getState() | Vehicle::VF_AI_DRIVEN | Vehicle::VF_AI_DETECTION);
+        police->Update(16);
+        ASSERT_EQ(std::vector<int>{Vehicle::AI_TARGET_SPOTTED}, Log.take());
+        if (despawn)
+            police->OnDespawn();
+        else
+            police->disable();
+        EXPECT_EQ(std::vector<int>{Vehicle::AI_TARGET_LOST}, Log.take());
+        EXPECT_EQ(nullptr, police->getTarget());
+        EXPECT_EQ(Vehicle::VF_RADIO_MAY_START, police->getState());
+        discard(police);
+        discard(target);
+    }
+}
+
 TEST_F(VehicleAITest, ChasingAndFollowingAimAtTheTargetBesideOrAhead)
 {
     Vehicle* chaser = carAt(vector3df(0, 0, 0));
@@ -677,7 +700,7 @@ TEST_F(VehicleAITest, SpawnedCarsTakeSpeedAndLaneFromTheirRoad)
 {
     // Cells of 1500 heading +x with one, two and three lanes, then a
     // parked car's road.
-    const NavMeshBuilder b(rowOfCells({{NavSet::Road, 1, 0, 1},
+    const NavMeshBuilder b(vehicleAIRoadRow({{NavSet::Road, 1, 0, 1},
                                        {NavSet::Road, 1, 0, 2},
                                        {NavSet::Road, 1, 0, 3},
                                        {NavSet::Road, 1, 0, 3}},

@@ -188,10 +188,10 @@ TEST_F(VehicleDoorsTest, LowCarsUseTheLowClipsExceptToEject)
 }
 
 // A timeline of named clips, 100 ms each, for the first door clips' ends.
-class NamedClipTimeline : public duz::scene::ITimelineController
+class VehicleDoorClipTimeline : public duz::scene::ITimelineController
 {
 public:
-    explicit NamedClipTimeline(std::vector<std::string> names) : Names(std::move(names)) {}
+    explicit VehicleDoorClipTimeline(std::vector<std::string> names) : Names(std::move(names)) {}
     duz::s32 setClip(duz::s32 clip) override
     {
         if (clip >= 0 && clip < getClipCount())
@@ -226,7 +226,7 @@ public:
 
 TEST_F(VehicleDoorsTest, TheFirstDoorClipsGoOnToTheirIdleClips)
 {
-    NamedClipTimeline t({"car_closed_idle", "car_opened_idle", "car_open_door", "car_close_door_left",
+    VehicleDoorClipTimeline t({"car_closed_idle", "car_opened_idle", "car_open_door", "car_close_door_left",
                          "car_close_door_right", "car_exit_car_low_left", "car_exit_car_low_right",
                          "car_exit_car_hi_left", "car_exit_car_hi_right", "car_drive"});
     const struct
