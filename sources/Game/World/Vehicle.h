@@ -187,7 +187,8 @@ public:
     void clearRanOver() { m_ranOver = false; }
     int getBurnTimer() const { return m_burnTimer; }
     bool isDamageTextureApplied() const { return m_damageTextureApplied; }
-    //! Morph weight 3 (rear) or 5 (front) of the body; 0 without a morph.
+    //! Morph weight 3 (the front: a head-on hit reports its impact along the
+    //! car's front) or 5 (the rear) of the body; 0 without a morph.
     float getCrush(int target) const;
     //! The impact sound chosen by the last collision and the last horn
     //! sound, -1 before any.
