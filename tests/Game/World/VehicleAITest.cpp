@@ -61,6 +61,8 @@ struct VehicleAICell
     std::uint16_t set;
     float dirX, dirY;
     int lanes;
+    //! A lane byte of its own (-1: the one derived from the headings).
+    int laneByte = -1;
 };
 
 NavMeshDesc vehicleAIRoadRow(const std::vector<VehicleAICell>& cells, float size)
@@ -82,6 +84,7 @@ NavMeshDesc vehicleAIRoadRow(const std::vector<VehicleAICell>& cells, float size
             t->dirX = cells[static_cast<std::size_t>(c)].dirX;
             t->dirY = cells[static_cast<std::size_t>(c)].dirY;
             t->lanes = cells[static_cast<std::size_t>(c)].lanes;
+            t->laneByte = cells[static_cast<std::size_t>(c)].laneByte;
         }
         d.triangles.push_back(a);
         d.triangles.push_back(b);
@@ -341,10 +344,10 @@ TEST_F(VehicleAITest, TrafficSlowsIntoAnIntersectionAndCrossesFromRest)
     // Road heading +x into an intersection: the walk of the lanes marks
     // the probe on the exit into it.
     const NavMeshBuilder b(vehicleAIRoadRow({{NavSet::Road, 1, 0, 1},
-                                       {NavSet::Road, 1, 0, 1},
-                                       {NavSet::Intersection, 0, 0, 0},
-                                       {NavSet::Road, 1, 0, 1}},
-                                      1000));
+                                             {NavSet::Road, 1, 0, 1},
+                                             {NavSet::Intersection, 0, 0, 0},
+                                             {NavSet::Road, 1, 0, 1}},
+                                            1000));
     ground(b);
     Vehicle* v = carAt(vector3df(1500, 300, 0));
     PhysicAttributes* pa = v->getPhysicAttributes();
@@ -698,13 +701,17 @@ TEST_F(VehicleAITest, ChasingAndFollowingAimAtTheTargetBesideOrAhead)
 
 TEST_F(VehicleAITest, SpawnedCarsTakeSpeedAndLaneFromTheirRoad)
 {
-    // Cells of 1500 heading +x with one, two and three lanes, then a
-    // parked car's road.
+    // Cells of 1500 heading +x with one, two and three lanes (their lanes
+    // counted from the edge the exit into the cell's other half names),
+    // then a parked car's road, then three lanes whose byte names only a
+    // forbidden exit (the bottom edge, 0): the lanes count from the edge two
+    // on, down from the cell's top.
     const NavMeshBuilder b(vehicleAIRoadRow({{NavSet::Road, 1, 0, 1},
-                                       {NavSet::Road, 1, 0, 2},
-                                       {NavSet::Road, 1, 0, 3},
-                                       {NavSet::Road, 1, 0, 3}},
-                                      1500));
+                                             {NavSet::Road, 1, 0, 2},
+                                             {NavSet::Road, 1, 0, 3},
+                                             {NavSet::Road, 1, 0, 3},
+                                             {NavSet::Road, 1, 0, 3, (3 << 6) | 1}},
+                                            1500));
     ground(b);
     struct Case
     {
@@ -721,6 +728,8 @@ TEST_F(VehicleAITest, SpawnedCarsTakeSpeedAndLaneFromTheirRoad)
         {"three lanes, second", 3100, 700, 0, 3, 2},
         {"three lanes, third", 3100, 1300, 0, 3, 3},
         {"parked on three lanes", 4600, 700, 6, -1, 2},
+        {"counted from the top, near it", 6100, 1300, 0, 3, 1},
+        {"counted from the top, far from it", 6100, 200, 0, 3, 3},
     };
     for (const Case& c : cases)
     {
