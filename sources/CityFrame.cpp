@@ -27,19 +27,26 @@
 // keeps behind it. With ROOKMERE_DRIVE set, or with no player, the arrow
 // keys drive the first parked taxi instead (its held throttle and
 // steering) under the camera manager's vehicle camera; ROOKMERE_DRIVE=1
-// also holds its throttle from the start. With neither, the arrow keys
+// also holds its throttle from the start. The R key repairs the driven car,
+// and its tyres leave skid marks on the road. With neither, the arrow keys
 // turn and walk the camera.
 //
 // The city's pickups glow where they lie once the camera is within 5000;
-// the player takes one it walks over when it is of use. A pedestrian
-// (with the pedestrian's model "char_ped.bcol") walks to the parked taxi
-// that nobody drives, opens its left door, gets in, closes the door and
-// sits at the wheel, each step reported on standard error.
+// the player takes one it walks over when it is of use. The second parked
+// taxi pulls out into the eastbound lane and, told to drive to a location
+// (as the vehicle controllers tell AI cars), drives itself across the first
+// intersection and up the street beyond to the corner chosen there, where
+// it stops. A pedestrian (with the pedestrian's model "char_ped.bcol")
+// walks to the parked taxi that nobody drives, opens its left door, gets
+// in, closes the door and sits at the wheel, each step reported on
+// standard error.
 #include "TestFrame.h"
 
 #include "Core/Application.h"
 #include "Core/WorldDescriptor.h"
 #include "Interface/CameraManager.h"
+#include "Gameplay/Trail.h"
+#include "Gameplay/TrailMgr.h"
 #include "World/BulletTraceManager.h"
 #include "World/CCustomMaterialRenderer.h"
 #include "World/CCustomSceneManager.h"
@@ -167,6 +174,12 @@ public:
                 return true;
             default:
                 break;
+            }
+            if (event.KeyInput.PressedDown && (event.KeyInput.Char == L'r' || event.KeyInput.Char == L'R'))
+            {
+                Car->repair();
+                std::fputs("rookmere: the driven car is repaired\n", stderr);
+                return true;
             }
         }
         if (!event.KeyInput.PressedDown)
@@ -354,6 +367,49 @@ void followPlayer(scene::ICameraSceneNode* camera, PlayerTest* player)
     camera->setPosition(at - back * 450.0f + core::vector3df(0, 0, 250));
     camera->setTarget(at + core::vector3df(0, 0, 60));
     camera->updateAbsolutePosition();
+}
+
+// The way of the self-driving taxi: the middle of the first intersection,
+// then the corner up the street beyond it, where it stops.
+const core::vector3df kCityTaxiWay[] = {{-3000, -2200, 100}, {-3000, -1000, 100}};
+const int kCityTaxiWayPoints = 2;
+
+// The second parked taxi pulls out into the eastbound lane (row 5 of the
+// test city's map) at a third of its top speed and is told its first point.
+Vehicle* startSelfDrivingTaxi(Vehicle* driven)
+{
+    auto* taxi = dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName("car_taxi_parked_02", false));
+    if (!taxi || taxi == driven || !taxi->getChassis() || !PhysicAttributes::s_heightmap)
+        return nullptr;
+    const core::vector3df start(-4200, -2200, 100);
+    taxi->SetPosition(start);
+    taxi->SetRotation(core::vector3df(0, 0, -90));
+    taxi->ResetBodyPosition();
+    if (PhysicAttributes* physics = taxi->getPhysicAttributes())
+        PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, start, physics->m_probes[0]);
+    taxi->setCruiseSpeed(taxi->getTopSpeed() / 3.0f);
+    taxi->driveToLocation(kCityTaxiWay[0], false);
+    std::fprintf(stderr, "rookmere: car_taxi_parked_02 drives itself to %.0f, %.0f\n", kCityTaxiWay[1].X,
+                 kCityTaxiWay[1].Y);
+    return taxi;
+}
+
+// As a controller would on arriving: the next point, and at the last one
+// the taxi stops there.
+void steerSelfDrivingTaxi(Vehicle* taxi, int& next)
+{
+    if (!taxi || next >= kCityTaxiWayPoints)
+        return;
+    if (taxi->GetPosition().getDistanceFrom(taxi->getDestination()) >= 500.0f)
+        return;
+    if (++next < kCityTaxiWayPoints)
+    {
+        taxi->driveToLocation(kCityTaxiWay[next], next + 1 == kCityTaxiWayPoints);
+        return;
+    }
+    taxi->freeze();
+    std::fprintf(stderr, "rookmere: car_taxi_parked_02 arrived at %.0f, %.0f\n", taxi->GetPosition().X,
+                 taxi->GetPosition().Y);
 }
 
 // A car of the city steps as the in-game frame steps the visible ones: its
@@ -612,6 +668,9 @@ int RunCityFrame(const char* folder)
         receiver.Car =
             dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName("car_taxi_parked_01", false));
     receiver.Player = receiver.Car ? nullptr : player;
+    // The pool of tyre marks the city load makes.
+    ZA3DAdavi::s_trailMgr = new TrailMgr();
+    ZA3DAdavi::s_trailMgr->Init(4, 60, 0, 600, 25.0f, 0.15f);
     if (Vehicle* car = receiver.Car)
     {
         if (PhysicInfo* probes = car->getPhysicAttributes() ? car->getPhysicAttributes()->m_probes : nullptr)
@@ -625,13 +684,20 @@ int RunCityFrame(const char* folder)
             car->setHeldThrottle(1);
         std::fprintf(stderr, "rookmere: the arrow keys drive car_taxi_parked_01\n");
     }
+    Vehicle* taxi = startSelfDrivingTaxi(receiver.Car);
+    int taxiNext = 0;
     // A pedestrian walks to the parked taxi that nobody drives, opens its
     // door, gets in and sits.
-    Vehicle* parked = dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName(
-        receiver.Car && receiver.Car->getName() && std::string(receiver.Car->getName()) == "car_taxi_parked_01"
-            ? "car_taxi_parked_02"
-            : "car_taxi_parked_01",
-        false));
+    Vehicle* parked = nullptr;
+    for (const char* name : {"car_taxi_parked_01", "car_taxi_parked_02"})
+    {
+        auto* car = dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName(name, false));
+        if (car && car != receiver.Car && car != taxi)
+        {
+            parked = car;
+            break;
+        }
+    }
     CityPedestrian* pedestrian = sendPedestrianTo(parked, city);
     s32 pedestrianClip = -1;
     if (pedestrian)
@@ -663,6 +729,8 @@ int RunCityFrame(const char* folder)
         if (pedestrian)
             stepPedestrian(pedestrian, dt, pedestrianClip);
         stepCars(dt, physicsCarry);
+        steerSelfDrivingTaxi(taxi, taxiNext);
+        ZA3DAdavi::s_trailMgr->Update();
         if (player)
             player->UpdateSceneNode();
         if (pedestrian)
@@ -712,6 +780,12 @@ int RunCityFrame(const char* folder)
             if (apart && apart->isVisible())
                 apart->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
         }
+        // The tyre marks still showing.
+        for (int i = 0; i < ZA3DAdavi::s_trailMgr->getCount(); ++i)
+            if (Trail* trail = ZA3DAdavi::s_trailMgr->getTrail(i))
+                if (scene::ISceneNode* marks = trail->getMeshNode())
+                    if (marks->isVisible())
+                        city->getRenderableNodeList().push_back(marks);
         if (player && player->getSceneNode())
         {
             player->getSceneNode()->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
@@ -743,6 +817,10 @@ int RunCityFrame(const char* folder)
     for (scene::ISceneNode* group : billboards)
         group->drop();
     GameObjectManager::Clear();
+    // The cars gave their marks back as they went; the pool goes after them.
+    ZA3DAdavi::s_trailMgr->CleanUp();
+    delete ZA3DAdavi::s_trailMgr;
+    ZA3DAdavi::s_trailMgr = nullptr;
     SceneNodeManager::getInstance()->tearDown();
     World::ResetInstance();
     ZA3DAdavi::city = nullptr;

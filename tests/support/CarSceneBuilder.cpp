@@ -283,9 +283,9 @@ bool writeCarFiles(const std::string& folder, const std::string& carFile, const 
     for (const char* name :
          {"anim_car_explode", "car_light_00", "car_light_01", "cop_lights", "p_smoke_00", "p_fire_00"})
         ok = carWriteDoc(at + name + ".bcol", carEffectScene(name)) && ok;
-    ok = carWrite(at + "car_texture.tex", carTexture(200, 40, 30)) && ok;
-    ok = carWrite(at + "car_texture_damage.tex", carTexture(90, 80, 70)) && ok;
-    ok = carWrite(at + "trail.tex", carTexture(20, 20, 20, 200)) && ok;
+    ok = carWrite(at + "car_texture.tga.tex", carTexture(200, 40, 30)) && ok;
+    ok = carWrite(at + "car_texture_damage.tga.tex", carTexture(90, 80, 70)) && ok;
+    ok = carWrite(at + "trail.tga.tex", carTexture(20, 20, 20, 200)) && ok;
     return ok;
 }
 

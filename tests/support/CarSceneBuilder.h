@@ -47,9 +47,9 @@ VehicleDesc carRecord(const std::string& name, const std::string& file, std::int
 //! Writes into folder: the car scene as carFile, its door animations
 //! ("car_door_left.bcol", "car_door_right.bcol"), "anim_car_explode.bcol",
 //! "car_light_00.bcol", "car_light_01.bcol", "cop_lights.bcol",
-//! "p_smoke_00.bcol", "p_fire_00.bcol", and the textures "car_texture.tex",
-//! "car_texture_damage.tex", "trail.tex". False when a file cannot be
-//! written.
+//! "p_smoke_00.bcol", "p_fire_00.bcol", and the textures "car_texture.tga.tex",
+//! "car_texture_damage.tga.tex" and "trail.tga.tex" (what the names ending
+//! in ".tga" load). False when a file cannot be written.
 bool writeCarFiles(const std::string& folder, const std::string& carFile = "car.bcol",
                    const CarSceneOptions& options = CarSceneOptions());
 

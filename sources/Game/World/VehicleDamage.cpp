@@ -141,8 +141,7 @@ void Vehicle::collision(const vector3df& impact, int kind)
     {
         if (!(m_state & VF_AI_REVERSING))
         {
-            const vector3df front = GetFront();
-            m_wallHeading = std::atan2(front.Y, front.X);
+            m_wallHeading = GetFront();
             m_state |= VF_AI_REVERSING;
         }
         else
@@ -167,7 +166,9 @@ void Vehicle::collision(const vector3df& impact, int kind)
     }
     // The damage record for achievements comes with the achievements; every
     // other car coasts to a stop.
-    if (!(playerDrives() || (m_state & VF_AI_CHASE) || kind == kParkedKind))
+    // A parked car is this car's own kind (the other's kind names an object
+    // type, where 6 is no car at all).
+    if (!(playerDrives() || (m_state & VF_AI_CHASE) || m_kind == kParkedKind))
         m_rollOut = true;
 
     if (!character && m_wheelOnGround[0] && m_wheelOnGround[1] && m_wheelOnGround[2] && m_wheelOnGround[3])
@@ -285,7 +286,7 @@ void Vehicle::explode()
     Stop();
     raise(EVENT_VEHICLE_DESTROYED);
     stopSiren();
-    m_state &= ~static_cast<std::uint32_t>(VF_AI_DETECTED);
+    cleanupTargetDetection();
     m_destroyed = true;
     showHighlight(-1);
 }

@@ -4,6 +4,7 @@
 // clips that fit a low or a normal car.
 #include "World/Vehicle.h"
 
+#include "Core/Logs.h"
 #include "Core/SoundManager.h"
 #include "World/PhysicAttributes.h"
 #include "World/Physics/Body.h"
@@ -14,7 +15,10 @@
 #include "collada/CSceneNodeAnimator.h"
 #include "collada/CSkinnedMeshSceneNode.h"
 #include "scene/ISceneNode.h"
+#include "scene/ISceneNodeAnimator.h"
 #include "scene/ITimelineController.h"
+
+#include <cstring>
 
 using namespace duz;
 using core::vector3df;
@@ -23,6 +27,18 @@ namespace
 {
 const int kDoorOpenedSound = 95;
 const int kDoorClosedSound = 86;
+
+//! Jumps a timeline to the start of its clip, playing.
+void restartDoorTimeline(scene::ITimelineController* t)
+{
+    t->jumpTo(t->getCurrentClipStart());
+}
+
+bool currentClipIs(const scene::ITimelineController* t, const char* clip)
+{
+    const char* name = t->getClipName(t->getCurrentClipIndex());
+    return name && clip && std::strcmp(name, clip) == 0;
+}
 } // namespace
 
 void Vehicle::setDoorsOpenLook(bool open)
@@ -143,4 +159,134 @@ bool Vehicle::isDoorClear(bool left, phys::Body* ignore)
         }
     }
     return true;
+}
+
+// ---- the first door clips ----
+
+scene::ITimelineController* Vehicle::getTimeline(scene::ISceneNode* node)
+{
+    if (!node || node->getAnimators().empty())
+        return nullptr;
+    return (*node->getAnimators().begin())->getTimelineCtrl();
+}
+
+bool Vehicle::isCurrentAnim(const char* clip) const
+{
+    const scene::ITimelineController* t = getTimeline(m_sceneNode);
+    return t && currentClipIs(t, clip);
+}
+
+void Vehicle::playCurAnimFromStart()
+{
+    scene::ITimelineController* t = getTimeline(m_sceneNode);
+    if (!t)
+    {
+        Logs::info("This mesh has no timeline");
+        return;
+    }
+    restartDoorTimeline(t);
+}
+
+void Vehicle::setTransitionCallback(scene::ISceneNode* node)
+{
+    scene::ITimelineController* t = getTimeline(node);
+    if (!t)
+    {
+        Logs::info("no timeline...can't set callback");
+        return;
+    }
+    t->EndCallback = &Vehicle::aTransitionCallback;
+    t->EndCallbackUserData = this;
+}
+
+void Vehicle::setAnim(const char* clip, bool, float speed)
+{
+    if (!m_sceneNode || m_sceneNode->getAnimators().empty())
+    {
+        Logs::info("this scene node has no animators");
+        return;
+    }
+    if (scene::ITimelineController* t = getTimeline(m_sceneNode))
+    {
+        if (!currentClipIs(t, clip))
+            t->setClip(clip);
+        t->setScale(speed);
+    }
+    setTransitionCallback(m_sceneNode);
+    playCurAnimFromStart();
+}
+
+void Vehicle::aTransitionCallback(scene::ITimelineController* timeline, void*)
+{
+    if (!timeline)
+        return;
+    static const char* const closing[] = {"car_close_door_left",   "car_close_door_right",
+                                          "car_exit_car_low_left", "car_exit_car_low_right",
+                                          "car_exit_car_hi_left",  "car_exit_car_hi_right"};
+    for (const char* c : closing)
+        if (currentClipIs(timeline, c))
+        {
+            timeline->setClip("car_closed_idle");
+            break;
+        }
+    if (currentClipIs(timeline, "car_open_door"))
+        timeline->setClip("car_opened_idle");
+    restartDoorTimeline(timeline);
+}
+
+void Vehicle::VehicleCallBack(scene::ITimelineController* timeline, void*)
+{
+    if (!timeline)
+        return;
+    timeline->setClip("car_closed_idle");
+    restartDoorTimeline(timeline);
+}
+
+void Vehicle::setDoorAnim(const char* clip, bool left)
+{
+    collada::CSceneNodeAnimator* animator = m_doorAnimator[left ? 0 : 1];
+    scene::ITimelineController* t = animator ? animator->getTimelineCtrl() : nullptr;
+    if (!t || t->getClipIndex(clip) < 0)
+        return;
+    t->setClip(clip);
+    restartDoorTimeline(t);
+}
+
+bool Vehicle::isDoorAnim(const char* clip, bool left) const
+{
+    collada::CSceneNodeAnimator* animator = m_doorAnimator[left ? 0 : 1];
+    const scene::ITimelineController* t = animator ? animator->getTimelineCtrl() : nullptr;
+    return t && currentClipIs(t, clip);
+}
+
+void Vehicle::startAnim(scene::ISceneNodeAnimator* animator, bool loop)
+{
+    scene::ITimelineController* t = animator ? animator->getTimelineCtrl() : nullptr;
+    if (!t)
+        return;
+    t->setLoop(loop);
+    restartDoorTimeline(t);
+}
+
+void Vehicle::toggleInterior(bool on)
+{
+    if (m_interior)
+        m_interior->setVisible(on);
+}
+
+void Vehicle::enableSkinning(bool on)
+{
+    if (auto* skin = dynamic_cast<collada::CSkinnedMeshSceneNode*>(m_skinNode))
+        skin->setIsSkinningEnabled(on);
+}
+
+void Vehicle::onDoorClosed()
+{
+    if (!(m_leftDoorClosed && m_rightDoorClosed))
+        return;
+    setDoorsOpenLook(false);
+    if (m_doorCloseSoundSkips == 0)
+        SoundManager::getInstance()->play(kDoorClosedSound, false, 0, true);
+    else
+        --m_doorCloseSoundSkips;
 }

@@ -116,6 +116,11 @@ TEST_F(TestCityTest, trafficKeepsToTheRoadsAndPedestriansToTheirGround)
     PhysicAttributes car(1, nullptr);
     vector3df at = corner(2.5f, 5.5f); // the eastbound lane
     place(car, at);
+    // A one-way lane of one cell: one lane, the way back (-x) forbidden.
+    const PhysicInfo& probe = car.m_probes[0];
+    const std::uint8_t lane = PhysicAttributes::s_neighborsWrongWay[probe.m_triSet][probe.m_triIndex / 3];
+    EXPECT_EQ(1, lane >> 6);
+    EXPECT_NE(0, lane & 3);
     std::set<int> setsDriven;
     for (int i = 0; i < 200; ++i)
     {

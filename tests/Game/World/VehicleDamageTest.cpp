@@ -124,17 +124,21 @@ TEST_F(VehicleDamageTest, CharactersSlowHitsAndAICarsByKind)
     {
         const char* name;
         std::uint32_t state;
-        int kind;
+        int vehicleKind;
         bool rollsOut;
-    } kinds[] = {{"an AI car hit", Vehicle::VF_AI_DRIVEN, 3, true},
-                 {"a chasing car", Vehicle::VF_AI_DRIVEN | Vehicle::VF_AI_CHASE, 3, false},
-                 {"hit by a parked car", Vehicle::VF_AI_DRIVEN, 6, false}};
+    } kinds[] = {{"an AI car hit", Vehicle::VF_AI_DRIVEN, 0, true},
+                 {"a chasing car", Vehicle::VF_AI_DRIVEN | Vehicle::VF_AI_CHASE, 0, false},
+                 {"a parked car hit", 0, 6, false},
+                 {"a parked car driven by the AI", Vehicle::VF_AI_DRIVEN, 6, false}};
     for (const Kind& k : kinds)
     {
         SCOPED_TRACE(k.name);
-        Vehicle* v = car();
+        VehicleDesc d = testsupport::carRecord("", "./car.bcol");
+        d.vehicleKind = k.vehicleKind;
+        Vehicle* v = loadCar(d);
         v->setState(k.state);
-        v->collision(vector3df(0, u, 0), k.kind);
+        // Hit by another car.
+        v->collision(vector3df(0, u, 0), 3);
         EXPECT_EQ(k.rollsOut, v->isRollingOut());
         EXPECT_EQ(-1, v->getLastImpactSound()) << "standing still: no impact sound";
         discard(v);

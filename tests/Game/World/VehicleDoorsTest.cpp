@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace worldobjects;
 using namespace vehicletests;
 using duz::core::vector3df;
@@ -180,6 +185,130 @@ TEST_F(VehicleDoorsTest, LowCarsUseTheLowClipsExceptToEject)
         EXPECT_EQ(r.normal, (normal->*r.get)());
         EXPECT_EQ(r.low, (low->*r.get)());
     }
+}
+
+// A timeline of named clips, 100 ms each, for the first door clips' ends.
+class VehicleDoorClipTimeline : public duz::scene::ITimelineController
+{
+public:
+    explicit VehicleDoorClipTimeline(std::vector<std::string> names) : Names(std::move(names)) {}
+    duz::s32 setClip(duz::s32 clip) override
+    {
+        if (clip >= 0 && clip < getClipCount())
+            Current = clip;
+        return Current;
+    }
+    duz::s32 setClip(const duz::c8* name) override { return setClip(getClipIndex(name)); }
+    duz::s32 getClipIndex(const duz::c8* name) const override
+    {
+        for (std::size_t i = 0; i < Names.size(); ++i)
+            if (Names[i] == name)
+                return static_cast<duz::s32>(i);
+        return -1;
+    }
+    duz::s32 getClipCount() const override { return static_cast<duz::s32>(Names.size()); }
+    duz::s32 getClipStart(duz::s32 clip) const override { return 100 * clip; }
+    duz::s32 getClipEnd(duz::s32 clip) const override { return 100 * clip + 100; }
+    duz::s32 getClipLength(duz::s32) const override { return 100; }
+    duz::s32 getCurrentClipStart() const override { return getClipStart(Current); }
+    duz::s32 getCurrentClipEnd() const override { return getClipEnd(Current); }
+    duz::s32 getCurrentClipLength() const override { return 100; }
+    duz::s32 getCurrentClipIndex() const override { return Current; }
+    const duz::c8* getClipName(duz::s32 clip) const override
+    {
+        return clip >= 0 && clip < getClipCount() ? Names[static_cast<std::size_t>(clip)].c_str() : nullptr;
+    }
+    void setLoop(bool) override {}
+    void setRange(duz::s32, duz::s32) override {}
+    std::vector<std::string> Names;
+    duz::s32 Current = 0;
+};
+
+TEST_F(VehicleDoorsTest, TheFirstDoorClipsGoOnToTheirIdleClips)
+{
+    VehicleDoorClipTimeline t({"car_closed_idle", "car_opened_idle", "car_open_door", "car_close_door_left",
+                         "car_close_door_right", "car_exit_car_low_left", "car_exit_car_low_right",
+                         "car_exit_car_hi_left", "car_exit_car_hi_right", "car_drive"});
+    const struct
+    {
+        const char* ended;
+        const char* next;
+    } ends[] = {
+        {"car_close_door_left", "car_closed_idle"},   {"car_close_door_right", "car_closed_idle"},
+        {"car_exit_car_low_left", "car_closed_idle"}, {"car_exit_car_low_right", "car_closed_idle"},
+        {"car_exit_car_hi_left", "car_closed_idle"},  {"car_exit_car_hi_right", "car_closed_idle"},
+        {"car_open_door", "car_opened_idle"},         {"car_drive", "car_drive"},
+    };
+    for (const auto& e : ends)
+    {
+        SCOPED_TRACE(e.ended);
+        t.setClip(e.ended);
+        t.jumpTo(t.getCurrentClipEnd());
+        Vehicle::aTransitionCallback(&t, nullptr);
+        EXPECT_STREQ(e.next, t.getClipName(t.getCurrentClipIndex()));
+        EXPECT_EQ(t.getCurrentClipStart(), t.CurrentTime) << "from its start";
+    }
+    t.setClip("car_drive");
+    Vehicle::VehicleCallBack(&t, nullptr);
+    EXPECT_STREQ("car_closed_idle", t.getClipName(t.getCurrentClipIndex()));
+}
+
+TEST_F(VehicleDoorsTest, TheFirstDoorClipsPlayOnTheScenesFirstAnimatorOrSayWhatIsMissing)
+{
+    Vehicle* v = car();
+    duz::scene::ITimelineController* t = Vehicle::getTimeline(v->getMesh());
+    ASSERT_NE(nullptr, t) << "the door animators sit on the car's node";
+    v->setAnim("car_close_door", false, 2.0f);
+    EXPECT_TRUE(v->isCurrentAnim("car_close_door"));
+    EXPECT_FALSE(v->isCurrentAnim("car_open_door"));
+    EXPECT_FLOAT_EQ(2.0f, t->getScale());
+    EXPECT_EQ(&Vehicle::aTransitionCallback, t->EndCallback);
+    EXPECT_EQ(v, t->EndCallbackUserData);
+    EXPECT_EQ(t->getCurrentClipStart(), t->CurrentTime);
+
+    // The doors' own animators.
+    v->setDoorAnim("car_exit_car", false);
+    EXPECT_TRUE(v->isDoorAnim("car_exit_car", false));
+    EXPECT_FALSE(v->isDoorAnim("car_exit_car", true));
+    v->setDoorAnim("no_such_clip", false);
+    EXPECT_TRUE(v->isDoorAnim("car_exit_car", false)) << "an unknown clip changes nothing";
+    Vehicle::startAnim(v->getDoorAnimator(1), true);
+    EXPECT_TRUE(door(v, false)->getLoop());
+    EXPECT_EQ(door(v, false)->getCurrentClipStart(), door(v, false)->CurrentTime);
+
+    v->toggleInterior(true);
+    EXPECT_TRUE(v->getInteriorNode()->isVisible());
+    v->enableSkinning(true);
+    EXPECT_TRUE(skinned(v));
+    // A door still open keeps the interior; with both closed it goes.
+    v->openDoor(true);
+    v->onDoorClosed();
+    EXPECT_TRUE(v->getInteriorNode()->isVisible());
+    v->closeDoor(true);
+    finish(v, true);
+    v->toggleInterior(true);
+    v->onDoorClosed();
+    EXPECT_FALSE(v->getInteriorNode()->isVisible());
+    EXPECT_FALSE(skinned(v));
+
+    // Without animators each piece says what is missing.
+    v->getMesh()->removeAnimators();
+    const struct
+    {
+        const char* line;
+        std::function<void()> call;
+    } missing[] = {
+        {"this scene node has no animators\n", [&] { v->setAnim("car_open_door", false, 1.0f); }},
+        {"This mesh has no timeline\n", [&] { v->playCurAnimFromStart(); }},
+        {"no timeline...can't set callback\n", [&] { v->setTransitionCallback(v->getMesh()); }},
+    };
+    for (const auto& m : missing)
+    {
+        testing::internal::CaptureStdout();
+        m.call();
+        EXPECT_EQ(m.line, testing::internal::GetCapturedStdout());
+    }
+    EXPECT_FALSE(v->isCurrentAnim("car_open_door"));
 }
 
 } // namespace

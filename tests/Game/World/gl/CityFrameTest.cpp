@@ -193,6 +193,7 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
     runFrame(city);
     ASSERT_NE(Shot, nullptr);
     EXPECT_NE(std::string::npos, Said.find("the player stands at -4200, -2600, 100")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("car_taxi_parked_02 drives itself to -3000, -1000")) << Said;
     // The camera keeps behind the player and above it: the white body
     // stands in the middle of the lower half, on the dark street.
     const video::SColor body = Shot->getPixel(240, 190);

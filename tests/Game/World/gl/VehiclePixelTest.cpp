@@ -196,3 +196,63 @@ TEST_F(VehiclePixelTest, aCarStandingOnTheGroundShowsItsBodyOverItsWheels)
     EXPECT_FALSE(background(pixel(pixels, x0 + width / 6, y1 - 1))) << "a wheel at one end";
     EXPECT_FALSE(background(pixel(pixels, x1 - width / 6, y1 - 1))) << "and at the other";
 }
+
+// A wall hit head-on at 50 km/h crushes the nose: seen from the car's side,
+// the morphed body differs from the whole one only at its front end.
+TEST_F(VehiclePixelTest, aWallHitHeadOnPushesInOnlyTheFront)
+{
+    PhysicAttributes::InitWorld();
+    const std::string bytes = testsupport::ObjectRecordWriter::vehicle(testsupport::carRecord("car_01", "./car.bcol"));
+    BufferStream buffer(0, static_cast<int>(bytes.size()), const_cast<char*>(bytes.data()));
+    DataStream in(buffer, DataStream::BIG);
+    Structs::Vehicle record;
+    record.Read(in);
+    Vehicle car(3);
+    car.Load(record);
+    ASSERT_NE(nullptr, car.getMorphingMesh());
+    car.startDriving();
+    for (int f = 0; f < 10; ++f)
+    {
+        car.Update(16);
+        car.UpdatePhysic(1.0f / 60);
+        PhysicAttributes::s_world->Step(1.0f / 60, 10);
+        car.stepPhysic();
+        car.step();
+    }
+    car.getMesh()->updateAbsolutePosition(true);
+    // From its left side: the nose (-y) is on the picture's right.
+    Camera->setPosition(core::vector3df(1400, 0, 70));
+    Camera->setTarget(core::vector3df(0, 0, 70));
+    Camera->setUpVector(core::vector3df(0, 0, 1));
+    Camera->updateAbsolutePosition();
+    const std::vector<u8> whole = drawFrame({car.getMesh()});
+    int x0, y0, x1, y1;
+    drawnBox(whole, x0, y0, x1, y1);
+    ASSERT_GE(x1, x0) << "the car shows";
+
+    // What the contact listener hands a car driving into a wall: the
+    // contact's normal velocity along the car's front.
+    car.collision(car.GetFront() * (50.0f / 3.6f), -1);
+    ASSERT_GT(car.getCrush(3), 0.4f) << "the nose is crushed";
+    const std::vector<u8> crushed = drawFrame({car.getMesh()});
+    int changed = 0, changedX0 = kVehiclePixelWidth, changedX1 = -1;
+    for (int y = 0; y < kVehiclePixelHeight; ++y)
+        for (int x = 0; x < kVehiclePixelWidth; ++x)
+            if (pixel(whole, x, y).color != pixel(crushed, x, y).color)
+            {
+                ++changed;
+                changedX0 = std::min(changedX0, x);
+                changedX1 = std::max(changedX1, x);
+            }
+    ASSERT_GT(changed, 0) << "the crush shows";
+    // The nose moved 30 of the car's 400 in: the change lies in the front
+    // end of the drawn car, none of it further back.
+    const int width = x1 - x0 + 1;
+    EXPECT_GT(changedX0, x1 - width / 4) << "changed from x " << changedX0 << " to " << changedX1 << " of a car from "
+                                         << x0 << " to " << x1;
+    EXPECT_LE(changedX1, x1);
+    int crushedX0, crushedY0, crushedX1, crushedY1;
+    drawnBox(crushed, crushedX0, crushedY0, crushedX1, crushedY1);
+    EXPECT_LT(crushedX1, x1) << "the front end drawn nearer";
+    EXPECT_EQ(x0, crushedX0) << "the back end where it was";
+}
