@@ -424,7 +424,7 @@ bool Character::switchVehicleAnimation()
             LevelObject* target = player;
             if (player && (player->getCharacterFlags() & IN_VEHICLE) && player->getVehicle())
                 target = player->getVehicle();
-            vehicle->setAITarget(target);
+            vehicle->setTarget(target);
             std::uint32_t state = vehicle->getState() | Vehicle::VF_AI_DRIVE_TO | Vehicle::VF_AI_DRIVEN;
             state |= (std::rand() % 2 == 1) ? Vehicle::VF_AI_AIM_BESIDE : Vehicle::VF_AI_AIM_AHEAD;
             if (target)

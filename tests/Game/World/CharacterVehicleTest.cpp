@@ -324,7 +324,7 @@ TEST_F(CharacterVehicle, AFighterAtTheWheelChasesThePlayer)
     until(c, 9);
     until(c, 1);
     ASSERT_EQ(24, c->getCurrentAnimation());
-    EXPECT_EQ(player, v->getAITarget());
+    EXPECT_EQ(player, v->getTarget());
     const std::uint32_t state = v->getState();
     EXPECT_EQ(static_cast<std::uint32_t>(Vehicle::VF_AI_DRIVE_TO | Vehicle::VF_AI_DRIVEN | Vehicle::VF_AI_CHASE),
               state & (Vehicle::VF_AI_DRIVE_TO | Vehicle::VF_AI_DRIVEN | Vehicle::VF_AI_CHASE));
