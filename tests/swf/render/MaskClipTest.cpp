@@ -57,6 +57,11 @@ TEST(MaskClip, NestedTrianglesKeepAllOfTheirIntersection)
          {{10, 10, 30, 10, 10, 30}, {30, 10, 30, 30, 10, 30}}},
         {"a nested mask wholly inside", {{5, 5, 8, 5, 5, 8}}, {{0, 0, 40, 0, 0, 40}}},
         {"disjoint", {{0, 0, 1, 0, 0, 1}}, {{5, 5, 6, 5, 5, 6}}},
+        {"boxes overlapping, triangles apart", {{0, 0, 10, 0, 0, 10}}, {{10, 10, 10, 4, 4, 10}}},
+        {"touching along an edge", {{0, 0, 10, 0, 0, 10}}, {{10, 0, 10, 10, 0, 10}}},
+        {"many small triangles, some far away",
+         {{0, 0, 4, 0, 0, 4}, {100, 100, 104, 100, 100, 104}, {2, 2, 6, 2, 2, 6}},
+         {{1, 1, 30, 1, 1, 30}, {-50, -50, -40, -50, -50, -40}}},
         {"a nested triangle without area", {{0, 0, 5, 5, 10, 10}}, {{0, 0, 40, 0, 0, 40}}},
     };
     for (const auto& c : cases)
