@@ -16,6 +16,7 @@
 #include "World/Checkpoint.h"
 #include "World/GameObjectList.h"
 #include "World/LevelObject.h"
+#include "World/NPC.h"
 #include "World/ObjectRecords.h"
 #include "World/Path.h"
 #include "World/PhysicAttributes.h"
@@ -275,6 +276,14 @@ LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
         break;
     }
     case Structs::TYPE_NPC:
+    {
+        Structs::NPC record;
+        record.Read(in);
+        auto* npc = new NPC(type);
+        npc->Load(record);
+        object = npc;
+        break;
+    }
     case Structs::TYPE_SPAWN_POINT:
     case Structs::TYPE_SHOP:
     case Structs::TYPE_ITEM:

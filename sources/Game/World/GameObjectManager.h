@@ -77,8 +77,8 @@ public:
 
     //! Reads one record (its type peeked) and builds its object, warmed up
     //! and in no list. Records of kinds whose classes do not exist yet
-    //! (characters, spawn points, shops, pickups) build
-    //! nothing: null, logged and counted.
+    //! (spawn points, shops, pickups) build nothing: null, logged and
+    //! counted.
     LevelObject* LoadGameObject(DataStream& in);
     //! A new object from metatype m's record, its metatype byte set to m;
     //! in no list, no counter changed. Null outside 0 .. count - 1.
