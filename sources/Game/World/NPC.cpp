@@ -399,7 +399,8 @@ void NPC::Stop()
 bool NPC::isUnderCar()
 {
     auto* car = dynamic_cast<Vehicle*>(m_hitByVehicle);
-    if (!car)
+    // A disabled car has no rectangle.
+    if (!car || !car->isEnabled() || !car->getChassis())
         return false;
     vector3df corners[4];
     car->getCollisionRect(corners, 50.0f);
@@ -485,19 +486,12 @@ void NPC::Update(int ms)
             m_knockTimer += ms;
             if (m_hitByVehicle && isUnderCar())
             {
-                // A car standing on the body crushes it little by little;
-                // the time before getting up counts once it has gone.
-                if (m_knockTimer > 999)
-                {
-                    const float share = 0.29999998f;
-                    m_knockTimer = 0;
-                    applyDamage(static_cast<int>(share * static_cast<float>(m_maxHealth)), m_hitByVehicle, true);
-                }
+                // Held down by the car, unhurt: the time before getting up
+                // counts from the moment the car has gone.
+                m_knockTimer = 0;
             }
             else if (m_currentAnim != ANIM_KNOCKED)
             {
-                if (m_hitByVehicle)
-                    m_knockTimer = 0;
                 m_hitByVehicle = nullptr;
                 if (m_knockTimer > 2999)
                 {
