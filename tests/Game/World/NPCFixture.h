@@ -1,7 +1,8 @@
 // Non-player characters over the character fixture: a metatype table with
 // the arsenal at its metatypes (fists reaching 100, every other weapon
 // 3000), a pooled pedestrian (metatype 5), a pooled police officer
-// (metatype 48) and the ambient characters' metatypes, the weapon manager
+// (metatype 48), a brawler whose fist pauses run from 900 down to 300 ms
+// (metatype 97) and the ambient characters' metatypes, the weapon manager
 // made and initialised, and an event manager whose EvNPC codes the test
 // reads (EvNPCDeath heard as -17).
 #pragma once
@@ -43,6 +44,7 @@ protected:
     enum
     {
         PoliceMetatype = 48,
+        BrawlerMetatype = 97,
         //! Ranges of the arsenal.
         FistsRange = 100,
         WeaponRange = 3000
@@ -65,6 +67,10 @@ protected:
         records[PedMetatype] = {npcRecord(testsupport::characterNpcDesc("ped", testsupport::kPedestrianScene))};
         records[PoliceMetatype] = {
             npcRecord(testsupport::characterNpcDesc("cop", testsupport::kPoliceScene, NPC::AI_POLICE, 3))};
+        testsupport::NpcDesc brawler = testsupport::characterNpcDesc("brawler", testsupport::kPedestrianScene);
+        brawler.values[7] = 300; // the maximum below the minimum
+        brawler.values[8] = 900;
+        records[BrawlerMetatype] = {npcRecord(brawler)};
         for (int m : kAmbient)
             records[static_cast<std::size_t>(m)] = {
                 npcRecord(testsupport::characterNpcDesc("amb" + std::to_string(m), testsupport::kPedestrianScene))};
