@@ -175,6 +175,8 @@ void Character::show()
     setNodeVisible(m_animInfo.shadowNode, true);
     if (isPlayer())
         return;
+    if (m_vehicle)
+        placeInSeat();
     moveToList(0);
 }
 
@@ -240,6 +242,7 @@ void Character::initPhysic()
         return;
     if (!m_physics)
         setPhysicAttributes(new PhysicAttributes(1, nullptr));
+    takeVehicleProbe();
     const vector3df at = GetPosition();
     phys::BodyDef def;
     def.position = phys::Vec2(at.X / 100.0f, at.Y / 100.0f);

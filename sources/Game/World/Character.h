@@ -148,6 +148,9 @@ public:
     virtual void runToLocation(const duz::core::vector3df& point);
     virtual Weapon* getWeapon() const = 0;
     virtual void SetTarget(LevelObject* target) { m_target = target; }
+    //! Takes the vehicle and walks (or runs) to a point beside the door of
+    //! that side; the last two flags are the non-player character's.
+    virtual void goToVehicle(Vehicle* vehicle, bool left, bool run, bool enter, bool pullOut);
 
     // ---- body ----
     void initPhysic();
@@ -293,6 +296,36 @@ public:
     //! Whether a non-player character is hostile to who; nobody else is.
     virtual bool isHostileTo(LevelObject*) { return false; }
 
+    //! A non-player character in combat; nobody else is.
+    virtual bool isNPCInCombat() const { return false; }
+
+    // ---- vehicles ("left" is the driver's door and seat) ----
+    //! At the door: opens it if closed and then gets in (getIn) or throws
+    //! the driver out (throwOut); gets in at once through an open door.
+    void enterVehicle(bool left, bool getIn, bool throwOut);
+    void openVehicleDoor(bool left);
+    //! Refused without a vehicle and during a door or seat sequence.
+    void getInVehicle(bool left);
+    void closeVehicleDoorFromInside(bool left);
+    void throwOutDriver(bool left);
+    void getOutOfVehicle(bool left, bool attackAfter);
+    //! The end of the exit clip: on foot beside the door.
+    void exitVehicle(bool left);
+    void ejectFromVehicle(bool left);
+    void openVehicleDoorFromInside(bool left);
+    //! Seated at the wheel at once, hidden.
+    void initInVehicle(Vehicle* vehicle);
+    void positionAtDoor(bool left);
+    void positionInVehicle(bool left);
+    //! The end of being thrown or ejected out of a vehicle.
+    void hijacked();
+    //! The driver's (left) or the passenger's seat of the vehicle.
+    static duz::core::vector3df getSeatPosition(Vehicle* vehicle, bool left);
+    //! The rotation of a character seated in the vehicle.
+    static duz::core::quaternion getSeatRotation(Vehicle* vehicle);
+    //! The rotation of a character standing at that side's door.
+    static duz::core::quaternion getDoorRotation(Vehicle* vehicle, bool left);
+
     // ---- class statics ----
     static duz::scene::ITimelineController* s_timelineController;
     //! The fist combo's clips: opening punch, four punches, two kicks.
@@ -312,6 +345,17 @@ protected:
     bool isCharacterKind(LevelObject* o);
     //! Moves the character from its list into list (0 or 2).
     void moveToList(int list);
+    //! The end of a clip of the vehicle sequences; false for other clips.
+    bool switchVehicleAnimation();
+    //! Probe 0 takes the vehicle's first probe.
+    void takeVehicleProbe();
+    //! Stood up: the node's up axis turned back onto +z.
+    void standUpright();
+    //! Node at the vehicle's place with the seat rotation, the body at the
+    //! driver's seat for the driver, else at the passenger's.
+    void placeInSeat();
+    //! The body at (x, y) / 100 with angle 0.
+    void placeBody(const duz::core::vector3df& at);
 
     //! The character's state bits (the world object's flags word is
     //! LevelObject::m_flags).

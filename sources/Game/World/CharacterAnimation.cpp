@@ -402,6 +402,8 @@ void Character::switchAnimation()
 
 bool Character::switchMoveAnimation()
 {
+    if (switchVehicleAnimation())
+        return true;
     const int ended = m_currentAnim;
     const int type = weaponTypeOf(getWeapon());
     auto loopMoving = [this](int clip) { setAnimation(clip, 1.0f, true, true, false); };
@@ -444,44 +446,6 @@ bool Character::switchMoveAnimation()
     case 151:
     case 157:
         setAnimation(getSpecificAnimation(ANIM_IDLE), 1.0f, true, false, false);
-        return true;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 7:
-    case 8:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 22:
-    case 23:
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-        // The vehicle sequences' steps belong to the character's side of
-        // vehicle entry and exit.
-        return true;
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-        // Throwing the driver out: getting in follows with the vehicles;
-        // without that step pending the character squares up to the driver.
-        if (!(m_flags & PENDING_GET_IN))
-        {
-            setAnimation(ANIM_GUARD, 1.0f, true, false, false);
-            m_flags &= ~ATTACK_RUNNING;
-        }
-        return true;
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-        if (m_animInfo.shadowNode)
-            m_animInfo.shadowNode->setVisible(false);
         return true;
     case 17:
     case 18:

@@ -15,6 +15,7 @@
 #include "World/Factions.h"
 #include "World/Checkpoint.h"
 #include "World/GameObjectList.h"
+#include "World/Item.h"
 #include "World/LevelObject.h"
 #include "World/NPC.h"
 #include "World/ObjectRecords.h"
@@ -275,6 +276,15 @@ LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
         object = camera;
         break;
     }
+    case Structs::TYPE_ITEM:
+    {
+        Structs::Item record;
+        record.Read(in);
+        auto* item = new Item(type);
+        item->Load(record);
+        object = item;
+        break;
+    }
     case Structs::TYPE_NPC:
     {
         Structs::NPC record;
@@ -286,7 +296,6 @@ LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
     }
     case Structs::TYPE_SPAWN_POINT:
     case Structs::TYPE_SHOP:
-    case Structs::TYPE_ITEM:
     {
         char line[96];
         std::snprintf(line, sizeof line, "GameObjectManager: a record of kind %d builds nothing yet", type);

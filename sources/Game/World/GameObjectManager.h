@@ -77,7 +77,7 @@ public:
 
     //! Reads one record (its type peeked) and builds its object, warmed up
     //! and in no list. Records of kinds whose classes do not exist yet
-    //! (spawn points, shops, pickups) build nothing: null, logged and
+    //! (spawn points, shops) build nothing: null, logged and
     //! counted.
     LevelObject* LoadGameObject(DataStream& in);
     //! A new object from metatype m's record, its metatype byte set to m;

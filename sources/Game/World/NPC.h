@@ -132,7 +132,7 @@ public:
     void flee(const duz::core::vector3df& point);
     //! Away from the threat (or from where the NPC faces).
     void flee();
-    void goToVehicle(Vehicle* vehicle, bool leftDoor, bool run, bool enter, bool pullOut);
+    void goToVehicle(Vehicle* vehicle, bool leftDoor, bool run, bool enter, bool pullOut) override;
     void clearGoToVehicle();
 
     // ---- paths ----

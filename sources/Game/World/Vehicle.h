@@ -293,6 +293,10 @@ public:
     void setRollingOut(bool on) { m_rollOut = on; }
     void setHealth(int h) { m_health = h; }
     void setCruiseSpeed(float s) { m_cruiseSpeed = s; }
+    float getCruiseSpeed() const { return m_cruiseSpeed; }
+    //! What the AI drives toward, follows or chases.
+    void setAITarget(LevelObject* target) { m_aiTarget = target; }
+    LevelObject* getAITarget() const { return m_aiTarget; }
     float getSteeringAmount() const { return m_steerAmount; }
     bool getSteeringDirection() const { return m_steerDirection != 0; }
     float getThrottle() const { return m_throttle; }
