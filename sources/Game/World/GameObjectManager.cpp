@@ -428,6 +428,18 @@ LevelObject* GameObjectManager::spawnNPC(int m, int group, int roll)
     return SpawnGameObject(m);
 }
 
+LevelObject* GameObjectManager::spawnNPCInVehicle(Vehicle* vehicle, int m, int group)
+{
+    LevelObject* object = spawnNPC(m, group, -1);
+    if (!object)
+        return nullptr;
+    object->OnSpawn();
+    if (auto* character = dynamic_cast<Character*>(object))
+        character->initInVehicle(vehicle);
+    AddGameObjectOfType(object->getKind());
+    return object;
+}
+
 LevelObject* GameObjectManager::spawnNPC(int m, int group, const duz::core::vector3df& position,
                                          std::uint16_t triangleSet, std::uint16_t triangleIndex)
 {

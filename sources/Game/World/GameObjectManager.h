@@ -16,6 +16,7 @@ class GameObjectList;
 class LevelObject;
 
 class Character;
+class Vehicle;
 
 class GameObjectManager
 {
@@ -101,6 +102,9 @@ public:
     //! the list its record names, anonymous. Null when the metatype builds
     //! nothing.
     LevelObject* spawnNPC(int m, int group, int roll);
+    //! The same (roll drawn), spawned, seated hidden at the wheel of the
+    //! vehicle and counted with its kind.
+    LevelObject* spawnNPCInVehicle(Vehicle* vehicle, int m, int group);
     //! The same (roll drawn), spawned, placed at position with ground probe
     //! 0 on the navigation triangle and its height, and counted with its
     //! kind.

@@ -13,6 +13,7 @@
 #include "World/CGameFactory.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
+#include "World/Item.h"
 #include "World/ObjectRecords.h"
 #include "World/PhysicAttributes.h"
 #include "World/Physics/World.h"
@@ -386,6 +387,16 @@ void NPC::die(bool animated)
     raise(NPC_EVENT_DIED);
     m_npcFlags &= ~(WALKING | RUNNING | WANDERING | WAITING | FROZEN | IN_COMBAT | DETECTION | ALERTED);
     equipWeapon(false, false);
+    // The weapon is left where the NPC fell, the money beside it.
+    vector3df cashAt = GetPosition();
+    if (m_weapon && (m_weapon->getFlags() & FLAG_PICKABLE))
+    {
+        Item::drop(m_weapon->GetMetatype(), GetPosition(), 0);
+        destroyWeapon();
+        cashAt.Y += 50.0f;
+    }
+    if (m_cashDrop > 0)
+        Item::drop(Item::CASH_METATYPE, cashAt, m_cashDrop);
 }
 
 void NPC::Stop()
@@ -600,8 +611,13 @@ void NPC::Update(int ms)
             else
             {
                 SetTarget(nullptr);
-                if (f->isPlayer() && seatedInVehicle(f))
-                    goToVehicle(f->getVehicle(), false, true, true, false);
+                if (f->isPlayer())
+                {
+                    if (seatedInVehicle(f))
+                        goToVehicle(f->getVehicle(), false, true, true, false);
+                    else if ((m_flags & IN_VEHICLE) && !(LevelObject::m_flags & FLAG_SHOWN))
+                        getOutOfVehicle(true, false);
+                }
             }
         }
 

@@ -181,6 +181,9 @@ public:
     //! The wheels of that car that stand on the body rest on its top.
     void UpdateCarPosIfUnderWheel();
 
+    //! Out of a vehicle on foot (the end of the exit clip): an attack
+    //! asked for with the exit, or a civilian's arrival.
+    void vehicleExited();
     //! The end of a clip.
     void switchAnim();
     //! A black square of side 100, 25 units above the NPC.

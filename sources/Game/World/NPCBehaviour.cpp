@@ -181,12 +181,53 @@ void NPC::arrive()
         startTurn(8);
         return;
     }
-    // Getting in and pulling a driver out are the character's vehicle
-    // sequences; a vehicle gone or wrecked ends the approach.
-    if ((m_npcFlags & PULL_OUT_DRIVER) && !m_vehicle)
-        m_npcFlags &= ~PULL_OUT_DRIVER;
-    if ((m_npcFlags & TO_VEHICLE) && (!m_vehicle || m_vehicle->isDestroyed() || m_vehicle->isBurnt()))
+    // At the door nearest to it, once the vehicle is (nearly) still: the
+    // driver is thrown out, or the NPC gets in.
+    if (m_npcFlags & PULL_OUT_DRIVER)
+    {
+        if (!m_vehicle)
+            m_npcFlags &= ~PULL_OUT_DRIVER;
+        else if (m_vehicle->GetSpeed() <= 10.0f)
+        {
+            duz::scene::ISceneNode* door = m_vehicle->getNearestDoorDummy(GetPosition());
+            if (door)
+                SetPosition(door->getAbsolutePosition());
+            enterVehicle(m_vehicle->isLeftDoor(door), false, true);
+            m_npcFlags &= ~PULL_OUT_DRIVER;
+        }
+        return;
+    }
+    if (!m_vehicle || m_vehicle->isDestroyed() || m_vehicle->isBurnt())
+    {
         m_npcFlags &= ~TO_VEHICLE;
+        return;
+    }
+    if (m_vehicle->GetSpeed() > 10.0f)
+        return;
+    duz::scene::ISceneNode* door = m_vehicle->getNearestDoorDummy(GetPosition());
+    if (door)
+        SetPosition(door->getAbsolutePosition());
+    enterVehicle(m_vehicle->isLeftDoor(door), true, false);
+    m_npcFlags &= ~TO_VEHICLE;
+}
+
+void NPC::vehicleExited()
+{
+    // The police AI restarts and the attacker's AI takes up its attack with
+    // the AI manager; what the NPC itself does is here.
+    if (m_aiKind == AI_POLICE)
+        return;
+    if (m_attackAfterExit)
+    {
+        LevelObject* target = m_target;
+        if (target && target->getKind() == Structs::TYPE_VEHICLE)
+            if (Character* driver = static_cast<Vehicle*>(target)->getDriver())
+                target = driver;
+        attackTarget(target);
+        return;
+    }
+    if (m_aiKind == AI_PASSIVE || m_aiKind == 1 || m_aiKind == 2)
+        raise(NPC_EVENT_ARRIVED);
 }
 
 // ---- paths ----

@@ -1,7 +1,8 @@
 // Non-player characters over the character fixture: a metatype table with
 // the arsenal at its metatypes (fists reaching 100, every other weapon
 // 3000), a pooled pedestrian (metatype 5), a pooled police officer
-// (metatype 48), a brawler whose fist pauses run from 900 down to 300 ms
+// (metatype 48), the pistol's pickup (9) and the money's (16) with the
+// pickup scenes, a brawler whose fist pauses run from 900 down to 300 ms
 // (metatype 97) and the ambient characters' metatypes, the weapon manager
 // made and initialised, and an event manager whose EvNPC codes the test
 // reads (EvNPCDeath heard as -17).
@@ -12,7 +13,10 @@
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "World/Item.h"
 #include "World/NPC.h"
+
+#include "support/PickupSceneBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,7 @@ protected:
     {
         PoliceMetatype = 48,
         BrawlerMetatype = 97,
+        PistolPickupMetatype = 9,
         //! Ranges of the arsenal.
         FistsRange = 100,
         WeaponRange = 3000
@@ -61,12 +66,19 @@ protected:
         {
             testsupport::WeaponDesc w = testsupport::characterWeaponDesc("weapon" + std::to_string(type), type);
             w.range = type == 0 ? FistsRange : WeaponRange;
+            if (type == Weapon::PISTOL)
+                w.head.flags |= LevelObject::FLAG_PICKABLE;
             records[static_cast<std::size_t>(WeaponManager::kWeaponMetatype[type])] = {
                 testsupport::ObjectRecordWriter::weapon(w)};
         }
         records[PedMetatype] = {npcRecord(testsupport::characterNpcDesc("ped", testsupport::kPedestrianScene))};
         records[PoliceMetatype] = {
             npcRecord(testsupport::characterNpcDesc("cop", testsupport::kPoliceScene, NPC::AI_POLICE, 3))};
+        EXPECT_TRUE(testsupport::writePickupScenes("."));
+        records[PistolPickupMetatype] = {
+            testsupport::ObjectRecordWriter::item(testsupport::pickupRecord("pistol_pickup", 5, 12, 0))};
+        records[Item::CASH_METATYPE] = {
+            testsupport::ObjectRecordWriter::item(testsupport::pickupRecord("cash_pickup", 0, 10, 0))};
         testsupport::NpcDesc brawler = testsupport::characterNpcDesc("brawler", testsupport::kPedestrianScene);
         brawler.values[7] = 300; // the maximum below the minimum
         brawler.values[8] = 900;
@@ -91,6 +103,7 @@ protected:
         Events->detach(EVENT_NPC, &Heard);
         Events->detach(EVENT_NPC_DEATH, &Heard);
         Events->refresh();
+        Item::removeAllPlacedItems();
         CharacterTest::TearDown();
     }
 

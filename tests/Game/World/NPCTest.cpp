@@ -123,13 +123,13 @@ TEST_F(NPCTest, DamageNeedsTheAttackableFlag)
 TEST_F(NPCTest, DeathTellsTheAIThenDrawsTheWeaponToDropIt)
 {
     NPC* n = spawn();
-    n->SetWeapon(Weapon::PISTOL);
+    n->SetWeapon(Weapon::SNIPER); // one that cannot be picked up
     n->setNPCFlags(NPC::ALERTED | NPC::IN_COMBAT | NPC::WANDERING | NPC::LOOP_PATH);
     n->die(true);
     EXPECT_EQ((std::vector<int>{-17, NPC_EVENT_LOST, NPC_EVENT_DIED}), codes());
     EXPECT_EQ(static_cast<std::uint32_t>(NPC::LOOP_PATH), n->getNPCFlags());
     ASSERT_NE(nullptr, n->getWeapon());
-    EXPECT_EQ(Weapon::PISTOL, n->getWeapon()->getWeaponType()) << "the dead always hold their weapon";
+    EXPECT_EQ(Weapon::SNIPER, n->getWeapon()->getWeaponType()) << "the dead always hold their weapon";
 }
 
 TEST_F(NPCTest, AnUnnamedCorpseGoesEightSecondsAfterItFellANamedOneStays)
