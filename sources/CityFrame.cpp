@@ -29,6 +29,12 @@
 // steering) under the camera manager's vehicle camera; ROOKMERE_DRIVE=1
 // also holds its throttle from the start. With neither, the arrow keys
 // turn and walk the camera.
+//
+// The city's pickups glow where they lie once the camera is within 5000;
+// the player takes one it walks over when it is of use. A pedestrian
+// (with the pedestrian's model "char_ped.bcol") walks to the parked taxi
+// that nobody drives, opens its left door, gets in, closes the door and
+// sits at the wheel, each step reported on standard error.
 #include "TestFrame.h"
 
 #include "Core/Application.h"
@@ -41,6 +47,7 @@
 #include "World/CustomSkyBoxSceneNode.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
+#include "World/Item.h"
 #include "World/LevelObject.h"
 #include "World/CollisionBodyDef.h"
 #include "World/PhysicAttributes.h"
@@ -52,6 +59,7 @@
 #include "World/ZA3DAdavi.h"
 
 #include "collada/CColladaDatabase.h"
+#include "World/CGameFactory.h"
 #include "collada/CRootSceneNode.h"
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
@@ -255,6 +263,85 @@ PlayerTest* makeCityPlayer()
     player->turnToward(start + core::vector3df(-1000, 0, 0));
     player->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
     return player;
+}
+
+// A pedestrian without a weapon or a health of its own to lose: the city
+// frame sends it to a parked car.
+class CityPedestrian : public Character
+{
+public:
+    CityPedestrian() : Character(5) {}
+    Weapon* getWeapon() const override { return nullptr; }
+    void applyDamage(int, LevelObject*, bool) override {}
+    void bind() { bindAnimation("Bip01-node", m_animInfo, nullptr); }
+};
+
+// A pedestrian 400 beyond the car's left door, walking to it to get in; in
+// list 0, which owns it. Null without the clip library or the model.
+CityPedestrian* sendPedestrianTo(Vehicle* car, scene::ISceneManager* smgr)
+{
+    scene::ISceneNode* door = car ? car->getDoorDummy(0) : nullptr;
+    if (!door || !PhysicAttributes::s_world || !cityFrameHas("./anim_ingame.bcol") || !cityFrameHas("./char_ped.bcol"))
+        return nullptr;
+    scene::ISceneNode* model = collada::CColladaDatabase::constructScene("./char_ped.bcol", CGameFactory::getInstance());
+    if (!model)
+        return nullptr;
+    smgr->getRootSceneNode()->addChild(model);
+    auto* ped = new CityPedestrian();
+    ped->setSceneNode(model);
+    model->drop();
+    ped->bind();
+    core::vector3df out = door->getAbsolutePosition() - car->GetPosition();
+    out.Z = 0;
+    out.normalize();
+    const core::vector3df start = door->getAbsolutePosition() + out * 400.0f;
+    ped->SetPosition(core::vector3df(start.X, start.Y, car->GetPosition().Z));
+    ped->initPhysic();
+    if (PhysicAttributes* physics = ped->getPhysicAttributes())
+        if (physics->m_probeCount > 0 && PhysicAttributes::s_heightmap)
+            PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, ped->GetPosition(),
+                                                  physics->m_probes[0]);
+    ped->setFlags(LevelObject::FLAG_ENABLED | LevelObject::FLAG_SHOWN | LevelObject::FLAG_ATTACKABLE);
+    GameObjectManager::s_gom->Add(ped, 0);
+    ped->goToVehicle(car, true, false, true, false);
+    return ped;
+}
+
+// The pedestrian's frame: its clip, then at the door (within 150 of it)
+// the sequence of getting in, reported as each step starts.
+void stepPedestrian(CityPedestrian* ped, s32 ms, s32& lastClip)
+{
+    Vehicle* car = ped->getVehicle();
+    scene::ISceneNode* door = car ? car->getDoorDummy(0) : nullptr;
+    const s32 flags = ped->getCharacterFlags();
+    if (door && !(flags & (Character::IN_DOOR_SEQUENCE | Character::IN_VEHICLE)) && !ped->isCurrentAnimation(22))
+    {
+        core::vector3df to = door->getAbsolutePosition() - ped->GetPosition();
+        to.Z = 0;
+        if (to.getLength() < 150.0f)
+        {
+            // Arrived, as a non-player character arrives: at the door.
+            ped->SetPosition(core::vector3df(door->getAbsolutePosition().X, door->getAbsolutePosition().Y,
+                                             ped->GetPosition().Z));
+            ped->enterVehicle(true, true, false);
+        }
+        else
+            ped->turnToward(door->getAbsolutePosition());
+    }
+    if (ped->updateAnimation(static_cast<f32>(ms)))
+        ped->switchAnimation();
+    const s32 clip = ped->getCurrentAnimation();
+    if (clip != lastClip)
+    {
+        const char* step = clip == 22 ? "opens the car's door"
+                           : clip == 9 || clip == 11 ? "gets in"
+                           : clip == 1 || clip == 3 ? "closes the door from inside"
+                           : clip == 24 || clip == 25 ? "sits at the wheel"
+                                                      : nullptr;
+        if (step)
+            std::fprintf(stderr, "rookmere: the pedestrian %s\n", step);
+        lastClip = clip;
+    }
 }
 
 // The camera behind the player and above it, looking at its chest.
@@ -538,6 +625,17 @@ int RunCityFrame(const char* folder)
             car->setHeldThrottle(1);
         std::fprintf(stderr, "rookmere: the arrow keys drive car_taxi_parked_01\n");
     }
+    // A pedestrian walks to the parked taxi that nobody drives, opens its
+    // door, gets in and sits.
+    Vehicle* parked = dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName(
+        receiver.Car && receiver.Car->getName() && std::string(receiver.Car->getName()) == "car_taxi_parked_01"
+            ? "car_taxi_parked_02"
+            : "car_taxi_parked_01",
+        false));
+    CityPedestrian* pedestrian = sendPedestrianTo(parked, city);
+    s32 pedestrianClip = -1;
+    if (pedestrian)
+        std::fprintf(stderr, "rookmere: a pedestrian walks to %s\n", parked->getName());
     f32 physicsCarry = 0;
     device->setEventReceiver(&receiver);
     SetTestFrameScene(city, nullptr);
@@ -562,9 +660,23 @@ int RunCityFrame(const char* folder)
         // cars, then its node on its body, as the in-game frame runs them.
         if (player)
             player->Update();
+        if (pedestrian)
+            stepPedestrian(pedestrian, dt, pedestrianClip);
         stepCars(dt, physicsCarry);
         if (player)
             player->UpdateSceneNode();
+        if (pedestrian)
+            pedestrian->updatePosition(pedestrian->GetRotation());
+        // The player takes a pickup within 100 of it, when it is of use.
+        if (player)
+            for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o;)
+            {
+                LevelObject* next = o->getNext();
+                if (auto* item = dynamic_cast<Item*>(o))
+                    if (item->GetPosition().getDistanceFromSQ(player->GetPosition()) < 100.0f * 100.0f)
+                        item->pickup();
+                o = next;
+            }
         if (receiver.Player || receiver.Car)
         {
             // The camera manager's camera: the follow camera 450 behind the
@@ -586,12 +698,20 @@ int RunCityFrame(const char* folder)
             if (scene::ISceneNode* node = o->getSceneNode())
                 if (node->isVisible())
                     node->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
-        // The cars' shadows lie under the root.
+        // The cars' and characters' shadows and the pickups' glows lie under
+        // the root.
         for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
+        {
+            scene::ISceneNode* apart = nullptr;
             if (auto* car = dynamic_cast<Vehicle*>(o))
-                if (scene::ISceneNode* shadow = car->getShadowNode())
-                    if (shadow->isVisible())
-                        shadow->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
+                apart = car->getShadowNode();
+            else if (auto* character = dynamic_cast<Character*>(o))
+                apart = character->getAnimationInfo().shadowNode;
+            else if (auto* item = dynamic_cast<Item*>(o))
+                apart = item->getGlowNode();
+            if (apart && apart->isVisible())
+                apart->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
+        }
         if (player && player->getSceneNode())
         {
             player->getSceneNode()->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());

@@ -5,6 +5,7 @@
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/ObjectRecordWriter.h"
+#include "support/PickupSceneBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -684,6 +685,35 @@ int cityVehicleKind(int metatype)
     return metatype == 38 ? 3 : metatype == 153 ? 6 : 0;
 }
 
+int cityPickupKind(int metatype)
+{
+    // Where the scripts place each kind (0 cash ... 9 the sniper rifle).
+    static const int placed[10] = {16, 6, 69, 114, 9, 1, 129, 156, 124, 131};
+    for (int kind = 0; kind < 10; ++kind)
+        if (placed[kind] == metatype)
+            return kind;
+    return -1;
+}
+
+int cityPickupValue(int kind)
+{
+    static const int values[10] = {500, 50, 50, 1, 24, 10, 12, 60, 2, 5};
+    return kind >= 0 && kind < 10 ? values[kind] : 0;
+}
+
+const std::vector<CityPickup>& cityPickups()
+{
+    // On the sidewalk along the first street (row 3 of the test city's
+    // map, ground level 1) near its kerb, between the trees, westward of
+    // the player's start.
+    static const std::vector<CityPickup> pickups = {
+        {"pickup_cash_01", 0, -4400, -2880},   {"pickup_armour_01", 1, -4800, -2880},
+        {"pickup_health_01", 2, -5200, -2880}, {"pickup_badge_01", 3, -5600, -2880},
+        {"pickup_pistol_01", 4, -6000, -2880}, {"pickup_shotgun_01", 6, -6400 + 40, -2880},
+    };
+    return pickups;
+}
+
 bool writeObjectTypes(const std::string& folder)
 {
     using testsupport::ObjectRecordWriter;
@@ -698,6 +728,14 @@ bool writeObjectTypes(const std::string& folder)
         // Characters, vehicles and pickups share pooled scenes.
         head.flags = (m.type == 3 || m.type == 5 || m.type == 15) ? 0x200 : 0;
         head.poolMinimum = head.flags ? 2 : 0;
+        if (m.type == 15)
+        {
+            // The pickups, each a whole pickup record of its kind.
+            testsupport::ItemDesc item = testsupport::pickupRecord(m.name, cityPickupKind(m.id), 0, 30000);
+            item.value = cityPickupValue(item.itemKind);
+            records.push_back({ObjectRecordWriter::item(item)});
+            continue;
+        }
         if (m.type == 3)
         {
             // The cars, each a whole vehicle record over the test car.
@@ -741,7 +779,7 @@ CityObjectCounts cityObjectCounts(int parts)
     CityObjectCounts c;
     c.parts = parts;
     c.list[0] = parts + (parts > 0 ? 2 : 0);
-    c.list[1] = parts + (parts > 0 ? 2 : 0);
+    c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) : 0);
     c.list[2] = parts + (parts > 0 ? 1 : 0);
     return c;
 }
@@ -820,6 +858,12 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 loop.values.push_back(100);
             }
             records.push_back({ObjectRecordWriter::path(loop)});
+            for (const CityPickup& p : cityPickups())
+            {
+                testsupport::ItemDesc item = testsupport::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,
+                                                                       p.x, p.y, 100);
+                records.push_back({ObjectRecordWriter::item(item)});
+            }
             // Two taxis parked in the first westbound lane of the first
             // street (cells 2 and 5 of row 4, ground level 100), facing -x.
             for (int k = 0; k < 2; ++k)
@@ -895,6 +939,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         return cityFail(error,
                         "cannot write the clip library, the pedestrian, the blood scenes or the player's models into " +
                             folder);
+    if (!testsupport::writePickupScenes(folder))
+        return cityFail(error, "cannot write the pickups' and glows' scenes into " + folder);
     if (!testsupport::writeCarFiles(folder))
         return cityFail(error, "cannot write the car's scenes and textures into " + folder);
     if (!writeObjectTypes(folder))

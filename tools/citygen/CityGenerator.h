@@ -82,6 +82,20 @@ const std::vector<CityMetatype>& cityMetatypes();
 //! (6) for the taxis (153), traffic (0) for the others.
 int cityVehicleKind(int metatype);
 
+//! The kind of a pickup metatype (where the scripts place that kind), -1
+//! for another metatype, and the value the city gives each kind.
+int cityPickupKind(int metatype);
+int cityPickupValue(int kind);
+//! The pickups the first part lays out: cash, armour, health, a badge (not
+//! shown while nobody is wanted), a pistol and a shotgun.
+struct CityPickup
+{
+    const char* name;
+    int kind;
+    float x, y;
+};
+const std::vector<CityPickup>& cityPickups();
+
 //! "metatypes.gmap", "Highlights.array" and the highlight effects' scenes
 //! ("highlight_ring.bcol", "highlight_arrow.bcol") into folder.
 bool writeObjectTypes(const std::string& folder);
@@ -96,7 +110,9 @@ bool writeObjectTypes(const std::string& folder);
 //! the first part adds the tutorial checkpoint (metatype 26, enabled, list
 //! 1), a disabled goal checkpoint (metatype 23, list 2) and a looping path
 //! (its last waypoint its first; list 1) and two taxis parked in the first
-//! street (metatype 153, enabled and shown, list 0). The cars' metatypes are
+//! street (metatype 153, enabled and shown, list 0) and the pickups of
+//! cityPickups (enabled, list 1; pooled pickup scenes of
+//! tests/support/PickupSceneBuilder.h). The cars' metatypes are
 //! whole vehicle records over "car.bcol". Checkpoints show a pooled ring,
 //! "checkpoint_ring.bcol". Also the performance selector (two profiles:
 //! "desktop", then "phone") and its profiles (city distance 20000 with no

@@ -331,3 +331,29 @@ TEST_F(CharacterVehicle, AFighterAtTheWheelChasesThePlayer)
     EXPECT_NE(0u, state & (Vehicle::VF_AI_AIM_BESIDE | Vehicle::VF_AI_AIM_AHEAD));
     EXPECT_FLOAT_EQ(v->getTopSpeed(), v->getCruiseSpeed());
 }
+
+TEST_F(CharacterVehicle, EjectedRightFromTheDriversSeatThenStandsUpright)
+{
+    Vehicle* v = car();
+    TestCharacter* c = character();
+    c->initInVehicle(v);
+    c->ejectFromVehicle(false);
+    EXPECT_EQ(8, c->getCurrentAnimation());
+    EXPECT_TRUE(c->animationMovesBody());
+    EXPECT_TRUE(v->isDoorOpened(false));
+    EXPECT_FALSE(v->isDoorOpened(true));
+    EXPECT_EQ(nullptr, v->getDriver());
+    EXPECT_TRUE(shown(c));
+    expectNear(Character::getSeatPosition(v, true), bodyAt(c), "out from the driver's seat");
+
+    // Thrown on its side: getting up turns its up axis back onto +z.
+    c->SetRotation(duz::core::quaternion(duz::core::PI / 2, 0, 0) * c->GetRotation());
+    c->getSceneNode()->updateAbsolutePosition();
+    until(c, 8);
+    EXPECT_EQ(Character::ANIM_KNOCKED, c->getCurrentAnimation());
+    c->getSceneNode()->updateAbsolutePosition();
+    const duz::core::matrix4& m = c->getSceneNode()->getAbsoluteTransformation();
+    EXPECT_NEAR(1, m[10], 1e-4f);
+    EXPECT_EQ(nullptr, c->getVehicle());
+    EXPECT_EQ(v, c->getTarget());
+}

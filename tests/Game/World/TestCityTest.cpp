@@ -9,6 +9,7 @@
 #include "Core/WorldDescriptor.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
+#include "World/Item.h"
 #include "World/Path.h"
 #include "World/PhysicAttributes.h"
 #include "World/Vehicle.h"
@@ -241,6 +242,15 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
     ASSERT_TRUE(loop->getWaypoint(0, first));
     ASSERT_TRUE(loop->getWaypoint(loop->getSize() - 1, last));
     EXPECT_EQ(first, last) << "the path loops";
+    // The pickups, anonymous, wait in list 1 for the camera.
+    std::vector<int> kinds;
+    for (LevelObject* o = GameObjectManager::s_gom->GetFirst(1); o; o = o->getNext())
+        if (auto* item = dynamic_cast<Item*>(o))
+        {
+            kinds.push_back(item->getItemKind());
+            EXPECT_EQ(citygen::cityPickupValue(item->getItemKind()), item->getValue());
+        }
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 6}), kinds);
 
     // The phone's profile: "phone" selects the second record.
     ZA3DAdavi::setPerformanceType("phone");
