@@ -914,7 +914,11 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                     if (std::string(walker.name).compare(0, std::string(m.name).size(), m.name) == 0 && m.type == 5)
                         type = m;
                 testsupport::NpcDesc d = cityCharacter(type);
-                d.head = head(5, walker.name, 0x3, 0, at);
+                // Each with a model of its own, so that it stands where it
+                // is placed.
+                const std::string model = d.head.file;
+                d.head = head(5, walker.name, 0x7, 0, at);
+                d.head.file = model;
                 records.push_back({ObjectRecordWriter::npc(d)});
                 if (type.id == 161)
                     records.push_back({ObjectRecordWriter::marker({head(10, "marker_home_guard_01", 0, 0, at), 0, 0})});

@@ -123,7 +123,8 @@ bool writeObjectTypes(const std::string& folder);
 //! street (metatype 153, enabled and shown, list 0) and the pickups of
 //! cityPickups (enabled, list 1; pooled pickup scenes of
 //! tests/support/PickupSceneBuilder.h), the characters of cityPedestrians
-//! (enabled and shown, list 0) and the guard's home marker (list 2). The
+//! (enabled, shown and attackable, list 0, each with a model of its own)
+//! and the guard's home marker (list 2). The
 //! character metatypes are whole character records over "char_ped.bcol"
 //! ("char_police.bcol" for the police and the guard). The cars' metatypes are
 //! whole vehicle records over "car.bcol". Checkpoints show a pooled ring,
