@@ -190,14 +190,17 @@ duz::scene::ISceneNode* NPC::grabSceneNode(int, void***)
 
 void NPC::dropSceneNode()
 {
-    if (getScenePool() < 0)
+    if (getScenePool() < 0 || !m_sceneNode)
     {
         LevelObject::dropSceneNode();
         return;
     }
+    LevelObject::dropSceneNode();
+    // A model of its own is kept, and its binding with it.
+    if (m_sceneNode)
+        return;
     if (m_animInfo.shadowNode)
         m_animInfo.shadowNode->setVisible(false);
-    LevelObject::dropSceneNode();
     m_leftHandNode = m_rightHandNode = nullptr;
     m_animInfo = AnimationInfo();
 }

@@ -410,3 +410,106 @@ TEST_F(NPCTest, TheAttackRulesOverCharacters)
     two->SetWeapon(Weapon::PISTOL);
     EXPECT_EQ(one, gom->getAttackableTarget(two)) << "the player is farther";
 }
+
+// ---- leaving the world, guards, alerts ----
+
+TEST_F(NPCTest, DisablingANamedCharacterEndsItsAlertAndFreesWhoTargetedIt)
+{
+    NPC* named = spawn(PedMetatype, vector3df(0, 0, 0));
+    named->SetName("ped_named");
+    NPC* other = spawn(PedMetatype, vector3df(300, 0, 0));
+    TestPlayer* player = character<TestPlayer>(vector3df(0, 500, 0));
+    other->SetTarget(named);
+    player->_SetTarget(named, false);
+    named->setPathToFollow(nullptr);
+    named->loopPathToFollow(true);
+    named->setNPCFlags(named->getNPCFlags() | NPC::ALERTED);
+    codes();
+    named->disable();
+    const std::vector<int> heard = codes();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(NPC_EVENT_LOST, heard.front());
+    EXPECT_FALSE(named->isLoopingOnPathToFollow());
+    EXPECT_EQ(-1, named->getCurrentWaypoint());
+    EXPECT_EQ(nullptr, other->getTarget());
+    EXPECT_EQ(nullptr, player->getTarget());
+    EXPECT_EQ(GameObjectManager::s_gom->getObjectList(2), named->getList()) << "a named character stays, disabled";
+}
+
+TEST_F(NPCTest, AGuardTooFarFromHomeWithItsTargetOutOfReachTurnsBack)
+{
+    testsupport::NpcDesc d = testsupport::characterNpcDesc("guard", testsupport::kPoliceScene, NPC::AI_GUARD, 2);
+    d.head.flags = 0x7;
+    d.values[9] = 1000 * 1000;
+    d.values[10] = Weapon::PISTOL;
+    const auto record = worldobjects::readObjectRecord<Structs::NPC>(npcRecord(d));
+    auto* guard = new NPC(5);
+    guard->setMetatype(PedMetatype);
+    guard->Load(record);
+    GameObjectManager::s_gom->Add(guard, 0);
+    guard->OnSpawn();
+    guard->SetPosition(vector3df(500, 0, 0));
+    guard->setHomePosition(vector3df(0, 0, 0));
+    guard->equipWeapon(false, false);
+    TestCharacter* target = character(vector3df(500, -9000, 0));
+    guard->SetTarget(target);
+    codes();
+    EXPECT_FALSE(guard->isOutsideSearchRadius());
+    frames(guard, 1);
+    EXPECT_TRUE(codes().empty()) << "at home";
+
+    guard->SetPosition(vector3df(1500, 0, 0));
+    EXPECT_TRUE(guard->isOutsideSearchRadius());
+    frames(guard, 1);
+    EXPECT_EQ(std::vector<int>{NPC_EVENT_GO_BACK}, codes());
+    target->SetPosition(vector3df(1500, -1000, 0));
+    frames(guard, 1);
+    const std::vector<int> near = codes();
+    EXPECT_TRUE(near.empty()) << "the target within twice the range and the cone: " << (near.empty() ? 0 : near[0]);
+
+    NPC* walker = spawn(PedMetatype, vector3df(5000, 0, 0));
+    EXPECT_FALSE(walker->isOutsideSearchRadius()) << "only guards have a home";
+}
+
+TEST_F(NPCTest, AlertsAreClearedTagsMarkAndCarHitsComeAndGo)
+{
+    NPC* n = spawn();
+    TestCharacter* t = character(vector3df(0, -300, 0));
+    n->SetTarget(t);
+    n->setNPCFlags(NPC::DETECTION | NPC::NO_VIEW_CONE | NPC::ALERTED | NPC::PULL_OUT_DRIVER | NPC::AI_STATE_A |
+                   NPC::WANDERING);
+    n->clearOnAlert();
+    EXPECT_EQ(std::vector<int>{NPC_EVENT_LOST}, codes());
+    EXPECT_EQ(static_cast<std::uint32_t>(NPC::WANDERING), n->getNPCFlags());
+    EXPECT_EQ(nullptr, n->getTarget());
+
+    n->setFlags(n->getFlags() & ~LevelObject::FLAG_ATTACKABLE);
+    n->tagForKill(true);
+    EXPECT_NE(0u, n->getNPCFlags() & NPC::TAGGED_FOR_KILL);
+    EXPECT_NE(0, n->getFlags() & LevelObject::FLAG_ATTACKABLE) << "a mission target may be attacked";
+    n->tagForKill(false);
+    EXPECT_EQ(0u, n->getNPCFlags() & NPC::TAGGED_FOR_KILL);
+
+    n->notifyAttacked(t);
+    EXPECT_EQ(t, n->getTarget());
+    EXPECT_EQ(std::vector<int>{NPC_EVENT_ATTACKED}, codes());
+
+    n->hitByCar(3, 10.0f, nullptr);
+    EXPECT_NE(0u, n->getNPCFlags() & NPC::HIT_BY_CAR) << "knocked down by a car";
+    EXPECT_EQ(17, n->getCurrentAnimation());
+    codes();
+    n->setHitByCar(false);
+    EXPECT_EQ(std::vector<int>{NPC_EVENT_GOT_UP}, codes());
+    n->setHitByCar(false);
+    EXPECT_TRUE(codes().empty()) << "once";
+
+    // A flinch ends in the weapon's combat idle in a fight.
+    n = spawn(PedMetatype, vector3df(600, 0, 0));
+    n->setNPCFlags(NPC::IN_COMBAT);
+    n->setAnimation(84, 1.0f, false, false, false);
+    for (int i = 0; i < 11; ++i)
+        if (n->updateAnimation(100.0f))
+            n->switchAnim();
+    EXPECT_EQ(Character::ANIM_GUARD, n->getCurrentAnimation());
+    EXPECT_NE(0, n->getCharacterFlags() & Character::COMBAT_STANCE);
+}
