@@ -49,7 +49,8 @@ enum
 const char* const kLeftHand = "l_h_weapon-node";
 const char* const kRightHand = "r_h_weapon-node";
 
-// The dark grey the police uniforms are tinted with.
+// Every character's model glows a dark grey of its own (the emissive
+// colour), on its one mesh or on each of its direct children.
 void tintModel(duz::scene::ISceneNode* node)
 {
     if (!node)

@@ -119,6 +119,7 @@ public:
     //! Only in combat: its target, the player when its faction is an
     //! enemy, and a character of the other side (factions 1 and 2).
     bool isHostileTo(LevelObject* o) override;
+    bool isNPCInCombat() const override { return (m_npcFlags & IN_COMBAT) != 0; }
     //! The metatypes of the police.
     bool isCop();
 

@@ -194,6 +194,7 @@ TEST_F(NPCTest, WithinFistsReachTheWeaponGoesAwayAndBurstsFollowTheDistance)
     n->attackTarget(near);
     EXPECT_EQ(Weapon::PISTOL, n->getWeapon()->getWeaponType()) << "drawn";
     EXPECT_NE(0u, n->getNPCFlags() & NPC::IN_COMBAT);
+    EXPECT_TRUE(n->isNPCInCombat()) << "what its car asks at the wheel";
     EXPECT_TRUE(n->attackTarget()) << "squares up and punches at once";
     EXPECT_EQ(Weapon::FISTS, n->getWeapon()->getWeaponType()) << "fists at close range";
     EXPECT_EQ(0, n->getBurstLength());

@@ -56,6 +56,8 @@ TEST_F(NPCTest, TheRecordsElevenValuesAndThePooledScene)
     EXPECT_STREQ("Bip01-node", n->getAnimationInfo().rootNode->getUID());
     EXPECT_STREQ("l_h_weapon-node", n->getLeftHandNode()->getUID());
     EXPECT_STREQ("r_h_weapon-node", n->getRightHandNode()->getUID());
+    ASSERT_NE(nullptr, n->getSkinMesh());
+    EXPECT_EQ(0xFF3F3F3Fu, n->getSkinMesh()->getMaterial(0).getEmissiveColor().color) << "the model's dark glow";
 
     // Pooled: each instance bound once, the borrower takes the six words.
     NPC* a = spawn(PoliceMetatype);
