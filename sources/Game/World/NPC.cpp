@@ -38,12 +38,12 @@ namespace
 
 enum
 {
-    W_ANIMATOR = 0,
-    W_ROOT = 1,
-    W_SKIN = 2,
-    W_SHADOW = 3,
-    W_LEFT_HAND = 4,
-    W_RIGHT_HAND = 5
+    NPC_WORD_ANIMATOR = 0,
+    NPC_WORD_ROOT = 1,
+    NPC_WORD_SKIN = 2,
+    NPC_WORD_SHADOW = 3,
+    NPC_WORD_LEFT_HAND = 4,
+    NPC_WORD_RIGHT_HAND = 5
 };
 
 const char* const kLeftHand = "l_h_weapon-node";
@@ -157,22 +157,22 @@ void NPC::setupSceneNode(int pool, duz::scene::ISceneNode* node, int dataWords, 
             binding.animator = nullptr;
     }
     tintModel(node);
-    data[W_ANIMATOR] = binding.animator;
-    data[W_ROOT] = binding.rootNode;
-    data[W_SKIN] = binding.skinMesh;
-    data[W_SHADOW] = binding.shadowNode;
-    data[W_LEFT_HAND] = node->getSceneNodeFromUID(kLeftHand);
-    data[W_RIGHT_HAND] = node->getSceneNodeFromUID(kRightHand);
+    data[NPC_WORD_ANIMATOR] = binding.animator;
+    data[NPC_WORD_ROOT] = binding.rootNode;
+    data[NPC_WORD_SKIN] = binding.skinMesh;
+    data[NPC_WORD_SHADOW] = binding.shadowNode;
+    data[NPC_WORD_LEFT_HAND] = node->getSceneNodeFromUID(kLeftHand);
+    data[NPC_WORD_RIGHT_HAND] = node->getSceneNodeFromUID(kRightHand);
 }
 
 void NPC::takeSceneData(void** data)
 {
-    m_animInfo.animator = static_cast<duz::collada::CSceneNodeAnimator*>(data[W_ANIMATOR]);
-    m_animInfo.rootNode = static_cast<duz::scene::ISceneNode*>(data[W_ROOT]);
-    m_animInfo.skinMesh = static_cast<duz::scene::ISceneNode*>(data[W_SKIN]);
-    m_animInfo.shadowNode = static_cast<duz::scene::ISceneNode*>(data[W_SHADOW]);
-    m_leftHandNode = static_cast<duz::scene::ISceneNode*>(data[W_LEFT_HAND]);
-    m_rightHandNode = static_cast<duz::scene::ISceneNode*>(data[W_RIGHT_HAND]);
+    m_animInfo.animator = static_cast<duz::collada::CSceneNodeAnimator*>(data[NPC_WORD_ANIMATOR]);
+    m_animInfo.rootNode = static_cast<duz::scene::ISceneNode*>(data[NPC_WORD_ROOT]);
+    m_animInfo.skinMesh = static_cast<duz::scene::ISceneNode*>(data[NPC_WORD_SKIN]);
+    m_animInfo.shadowNode = static_cast<duz::scene::ISceneNode*>(data[NPC_WORD_SHADOW]);
+    m_leftHandNode = static_cast<duz::scene::ISceneNode*>(data[NPC_WORD_LEFT_HAND]);
+    m_rightHandNode = static_cast<duz::scene::ISceneNode*>(data[NPC_WORD_RIGHT_HAND]);
 }
 
 duz::scene::ISceneNode* NPC::grabSceneNode(int, void***)
