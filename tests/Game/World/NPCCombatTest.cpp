@@ -1,6 +1,7 @@
 // The non-player character's detection, alerts and arrests, hostility,
 // the player's targeting notices, the combat step, the combat shouts, and
 // the object manager's spawning and attack rules over real characters.
+#include "GroundFixture.h"
 #include "NPCFixture.h"
 
 #include "World/Factions.h"
@@ -513,4 +514,47 @@ TEST_F(NPCTest, AlertsAreClearedTagsMarkAndCarHitsComeAndGo)
             n->switchAnim();
     EXPECT_EQ(Character::ANIM_GUARD, n->getCurrentAnimation());
     EXPECT_NE(0, n->getCharacterFlags() & Character::COMBAT_STANCE);
+}
+
+TEST_F(NPCTest, ASpawnStandsOnItsTriangleAndWandersItsWalkingGround)
+{
+    // Four by four sidewalk cells of 400, the ground 100 up.
+    const testsupport::NavMeshBuilder ground(worldtest::gridGround(
+        4, 4, 400, [](int, int) { return testsupport::NavSet::Sidewalk; }, [](int, int) { return 100.0f; }));
+    const std::vector<std::uint8_t> map = ground.heightMapBytes();
+    put("ground.bcol", std::string(map.begin(), map.end()));
+    duz::scene::ISceneNode* scene = Smgr->loadColladaScene("./ground.bcol");
+    ASSERT_NE(nullptr, scene);
+    PhysicAttributes::CreateNeighborTris(scene, 0);
+    scene->drop();
+    const std::vector<std::uint8_t> nav = ground.file().bytes();
+    put("nav_mesh_arrays.bin", std::string(nav.begin(), nav.end()));
+    ASSERT_TRUE(PhysicAttributes::LoadArrays("./nav_mesh_arrays.bin"));
+
+    // Cell (1, 1), its first triangle: the fifth pair's first corner index.
+    const int cell = 1 * 4 + 1;
+    LevelObject* o = GameObjectManager::s_gom->spawnNPC(PedMetatype, 0, vector3df(500, 450, 0),
+                                                        testsupport::NavSet::Sidewalk,
+                                                        static_cast<std::uint16_t>(3 * 2 * cell));
+    auto* n = dynamic_cast<NPC*>(o);
+    ASSERT_NE(nullptr, n);
+    EXPECT_EQ(vector3df(500, 450, 100), n->GetPosition()) << "on the ground's height";
+    EXPECT_EQ(1, GameObjectManager::s_gom->GetGameObjectCountOfType(5));
+    EXPECT_EQ(nullptr, n->getName());
+
+    // Wandering without a path: one random walking point after another,
+    // each on the sidewalk.
+    n->setNPCFlags(NPC::WANDERING);
+    frames(n, 1);
+    EXPECT_NE(0u, n->getNPCFlags() & NPC::RUNNING) << "idle, it goes on, running";
+    EXPECT_NE(vector3df(500, 450, 100), n->getDestination());
+    for (int i = 0; i < 5; ++i)
+    {
+        const vector3df p = n->getDestination();
+        EXPECT_GE(p.X, 0.0f);
+        EXPECT_LE(p.X, 1600.0f);
+        EXPECT_GE(p.Y, 0.0f);
+        EXPECT_LE(p.Y, 1600.0f);
+        n->goToNextPoint(false);
+    }
 }
