@@ -40,6 +40,13 @@
 // walks to the parked taxi that nobody drives, opens its left door, gets
 // in, closes the door and sits at the wheel, each step reported on
 // standard error.
+//
+// The city's own pedestrians (the non-player characters of list 0) are set
+// wandering as their controllers will set them: each walks to a random
+// point of the walking ground near it and, arrived, on to the next; once a
+// second the frame reports how many walk and how many of those stand on
+// the sidewalks and in the park. The guard keeps its post, its home the
+// marker "marker_home_guard_01".
 #include "TestFrame.h"
 
 #include "Core/Application.h"
@@ -55,6 +62,7 @@
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/Item.h"
+#include "World/NPC.h"
 #include "World/LevelObject.h"
 #include "World/CollisionBodyDef.h"
 #include "World/PhysicAttributes.h"
@@ -357,6 +365,72 @@ void stepPedestrian(CityPedestrian* ped, s32 ms, s32& lastClip)
     }
 }
 
+// The city's pedestrians made ready as an enabled character is (a body, the
+// idle clip, fists), their ground probe on the height map; all but the
+// guard set wandering. Answers the wanderers.
+std::vector<NPC*> setCityWalkers()
+{
+    std::vector<NPC*> walkers;
+    if (!PhysicAttributes::s_world || !PhysicAttributes::s_heightmap || !cityFrameHas("./anim_ingame.bcol"))
+        return walkers;
+    for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
+    {
+        auto* n = dynamic_cast<NPC*>(o);
+        if (!n || !n->getSceneNode())
+            continue;
+        n->init();
+        if (PhysicAttributes* physics = n->getPhysicAttributes())
+            if (physics->m_probeCount > 0)
+                PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, n->GetPosition(),
+                                                      physics->m_probes[0]);
+        if (n->getAIKind() == NPC::AI_GUARD)
+        {
+            if (LevelObject* home = GameObjectManager::s_gom->GetGameObjectByName("marker_home_guard_01", false))
+                n->setHomePosition(home->GetPosition());
+            std::fprintf(stderr, "rookmere: %s keeps its post at %.0f, %.0f\n", n->getName(),
+                         n->getHomePosition().X, n->getHomePosition().Y);
+            continue;
+        }
+        n->setNPCFlags(NPC::WANDERING);
+        walkers.push_back(n);
+    }
+    return walkers;
+}
+
+// What a wandering pedestrian's controller does: arrived, on to the next
+// point.
+void sendWalkersOn(const std::vector<NPC*>& walkers)
+{
+    for (NPC* n : walkers)
+        if (n->getNPCFlags() & NPC::ARRIVED)
+            n->goToNextPoint(false);
+}
+
+// How many walk, how many of those on the sidewalks or in the park, and how
+// far the one farthest from where it started has gone.
+void reportWalkers(const std::vector<NPC*>& walkers, const std::vector<core::vector3df>& starts)
+{
+    int walking = 0, onFoot = 0;
+    f32 farthest = 0;
+    for (std::size_t i = 0; i < walkers.size(); ++i)
+    {
+        NPC* n = walkers[i];
+        core::vector3df gone = n->GetPosition() - starts[i];
+        gone.Z = 0;
+        farthest = std::max(farthest, gone.getLength());
+        if (!(n->getNPCFlags() & (NPC::WALKING | NPC::RUNNING)))
+            continue;
+        ++walking;
+        const PhysicAttributes* physics = n->getPhysicAttributes();
+        const int set = physics && physics->m_probeCount > 0 ? physics->m_probes[0].m_triSet : -1;
+        if (set == PhysicAttributes::MATERIAL_TYPE_SIDEWALK || set == PhysicAttributes::MATERIAL_TYPE_PARK)
+            ++onFoot;
+    }
+    std::fprintf(stderr,
+                 "rookmere: %d of %d pedestrians walk, %d on the sidewalks and in the park, one %.0f from its start\n",
+                 walking, static_cast<int>(walkers.size()), onFoot, farthest);
+}
+
 // The camera behind the player and above it, looking at its chest.
 void followPlayer(scene::ICameraSceneNode* camera, PlayerTest* player)
 {
@@ -583,15 +657,21 @@ int RunCityFrame(const char* folder)
     // The parts' own light alone leaves the walls dark from most sides.
     city->setAmbientLight(video::SColorf(0.6f, 0.6f, 0.6f, 1.0f));
 
-    // Compiled as the in-game load does. The cars move: hidden, they stay
-    // out of the batch.
+    // Compiled as the in-game load does. The cars and the characters move:
+    // hidden, they (and the characters' shadows) stay out of the batch.
     std::vector<scene::ISceneNode*> cars;
     for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
-        if (dynamic_cast<Vehicle*>(o) && o->getSceneNode() && o->getSceneNode()->isVisible())
-        {
-            cars.push_back(o->getSceneNode());
-            o->getSceneNode()->setVisible(false);
-        }
+    {
+        auto* character = dynamic_cast<Character*>(o);
+        if (!dynamic_cast<Vehicle*>(o) && !character)
+            continue;
+        for (scene::ISceneNode* node : {o->getSceneNode(), character ? character->getAnimationInfo().shadowNode : nullptr})
+            if (node && node->isVisible())
+            {
+                cars.push_back(node);
+                node->setVisible(false);
+            }
+    }
     city->setBatchRoot(cityRoot);
     city->disableCulling();
     city->collectAllNodes();
@@ -702,6 +782,13 @@ int RunCityFrame(const char* folder)
     s32 pedestrianClip = -1;
     if (pedestrian)
         std::fprintf(stderr, "rookmere: a pedestrian walks to %s\n", parked->getName());
+    const std::vector<NPC*> walkers = setCityWalkers();
+    if (!walkers.empty())
+        std::fprintf(stderr, "rookmere: %d pedestrians wander\n", static_cast<int>(walkers.size()));
+    std::vector<core::vector3df> walkerStarts;
+    for (NPC* n : walkers)
+        walkerStarts.push_back(n->GetPosition());
+    u32 lastWalkerReport = device->getTimer()->getRealTime();
     f32 physicsCarry = 0;
     device->setEventReceiver(&receiver);
     SetTestFrameScene(city, nullptr);
@@ -722,6 +809,12 @@ int RunCityFrame(const char* folder)
         // camera's distance.
         GameObjectManager::s_gom->getObjectList(1)->UpdateGameObjects(dt, false);
         GameObjectManager::s_gom->getObjectList(0)->UpdateGameObjects(dt, false);
+        sendWalkersOn(walkers);
+        if (!walkers.empty() && now - lastWalkerReport >= 1000)
+        {
+            reportWalkers(walkers, walkerStarts);
+            lastWalkerReport = now;
+        }
         // The player, then the physics in fixed steps of 1/60 s with the
         // cars, then its node on its body, as the in-game frame runs them.
         if (player)

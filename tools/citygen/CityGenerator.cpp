@@ -696,7 +696,7 @@ const std::vector<CityMetatype>& cityMetatypes()
         {130, 4, "weapon_sniper"},     {131, 15, "pickup_sniper"},   {153, 3, "car_taxi"},
         {155, 4, "weapon_smg"},        {156, 15, "pickup_smg"},      {161, 5, "ped_guard"},
         {166, 5, "ped_166"},           {167, 5, "ped_167"},          {168, 5, "ped_168"},
-        {170, 14, "path"},
+        {170, 14, "path"},             {171, 10, "marker_home"},
     };
     return types;
 }
@@ -735,6 +735,42 @@ const std::vector<CityPickup>& cityPickups()
     return pickups;
 }
 
+const std::vector<CityPedestrian>& cityPedestrians()
+{
+    // On the sidewalks of the first street's blocks (rows 3 and 6 of the
+    // map, ground level 1), east of the pickups; the guard keeps the
+    // corner of row 0 by the second street.
+    static const std::vector<CityPedestrian> pedestrians = {
+        {"ped_054_01", -1800, -3000}, {"ped_055_01", -1000, -3000}, {"ped_095_01", -200, -3000},
+        {"ped_096_01", 600, -3000},   {"ped_107_01", -1400, -1800}, {"ped_108_01", 200, -1800},
+        {"ped_guard_01", 1400, -4200},
+    };
+    return pedestrians;
+}
+
+namespace
+{
+
+// The character record of a character metatype: the police and the guard
+// wear the uniform and carry a pistol; the others are civilians with a
+// little money.
+testsupport::NpcDesc cityCharacter(const CityMetatype& m)
+{
+    const bool police = m.id == 48;
+    const bool guard = m.id == 161;
+    testsupport::NpcDesc d = testsupport::characterNpcDesc(
+        m.name, police || guard ? testsupport::kPoliceScene : testsupport::kPedestrianScene, police ? 3 : guard ? 5 : 0,
+        guard ? 2 : 0);
+    // Pooled and attackable; the objects files enable and show them.
+    d.head.flags = 0x204;
+    d.values[2] = police || guard ? 0 : 20;
+    d.values[9] = guard ? 1500 * 1500 : 1000 * 1000;
+    d.values[10] = police || guard ? 1 : 0;
+    return d;
+}
+
+} // namespace
+
 bool writeObjectTypes(const std::string& folder)
 {
     using testsupport::ObjectRecordWriter;
@@ -755,6 +791,11 @@ bool writeObjectTypes(const std::string& folder)
             testsupport::ItemDesc item = testsupport::pickupRecord(m.name, cityPickupKind(m.id), 0, 30000);
             item.value = cityPickupValue(item.itemKind);
             records.push_back({ObjectRecordWriter::item(item)});
+            continue;
+        }
+        if (m.type == 5)
+        {
+            records.push_back({ObjectRecordWriter::npc(cityCharacter(m))});
             continue;
         }
         if (m.type == 3)
@@ -799,9 +840,9 @@ CityObjectCounts cityObjectCounts(int parts)
 {
     CityObjectCounts c;
     c.parts = parts;
-    c.list[0] = parts + (parts > 0 ? 2 : 0);
+    c.list[0] = parts + (parts > 0 ? 2 + static_cast<int>(cityPedestrians().size()) : 0);
     c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) : 0);
-    c.list[2] = parts + (parts > 0 ? 1 : 0);
+    c.list[2] = parts + (parts > 0 ? 2 : 0);
     return c;
 }
 
@@ -884,6 +925,24 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 testsupport::ItemDesc item = testsupport::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,
                                                                        p.x, p.y, 100);
                 records.push_back({ObjectRecordWriter::item(item)});
+            }
+            // The pedestrians, enabled and shown, and the guard's home.
+            for (const CityPedestrian& walker : cityPedestrians())
+            {
+                const float at[3] = {walker.x, walker.y, 100};
+                CityMetatype type{0, 5, walker.name};
+                for (const CityMetatype& m : cityMetatypes())
+                    if (std::string(walker.name).compare(0, std::string(m.name).size(), m.name) == 0 && m.type == 5)
+                        type = m;
+                testsupport::NpcDesc d = cityCharacter(type);
+                // Each with a model of its own, so that it stands where it
+                // is placed.
+                const std::string model = d.head.file;
+                d.head = head(5, walker.name, 0x7, 0, at);
+                d.head.file = model;
+                records.push_back({ObjectRecordWriter::npc(d)});
+                if (type.id == 161)
+                    records.push_back({ObjectRecordWriter::marker({head(10, "marker_home_guard_01", 0, 0, at), 0, 0})});
             }
             // Two taxis parked in the first westbound lane of the first
             // street (cells 2 and 5 of row 4, ground level 100), facing -x.

@@ -96,6 +96,16 @@ struct CityPickup
 };
 const std::vector<CityPickup>& cityPickups();
 
+//! The pedestrians of the first part, each named after its metatype, and
+//! the guard ("ped_guard_01", AI kind 5) whose home is the marker
+//! "marker_home_guard_01" (list 2) where it stands.
+struct CityPedestrian
+{
+    const char* name;
+    float x, y;
+};
+const std::vector<CityPedestrian>& cityPedestrians();
+
 //! "metatypes.gmap", "Highlights.array" and the highlight effects' scenes
 //! ("highlight_ring.bcol", "highlight_arrow.bcol") into folder.
 bool writeObjectTypes(const std::string& folder);
@@ -112,7 +122,11 @@ bool writeObjectTypes(const std::string& folder);
 //! (its last waypoint its first; list 1) and two taxis parked in the first
 //! street (metatype 153, enabled and shown, list 0) and the pickups of
 //! cityPickups (enabled, list 1; pooled pickup scenes of
-//! tests/support/PickupSceneBuilder.h). The cars' metatypes are
+//! tests/support/PickupSceneBuilder.h), the characters of cityPedestrians
+//! (enabled, shown and attackable, list 0, each with a model of its own)
+//! and the guard's home marker (list 2). The
+//! character metatypes are whole character records over "char_ped.bcol"
+//! ("char_police.bcol" for the police and the guard). The cars' metatypes are
 //! whole vehicle records over "car.bcol". Checkpoints show a pooled ring,
 //! "checkpoint_ring.bcol". Also the performance selector (two profiles:
 //! "desktop", then "phone") and its profiles (city distance 20000 with no

@@ -9,7 +9,9 @@
 #include "Core/WorldDescriptor.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
+#include "Gameplay/Weapon.h"
 #include "World/Item.h"
+#include "World/NPC.h"
 #include "World/Path.h"
 #include "World/PhysicAttributes.h"
 #include "World/Vehicle.h"
@@ -256,6 +258,21 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
             EXPECT_EQ(citygen::cityPickupValue(item->getItemKind()), item->getValue());
         }
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 6}), kinds);
+    // The pedestrians stand in list 0, the guard among them by its home.
+    for (const citygen::CityPedestrian& p : citygen::cityPedestrians())
+    {
+        auto* walker = dynamic_cast<NPC*>(GameObjectManager::s_gom->GetGameObjectByName(p.name, false));
+        ASSERT_NE(nullptr, walker) << p.name;
+        EXPECT_EQ(walker->getList(), GameObjectManager::s_gom->getObjectList(0)) << p.name;
+    }
+    auto* guard = dynamic_cast<NPC*>(GameObjectManager::s_gom->GetGameObjectByName("ped_guard_01", false));
+    ASSERT_NE(nullptr, guard);
+    EXPECT_EQ(161, guard->GetMetatype());
+    EXPECT_EQ(NPC::AI_GUARD, guard->getAIKind());
+    EXPECT_EQ(Weapon::PISTOL, guard->getWeaponId());
+    LevelObject* home = GameObjectManager::s_gom->GetGameObjectByName("marker_home_guard_01", false);
+    ASSERT_NE(nullptr, home);
+    EXPECT_EQ(vector3df(1400, -4200, 100), home->GetPosition()) << "where the guard stands";
 
     // The phone's profile: "phone" selects the second record.
     ZA3DAdavi::setPerformanceType("phone");

@@ -194,6 +194,9 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
     ASSERT_NE(Shot, nullptr);
     EXPECT_NE(std::string::npos, Said.find("the player stands at -4200, -2600, 100")) << Said;
     EXPECT_NE(std::string::npos, Said.find("car_taxi_parked_02 drives itself to -3000, -1000")) << Said;
+    // The city's pedestrians are set wandering; the guard keeps its post.
+    EXPECT_NE(std::string::npos, Said.find("rookmere: 6 pedestrians wander")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("ped_guard_01 keeps its post at 1400, -4200")) << Said;
     // The camera keeps behind the player and above it: the white body
     // stands in the middle of the lower half, on the dark street.
     const video::SColor body = Shot->getPixel(240, 190);
