@@ -71,6 +71,11 @@ void GameObjectList::Clear()
     }
 }
 
+bool GameObjectList::Holds(const LevelObject* object) const
+{
+    return object && object->m_list == this && (object->m_previous || m_head == object);
+}
+
 int GameObjectList::Size() const
 {
     int n = 0;

@@ -65,6 +65,9 @@ public:
     int Size() const;
     LevelObject* GetFirst() const { return m_head; }
     LevelObject* GetLast() const { return m_tail; }
+    //! Whether the object is linked into this list. An object's list is
+    //! named by its load before the manager links it in.
+    bool Holds(const LevelObject* object) const;
 
     //! The first object meeting the condition with *value (0 when value is
     //! null); null when none. The flag is not used.

@@ -164,8 +164,10 @@ void Item::animate(bool play, bool loop, bool)
 
 void Item::moveToList(int list)
 {
+    // A pickup hidden by its own load names its list but is not in it yet:
+    // the manager links it in after the load.
     GameObjectManager* gom = GameObjectManager::s_gom;
-    if (!gom || !getList())
+    if (!gom || !getList() || !getList()->Holds(this))
         return;
     getList()->Remove(this);
     gom->getObjectList(list)->Add(this);

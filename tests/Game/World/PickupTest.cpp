@@ -113,6 +113,31 @@ TEST_F(PickupTest, RecordsBuildAnonymousPickupsWithRunningIdsForArmourAndHealth)
     EXPECT_EQ(0, Item::s_numHealthCrate);
 }
 
+// A badge record marked shown is hidden by its own load while nobody is
+// wanted, before the manager links it into any list: it must end up in one
+// list only (it was linked into two, and freed twice when the lists were
+// cleared).
+TEST_F(PickupTest, ABadgeShownInItsRecordLandsInOneListOnly)
+{
+    testsupport::ItemDesc badge = pickupRecord("b", Item::KIND_BADGE, 2, 500);
+    badge.marker.head.flags = LevelObject::FLAG_ENABLED | LevelObject::FLAG_SHOWN | 0x200;
+    badge.marker.head.list = 0;
+    const std::string file = ObjectRecordWriter::table(
+        {{ObjectRecordWriter::item(badge)}, {ObjectRecordWriter::item(pickupRecord("c", Item::KIND_CASH, 5, 500))}});
+    ASSERT_TRUE(GameObjectManager::s_gom->Load(reinterpret_cast<const unsigned char*>(file.data()),
+                                               static_cast<int>(file.size())));
+    int seen = 0;
+    for (int l = 0; l < 3; ++l)
+        for (LevelObject* o = list(l)->GetFirst(); o; o = o->getNext())
+        {
+            EXPECT_EQ(list(l), o->getList());
+            EXPECT_TRUE(list(l)->Holds(o));
+            ++seen;
+        }
+    EXPECT_EQ(2, seen);
+    EXPECT_EQ(2, list(0)->Size() + list(1)->Size() + list(2)->Size());
+}
+
 TEST_F(PickupTest, TakingGivesArmourHealthAndCashOrIsRefused)
 {
     struct Case
