@@ -391,8 +391,8 @@ SwfWriter& SwfWriter::defineButton2(const Button2& b)
             a.size >= 0 ? a.size : (i + 1 == b.actions.size() ? 0 : static_cast<std::int32_t>(4 + a.actions.size()));
         acts.u16(static_cast<std::uint16_t>(size)).u16(a.conditions).raw(a.actions);
     }
-    const std::int32_t offset =
-        b.actionOffset >= 0 ? b.actionOffset : (b.actions.empty() ? 0 : static_cast<std::int32_t>(2 + recordBytes.size()));
+    const std::int32_t trueOffset = b.actions.empty() ? 0 : static_cast<std::int32_t>(2 + recordBytes.size());
+    const std::int32_t offset = b.actionOffset >= 0 ? b.actionOffset : trueOffset;
     SwfWriter body;
     body.u16(b.id).u8(b.flags).u16(static_cast<std::uint16_t>(offset)).raw(recordBytes).raw(acts.bytes());
     return record(34, body.bytes());

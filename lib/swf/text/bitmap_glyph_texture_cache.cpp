@@ -83,7 +83,8 @@ bool bitmap_glyph_texture_cache::add_glyph_region(std::uint16_t code, void* font
     rect bounds;
     get_region_bounds(r, bounds);
     const long stride = 4L * m_width;
-    unsigned char* dst = m_locked_pixels + 4 * (static_cast<long>(bounds.x_min) + static_cast<long>(bounds.y_min) * m_width);
+    unsigned char* dst =
+        m_locked_pixels + 4 * (static_cast<long>(bounds.x_min) + static_cast<long>(bounds.y_min) * m_width);
     for (int y = 0; y < rh; ++y)
         std::memset(dst + y * stride, 0, static_cast<size_t>(rw) * 4);
     // The atlas is an RGBA image: each ARGB word goes in as the bytes r, g,
