@@ -286,6 +286,25 @@ void as_object::get_enumerable_member_names(array<ev_stringi>* names) const
     }
 }
 
+void as_object::get_own_member_names(array<ev_stringi>* names) const
+{
+    for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
+        names->push_back(it->key);
+}
+
+bool as_object::change_member_flags(const ev_stringi& name, std::uint32_t set_flags, std::uint32_t clear_flags)
+{
+    const int index = m_members.find_index(name);
+    if (index < 0)
+        return false;
+    // In place: storing a changed copy would lose the flags of an undefined
+    // value, whose assignment clears them.
+    as_value& v = const_cast<as_value&>(m_members.entry_at(index).value);
+    v.set_flags((v.get_flags() & ~clear_flags) | set_flags);
+    ++m_members_version;
+    return true;
+}
+
 bool as_object::watch(const ev_string& name, as_function* fn, const as_value& user_data)
 {
     if (!fn)

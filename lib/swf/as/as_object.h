@@ -115,6 +115,12 @@ public:
     // names in table order.
     int count_enumerable_members() const;
     void get_enumerable_member_names(array<ev_stringi>* names) const;
+    // Every own member's name, in table order.
+    void get_own_member_names(array<ev_stringi>* names) const;
+    // The flags of the own member of that name become (flags & ~clear_flags)
+    // | set_flags, whatever its value (an undefined one too); false when
+    // there is no such own member. Inherited members are never touched.
+    bool change_member_flags(const ev_stringi& name, std::uint32_t set_flags, std::uint32_t clear_flags);
 
 protected:
     // Takes an own member out of the table; false when there is none.

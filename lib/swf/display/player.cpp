@@ -2,6 +2,7 @@
 
 #include "as/as_array.h"
 #include "as/as_boolean.h"
+#include "as/as_color.h"
 #include "as/as_date.h"
 #include "as/as_global.h"
 #include "as/as_key.h"
@@ -12,6 +13,7 @@
 #include "as/as_number.h"
 #include "as/as_object.h"
 #include "as/as_string.h"
+#include "as/as_textformat.h"
 #include "as/swf_as_sprite.h"
 #include "as/as_value.h"
 #include "base/ev_file.h"
@@ -190,15 +192,22 @@ void player::action_init()
     m_global->builtin_member("Array", as_value(as_global_array_ctor));
     m_global->builtin_member("MovieClip", as_value(as_global_movieclip_ctor));
     m_global->builtin_member("TextField", as_value(as_global_textfield_ctor));
+    m_global->builtin_member("TextFormat", as_value(as_global_textformat_ctor));
     m_global->builtin_member("MovieClipLoader", as_value(as_global_mcloader_ctor));
     m_global->builtin_member("String", as_value(as_global_string_ctor));
     m_global->builtin_member("Number", as_value(as_global_number_ctor));
     m_global->builtin_member("Boolean", as_value(as_global_boolean_ctor));
+    m_global->builtin_member("Color", as_value(as_global_color_ctor));
     m_global->builtin_member("Date", as_value(as_global_date_ctor));
+    m_global->builtin_member("ASSetPropFlags", as_value(as_global_assetpropflags));
     m_global->builtin_member("NetStream", as_value(as_global_netstream_ctor));
     m_global->builtin_member("NetConnection", as_value(as_global_netconnection_ctor));
     m_global->builtin_member("math", as_value(math_init(this)));
     m_global->builtin_member("AsBroadcaster", as_value(broadcaster_init(this)));
+    m_global->builtin_member("flash", as_value(flash_init(this)));
+    m_global->builtin_member("setInterval", as_value(as_global_setinterval));
+    m_global->builtin_member("clearInterval", as_value(as_global_clearinterval));
+    m_global->builtin_member("getVersion", as_value(as_global_get_version));
     m_global->builtin_member("parseFloat", as_value(as_global_parse_float));
     m_global->builtin_member("parseInt", as_value(as_global_parse_int));
     m_global->builtin_member("isNaN", as_value(as_global_isnan));
