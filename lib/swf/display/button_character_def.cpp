@@ -15,7 +15,7 @@ namespace
 {
 
 // Where the record being read ends; nothing bounds a stream outside one.
-int record_end(stream* in)
+int button_record_end(stream* in)
 {
     return in->get_tag_depth() > 0 ? in->get_tag_end_position() : 0x7FFFFFFF;
 }
@@ -31,7 +31,7 @@ button_record::button_record()
 bool button_record::read(stream* in, int tag_type, movie_definition_sub* /*m*/)
 {
     // A list that runs to the record's end without its end marker ends there.
-    if (in->get_position() >= record_end(in))
+    if (in->get_position() >= button_record_end(in))
         return false;
     const int flags = in->read_u8();
     if (flags == 0)
@@ -157,7 +157,7 @@ void button_character_definition::read(stream* in, int tag_type, movie_definitio
         }
         if (action_offset == 0)
             return;
-        const int end = record_end(in);
+        const int end = button_record_end(in);
         int next = after_offset + action_offset - 2;
         // Action records lie inside the record, each one after the last: an
         // offset or size that points back (sizes 1 and 2 do) or out would

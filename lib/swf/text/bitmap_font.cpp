@@ -21,13 +21,13 @@ std::uint32_t next_bitmap_font_serial()
     return ++serial;
 }
 
-std::uint32_t read_be32(const unsigned char* p)
+std::uint32_t fnt_be32(const unsigned char* p)
 {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
            (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
 }
 
-int read_be16(const unsigned char* p)
+int fnt_be16(const unsigned char* p)
 {
     return (p[0] << 8) | p[1];
 }
@@ -149,7 +149,7 @@ void default_bitmap_font_entity::load(ev_file* file)
     }
     // Height = size x 1024 / (size x 20): 51.2 for every size but 0, where
     // the division would give no number at all.
-    const float size = static_cast<float>(read_be32(m_header.data() + 28));
+    const float size = static_cast<float>(fnt_be32(m_header.data() + 28));
     if (size != 0.0f)
         m_height = size * (1024.0f / (size * 20.0f));
 
@@ -207,9 +207,9 @@ void default_bitmap_font_entity::load(ev_file* file)
 bool default_bitmap_font_entity::accept_header(int file_size)
 {
     const unsigned char* h = m_header.data();
-    const std::uint32_t count = read_be32(h + 12);
-    const std::int32_t width = static_cast<std::int32_t>(read_be32(h + 16));
-    const std::int32_t height = static_cast<std::int32_t>(read_be32(h + 20));
+    const std::uint32_t count = fnt_be32(h + 12);
+    const std::int32_t width = static_cast<std::int32_t>(fnt_be32(h + 16));
+    const std::int32_t height = static_cast<std::int32_t>(fnt_be32(h + 20));
     // (N + 11) x 4 in 64 bits: the offset table must fit the file.
     const std::uint64_t table_size = (static_cast<std::uint64_t>(count) + 11) * 4;
     if (table_size > static_cast<std::uint64_t>(file_size))
@@ -226,15 +226,15 @@ bool default_bitmap_font_entity::accept_header(int file_size)
     m_glyph_count = count;
     m_cell_width = width;
     m_cell_height = height;
-    m_baseline = static_cast<std::int32_t>(read_be32(h + 24));
-    m_spacing = static_cast<std::int32_t>(read_be32(h + 32));
-    m_first_code = static_cast<std::int32_t>(read_be32(h + 36));
+    m_baseline = static_cast<std::int32_t>(fnt_be32(h + 24));
+    m_spacing = static_cast<std::int32_t>(fnt_be32(h + 32));
+    m_first_code = static_cast<std::int32_t>(fnt_be32(h + 36));
     return true;
 }
 
 std::uint32_t default_bitmap_font_entity::offset(std::uint32_t index) const
 {
-    return read_be32(m_header.data() + HEADER_SIZE + 4 * static_cast<std::size_t>(index));
+    return fnt_be32(m_header.data() + HEADER_SIZE + 4 * static_cast<std::size_t>(index));
 }
 
 bool default_bitmap_font_entity::get_char_image(bitmap_glyph_data* data, std::uint16_t code, int pixel_size,
@@ -268,8 +268,8 @@ bool default_bitmap_font_entity::get_char_image(bitmap_glyph_data* data, std::ui
     // Left and right columns at least.
     if (!record || length < 4)
         return false;
-    const int left = read_be16(record);
-    const int right = read_be16(record + 2);
+    const int left = fnt_be16(record);
+    const int right = fnt_be16(record + 2);
 
     if (data)
     {
@@ -291,7 +291,7 @@ bool default_bitmap_font_entity::get_char_image(bitmap_glyph_data* data, std::ui
             {
                 if (length - at < 4)
                     break;
-                const std::uint32_t pixel = read_be32(record + at);
+                const std::uint32_t pixel = fnt_be32(record + at);
                 at += 4;
                 for (int i = 0; i < run; ++i)
                     out[produced++] = pixel;
@@ -301,7 +301,7 @@ bool default_bitmap_font_entity::get_char_image(bitmap_glyph_data* data, std::ui
                 const int available = (length - at) / 4;
                 const int n = run < available ? run : available;
                 for (int i = 0; i < n; ++i, at += 4)
-                    out[produced++] = read_be32(record + at);
+                    out[produced++] = fnt_be32(record + at);
                 if (n < run)
                     break;
             }
