@@ -2,7 +2,7 @@
 // both kinds of run packets, metrics and advances, the provider's sharing by
 // path, the RGBA atlas (regions, reset when full, colours kept), hostile
 // files refused, and fonts of a movie drawn from them.
-#include "TextTestSupport.h"
+#include "TextFieldSupport.h"
 
 #include "fx/default_bitmap_glyph_provider.h"
 #include "support/FntWriter.h"
@@ -315,7 +315,6 @@ TEST_F(BitmapFonts, HostileFilesHaveNoGlyphs)
         {"offsets running backwards",
          [&] {
              FntWriter f = good();
-             const std::vector<std::uint8_t> b = f.bytes();
              f.offsets = std::vector<std::uint32_t>{52, 40, 80};
              return f.bytes();
          },
@@ -426,6 +425,57 @@ TEST_F(BitmapFonts, MovieFontsDrawFromTheBitmapAtlas)
     EXPECT_FALSE(fnt->get_glyph(&g, 66, 16));
     fnt->drop_ref();
     p->drop_ref();
+}
+
+} // namespace
+
+namespace
+{
+
+// A text field whose font the lookup maps to a .fnt file lays its text out
+// in the bitmap font and draws it from the bitmap atlas.
+TEST_F(BitmapFonts, TextFieldsDrawFromTheBitmapAtlas)
+{
+    FntWriter f;
+    f.width = 8;
+    f.height = 8;
+    f.baseline = 6;
+    f.firstCode = 65;
+    f.glyphs.push_back(solidGlyph(8, 8, 0xFFFF0000u, 0, 7));
+    install(f, texttest::kFixedFontName);
+    provider(64);
+    testsupport::MemoryMovieFiles::clear();
+    swf::register_file_opener_callback(testsupport::MemoryMovieFiles::open);
+    testsupport::MemoryMovieFiles::add("bitmap.swf", texttest::fieldMovie({{texttest::fixedField(2, 4000, "AA")}}));
+    {
+        swf::smart_ptr<swf::player> p = new swf::player(m_context.get_ptr());
+        swf::smart_ptr<swf::root> r = p->load_file("bitmap.swf");
+        ASSERT_TRUE(r);
+        swf::sprite_instance* clip = static_cast<swf::sprite_instance*>(r->get_root_movie());
+        swf::character* ch = clip->get_display_list().get_character_by_name("f1");
+        ASSERT_TRUE(ch && ch->is(30));
+        swf::edit_text_character* field = static_cast<swf::edit_text_character*>(ch);
+        ASSERT_EQ(1, field->get_records().size());
+        ASSERT_EQ(2, field->get_records()[0].m_glyphs.size());
+        swf::bitmap_glyph_texture_cache* atlas = m_context->m_bitmap_glyph_provider->get_texture_cache();
+        EXPECT_EQ(atlas->get_bitmap(), field->get_records()[0].m_glyphs[0].m_image.get_ptr());
+        m_renderer.calls.clear();
+        field->display();
+        int drawn = 0;
+        for (const testsupport::RenderCall& c : m_renderer.calls)
+        {
+            if (c.op != "draw_bitmap" || c.bitmap != atlas->get_bitmap())
+                continue;
+            ++drawn;
+            // The glyph's 8 x 8 pixels of its 16 x 16 region, in a 64-pixel atlas.
+            EXPECT_FLOAT_EQ(8.0f / 64, c.uv.x_max - c.uv.x_min);
+            EXPECT_FLOAT_EQ(8.0f / 64, c.uv.y_max - c.uv.y_min);
+        }
+        EXPECT_EQ(2, drawn);
+        EXPECT_EQ(1, atlas->get_used().size());
+    }
+    swf::register_file_opener_callback(nullptr);
+    testsupport::MemoryMovieFiles::clear();
 }
 
 } // namespace
