@@ -56,9 +56,10 @@ void collectButtons(swf::character* ch, int depth, std::vector<swf::smart_ptr<sw
     if (dynamic_cast<swf::button_character_instance*>(ch))
     {
         out->push_back(ch);
-        for (const swf::smart_ptr<swf::character>& record :
-             static_cast<swf::button_character_instance*>(ch)->get_record_instances())
-            collectButtons(record.get_ptr(), depth + 1, out);
+        swf::array<swf::smart_ptr<swf::character>>& records =
+            static_cast<swf::button_character_instance*>(ch)->get_record_instances();
+        for (int i = 0; i < records.size(); ++i)
+            collectButtons(records[i].get_ptr(), depth + 1, out);
         return;
     }
     if (!ch->is(2))

@@ -106,8 +106,10 @@ public:
     enum
     {
         HEADER_SIZE = 40,
-        // Cells larger than this many pixels are refused.
-        MAX_CELL_PIXELS = 1 << 20
+        // Cells larger than this many pixels (256 x 256) are refused: every
+        // glyph decoded fills a whole cell, so a file of a few bytes a glyph
+        // claiming huge cells would cost far more than its size to draw.
+        MAX_CELL_PIXELS = 1 << 16
     };
 
     // Opens the path with mode "rb" and reads it.

@@ -30,7 +30,7 @@ using testsupport::SwfWriter;
 using testsupport::TimelineBuilder;
 typedef TimelineBuilder::Frame Frame;
 
-std::vector<std::uint8_t> stopCode()
+std::vector<std::uint8_t> stopEveryFrame()
 {
     ActionAssembler a;
     a.op(testsupport::act::Stop).end();
@@ -51,7 +51,7 @@ std::vector<std::uint8_t> squareMovie(int frames, const std::vector<std::uint8_t
     return t.movie(list);
 }
 
-class Listener : public swf::play_through_listener
+class PlayThroughEvents : public swf::play_through_listener
 {
 public:
     void kicked(int before) override { events.push_back("kick " + std::to_string(before)); }
@@ -79,7 +79,7 @@ protected:
     // Plays a new instance of the definition through with the listener.
     std::vector<std::string> playThrough(swf::movie_def_impl* def)
     {
-        Listener l;
+        PlayThroughEvents l;
         swf::smart_ptr<swf::root> r = def->create_instance();
         r->drop_ref();
         swf::play_through(r.get_ptr(), &l);
@@ -143,7 +143,7 @@ TEST_F(Preprocessor, StoppedMoviesAreKickedOnAndLoopsSentForward)
 
     // Each frame stops: kicked frame by frame to the last.
     EXPECT_EQ((std::vector<std::string>{"kick 0", "kick 0", "kick 0"}),
-              playThrough(movie("stops.swf", squareMovie(4, stopCode()))));
+              playThrough(movie("stops.swf", squareMovie(4, stopEveryFrame()))));
 
     // Frame 4 of 5 goes back to frame 2: sent on past the frame it left.
     ActionAssembler back;
@@ -184,7 +184,7 @@ TEST_F(Preprocessor, WithoutAnInstanceNothingIsPlayed)
     EXPECT_EQ(&m_renderer, swf::get_render_handler());
 }
 
-std::string toolBeside(const char* name)
+std::string processorToolBeside(const char* name)
 {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -196,7 +196,7 @@ std::string toolBeside(const char* name)
 }
 
 // Runs the command; its standard output (and error, when asked) and status.
-int runTool(const std::string& command, std::string* output)
+int runProcessorTool(const std::string& command, std::string* output)
 {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -210,30 +210,30 @@ int runTool(const std::string& command, std::string* output)
 
 TEST_F(Preprocessor, ProgramOptionsMessagesAndStatus)
 {
-    const std::string tool = toolBeside("swf_processor");
+    const std::string tool = processorToolBeside("swf_processor");
     if (access(tool.c_str(), X_OK) != 0)
         GTEST_SKIP() << "swf_processor is not built beside the tests";
     testsupport::TempDir dir;
     const std::string a = dir.write("a.swf", squareMovie(3));
-    const std::string b = dir.write("b.swf", squareMovie(2, stopCode()));
+    const std::string b = dir.write("b.swf", squareMovie(2, stopEveryFrame()));
     const std::string q = "'" + tool + "'";
 
     std::string out;
-    EXPECT_EQ(1, runTool(q, &out));
+    EXPECT_EQ(1, runProcessorTool(q, &out));
     EXPECT_EQ(0u, out.find("no input files\nswf_processor -- a SWF preprocessor for the SWF player.\n"));
     EXPECT_NE(std::string::npos, out.find("  -va         Be verbose about ActionScript\n"));
     out.clear();
-    EXPECT_EQ(1, runTool(q + " -h '" + a + "'", &out));
+    EXPECT_EQ(1, runProcessorTool(q + " -h '" + a + "'", &out));
     EXPECT_EQ(0u, out.find("swf_processor -- a SWF preprocessor"));
 
     // Played through without -w: nothing written.
     out.clear();
-    EXPECT_EQ(0, runTool(q + " -x '" + a + "'", &out));
+    EXPECT_EQ(0, runProcessorTool(q + " -x '" + a + "'", &out));
     EXPECT_EQ("", out);
     EXPECT_NE(0, access((a + ".gsc").c_str(), F_OK));
 
     out.clear();
-    EXPECT_EQ(0, runTool(q + " -w '" + a + "' '" + b + "'", &out));
+    EXPECT_EQ(0, runProcessorTool(q + " -w '" + a + "' '" + b + "'", &out));
     EXPECT_EQ("kicking movie, kick ct = 0\nwrote '" + a + ".gsc'\nwrote '" + b + ".gsc'\n", out);
     std::ifstream cache(a + ".gsc", std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(cache)), std::istreambuf_iterator<char>());
@@ -242,14 +242,14 @@ TEST_F(Preprocessor, ProgramOptionsMessagesAndStatus)
 
     // A movie that does not load stops the run.
     out.clear();
-    EXPECT_EQ(1, runTool(q + " -w '" + dir.file("none.swf") + "' '" + a + "' 2>&1", &out));
+    EXPECT_EQ(1, runProcessorTool(q + " -w '" + dir.file("none.swf") + "' '" + a + "' 2>&1", &out));
     EXPECT_NE(std::string::npos, out.find("error: can't play movie '" + dir.file("none.swf") + "'\n"));
 
     // A cache file that cannot be made stops it too.
     out.clear();
     const std::string blocked = dir.write("c.swf", squareMovie(1));
     ASSERT_EQ(0, mkdir((blocked + ".gsc").c_str(), 0700));
-    EXPECT_EQ(1, runTool(q + " -w '" + blocked + "' 2>&1", &out));
+    EXPECT_EQ(1, runProcessorTool(q + " -w '" + blocked + "' 2>&1", &out));
     EXPECT_NE(std::string::npos, out.find("error: can't open '" + blocked + ".gsc' for cache file output\n"
                                           "error processing movie '" + blocked + "', quitting\n"));
     rmdir((blocked + ".gsc").c_str());
