@@ -44,6 +44,8 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"swf_actions", fuzzSwfActions},
     {"swf_play", fuzzSwfPlay},
     {"swf_draw", fuzzSwfDraw},
+    {"swf_button", fuzzSwfButton},
+    {"swf_fnt", fuzzSwfFnt},
 };
 } // namespace
 
