@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -145,6 +146,12 @@ protected:
 
     // Unloaded before the layer stops.
     void watch(ZevezeRO& z) { m_instances.push_back(&z); }
+    // Unloads an instance that dies before the test ends.
+    void forget(ZevezeRO& z)
+    {
+        z.Unload();
+        m_instances.erase(std::remove(m_instances.begin(), m_instances.end(), &z), m_instances.end());
+    }
 
     static swf::sprite_instance* sprite(swf::character* ch)
     {
