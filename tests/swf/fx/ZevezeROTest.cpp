@@ -462,3 +462,47 @@ TEST_F(ZevezeROTest, TraceHierarchyPrintsWholeLines)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace fxtest;
+
+void noteDisplay(swf::render_state& state, void* data)
+{
+    static_cast<std::vector<swf::character*>*>(data)->push_back(state.m_character);
+}
+
+class ZevezeROTextureTest : public FxTest
+{
+protected:
+    ZevezeRO z;
+};
+
+TEST_F(ZevezeROTextureTest, SetTextureReplacesTheClipByTheTexturesBitmap)
+{
+    ASSERT_NO_FATAL_FAILURE(load(z, findMovie()));
+    m_driver.addLoadableName("portrait.png");
+    duz::video::ITexture* texture = m_driver.getTexture("portrait.png");
+    ASSERT_NE(nullptr, texture);
+    swf::character* before = z.Find("inner");
+    z.SetTexture("inner", texture);
+    swf::character* after = z.Find("inner");
+    ASSERT_NE(nullptr, after);
+    EXPECT_NE(before, after);
+    ASSERT_NE(nullptr, after->get_character_def());
+    EXPECT_TRUE(after->get_character_def()->is(31));
+    EXPECT_EQ(500, static_cast<int>(after->m_matrix.m_[0][2]));
+    // Nothing for a path that finds nothing or no texture.
+    z.SetTexture("nothing", texture);
+    z.SetTexture("inner", nullptr);
+    EXPECT_EQ(after, z.Find("inner"));
+
+    std::vector<swf::character*> drawn;
+    EXPECT_TRUE(z.RegisterDisplayCallback("onlyroot", noteDisplay, &drawn));
+    EXPECT_FALSE(z.RegisterDisplayCallback("nothing", noteDisplay, &drawn));
+    z.Render();
+    EXPECT_EQ(std::vector<swf::character*>{z.Find("onlyroot")}, drawn);
+}
+
+} // namespace
