@@ -422,3 +422,42 @@ TEST_F(ZevezeROInputTest, LocalPositionUndoesTheWorldMatrix)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace fxtest;
+
+class ZevezeROEmptyFrameTest : public FxTest
+{
+protected:
+    ZevezeRO z;
+    RecordingListener listener;
+};
+
+TEST_F(ZevezeROEmptyFrameTest, AnEmptyFrameRectangleMapsNoSample)
+{
+    testsupport::TimelineBuilder t;
+    t.square(1, 400);
+    t.sprite(2, {testsupport::TimelineBuilder::Frame().place(1, 1)});
+    testsupport::SwfWriter::Movie header;
+    header.frameRect[1] = 0;
+    header.frameRect[3] = 0;
+    z.SetEventListener(&listener);
+    watch(z);
+    testsupport::MemoryMovieFiles::add("empty.swf",
+                                       t.movie({testsupport::TimelineBuilder::Frame().place(1, 2, "btnA")}, header));
+    z.Load("empty.swf");
+    if (!z.GetRoot())
+        GTEST_SKIP() << "the player refuses a movie without a frame";
+    z.SetViewport(0, 0, 480, 320);
+    ZevezeRO::Cursor c;
+    c.x = 1;
+    c.y = 1;
+    c.state = 1;
+    z.UpdateCursor(c, 0);
+    EXPECT_TRUE(listener.events.empty());
+    EXPECT_EQ(0, z.GetController(0).last.state);
+}
+
+} // namespace
