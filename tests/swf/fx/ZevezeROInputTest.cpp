@@ -461,3 +461,40 @@ TEST_F(ZevezeROEmptyFrameTest, AnEmptyFrameRectangleMapsNoSample)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace fxtest;
+
+class ZevezeRONestedContextTest : public FxTest
+{
+protected:
+    ZevezeRO z;
+    RecordingListener listener;
+};
+
+// The context clip's parent is moved: the cursor is brought into that
+// parent's space before the context is hit-tested.
+TEST_F(ZevezeRONestedContextTest, HitTestsRunInTheContextsParentSpace)
+{
+    using Frame = testsupport::TimelineBuilder::Frame;
+    testsupport::TimelineBuilder t;
+    t.square(1, 400);
+    t.sprite(2, {Frame().place(1, 1).action(stopCode())});
+    t.sprite(3, {Frame().place(1, 2, "btnX")});
+    t.sprite(4, {Frame().place(1, 3, "screen")});
+    z.SetEventListener(&listener);
+    ASSERT_NO_FATAL_FAILURE(load(z, t.movie({Frame().place(1, 4, "group", 2000, 2000)})));
+    z.Update(50, false);
+    z.SetContext(z.Find("screen"));
+    ZevezeRO::Cursor c;
+    c.x = 110;
+    c.y = 110;
+    c.state = 1;
+    z.UpdateCursor(c, 0);
+    EXPECT_EQ(z.Find("btnX"), z.GetFocus(0));
+    EXPECT_EQ((std::vector<std::string>{"0 btnX", "8 btnX", "4 btnX"}), listener.take());
+}
+
+} // namespace
