@@ -373,8 +373,10 @@ void ZevezeRO::UpdateInput(int flags, int index)
     {
         character* ch = candidates[i];
         const matrix& m = ch->get_world_matrix();
-        const std::int64_t dx = static_cast<std::int64_t>(static_cast<double>(m.m_[0][2] - fx) * static_cast<double>(wx));
-        const std::int64_t dy = static_cast<std::int64_t>(static_cast<double>(m.m_[1][2] - fy) * static_cast<double>(wy));
+        const double rawDx = static_cast<double>(m.m_[0][2] - fx) * static_cast<double>(wx);
+        const double rawDy = static_cast<double>(m.m_[1][2] - fy) * static_cast<double>(wy);
+        const std::int64_t dx = static_cast<std::int64_t>(rawDx);
+        const std::int64_t dy = static_cast<std::int64_t>(rawDy);
         const std::int64_t distance = dx * dx + dy * dy;
         if (dy < 0 && distance < best[UP])
         {

@@ -35,7 +35,8 @@ std::vector<std::uint8_t> buttonMovie(const std::vector<std::uint8_t>& script = 
     t.sprite(4, {Frame().place(1, 1).action(stopCode()), Frame().label("clicked"), Frame().action(stopCode()),
                  Frame().label("focus_out").action(stopCode())});
     Frame root;
-    root.place(1, 2, "btnA", 0, 0).place(2, 3, "btnB", 2000, 0).place(3, 4, "btnC", 4000, 0).place(4, 3, "deco", 6000, 0);
+    root.place(1, 2, "btnA", 0, 0).place(2, 3, "btnB", 2000, 0).place(3, 4, "btnC", 4000, 0);
+    root.place(4, 3, "deco", 6000, 0);
     if (!script.empty())
         root.action(script);
     return t.movie({root});

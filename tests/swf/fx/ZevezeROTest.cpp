@@ -41,8 +41,9 @@ std::vector<std::uint8_t> findMovie()
     t.sprite(16, {Frame().place(1, 15, "inner", 500)});
     ActionAssembler fs;
     fs.getUrl("FSCommand:quit", "now").op(act::Stop).end();
-    return t.movie({Frame().place(1, 10, "Texts").place(2, 13, "outer").place(3, 16, "menu").place(4, 15, "onlyroot", 600),
-                    Frame().action(fs.bytes())});
+    Frame root;
+    root.place(1, 10, "Texts").place(2, 13, "outer").place(3, 16, "menu").place(4, 15, "onlyroot", 600);
+    return t.movie({root, Frame().action(fs.bytes())});
 }
 
 class ZevezeROTest : public FxTest
