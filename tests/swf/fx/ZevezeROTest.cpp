@@ -4,12 +4,14 @@
 
 #include "as/as_environment.h"
 #include "render/filter.h"
+#include "support/RecordingRenderHandler.h"
 #include "support/TempDir.h"
 #include "text/edit_text.h"
 
 #include <cmath>
 #include <cstring>
 #include <regex>
+#include <zlib.h>
 
 namespace
 {
@@ -504,6 +506,61 @@ TEST_F(ZevezeROTextureTest, SetTextureReplacesTheClipByTheTexturesBitmap)
     EXPECT_FALSE(z.RegisterDisplayCallback("nothing", noteDisplay, &drawn));
     z.Render();
     EXPECT_EQ(std::vector<swf::character*>{z.Find("onlyroot")}, drawn);
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace fxtest;
+
+class ZevezeROVramTest : public FxTest
+{
+protected:
+    ZevezeRO z;
+};
+
+// Two 1 x 1 lossless bitmaps: each is laid out and, when asked, drawn once
+// between the root's display brackets with an empty rectangle, the whole
+// texture and white.
+TEST_F(ZevezeROVramTest, ForceTexturesToVramDrawsEveryBitmapOnce)
+{
+    testsupport::RecordingRenderHandler recorder;
+    swf::render_handler* installed = swf::get_render_handler();
+    swf::set_render_handler(&recorder);
+    const unsigned char argb[4] = {255, 10, 20, 30};
+    uLongf packedSize = compressBound(sizeof argb);
+    std::vector<std::uint8_t> packed(packedSize);
+    ASSERT_EQ(Z_OK, compress(packed.data(), &packedSize, argb, sizeof argb));
+    packed.resize(packedSize);
+    testsupport::TimelineBuilder t;
+    for (std::uint16_t id : {1, 2})
+    {
+        testsupport::SwfWriter body;
+        body.u16(id).u8(5).u16(1).u16(1).raw(packed);
+        t.raw(testsupport::SwfWriter().record(20, body.bytes()).bytes());
+    }
+    ASSERT_NO_FATAL_FAILURE(load(z, t.movie({testsupport::TimelineBuilder::Frame()})));
+    recorder.calls.clear();
+    ZevezeRO::ForceTexturesToVRAM(false);
+    EXPECT_EQ((std::vector<std::string>{"set_context", "begin_display", "end_display", "set_context"}), recorder.ops());
+    recorder.calls.clear();
+    ZevezeRO::ForceTexturesToVRAM(true);
+    std::vector<std::string> ops = recorder.ops();
+    EXPECT_EQ((std::vector<std::string>{"set_context", "begin_display", "draw_bitmap", "draw_bitmap", "end_display",
+                                        "set_context"}),
+              ops);
+    for (const testsupport::RenderCall& c : recorder.calls)
+    {
+        if (c.op != "draw_bitmap")
+            continue;
+        EXPECT_EQ(0.0f, c.rect.x_max - c.rect.x_min);
+        EXPECT_EQ(1.0f, c.uv.x_max);
+        EXPECT_EQ(1.0f, c.uv.y_max);
+        EXPECT_EQ(swf::rgba(255, 255, 255, 255), c.color);
+    }
+    swf::set_render_handler(installed);
 }
 
 } // namespace
