@@ -30,6 +30,7 @@
 #include "support/AbcBuilder.h"
 #include "support/ActionAssembler.h"
 #include "support/B3dBuilder.h"
+#include "support/FntWriter.h"
 #include "support/TimelineBuilder.h"
 #include "support/XFileBuilder.h"
 #include "support/Md2Builder.h"
@@ -1131,6 +1132,112 @@ void makeSwfPlaySeeds()
     copySeeds("swf_movie", "swf_play");
 }
 
+// Buttons of both records, with filters and blend modes, actions on every
+// transition and on keys, sounds, records nesting the button, and a button
+// inside a clip.
+void makeSwfButtonSeeds()
+{
+    using testsupport::ActionAssembler;
+    using testsupport::SwfWriter;
+    using testsupport::TimelineBuilder;
+    namespace act = testsupport::act;
+    using Frame = TimelineBuilder::Frame;
+    auto traced = [](const std::string& text) {
+        ActionAssembler a;
+        a.push({text}).op(act::Trace).end();
+        return a.bytes();
+    };
+    auto record = [](std::uint8_t flags, std::uint16_t id, std::int32_t x) {
+        SwfWriter::ButtonRecord r;
+        r.flags = flags;
+        r.characterId = id;
+        r.matrix = SwfWriter::Matrix::translation(x, 0);
+        return r;
+    };
+    SwfWriter::Button2 b;
+    b.id = 2;
+    b.flags = 1;
+    SwfWriter::ButtonRecord filtered = record(0x0F, 1, 0);
+    filtered.filterList = std::vector<std::uint8_t>{1, 1, 0, 0, 4, 0, 0, 0, 2, 0, 0x08};
+    filtered.blendMode = 3;
+    filtered.cxform.hasMult = true;
+    b.records = {filtered, record(0x02, 1, 400), record(0x04, 3, 0), record(0x08, 1, 800)};
+    for (int bit = 0; bit < 9; ++bit)
+    {
+        SwfWriter::ButtonAction a;
+        a.conditions = static_cast<std::uint16_t>(1 << bit);
+        a.actions = traced("bit" + std::to_string(bit));
+        b.actions.push_back(a);
+    }
+    for (std::uint16_t key : {13, 65, 1})
+    {
+        SwfWriter::ButtonAction a;
+        a.conditions = static_cast<std::uint16_t>(key << 9);
+        a.actions = traced("key");
+        b.actions.push_back(a);
+    }
+    SwfWriter defineSound;
+    defineSound.u16(5).u8(0x02).u32(4).u32(0x80808080u);
+    SwfWriter::SoundInfo loops;
+    loops.loops = 2;
+    loops.envelope = {{{0, 100, 200}}};
+    SwfWriter::SoundInfo stop;
+    stop.stop = true;
+    TimelineBuilder t;
+    t.square(1, 400).sprite(3, {Frame().place(1, 1), Frame().move(1, 100, 0)});
+    t.raw(SwfWriter().record(14, defineSound.bytes()).defineButton2(b).bytes());
+    t.raw(SwfWriter().defineButtonSound(2, {{{5, loops}, {5, stop}, {0, {}}, {5, SwfWriter::SoundInfo()}}}).bytes());
+    t.raw(SwfWriter().defineButton(6, {record(0x0F, 1, 0), record(0x08, 3, 0)}, traced("release")).bytes());
+    writeSeed("swf_button", "buttons.swf",
+              Bytes(t.movie({Frame().place(1, 2, "b2").place(2, 6, "b1", 1000, 0), Frame().remove(2)})));
+
+    // A button showing itself, and a clip holding a button that shows the clip.
+    SwfWriter::Button2 self;
+    self.id = 2;
+    self.records = {record(0x0F, 2, 0), record(0x0F, 3, 0)};
+    TimelineBuilder nest;
+    nest.square(1, 100).raw(SwfWriter().defineButton2(self).bytes()).sprite(3, {Frame().place(1, 2, "inner")});
+    writeSeed("swf_button", "nesting.swf", Bytes(nest.movie({Frame().place(1, 3, "clip")})));
+}
+
+// Bitmap fonts: both kinds of packet, empty glyphs, a glyph larger than the
+// fuzz atlas, many small glyphs that fill it.
+void makeSwfFntSeeds()
+{
+    using testsupport::FntWriter;
+    FntWriter f;
+    f.width = 6;
+    f.height = 8;
+    f.baseline = 6;
+    f.spacing = 1;
+    f.firstCode = 32;
+    for (int i = 0; i < 40; ++i)
+    {
+        FntWriter::Glyph g;
+        g.left = static_cast<std::uint16_t>(i % 3);
+        g.right = 5;
+        if (i % 5 != 1)
+        {
+            for (int p = 0; p < 48; ++p)
+                g.pixels.push_back(p % 7 < 3 ? 0xFFFF0000u : 0xFF00FF00u + static_cast<std::uint32_t>(p));
+        }
+        f.glyphs.push_back(g);
+    }
+    writeSeed("swf_fnt", "small.fnt", Bytes(f.bytes()));
+    FntWriter big;
+    big.width = 140;
+    big.height = 20;
+    big.firstCode = 65;
+    FntWriter::Glyph wide;
+    wide.right = 139;
+    wide.pixels.assign(140 * 20, 0x80FFFFFFu);
+    big.glyphs.push_back(wide);
+    FntWriter::Glyph runs;
+    runs.body = FntWriter::packet(true, {0xFF0000FFu}, 128);
+    big.glyphs.push_back(runs);
+    writeSeed("swf_fnt", "wide.fnt", Bytes(big.bytes()));
+}
+
 // Movies to draw: masks (flat, nested through a sprite, a sprite with a
 // blend mode as the mask), then every movie the play target starts from.
 void makeSwfDrawSeeds()
@@ -2174,6 +2281,8 @@ int main(int argc, char** argv)
     makeSwfRewriteSeeds();
     makeSwfPlaySeeds();
     makeSwfDrawSeeds();
+    makeSwfButtonSeeds();
+    makeSwfFntSeeds();
     makeSwfFontSeeds();
     makeSwfTextSeeds();
     makeSwfHtmlSeeds();

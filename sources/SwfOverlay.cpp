@@ -1,76 +1,74 @@
 #include "SwfOverlay.h"
 
-#include "base/ev_file.h"
-#include "base/smart_ptr.h"
-#include "display/player.h"
 #include "display/root.h"
-#include "render/render_handler.h"
-#include "render/render_handler_vedidoze.h"
-#include "video/IVideoDriver.h"
+#include "fx/ZevezeRO.h"
+
+#include <cstdio>
 
 namespace
 {
 
-swf::ev_file* openSwfByPath(const char* path)
-{
-    return new swf::ev_file(path, "rb");
-}
+const char* const kEventNames[] = {"focus in", "focus out",       "clicked",   "key input", "press",
+                                   "drag",     "release",         "release outside", "roll over", "roll out"};
 
 } // namespace
 
-struct SwfOverlay::Impl
+// The movie's events go to the standard error stream, as the test frame's
+// other reports do.
+struct SwfOverlay::Impl : public ZevezeRO::EventListener
 {
-    explicit Impl(duz::video::IVideoDriver* d) : handler(swf::create_render_handler_vedidoze(d)) {}
+    void OnEvent(ZevezeRO::Event& e) override
+    {
+        // Drags come with every move: too many to report.
+        if (e.type == ZevezeRO::EVENT_DRAG || e.type < 0 || e.type > 9)
+            return;
+        std::fprintf(stderr, "movie: %s '%s'\n", kEventNames[e.type], e.name);
+    }
+    void OnFSCommand(const char* command, const char* arguments) override
+    {
+        std::fprintf(stderr, "movie: fscommand '%s' '%s'\n", command, arguments);
+    }
 
-    std::unique_ptr<swf::render_handler> handler;
-    swf::smart_ptr<swf::player> player;
-    swf::smart_ptr<swf::root> root;
+    ZevezeRO movie;
 };
 
 SwfOverlay::SwfOverlay(duz::video::IVideoDriver* driver, const char* path, int width, int height)
-    : m_impl(new Impl(driver))
+    : m_impl(new Impl())
 {
-    swf::set_render_handler(m_impl->handler.get());
-    swf::register_file_opener_callback(openSwfByPath);
-    swf::standard_method_map_init();
-    m_impl->handler->open();
-    m_impl->handler->set_antialiased(true);
-    m_impl->player = new swf::player(nullptr);
-    m_impl->root = m_impl->player->load_file(path);
-    if (m_impl->root)
-        m_impl->root->set_display_viewport(0, 0, width, height);
+    ZevezeRO::InitializationParameters parameters;
+    parameters.videoDriver = driver;
+    ZevezeRO::Initialize(parameters);
+    m_impl->movie.SetEventListener(m_impl.get());
+    m_impl->movie.Load(path);
+    m_impl->movie.SetViewport(0, 0, width, height);
 }
 
 SwfOverlay::~SwfOverlay()
 {
-    m_impl->root = nullptr;
-    m_impl->player = nullptr;
-    if (swf::get_render_handler() == m_impl->handler.get())
-        swf::set_render_handler(nullptr);
-    swf::register_file_opener_callback(nullptr);
-    swf::clear_standard_method_map();
-    swf::clear_standard_property_map();
+    m_impl->movie.Unload();
+    ZevezeRO::Finalize();
 }
 
 bool SwfOverlay::ready() const
 {
-    return m_impl->root != nullptr;
+    return m_impl->movie.GetRoot() != nullptr;
 }
 
 void SwfOverlay::advance(duz::u32 milliseconds)
 {
-    if (m_impl->root)
-        m_impl->root->advance(static_cast<float>(milliseconds) / 1000.0f, false);
+    m_impl->movie.Update(static_cast<int>(milliseconds), false);
 }
 
 void SwfOverlay::draw()
 {
-    // Another handler may have been installed since (the player's text
-    // line makes its own); this movie draws through its own.
-    if (!m_impl->root)
-        return;
-    swf::render_handler* before = swf::get_render_handler();
-    swf::set_render_handler(m_impl->handler.get());
-    m_impl->root->display();
-    swf::set_render_handler(before);
+    m_impl->movie.Render();
+}
+
+void SwfOverlay::touch(int x, int y, bool down)
+{
+    ZevezeRO::Cursor cursor;
+    cursor.x = static_cast<float>(x);
+    cursor.y = static_cast<float>(y);
+    cursor.state = down ? 1 : 0;
+    m_impl->movie.UpdateCursor(cursor, 0);
 }

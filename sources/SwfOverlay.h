@@ -1,6 +1,8 @@
-// A SWF movie drawn over the test frame by the player's render handler
-// over the engine: loaded from the file ROOKMERE_SWF names, advanced by the
-// frame's time and drawn over the whole window each frame.
+// A SWF movie over the test frame, played through the menu layer
+// (ZevezeRO): loaded from the file ROOKMERE_SWF names, advanced by the
+// frame's time, drawn over the whole window each frame, and taking the
+// touches: a tap on a "btn" clip plays its "pressed" and "released" labels,
+// and the clip events it raises are printed.
 #pragma once
 
 #include "core/duzTypes.h"
@@ -18,8 +20,10 @@ class IVideoDriver;
 class SwfOverlay
 {
 public:
-    //! Loads the movie; ready() tells whether it loaded.
+    //! Starts the menu layer and loads the movie; ready() tells whether it
+    //! loaded.
     SwfOverlay(duz::video::IVideoDriver* driver, const char* path, int width, int height);
+    //! Stops the menu layer.
     ~SwfOverlay();
     SwfOverlay(const SwfOverlay&) = delete;
     SwfOverlay& operator=(const SwfOverlay&) = delete;
@@ -29,6 +33,8 @@ public:
     void advance(duz::u32 milliseconds);
     //! Draws its frame over whatever the frame holds (outside a 2D pass).
     void draw();
+    //! One touch sample in window pixels: down while the touch lasts.
+    void touch(int x, int y, bool down);
 
 private:
     struct Impl;

@@ -94,6 +94,8 @@ namespace
 // What the touch functions hand clicks to, while the device runs.
 gui::IGUIEnvironment* g_gui = nullptr;
 scene::ISceneManager* g_scene = nullptr;
+// The movie over the frame sees every touch first.
+SwfOverlay* g_movie = nullptr;
 
 // The device hands touches to the application, not to the engine: the test
 // frame passes them on to the GUI as mouse events.
@@ -135,6 +137,8 @@ void postSceneMouseMove(u16 x, u16 y)
 void TestFrameButtonPress(u8 touchId, u16 x, u16 y)
 {
     std::fprintf(stderr, "touch %u began at (%u, %u)\n", touchId, x, y);
+    if (g_movie)
+        g_movie->touch(x, y, true);
     // The GUI sees the pointer arrive before the press, as a mouse would.
     postMouse(EMIE_MOUSE_MOVED, x, y);
     if (postMouse(EMIE_LMOUSE_PRESSED_DOWN, x, y) || !g_scene)
@@ -151,6 +155,8 @@ void TestFrameButtonPress(u8 touchId, u16 x, u16 y)
 void TestFrameButtonMoved(u8, u16 x, u16 y)
 {
     // Too many to report.
+    if (g_movie)
+        g_movie->touch(x, y, true);
     if (g_sceneDrag)
         postSceneMouseMove(x, y);
     else
@@ -160,6 +166,8 @@ void TestFrameButtonMoved(u8, u16 x, u16 y)
 void TestFrameButtonRelease(u8 touchId, u16 x, u16 y)
 {
     std::fprintf(stderr, "touch %u ended at (%u, %u)\n", touchId, x, y);
+    if (g_movie)
+        g_movie->touch(x, y, false);
     g_sceneDrag = false;
     postMouse(EMIE_MOUSE_MOVED, x, y);
     postMouse(EMIE_LMOUSE_LEFT_UP, x, y);
@@ -816,6 +824,15 @@ int RunTestFrame()
             }
         }
     }
+    g_movie = movie.get();
+    // ROOKMERE_SWF_TAP="x,y" taps the window there once, on the fifth and
+    // sixth frames, as the touch screen would (a scripted click for tests).
+    int tapX = -1, tapY = -1;
+    if (const char* tap = std::getenv("ROOKMERE_SWF_TAP"))
+    {
+        if (std::sscanf(tap, "%d,%d", &tapX, &tapY) != 2 || tapX < 0 || tapY < 0)
+            tapX = tapY = -1;
+    }
 
     const char* screenshot = std::getenv("ROOKMERE_SCREENSHOT");
     const bool takeScreenshot = screenshot && *screenshot;
@@ -828,6 +845,10 @@ int RunTestFrame()
         // animators run on the device's clock.
         smgr->update();
         const u32 now = device->getTimer()->getRealTime();
+        if (tapX >= 0 && frames == 5)
+            TestFrameButtonPress(0, static_cast<u16>(tapX), static_cast<u16>(tapY));
+        if (tapX >= 0 && frames == 6)
+            TestFrameButtonRelease(0, static_cast<u16>(tapX), static_cast<u16>(tapY));
         if (movie)
             movie->advance(now - lastTime);
         lastTime = now;
@@ -853,6 +874,7 @@ int RunTestFrame()
 
     g_gui = nullptr;
     g_scene = nullptr;
+    g_movie = nullptr;
     movie.reset();
     playerLine.reset();
     device->drop();

@@ -45,6 +45,8 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"swf_abc", fuzzSwfAbc},
     {"swf_play", fuzzSwfPlay},
     {"swf_draw", fuzzSwfDraw},
+    {"swf_button", fuzzSwfButton},
+    {"swf_fnt", fuzzSwfFnt},
 };
 } // namespace
 

@@ -82,6 +82,14 @@ int fuzzSwfPlay(const std::uint8_t* data, std::size_t size);
 int playSwfInput(const std::uint8_t* data, std::size_t size, swf::render_handler* handler, int frames);
 int fuzzSwfDraw(const std::uint8_t* data, std::size_t size);
 
+// SWF movies with buttons, loaded through a player; every button driven
+// through a fixed sequence of mouse and key events.
+int fuzzSwfButton(const std::uint8_t* data, std::size_t size);
+
+// Bitmap font files (".fnt") read whole and glyph by glyph, every glyph
+// decoded into the bitmap atlas.
+int fuzzSwfFnt(const std::uint8_t* data, std::size_t size);
+
 // SWF movies copied record by record by the rewriting tool.
 int fuzzSwfRewrite(const std::uint8_t* data, std::size_t size);
 

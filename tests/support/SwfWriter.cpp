@@ -341,6 +341,97 @@ SwfWriter& SwfWriter::doAction(const std::vector<std::uint8_t>& actions)
     return record(12, actions);
 }
 
+namespace
+{
+
+void buttonRecords(SwfWriter& w, const std::vector<SwfWriter::ButtonRecord>& records, int tagType)
+{
+    for (const SwfWriter::ButtonRecord& r : records)
+    {
+        std::uint8_t flags = r.flags;
+        if (tagType == 34 && r.filterList)
+            flags |= 0x10;
+        if (tagType == 34 && r.blendMode)
+            flags |= 0x20;
+        w.u8(flags).u16(r.characterId).u16(r.depth).matrix(r.matrix);
+        if (tagType == 34)
+        {
+            w.cxformWithAlpha(r.cxform);
+            if (r.filterList)
+                w.raw(*r.filterList);
+            if (r.blendMode)
+                w.u8(*r.blendMode);
+        }
+    }
+    w.u8(0);
+}
+
+} // namespace
+
+SwfWriter& SwfWriter::defineButton(std::uint16_t id, const std::vector<ButtonRecord>& records,
+                                   const std::vector<std::uint8_t>& actions)
+{
+    SwfWriter body;
+    body.u16(id);
+    buttonRecords(body, records, 7);
+    body.raw(actions);
+    return record(7, body.bytes());
+}
+
+SwfWriter& SwfWriter::defineButton2(const Button2& b)
+{
+    SwfWriter recs;
+    buttonRecords(recs, b.records, 34);
+    const std::vector<std::uint8_t> recordBytes = recs.bytes();
+    SwfWriter acts;
+    for (std::size_t i = 0; i < b.actions.size(); ++i)
+    {
+        const ButtonAction& a = b.actions[i];
+        const std::int32_t size =
+            a.size >= 0 ? a.size : (i + 1 == b.actions.size() ? 0 : static_cast<std::int32_t>(4 + a.actions.size()));
+        acts.u16(static_cast<std::uint16_t>(size)).u16(a.conditions).raw(a.actions);
+    }
+    const std::int32_t trueOffset = b.actions.empty() ? 0 : static_cast<std::int32_t>(2 + recordBytes.size());
+    const std::int32_t offset = b.actionOffset >= 0 ? b.actionOffset : trueOffset;
+    SwfWriter body;
+    body.u16(b.id).u8(b.flags).u16(static_cast<std::uint16_t>(offset)).raw(recordBytes).raw(acts.bytes());
+    return record(34, body.bytes());
+}
+
+std::vector<std::uint8_t> SwfWriter::soundInfo(const SoundInfo& info)
+{
+    SwfWriter w;
+    w.ubits(0, 2).flag(info.stop).flag(info.noMultiple).flag(!info.envelope.empty()).flag(info.loops.has_value());
+    w.flag(info.outPoint.has_value()).flag(info.inPoint.has_value());
+    if (info.inPoint)
+        w.u32(*info.inPoint);
+    if (info.outPoint)
+        w.u32(*info.outPoint);
+    if (info.loops)
+        w.u16(*info.loops);
+    if (!info.envelope.empty())
+    {
+        w.u8(static_cast<std::uint8_t>(info.envelope.size()));
+        for (const std::array<std::uint32_t, 3>& p : info.envelope)
+            w.u32(p[0]).u16(static_cast<std::uint16_t>(p[1])).u16(static_cast<std::uint16_t>(p[2]));
+    }
+    return w.bytes();
+}
+
+SwfWriter& SwfWriter::defineButtonSound(std::uint16_t buttonId,
+                                        const std::array<std::pair<std::uint16_t, SoundInfo>, 4>& sounds)
+{
+    SwfWriter body;
+    body.u16(buttonId);
+    for (const std::pair<std::uint16_t, SoundInfo>& s : sounds)
+    {
+        body.u16(s.first);
+        if (s.first != 0)
+            body.raw(soundInfo(s.second));
+    }
+    return record(17, body.bytes());
+}
+
 SwfWriter& SwfWriter::doInitAction(std::uint16_t spriteId, const std::vector<std::uint8_t>& actions)
 {
     return record(59, SwfWriter().u16(spriteId).raw(actions).bytes());

@@ -366,6 +366,56 @@ public:
     //! zero, with 16-bit flags before version 6 and 32-bit ones from it on.
     static std::vector<std::uint8_t> clipActions(int version, const std::vector<ClipAction>& records);
 
+    //! One record of a DefineButton or DefineButton2. `flags` is the whole
+    //! state byte as written (bit 0 up ... bit 3 hit test; bits 6 and 7 too);
+    //! bit 4 (filters) and bit 5 (blend mode) are added when those are given.
+    struct ButtonRecord
+    {
+        std::uint8_t flags = 0x01;
+        std::uint16_t characterId = 1;
+        std::uint16_t depth = 1;
+        Matrix matrix;
+        Cxform cxform; // DefineButton2 only, always written there
+        std::optional<std::vector<std::uint8_t>> filterList; // the bytes of a whole list, count first
+        std::optional<std::uint8_t> blendMode;
+    };
+    //! One conditional action of a DefineButton2: its size field (-1: the
+    //! true size, 0 for the last), condition word and action bytes (the
+    //! closing 0 from the caller).
+    struct ButtonAction
+    {
+        std::int32_t size = -1;
+        std::uint16_t conditions = 0x0008;
+        std::vector<std::uint8_t> actions;
+    };
+    struct Button2
+    {
+        std::uint16_t id = 1;
+        std::uint8_t flags = 0; // any nonzero byte: track as menu
+        std::vector<ButtonRecord> records;
+        std::vector<ButtonAction> actions;
+        //! The action offset written; -1: 0 without actions, else the true one.
+        std::int32_t actionOffset = -1;
+    };
+    //! DefineButton (7): id, records, the end marker, then the action bytes.
+    SwfWriter& defineButton(std::uint16_t id, const std::vector<ButtonRecord>& records,
+                            const std::vector<std::uint8_t>& actions);
+    //! DefineButton2 (34); the last action's size is written 0 unless given.
+    SwfWriter& defineButton2(const Button2& b);
+    //! A SOUNDINFO record: the flags, then the fields given.
+    struct SoundInfo
+    {
+        bool stop = false, noMultiple = false;
+        std::optional<std::uint32_t> inPoint, outPoint;
+        std::optional<std::uint16_t> loops;
+        std::vector<std::array<std::uint32_t, 3>> envelope; // position, left level, right level
+    };
+    static std::vector<std::uint8_t> soundInfo(const SoundInfo& info);
+    //! DefineButtonSound (17): the button id, then four (sound id, info)
+    //! entries; an entry of id 0 writes only its id.
+    SwfWriter& defineButtonSound(std::uint16_t buttonId,
+                                 const std::array<std::pair<std::uint16_t, SoundInfo>, 4>& sounds);
+
     //! One action record: the code and, from 0x80 on, the 16-bit length and body.
     SwfWriter& action(std::uint8_t code, const std::vector<std::uint8_t>& body = {});
     SwfWriter& end() { return recordHeader(0, 0); }

@@ -117,6 +117,12 @@ Frame& Frame::raw(const std::vector<std::uint8_t>& bytes)
 
 TimelineBuilder& TimelineBuilder::square(std::uint16_t id, std::int32_t side)
 {
+    return square(id, side, 255, 0, 0);
+}
+
+TimelineBuilder& TimelineBuilder::square(std::uint16_t id, std::int32_t side, std::uint8_t r, std::uint8_t g,
+                                         std::uint8_t b)
+{
     SwfWriter edges;
     edges.shapeBitWidths(1, 0);
     SwfWriter::StyleChange c;
@@ -126,7 +132,7 @@ TimelineBuilder& TimelineBuilder::square(std::uint16_t id, std::int32_t side)
     edges.shapeStraightEdge(side, 0).shapeStraightEdge(0, side).shapeStraightEdge(-side, 0).shapeStraightEdge(0, -side);
     edges.shapeEnd();
     SwfWriter body;
-    body.styleArrays({SwfWriter::FillStyle::solid(255, 0, 0)}, {}, 2).raw(edges.bytes());
+    body.styleArrays({SwfWriter::FillStyle::solid(r, g, b)}, {}, 2).raw(edges.bytes());
     const std::int32_t bounds[4] = {0, side, 0, side};
     m_definitions.defineShape(2, id, bounds, body.bytes());
     return *this;

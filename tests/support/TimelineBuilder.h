@@ -61,8 +61,10 @@ public:
         SwfWriter records;
     };
 
-    // A red square of side twips from the origin, as DefineShape id.
+    // A red square of side twips from the origin, as DefineShape id; or a
+    // square of another colour.
     TimelineBuilder& square(std::uint16_t id, std::int32_t side);
+    TimelineBuilder& square(std::uint16_t id, std::int32_t side, std::uint8_t r, std::uint8_t g, std::uint8_t b);
     // A DefineSprite whose frames are given (its frame count announced as
     // the list's size unless announcedFrames says otherwise).
     TimelineBuilder& sprite(std::uint16_t id, const std::vector<Frame>& frames, int announcedFrames = -1);

@@ -24,6 +24,7 @@
 #include "movie/log.h"
 #include "movie/movie_def_impl.h"
 #include "movie/tag_loader.h"
+#include "text/bitmap_font.h"
 #include "text/edit_text.h"
 #include "text/glyph_provider.h"
 
@@ -82,6 +83,8 @@ player_context::~player_context()
 {
     delete m_glyph_provider;
     m_glyph_provider = nullptr;
+    delete m_bitmap_glyph_provider;
+    m_bitmap_glyph_provider = nullptr;
     // The players are not touched: each leaves the list when it dies, and
     // they die before their context.
     m_players.clear();

@@ -76,7 +76,7 @@ public:
     const array<player*>& get_players() const { return m_players; }
 
     // The glyph sources for device and bitmap fonts; the menu layer stores
-    // them, null until then. The context deletes the FreeType provider.
+    // them, null until then. The context deletes both.
     glyph_provider* m_glyph_provider;
     bitmap_glyph_provider* m_bitmap_glyph_provider;
 

@@ -687,11 +687,6 @@ void sprite_instance::remove_display_object(const ev_string& name)
 
 // Clip operations.
 
-bool sprite_can_handle_mouse_event_callback(character* ch)
-{
-    return ch && ch->m_has_mouse_handler;
-}
-
 bool sprite_instance::get_member(const ev_stringi& name, as_value* out)
 {
     as_value scratch;

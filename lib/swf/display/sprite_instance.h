@@ -23,9 +23,9 @@ class edit_text_character;
 class movie_definition_sub;
 class root;
 
-// The menu layer's answer for a clip without a mouse handler of its own
-// (names with "btn" are buttons); until that layer answers, the clip's own
-// mouse-handler flag.
+// The menu layer's answer for a clip without a mouse handler of its own:
+// an enabled clip whose name contains "btn" is a button (defined with the
+// menu layer, fx/ZevezeRO_input.cpp).
 bool sprite_can_handle_mouse_event_callback(character* ch);
 
 class sprite_instance : public character

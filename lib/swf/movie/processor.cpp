@@ -1,14 +1,113 @@
 #include "movie/processor.h"
 
 #include "base/ev_file.h"
+#include "base/smart_ptr.h"
 #include "base/zlib_adapter.h"
+#include "display/root.h"
 #include "movie/log.h"
+#include "movie/movie_def_impl.h"
+#include "movie/sound.h"
+#include "render/render_handler.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace swf
 {
+
+namespace
+{
+
+// Steps of 0.01 seconds on one frame, playing, before the movie counts as
+// stuck: a minute of movie time.
+const int k_max_steps_on_a_frame = 6000;
+
+class logging_listener : public play_through_listener
+{
+public:
+    void looped_back(int frame) override { log_error("loop back; jumping to frame %d\n", frame); }
+    void stuck(int frame) override
+    {
+        log_error("movie does not leave frame %d; giving up on playing it through\n", frame);
+    }
+};
+
+} // namespace
+
+void play_through(root* r, play_through_listener* listener)
+{
+    if (!r)
+        return;
+    const smart_ptr<root> hold(r);
+    play_through_listener quiet;
+    if (!listener)
+        listener = &quiet;
+    movie_definition* def = r->get_movie_definition();
+    const int last_frame = (def ? def->get_frame_count() : 1) - 1;
+    int kicks = 0;
+    int steps_here = 0;
+    for (;;)
+    {
+        const int last = r->get_current_frame();
+        r->advance(0.01f, false);
+        r->display();
+        const int now = r->get_current_frame();
+        if (now >= last_frame)
+            return;
+        if (r->get_play_state() == character::STOP)
+        {
+            listener->kicked(kicks);
+            r->goto_frame(last + 1);
+            r->set_play_state(character::PLAY);
+            ++kicks;
+            if (kicks > 10)
+            {
+                listener->stalled();
+                return;
+            }
+            steps_here = 0;
+        }
+        else if (now < last)
+        {
+            listener->looped_back(last);
+            r->goto_frame(last + 1);
+            steps_here = 0;
+        }
+        else
+        {
+            kicks = 0;
+            steps_here = now == last ? steps_here + 1 : 0;
+            if (steps_here >= k_max_steps_on_a_frame)
+            {
+                listener->stuck(now);
+                return;
+            }
+        }
+    }
+}
+
+void precompute_cached_data(movie_definition* movie)
+{
+    render_handler* saved_renderer = get_render_handler();
+    sound_handler* saved_sounds = get_stored_sound_handler();
+    set_render_handler(nullptr);
+    set_sound_handler(nullptr);
+    root* r = movie && movie->is(7) ? static_cast<movie_def_impl*>(movie)->create_instance() : nullptr;
+    if (!r)
+    {
+        log_error("error: precompute_cached_data can't create instance of movie\n");
+    }
+    else
+    {
+        logging_listener listener;
+        play_through(r, &listener);
+        // create_instance's reference.
+        r->drop_ref();
+    }
+    set_render_handler(saved_renderer);
+    set_sound_handler(saved_sounds);
+}
+
 namespace tools
 {
 

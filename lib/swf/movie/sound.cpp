@@ -1,5 +1,6 @@
 #include "movie/sound.h"
 
+#include "base/ev_file.h"
 #include "movie/log.h"
 #include "movie/movie_definition.h"
 #include "movie/sound_sample.h"
@@ -139,8 +140,25 @@ void define_sound_loader(stream* in, int, movie_definition_sub* m)
     }
     else
     {
-        while (in->get_position() < in->get_tag_end_position())
-            data.push_back(static_cast<std::uint8_t>(in->read_u8()));
+        // Read in pieces up to the record's end, or the file's when the
+        // record claims more than the file holds (the position stops
+        // there, and byte by byte this would never end).
+        in->align();
+        ev_file* input = in->get_input();
+        std::int64_t left = record_bytes;
+        std::uint8_t chunk[4096];
+        while (left > 0)
+        {
+            const int want = left < static_cast<std::int64_t>(sizeof chunk) ? static_cast<int>(left)
+                                                                            : static_cast<int>(sizeof chunk);
+            const int got = input->read_bytes(chunk, want);
+            if (got <= 0)
+                break;
+            data.insert(data.end(), chunk, chunk + got);
+            left -= got;
+            if (got < want)
+                break;
+        }
         if (format == 3 && sixteen_bit)
             passed_format = 7;
     }

@@ -2,6 +2,7 @@
 
 #include "as/action_buffer.h"
 #include "base/container.h"
+#include "display/button_character_def.h"
 #include "movie/definition_loaders.h"
 #include "movie/morph2.h"
 #include "movie/place_object.h"
@@ -44,6 +45,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {4, place_object_2_loader},
     {5, remove_object_2_loader},
     {6, define_bits_jpeg_loader},
+    {7, button_character_loader},
     {8, jpeg_tables_loader},
     {9, set_background_color_loader},
     {10, define_font_loader},
@@ -52,6 +54,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {13, define_font_info_loader},
     {14, define_sound_loader},
     {15, start_sound_loader},
+    {17, button_sound_loader},
     {18, sound_stream_head_loader},
     {19, sound_stream_block_loader},
     {20, define_bits_lossless_2_loader},
@@ -62,6 +65,7 @@ const tag_loader_row s_tag_loader_rows[] = {
     {28, remove_object_2_loader},
     {32, define_shape_loader},
     {33, define_text_loader},
+    {34, button_character_loader},
     {35, define_bits_jpeg3_loader},
     {36, define_bits_lossless_2_loader},
     {37, define_edit_text_loader},

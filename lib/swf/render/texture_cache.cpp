@@ -4,6 +4,8 @@
 #include "base/image.h"
 #include "display/player.h"
 #include "render/render_handler.h"
+#include "text/bitmap_font.h"
+#include "text/bitmap_glyph_texture_cache.h"
 #include "text/glyph_provider.h"
 #include "text/glyph_texture_cache.h"
 
@@ -165,14 +167,19 @@ void texture_cache::get_region_bounds(const region* r, rect& out) const
 
 void texture_cache::unlock_all(player_context* ctx)
 {
-    if (!ctx || !ctx->m_glyph_provider)
+    if (!ctx)
         return;
-    texture_cache* atlas = ctx->m_glyph_provider->get_texture_cache();
-    if (atlas && atlas->m_locked_pixels)
+    texture_cache* atlases[2] = {
+        ctx->m_glyph_provider ? ctx->m_glyph_provider->get_texture_cache() : nullptr,
+        ctx->m_bitmap_glyph_provider ? ctx->m_bitmap_glyph_provider->get_texture_cache() : nullptr};
+    for (texture_cache* atlas : atlases)
     {
-        if (atlas->m_bitmap)
-            atlas->m_bitmap->unlock();
-        atlas->m_locked_pixels = nullptr;
+        if (atlas && atlas->m_locked_pixels)
+        {
+            if (atlas->m_bitmap)
+                atlas->m_bitmap->unlock();
+            atlas->m_locked_pixels = nullptr;
+        }
     }
 }
 

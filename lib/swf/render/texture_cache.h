@@ -80,7 +80,8 @@ public:
     // The region's rectangle in atlas pixels.
     void get_region_bounds(const region* r, rect& out) const;
 
-    // Hands the locked pixels of the context's glyph atlas to its texture.
+    // Hands the locked pixels of the context's glyph atlas and bitmap atlas
+    // to their textures.
     static void unlock_all(player_context* ctx);
 
     // Whether every free and used region lies inside the atlas and no two

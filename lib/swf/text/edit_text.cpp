@@ -231,6 +231,8 @@ edit_text_character::edit_text_character(player* p, character* parent, edit_text
     // Held while built (the steps below hold and let go of the field); the
     // caller takes the first reference of its own.
     add_ref();
+    builtin_member("setTextFormat", as_value(set_textformat));
+    builtin_member("getTextFormat", as_value(get_textformat));
     set_text(m_def->m_default_text, false);
     const ev_string current(to_string());
     set_text_value(current, false);

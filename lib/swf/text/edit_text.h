@@ -21,6 +21,7 @@
 namespace swf
 {
 
+class as_textformat;
 class movie_definition_sub;
 class root;
 class stream;
@@ -122,6 +123,12 @@ public:
     // form (plain or HTML) changed.
     void set_text(const ev_string& text, bool html);
 
+    // Takes the members present on the format (pixels) into the field
+    // (twips) and lays the text out again. A change of font or style gives
+    // the field a font of its own: an exported font is copied, never
+    // restyled for the other fields that use it.
+    void reset_format(as_textformat* format);
+
     // The layout.
     void format_text(bool html);
     void append_text(const ev_string& text, const text_attributes& attributes, bool html);
@@ -199,6 +206,15 @@ void define_edit_text_loader(stream* in, int tag_type, movie_definition_sub* m);
 
 // The script TextField constructor: a field of no size, no parent, id 0.
 void as_global_textfield_ctor(const fn_call& fn);
+
+// The text field's "getTextFormat": a new TextFormat describing the whole
+// field (margins, indent, leading and size in pixels, the colour as
+// 0xRRGGBB, the alignment's name, the font's name and style); arguments are
+// ignored.
+void get_textformat(const fn_call& fn);
+// The text field's "setTextFormat": with exactly one argument that is a
+// TextFormat, reset_format with it; nothing otherwise.
+void set_textformat(const fn_call& fn);
 
 // The missing-glyph message is logged at most 10 times a program run; the
 // tests start the count again.

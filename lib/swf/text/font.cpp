@@ -6,6 +6,7 @@
 #include "movie/movie_definition.h"
 #include "movie/shape.h"
 #include "movie/stream.h"
+#include "text/bitmap_font.h"
 #include "text/glyph.h"
 #include "text/glyph_provider.h"
 
@@ -266,7 +267,16 @@ bool font::get_glyph(glyph* g, std::uint16_t code, int pixel_size)
     player* p = get_player();
     player_context* ctx = p ? p->get_context() : nullptr;
     bool from_provider = false;
-    if (ctx && ctx->m_glyph_provider)
+    if (ctx && ctx->m_bitmap_glyph_provider)
+    {
+        g->m_kind = glyph::KIND_GLYPH;
+        bitmap_font_entity* fe = ctx->m_bitmap_glyph_provider->get_font_entity(m_name, m_is_bold, m_is_italic);
+        g->m_face_entity = fe;
+        if (fe)
+            g->m_image = fe->get_char_image(code, pixel_size, &g->m_bounds, &g->m_glyph_advance);
+        from_provider = g->m_image != nullptr;
+    }
+    if (!from_provider && ctx && ctx->m_glyph_provider)
     {
         glyph_provider* provider = ctx->m_glyph_provider;
         g->m_kind = glyph::KIND_GLYPH;
@@ -313,6 +323,9 @@ float font::get_units_per_em()
 {
     player* p = get_player();
     player_context* ctx = p ? p->get_context() : nullptr;
+    if (ctx && ctx->m_bitmap_glyph_provider &&
+        ctx->m_bitmap_glyph_provider->get_font_entity(m_name, m_is_bold, m_is_italic))
+        return 1024.0f;
     if (ctx && ctx->m_glyph_provider)
         if (face_entity* fe = ctx->m_glyph_provider->get_face_entity(m_name, m_is_bold, m_is_italic))
             return static_cast<float>(fe->m_face->units_per_EM);
@@ -323,6 +336,9 @@ float font::get_height()
 {
     player* p = get_player();
     player_context* ctx = p ? p->get_context() : nullptr;
+    if (ctx && ctx->m_bitmap_glyph_provider)
+        if (bitmap_font_entity* fe = ctx->m_bitmap_glyph_provider->get_font_entity(m_name, m_is_bold, m_is_italic))
+            return fe->get_height() * 20.0f;
     if (ctx && ctx->m_glyph_provider)
         if (face_entity* fe = ctx->m_glyph_provider->get_face_entity(m_name, m_is_bold, m_is_italic))
             return static_cast<float>(fe->m_face->ascender - fe->m_face->descender);

@@ -1,9 +1,10 @@
 // A font of a movie, built by DefineFont, DefineFont2 and DefineFont3 and
 // amended by DefineFontInfo(2), DefineFontAlignZones and DefineFontName. It
 // answers the text code's one question, the glyph of a code at a pixel size,
-// from the context's FreeType provider first and the outlines embedded in
-// the movie last. The movie whose records read it owns it; a font that
-// another movie's import added keeps naming its own movie.
+// from the context's bitmap fonts first, then its FreeType provider, and
+// the outlines embedded in the movie last. The movie whose records read it
+// owns it; a font that another movie's import added keeps naming its own
+// movie.
 #pragma once
 
 #include "base/container.h"
@@ -82,9 +83,11 @@ public:
     shape_character_def* get_glyph_by_index(int index) const;
     // 0 when the pair (truncated to 16 bits each) is absent.
     float get_kerning_adjustment(int last_code, int code) const;
-    // The provider face's units per em; 1 without one.
+    // 1024 for a bitmap font, else the provider face's units per em; 1
+    // without either.
     float get_units_per_em();
-    // The provider face's ascender minus its descender; 0 without one.
+    // A bitmap font's height x 20, else the provider face's ascender minus
+    // its descender; 0 without either.
     float get_height();
     // Name, the six flags, ascent, descent, leading and table hint; not the
     // glyphs, codes, advances, kerning or zones.

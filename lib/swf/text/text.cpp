@@ -9,6 +9,8 @@
 #include "movie/stream.h"
 #include "movie/styles.h"
 #include "render/render_handler.h"
+#include "text/bitmap_font.h"
+#include "text/bitmap_glyph_texture_cache.h"
 #include "text/glyph_provider.h"
 #include "text/glyph_texture_cache.h"
 
@@ -47,11 +49,35 @@ void draw_atlas_glyph(const matrix& g_mat, const glyph& gl, const font* f, chara
     player_context* ctx = p ? p->get_context() : nullptr;
     glyph_texture_cache* atlas =
         ctx && ctx->m_glyph_provider ? ctx->m_glyph_provider->get_texture_cache() : nullptr;
+    bitmap_glyph_texture_cache* bitmap_atlas =
+        ctx && ctx->m_bitmap_glyph_provider ? ctx->m_bitmap_glyph_provider->get_texture_cache() : nullptr;
 
     rect t;
     float s_x = 0;
     float s_y = 0;
-    if (atlas && atlas->get_bitmap() == image)
+    if (bitmap_atlas && bitmap_atlas->get_bitmap() == image && !(atlas && atlas->get_bitmap() == image))
+    {
+        // Bitmap fonts carry their own colours and take no text filter.
+        rect region;
+        bitmap_atlas->get_glyph_region(gl.m_code, gl.m_face_entity, gl.m_pixel_size, region);
+        const float w = region.x_max - region.x_min;
+        const float h = region.y_max - region.y_min;
+        if (!(w > 0) || !(h > 0))
+            return;
+        t = rect(region.x_min, region.x_max - (1 - r.x_max) * w, region.y_min, region.y_max - (1 - r.y_max) * h);
+        const float iw = static_cast<float>(image->get_width());
+        const float ih = static_cast<float>(image->get_height());
+        if (iw > 0 && ih > 0)
+        {
+            t.x_min /= iw;
+            t.x_max /= iw;
+            t.y_min /= ih;
+            t.y_max /= ih;
+        }
+        s_x = u * w;
+        s_y = u * h;
+    }
+    else if (atlas && atlas->get_bitmap() == image)
     {
         rect region;
         atlas->get_glyph_region(gl.m_code, gl.m_face_entity, gl.m_pixel_size, glyph_texture_cache::filter_info(),

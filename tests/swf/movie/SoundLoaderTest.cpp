@@ -67,6 +67,19 @@ TEST_F(SoundLoaders, AdpcmCodesStepTheSampleAndTheIndex)
     m->drop_ref();
 }
 
+// A record claiming far more bytes than the file holds keeps what there
+// is: its samples are read to the file's end, and the reading ends there.
+TEST_F(SoundLoaders, RawSamplesStopAtTheEndOfTheFile)
+{
+    SwfWriter w;
+    w.recordHeader(14, 0x7FFFFFF0, true);
+    w.raw(defineSoundHeader(1, 0, 0, false, false, 3).bytes()).u8(1).u8(2).u8(3);
+    swf::movie_def_impl* m = load(SwfWriter::movie(w.bytes()));
+    ASSERT_EQ(1u, m_sounds.sounds.size());
+    EXPECT_EQ((std::vector<std::uint8_t>{1, 2, 3}), m_sounds.sounds[0].data);
+    m->drop_ref();
+}
+
 TEST_F(SoundLoaders, AdpcmPacketsHold4096Samples)
 {
     SwfWriter body = defineSoundHeader(1, 1, 3, true, false, 4097);
