@@ -1,7 +1,8 @@
 // Bitmap fonts: an image font (a TGA whose corner pixels mark the glyph
-// boxes) and an XML font description, each loaded from a memory file, then
-// measured and drawn so every glyph's sprite, rectangle and texture number
-// is followed.
+// boxes; any image format the driver reads, held to 1 MiB of pixels) and
+// an XML font description, each loaded from a memory file, then measured
+// and drawn so every glyph's sprite, rectangle and texture number is
+// followed.
 #include "FuzzInput.h"
 #include "FuzzServices.h"
 #include "FuzzTargets.h"
@@ -10,6 +11,7 @@
 #include "gui/CGUIFont.h"
 #include "gui/CGUISpriteBank.h"
 #include "gui/IGUISpriteBank.h"
+#include "video/imageFileUtil.h"
 
 namespace rookfuzz
 {
@@ -98,6 +100,14 @@ void useFuzzedFont(duz::gui::CGUIFont* font)
 
 int fuzzFontImage(const std::uint8_t* data, std::size_t size)
 {
+    // Images held to 1 MiB of pixels, as in the image targets: a 114-byte
+    // BMP header can describe 20,000 rows, whose decoding and glyph scan
+    // alone take over a second under the sanitizers.
+    static const bool capped = [] {
+        duz::video::imagefile::setMaxImageBytes(duz::u64(1) << 20);
+        return true;
+    }();
+    (void)capped;
     FuzzFontEnvironment& env = fuzzFontEnvironment();
     FuzzAnyTextureDriver* driver = DUZ_NEW FuzzAnyTextureDriver();
     driver->makeTexturesFromImages(true);
