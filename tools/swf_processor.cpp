@@ -42,9 +42,10 @@ const char* const k_usage =
     "  -vp         Be verbose about movie parsing\n"
     "  -va         Be verbose about ActionScript\n";
 
+// The block ends with its own line break.
 void print_usage()
 {
-    std::printf("%s\n", k_usage);
+    std::fputs(k_usage, stdout);
 }
 
 swf::ev_file* file_opener(const char* path)

@@ -199,6 +199,9 @@ void button_character_definition::read(stream* in, int tag_type, movie_definitio
 character* button_character_definition::create_character_instance(character* parent, int id)
 {
     button_character_instance* button = new button_character_instance(get_player(), this, parent, id);
+    // Held while its records are made (their instances may hold and let go
+    // of their parent); the caller takes the first reference of its own.
+    button->add_ref();
     movie_definition* md = button->get_movie_definition();
     movie_definition_sub* m = md && md->is(8) ? static_cast<movie_definition_sub*>(md) : nullptr;
     array<smart_ptr<character>>& slots = button->get_record_instances();
@@ -229,6 +232,7 @@ character* button_character_definition::create_character_instance(character* par
         ch->m_world_matrix_dirty = true;
         ch->m_world_cxform_dirty = true;
     }
+    button->drop_ref_without_delete();
     return button;
 }
 

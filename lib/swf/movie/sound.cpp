@@ -119,7 +119,29 @@ void define_sound_loader(stream* in, int, movie_definition_sub* m)
     if (!s_sound_handler)
         return;
 
+    // The record's bytes, read in pieces up to its end, or the file's when
+    // the record claims more than the file holds (the position stops there:
+    // byte by byte this would never end, and sizes taken from the claim
+    // would ask for memory the file cannot fill).
+    in->align();
     const std::int64_t record_bytes = static_cast<std::int64_t>(in->get_tag_end_position()) - in->get_position();
+    std::vector<std::uint8_t> bytes;
+    ev_file* input = in->get_input();
+    std::int64_t left = record_bytes;
+    std::uint8_t chunk[4096];
+    while (left > 0)
+    {
+        const int want =
+            left < static_cast<std::int64_t>(sizeof chunk) ? static_cast<int>(left) : static_cast<int>(sizeof chunk);
+        const int got = input->read_bytes(chunk, want);
+        if (got <= 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        left -= got;
+        if (got < want)
+            break;
+    }
+
     std::vector<std::uint8_t> data;
     int passed_format = format;
     if (format == 1)
@@ -127,7 +149,7 @@ void define_sound_loader(stream* in, int, movie_definition_sub* m)
         // The count comes from the file: no more samples than the record's
         // bits can code (a header sample per packet, then 2 bits or more).
         const int channels = stereo ? 2 : 1;
-        const std::int64_t most = (record_bytes > 0 ? record_bytes : 0) * 8 / (2 * channels) + 1;
+        const std::int64_t most = static_cast<std::int64_t>(bytes.size()) * 8 / (2 * channels) + 1;
         if (static_cast<std::int64_t>(sample_count) > most)
         {
             log_error("define_sound_loader: sound %d claims %u samples; kept to %lld\n", id, sample_count,
@@ -135,30 +157,14 @@ void define_sound_loader(stream* in, int, movie_definition_sub* m)
             sample_count = static_cast<std::uint32_t>(most);
         }
         data.resize(static_cast<std::size_t>(sample_count) * 2 * channels);
-        adpcm_decode(in, static_cast<int>(sample_count), stereo, reinterpret_cast<std::int16_t*>(data.data()));
+        ev_file held(ev_file::memory_buffer, static_cast<int>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
+        stream packets(&held);
+        adpcm_decode(&packets, static_cast<int>(sample_count), stereo, reinterpret_cast<std::int16_t*>(data.data()));
         passed_format = 7;
     }
     else
     {
-        // Read in pieces up to the record's end, or the file's when the
-        // record claims more than the file holds (the position stops
-        // there, and byte by byte this would never end).
-        in->align();
-        ev_file* input = in->get_input();
-        std::int64_t left = record_bytes;
-        std::uint8_t chunk[4096];
-        while (left > 0)
-        {
-            const int want = left < static_cast<std::int64_t>(sizeof chunk) ? static_cast<int>(left)
-                                                                            : static_cast<int>(sizeof chunk);
-            const int got = input->read_bytes(chunk, want);
-            if (got <= 0)
-                break;
-            data.insert(data.end(), chunk, chunk + got);
-            left -= got;
-            if (got < want)
-                break;
-        }
+        data.swap(bytes);
         if (format == 3 && sixteen_bit)
             passed_format = 7;
     }

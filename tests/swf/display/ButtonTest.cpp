@@ -156,6 +156,24 @@ TEST_F(Buttons, ActionSizesPointingBackEndTheList)
     }
 }
 
+// An action offset past the record, and sounds for an id that is no
+// button: nothing is read from outside the record, nothing is changed.
+TEST_F(Buttons, RecordsPointingElsewhere)
+{
+    SwfWriter::Button2 b;
+    b.id = 2;
+    b.records = {buttonRecord(0x01, 1)};
+    b.actions = {buttonAction(0x0008, "a")};
+    b.actionOffset = 4000;
+    SwfWriter w;
+    w.defineButton2(b).defineButtonSound(1, {{{0, {}}, {0, {}}, {0, {}}, {0, {}}}});
+    loadButton(w.bytes());
+    ASSERT_NE(nullptr, definition());
+    EXPECT_EQ(0, definition()->m_actions.size());
+    EXPECT_EQ(nullptr, definition()->m_sounds);
+    EXPECT_EQ(1, definition()->m_records.size());
+}
+
 TEST_F(Buttons, RecordFields)
 {
     SwfWriter::Button2 b;

@@ -232,6 +232,18 @@ TEST_F(Preprocessor, ProgramOptionsMessagesAndStatus)
     EXPECT_EQ("", out);
     EXPECT_NE(0, access((a + ".gsc").c_str(), F_OK));
 
+    // Verbose ("-vp" is verbose too): the log's messages reach standard
+    // output; otherwise they are dropped.
+    TimelineBuilder odd;
+    odd.raw(SwfWriter().record(3, {1, 2}).bytes());
+    const std::string unknown = dir.write("odd.swf", odd.movie({Frame()}));
+    out.clear();
+    EXPECT_EQ(0, runProcessorTool(q + " -vp '" + unknown + "'", &out));
+    EXPECT_EQ("*** no tag loader for type 3\n", out);
+    out.clear();
+    EXPECT_EQ(0, runProcessorTool(q + " '" + unknown + "'", &out));
+    EXPECT_EQ("", out);
+
     out.clear();
     EXPECT_EQ(0, runProcessorTool(q + " -w '" + a + "' '" + b + "'", &out));
     EXPECT_EQ("kicking movie, kick ct = 0\nwrote '" + a + ".gsc'\nwrote '" + b + ".gsc'\n", out);

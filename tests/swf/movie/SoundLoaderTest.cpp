@@ -78,6 +78,16 @@ TEST_F(SoundLoaders, RawSamplesStopAtTheEndOfTheFile)
     ASSERT_EQ(1u, m_sounds.sounds.size());
     EXPECT_EQ((std::vector<std::uint8_t>{1, 2, 3}), m_sounds.sounds[0].data);
     m->drop_ref();
+
+    // ADPCM: the sample count is held to what the bytes present can code,
+    // not what the record claims (100 million samples here).
+    SwfWriter adpcm;
+    adpcm.recordHeader(14, 0x7FFFFFF0, true);
+    adpcm.raw(defineSoundHeader(2, 1, 0, true, false, 100000000).bytes()).u8(0).u8(100).u8(0);
+    m = load(SwfWriter::movie(adpcm.bytes()));
+    ASSERT_EQ(2u, m_sounds.sounds.size());
+    EXPECT_EQ(3 * 8 / 2 + 1, m_sounds.sounds[1].sampleCount);
+    m->drop_ref();
 }
 
 TEST_F(SoundLoaders, AdpcmPacketsHold4096Samples)
