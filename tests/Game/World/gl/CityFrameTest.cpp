@@ -232,4 +232,10 @@ TEST_F(CityFrameTest, theTestCitysPlayerTargetsTheNearestPedestrianUnderTheLockO
         }
     EXPECT_GE(ring, 10u) << Said;
     EXPECT_EQ(0u, elsewhere);
+    // Over his right shoulder: the player's white body stands left of the
+    // middle, near (the street shows there from over the left one).
+    const video::SColor body = Shot->getPixel(160, 280);
+    EXPECT_GT(body.getRed(), 180u);
+    EXPECT_GT(body.getGreen(), 180u);
+    EXPECT_GT(body.getBlue(), 180u);
 }
