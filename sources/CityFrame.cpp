@@ -47,11 +47,20 @@
 // second the frame reports how many walk and how many of those stand on
 // the sidewalks and in the park. The guard keeps its post, its home the
 // marker "marker_home_guard_01".
+//
+// The T key makes the walking player target the nearest live pedestrian
+// (as a tap on it would): the lock-on marker floats over it, green, turning
+// blue as it is hurt and flashing white once a second, and the camera
+// blends in 0.3 s to the lock camera behind the player's right shoulder.
+// T again, or the target's death, lets go. ROOKMERE_TARGET=1 targets once
+// the city has run a second (and a screenshot then waits for the lock
+// camera and the marker's health colour).
 #include "TestFrame.h"
 
 #include "Core/Application.h"
 #include "Core/WorldDescriptor.h"
 #include "Interface/CameraManager.h"
+#include "Interface/Lock.h"
 #include "Gameplay/Trail.h"
 #include "Gameplay/TrailMgr.h"
 #include "World/BulletTraceManager.h"
@@ -65,6 +74,7 @@
 #include "World/NPC.h"
 #include "World/LevelObject.h"
 #include "World/CollisionBodyDef.h"
+#include "World/CustomBillboardSceneNode.h"
 #include "World/PhysicAttributes.h"
 #include "World/Physics/World.h"
 #include "World/PlayerTest.h"
@@ -160,6 +170,11 @@ public:
             default:
                 break;
             }
+        if (Player && event.KeyInput.PressedDown && (event.KeyInput.Char == L't' || event.KeyInput.Char == L'T'))
+        {
+            ToggleTarget = true;
+            return true;
+        }
         // With a car to drive, the arrows are its held inputs (as the
         // driving controls keep them): up and down the throttle, left and
         // right the steering, each held until its key is released.
@@ -239,6 +254,8 @@ public:
     PlayerTest* Player = nullptr;
     Vehicle* Car = nullptr;
     bool Forward = false, Back = false, Left = false, Right = false;
+    // T was pressed: the frame targets or lets go.
+    bool ToggleTarget = false;
 };
 
 // The static bodies of every collision set at or below node (walls, kerbs,
@@ -511,6 +528,42 @@ void stepCars(s32 ms, f32& carry)
     }
     for (Vehicle* car : cars)
         car->step();
+}
+
+// The live pedestrian (a non-player character of list 0, shown) nearest
+// the player, or null.
+NPC* nearestPedestrian(PlayerTest* player)
+{
+    NPC* nearest = nullptr;
+    f32 best = 0;
+    for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
+    {
+        auto* n = dynamic_cast<NPC*>(o);
+        if (!n || n->isDead() || n->getHealth() <= 0 || !n->getSceneNode() || !n->getSceneNode()->isVisible())
+            continue;
+        const f32 d = n->GetPosition().getDistanceFromSQ(player->GetPosition());
+        if (!nearest || d < best)
+        {
+            nearest = n;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
+// The player's target as the frame last saw it: a target gone (let go, or
+// dropped by the player on its death) is reported once.
+void reportTarget(PlayerTest* player, LevelObject*& seen, std::string& name)
+{
+    LevelObject* now = player->_GetTarget();
+    if (now == seen)
+        return;
+    if (seen)
+        std::fprintf(stderr, "rookmere: the player lets go of %s\n", name.c_str());
+    seen = now;
+    name = now && now->getName() ? now->getName() : "";
+    if (now)
+        std::fprintf(stderr, "rookmere: the player targets %s\n", name.c_str());
 }
 
 // What the in-game visibility pass lists each frame besides the batch: the
@@ -790,6 +843,15 @@ int RunCityFrame(const char* folder)
         walkerStarts.push_back(n->GetPosition());
     u32 lastWalkerReport = device->getTimer()->getRealTime();
     f32 physicsCarry = 0;
+    // The lock-on marker, as the in-game state's first drawing makes it.
+    Lock::getInstance();
+    const char* targetSoon = std::getenv("ROOKMERE_TARGET");
+    const bool autoTarget = receiver.Player && targetSoon && *targetSoon == '1';
+    bool autoTargeted = false;
+    LevelObject* targetSeen = nullptr;
+    std::string targetName;
+    u32 targetedAt = 0;
+    const u32 started = device->getTimer()->getRealTime();
     device->setEventReceiver(&receiver);
     SetTestFrameScene(city, nullptr);
 
@@ -815,10 +877,31 @@ int RunCityFrame(const char* folder)
             reportWalkers(walkers, walkerStarts);
             lastWalkerReport = now;
         }
+        // T (or ROOKMERE_TARGET a second in): the nearest live pedestrian
+        // becomes the player's target, as a tap on it would make it, or the
+        // target is let go.
+        if (autoTarget && !autoTargeted && now - started >= 1000)
+            receiver.ToggleTarget = autoTargeted = true;
+        if (receiver.ToggleTarget && receiver.Player)
+        {
+            receiver.ToggleTarget = false;
+            if (player->_GetTarget())
+                player->_SetTarget(nullptr, true);
+            else if (NPC* nearest = nearestPedestrian(player))
+                player->_SetTarget(nearest, true);
+            else
+                std::fputs("rookmere: no pedestrian to target\n", stderr);
+        }
         // The player, then the physics in fixed steps of 1/60 s with the
         // cars, then its node on its body, as the in-game frame runs them.
         if (player)
+        {
             player->Update();
+            const LevelObject* before = targetSeen;
+            reportTarget(player, targetSeen, targetName);
+            if (targetSeen != before)
+                targetedAt = now;
+        }
         if (pedestrian)
             stepPedestrian(pedestrian, dt, pedestrianClip);
         stepCars(dt, physicsCarry);
@@ -852,6 +935,12 @@ int RunCityFrame(const char* folder)
             std::fprintf(stderr, "rookmere: %d checkpoints shown\n", shown);
         shownCheckpoints = shown;
         city->update(-123456.0f, false);
+        // The in-game drawing's marker: its colour by the target's health
+        // and the time, or let go of a dead target.
+        const u32 cycleBefore = Lock::getInstance()->getCycleStart();
+        Lock::getInstance()->render();
+        const u32 intoCycle = device->getTimer()->getRealTime() - Lock::s_lock->getCycleStart();
+        const bool healthColour = Lock::s_lock->getCycleStart() == cycleBefore && intoCycle < Lock::CYCLE_WHITE_MS;
         listFrame(city, billboards, sky, traces);
         // The shown objects' nodes (the checkpoints' rings, the cars) are
         // listed too.
@@ -885,13 +974,24 @@ int RunCityFrame(const char* folder)
             if (scene::ISceneNode* shadow = player->getAnimationInfo().shadowNode)
                 shadow->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
         }
+        // The lock-on marker's quad after the player, as the visibility
+        // pass lists it.
+        if (scene::ISceneNode* marker = Lock::s_lock->getNode())
+            if (marker->isVisible())
+                marker->getSceneNodesFromType(
+                    static_cast<scene::ESCENE_NODE_TYPE>(scene::makeSceneNodeTypeCode('d', 'a', 'e', 'm')),
+                    city->getRenderableNodeList());
         driver->setClearColor(video::SColor(255, 0, 0, 0));
         driver->beginScene();
         driver->clearBuffers(3);
         city->drawAll(nullptr);
         driver->endScene();
         ++frames;
-        if (takeScreenshot && frames >= kCityScreenshotFrames)
+        // With ROOKMERE_TARGET the screenshot waits for the lock camera's
+        // blend and the marker's health colour (not its white flash).
+        const bool shotWaits =
+            autoTarget && (!autoTargeted || (player->_GetTarget() && (now - targetedAt < 500 || !healthColour)));
+        if (takeScreenshot && frames >= kCityScreenshotFrames && !shotWaits)
         {
             status = writeCityScreenshot(driver, screenshot) ? 0 : 1;
             driver->swapBuffers();
@@ -922,6 +1022,7 @@ int RunCityFrame(const char* folder)
     // The world took the sets' bodies; it goes after them.
     PhysicAttributes::reset();
     CameraManager::clean();
+    Lock::clean();
     city->removeAll();
     city->clean();
     if (Application::s_materialRenderer)

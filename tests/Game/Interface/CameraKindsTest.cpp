@@ -238,8 +238,12 @@ TEST_F(CameraKindsTest, LockCameraStandsBehindTheRightShoulder)
     LockCamera lock(w);
     EXPECT_EQ(vector3df(0, 0, 0), lock.getPosition()) << "no target: the viewpoint stays";
     w->SetTarget(enemy);
+    // Facing its target, as the player in combat does: along +y, whose
+    // screen right (z up, left-handed) is -x. `GetRight` points the other
+    // way, to +x: the camera stands on its opposite.
+    w->turnToward(enemy->GetPosition());
+    ASSERT_TRUE(near(vector3df(1, 0, 0), w->GetRight(), 1e-5f));
     lock.update(0.016f);
-    // Right of an unturned node is -x.
     EXPECT_TRUE(near(vector3df(-80, -300, 150), lock.getPosition(), 1e-3f));
     EXPECT_TRUE(near(vector3df(0, 1000, 120), lock.getLookAt(), 1e-3f));
 }

@@ -39,16 +39,17 @@ protected:
     }
 
     // Runs the test frame on the folder and reads the screenshot it writes
-    // (into Shot, null when there is none; Said: what the program said).
+    // (into Shot, null when there is none; Said: what the program said);
+    // env: more of the program's environment ("NAME=value ").
     void runFrame() { runFrame(Folder); }
-    void runFrame(const std::string& city)
+    void runFrame(const std::string& city, const std::string& env = "")
     {
         const char* program = std::getenv("ROOKMERE_PROGRAM");
         ASSERT_TRUE(program && *program);
         const std::string shot = Folder + "/shot.png";
         // The X library keeps a few strings until the process ends: the leak
         // checker would fail the program for them.
-        const std::string command = "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
+        const std::string command = env + "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
                                     "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" +
                                     program + "' --test-frame 2>&1";
         std::FILE* pipe = popen(command.c_str(), "r");
@@ -205,4 +206,36 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
     EXPECT_GT(body.getBlue(), 180u);
     const video::SColor street = Shot->getPixel(180, 280);
     EXPECT_LT(street.getRed() + street.getGreen() + street.getBlue(), 300u) << "the street beside it";
+}
+
+TEST_F(CityFrameTest, theTestCitysPlayerTargetsTheNearestPedestrianUnderTheLockOnMarker)
+{
+    const char* city = std::getenv("ROOKMERE_TEST_CITY");
+    if (skipWithoutProgram() || !city || !*city)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
+    // A second in, the player targets the pedestrian nearest him; the shot
+    // waits for the lock camera and the marker's health colour.
+    runFrame(city, "ROOKMERE_TARGET=1 ");
+    ASSERT_NE(Shot, nullptr);
+    EXPECT_NE(std::string::npos, Said.find("rookmere: the player targets ped_107_01\n")) << Said;
+    EXPECT_EQ(std::string::npos, Said.find("lets go")) << Said;
+    // The lock camera looks at the target from behind the player's
+    // shoulder: the marker's ring, full green for an unhurt target (the
+    // city has no other such green), stands over the middle of the screen.
+    u32 ring = 0, elsewhere = 0;
+    for (u32 y = 0; y < 320; ++y)
+        for (u32 x = 0; x < 480; ++x)
+        {
+            const video::SColor c = Shot->getPixel(x, y);
+            if (c.getGreen() > 200 && c.getRed() < 80 && c.getBlue() < 80)
+                ++(x > 180 && x < 300 && y < 160 ? ring : elsewhere);
+        }
+    EXPECT_GE(ring, 10u) << Said;
+    EXPECT_EQ(0u, elsewhere);
+    // Over his right shoulder: the player's white body stands left of the
+    // middle, near (the street shows there from over the left one).
+    const video::SColor body = Shot->getPixel(160, 280);
+    EXPECT_GT(body.getRed(), 180u);
+    EXPECT_GT(body.getGreen(), 180u);
+    EXPECT_GT(body.getBlue(), 180u);
 }
