@@ -109,6 +109,25 @@ bool cityRead(const std::string& text, CityText& city, std::string& error)
     return true;
 }
 
+//! Lanes of a road cell: the cells of the same heading side by side across
+//! it (a road written "vv" has two), at most 3.
+int cityLanes(const CityText& city, int c, int r, bool alongX)
+{
+    const char lane = city.map[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    int n = 1;
+    for (int side : {-1, 1})
+        for (int k = 1; k < 3; ++k)
+        {
+            const int rr = alongX ? r + side * k : r, cc = alongX ? c : c + side * k;
+            if (rr < 0 || cc < 0 || rr >= static_cast<int>(city.map.size()) ||
+                cc >= static_cast<int>(city.map[static_cast<std::size_t>(rr)].size()) ||
+                city.map[static_cast<std::size_t>(rr)][static_cast<std::size_t>(cc)] != lane)
+                break;
+            ++n;
+        }
+    return n < 3 ? n : 3;
+}
+
 std::uint16_t citySet(char ch, float& dirX, float& dirY, bool& ground)
 {
     dirX = dirY = 0;
@@ -258,6 +277,8 @@ bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::s
             ta.set = tb.set = set;
             ta.dirX = tb.dirX = dx;
             ta.dirY = tb.dirY = dy;
+            if (dx != 0 || dy != 0)
+                ta.lanes = tb.lanes = cityLanes(city, c, r, dx != 0);
             ground.triangles.push_back(ta);
             ground.triangles.push_back(tb);
         }

@@ -158,8 +158,9 @@ void Vehicle::disable()
         m_flags &= ~FLAG_ON_MINIMAP;
         showHighlight(-1);
     }
-    m_state &= ~static_cast<std::uint32_t>(VF_SIREN | VF_AI_DETECTED);
+    stopSiren();
     _cleanupSounds();
+    cleanupTargetDetection();
     if (m_carSounds)
         m_carSounds->StopAllSounds();
     Stop();
@@ -176,7 +177,8 @@ void Vehicle::OnDespawn()
     LevelObject::OnDespawn();
     m_fadeTimer = -5000;
     m_flags &= ~FLAG_DESPAWN_NOW;
-    m_state &= ~static_cast<std::uint32_t>(VF_SIREN | VF_AI_DETECTED);
+    stopSiren();
+    cleanupTargetDetection();
     Stop();
     clean();
     cleanTargets();
@@ -396,13 +398,16 @@ void Vehicle::Update(int ms)
             Stop();
             raise(EVENT_VEHICLE_DESTROYED);
             stopSiren();
-            m_state &= ~static_cast<std::uint32_t>(VF_AI_DETECTED);
+            cleanupTargetDetection();
             m_destroyed = true;
         }
     }
     // 3. Fire and smoke.
     if (!m_burnt)
         updateFireAndSmoke(ms);
+
+    // 4. Whether the way to the destination is clear.
+    CheckDestination();
 
     // 5. Motion.
     m_motion = getVelDirec();
@@ -423,7 +428,8 @@ void Vehicle::Update(int ms)
         if ((m_state & (VF_NO_DRIVE | VF_NO_REVERSE)) && SceneNodeManager::now() - m_reverseStopTime >= 200)
             m_state &= ~static_cast<std::uint32_t>(VF_NO_DRIVE | VF_NO_REVERSE);
     }
-    // 8. The AI timer, then the inputs held by the controls.
+    // 8. The AI's inputs, the AI timer, then the inputs held by the controls.
+    _processAIFlags();
     m_aiTimer += ms;
     applyHeldInputs();
     // 9.

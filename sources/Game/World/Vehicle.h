@@ -56,6 +56,7 @@ struct Vehicle;
 
 class Character;
 class CarSounds;
+class Path;
 class CCarMorphingMesh;
 class Trail;
 struct Box2DUserInfo;
@@ -181,7 +182,6 @@ public:
     bool hasPlayedHorn() const { return m_hornPlayed; }
     bool isExploding() const { return m_exploding; }
     float getImpactSpeed() const { return m_impactSpeed; }
-    float getWallHeading() const { return m_wallHeading; }
     bool hasRanOver() const { return m_ranOver; }
     void clearRanOver() { m_ranOver = false; }
     int getBurnTimer() const { return m_burnTimer; }
@@ -195,6 +195,64 @@ public:
     static const int s_smallImpactSounds[3];
     static const int s_mediumImpactSounds[3];
     static const int s_hardImpactSounds[3];
+
+    // ---- AI driving ----
+    //! The conditions an AI car reports through EvNPCVehicle.
+    enum
+    {
+        AI_ARRIVED = 1,
+        AI_WAIT_OVER = 5,
+        AI_TARGET_SPOTTED = 18,
+        AI_TARGET_LOST = 19,
+        AI_STOPPED = 23,
+        AI_TARGET_CAUGHT = 24,
+        AI_TARGET_RELEASED = 25
+    };
+    void driveToLocation(const duz::core::vector3df& p, bool stop);
+    void flee(const duz::core::vector3df& p);
+    void wait(int seconds);
+    void freeze();
+    void setPathToFollow(const Path* path);
+    const Path* getPathToFollow() const { return m_path; }
+    void setCurrentWaypoint(int i) { m_currentWaypoint = i; }
+    int getCurrentWaypoint() const { return m_currentWaypoint; }
+    void loopPathToFollow(bool on);
+    bool isLoopingOnPathToFollow() const { return (m_state & VF_LOOP_PATH) != 0; }
+    //! The starting speed and lane of a spawned or scripted car, from the
+    //! lane byte of the road under it.
+    void setSpeed();
+    //! A detected target is lost (code 19).
+    void cleanupTargetDetection();
+    //! Siren off, detection ended, chase and detection bits cleared, no target.
+    void clearOnAlert();
+    //! Whether the straight way to the destination is clear; sets the point
+    //! steered at (the destination, or a free point beside what blocks).
+    bool CheckDestination();
+    //! The driving mode, destination and target turned into this frame's
+    //! inputs; AI-driven cars only.
+    void _processAIFlags();
+    void _notifyTargeted(bool targeted, Character* by);
+    Character* getTargetingCharacter() const { return m_targetingCharacter; }
+    void setTarget(LevelObject* target) { m_aiTarget = target; }
+    LevelObject* getTarget() const { return m_aiTarget; }
+    const duz::core::vector3df& getDestination() const { return m_aiDestination; }
+    const duz::core::vector3df& getReachablePoint() const { return m_reachablePoint; }
+    bool isReachable() const { return m_reachable; }
+    bool getStopAtDestination() const { return m_stopAtDestination; }
+    int getAITimer() const { return m_aiTimer; }
+    int getWaitTime() const { return m_waitTime; }
+    float getCruiseSpeed() const { return m_cruiseSpeed; }
+    //! The forward sensor box's contacts: the contact listener counts them.
+    int getSensorContacts() const { return m_sensorContacts; }
+    void sensorContactBegins() { ++m_sensorContacts; }
+    void sensorContactEnds()
+    {
+        if (m_sensorContacts > 0)
+            --m_sensorContacts;
+    }
+    int getSirenChannel() const { return m_sirenChannel; }
+    //! The car's front at its last wall contact.
+    const duz::core::vector3df& getWallHeading() const { return m_wallHeading; }
 
     // ---- record and scene ----
     void Load(const Structs::Vehicle& record);
@@ -482,6 +540,15 @@ private:
     void finishScene();
     void destroyBodies();
     void raise(int event);
+    void raiseAI(int condition);
+    //! Where a followed or chased target is aimed at.
+    duz::core::vector3df targetAimPoint();
+    void startSiren();
+    //! Step 7 of the AI: steering toward the reachable point, or opposite
+    //! lock while reversing off a wall.
+    void steerAI();
+    //! Code 1; with stop, the path dropped and a full brake.
+    void arriveAI(bool stop);
     //! Whether the player drives this car.
     bool playerDrives() const { return (m_state & VF_PLAYER_DRIVING) != 0; }
     bool isAIDriven() const { return (m_state & VF_AI_DRIVEN) != 0; }
@@ -563,13 +630,15 @@ private:
     bool m_immobilized = false;
     bool m_leftDoorClosed = true, m_rightDoorClosed = true, m_leftDoorClosing = false, m_rightDoorClosing = false;
     int m_currentDoorClip = 999999, m_doorCloseSoundSkips = 0;
-    // AI driving (its rules come with the driving behaviour).
+    // AI driving.
     LevelObject* m_aiTarget = nullptr;
+    Character* m_targetingCharacter = nullptr;
+    int m_sirenChannel = 0;
     duz::core::vector3df m_aiDestination;
     duz::core::vector3df m_reachablePoint;
     bool m_reachable = false;
     bool m_stopAtDestination = false;
-    LevelObject* m_path = nullptr;
+    const Path* m_path = nullptr;
     int m_currentWaypoint = 0;
     int m_aiTimer = 0;
     int m_waitTime = 0;
@@ -605,7 +674,7 @@ private:
     duz::core::vector3df m_lastPosition;
     float m_frontSpin = 0;
     std::uint16_t m_savedFilter[3] = {0, 0, 0};
-    float m_wallHeading = 0;
+    duz::core::vector3df m_wallHeading;
     float m_impactSpeed = 0;
     duz::core::vector3df m_velocity, m_prevVelocity;
     duz::core::vector3df m_yawFront, m_yawLeft;

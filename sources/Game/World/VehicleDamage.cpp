@@ -141,8 +141,7 @@ void Vehicle::collision(const vector3df& impact, int kind)
     {
         if (!(m_state & VF_AI_REVERSING))
         {
-            const vector3df front = GetFront();
-            m_wallHeading = std::atan2(front.Y, front.X);
+            m_wallHeading = GetFront();
             m_state |= VF_AI_REVERSING;
         }
         else
@@ -285,7 +284,7 @@ void Vehicle::explode()
     Stop();
     raise(EVENT_VEHICLE_DESTROYED);
     stopSiren();
-    m_state &= ~static_cast<std::uint32_t>(VF_AI_DETECTED);
+    cleanupTargetDetection();
     m_destroyed = true;
     showHighlight(-1);
 }
