@@ -9,6 +9,7 @@ namespace testsupport
 
 const char* const kClipLibraryFile = "anim_ingame.bcol";
 const char* const kPedestrianScene = "char_ped.bcol";
+const char* const kPoliceScene = "char_police.bcol";
 const char* const kBloodPuddleScene = "blood_puddle.bcol";
 const char* const kBloodSplashScene = "p_blood_00.bcol";
 const char* const kPlayerScene = "char_pthug.bcol";
@@ -127,10 +128,10 @@ BcolDocument clipLibraryDocument()
     return doc;
 }
 
-BcolDocument pedestrianDocument(int slices)
+BcolDocument pedestrianDocument(int slices, std::uint32_t skinColor)
 {
     BcolDocument doc;
-    doc.materials.push_back(characterMaterial("skin", 0xFF40C0FFu));
+    doc.materials.push_back(characterMaterial("skin", skinColor));
     // The body: a box 40 wide, 20 deep and 180 high, cut into slices
     // stacked up (8 vertices each), all of it on the root bone.
     if (slices < 1)
@@ -266,8 +267,22 @@ bool writeCharacterScenes(const std::string& folder, int slices)
 {
     return writeCharacterFile(folder, kClipLibraryFile, clipLibraryDocument()) &&
            writeCharacterFile(folder, kPedestrianScene, pedestrianDocument(slices)) &&
+           writeCharacterFile(folder, kPoliceScene, pedestrianDocument(slices, kPoliceSkin)) &&
            writeCharacterFile(folder, kBloodPuddleScene, bloodSceneDocument("blood_puddle", 0xFF800000u)) &&
            writeCharacterFile(folder, kBloodSplashScene, bloodSceneDocument("blood_splash", 0xFFC00000u));
+}
+
+NpcDesc characterNpcDesc(const std::string& name, const std::string& scene, int aiKind, int faction)
+{
+    NpcDesc d;
+    d.head.type = 5;
+    d.head.name = name;
+    d.head.file = "./" + scene;
+    d.head.flags = 0x207;
+    d.head.poolMinimum = 2;
+    d.values[0] = aiKind;
+    d.values[4] = faction;
+    return d;
 }
 
 bool writeWeaponScenes(const std::string& folder)

@@ -10,7 +10,8 @@
 //   last clip (kZeroLengthClip) starts where it ends.
 // - a pedestrian model: the root bone with the two hand nodes under it, a
 //   box skinned to the root bone (a COLLADA skinned mesh, the model's first
-//   mesh) and a "shadow-node" holding a flat square.
+//   mesh) and a "shadow-node" holding a flat square; the police model is
+//   the same body in the uniform's colour.
 // - the blood scenes ("blood_puddle.bcol", "p_blood_00.bcol"), each a small
 //   mesh with one 300 ms clip.
 // - a weapon model with its muzzle-flash and rocket dummies, the flash
@@ -31,6 +32,7 @@ namespace testsupport
 
 extern const char* const kClipLibraryFile;
 extern const char* const kPedestrianScene;
+extern const char* const kPoliceScene;
 extern const char* const kBloodPuddleScene;
 extern const char* const kBloodSplashScene;
 extern const char* const kPlayerScene;
@@ -51,8 +53,11 @@ inline int characterClipStart(int clip) { return clip * kClipSpacing; }
 void characterClipTravel(int clip, float out[3]);
 
 BcolDocument clipLibraryDocument();
+//! The police uniform's colour.
+const std::uint32_t kPoliceSkin = 0xFF203060u;
+
 //! The body cut into slices boxes stacked up (8 vertices each).
-BcolDocument pedestrianDocument(int slices = 1);
+BcolDocument pedestrianDocument(int slices = 1, std::uint32_t skinColor = 0xFF40C0FFu);
 BcolDocument bloodSceneDocument(const std::string& name, std::uint32_t color);
 BcolDocument weaponDocument();
 BcolDocument weaponFlashDocument();
@@ -64,6 +69,11 @@ WeaponDesc characterWeaponDesc(const std::string& name, int type);
 //! A rocket record over kRocketScene: damage 100, radius 500, body radius
 //! 20, launch delay 300, speed 20.
 RocketDesc characterRocketDesc(const std::string& name);
+
+//! A character record over scene (attackable and pooled: flags 0x207, two
+//! instances at least) of the AI kind and faction; the other values are
+//! NpcDesc's.
+NpcDesc characterNpcDesc(const std::string& name, const std::string& scene, int aiKind = 0, int faction = 0);
 
 bool writeCharacterScenes(const std::string& folder, int slices = 1);
 bool writeWeaponScenes(const std::string& folder);

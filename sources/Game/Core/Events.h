@@ -200,6 +200,40 @@ public:
     EvWheelReleased(bool direction, float amount) : EvAxis(EVENT_WHEEL_RELEASED, direction, amount) {}
 };
 
+//! The condition codes a non-player character raises with EvNPC; its AI
+//! controller decides what each one makes it do.
+enum ENPCEventCode
+{
+    //! Arrived at its destination (or a civilian out of a vehicle).
+    NPC_EVENT_ARRIVED = 1,
+    //! Targeted by the player holding a gun or a projectile weapon.
+    NPC_EVENT_TARGETED_ARMED = 3,
+    //! Targeted by the player holding fists or a melee weapon, or no
+    //! longer targeted.
+    NPC_EVENT_TARGETED_UNARMED = 4,
+    NPC_EVENT_WAIT_ENDED = 5,
+    //! Hit by a fist or a kick.
+    NPC_EVENT_PUNCHED = 8,
+    //! Damaged or attacked.
+    NPC_EVENT_ATTACKED = 9,
+    //! A faction-2 attacker spares a target whose health fell below 26.
+    NPC_EVENT_SPARED = 12,
+    //! Combat without a target: none left, the pulled driver left the
+    //! vehicle, a cut-scene ended the fight, or a driverless target vehicle.
+    NPC_EVENT_NO_TARGET = 13,
+    NPC_EVENT_DIED = 14,
+    //! The target was seen (alerted).
+    NPC_EVENT_DETECTED = 18,
+    //! The alert ended.
+    NPC_EVENT_LOST = 19,
+    //! Got up after a car knocked it down.
+    NPC_EVENT_GOT_UP = 21,
+    //! Got up after being thrown out of its vehicle: revenge.
+    NPC_EVENT_REVENGE = 22,
+    //! A guard is out of its search radius with its target out of reach.
+    NPC_EVENT_GO_BACK = 26
+};
+
 class EvNPC : public IEvent
 {
 public:

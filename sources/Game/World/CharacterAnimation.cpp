@@ -3,8 +3,11 @@
 #include "World/Character.h"
 
 #include "Core/Application.h"
+#include "Core/EventManager.h"
+#include "Core/Events.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
+#include "World/NPC.h"
 #include "World/Physics/Body.h"
 #include "World/PlayerTest.h"
 #include "World/ZA3DAdavi.h"
@@ -609,7 +612,22 @@ bool Character::switchCombatAnimation()
             m_hitByVehicle = nullptr;
         }
         else
+        {
             resetCollisions();
+            if (auto* npc = dynamic_cast<NPC*>(this))
+            {
+                npc->setHitByCar(false);
+                // Thrown out of its vehicle: up again, it wants revenge.
+                if (m_flags & WANTS_REVENGE)
+                {
+                    m_flags &= ~WANTS_REVENGE;
+                    if (Application* app = Application::GetInstance())
+                        if (EventManager* events = app->getEventManager())
+                            events->raise(
+                                EvNPC(static_cast<vantorel::ai::TransitionCondition>(NPC_EVENT_REVENGE), npc));
+                }
+            }
+        }
         return true;
     default:
         m_flags &= ~ATTACK_RUNNING;

@@ -11,6 +11,7 @@
 #include "Interface/Lock.h"
 #include "World/CGameFactory.h"
 #include "World/Factions.h"
+#include "World/NPC.h"
 #include "World/PlayerTest.h"
 #include "World/SceneNodeManager.h"
 #include "World/ZA3DAdavi.h"
@@ -521,6 +522,8 @@ void Character::punched(int attackClip, int damage, LevelObject* attacker)
         combatSound(voice);
     static const int hits[3] = {125, 101, 112};
     combatSound(hits[std::rand() % 3]);
+    if (auto* npc = dynamic_cast<NPC*>(this))
+        raiseEvent(EvNPC(static_cast<vantorel::ai::TransitionCondition>(NPC_EVENT_PUNCHED), npc));
     if (!isPlayer() && isPolice())
         raiseEvent(EvPlayer(3));
 }
@@ -555,8 +558,13 @@ void Character::hitByCar(int impactKind, float speed, LevelObject* car)
         player->setKnockedDown(true);
         combatSound(std::rand() % 100 < 50 ? 124 : 102);
     }
-    else if (m_health < 1)
-        die(false);
+    else
+    {
+        if (m_health < 1)
+            die(false);
+        if (auto* npc = dynamic_cast<NPC*>(this))
+            npc->setHitByCar(true);
+    }
 }
 
 void Character::die(bool animated)

@@ -10,6 +10,7 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
+#include "World/NPC.h"
 #include "World/PhysicAttributes.h"
 #include "World/Physics/Body.h"
 #include "World/PlayerTest.h"
@@ -385,6 +386,8 @@ void Character::exitVehicle(bool left)
     // What a non-player character does next (the police restarting their
     // AI, an attack after the exit, a civilian's arrival event) is the
     // non-player character's, with the AI manager.
+    if (auto* npc = dynamic_cast<NPC*>(this))
+        npc->vehicleExited();
 }
 
 // ---- the ends of the sequences' clips ----

@@ -17,6 +17,7 @@
 #include "World/GameObjectList.h"
 #include "World/Item.h"
 #include "World/LevelObject.h"
+#include "World/NPC.h"
 #include "World/ObjectRecords.h"
 #include "World/Path.h"
 #include "World/PhysicAttributes.h"
@@ -285,6 +286,14 @@ LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
         break;
     }
     case Structs::TYPE_NPC:
+    {
+        Structs::NPC record;
+        record.Read(in);
+        auto* npc = new NPC(type);
+        npc->Load(record);
+        object = npc;
+        break;
+    }
     case Structs::TYPE_SPAWN_POINT:
     case Structs::TYPE_SHOP:
     {
@@ -417,6 +426,18 @@ LevelObject* GameObjectManager::spawnNPC(int m, int group, int roll)
         m = ambientNPCMetatype(group, roll, d);
     }
     return SpawnGameObject(m);
+}
+
+LevelObject* GameObjectManager::spawnNPCInVehicle(Vehicle* vehicle, int m, int group)
+{
+    LevelObject* object = spawnNPC(m, group, -1);
+    if (!object)
+        return nullptr;
+    object->OnSpawn();
+    if (auto* character = dynamic_cast<Character*>(object))
+        character->initInVehicle(vehicle);
+    AddGameObjectOfType(object->getKind());
+    return object;
 }
 
 LevelObject* GameObjectManager::spawnNPC(int m, int group, const duz::core::vector3df& position,

@@ -16,6 +16,7 @@ class GameObjectList;
 class LevelObject;
 
 class Character;
+class Vehicle;
 
 class GameObjectManager
 {
@@ -77,7 +78,7 @@ public:
 
     //! Reads one record (its type peeked) and builds its object, warmed up
     //! and in no list. Records of kinds whose classes do not exist yet
-    //! (characters, spawn points, shops) build nothing: null, logged and
+    //! (spawn points, shops) build nothing: null, logged and
     //! counted.
     LevelObject* LoadGameObject(DataStream& in);
     //! A new object from metatype m's record, its metatype byte set to m;
@@ -101,6 +102,9 @@ public:
     //! the list its record names, anonymous. Null when the metatype builds
     //! nothing.
     LevelObject* spawnNPC(int m, int group, int roll);
+    //! The same (roll drawn), spawned, seated hidden at the wheel of the
+    //! vehicle and counted with its kind.
+    LevelObject* spawnNPCInVehicle(Vehicle* vehicle, int m, int group);
     //! The same (roll drawn), spawned, placed at position with ground probe
     //! 0 on the navigation triangle and its height, and counted with its
     //! kind.

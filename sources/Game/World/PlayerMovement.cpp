@@ -10,6 +10,7 @@
 #include "Gameplay/Weapon.h"
 #include "Interface/CameraManager.h"
 #include "Interface/Lock.h"
+#include "World/NPC.h"
 #include "World/PhysicAttributes.h"
 #include "World/Vehicle.h"
 #include "World/Physics/Body.h"
@@ -398,6 +399,8 @@ void PlayerTest::setKeys(bool forward, bool right, bool back, bool left)
 
 void PlayerTest::_SetTarget(LevelObject* target, bool moveCamera)
 {
+    if (auto* old = dynamic_cast<NPC*>(m_target))
+        old->notifyTargeted(false, this);
     m_target = target;
     CameraManager* cameras = CameraManager::s_cm;
     if (!target)
@@ -414,6 +417,8 @@ void PlayerTest::_SetTarget(LevelObject* target, bool moveCamera)
     {
         m_facingTarget = 0;
         m_hasTarget = 1;
+        if (auto* npc = dynamic_cast<NPC*>(target))
+            npc->notifyTargeted(true, this);
         if (cameras && moveCamera)
             cameras->enterMode(CameraManager::MODE_LOCK, this, 0.3f, 0);
         goToCombatIdle();

@@ -370,6 +370,9 @@ public:
     const duz::core::vector3df& getWheelPosition(int i) const { return m_wheelPos[i]; }
     void setWheelPosition(int i, const duz::core::vector3df& p) { m_wheelPos[i] = p; }
     const duz::core::vector3df& getWheelLocalPosition(int i) const { return m_wheelLocal[i]; }
+    float getWheelGroundHeight(int i) const { return m_wheelGround[i]; }
+    //! A body lying under wheel i lifts its ground (the car rolls over it).
+    void setWheelGroundHeight(int i, float h) { m_wheelGround[i] = h; }
     float getBodyPitch() const { return m_bodyPitch; }
     float getBodyRoll() const { return m_bodyRoll; }
     //! Spring record k: 0 mass, 1 compression, 2 speed.

@@ -32,6 +32,7 @@ class SMaterial;
 
 class BulletTraceManager;
 class CustomSkyBoxSceneNode;
+class LevelObject;
 class LODSceneNode;
 class TrailMgr;
 class WorldDescriptor;
@@ -127,6 +128,10 @@ public:
     static duz::s32 getVertexColorAlphaType() { return s_vertexColorAlphaType; }
     //! Forgets the registration (test fixtures).
     static void resetMaterialRendererType() { s_vertexColorAlphaType = -1; }
+
+    //! Takes the object out of the world at once (the object manager's
+    //! despawn; an anonymous object is deleted). Nothing outside a city.
+    static void forceDespawn(LevelObject* object);
 
     //! The pool of trails of the loaded city; null outside one.
     static TrailMgr* GetTrailMgr() { return s_trailMgr; }

@@ -11,6 +11,7 @@
 #include "World/CCustomSceneManager.h"
 #include "World/CGameFactory.h"
 #include "World/CLowResCitySceneManager.h"
+#include "World/GameObjectManager.h"
 #include "World/World.h"
 
 #include "collada/CColladaDatabase.h"
@@ -109,6 +110,12 @@ void ZA3DAdavi::freeCityDesc(char**& names, duz::s32 count)
 }
 
 void ZA3DAdavi::loadCityVisual(const WorldDescriptor* descriptor) { loadCityPart(descriptor, city); }
+
+void ZA3DAdavi::forceDespawn(LevelObject* object)
+{
+    if (GameObjectManager::s_gom)
+        GameObjectManager::s_gom->despawn(object);
+}
 
 void ZA3DAdavi::loadCityGameObjects(const WorldDescriptor* descriptor, bool spawnPointsOnly)
 {

@@ -228,14 +228,14 @@ TEST_F(GameObjectManagerTest, KindsWithoutTheirClassBuildNothing)
     for (std::string r : ObjectRecordWriter::everyKind())
         records.push_back({r});
     ASSERT_TRUE(load(ObjectRecordWriter::table(records)));
-    // Head, marker, checkpoint, path, pickup, vehicle, weapon, rocket and
-    // scene camera records build; characters and shops wait for their
-    // classes (spawn points are not read by Load).
+    // Head, marker, checkpoint, path, pickup, character, vehicle, weapon,
+    // rocket and scene camera records build; shops wait for their class
+    // (spawn points are not read by Load).
     int built = 0;
     for (int l = 0; l < 3; ++l)
         built += list(l)->Size();
     EXPECT_EQ(static_cast<int>(records.size()) - 1 - GameObjectManager::s_gom->getUnbuiltRecordCount(), built);
-    EXPECT_EQ(2, GameObjectManager::s_gom->getUnbuiltRecordCount());
+    EXPECT_EQ(1, GameObjectManager::s_gom->getUnbuiltRecordCount());
 }
 
 TEST_F(GameObjectManagerTest, FilesThatLieEndAtTheirBytes)
