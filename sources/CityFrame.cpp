@@ -40,6 +40,7 @@
 #include "Core/Application.h"
 #include "Core/WorldDescriptor.h"
 #include "Interface/CameraManager.h"
+#include "World/SpawnPoint.h"
 #include "World/BulletTraceManager.h"
 #include "World/CCustomMaterialRenderer.h"
 #include "World/CCustomSceneManager.h"
@@ -743,6 +744,7 @@ int RunCityFrame(const char* folder)
     for (scene::ISceneNode* group : billboards)
         group->drop();
     GameObjectManager::Clear();
+    SpawnPoint::ClearAllSpawnInstances();
     SceneNodeManager::getInstance()->tearDown();
     World::ResetInstance();
     ZA3DAdavi::city = nullptr;

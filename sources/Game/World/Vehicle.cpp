@@ -10,6 +10,7 @@
 #include "Core/SoundManager.h"
 #include "Gameplay/TrailMgr.h"
 #include "World/Character.h"
+#include "World/PlayerTest.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/PhysicAttributes.h"
@@ -45,9 +46,10 @@ Vehicle::Vehicle(int recordType) : LevelObject(recordType) { m_springs = new flo
 
 Vehicle::~Vehicle()
 {
-    // The engine sounds and the siren stop with the model; the player's
-    // hold on the car (seat, near vehicle, last used, walk to it) is the
-    // player's to let go.
+    // The engine sounds and the siren stop with the model; the player lets
+    // go of the car (seat, near vehicle, last used, walk to it).
+    if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
+        player->forgetVehicle(this);
     _cleanupSounds();
     if (m_carSounds)
         m_carSounds->StopAllSounds();

@@ -185,6 +185,8 @@ public:
     bool hasRanOver() const { return m_ranOver; }
     void clearRanOver() { m_ranOver = false; }
     int getBurnTimer() const { return m_burnTimer; }
+    //! A rocket that hits the car alive sets it (the contact rules).
+    void setBurnTimer(int ms) { m_burnTimer = ms; }
     bool isDamageTextureApplied() const { return m_damageTextureApplied; }
     //! Morph weight 3 (rear) or 5 (front) of the body; 0 without a morph.
     float getCrush(int target) const;
@@ -351,7 +353,6 @@ public:
     void setRollingOut(bool on) { m_rollOut = on; }
     void setHealth(int h) { m_health = h; }
     void setCruiseSpeed(float s) { m_cruiseSpeed = s; }
-    float getCruiseSpeed() const { return m_cruiseSpeed; }
     //! What the AI drives toward, follows or chases.
     void setAITarget(LevelObject* target) { m_aiTarget = target; }
     LevelObject* getAITarget() const { return m_aiTarget; }
