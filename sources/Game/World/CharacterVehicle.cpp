@@ -272,7 +272,7 @@ void Character::throwOutDriver(bool left)
         m_vehicle->Stop();
         setAnimation(m_vehicle->getLeftThrowAnimation(), 1.0f, false, true, false);
         if (auto* player = dynamic_cast<PlayerTest*>(driver))
-            player->stopDriving(playertest::PlayerCarState::THROWN_OUT, true);
+            player->stopDriving(playertest::PlayerCarState::CAR_THROWN_OUT, true);
         return;
     }
     driver->positionInVehicle(left);

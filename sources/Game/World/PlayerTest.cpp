@@ -347,7 +347,7 @@ void PlayerTest::teleportTo(const LevelObject* where)
     if ((m_flags & IN_VEHICLE) && getVehicle())
     {
         // Out of the car at once, standing where the car was.
-        stopDriving(playertest::PlayerCarState::OUT, true);
+        stopDriving(playertest::PlayerCarState::CAR_OUT, true);
         if (Vehicle* vehicle = getVehicle())
             vehicle->Stop();
         setAnimation(ANIM_IDLE, 1.0f, false, false, false);

@@ -30,23 +30,23 @@ namespace PlayerCarState
 //! The steps of getting into, driving and leaving a vehicle.
 enum ePlayerCarState
 {
-    NONE = 0,
-    AT_DOOR = 1,
-    OPENING_DOOR = 2,
-    DOOR_OPEN = 3,
-    GETTING_IN = 4,
-    SEATED = 5,
-    GET_OUT = 6,
-    OUT = 7,
-    GETTING_OUT = 8,
-    JUMP_OUT = 9,
-    JUMPING_OUT = 10,
-    JUMPED_OUT = 11,
-    THROW_OUT_DRIVER = 12,
-    THROWING_OUT_DRIVER = 13,
-    THROWN_OUT = 14,
-    BEING_THROWN_OUT = 15,
-    THROWN_OUT_DONE = 16
+    CAR_NONE = 0,
+    CAR_AT_DOOR = 1,
+    CAR_OPENING_DOOR = 2,
+    CAR_DOOR_OPEN = 3,
+    CAR_GETTING_IN = 4,
+    CAR_SEATED = 5,
+    CAR_GET_OUT = 6,
+    CAR_OUT = 7,
+    CAR_GETTING_OUT = 8,
+    CAR_JUMP_OUT = 9,
+    CAR_JUMPING_OUT = 10,
+    CAR_JUMPED_OUT = 11,
+    CAR_THROW_OUT_DRIVER = 12,
+    CAR_THROWING_OUT_DRIVER = 13,
+    CAR_THROWN_OUT = 14,
+    CAR_BEING_THROWN_OUT = 15,
+    CAR_THROWN_OUT_DONE = 16
 };
 } // namespace PlayerCarState
 } // namespace playertest

@@ -220,7 +220,7 @@ void PlayerTest::onTargetReached()
         m_walkToVehicle->resetPreviousPos();
     }
     m_walkToVehicle = nullptr;
-    m_carState = AT_DOOR;
+    m_carState = CAR_AT_DOOR;
     m_flags &= ~WALKING_TO_VEHICLE;
 }
 
@@ -241,11 +241,11 @@ void PlayerTest::updateCarInteraction()
     const bool left = near && near->isLeftDoor(m_enterDoor);
     switch (m_carState)
     {
-    case AT_DOOR:
+    case CAR_AT_DOOR:
         if (!near || !m_enterDoor)
         {
             // Nothing to get into any more (the car went away).
-            m_carState = NONE;
+            m_carState = CAR_NONE;
             resetCollisions();
             return;
         }
@@ -253,7 +253,7 @@ void PlayerTest::updateCarInteraction()
         near->immobilize();
         if (near->isDoorOpened(left))
         {
-            m_carState = DOOR_OPEN;
+            m_carState = CAR_DOOR_OPEN;
             return;
         }
         SetPosition(doorPosition(m_enterDoor));
@@ -261,31 +261,31 @@ void PlayerTest::updateCarInteraction()
         ZA3DAdavi::s_vehicle = near;
         m_animSpeed = near->getEnterAnimSpeed();
         near->openDoor(left);
-        m_carState = OPENING_DOOR;
+        m_carState = CAR_OPENING_DOOR;
         return;
-    case DOOR_OPEN:
+    case CAR_DOOR_OPEN:
         if (!near)
         {
-            m_carState = OUT;
+            m_carState = CAR_OUT;
             return;
         }
         setAnim(carClip(near->getEnterAnim(), left,
                         left ? near->getLeftEnterAnimation() : near->getRightEnterAnimation()),
                 false, true, false);
         m_animSpeed = near->getEnterAnimSpeed();
-        m_carState = GETTING_IN;
+        m_carState = CAR_GETTING_IN;
         return;
-    case SEATED:
+    case CAR_SEATED:
     {
         setAnimation(-1, 1.0f, false, false, false);
         m_flags |= IN_VEHICLE;
         Vehicle* vehicle = getVehicle();
         if (!vehicle)
         {
-            stopDriving(GET_OUT, true);
+            stopDriving(CAR_GET_OUT, true);
             // stopDriving ends here without a car; the sequence ends on the
             // next update (finishedStopDriving).
-            m_carState = NONE;
+            m_carState = CAR_NONE;
             return;
         }
         setVehicle(vehicle);
@@ -293,14 +293,14 @@ void PlayerTest::updateCarInteraction()
         removeCollisions();
         if (vehicle->isImmobilized())
             vehicle->mobilize();
-        m_carState = NONE;
+        m_carState = CAR_NONE;
         return;
     }
-    case GET_OUT:
+    case CAR_GET_OUT:
     {
         if (!own)
         {
-            m_carState = OUT;
+            m_carState = CAR_OUT;
             return;
         }
         own->immobilize();
@@ -315,23 +315,23 @@ void PlayerTest::updateCarInteraction()
         setAnim(carClip(own->getExitAnim(), side, side ? own->getLeftExitAnimation() : own->getRightExitAnimation()),
                 false, true, false, own->getDoorAnimSpeed());
         _SetTarget(nullptr, !carInCinematic());
-        m_carState = GETTING_OUT;
+        m_carState = CAR_GETTING_OUT;
         return;
     }
-    case OUT:
-    case JUMPED_OUT:
-    case THROWN_OUT_DONE:
+    case CAR_OUT:
+    case CAR_JUMPED_OUT:
+    case CAR_THROWN_OUT_DONE:
         finishedStopDriving();
         return;
-    case GETTING_OUT:
+    case CAR_GETTING_OUT:
         if (m_currentAnim < 13 || m_currentAnim > 16)
-            m_carState = OUT;
+            m_carState = CAR_OUT;
         return;
-    case JUMP_OUT:
+    case CAR_JUMP_OUT:
     {
         if (!own || !own->getDoorDummy(0))
         {
-            m_carState = JUMPED_OUT;
+            m_carState = CAR_JUMPED_OUT;
             return;
         }
         const vector3df door = doorPosition(own->getDoorDummy(0));
@@ -348,19 +348,19 @@ void PlayerTest::updateCarInteraction()
         setMoveDirection(-right.X, -right.Y);
         setAnim(own->getLeftEjectAnimation(), false, true, false, own->getDoorAnimSpeed());
         _SetTarget(nullptr, !carInCinematic());
-        m_carState = JUMPING_OUT;
+        m_carState = CAR_JUMPING_OUT;
         return;
     }
-    case JUMPING_OUT:
+    case CAR_JUMPING_OUT:
         if (m_currentAnim != 7 && m_currentAnim != 8)
-            m_carState = JUMPED_OUT;
+            m_carState = CAR_JUMPED_OUT;
         return;
-    case THROW_OUT_DRIVER:
+    case CAR_THROW_OUT_DRIVER:
     {
         Character* driver = near ? near->getDriver() : nullptr;
         if (!driver)
         {
-            m_carState = DOOR_OPEN;
+            m_carState = CAR_DOOR_OPEN;
             return;
         }
         if (driver->GetMetatype() == CarPoliceOfficerMetatype)
@@ -371,7 +371,7 @@ void PlayerTest::updateCarInteraction()
             // out through the other door once the door is closed.
             setAnim(getSpecificAnimation(ANIM_IDLE), true, false, false);
             m_flags |= STEAL_FAR_SIDE;
-            m_carState = DOOR_OPEN;
+            m_carState = CAR_DOOR_OPEN;
             return;
         }
         // The driver sat hidden: it is seen as it is pulled out.
@@ -380,10 +380,10 @@ void PlayerTest::updateCarInteraction()
         setAnim(near->getLeftThrowAnimation(), false, true, false);
         driver->setAnimation(near->getLeftThrownAnimation(), 1.0f, false, true, false);
         playPullOutSound();
-        m_carState = THROWING_OUT_DRIVER;
+        m_carState = CAR_THROWING_OUT_DRIVER;
         return;
     }
-    case THROWING_OUT_DRIVER:
+    case CAR_THROWING_OUT_DRIVER:
     {
         // Pulling out from the near side ends with the throw clip (its end
         // moves on to getting in). From the far side the player is seated
@@ -394,10 +394,10 @@ void PlayerTest::updateCarInteraction()
         Character* driver = near ? near->getDriver() : nullptr;
         if (driver && driver != this && driver->isCurrentAnimation(near->getLeftEjectAnimation()))
             return;
-        m_carState = SEATED;
+        m_carState = CAR_SEATED;
         return;
     }
-    case THROWN_OUT:
+    case CAR_THROWN_OUT:
     {
         touchLook(false);
         placeBody(GetPosition());
@@ -408,12 +408,12 @@ void PlayerTest::updateCarInteraction()
         }
         setAnim(32, false, true, false, own ? own->getDoorAnimSpeed() : 1.0f);
         _SetTarget(nullptr, !carInCinematic());
-        m_carState = BEING_THROWN_OUT;
+        m_carState = CAR_BEING_THROWN_OUT;
         return;
     }
-    case BEING_THROWN_OUT:
+    case CAR_BEING_THROWN_OUT:
         if (m_currentAnim < 30 || m_currentAnim > 33)
-            m_carState = THROWN_OUT_DONE;
+            m_carState = CAR_THROWN_OUT_DONE;
         return;
     default:
         // 2, 4 and 13 wait for the end of their clip.
@@ -463,10 +463,10 @@ void PlayerTest::stopDriving(ePlayerCarState how, bool immediate)
         m_animInfo.shadowNode->setVisible(true);
     takeVehicleProbe();
     m_flags &= ~IN_VEHICLE;
-    if (vehicle->GetSpeed() > kJumpOutSpeed && how == GET_OUT)
+    if (vehicle->GetSpeed() > kJumpOutSpeed && how == CAR_GET_OUT)
     {
         vehicle->openDoorFromInside(true);
-        m_carState = JUMP_OUT;
+        m_carState = CAR_JUMP_OUT;
     }
     else
         m_carState = how;
@@ -478,7 +478,7 @@ void PlayerTest::finishedStopDriving()
     m_enterDoor = nullptr;
     if (!carInCinematic())
     {
-        if (m_carState == THROWN_OUT_DONE)
+        if (m_carState == CAR_THROWN_OUT_DONE)
             if (CameraManager* camera = CameraManager::getInstance())
                 camera->enterMode(0, this, 0, 1);
         touchLook(true);
@@ -489,7 +489,7 @@ void PlayerTest::finishedStopDriving()
         m_vehicle->mobilize();
     setVehicle(nullptr);
     m_outOfVehicle = 1;
-    m_carState = NONE;
+    m_carState = CAR_NONE;
 }
 
 void PlayerTest::setVehicle(Vehicle* vehicle)
