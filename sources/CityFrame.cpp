@@ -34,7 +34,10 @@
 // the player takes one it walks over when it is of use. A pedestrian
 // (with the pedestrian's model "char_ped.bcol") walks to the parked taxi
 // that nobody drives, opens its left door, gets in, closes the door and
-// sits at the wheel, each step reported on standard error.
+// sits at the wheel, each step reported on standard error. With
+// ROOKMERE_ENTER set the player walks to the other parked taxi, gets in,
+// drives it up to 30 km/h (knocking down whoever is in the way) and jumps
+// out at speed.
 #include "TestFrame.h"
 
 #include "Core/Application.h"
@@ -357,6 +360,52 @@ void followPlayer(scene::ICameraSceneNode* camera, PlayerTest* player)
     camera->updateAbsolutePosition();
 }
 
+// The player's ride (ROOKMERE_ENTER): it walks to the car, opens it (and
+// pulls a driver out if there is one), gets in and sits; the driving
+// controls' hand-over is made where the control manager will make it, at
+// the seated step. It then drives with the throttle held until 30 km/h (or
+// for 8 s) and jumps out at speed, each step reported on standard error.
+struct PlayerRide
+{
+    Vehicle* Car = nullptr;
+    s32 State = -1;
+    u32 DrivenFor = 0;
+    bool Out = false;
+};
+
+void stepRide(PlayerTest* player, PlayerRide& ride, s32 dt)
+{
+    static const char* const steps[17] = {"is on foot or driving", "is at the door", "opens the door", "has the door open",
+                                          "gets in", "is seated", "gets out", "is out", "climbs out",
+                                          "jumps out", "is jumping out", "has jumped out", "pulls the driver out",
+                                          "throws the driver out", "is thrown out", "is being thrown out",
+                                          "has been thrown out"};
+    if (player->getCarState() == playertest::PlayerCarState::CAR_SEATED && !player->getVehicle())
+    {
+        player->startDriving();
+        player->updateCarInteraction();
+        CameraManager::getInstance()->enterMode(CameraManager::MODE_VEHICLE, ride.Car, 0, 0);
+        ride.Car->setHeldThrottle(1);
+        std::fprintf(stderr, "rookmere: the player drives %s\n", ride.Car->getName() ? ride.Car->getName() : "a car");
+    }
+    const s32 state = player->getCarState();
+    if (state != ride.State && state >= 0 && state < 17)
+        std::fprintf(stderr, "rookmere: the player %s\n", steps[state]);
+    ride.State = state;
+    if (player->getVehicle() && (player->getCharacterFlags() & Character::IN_VEHICLE) && !ride.Out)
+    {
+        ride.DrivenFor += static_cast<u32>(dt);
+        if (ride.Car->GetSpeed() >= 30.0f || ride.DrivenFor >= 8000)
+        {
+            std::fprintf(stderr, "rookmere: the player leaves the car at %.0f km/h\n", ride.Car->GetSpeed());
+            ride.Car->setHeldThrottle(0);
+            player->stopDriving(playertest::PlayerCarState::CAR_GET_OUT, true);
+            CameraManager::getInstance()->enterMode(CameraManager::MODE_FOLLOW, player, 0, 0);
+            ride.Out = true;
+        }
+    }
+}
+
 // A car of the city steps as the in-game frame steps the visible ones: its
 // physics at a fixed 1/60 s over the frame's time (0 to 250 ms), then its
 // frame end. Its Update ran with the objects of list 0.
@@ -633,6 +682,25 @@ int RunCityFrame(const char* folder)
             ? "car_taxi_parked_02"
             : "car_taxi_parked_01",
         false));
+    // With ROOKMERE_ENTER the player walks to the other parked taxi and
+    // takes it.
+    PlayerRide ride;
+    const char* enter = std::getenv("ROOKMERE_ENTER");
+    if (player && receiver.Player && enter && *enter)
+    {
+        ride.Car = dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName(
+            std::string(parked && parked->getName() ? parked->getName() : "") == "car_taxi_parked_01"
+                ? "car_taxi_parked_02"
+                : "car_taxi_parked_01",
+            false));
+        if (ride.Car)
+        {
+            player->setNearVehicle(ride.Car);
+            player->initDriving(true);
+            receiver.Player = nullptr;
+            std::fprintf(stderr, "rookmere: the player walks to %s\n", ride.Car->getName());
+        }
+    }
     CityPedestrian* pedestrian = sendPedestrianTo(parked, city);
     s32 pedestrianClip = -1;
     if (pedestrian)
@@ -661,6 +729,8 @@ int RunCityFrame(const char* folder)
         // cars, then its node on its body, as the in-game frame runs them.
         if (player)
             player->Update();
+        if (player && ride.Car)
+            stepRide(player, ride, dt);
         if (pedestrian)
             stepPedestrian(pedestrian, dt, pedestrianClip);
         stepCars(dt, physicsCarry);
@@ -678,7 +748,7 @@ int RunCityFrame(const char* folder)
                         item->pickup();
                 o = next;
             }
-        if (receiver.Player || receiver.Car)
+        if (receiver.Player || receiver.Car || ride.Car)
         {
             // The camera manager's camera: the follow camera 450 behind the
             // walking player, or the car's chase camera at the car's own
