@@ -37,7 +37,8 @@
 // sits at the wheel, each step reported on standard error. With
 // ROOKMERE_ENTER set the player walks to the other parked taxi, gets in,
 // drives it up to 30 km/h (knocking down whoever is in the way) and jumps
-// out at speed.
+// out at speed. With ROOKMERE_SPAWN set the streets' spawn points fill them
+// with pedestrians, traffic and parked cars ahead of the camera.
 #include "TestFrame.h"
 
 #include "Core/Application.h"
@@ -530,12 +531,27 @@ int RunCityFrame(const char* folder)
         WorldDescriptor descriptor(names[i]);
         ZA3DAdavi::loadCityVisual(&descriptor);
     }
+    // With ROOKMERE_SPAWN set the street's spawn points load (in a pass of
+    // their own, as the in-game load reads them) and fill the streets.
+    const char* spawning = std::getenv("ROOKMERE_SPAWN");
+    std::vector<SpawnPoint*> spawnPoints;
+    if (spawning && *spawning)
+        for (s32 i = 0; i < partCount; ++i)
+        {
+            WorldDescriptor descriptor(names[i]);
+            World::GetInstance()->AddFromDescriptor(&descriptor, true);
+        }
     for (s32 i = 0; i < partCount; ++i)
     {
         WorldDescriptor descriptor(names[i]);
         World::GetInstance()->AddFromDescriptor(&descriptor, false);
     }
     ZA3DAdavi::freeCityDesc(names, partCount);
+    for (SpawnPoint* point : SpawnPoint::s_spawnPoints)
+        spawnPoints.push_back(point);
+    SpawnPoint::CreateAllSpawnInstances();
+    if (!spawnPoints.empty())
+        std::fprintf(stderr, "rookmere: %zu spawn points\n", spawnPoints.size());
     scene::ISceneNode* cityRoot = ZA3DAdavi::city ? ZA3DAdavi::city : city->addEmptySceneNode();
     core::aabbox3d<f32> bounds(core::vector3df(0, 0, 0));
     bool bounded = false;
@@ -715,6 +731,7 @@ int RunCityFrame(const char* folder)
     u32 frames = 0;
     u32 lastTime = device->getTimer()->getRealTime();
     s32 shownCheckpoints = -1;
+    s32 spawnedShown = 0;
     while (device->run())
     {
         const u32 now = device->getTimer()->getRealTime();
@@ -731,6 +748,20 @@ int RunCityFrame(const char* folder)
             player->Update();
         if (player && ride.Car)
             stepRide(player, ride, dt);
+        // The spawn points tick as the octree walk reaches them (all of them
+        // in the small test city), ahead of the camera.
+        if (!spawnPoints.empty())
+        {
+            SpawnPoint::UpdateSpawnCenters();
+            for (SpawnPoint* point : spawnPoints)
+                point->Update(dt);
+            GameObjectManager* gom = GameObjectManager::s_gom;
+            const s32 ambient = gom->GetGameObjectCountOfType(3) + gom->GetGameObjectCountOfType(5) +
+                                gom->GetGameObjectCountOfType(11) + gom->GetGameObjectCountOfType(16);
+            if (ambient != spawnedShown)
+                std::fprintf(stderr, "rookmere: %d spawned in the streets\n", ambient);
+            spawnedShown = ambient;
+        }
         if (pedestrian)
             stepPedestrian(pedestrian, dt, pedestrianClip);
         stepCars(dt, physicsCarry);
