@@ -341,3 +341,30 @@ TEST_F(ContactRulesTest, LastingWallContactsAddUpTheirPushes)
     Rules->Persist(&pair);
     EXPECT_EQ(vector3df(-1, 1, 0), n->getPushVector());
 }
+
+TEST_F(ContactRulesTest, APedestrianRunOverByThePlayersCarCountsAsThePlayersKill)
+{
+    PlayerTest* p = player(vector3df(0, 0, 0));
+    Vehicle* mine = car();
+    seat(p, mine);
+    drive(mine, 90);
+    NPC* victim = spawn(PedMetatype, vector3df(5000, 0, 0));
+    victim->goToIdle();
+    victim->setHealth(1);
+    Player.Codes.clear();
+    phys::ContactPoint hit = contact(solidOf(mine->getChassis()), solidOf(victim->getBody()), phys::Vec2(25, 0));
+    Rules->Add(&hit);
+    EXPECT_LT(victim->getHealth(), 1);
+    EXPECT_TRUE(Player.heard(0)) << "a spawned pedestrian killed by the player";
+    // Another car's victim is not the player's.
+    Vehicle* other = car();
+    drive(other, 90);
+    NPC* second = spawn(PedMetatype, vector3df(-5000, 0, 0));
+    second->goToIdle();
+    second->setHealth(1);
+    Player.Codes.clear();
+    phys::ContactPoint elsewhere = contact(solidOf(other->getChassis()), solidOf(second->getBody()), phys::Vec2(25, 0));
+    Rules->Add(&elsewhere);
+    EXPECT_LT(second->getHealth(), 1);
+    EXPECT_FALSE(Player.heard(0));
+}
