@@ -459,3 +459,35 @@ TEST_F(SpawnPointTest, SixThousandFramesOfAMovingCameraSpawnAsTheGeneratorSays)
         parked += std::get<2>(s) == TrafficMetatype ? 1 : 0;
     EXPECT_GT(parked, 0) << "parked cars too";
 }
+
+TEST_F(SpawnPointTest, TheCentresLieAheadOfTheCameraAndFartherForAFastCar)
+{
+    PlayerTest* p = player(vector3df(0, 0, 0));
+    p->SetPosition(vector3df(0, 0, 40));
+    SpawnPoint::UpdateSpawnCenters(vector3df(100, 200, 500), vector3df(100, 1200, 500));
+    EXPECT_EQ(vector3df(100, 1200, 40), SpawnPoint::s_innerCenterCiv) << "z from the player";
+    EXPECT_EQ(vector3df(100, 1900, 40), SpawnPoint::s_outterCenterCiv);
+    EXPECT_EQ(vector3df(100, 1700, 40), SpawnPoint::s_innerCenterParkedCar);
+    EXPECT_EQ(vector3df(100, 3200, 40), SpawnPoint::s_outterCenterParkedCar);
+    EXPECT_EQ(vector3df(100, 3239, 40), SpawnPoint::s_innerCenterCar);
+    EXPECT_EQ(vector3df(100, 4100, 40), SpawnPoint::s_outterCenterCar);
+    struct Case
+    {
+        float kmh, extra;
+    };
+    const Case cases[] = {{99, 0}, {100, 1000}};
+    Vehicle* v = car();
+    seat(p, v);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kmh);
+        drive(v, c.kmh);
+        SpawnPoint::UpdateSpawnCenters(vector3df(100, 200, 500), vector3df(100, 1200, 500));
+        const float z = v->GetPosition().Z;
+        EXPECT_EQ(vector3df(100, 1200, z), SpawnPoint::s_innerCenterCiv) << "pedestrians' as before";
+        EXPECT_NEAR(3239 + c.extra, SpawnPoint::s_innerCenterCar.Y, 0.01f);
+        EXPECT_NEAR(4100 + c.extra, SpawnPoint::s_outterCenterCar.Y, 0.01f);
+        EXPECT_NEAR(1700 + c.extra, SpawnPoint::s_innerCenterParkedCar.Y, 0.01f);
+        EXPECT_NEAR(3200 + c.extra, SpawnPoint::s_outterCenterParkedCar.Y, 0.01f);
+    }
+}
