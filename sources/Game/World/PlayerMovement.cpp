@@ -598,7 +598,7 @@ void PlayerTest::Update()
                 if (!(m_flags & WALKING_TO_VEHICLE))
                 {
                     // The car's AI hears the player coming.
-                    if (Application* app = Application::GetInstance())
+                    if (Application* app = m_nearVehicle ? Application::GetInstance() : nullptr)
                         if (EventManager* events = app->getEventManager())
                             events->raise(EvNPCVehicle(static_cast<vantorel::ai::TransitionCondition>(10), m_nearVehicle));
                     m_flags |= WALKING_TO_VEHICLE;

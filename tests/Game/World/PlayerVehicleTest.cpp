@@ -81,11 +81,31 @@ TEST_F(PlayerVehicleTest, BothDoorsBlockedEndTheWalkAndTheCarCountsAsStolen)
 
 TEST_F(PlayerVehicleTest, ASecondCallEndsTheWalkAndACutSceneRefusesOne)
 {
+    // The car's AI is told once that the player comes.
+    struct Told : ::IEventReceiver
+    {
+        bool onEvent(const IEvent* event, const EventManager*) override
+        {
+            const auto* e = static_cast<const EvNPCVehicle*>(event);
+            Conditions.push_back(static_cast<int>(e->condition));
+            Cars.push_back(e->vehicle);
+            return true;
+        }
+        std::vector<int> Conditions;
+        std::vector<Vehicle*> Cars;
+    } told;
+    Events->attach(EVENT_NPC_VEHICLE, &told);
+    Events->refresh();
     Vehicle* v = car();
     PlayerTest* p = player(vector3df(1000, 500, 0));
     p->setNearVehicle(v);
     p->initDriving(true);
     p->Update();
+    p->Update();
+    EXPECT_EQ(std::vector<int>{10}, told.Conditions);
+    EXPECT_EQ(std::vector<Vehicle*>{v}, told.Cars);
+    Events->detach(EVENT_NPC_VEHICLE, &told);
+    Events->refresh();
     EXPECT_NE(0, p->getCharacterFlags() & PlayerTest::WALKING_TO_VEHICLE);
     p->initDriving(false);
     EXPECT_EQ(nullptr, p->getWalkToVehicle());
