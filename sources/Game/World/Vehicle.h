@@ -56,6 +56,7 @@ struct Vehicle;
 
 class Character;
 class CarSounds;
+class PlayerTest;
 class Path;
 class CCarMorphingMesh;
 class Trail;
@@ -544,6 +545,9 @@ private:
     void finishScene();
     void destroyBodies();
     void raise(int event);
+    //! The player's references to this car cleared (hit by, target, the
+    //! walk to it, the near vehicle).
+    void letPlayerGo(PlayerTest* player);
     void raiseAI(int condition);
     //! Where a followed or chased target is aimed at.
     duz::core::vector3df targetAimPoint();

@@ -367,3 +367,39 @@ TEST_F(PlayerVehicleTest, ATeleportTakesTheDriverOutAtOnce)
     EXPECT_TRUE(p->isOutOfVehicle());
     EXPECT_EQ(nullptr, p->getVehicle());
 }
+
+TEST_F(PlayerVehicleTest, ADisabledCarPutsThePlayerOutAndLetsGoOfIt)
+{
+    Vehicle* v = car();
+    v->enable();
+    PlayerTest* p = player(vector3df(0, 0, 0));
+    seat(p, v);
+    p->setHitByVehicle(v);
+    v->disable();
+    EXPECT_EQ(CAR_OUT, p->getCarState());
+    EXPECT_EQ(nullptr, p->getVehicle());
+    EXPECT_EQ(nullptr, p->getNearVehicle());
+    EXPECT_EQ(nullptr, p->getHitByVehicle());
+    EXPECT_EQ(0, p->getCharacterFlags() & Character::IN_VEHICLE);
+    p->Update();
+    EXPECT_EQ(CAR_NONE, p->getCarState());
+    EXPECT_TRUE(p->isOutOfVehicle());
+}
+
+TEST_F(PlayerVehicleTest, DrivingCountsThePlayersDistance)
+{
+    Vehicle* v = car();
+    v->enable();
+    PlayerTest* p = player(vector3df(0, 0, 0));
+    seat(p, v);
+    v->setHeldThrottle(1);
+    for (int i = 0; i < 120; ++i)
+    {
+        v->Update(16);
+        v->UpdatePhysic(1.0f / 60);
+        PhysicAttributes::s_world->Step(1.0f / 60, 10);
+        v->stepPhysic();
+        v->step();
+    }
+    EXPECT_GT(p->getDistanceDriven(), 100);
+}
