@@ -55,6 +55,12 @@
 // T again, or the target's death, lets go. ROOKMERE_TARGET=1 targets once
 // the city has run a second (and a screenshot then waits for the lock
 // camera and the marker's health colour).
+//
+// With ROOKMERE_ENTER set the player walks to the other parked taxi (the
+// second taxi then stays parked), gets in, drives it up to 30 km/h
+// (knocking down whoever is in the way) and jumps out at speed. With
+// ROOKMERE_SPAWN set the streets' spawn points fill them with pedestrians,
+// traffic and parked cars ahead of the camera.
 #include "TestFrame.h"
 
 #include "Core/Application.h"
@@ -63,6 +69,7 @@
 #include "Interface/Lock.h"
 #include "Gameplay/Trail.h"
 #include "Gameplay/TrailMgr.h"
+#include "World/SpawnPoint.h"
 #include "World/BulletTraceManager.h"
 #include "World/CCustomMaterialRenderer.h"
 #include "World/CCustomSceneManager.h"
@@ -503,6 +510,52 @@ void steerSelfDrivingTaxi(Vehicle* taxi, int& next)
                  taxi->GetPosition().Y);
 }
 
+// The player's ride (ROOKMERE_ENTER): it walks to the car, opens it (and
+// pulls a driver out if there is one), gets in and sits; the driving
+// controls' hand-over is made where the control manager will make it, at
+// the seated step. It then drives with the throttle held until 30 km/h (or
+// for 8 s) and jumps out at speed, each step reported on standard error.
+struct PlayerRide
+{
+    Vehicle* Car = nullptr;
+    s32 State = -1;
+    u32 DrivenFor = 0;
+    bool Out = false;
+};
+
+void stepRide(PlayerTest* player, PlayerRide& ride, s32 dt)
+{
+    static const char* const steps[17] = {"is on foot or driving", "is at the door", "opens the door", "has the door open",
+                                          "gets in", "is seated", "gets out", "is out", "climbs out",
+                                          "jumps out", "is jumping out", "has jumped out", "pulls the driver out",
+                                          "throws the driver out", "is thrown out", "is being thrown out",
+                                          "has been thrown out"};
+    if (player->getCarState() == playertest::PlayerCarState::CAR_SEATED && !player->getVehicle())
+    {
+        player->startDriving();
+        player->updateCarInteraction();
+        CameraManager::getInstance()->enterMode(CameraManager::MODE_VEHICLE, ride.Car, 0, 0);
+        ride.Car->setHeldThrottle(1);
+        std::fprintf(stderr, "rookmere: the player drives %s\n", ride.Car->getName() ? ride.Car->getName() : "a car");
+    }
+    const s32 state = player->getCarState();
+    if (state != ride.State && state >= 0 && state < 17)
+        std::fprintf(stderr, "rookmere: the player %s\n", steps[state]);
+    ride.State = state;
+    if (player->getVehicle() && (player->getCharacterFlags() & Character::IN_VEHICLE) && !ride.Out)
+    {
+        ride.DrivenFor += static_cast<u32>(dt);
+        if (ride.Car->GetSpeed() >= 30.0f || ride.DrivenFor >= 8000)
+        {
+            std::fprintf(stderr, "rookmere: the player leaves the car at %.0f km/h\n", ride.Car->GetSpeed());
+            ride.Car->setHeldThrottle(0);
+            player->stopDriving(playertest::PlayerCarState::CAR_GET_OUT, true);
+            CameraManager::getInstance()->enterMode(CameraManager::MODE_FOLLOW, player, 0, 0);
+            ride.Out = true;
+        }
+    }
+}
+
 // A car of the city steps as the in-game frame steps the visible ones: its
 // physics at a fixed 1/60 s over the frame's time (0 to 250 ms), then its
 // frame end. Its Update ran with the objects of list 0.
@@ -663,12 +716,27 @@ int RunCityFrame(const char* folder)
         WorldDescriptor descriptor(names[i]);
         ZA3DAdavi::loadCityVisual(&descriptor);
     }
+    // With ROOKMERE_SPAWN set the street's spawn points load (in a pass of
+    // their own, as the in-game load reads them) and fill the streets.
+    const char* spawning = std::getenv("ROOKMERE_SPAWN");
+    std::vector<SpawnPoint*> spawnPoints;
+    if (spawning && *spawning)
+        for (s32 i = 0; i < partCount; ++i)
+        {
+            WorldDescriptor descriptor(names[i]);
+            World::GetInstance()->AddFromDescriptor(&descriptor, true);
+        }
     for (s32 i = 0; i < partCount; ++i)
     {
         WorldDescriptor descriptor(names[i]);
         World::GetInstance()->AddFromDescriptor(&descriptor, false);
     }
     ZA3DAdavi::freeCityDesc(names, partCount);
+    for (SpawnPoint* point : SpawnPoint::s_spawnPoints)
+        spawnPoints.push_back(point);
+    SpawnPoint::CreateAllSpawnInstances();
+    if (!spawnPoints.empty())
+        std::fprintf(stderr, "rookmere: %zu spawn points\n", spawnPoints.size());
     scene::ISceneNode* cityRoot = ZA3DAdavi::city ? ZA3DAdavi::city : city->addEmptySceneNode();
     core::aabbox3d<f32> bounds(core::vector3df(0, 0, 0));
     bool bounded = false;
@@ -817,7 +885,10 @@ int RunCityFrame(const char* folder)
             car->setHeldThrottle(1);
         std::fprintf(stderr, "rookmere: the arrow keys drive car_taxi_parked_01\n");
     }
-    Vehicle* taxi = startSelfDrivingTaxi(receiver.Car);
+    // With ROOKMERE_ENTER the player takes the second taxi: it stays parked.
+    const char* enter = std::getenv("ROOKMERE_ENTER");
+    const bool riding = player && receiver.Player && enter && *enter;
+    Vehicle* taxi = riding ? nullptr : startSelfDrivingTaxi(receiver.Car);
     int taxiNext = 0;
     // A pedestrian walks to the parked taxi that nobody drives, opens its
     // door, gets in and sits.
@@ -829,6 +900,24 @@ int RunCityFrame(const char* folder)
         {
             parked = car;
             break;
+        }
+    }
+    // With ROOKMERE_ENTER the player walks to the other parked taxi and
+    // takes it.
+    PlayerRide ride;
+    if (riding)
+    {
+        ride.Car = dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName(
+            std::string(parked && parked->getName() ? parked->getName() : "") == "car_taxi_parked_01"
+                ? "car_taxi_parked_02"
+                : "car_taxi_parked_01",
+            false));
+        if (ride.Car)
+        {
+            player->setNearVehicle(ride.Car);
+            player->initDriving(true);
+            receiver.Player = nullptr;
+            std::fprintf(stderr, "rookmere: the player walks to %s\n", ride.Car->getName());
         }
     }
     CityPedestrian* pedestrian = sendPedestrianTo(parked, city);
@@ -861,6 +950,7 @@ int RunCityFrame(const char* folder)
     u32 frames = 0;
     u32 lastTime = device->getTimer()->getRealTime();
     s32 shownCheckpoints = -1;
+    s32 spawnedShown = 0;
     while (device->run())
     {
         const u32 now = device->getTimer()->getRealTime();
@@ -902,6 +992,22 @@ int RunCityFrame(const char* folder)
             if (targetSeen != before)
                 targetedAt = now;
         }
+        if (player && ride.Car)
+            stepRide(player, ride, dt);
+        // The spawn points tick as the octree walk reaches them (all of them
+        // in the small test city), ahead of the camera.
+        if (!spawnPoints.empty())
+        {
+            SpawnPoint::UpdateSpawnCenters();
+            for (SpawnPoint* point : spawnPoints)
+                point->Update(dt);
+            GameObjectManager* gom = GameObjectManager::s_gom;
+            const s32 ambient = gom->GetGameObjectCountOfType(3) + gom->GetGameObjectCountOfType(5) +
+                                gom->GetGameObjectCountOfType(11) + gom->GetGameObjectCountOfType(16);
+            if (ambient != spawnedShown)
+                std::fprintf(stderr, "rookmere: %d spawned in the streets\n", ambient);
+            spawnedShown = ambient;
+        }
         if (pedestrian)
             stepPedestrian(pedestrian, dt, pedestrianClip);
         stepCars(dt, physicsCarry);
@@ -921,7 +1027,7 @@ int RunCityFrame(const char* folder)
                         item->pickup();
                 o = next;
             }
-        if (receiver.Player || receiver.Car)
+        if (receiver.Player || receiver.Car || ride.Car)
         {
             // The camera manager's camera: the follow camera 450 behind the
             // walking player, or the car's chase camera at the car's own
@@ -1010,6 +1116,7 @@ int RunCityFrame(const char* folder)
     for (scene::ISceneNode* group : billboards)
         group->drop();
     GameObjectManager::Clear();
+    SpawnPoint::ClearAllSpawnInstances();
     // The cars gave their marks back as they went; the pool goes after them.
     ZA3DAdavi::s_trailMgr->CleanUp();
     delete ZA3DAdavi::s_trailMgr;

@@ -18,6 +18,7 @@
 #include "Core/WorldDescriptor.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
+#include "World/SpawnPoint.h"
 #include "World/Path.h"
 #include "World/ZA3DAdavi.h"
 #include "World/LevelObject.h"
@@ -522,7 +523,19 @@ int fuzzObjectsFile(const std::uint8_t* data, std::size_t size)
     GameObjectManager* gom = GameObjectManager::s_gom;
     gom->Load(input.bytes(), input.size());
     gom->LoadSpawnPoints(input.bytes(), input.size());
-    unsigned sum = static_cast<unsigned>(gom->getUnbuiltRecordCount());
+    unsigned sum = 0;
+    // The spawn points the file gave, each with its list and constraints,
+    // then the pool their lists ask for.
+    for (SpawnPoint* point : SpawnPoint::s_spawnPoints)
+    {
+        const duz::core::vector3df p = point->getPosition();
+        sum += fuzzTouchBytes(&p, sizeof p) + static_cast<unsigned>(point->getCountdown()) +
+               static_cast<unsigned>(point->getConstraints()[SpawnPoint::CST_KIND]) + point->getTriangleIndex();
+        const int m = point->getSpawnMetatype();
+        for (int i = 0; i < SpawnPoint::s_metatypesCount[m]; ++i)
+            sum += SpawnPoint::s_spawnMetatypes[m][i];
+    }
+    SpawnPoint::CreateAllSpawnInstances();
     for (int l = 0; l < 3; ++l)
         for (LevelObject* o = gom->GetFirst(l); o; o = o->getNext())
         {
@@ -543,6 +556,7 @@ int fuzzObjectsFile(const std::uint8_t* data, std::size_t size)
     if (LevelObject* first = gom->GetFirst(0))
         gom->despawn(first);
     GameObjectManager::Clear();
+    SpawnPoint::ClearAllSpawnInstances();
     LevelObject::setup();
     (void)sum;
     return 0;

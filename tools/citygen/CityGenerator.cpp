@@ -676,8 +676,9 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
 
 const std::vector<CityMetatype>& cityMetatypes()
 {
-    // Kinds: 3 vehicle, 4 weapon, 5 character, 6 checkpoint, 10 marker,
-    // 12 rocket, 15 pickup.
+    // Kinds: 3 vehicle, 4 weapon, 5 character, 6 checkpoint, 9 spawn
+    // point, 10 marker, 12 rocket, 13 shop, 14 path, 15 pickup (by id once
+    // written).
     static const std::vector<CityMetatype> types = {
         {0, 4, "weapon_rifle"},        {1, 15, "pickup_rifle"},      {5, 3, "car_ambulance"},
         {6, 15, "pickup_armour"},      {8, 4, "weapon_pistol"},      {9, 15, "pickup_pistol"},
@@ -696,7 +697,9 @@ const std::vector<CityMetatype>& cityMetatypes()
         {130, 4, "weapon_sniper"},     {131, 15, "pickup_sniper"},   {153, 3, "car_taxi"},
         {155, 4, "weapon_smg"},        {156, 15, "pickup_smg"},      {161, 5, "ped_guard"},
         {166, 5, "ped_166"},           {167, 5, "ped_167"},          {168, 5, "ped_168"},
-        {170, 14, "path"},             {171, 10, "marker_home"},
+        {170, 14, "path"},             {171, 10, "marker_home"},      {31, 13, "shop_rental"},
+        {32, 13, "shop_repair"},       {33, 13, "shop_weapons"},      {180, 9, "spawn_ped"},
+        {181, 9, "spawn_traffic"},     {182, 9, "spawn_parked"},
     };
     return types;
 }
@@ -775,7 +778,9 @@ bool writeObjectTypes(const std::string& folder)
 {
     using testsupport::ObjectRecordWriter;
     std::vector<ObjectRecordWriter::Sized> records;
-    for (const CityMetatype& m : cityMetatypes())
+    std::vector<CityMetatype> byId = cityMetatypes();
+    std::sort(byId.begin(), byId.end(), [](const CityMetatype& a, const CityMetatype& b) { return a.id < b.id; });
+    for (const CityMetatype& m : byId)
     {
         while (static_cast<int>(records.size()) < m.id)
             records.push_back({ObjectRecordWriter::placeholder()});
@@ -841,12 +846,55 @@ CityObjectCounts cityObjectCounts(int parts)
     CityObjectCounts c;
     c.parts = parts;
     c.list[0] = parts + (parts > 0 ? 2 + static_cast<int>(cityPedestrians().size()) : 0);
-    c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) : 0);
+    c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) + 3 : 0);
     c.list[2] = parts + (parts > 0 ? 2 : 0);
     return c;
 }
 
-bool writeCityObjects(const std::string& folder, const std::vector<testsupport::CityPartLayout>& parts)
+const std::vector<CitySpawn>& cityStreetSpawns()
+{
+    // The first street: sidewalk rows 3 and 6, the westbound lane row 4
+    // (cars facing -x, 90 degrees) and the eastbound one row 5 (-90).
+    const auto x = [](float c) { return -6400.0f + 400.0f * c; };
+    const auto y = [](float r) { return -4400.0f + 400.0f * r; };
+    static const std::vector<CitySpawn> spawns = {
+        {"spawn_ped_01", 5, x(3.5f), y(3.5f), 0},       {"spawn_ped_02", 5, x(14.5f), y(3.5f), 0},
+        {"spawn_ped_03", 5, x(24.5f), y(6.5f), 0},      {"spawn_ped_04", 5, x(6.5f), y(6.5f), 0},
+        {"spawn_traffic_01", 3, x(29.5f), y(4.5f), 90}, {"spawn_traffic_02", 3, x(0.5f), y(5.5f), -90},
+        {"spawn_traffic_03", 3, x(16.5f), y(4.5f), 90}, {"spawn_parked_01", 11, x(12.5f), y(4.5f), 90},
+        {"spawn_parked_02", 11, x(26.5f), y(5.5f), -90},
+    };
+    return spawns;
+}
+
+bool cityTriangleAt(const testsupport::NavMeshDesc& ground, const testsupport::NavMeshBuilder& navigation, float x,
+                    float y, std::uint16_t& set, std::uint16_t& firstIndex)
+{
+    // The ground's vertices stand relative to its origin.
+    x -= ground.origin[0];
+    y -= ground.origin[1];
+    for (std::size_t i = 0; i < ground.triangles.size(); ++i)
+    {
+        const auto& t = ground.triangles[i];
+        const testsupport::NavVertex& a = ground.vertices[t.v[0]];
+        const testsupport::NavVertex& b = ground.vertices[t.v[1]];
+        const testsupport::NavVertex& c = ground.vertices[t.v[2]];
+        const auto side = [x, y](const testsupport::NavVertex& p, const testsupport::NavVertex& q) {
+            return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+        };
+        const float d0 = side(a, b), d1 = side(b, c), d2 = side(c, a);
+        const bool anyBelow = d0 < 0 || d1 < 0 || d2 < 0, anyAbove = d0 > 0 || d1 > 0 || d2 > 0;
+        if (anyBelow && anyAbove)
+            continue;
+        set = navigation.place(i).first;
+        firstIndex = navigation.place(i).second;
+        return true;
+    }
+    return false;
+}
+
+bool writeCityObjects(const std::string& folder, const std::vector<testsupport::CityPartLayout>& parts,
+                      const testsupport::NavMeshDesc* ground, const testsupport::NavMeshBuilder* navigation)
 {
     using testsupport::DataTableWriter;
     using testsupport::ObjectRecordWriter;
@@ -944,6 +992,39 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 if (type.id == 161)
                     records.push_back({ObjectRecordWriter::marker({head(10, "marker_home_guard_01", 0, 0, at), 0, 0})});
             }
+            // A shop of each kind on the first street's sidewalk (row 3).
+            const char* const shops[3] = {"shop_rental_01", "shop_repair_01", "shop_weapons_01"};
+            for (int k = 0; k < 3; ++k)
+            {
+                const float at[3] = {-6400.0f + 400.0f * (10.5f + 2.0f * static_cast<float>(k)), -4400.0f + 400.0f * 3.5f,
+                                     100};
+                testsupport::CheckpointDesc shop;
+                shop.marker.head = head(13, shops[k], 0x1, 1, at);
+                shop.radius = 300;
+                records.push_back({ObjectRecordWriter::checkpoint(shop)});
+            }
+            // The street's spawn points, on the triangles under them.
+            if (ground && navigation)
+                for (const CitySpawn& sp : cityStreetSpawns())
+                {
+                    testsupport::SpawnPointDesc d;
+                    const float at[3] = {sp.x, sp.y, 100};
+                    d.head = head(9, sp.name, 0x3, 0, at);
+                    d.head.rotation[2] = sp.degrees;
+                    std::uint16_t set = 0, index = 0;
+                    if (!cityTriangleAt(*ground, *navigation, sp.x, sp.y, set, index))
+                        return false;
+                    d.triangleSet = set;
+                    d.triangleIndex = index;
+                    d.spawnKind = sp.kind;
+                    if (sp.kind == 5)
+                        d.metatypes = {54, 55, 56, 107, 108};
+                    else if (sp.kind == 3)
+                        d.metatypes = {39, 112, 153};
+                    else
+                        d.metatypes = {5, 112, 153};
+                    records.push_back({ObjectRecordWriter::spawnPoint(d)});
+                }
             // Two taxis parked in the first westbound lane of the first
             // street (cells 2 and 5 of row 4, ground level 100), facing -x.
             for (int k = 0; k < 2; ++k)
@@ -1025,7 +1106,7 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         return cityFail(error, "cannot write the car's scenes and textures into " + folder);
     if (!writeObjectTypes(folder))
         return cityFail(error, "cannot write the object types into " + folder);
-    if (!writeCityObjects(folder, parts))
+    if (!writeCityObjects(folder, parts, &ground, &builder))
         return cityFail(error, "cannot write the city's part list and objects into " + folder);
     if (summary)
     {

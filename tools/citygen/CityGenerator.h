@@ -128,7 +128,12 @@ bool writeObjectTypes(const std::string& folder);
 //! character metatypes are whole character records over "char_ped.bcol"
 //! ("char_police.bcol" for the police and the guard). The cars' metatypes are
 //! whole vehicle records over "car.bcol". Checkpoints show a pooled ring,
-//! "checkpoint_ring.bcol". Also the performance selector (two profiles:
+//! "checkpoint_ring.bcol". The first part also holds a shop of each kind
+//! on the first street's sidewalk (metatypes 31 car rental, 32 car repair,
+//! 33 weapon shop; enabled, list 1) and, given the ground and its
+//! navigation tables, the spawn points of cityStreetSpawns (pedestrians on
+//! the sidewalks, traffic in both lanes heading their way, parked cars),
+//! which load apart from the lists. Also the performance selector (two profiles:
 //! "desktop", then "phone") and its profiles (city distance 20000 with no
 //! texture suffix, 12000 with "_lo").
 struct CityObjectCounts
@@ -138,6 +143,23 @@ struct CityObjectCounts
     int list[3];
 };
 CityObjectCounts cityObjectCounts(int parts);
-bool writeCityObjects(const std::string& folder, const std::vector<testsupport::CityPartLayout>& parts);
+bool writeCityObjects(const std::string& folder, const std::vector<testsupport::CityPartLayout>& parts,
+                      const testsupport::NavMeshDesc* ground = nullptr,
+                      const testsupport::NavMeshBuilder* navigation = nullptr);
+
+//! A spawn point of the test city: its metatype's name, spawn kind, place
+//! and heading (degrees about z).
+struct CitySpawn
+{
+    const char* name;
+    int kind;
+    float x, y;
+    int degrees;
+};
+const std::vector<CitySpawn>& cityStreetSpawns();
+//! The navigation triangle under (x, y): its set and first index; false
+//! when none lies there.
+bool cityTriangleAt(const testsupport::NavMeshDesc& ground, const testsupport::NavMeshBuilder& navigation, float x,
+                    float y, std::uint16_t& set, std::uint16_t& firstIndex);
 
 } // namespace citygen

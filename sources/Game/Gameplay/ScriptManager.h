@@ -1,6 +1,6 @@
 // The mission scripts' manager. So far the two settings the world reads
-// without the rest of the scripts: the tutorials switch and whether a
-// cut-scene runs. Made on first use.
+// without the rest of the scripts: the tutorials switch, whether a
+// cut-scene runs and whether blocking commands are being skipped. Made on first use.
 #pragma once
 
 class ScriptManager
@@ -21,6 +21,11 @@ public:
     //! Puts the cut-scene state as it is, without the work of entering it
     //! (test fixtures).
     void forceCinematicState(int state) { m_cinematicState = state; }
+    //! Every blocking command completes at once while the skip counter is
+    //! above 0 (a rewind or fast-forward runs).
+    bool areBlockingCommandsSkipped() const { return m_skipCounter > 0; }
+    //! Puts the skip counter as it is (test fixtures).
+    void forceSkipCounter(int count) { m_skipCounter = count; }
 
 private:
     ScriptManager() = default;
@@ -30,6 +35,7 @@ private:
 
     bool m_tutorialsEnabled = true;
     int m_cinematicState = 0;
+    int m_skipCounter = 0;
 
     static ScriptManager* s_instance;
 };

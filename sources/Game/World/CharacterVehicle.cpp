@@ -268,10 +268,11 @@ void Character::throwOutDriver(bool left)
     takeVehicleProbe();
     if (driver->isPlayer())
     {
-        // The player then leaves the car through its own sequence (thrown
-        // out, car state 14), which comes with the player's vehicle steps.
+        // The player then leaves the car through its own sequence.
         m_vehicle->Stop();
         setAnimation(m_vehicle->getLeftThrowAnimation(), 1.0f, false, true, false);
+        if (auto* player = dynamic_cast<PlayerTest*>(driver))
+            player->stopDriving(playertest::PlayerCarState::CAR_THROWN_OUT, true);
         return;
     }
     driver->positionInVehicle(left);

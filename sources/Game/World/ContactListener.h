@@ -1,9 +1,10 @@
 // The game's contact listener, installed in the physics world with it: it
-// turns contacts into game events, written into the objects involved. So
-// far rockets exploding on what they touch and cars knocking characters
-// down; the vehicles' sensors and horns, their collision responses and
-// pedestrians stepping round obstacles come with vehicles and non-player
-// characters.
+// turns contacts into game events, written into the objects involved.
+// Rockets explode on what they touch, the vehicles' sensors count what lies
+// ahead and AI cars honk at the player, cars knock characters down,
+// vehicles take their collision responses, and wandering pedestrians step
+// round obstacles. It keeps no state of its own and never makes or
+// destroys a body: it runs inside the world's step.
 #pragma once
 
 #include "World/Physics/Contact.h"
@@ -15,7 +16,12 @@ class ContactListener : public phys::ContactListener
 public:
     ContactListener() = default;
 
+    //! A contact point begins: the rules in their order.
     void Add(const phys::ContactPoint* point) override;
+    //! A contact point lasts: a pedestrian pushed along a bare shape.
+    void Persist(const phys::ContactPoint* point) override;
+    //! A contact point ends: a sensor's count goes down.
+    void Remove(const phys::ContactPoint* point) override;
 
     //! The object a shape's body names (null for city shapes, edge walls).
     static LevelObject* objectOf(const phys::Shape* shape);
@@ -28,5 +34,12 @@ public:
 private:
     //! A rocket's rule; true when the contact stops there.
     static bool rocketRule(LevelObject* rocket, LevelObject* other, const phys::Shape* otherShape);
+    //! A vehicle's sensor; true when the contact stops there.
+    static bool sensorRule(LevelObject* owner, const phys::Shape* sensor, LevelObject* other,
+                           const phys::Shape* otherShape);
     static void carHitsCharacter(LevelObject* a, LevelObject* b, const phys::ContactPoint* point);
+    static void vehicleResponses(LevelObject* a, LevelObject* b, const phys::ContactPoint* point);
+    //! A wandering pedestrian (a non-player character of AI kind 0 to 2
+    //! without a path to follow); null for anything else.
+    static class NPC* wanderer(LevelObject* object);
 };

@@ -19,6 +19,10 @@ void GameObjectList::Add(LevelObject* object, bool)
 {
     if (!object)
         return;
+    // An object is in one list at most: one that already is leaves it
+    // (for an object its record only named a list, this unlinks nothing).
+    if (object->m_list)
+        object->m_list->Remove(object);
     object->m_next = nullptr;
     object->m_previous = m_tail;
     if (m_tail)

@@ -22,6 +22,8 @@
 #include "World/Path.h"
 #include "World/PhysicAttributes.h"
 #include "World/PlayerTest.h"
+#include "World/Shop.h"
+#include "World/SpawnPoint.h"
 #include "World/Transformation.h"
 #include "World/Vehicle.h"
 
@@ -295,13 +297,22 @@ LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
         break;
     }
     case Structs::TYPE_SPAWN_POINT:
+    {
+        // A spawn point is not a world object: it keeps itself.
+        Structs::SpawnPoint record;
+        record.Read(in);
+        auto* point = new SpawnPoint();
+        point->Load(record);
+        return nullptr;
+    }
     case Structs::TYPE_SHOP:
     {
-        char line[96];
-        std::snprintf(line, sizeof line, "GameObjectManager: a record of kind %d builds nothing yet", type);
-        Logs::error(line);
-        ++m_unbuiltRecords;
-        return nullptr;
+        Structs::CheckpointShop record;
+        record.Read(in);
+        auto* shop = new Shop(type);
+        shop->Load(record);
+        object = shop;
+        break;
     }
     default:
     {
@@ -478,9 +489,12 @@ LevelObject* GameObjectManager::despawn(LevelObject* object)
         return next;
     }
     object->OnDespawn();
-    // Characters and vehicles are to go back to their spawn pool, which
-    // comes with the spawn points; until it exists they are deleted like
-    // everything else, so that none is lost.
+    if (character)
+    {
+        Remove(object);
+        SpawnPoint::releaseSpawnObject(object);
+        return next;
+    }
     RemoveAndDestroy(object);
     return next;
 }

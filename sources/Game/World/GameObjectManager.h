@@ -77,9 +77,8 @@ public:
     LevelObject* GetGameObjectByName(const char* name, bool replaceDead);
 
     //! Reads one record (its type peeked) and builds its object, warmed up
-    //! and in no list. Records of kinds whose classes do not exist yet
-    //! (spawn points, shops) build nothing: null, logged and
-    //! counted.
+    //! and in no list. A spawn point keeps itself (SpawnPoint) and answers
+    //! null.
     LevelObject* LoadGameObject(DataStream& in);
     //! A new object from metatype m's record, its metatype byte set to m;
     //! in no list, no counter changed. Null outside 0 .. count - 1.
@@ -133,15 +132,11 @@ public:
     //! Null when there is none.
     LevelObject* getAttackableTarget(Character* character);
 
-    //! Records that built nothing because their kind is not built yet.
-    int getUnbuiltRecordCount() const { return m_unbuiltRecords; }
-
 private:
     bool loadObjectsFile(const char* path, bool spawnPointsOnly);
     bool loadObjects(const unsigned char* bytes, int size, bool spawnPointsOnly);
 
     std::vector<std::vector<unsigned char>> m_metatypes;
-    int m_unbuiltRecords = 0;
     std::int32_t m_kindCount[KIND_COUNT] = {};
     GameObjectList* m_list0;
     GameObjectList* m_list2;

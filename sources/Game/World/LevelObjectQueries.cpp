@@ -154,9 +154,9 @@ int LevelObject::physicsGroup() const { return m_physics ? m_physics->m_poolId +
 
 bool LevelObject::isPlayerSide()
 {
-    // The player's vehicle joins it when the player drives (the player's
-    // vehicle comes with the player).
-    return this == PlayerTest::GetPlayer();
+    // The player, or the car it is in.
+    auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer());
+    return player && (this == player || static_cast<LevelObject*>(player->getVehicle()) == this);
 }
 
 namespace

@@ -5,6 +5,8 @@
 #include "World/PlayerTest.h"
 
 #include "Core/Application.h"
+#include "Core/EventManager.h"
+#include "Core/Events.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
@@ -123,6 +125,62 @@ void PlayerTest::switchAnim()
     };
     switch (m_currentAnim)
     {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        // The door is closed from inside: seated, or first the driver goes
+        // out through the other door when the car was taken from its far
+        // side.
+        if (!(m_flags & STEAL_FAR_SIDE))
+        {
+            m_carState = 5;
+            if (m_nearVehicle)
+                setAnimation(m_nearVehicle->getSeatedAnimation(), 1.0f, false, false, false);
+            break;
+        }
+        {
+            static const int sounds[3] = {62, 54, 43};
+            SoundManager::getInstance()->play(sounds[std::rand() % 3], false, 0, true);
+        }
+        if (m_nearVehicle)
+        {
+            m_nearVehicle->openDoorFromInside(true);
+            if (Character* driver = m_nearVehicle->getDriver())
+                if (driver != this)
+                {
+                    // It sat hidden: it is seen as it is thrown out.
+                    driver->positionInVehicle(true);
+                    driver->show();
+                    driver->setAnimation(m_nearVehicle->getLeftEjectAnimation(), 1.0f, false, false, true);
+                }
+        }
+        m_carState = 13;
+        m_flags &= ~STEAL_FAR_SIDE;
+        break;
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+        // In: the door closed from inside.
+        if (Vehicle* vehicle = m_nearVehicle)
+        {
+            const bool left = vehicle->isLeftDoor(m_enterDoor);
+            if (vehicle->isDoorOpened(left))
+                vehicle->closeDoor(left);
+            setAnim(carClip(vehicle->getCloseDoorAnim(), left,
+                            left ? vehicle->getLeftCloseDoorFromInsideAnimation()
+                                 : vehicle->getRightCloseDoorFromInsideAnimation()),
+                    false, false, false);
+            m_animSpeed = vehicle->getDoorAnimSpeed();
+            if (!inCinematic() && vehicle->isDoorOpened(!left))
+                vehicle->closeDoor(!left);
+        }
+        break;
+    case 22:
+    case 23:
+        m_carState = m_nearVehicle && m_nearVehicle->getDriver() ? 12 : 3;
+        break;
     case 7:
     case 8:
         upright();
@@ -531,6 +589,30 @@ void PlayerTest::Update()
                     _SetTarget(nullptr, true);
             }
         }
+        if (m_walkToVehicle)
+        {
+            if (inCinematic() && m_enterRequested)
+                m_walkToVehicle = nullptr;
+            else
+            {
+                if (!(m_flags & WALKING_TO_VEHICLE))
+                {
+                    // The car's AI hears the player coming.
+                    if (Application* app = m_nearVehicle ? Application::GetInstance() : nullptr)
+                        if (EventManager* events = app->getEventManager())
+                            events->raise(EvNPCVehicle(static_cast<vantorel::ai::TransitionCondition>(10), m_nearVehicle));
+                    m_flags |= WALKING_TO_VEHICLE;
+                }
+                if (!m_nearVehicle || m_walkToVehicle->isDead())
+                    onTargetCancelled();
+                else if (moveTo(*m_walkToVehicle))
+                    onTargetReached();
+            }
+        }
+        if (m_carState != 0)
+            updateCarInteraction();
+        else if (!m_outOfVehicle)
+            finishedStopDriving();
         if (m_sceneNode && !m_sceneNode->isVisible())
             m_sceneNode->setVisible(true);
         if (m_animInfo.shadowNode && !m_animInfo.shadowNode->isVisible())

@@ -294,7 +294,9 @@ void PlayerTest::Respawn()
     if (getVehicle())
     {
         // Back on foot, with the context's own ambience.
+        m_enterDoor = nullptr;
         setVehicle(nullptr);
+        m_lastUsedVehicle = nullptr;
         m_carState = 0;
         ResetPlayerTest(false);
         SoundManager::getInstance()->play(getAmbientSound(), true, 0, true);
@@ -342,8 +344,21 @@ void PlayerTest::teleportTo(const LevelObject* where)
 {
     if (!where)
         return;
+    if ((m_flags & IN_VEHICLE) && getVehicle())
+    {
+        // Out of the car at once, standing where the car was.
+        stopDriving(playertest::PlayerCarState::CAR_OUT, true);
+        if (Vehicle* vehicle = getVehicle())
+            vehicle->Stop();
+        setAnimation(ANIM_IDLE, 1.0f, false, false, false);
+        m_enterDoor = nullptr;
+        if (Weapon* weapon = getWeapon())
+            weapon->show();
+        setVehicle(nullptr);
+    }
     m_carState = 0;
     setNextAnimation(ANIM_IDLE, 1, false, false, false);
+    ZA3DAdavi::s_vehicle = nullptr;
     ResetPlayerTest(false);
     if (m_sceneNode)
         m_sceneNode->setRotation(where->GetRotation());

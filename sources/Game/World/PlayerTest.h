@@ -21,6 +21,36 @@ class IVideoDriver;
 }
 } // namespace duz
 
+class Shop;
+
+namespace playertest
+{
+namespace PlayerCarState
+{
+//! The steps of getting into, driving and leaving a vehicle.
+enum ePlayerCarState
+{
+    CAR_NONE = 0,
+    CAR_AT_DOOR = 1,
+    CAR_OPENING_DOOR = 2,
+    CAR_DOOR_OPEN = 3,
+    CAR_GETTING_IN = 4,
+    CAR_SEATED = 5,
+    CAR_GET_OUT = 6,
+    CAR_OUT = 7,
+    CAR_GETTING_OUT = 8,
+    CAR_JUMP_OUT = 9,
+    CAR_JUMPING_OUT = 10,
+    CAR_JUMPED_OUT = 11,
+    CAR_THROW_OUT_DRIVER = 12,
+    CAR_THROWING_OUT_DRIVER = 13,
+    CAR_THROWN_OUT = 14,
+    CAR_BEING_THROWN_OUT = 15,
+    CAR_THROWN_OUT_DONE = 16
+};
+} // namespace PlayerCarState
+} // namespace playertest
+
 class PlayerTest : public Character
 {
 public:
@@ -181,6 +211,50 @@ public:
     //! The step of the vehicle sequence; 0 on foot.
     int getCarState() const { return m_carState; }
     void setCarState(int state) { m_carState = state; }
+
+    // ---- vehicles ----
+    //! The vehicle to walk to (a vehicle's destructor passes null).
+    void initMoveTo(const Vehicle* vehicle) { m_walkToVehicle = const_cast<Vehicle*>(vehicle); }
+    //! Starts the walk to the near vehicle, or gives a running walk up.
+    void initDriving(bool requested);
+    //! One step of the walk to the nearer free door; true on arrival.
+    bool moveTo(Vehicle& vehicle);
+    void onTargetReached();
+    void onTargetCancelled();
+    //! One step of the vehicle sequence (the update calls it while the car
+    //! state is not 0).
+    void updateCarInteraction();
+    //! The clip of a vehicle's named car clip for the side; -1 for a name
+    //! outside the table.
+    static int getCarAnimName(const char* name, bool left);
+    //! The driving controls took over: the player sits and drives.
+    void startDriving();
+    //! Leaves the vehicle: 6 get out (a jump above 18 km/h), 7 at once, 14
+    //! thrown out.
+    void stopDriving(playertest::PlayerCarState::ePlayerCarState how, bool immediate);
+    void finishedStopDriving();
+    //! The character's vehicle; a car other than the last used one stops
+    //! counting as traffic, and a rented last used car ends its rental.
+    void setVehicle(Vehicle* vehicle) override;
+    //! Null while a cut-scene runs before the player is out of the car.
+    Vehicle* getVehicle() const override;
+    void setLastUsedVehicle(Vehicle* vehicle);
+    Vehicle* getLastUsedVehicle() const { return m_lastUsedVehicle; }
+    Vehicle* getNearVehicle() const { return m_nearVehicle; }
+    void setNearVehicle(Vehicle* vehicle) { m_nearVehicle = vehicle; }
+    Vehicle* getWalkToVehicle() const { return m_walkToVehicle; }
+    duz::scene::ISceneNode* getEnterDoor() const { return m_enterDoor; }
+    bool isOutOfVehicle() const { return m_outOfVehicle != 0; }
+    bool isEnterRequested() const { return m_enterRequested != 0; }
+    //! The stolen-car statistic, then the car's previous position afresh.
+    void justStoleCar(Vehicle* vehicle);
+    //! A vehicle going away: every hold of the player on it let go.
+    void forgetVehicle(const Vehicle* vehicle);
+
+    // ---- shops ----
+    //! A different former closest shop is closed first.
+    void setClosestShop(Shop* shop);
+    Shop* getClosestShop() const { return m_closestShop; }
     bool isKnockedDown() const { return m_knockedDown != 0; }
     void setKnockedDown(bool down) { m_knockedDown = down ? 1 : 0; }
     int getArmour(int context) const { return context == 0 || context == 1 ? m_armour[context] : 0; }
@@ -204,15 +278,27 @@ public:
     std::uint32_t getLastUpdateTime() const { return m_lastUpdateTime; }
 
 private:
+    //! The stolen-car rule: the car counts as stolen from now on.
+    static void markStolen(Vehicle* vehicle);
+    //! A car clip by name, the character's usual clip when the name is not
+    //! one of the table's.
+    static int carClip(const char* name, bool left, int usual);
+
     float m_movePace = 0;
+    Vehicle* m_nearVehicle = nullptr;
+    Vehicle* m_lastUsedVehicle = nullptr;
+    Shop* m_closestShop = nullptr;
+    duz::scene::ISceneNode* m_enterDoor = nullptr;
     std::uint32_t m_lastOnFootTime = 0;
     std::uint8_t m_targetLocked = 0;
     std::uint8_t m_hasTarget = 0;
     std::uint8_t m_facingTarget = 0;
     std::uint8_t m_inCombat = 0;
     phys::World* m_world = nullptr;
+    Vehicle* m_walkToVehicle = nullptr;
     std::int32_t m_carState = 0;
     std::uint8_t m_outOfVehicle = 1;
+    std::uint8_t m_enterRequested = 0;
     std::uint8_t m_keyForward = 0, m_keyRight = 0, m_keyBack = 0, m_keyLeft = 0;
     std::int32_t m_attackAllowed = 0;
     float m_onFootStep = 0;

@@ -9,7 +9,9 @@
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/TrailMgr.h"
+#include "Interface/CameraManager.h"
 #include "World/Character.h"
+#include "World/PlayerTest.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/PhysicAttributes.h"
@@ -45,9 +47,10 @@ Vehicle::Vehicle(int recordType) : LevelObject(recordType) { m_springs = new flo
 
 Vehicle::~Vehicle()
 {
-    // The engine sounds and the siren stop with the model; the player's
-    // hold on the car (seat, near vehicle, last used, walk to it) is the
-    // player's to let go.
+    // The engine sounds and the siren stop with the model; the player lets
+    // go of the car (seat, near vehicle, last used, walk to it).
+    if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
+        player->forgetVehicle(this);
     _cleanupSounds();
     if (m_carSounds)
         m_carSounds->StopAllSounds();
@@ -158,6 +161,24 @@ void Vehicle::disable()
         m_flags &= ~FLAG_ON_MINIMAP;
         showHighlight(-1);
     }
+    // The player's car: the player is put out of it (the minimap's tracked
+    // object, the HUD's walking controls and the control manager's exit
+    // come with them).
+    if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
+    {
+        if (player->getVehicle() == this)
+        {
+            if ((player->getCharacterFlags() & Character::IN_VEHICLE) && player->Character::getVehicle())
+            {
+                player->stopDriving(playertest::PlayerCarState::CAR_OUT, true);
+                player->setAnimation(Character::ANIM_IDLE, 1.0f, false, false, false);
+            }
+            else if (CameraManager* camera = CameraManager::getInstance())
+                camera->enterMode(CameraManager::MODE_FOLLOW, player, 0.3f, 0);
+            player->setVehicle(nullptr);
+        }
+        letPlayerGo(player);
+    }
     stopSiren();
     _cleanupSounds();
     cleanupTargetDetection();
@@ -172,6 +193,21 @@ void Vehicle::disable()
     LevelObject::disable();
 }
 
+void Vehicle::letPlayerGo(PlayerTest* player)
+{
+    if (player->getHitByVehicle() == this)
+        player->setHitByVehicle(nullptr);
+    if (player->getTarget() == this)
+    {
+        player->SetTarget(nullptr);
+        player->_SetTarget(nullptr, true);
+    }
+    if (player->getWalkToVehicle() == this)
+        player->initMoveTo(nullptr);
+    if (player->getNearVehicle() == this)
+        player->setNearVehicle(nullptr);
+}
+
 void Vehicle::OnDespawn()
 {
     LevelObject::OnDespawn();
@@ -183,6 +219,12 @@ void Vehicle::OnDespawn()
     clean();
     cleanTargets();
     m_aiTarget = nullptr;
+    if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
+    {
+        letPlayerGo(player);
+        if (player->getVehicle() == this)
+            player->setVehicle(nullptr);
+    }
     raise(EVENT_VEHICLE_DEACTIVATED);
     m_state = VF_RADIO_MAY_START;
     if (getScenePool() < 0)

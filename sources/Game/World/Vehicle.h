@@ -57,6 +57,7 @@ struct Vehicle;
 
 class Character;
 class CarSounds;
+class PlayerTest;
 class Path;
 class CCarMorphingMesh;
 class Trail;
@@ -186,6 +187,8 @@ public:
     bool hasRanOver() const { return m_ranOver; }
     void clearRanOver() { m_ranOver = false; }
     int getBurnTimer() const { return m_burnTimer; }
+    //! A rocket that hits the car alive sets it (the contact rules).
+    void setBurnTimer(int ms) { m_burnTimer = ms; }
     bool isDamageTextureApplied() const { return m_damageTextureApplied; }
     //! Morph weight 3 (the front: a head-on hit reports its impact along the
     //! car's front) or 5 (the rear) of the body; 0 without a morph.
@@ -566,6 +569,9 @@ private:
     void finishScene();
     void destroyBodies();
     void raise(int event);
+    //! The player's references to this car cleared (hit by, target, the
+    //! walk to it, the near vehicle).
+    void letPlayerGo(PlayerTest* player);
     void raiseAI(int condition);
     //! Where a followed or chased target is aimed at.
     duz::core::vector3df targetAimPoint();

@@ -7,6 +7,7 @@
 #include "World/Box2DUserInfo.h"
 #include "World/GearProfiles.h"
 #include "World/PhysicAttributes.h"
+#include "World/PlayerTest.h"
 #include "World/Physics/World.h"
 #include "World/SceneNodeManager.h"
 
@@ -565,7 +566,12 @@ void Vehicle::UpdatePhysic(float dt)
             impulseFront *= (1.0f - m_skid) + k * m_skid;
             impulseRear *= (1.0f - m_skid) + k * 0.25f * m_skid;
             if (H < 15000.0f * g)
+            {
                 m_skid = 0;
+                if (playerDrives())
+                    if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
+                        player->driftFinished();
+            }
         }
     }
 
@@ -733,7 +739,12 @@ void Vehicle::UpdatePhysic(float dt)
     if (!any)
         m_airborne = true;
     else if (m_airborne)
+    {
         m_airborne = false;
+        if (playerDrives())
+            if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
+                player->jumpFinished();
+    }
 
     // 15. Springs (records front-left, front-right, back-right, back-left).
     static const int kSpringWheel[4] = {WHEEL_FRONT_LEFT, WHEEL_FRONT_RIGHT, WHEEL_BACK_RIGHT, WHEEL_BACK_LEFT};
@@ -791,8 +802,17 @@ void Vehicle::stepPhysic()
     const vector3df now(c.x * 100.0f, c.y * 100.0f, meanZ - pivotVertical());
     m_sceneNode->setPosition(now);
     m_sceneNode->updateAbsolutePosition();
-    // 5. The player's distances are counted by the player, who is not
-    // there yet; the last position is kept for it.
+    // 5. The player's distances: driven, drifting, in the air.
+    if (playerDrives())
+        if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
+        {
+            const float d = now.getDistanceFrom(m_lastPosition);
+            player->addDistanceDriven(d);
+            if (m_skid > 0)
+                player->addCurrentDriftDistance(d);
+            if (m_airborne)
+                player->addCurrentJumpDistance(d);
+        }
     m_lastPosition = now;
 }
 

@@ -10,6 +10,7 @@ duz::video::E_ORTHO_ORIENTATION ZA3DAdavi::s_orientation = duz::video::EOO_270;
 PhonePerformanceProfile ZA3DAdavi::s_phonePerformanceProfile;
 BulletTraceManager* ZA3DAdavi::s_bulletTraceManager = nullptr;
 CustomSkyBoxSceneNode* ZA3DAdavi::s_skyBox = nullptr;
+Vehicle* ZA3DAdavi::s_vehicle = nullptr;
 duz::video::ITexture* ZA3DAdavi::s_skyBoxTexture = nullptr;
 duz::s32 ZA3DAdavi::s_vertexColorAlphaType = -1;
 

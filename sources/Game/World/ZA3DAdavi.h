@@ -35,6 +35,7 @@ class CustomSkyBoxSceneNode;
 class LevelObject;
 class LODSceneNode;
 class TrailMgr;
+class Vehicle;
 class WorldDescriptor;
 
 //! The performance profile of the phone the game runs on.
@@ -59,6 +60,10 @@ public:
     //! in-game load makes it).
     static BulletTraceManager* s_bulletTraceManager;
     static BulletTraceManager* GetBulletManager() { return s_bulletTraceManager; }
+
+    //! The car the player is getting into (the frame hands its driver
+    //! over); null when none.
+    static Vehicle* s_vehicle;
 
     //! The loaded city's sky and the texture it was made with; null outside
     //! a city (the in-game load sets both).

@@ -11,6 +11,7 @@
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "World/SpawnPoint.h"
 #include "World/Box2DUserInfo.h"
 #include "World/ContactListener.h"
 #include "World/BulletTraceManager.h"
@@ -108,6 +109,7 @@ protected:
         Loose.clear();
         // The objects go before the world that holds their bodies.
         GameObjectManager::Clear();
+        SpawnPoint::ClearAllSpawnInstances();
         resetStatics();
         PhysicAttributes::reset();
         WorldObjectTest::TearDown();

@@ -1,6 +1,7 @@
 // The intrusive object list as the world objects use it: appending,
 // removing the only object, the head and the tail (what Remove answers),
-// removing and deleting, and clearing, which deletes what the list holds.
+// removing and deleting, clearing, which deletes what the list holds, and
+// moving an object from one list to another.
 #include "World/GameObjectList.h"
 #include "World/LevelObject.h"
 
@@ -26,6 +27,25 @@ std::vector<LevelObject*> listOrder(const GameObjectList& list)
     for (LevelObject* o = list.GetFirst(); o; o = o->getNext())
         out.push_back(o);
     return out;
+}
+
+TEST(GameObjectListBase, AnObjectAddedToAnotherListLeavesItsFormerOne)
+{
+    // A pickup's load once put it into list 1 and the loader then into list
+    // 0 as well: each list deleted it when cleared.
+    int deleted = 0;
+    GameObjectList first, second;
+    auto* a = new ListCountedObject(&deleted);
+    auto* b = new ListCountedObject(&deleted);
+    first.Add(a);
+    first.Add(b);
+    second.Add(a);
+    EXPECT_EQ((std::vector<LevelObject*>{b}), listOrder(first));
+    EXPECT_EQ((std::vector<LevelObject*>{a}), listOrder(second));
+    EXPECT_EQ(&second, a->getList());
+    first.Clear();
+    second.Clear();
+    EXPECT_EQ(2, deleted) << "each deleted once";
 }
 
 TEST(GameObjectListBase, RemovingTheOnlyTheHeadAndTheTail)

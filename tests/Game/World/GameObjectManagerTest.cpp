@@ -1,5 +1,5 @@
 // The object lists' filtered walks and search by name, the object manager
-// turning records into objects (lists by flags, unbuilt kinds, metatype
+// turning records into objects (lists by flags, every kind, metatype
 // instances, lying files) and taking them out again, markers, paths and
 // checkpoints, and the faction table.
 #include "WorldObjectFixture.h"
@@ -12,6 +12,7 @@
 #include "World/Checkpoint.h"
 #include "World/Factions.h"
 #include "World/Path.h"
+#include "World/Shop.h"
 #include "World/Transformation.h"
 
 #include "scene/ICameraSceneNode.h"
@@ -211,31 +212,34 @@ TEST_F(GameObjectManagerTest, RecordsGoToTheirListsByFlags)
     EXPECT_EQ("sign_c ", names(list(0)));
     EXPECT_EQ("crate_b ", names(list(1)));
     EXPECT_EQ("crate_a sign_d ", names(list(2)));
-    EXPECT_EQ(0, GameObjectManager::s_gom->getUnbuiltRecordCount());
     EXPECT_EQ(0, GameObjectManager::s_gom->GetGameObjectCountOfType(0)) << "loading counts nothing";
+    EXPECT_EQ(0u, SpawnPoint::s_spawnPoints.size()) << "spawn points are not loaded here";
 
-    // Spawn points alone: their class is not built yet, so they are counted.
+    // Spawn points alone: they keep themselves, in no object list.
     ASSERT_TRUE(GameObjectManager::s_gom->LoadSpawnPoints(reinterpret_cast<const unsigned char*>(file.data()),
                                                           static_cast<int>(file.size())));
-    EXPECT_EQ(1, GameObjectManager::s_gom->getUnbuiltRecordCount());
+    EXPECT_EQ(1u, SpawnPoint::s_spawnPoints.size());
     EXPECT_EQ(4, list(0)->Size() + list(1)->Size() + list(2)->Size());
 }
 
-TEST_F(GameObjectManagerTest, KindsWithoutTheirClassBuildNothing)
+TEST_F(GameObjectManagerTest, EveryKindBuilds)
 {
     setupManager({"thing"});
     std::vector<ObjectRecordWriter::Sized> records;
     for (std::string r : ObjectRecordWriter::everyKind())
         records.push_back({r});
     ASSERT_TRUE(load(ObjectRecordWriter::table(records)));
-    // Head, marker, checkpoint, path, pickup, character, vehicle, weapon,
-    // rocket and scene camera records build; shops wait for their class
-    // (spawn points are not read by Load).
-    int built = 0;
+    // Every record but the spawn point (which Load does not read) builds
+    // its object, shops included.
+    int built = 0, shops = 0;
     for (int l = 0; l < 3; ++l)
-        built += list(l)->Size();
-    EXPECT_EQ(static_cast<int>(records.size()) - 1 - GameObjectManager::s_gom->getUnbuiltRecordCount(), built);
-    EXPECT_EQ(1, GameObjectManager::s_gom->getUnbuiltRecordCount());
+        for (LevelObject* o = list(l)->GetFirst(); o; o = o->getNext())
+        {
+            ++built;
+            shops += dynamic_cast<Shop*>(o) ? 1 : 0;
+        }
+    EXPECT_EQ(static_cast<int>(records.size()) - 1, built);
+    EXPECT_EQ(1, shops);
 }
 
 TEST_F(GameObjectManagerTest, FilesThatLieEndAtTheirBytes)
@@ -332,11 +336,12 @@ TEST_F(GameObjectManagerTest, DespawnDisablesNamedObjectsAndDeletesAnonymousOnes
 
 TEST_F(GameObjectManagerTest, ADeadVehicleFoundByNameIsReplacedWhenAsked)
 {
-    // Metatype 0 builds a plain object; metatype 1 is a shop record,
-    // whose class does not exist yet. Both are made vehicles' metatypes.
+    // Metatype 0 builds a plain object; metatype 1 is a spawn-point
+    // record, which builds no world object. Both are made vehicles'
+    // metatypes.
     ObjectHeadDesc plainCar, realCar;
     plainCar.name = "car";
-    realCar.type = 13;
+    realCar.type = 9;
     realCar.name = "truck";
     put("metatypes.gmap", ObjectRecordWriter::table({{ObjectRecordWriter::head(plainCar)},
                                                      {ObjectRecordWriter::head(realCar)}}));

@@ -95,7 +95,6 @@ TEST_F(PickupTest, RecordsBuildAnonymousPickupsWithRunningIdsForArmourAndHealth)
     const std::string file = ObjectRecordWriter::table(records);
     ASSERT_TRUE(GameObjectManager::s_gom->Load(reinterpret_cast<const unsigned char*>(file.data()),
                                                static_cast<int>(file.size())));
-    EXPECT_EQ(0, GameObjectManager::s_gom->getUnbuiltRecordCount());
     std::vector<int> ids;
     for (LevelObject* o = list(1)->GetFirst(); o; o = o->getNext())
     {

@@ -814,7 +814,7 @@ namespace
 {
 
 //! The codes of the player's events.
-class PlayerCodes : public IEventReceiver
+class PlayerCodes : public ::IEventReceiver
 {
 public:
     bool onEvent(const IEvent* event, const EventManager*) override

@@ -13,6 +13,8 @@
 #include "World/Item.h"
 #include "World/NPC.h"
 #include "World/Path.h"
+#include "World/Shop.h"
+#include "World/SpawnPoint.h"
 #include "World/PhysicAttributes.h"
 #include "World/Vehicle.h"
 #include "World/World.h"
@@ -231,7 +233,29 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
         WorldDescriptor descriptor(names[i]);
         World::GetInstance()->AddFromDescriptor(&descriptor, false);
     }
+    // The spawn points in a pass of their own, apart from the lists.
+    for (int i = 0; i < parts; ++i)
+    {
+        WorldDescriptor descriptor(names[i]);
+        World::GetInstance()->AddFromDescriptor(&descriptor, true);
+    }
     ZA3DAdavi::freeCityDesc(names, parts);
+    EXPECT_EQ(citygen::cityStreetSpawns().size(), SpawnPoint::s_spawnPoints.size());
+    std::vector<int> spawnKinds;
+    for (SpawnPoint* point : SpawnPoint::s_spawnPoints)
+    {
+        const int kind = point->getConstraints()[SpawnPoint::CST_KIND];
+        spawnKinds.push_back(kind);
+        // Pedestrians on a sidewalk's triangle, cars on a road's.
+        EXPECT_EQ(kind == 5 ? 1 : 0, point->getTriangleSet());
+    }
+    EXPECT_EQ((std::vector<int>{5, 5, 5, 5, 3, 3, 3, 11, 11}), spawnKinds);
+    // A shop of each kind waits in list 1.
+    std::vector<int> shops;
+    for (LevelObject* o = GameObjectManager::s_gom->GetFirst(1); o; o = o->getNext())
+        if (dynamic_cast<Shop*>(o))
+            shops.push_back(o->GetMetatype());
+    EXPECT_EQ((std::vector<int>{31, 32, 33}), shops);
     const citygen::CityObjectCounts counts = citygen::cityObjectCounts(parts);
     for (int l = 0; l < 3; ++l)
         EXPECT_EQ(counts.list[l], GameObjectManager::s_gom->getObjectList(l)->Size()) << "list " << l;
@@ -281,6 +305,7 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
     EXPECT_STREQ("_lo", ZA3DAdavi::getTextureNameSuffix());
     ZA3DAdavi::resetPerformanceProfile();
     GameObjectManager::Clear();
+    SpawnPoint::ClearAllSpawnInstances();
     World::ResetInstance();
     LevelObject::setup();
     std::filesystem::current_path(before);

@@ -8,6 +8,7 @@
 
 #include "Core/BufferStream.h"
 #include "Core/DataStream.h"
+#include "World/SpawnPoint.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/LevelObject.h"
@@ -88,6 +89,7 @@ protected:
                 delete o;
         Loose.clear();
         GameObjectManager::Clear();
+        SpawnPoint::ClearAllSpawnInstances();
         SceneNodeManager::getInstance()->tearDown();
         LevelObject::freeHighlights();
         LevelObject::setup();

@@ -1,0 +1,536 @@
+// The player and vehicles: the walk to the nearer free door, the get-in
+// (opening the door, pulling a driver out, sitting, closing the door), the
+// start and end of driving, getting out, jumping out of a moving car and
+// being thrown out, as a small state machine (the car state) moved on by
+// the ends of the clips; and the player's bookkeeping of its cars.
+//
+// The control manager (its lock, enterCar and exitCar), the HUD's weapon
+// switch, the achievements' stolen-car statistic and the scripts' word
+// that the player drives come with their own managers; until the control
+// manager hands over to the driving controls, whoever drives the player
+// calls startDriving once the car state reaches 5.
+#include "World/PlayerTest.h"
+
+#include "Core/Application.h"
+#include "Core/EventManager.h"
+#include "Core/Events.h"
+#include "Core/SoundManager.h"
+#include "Gameplay/ScriptManager.h"
+#include "Gameplay/Weapon.h"
+#include "Interface/CameraManager.h"
+#include "World/GameObjectManager.h"
+#include "World/Shop.h"
+#include "World/Vehicle.h"
+#include "World/ZA3DAdavi.h"
+
+#include "scene/ISceneNode.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using duz::core::quaternion;
+using duz::core::vector3df;
+using namespace playertest::PlayerCarState;
+
+namespace
+{
+
+bool carInCinematic() { return ScriptManager::getInstance()->isInCinematic(); }
+
+void raiseCarEvent(const IEvent& event)
+{
+    if (Application* app = Application::GetInstance())
+        if (EventManager* events = app->getEventManager())
+            events->raise(event);
+}
+
+void touchLook(bool on)
+{
+    if (CameraManager* camera = CameraManager::getInstance())
+        camera->setTouchScreenInputs(on);
+}
+
+vector3df doorPosition(const duz::scene::ISceneNode* dummy) { return dummy->getAbsolutePosition(); }
+
+float groundDistanceSq(const vector3df& a, const vector3df& b)
+{
+    const float dx = a.X - b.X, dy = a.Y - b.Y;
+    return dx * dx + dy * dy;
+}
+
+// One of the three yells of pulling a driver out: rand() mod 3 = 1, 2, 0.
+void playPullOutSound()
+{
+    static const int sounds[3] = {62, 54, 43};
+    SoundManager::getInstance()->play(sounds[std::rand() % 3], false, 0, true);
+}
+
+enum
+{
+    //! The police officer's metatype: pulling one out is an offence.
+    CarPoliceOfficerMetatype = 48,
+    //! The player's events of this sequence.
+    CarEventPoliceOfficerPulledOut = 8,
+    CarEventStartsDriving = 9,
+    CarEventStopsDriving = 10,
+    //! The vehicle's AI is told that the player comes (transition
+    //! condition).
+    CarConditionPlayerApproaches = 10,
+    //! The spawn kind of a parked car: the player's car counts as one.
+    CarParkedSpawnType = 11
+};
+
+//! Above this speed (km/h) getting out is a jump.
+const float kJumpOutSpeed = 18.0f;
+//! Within this distance of the door the player turns to it.
+const float kAtDoorDistance = 30.0f;
+
+} // namespace
+
+int PlayerTest::getCarAnimName(const char* name, bool left)
+{
+    struct Entry
+    {
+        const char* name;
+        int left, right;
+    };
+    static const Entry table[] = {{"car_open_door", 22, 23},
+                                  {"car_enter_car_low", 11, 12},
+                                  {"car_enter_car_hi", 9, 10},
+                                  {"car_close_door_from_inside_low", 3, 4},
+                                  {"car_close_door_from_inside_hi", 1, 2},
+                                  {"car_exit_low", 15, 16},
+                                  {"car_exit_hi", 13, 14}};
+    if (!name)
+        return -1;
+    for (const Entry& e : table)
+        if (std::strcmp(e.name, name) == 0)
+            return left ? e.left : e.right;
+    return -1;
+}
+
+int PlayerTest::carClip(const char* name, bool left, int usual)
+{
+    // A vehicle record naming a clip outside the table would leave the
+    // player without a clip, stuck in its step: the usual clip serves.
+    const int clip = getCarAnimName(name, left);
+    return clip == -1 ? usual : clip;
+}
+
+void PlayerTest::markStolen(Vehicle* vehicle)
+{
+    // The achievements' stolen-car statistic (cars not stolen before,
+    // unnamed and not rented) comes with the achievements.
+    vehicle->setHasBeenStolen();
+}
+
+void PlayerTest::justStoleCar(Vehicle* vehicle)
+{
+    if (!vehicle)
+        return;
+    markStolen(vehicle);
+    vehicle->resetPreviousPos();
+}
+
+void PlayerTest::forgetVehicle(const Vehicle* vehicle)
+{
+    if (!vehicle)
+        return;
+    if (m_nearVehicle == vehicle)
+        m_nearVehicle = nullptr;
+    if (m_walkToVehicle == vehicle)
+        initMoveTo(nullptr);
+    if (m_lastUsedVehicle == vehicle)
+        m_lastUsedVehicle = nullptr;
+    if (m_vehicle == vehicle)
+        m_vehicle = nullptr;
+    if (ZA3DAdavi::s_vehicle == vehicle)
+        ZA3DAdavi::s_vehicle = nullptr;
+}
+
+// ---- the walk ----
+
+void PlayerTest::initDriving(bool requested)
+{
+    m_enterRequested = requested ? 1 : 0;
+    if (carInCinematic() && requested)
+        return;
+    _SetTarget(nullptr, true);
+    if (!m_walkToVehicle)
+    {
+        m_walkToVehicle = m_nearVehicle;
+        if (!carInCinematic())
+        {
+            if (CameraManager* camera = CameraManager::getInstance())
+                camera->goBehind(m_walkToVehicle);
+            touchLook(false);
+        }
+        return;
+    }
+    if (!carInCinematic())
+        touchLook(true);
+    setAnim(getSpecificAnimation(ANIM_IDLE), true, false, false);
+    if (m_nearVehicle)
+        justStoleCar(m_nearVehicle);
+    m_nearVehicle = nullptr;
+    m_walkToVehicle = nullptr;
+    m_flags &= ~WALKING_TO_VEHICLE;
+}
+
+bool PlayerTest::moveTo(Vehicle& vehicle)
+{
+    duz::scene::ISceneNode* left = vehicle.getDoorDummy(0);
+    duz::scene::ISceneNode* right = vehicle.getDoorDummy(1);
+    const bool leftFree = left && vehicle.isDoorClear(true, m_body);
+    const bool rightFree = right && vehicle.isDoorClear(false, m_body);
+    if (!leftFree && !rightFree)
+    {
+        initDriving(true);
+        return false;
+    }
+    const vector3df at = GetPosition();
+    const float toLeft = leftFree ? groundDistanceSq(at, doorPosition(left)) : 0;
+    const float toRight = rightFree ? groundDistanceSq(at, doorPosition(right)) : 0;
+    const bool useLeft = leftFree && (!rightFree || toLeft <= toRight);
+    m_enterDoor = useLeft ? left : right;
+    const float distanceSq = useLeft ? toLeft : toRight;
+    if (distanceSq <= kAtDoorDistance * kAtDoorDistance)
+    {
+        setAnim(getSpecificAnimation(ANIM_IDLE), true, true, false);
+        // Turned to the door's own facing: the second row of its frame.
+        const duz::core::matrix4& m = m_enterDoor->getAbsoluteTransformation();
+        return orientTowards(-vector3df(m[4], m[5], m[6]));
+    }
+    setAnim(getSpecificAnimation(ANIM_RUN), true, true, false);
+    m_destination = doorPosition(m_enterDoor);
+    orientTowards(GetPosition() - m_waypoint);
+    const vector3df front = GetFront();
+    setMoveDirection(front.X, front.Y);
+    return false;
+}
+
+void PlayerTest::onTargetReached()
+{
+    m_inCombat = 0;
+    if (Weapon* weapon = getWeapon())
+        weapon->hide();
+    if (m_walkToVehicle)
+    {
+        markStolen(m_walkToVehicle);
+        m_walkToVehicle->resetPreviousPos();
+    }
+    m_walkToVehicle = nullptr;
+    m_carState = CAR_AT_DOOR;
+    m_flags &= ~WALKING_TO_VEHICLE;
+}
+
+void PlayerTest::onTargetCancelled()
+{
+    Stop();
+    touchLook(true);
+    m_walkToVehicle = nullptr;
+    m_flags &= ~WALKING_TO_VEHICLE;
+}
+
+// ---- the sequence ----
+
+void PlayerTest::updateCarInteraction()
+{
+    Vehicle* near = m_nearVehicle;
+    Vehicle* own = m_vehicle;
+    const bool left = near && near->isLeftDoor(m_enterDoor);
+    switch (m_carState)
+    {
+    case CAR_AT_DOOR:
+        if (!near || !m_enterDoor)
+        {
+            // Nothing to get into any more (the car went away).
+            m_carState = CAR_NONE;
+            resetCollisions();
+            return;
+        }
+        removeCollisions();
+        near->immobilize();
+        if (near->isDoorOpened(left))
+        {
+            m_carState = CAR_DOOR_OPEN;
+            return;
+        }
+        SetPosition(doorPosition(m_enterDoor));
+        setAnim(getCarAnimName("car_open_door", left), false, false, false);
+        ZA3DAdavi::s_vehicle = near;
+        m_animSpeed = near->getEnterAnimSpeed();
+        near->openDoor(left);
+        m_carState = CAR_OPENING_DOOR;
+        return;
+    case CAR_DOOR_OPEN:
+        if (!near)
+        {
+            m_carState = CAR_OUT;
+            return;
+        }
+        setAnim(carClip(near->getEnterAnim(), left,
+                        left ? near->getLeftEnterAnimation() : near->getRightEnterAnimation()),
+                false, true, false);
+        m_animSpeed = near->getEnterAnimSpeed();
+        m_carState = CAR_GETTING_IN;
+        return;
+    case CAR_SEATED:
+    {
+        setAnimation(-1, 1.0f, false, false, false);
+        m_flags |= IN_VEHICLE;
+        Vehicle* vehicle = getVehicle();
+        if (!vehicle)
+        {
+            stopDriving(CAR_GET_OUT, true);
+            // stopDriving ends here without a car; the sequence ends on the
+            // next update (finishedStopDriving).
+            m_carState = CAR_NONE;
+            return;
+        }
+        setVehicle(vehicle);
+        vehicle->setDriver(this);
+        removeCollisions();
+        if (vehicle->isImmobilized())
+            vehicle->mobilize();
+        m_carState = CAR_NONE;
+        return;
+    }
+    case CAR_GET_OUT:
+    {
+        if (!own)
+        {
+            m_carState = CAR_OUT;
+            return;
+        }
+        own->immobilize();
+        const bool side = own->isLeftDoor(own->getNearestDoorDummy(GetPosition()));
+        if (!carInCinematic())
+        {
+            if (CameraManager* camera = CameraManager::getInstance())
+                camera->goToSide(side);
+            touchLook(false);
+        }
+        own->openDoorFromInside(side);
+        setAnim(carClip(own->getExitAnim(), side, side ? own->getLeftExitAnimation() : own->getRightExitAnimation()),
+                false, true, false, own->getDoorAnimSpeed());
+        _SetTarget(nullptr, !carInCinematic());
+        m_carState = CAR_GETTING_OUT;
+        return;
+    }
+    case CAR_OUT:
+    case CAR_JUMPED_OUT:
+    case CAR_THROWN_OUT_DONE:
+        finishedStopDriving();
+        return;
+    case CAR_GETTING_OUT:
+        if (m_currentAnim < 13 || m_currentAnim > 16)
+            m_carState = CAR_OUT;
+        return;
+    case CAR_JUMP_OUT:
+    {
+        if (!own || !own->getDoorDummy(0))
+        {
+            m_carState = CAR_JUMPED_OUT;
+            return;
+        }
+        const vector3df door = doorPosition(own->getDoorDummy(0));
+        SetPosition(door);
+        placeBody(door);
+        if (!carInCinematic())
+        {
+            if (CameraManager* camera = CameraManager::getInstance())
+                camera->enterMode(0, this, 0, 1);
+            touchLook(false);
+        }
+        own->openDoorFromInside(true);
+        const vector3df right = own->GetRight();
+        setMoveDirection(-right.X, -right.Y);
+        setAnim(own->getLeftEjectAnimation(), false, true, false, own->getDoorAnimSpeed());
+        _SetTarget(nullptr, !carInCinematic());
+        m_carState = CAR_JUMPING_OUT;
+        return;
+    }
+    case CAR_JUMPING_OUT:
+        if (m_currentAnim != 7 && m_currentAnim != 8)
+            m_carState = CAR_JUMPED_OUT;
+        return;
+    case CAR_THROW_OUT_DRIVER:
+    {
+        Character* driver = near ? near->getDriver() : nullptr;
+        if (!driver)
+        {
+            m_carState = CAR_DOOR_OPEN;
+            return;
+        }
+        if (driver->GetMetatype() == CarPoliceOfficerMetatype)
+            raiseCarEvent(EvPlayer(CarEventPoliceOfficerPulledOut));
+        if (!left)
+        {
+            // From the far side: the player sits first and the driver goes
+            // out through the other door once the door is closed.
+            setAnim(getSpecificAnimation(ANIM_IDLE), true, false, false);
+            m_flags |= STEAL_FAR_SIDE;
+            m_carState = CAR_DOOR_OPEN;
+            return;
+        }
+        // The driver sat hidden: it is seen as it is pulled out.
+        driver->positionInVehicle(true);
+        driver->show();
+        setAnim(near->getLeftThrowAnimation(), false, true, false);
+        driver->setAnimation(near->getLeftThrownAnimation(), 1.0f, false, true, false);
+        playPullOutSound();
+        m_carState = CAR_THROWING_OUT_DRIVER;
+        return;
+    }
+    case CAR_THROWING_OUT_DRIVER:
+    {
+        // Pulling out from the near side ends with the throw clip (its end
+        // moves on to getting in). From the far side the player is seated
+        // and throws no one: it takes the wheel once the driver's ejection
+        // is over.
+        if (m_currentAnim == 26 || m_currentAnim == 28)
+            return;
+        Character* driver = near ? near->getDriver() : nullptr;
+        if (driver && driver != this && driver->isCurrentAnimation(near->getLeftEjectAnimation()))
+            return;
+        m_carState = CAR_SEATED;
+        return;
+    }
+    case CAR_THROWN_OUT:
+    {
+        touchLook(false);
+        placeBody(GetPosition());
+        if (own)
+        {
+            const vector3df right = own->GetRight();
+            setMoveDirection(-right.X, -right.Y);
+        }
+        setAnim(32, false, true, false, own ? own->getDoorAnimSpeed() : 1.0f);
+        _SetTarget(nullptr, !carInCinematic());
+        m_carState = CAR_BEING_THROWN_OUT;
+        return;
+    }
+    case CAR_BEING_THROWN_OUT:
+        if (m_currentAnim < 30 || m_currentAnim > 33)
+            m_carState = CAR_THROWN_OUT_DONE;
+        return;
+    default:
+        // 2, 4 and 13 wait for the end of their clip.
+        return;
+    }
+}
+
+// ---- driving ----
+
+void PlayerTest::startDriving()
+{
+    if (!m_nearVehicle)
+        return;
+    SoundManager::getInstance()->stop(getAmbientSound(), -1, 0);
+    setVehicle(m_nearVehicle);
+    raiseCarEvent(EvPlayer(CarEventStartsDriving));
+    m_nearVehicle->startDriving();
+    m_flags |= HIDDEN;
+    if (m_animInfo.shadowNode)
+        m_animInfo.shadowNode->setVisible(false);
+    touchLook(true);
+}
+
+void PlayerTest::stopDriving(ePlayerCarState how, bool immediate)
+{
+    m_outOfVehicle = 0;
+    SoundManager::getInstance()->play(getAmbientSound(), true, 0, true);
+    if (!ScriptManager::getInstance()->areBlockingCommandsSkipped())
+        m_leavingVehicle = 1;
+    else
+        resetCollisions();
+    Vehicle* vehicle = m_vehicle;
+    if (!vehicle)
+        return;
+    positionInVehicle(immediate);
+    if (m_sceneNode)
+    {
+        // The vehicle's rotation, then a quarter turn about the vertical
+        // (the engine's product applies its right operand first).
+        quaternion quarter(0, 0, 0.7071068f, 0.7071068f);
+        m_sceneNode->setRotation(vehicle->GetRotation() * quarter);
+        m_sceneNode->updateAbsolutePosition();
+    }
+    vehicle->stopDriving();
+    m_flags &= ~HIDDEN;
+    if (m_animInfo.shadowNode)
+        m_animInfo.shadowNode->setVisible(true);
+    takeVehicleProbe();
+    m_flags &= ~IN_VEHICLE;
+    if (vehicle->GetSpeed() > kJumpOutSpeed && how == CAR_GET_OUT)
+    {
+        vehicle->openDoorFromInside(true);
+        m_carState = CAR_JUMP_OUT;
+    }
+    else
+        m_carState = how;
+    raiseCarEvent(EvPlayer(CarEventStopsDriving));
+}
+
+void PlayerTest::finishedStopDriving()
+{
+    m_enterDoor = nullptr;
+    if (!carInCinematic())
+    {
+        if (m_carState == CAR_THROWN_OUT_DONE)
+            if (CameraManager* camera = CameraManager::getInstance())
+                camera->enterMode(0, this, 0, 1);
+        touchLook(true);
+    }
+    if (Weapon* weapon = getWeapon())
+        weapon->show();
+    if (m_vehicle && m_vehicle->isImmobilized())
+        m_vehicle->mobilize();
+    setVehicle(nullptr);
+    m_outOfVehicle = 1;
+    m_carState = CAR_NONE;
+}
+
+void PlayerTest::setVehicle(Vehicle* vehicle)
+{
+    Character::setVehicle(vehicle);
+    if (!vehicle)
+        return;
+    if (vehicle != m_lastUsedVehicle)
+    {
+        // The player's car no longer counts as traffic.
+        if (GameObjectManager* gom = GameObjectManager::s_gom)
+        {
+            gom->RemoveGameObjectOfType(vehicle->getSpawnType());
+            gom->AddGameObjectOfType(CarParkedSpawnType);
+        }
+        vehicle->setSpawnType(CarParkedSpawnType);
+    }
+    if (m_lastUsedVehicle && (m_lastUsedVehicle->getState() & Vehicle::VF_RENTED))
+        m_lastUsedVehicle->rent(false);
+    m_lastUsedVehicle = vehicle;
+}
+
+Vehicle* PlayerTest::getVehicle() const
+{
+    if (carInCinematic() && !m_outOfVehicle && !ScriptManager::getInstance()->areBlockingCommandsSkipped())
+        return nullptr;
+    return m_vehicle;
+}
+
+void PlayerTest::setLastUsedVehicle(Vehicle* vehicle)
+{
+    if (m_lastUsedVehicle && (m_lastUsedVehicle->getState() & Vehicle::VF_RENTED))
+        m_lastUsedVehicle->rent(false);
+    m_lastUsedVehicle = vehicle;
+}
+
+// ---- shops ----
+
+void PlayerTest::setClosestShop(Shop* shop)
+{
+    if (m_closestShop && m_closestShop != shop)
+        m_closestShop->trigger(false);
+    m_closestShop = shop;
+}
