@@ -224,6 +224,24 @@ TEST_F(DuzMeshFormat, ColoursIndicesAndRepeatedVertexElements)
     EXPECT_EQ(buffer->Indices[2], 1);
     mesh->drop();
 
+    // A field that is no number reads as 0 and is passed over: the counts
+    // of two billion end with the text, not after two billion readings.
+    mesh = load(document("<buffer><vertices type=\"standard\" vertexCount=\"2000000000\">"
+                         "0 0 0 0 0 1 ff102030 x 0\n1 y 0 0 0 1 0 0.5 0\n</vertices>"
+                         "<indices indexCount=\"2000000000\">1 x 1</indices></buffer>"));
+    ASSERT_NE(mesh, nullptr);
+    buffer = bufferOf<video::S3DVertex>(mesh, 0);
+    ASSERT_EQ(buffer->Vertices.size(), 2u);
+    EXPECT_EQ(buffer->Vertices[0].TCoords.X, 0.0f);
+    EXPECT_EQ(buffer->Vertices[1].Pos.X, 1.0f);
+    EXPECT_EQ(buffer->Vertices[1].Pos.Y, 0.0f);
+    EXPECT_EQ(buffer->Vertices[1].TCoords.X, 0.5f);
+    ASSERT_EQ(buffer->Indices.size(), 3u);
+    EXPECT_EQ(buffer->Indices[0], 1);
+    EXPECT_EQ(buffer->Indices[1], 0);
+    EXPECT_EQ(buffer->Indices[2], 1);
+    mesh->drop();
+
     // A second vertices element replaces the first one's buffer (the
     // sanitizer sees that the first is freed).
     mesh = load(document("<buffer><vertices type=\"standard\" vertexCount=\"1\">0 0 0 0 0 1 0 0 0</vertices>"

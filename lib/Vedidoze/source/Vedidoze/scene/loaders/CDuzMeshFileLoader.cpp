@@ -361,7 +361,16 @@ void CDuzMeshFileLoader::skipSection(io::IXMLReader* reader, bool)
 f32 CDuzMeshFileLoader::readFloat(const c8** p)
 {
     f32 value = 0.f;
+    const c8* start = *p;
     *p = core::fast_atof_move(*p, value);
+    // A field that begins with no number reads as 0 and is passed over, as
+    // a colour field without digits is: left in place, it would be read
+    // again for every value a count of two billion asks for.
+    if (*p == start)
+    {
+        value = 0.f;
+        skipCurrentNoneWhiteSpace(p);
+    }
     findNextNoneWhiteSpace(p);
     return value;
 }
