@@ -3,6 +3,8 @@
 
 #include "Core/StringManager.h"
 
+class MenuFX;
+
 class MenuManager
 {
 public:
@@ -13,7 +15,15 @@ public:
     //! the first-person camera leave them alone.
     bool consumedCursors() const { return m_consumedCursors; }
     void setConsumedCursors(bool consumed) { m_consumedCursors = consumed; }
+    //! The number of menu screens open on the menu movie's stack; 0 when
+    //! none is, or while there is no menu movie.
+    int getDepth() const;
+    MenuFX* getMenuFX() const { return m_menu; }
+    //! The menu movie the screens live in. The menu layer's start-up makes
+    //! it; until it does, tests hand one over (not owned).
+    void setMenuFX(MenuFX* menu) { m_menu = menu; }
 
 private:
     bool m_consumedCursors = false;
+    MenuFX* m_menu = nullptr;
 };
