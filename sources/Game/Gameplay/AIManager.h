@@ -16,6 +16,9 @@ class AIManager : public ::IEventReceiver
 {
 public:
     static AIManager* getInstance();
+    //! Whether the manager was made: objects that go away at exit drop
+    //! their controllers without making one.
+    static bool hasInstance() { return s_instance != nullptr; }
     //! Deletes the manager and its controllers, so that the next
     //! getInstance starts afresh (test fixtures, program exit).
     static void tearDown();

@@ -275,6 +275,19 @@ TEST_F(AIManagerTest, CleanEmptiesAndTheNextControllerListensAgain)
     EXPECT_EQ(3, Log.deleted);
 }
 
+TEST_F(AIManagerTest, CleanedNPCsAndVehiclesDropTheirControllers)
+{
+    NPC walker;
+    Vehicle car;
+    AIManager* ai = AIManager::getInstance();
+    npcController(&walker, civ_passive, StateFollowPath);
+    ai->addController(&car, new LoggingVehicleController(&car, Log));
+    walker.clean();
+    car.clean();
+    EXPECT_EQ(0, ai->getNPCControllerCount() + ai->getVehicleControllerCount());
+    EXPECT_EQ(2, Log.deleted);
+}
+
 TEST_F(AIManagerTest, ABaseControllerStepsOnlyItsOwnNPCsEvents)
 {
     NPC mine, other;
