@@ -138,7 +138,7 @@ void AIManager::addAI(NPC* npc, ai::StateID state)
 
 void AIManager::addAI(Vehicle* vehicle, ai::StateID state)
 {
-    if (!vehicle || vehicleStartState(vehicle->getAIType(), state) < 0)
+    if (!vehicle || vehicleStartState(vehicle->getKindOfVehicle(), state) < 0)
         return;
     // The controller of the type (traffic, scripted, police car) is made here
     // over vehicleTable(type) in vehicleStartState(type, state) and handed to
@@ -178,7 +178,7 @@ void AIManager::addController(Vehicle* vehicle, ::IEventReceiver* controller)
     if (!vehicle || !controller)
         return;
     add(m_vehicleControllers, vehicle, controller);
-    if (vehicle->getAIType() == VEHICLE_POLICE)
+    if (vehicle->getKindOfVehicle() == VEHICLE_POLICE)
         tellWantedLevel(controller);
 }
 

@@ -245,10 +245,6 @@ public:
     bool isReachable() const { return m_reachable; }
     bool getStopAtDestination() const { return m_stopAtDestination; }
     int getAITimer() const { return m_aiTimer; }
-    //! The AI type the AI manager picks a controller by: -1 none, 0 traffic,
-    //! 3 police car, 6 scripted.
-    int getAIType() const { return m_aiType; }
-    void setAIType(int type) { m_aiType = type; }
     int getWaitTime() const { return m_waitTime; }
     float getCruiseSpeed() const { return m_cruiseSpeed; }
     //! The forward sensor box's contacts: the contact listener counts them.
@@ -340,7 +336,10 @@ public:
     // ---- state read by the other parts and the tests ----
     std::uint32_t getState() const { return m_state; }
     void setState(std::uint32_t state) { m_state = state; }
+    //! The record's kind, which the AI manager picks a controller by: -1
+    //! none, 0 traffic, 3 police, 6 parked or scripted.
     int getKindOfVehicle() const { return m_kind; }
+    void setKindOfVehicle(int kind) { m_kind = kind; }
     int getGear() const { return m_gear; }
     void setGear(int gear) { m_gear = gear; }
     int getGearProfile() const { return m_gearProfile; }
@@ -677,7 +676,6 @@ private:
     const Path* m_path = nullptr;
     int m_currentWaypoint = 0;
     int m_aiTimer = 0;
-    int m_aiType = -1;
     int m_waitTime = 0;
     float m_cruiseSpeed = 0;
     //! When the player car was stopped before reversing (engine timer, ms).

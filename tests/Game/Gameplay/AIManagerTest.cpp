@@ -169,7 +169,7 @@ TEST_F(AIManagerTest, AnInvalidTypeIsReportedAndAddsNothing)
     walker.setAIKind(0);
     AIManager::getInstance()->addAI(&walker, StateIdle);
     Vehicle car;
-    car.setAIType(4);
+    car.setKindOfVehicle(4);
     AIManager::getInstance()->addAI(&car, StateIdle);
     EXPECT_EQ("AIManager was asked to addAI on an invalid AI Type: 4\n", testing::internal::GetCapturedStdout())
         << "one line, for the NPC only";
