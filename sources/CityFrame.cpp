@@ -69,6 +69,7 @@
 #include "Interface/Lock.h"
 #include "Gameplay/Trail.h"
 #include "Gameplay/TrailMgr.h"
+#include "Gameplay/WantedLevelManager.h"
 #include "World/SpawnPoint.h"
 #include "World/BulletTraceManager.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -148,7 +149,7 @@ void findBillboardGroups(scene::ISceneNode* node, std::vector<scene::ISceneNode*
 // The F key fires a tracer from just below the camera towards what it
 // looks at; the arrow keys turn the camera about the vertical and walk it
 // along its view.
-class CityFrameReceiver : public IEventReceiver
+class CityFrameReceiver : public duz::IEventReceiver
 {
 public:
     bool OnEvent(const SEvent& event) override
@@ -1013,6 +1014,9 @@ int RunCityFrame(const char* folder)
         stepCars(dt, physicsCarry);
         steerSelfDrivingTaxi(taxi, taxiNext);
         ZA3DAdavi::s_trailMgr->Update();
+        // The wanted level's escape timers: a star lost every 15 s out of
+        // the police's sight.
+        WantedLevelManager::getInstance()->update(static_cast<double>(dt));
         if (player)
             player->UpdateSceneNode();
         if (pedestrian)

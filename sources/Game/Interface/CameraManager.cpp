@@ -18,6 +18,7 @@
 #include "World/Vehicle.h"
 
 #include "device/VedidozeDevice.h"
+#include "os/ITimer.h"
 #include "os/os.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/ISceneCollisionManager.h"

@@ -5,6 +5,7 @@
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "Gameplay/AIManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
 #include "World/NPC.h"
@@ -621,6 +622,7 @@ bool Character::switchCombatAnimation()
                 if (m_flags & WANTS_REVENGE)
                 {
                     m_flags &= ~WANTS_REVENGE;
+                    AIManager::getInstance()->addAI(npc, vantorel::ai::StateKnockedDown);
                     if (Application* app = Application::GetInstance())
                         if (EventManager* events = app->getEventManager())
                             events->raise(

@@ -10,6 +10,7 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/AIManager.h"
 #include "World/NPC.h"
 #include "World/PhysicAttributes.h"
 #include "World/Physics/Body.h"
@@ -386,7 +387,7 @@ void Character::exitVehicle(bool left)
     m_leavingVehicle = 0;
     // What a non-player character does next (the police restarting their
     // AI, an attack after the exit, a civilian's arrival event) is the
-    // non-player character's, with the AI manager.
+    // non-player character's.
     if (auto* npc = dynamic_cast<NPC*>(this))
         npc->vehicleExited();
 }
@@ -421,7 +422,8 @@ bool Character::switchVehicleAnimation()
             vehicle->setFlags(vehicle->getFlags() | LevelObject::FLAG_SPAWNED);
         if (vehicle->getDriver() != this)
             return true;
-        // The AI manager takes the car here (kind 8 for a fighter, else 0).
+        // The car gets its controller: a fighter chases the player with it.
+        AIManager::getInstance()->addAI(vehicle, isNPCInCombat() ? vantorel::ai::StateAttack : vantorel::ai::StateIdle);
         if (isNPCInCombat())
         {
             auto* player = static_cast<Character*>(static_cast<PlayerTest*>(PlayerTest::GetPlayer()));

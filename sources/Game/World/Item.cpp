@@ -1,6 +1,7 @@
 #include "World/Item.h"
 
 #include "Core/SoundManager.h"
+#include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
 #include "Interface/CameraManager.h"
@@ -45,9 +46,8 @@ PlayerTest* pickupPlayer() { return static_cast<PlayerTest*>(PlayerTest::GetPlay
 // city's.
 int armourContext(const PlayerTest* player) { return player->getContext() == PlayerTest::CONTEXT_JAIL ? 1 : 0; }
 
-// The wanted level, 0 to 5. Nothing raises it yet: the player is never
-// wanted, so badges neither show nor can be taken.
-int wantedLevel() { return 0; }
+// The wanted level, 0 to 5: badges show and can be taken only above 0.
+int wantedLevel() { return WantedLevelManager::getInstance()->level; }
 
 duz::scene::ITimelineController* firstClip(duz::scene::ISceneNode* node)
 {
@@ -274,9 +274,13 @@ void Item::add()
             player->setHealth(std::min(player->getHealth() + m_value, player->getMaxHealth()));
         break;
     case KIND_BADGE:
-        // A badge lowers the wanted level by its value, which comes with
-        // the wanted level itself.
+    {
+        // A badge takes its value off the wanted level; the police hear of
+        // the drop. The achievements count the stars once they exist.
+        WantedLevelManager* wanted = WantedLevelManager::getInstance();
+        wanted->setWantedLevel(wanted->level - m_value);
         break;
+    }
     default:
         if (m_kind >= KIND_FIRST_WEAPON && m_kind <= KIND_LAST_WEAPON)
         {

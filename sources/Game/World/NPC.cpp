@@ -5,6 +5,7 @@
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "Gameplay/AIManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
@@ -317,6 +318,8 @@ void NPC::enable()
 
 void NPC::clean()
 {
+    if (AIManager::hasInstance())
+        AIManager::getInstance()->removeAI(this);
     m_fadeTimer = FADE_START;
     if (m_sceneNode)
     {
@@ -354,6 +357,8 @@ void NPC::disable()
         m_npcFlags &= ~TAGGED_FOR_KILL;
         showHighlight(-1);
     }
+    if (AIManager::hasInstance())
+        AIManager::getInstance()->removeAI(this);
     m_pathToFollow = nullptr;
     m_currentPath = nullptr;
     m_npcFlags &= ~LOOP_PATH;

@@ -116,6 +116,8 @@ public:
     bool isPolice() const override { return m_aiKind == AI_POLICE; }
     int getFaction() const override { return m_faction; }
     int getAIKind() const override { return m_aiKind; }
+    //! Scripts give an NPC another AI kind (6: no AI).
+    void setAIKind(int kind) { m_aiKind = kind; }
     //! Only in combat: its target, the player when its faction is an
     //! enemy, and a character of the other side (factions 1 and 2).
     bool isHostileTo(LevelObject* o) override;

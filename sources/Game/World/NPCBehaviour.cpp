@@ -5,6 +5,7 @@
 #include "Core/Application.h"
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/AIManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
@@ -213,12 +214,17 @@ void NPC::arrive()
 
 void NPC::vehicleExited()
 {
-    // The police AI restarts and the attacker's AI takes up its attack with
-    // the AI manager; what the NPC itself does is here.
+    // The police start their AI again, attacking; an attacker's new
+    // controller takes up the attack.
     if (m_aiKind == AI_POLICE)
+    {
+        AIManager::getInstance()->removeAI(this);
+        AIManager::getInstance()->addAI(this, vantorel::ai::StateAttack);
         return;
+    }
     if (m_attackAfterExit)
     {
+        AIManager::getInstance()->addAI(this, vantorel::ai::StateAttack);
         LevelObject* target = m_target;
         if (target && target->getKind() == Structs::TYPE_VEHICLE)
             if (Character* driver = static_cast<Vehicle*>(target)->getDriver())

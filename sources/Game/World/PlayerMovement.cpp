@@ -9,6 +9,7 @@
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/ScriptManager.h"
+#include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Interface/CameraManager.h"
 #include "Interface/Lock.h"
@@ -527,7 +528,10 @@ void PlayerTest::Update()
     if (m_physics && m_physics->m_probeCount > 0 &&
         m_physics->m_probes[0].m_triSet == static_cast<std::uint16_t>(PhysicAttributes::MATERIAL_TYPE_DEATH_WATER))
         m_health = 0;
-    if (!(m_flags & (DYING | DEAD)) && m_health < 1 && !isInHitByCarAnimation())
+    if ((m_flags & DEAD) && !(m_flags & DYING))
+        // Nobody is wanted once dead; every frame while it lasts.
+        WantedLevelManager::getInstance()->setWantedLevel(0);
+    else if (!(m_flags & (DYING | DEAD)) && m_health < 1 && !isInHitByCarAnimation())
     {
         die(!(((m_flags & IN_VEHICLE) && getVehicle()) || m_knockedDown));
         SoundManager::getInstance()->play(std::rand() % 2 == 0 ? 111 : 100, false, 0, true);

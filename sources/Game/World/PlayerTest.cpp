@@ -4,6 +4,7 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
 #include "World/Box2DUserInfo.h"
@@ -180,6 +181,7 @@ void PlayerTest::switchContext(eContext context, bool)
     m_context = context;
     const duz::core::vector3df position = m_sceneNode ? m_sceneNode->getPosition() : duz::core::vector3df(0, 0, 0);
     const duz::core::quaternion rotation = m_sceneNode ? m_sceneNode->getRotation() : duz::core::quaternion();
+    WantedLevelManager::getInstance()->resetWantedLevel();
 
     // The model left behind is no longer the player: it goes out of sight
     // with its shadow until its context comes back.
@@ -290,6 +292,7 @@ void PlayerTest::Respawn()
     m_flags = 0;
     m_arrested = 0;
     _SetTarget(nullptr, false);
+    WantedLevelManager::getInstance()->setWantedLevel(0);
     m_health = getMaxHealth();
     if (getVehicle())
     {

@@ -1,11 +1,13 @@
 #include "World/SpawnPoint.h"
 
 #include "Core/Logs.h"
+#include "Gameplay/AIManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Interface/CameraManager.h"
 #include "World/GameObjectManager.h"
 #include "World/HeightMapMesh.h"
 #include "World/LevelObject.h"
+#include "World/NPC.h"
 #include "World/ObjectRecords.h"
 #include "World/PhysicAttributes.h"
 #include "World/PlayerTest.h"
@@ -341,10 +343,15 @@ LevelObject* SpawnPoint::spawn()
                 shadow->setPosition(object->GetPosition());
                 shadow->updateAbsolutePosition();
             }
-            // The AI's controller comes with the AI manager.
             if (kind != KIND_PARKED_CAR)
+            {
                 vehicle->setSpeed();
+                AIManager::getInstance()->addAI(vehicle, vantorel::ai::StateIdle);
+            }
         }
+    if (object->getKind() == Structs::TYPE_NPC)
+        if (auto* npc = dynamic_cast<NPC*>(object))
+            AIManager::getInstance()->addAI(npc, vantorel::ai::StateIdle);
     object->SetName(nullptr);
     return object;
 }

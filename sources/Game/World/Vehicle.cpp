@@ -8,6 +8,7 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/AIManager.h"
 #include "Gameplay/TrailMgr.h"
 #include "Interface/CameraManager.h"
 #include "World/Character.h"
@@ -238,6 +239,8 @@ void Vehicle::OnDespawn()
 
 void Vehicle::clean()
 {
+    if (AIManager::hasInstance())
+        AIManager::getInstance()->removeAI(this);
     if (!m_chassis)
         return;
     destroyBodies();

@@ -336,7 +336,10 @@ public:
     // ---- state read by the other parts and the tests ----
     std::uint32_t getState() const { return m_state; }
     void setState(std::uint32_t state) { m_state = state; }
+    //! The record's kind, which the AI manager picks a controller by: -1
+    //! none, 0 traffic, 3 police, 6 parked or scripted.
     int getKindOfVehicle() const { return m_kind; }
+    void setKindOfVehicle(int kind) { m_kind = kind; }
     int getGear() const { return m_gear; }
     void setGear(int gear) { m_gear = gear; }
     int getGearProfile() const { return m_gearProfile; }

@@ -6,6 +6,7 @@
 // it and a weapon of each type at its metatype.
 #include "CharacterFixture.h"
 
+#include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
 #include "Interface/CameraManager.h"
@@ -36,12 +37,13 @@ protected:
     void SetUp() override
     {
         CharacterTest::SetUp();
+        WantedLevelManager::tearDown();
         ASSERT_TRUE(testsupport::writePickupScenes("."));
         std::vector<ObjectRecordWriter::Sized> records(160, {ObjectRecordWriter::placeholder()});
         for (int type = 0; type < WeaponManager::WEAPONS; ++type)
             records[static_cast<std::size_t>(WeaponManager::kWeaponMetatype[type])] = {ObjectRecordWriter::weapon(
                 testsupport::characterWeaponDesc("weapon" + std::to_string(type), type))};
-        const int values[10] = {250, 50, 25, 1, 12, 6, 30, 3, 2, 5};
+        const int values[10] = {250, 50, 25, 2, 12, 6, 30, 3, 2, 5};
         for (int kind = 0; kind < 10; ++kind)
             records[static_cast<std::size_t>(Item::placedMetatype(kind))] = {ObjectRecordWriter::item(
                 pickupRecord("kind" + std::to_string(kind) + "_pickup", kind, values[kind], 10000))};
@@ -55,6 +57,7 @@ protected:
     void TearDown() override
     {
         Item::removeAllPlacedItems();
+        WantedLevelManager::tearDown();
         CharacterTest::TearDown();
     }
 
@@ -328,4 +331,18 @@ TEST_F(PickupTest, BadgesNeitherShowNorCountWhileNobodyIsWanted)
     const int before = list(1)->Size();
     dropped->Update(16);
     EXPECT_EQ(before - 1, list(1)->Size());
+}
+
+TEST_F(PickupTest, ABadgeTakesItsValueOffTheWantedLevel)
+{
+    WantedLevelManager* wanted = WantedLevelManager::getInstance();
+    wanted->setWantedLevel(1);
+    Item* badge = pickup(Item::KIND_BADGE, vector3df(10, 0, 0));
+    ASSERT_TRUE(badge->unlocked()) << "available while the player is wanted";
+    EXPECT_TRUE(badge->isUsable());
+    badge->pickup();
+    EXPECT_EQ(0, wanted->level) << "a badge worth 2 at level 1: 0, not below";
+    EXPECT_FALSE(badge->isUsable());
+    badge->Update(16);
+    EXPECT_FALSE(shown(badge));
 }

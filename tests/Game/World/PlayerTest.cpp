@@ -6,8 +6,10 @@
 
 #include "Interface/Camera.h"
 #include "Interface/CameraManager.h"
+#include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "Gameplay/WantedLevelManager.h"
 #include "World/CustomSkyBoxSceneNode.h"
 #include "World/Vehicle.h"
 #include "support/FakeTexture.h"
@@ -254,6 +256,26 @@ TEST_F(ThePlayer, DistancesAddUpInWholeUnitsAndStartAgain)
     EXPECT_EQ(150, p->getCurrentJumpDistance());
     p->jumpFinished();
     EXPECT_EQ(0, p->getCurrentJumpDistance());
+}
+
+TEST_F(ThePlayer, NobodyIsWantedInJailAfterARespawnOrAContextSwitch)
+{
+    auto* events = new EventManager();
+    Application::GetInstance()->setEventManager(events);
+    WantedLevelManager::tearDown();
+    WantedLevelManager* wanted = WantedLevelManager::getInstance();
+    PlayerTest* p = player();
+    wanted->setWantedLevel(3);
+    p->switchContext(PlayerTest::CONTEXT_JAIL, false);
+    EXPECT_EQ(0, wanted->level);
+    events->raise(EvPlayer(7));
+    EXPECT_EQ(0, wanted->level) << "an officer killed in jail counts for nothing";
+    p->switchContext(PlayerTest::CONTEXT_CITY, false);
+    events->raise(EvPlayer(7));
+    EXPECT_EQ(2, wanted->level);
+    p->Respawn();
+    EXPECT_EQ(0, wanted->level);
+    WantedLevelManager::tearDown();
 }
 
 TEST_F(ThePlayer, RespawnsAtTheNearestRespawnPointOrStays)
