@@ -12,6 +12,8 @@
 #include "World/LODSceneNode.h"
 #include "World/Character.h"
 #include "World/CollisionBodyDef.h"
+#include "World/GameObjectManager.h"
+#include "World/LevelObject.h"
 #include "World/ObjectRecords.h"
 #include "World/OctTreeAABB.h"
 #include "World/PhysicAttributes.h"
@@ -119,6 +121,7 @@ protected:
 
     void TearDown() override
     {
+        GameObjectManager::Clear();
         SafeDelete(ZA3DAdavi::sceneOcttree);
         ZA3DAdavi::freeGameData(Smgr->getRootSceneNode());
         ZA3DAdavi::deleteVisibilitySets();
@@ -487,6 +490,19 @@ TEST_F(OctreeTest, TheRenderableListIsRefilledInItsOrder)
     ZA3DAdavi::sunGlow = glow;
     ISceneNode* lamp = node("lamp", ESNT_LIGHT, Smgr->getRootSceneNode());
     ZA3DAdavi::lightsNodes.push_back(lamp);
+    // Objects in play: a plain one gives its meshes; a hidden one nothing.
+    GameObjectManager::Setup();
+    const char* objectNames[] = {"car", "hidden"};
+    for (const char* name : objectNames)
+    {
+        ISceneNode* scene = node(name, ESNT_EMPTY, Smgr->getRootSceneNode());
+        node((std::string(name) + " body").c_str(), kMesh, scene);
+        node((std::string(name) + " sign").c_str(), ESNT_BILLBOARD, scene);
+        scene->setVisible(std::string(name) == "car");
+        auto* object = new LevelObject();
+        object->setSceneNode(scene);
+        GameObjectManager::s_gom->Add(object, 0);
+    }
     build();
 
     Custom->getRenderableNodeList().push_back(lamp); // last frame's
@@ -497,8 +513,8 @@ TEST_F(OctreeTest, TheRenderableListIsRefilledInItsOrder)
         ISceneNode* n = Custom->getRenderableNodeList()[i];
         journal.push_back(n == glow ? std::string("sun glow") : std::string(n->getName()));
     }
-    const std::vector<std::string> expected = {"group", "leaf",      "explosion", "blast", "flame", "blood",
-                                               "sun glow", "blast", "blood", "lamp"};
+    const std::vector<std::string> expected = {"group",    "leaf",  "explosion", "blast", "flame", "blood",
+                                               "car body", "sun glow", "blast", "blood", "lamp"};
     EXPECT_EQ(expected, journal);
     EXPECT_TRUE(leaf->isVisible());
 
@@ -512,7 +528,7 @@ TEST_F(OctreeTest, TheRenderableListIsRefilledInItsOrder)
         ISceneNode* n = Custom->getRenderableNodeList()[i];
         journal.push_back(n == glow ? std::string("sun glow") : std::string(n->getName()));
     }
-    EXPECT_EQ((std::vector<std::string>{"sun glow", "lamp"}), journal);
+    EXPECT_EQ((std::vector<std::string>{"car body", "sun glow", "lamp"}), journal);
     (void)blast;
     (void)flame;
 }
