@@ -114,8 +114,20 @@ struct FrameBenchCity
                     boxes.push_back(frustumBox(eye, eye + (b - a) * 0.1f - vector3df(0, 0, 40)));
                 }
             }
-        std::fprintf(stderr, "world_frame: %u octree entries, %d nodes\n", octree->entries->size(),
-                     octree->nodeCount);
+        // How much of the city a frustum box takes in: with the in-game far
+        // plane, most of the small test city.
+        double met = 0, walked = 0;
+        for (const FrustumBox& box : boxes)
+        {
+            for (duz::u32 i = 0; i < octree->entries->size(); ++i)
+                met += (*octree->entries)[i]->box.intersectsWithBox(box);
+            octree->walk(box, [&walked](OctTreeAABB::RootNode*) { ++walked; });
+        }
+        std::fprintf(stderr,
+                     "world_frame: %u octree entries, %d nodes; a frustum box meets %.0f%% of the entries, the walk "
+                     "visits %.0f%% (an entry once per leaf)\n",
+                     octree->entries->size(), octree->nodeCount, 100.0 * met / boxes.size() / octree->entries->size(),
+                     100.0 * walked / boxes.size() / octree->entries->size());
         ok = true;
     }
     ~FrameBenchCity()
