@@ -7,6 +7,8 @@
 // sets made from the scenes' collision quads.
 #pragma once
 
+#include "core/aabbox3d.h"
+#include "core/array.h"
 #include "core/duzTypes.h"
 #include "scene/ESceneNodeTypes.h"
 #include "video/EMaterialFlags.h"
@@ -20,8 +22,9 @@ namespace duz
 {
 namespace scene
 {
+class IBillboardSceneNode;
 class ISceneNode;
-}
+} // namespace scene
 namespace video
 {
 class IVideoDriver;
@@ -31,9 +34,13 @@ class SMaterial;
 } // namespace duz
 
 class BulletTraceManager;
+struct CollisionBodyDef;
 class CustomSkyBoxSceneNode;
 class LevelObject;
 class LODSceneNode;
+class OctTreeAABB;
+class PlayerTest;
+class SpawnPoint;
 class TrailMgr;
 class Vehicle;
 class WorldDescriptor;
@@ -141,6 +148,42 @@ public:
     //! The pool of trails of the loaded city; null outside one.
     static TrailMgr* GetTrailMgr() { return s_trailMgr; }
     static TrailMgr* s_trailMgr;
+
+    // ---- visibility ----
+
+    //! The octree over the loaded city; null outside one.
+    static OctTreeAABB* sceneOcttree;
+    static OctTreeAABB* getSceneOctTree() { return sceneOcttree; }
+    //! The city's lights, under the scene root.
+    static duz::core::array<duz::scene::ISceneNode*> lightsNodes;
+    //! The player of the loaded city; null outside one.
+    static PlayerTest* playerTest;
+    //! The sun's glow, a child of the active camera; null outside a city.
+    static duz::scene::IBillboardSceneNode* sunGlow;
+    //! What the walk reached in the previous and in the current frame
+    //! (collision sets, scene nodes, spawn points); null outside a city.
+    static duz::core::array<CollisionBodyDef*>* LastVisibleNodes;
+    static duz::core::array<CollisionBodyDef*>* VisibleNodes;
+    static duz::core::array<duz::scene::ISceneNode*>* LastVisibleSceneNodes;
+    static duz::core::array<duz::scene::ISceneNode*>* VisibleSceneNodes;
+    static duz::core::array<SpawnPoint*>* VisibleSpawnPoint;
+    //! The five arrays, empty (the load makes them after the physics world).
+    static void createVisibilitySets();
+    //! Deletes the five arrays and nulls them.
+    static void deleteVisibilitySets();
+
+    //! The frame's last step: walks the octree against the box of the
+    //! camera manager's camera's view frustum, shows and hides billboard
+    //! groups, ticks the spawn points reached, destroys the static bodies of
+    //! the sets left behind and makes those of the sets reached, and refills
+    //! the scene manager's renderable list with everything the frame draws.
+    static void updateVisibility(int dt);
+    //! The same against a given box (no camera: nothing is reached).
+    static void updateVisibility(int dt, const duz::core::aabbox3d<duz::f32>* frustumBox);
+    //! Appends to list every node at or below node of the type; with any_
+    //! every node of the subtree, each made visible. Nothing for null.
+    static void AddRenderables(duz::scene::ISceneNode* node, duz::core::array<duz::scene::ISceneNode*>& list,
+                               duz::scene::ESCENE_NODE_TYPE type);
 
     // ---- scene utilities ----
 

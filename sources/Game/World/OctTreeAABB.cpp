@@ -1,0 +1,238 @@
+#include "World/OctTreeAABB.h"
+
+#include "World/CCustomSceneManager.h"
+#include "World/CollisionBodyDef.h"
+#include "World/LODSceneNode.h"
+#include "World/SpawnPoint.h"
+#include "World/ZA3DAdavi.h"
+
+#include "scene/ISceneManager.h"
+#include "scene/ISceneNode.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using namespace duz;
+using namespace duz::scene;
+
+namespace
+{
+
+bool isRenderableType(ESCENE_NODE_TYPE type)
+{
+    return type == ESNT_COLLADA_MESH || type == ESNT_COLLADA_SKIN_MESH || type == LODSceneNode::kType;
+}
+
+bool isBillboardGroup(const ISceneNode* node)
+{
+    char value[64];
+    if (!ZA3DAdavi::getProperty(node->getUserPropertyStr(), "billboard", value, sizeof(value)))
+        return false;
+    char* end = nullptr;
+    const long v = std::strtol(value, &end, 10);
+    return end != value && v == 1;
+}
+
+OctTreeAABB::RootNode* newEntry(ISceneNode* node, CollisionBodyDef* bodies, const core::aabbox3d<f32>& box)
+{
+    auto* entry = new OctTreeAABB::RootNode();
+    entry->node = node;
+    entry->bodies = bodies;
+    if (bodies)
+        bodies->grab();
+    entry->box = box;
+    return entry;
+}
+
+void collectEntries(ISceneNode* node, core::array<OctTreeAABB::RootNode*>& entries,
+                    std::vector<ISceneNode*>& billboards)
+{
+    node->updateAbsolutePosition(false);
+    if (isBillboardGroup(node))
+    {
+        entries.push_back(newEntry(node, static_cast<CollisionBodyDef*>(node->getGameData()),
+                                   node->getTransformedBoundingBox()));
+        node->setVisible(false);
+        // Moved once the walk of the scene is over: the move may take empty
+        // parents out of the lists being walked.
+        billboards.push_back(node);
+        return;
+    }
+    if (isRenderableType(node->getType()))
+    {
+        entries.push_back(newEntry(nullptr, static_cast<CollisionBodyDef*>(node->getGameData()),
+                                   node->getTransformedBoundingBox()));
+        node->setVisible(false);
+        node->SetOption(EOF_FROZEN, node->getAnimators().empty());
+    }
+    for (ISceneNode* child : node->getChildren())
+        collectEntries(child, entries, billboards);
+}
+
+bool degenerate(const core::aabbox3d<f32>& box)
+{
+    const f32 eps = 0.000001f;
+    return std::fabs(box.MaxEdge.X - box.MinEdge.X) <= eps && std::fabs(box.MaxEdge.Y - box.MinEdge.Y) <= eps &&
+           std::fabs(box.MaxEdge.Z - box.MinEdge.Z) <= eps;
+}
+
+// Corner i in the engine's box edge order.
+core::vector3df corner(const core::aabbox3d<f32>& box, int i)
+{
+    return core::vector3df((i & 4) ? box.MaxEdge.X : box.MinEdge.X, (i & 1) ? box.MaxEdge.Y : box.MinEdge.Y,
+                           (i & 2) ? box.MaxEdge.Z : box.MinEdge.Z);
+}
+
+} // namespace
+
+// ---- nodes ----
+
+OctTreeAABB::OctTreeAABBNode::OctTreeAABBNode(s32& count, s32 parentLevel, core::array<RootNode*>* list, s32 maximum,
+                                              const core::aabbox3d<f32>& nodeBox)
+    : box(nodeBox), level(parentLevel + 1)
+{
+    ++count;
+    if (static_cast<s32>(list->size()) <= maximum || degenerate(box))
+    {
+        entries = list;
+        return;
+    }
+    const core::vector3df centre = box.getCenter();
+    for (int i = 0; i < 8; ++i)
+    {
+        core::aabbox3d<f32> childBox(centre);
+        childBox.addInternalPoint(corner(box, i));
+        auto* childList = new core::array<RootNode*>();
+        childList->set_granularity(1);
+        childList->reallocate(list->size());
+        for (u32 k = 0; k < list->size(); ++k)
+            if (childBox.intersectsWithBox((*list)[k]->box))
+                childList->push_back((*list)[k]);
+        if (childList->empty())
+        {
+            delete childList;
+            continue;
+        }
+        childList->reallocate(childList->size());
+        children[i] = new OctTreeAABBNode(count, level, childList, maximum, childBox);
+    }
+    // The root's list is the octree's own.
+    if (level != 1)
+        delete list;
+}
+
+OctTreeAABB::OctTreeAABBNode::~OctTreeAABBNode()
+{
+    for (OctTreeAABBNode*& child : children)
+    {
+        delete child;
+        child = nullptr;
+    }
+    if (level != 1)
+        delete entries;
+    entries = nullptr;
+}
+
+// ---- the tree ----
+
+OctTreeAABB::OctTreeAABB() { m_stack.set_granularity(16); }
+
+OctTreeAABB::~OctTreeAABB()
+{
+    delete root;
+    root = nullptr;
+    if (entries)
+    {
+        for (u32 i = 0; i < entries->size(); ++i)
+        {
+            RootNode* entry = (*entries)[i];
+            SafeDelete(entry->bodies);
+            delete entry;
+        }
+        delete entries;
+        entries = nullptr;
+    }
+}
+
+s32 OctTreeAABB::CountRenderableNodes(const ISceneNode* node)
+{
+    if (!node)
+        return 0;
+    const ESCENE_NODE_TYPE type = node->getType();
+    if (type == LODSceneNode::kType)
+        return 1;
+    s32 count = isRenderableType(type) ? 1 : 0;
+    for (const ISceneNode* child : node->getChildren())
+        count += CountRenderableNodes(child);
+    return count;
+}
+
+void OctTreeAABB::BuildRootNodes(ISceneNode* node, core::array<RootNode*>& list)
+{
+    if (!node)
+        return;
+    std::vector<ISceneNode*> billboards;
+    collectEntries(node, list, billboards);
+    ISceneManager* manager = node->getSceneManager();
+    ISceneNode* sceneRoot = manager ? manager->getRootSceneNode() : nullptr;
+    if (!sceneRoot)
+        return;
+    // Moving the groups out may leave the subtree's top empty; it stays
+    // alive and in the scene, since the caller holds on to it.
+    node->grab();
+    ISceneNode* formerParent = node->getParent();
+    if (formerParent)
+        formerParent->grab();
+    for (ISceneNode* group : billboards)
+    {
+        if (group == node)
+            continue;
+        ISceneNode* parent = group->getParent();
+        sceneRoot->addChild(group);
+        if (parent)
+            CCustomSceneManager::CleanParents(parent);
+    }
+    if (formerParent)
+    {
+        if (!node->getParent())
+            formerParent->addChild(node);
+        formerParent->drop();
+    }
+    node->drop();
+}
+
+OctTreeAABB* OctTreeAABB::build(ISceneNode* city)
+{
+    auto* octree = new OctTreeAABB();
+    octree->entries = new core::array<RootNode*>();
+    octree->entries->set_granularity(1);
+    const s32 renderables = CountRenderableNodes(city);
+    octree->entries->reallocate(static_cast<u32>(renderables));
+    BuildRootNodes(city, *octree->entries);
+    for (SpawnPoint* point : SpawnPoint::s_spawnPoints)
+    {
+        RootNode* entry = newEntry(nullptr, nullptr, core::aabbox3d<f32>(point->getPosition()));
+        entry->spawnPoint = point;
+        octree->entries->push_back(entry);
+    }
+    if (octree->entries->empty())
+    {
+        delete octree->entries;
+        octree->entries = nullptr;
+        return octree;
+    }
+    core::aabbox3d<f32> rootBox = (*octree->entries)[0]->box;
+    for (u32 i = 1; i < octree->entries->size(); ++i)
+        rootBox.addInternalBox((*octree->entries)[i]->box);
+    octree->renderableCount = renderables;
+    octree->root = new OctTreeAABBNode(octree->nodeCount, 0, octree->entries, kMaxLeafEntries, rootBox);
+    return octree;
+}
+
+template <>
+void SafeDelete<OctTreeAABB>(OctTreeAABB*& octree)
+{
+    delete octree;
+    octree = nullptr;
+}
