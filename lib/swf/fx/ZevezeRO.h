@@ -193,6 +193,15 @@ public:
     static swf::player_context* GetDefaultContext() { return s_default_context; }
 
     // ---- glyphs and font caches ----
+    // The filter bytes of a glyph atlas request, each amount truncated and
+    // held to 0-255.
+    struct GlyphFilter
+    {
+        unsigned char glowSize = 0;
+        unsigned char blurWidth = 0;
+        unsigned char blurHeight = 0;
+    };
+    static GlyphFilter GlyphFilterOf(const swf::filter* filter);
     // Renders the glyphs of the codes at that size into the context's glyph
     // atlases ahead of their first display; answers count.
     int PreloadGlyphs(const unsigned short* codes, int count, const char* fontName, int size, bool bold, bool italic,
