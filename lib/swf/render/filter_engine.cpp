@@ -301,7 +301,8 @@ void filter_engine::run(root* r)
                 continue;
             entry.m_needs_rendering = 1;
             entry.m_region = allocate(entry);
-            if (!entry.m_region)
+            // Logged once: the same clip misses its place every frame.
+            if (!entry.m_region && !entry.m_logged)
             {
                 log_error("filter texture cache allocation failed\n");
                 entry.m_logged = true;
