@@ -2,8 +2,10 @@
 
 #include "display/root.h"
 #include "fx/ZevezeRO.h"
+#include "render/filter_engine.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -37,14 +39,24 @@ SwfOverlay::SwfOverlay(duz::video::IVideoDriver* driver, const char* path, int w
 {
     ZevezeRO::InitializationParameters parameters;
     parameters.videoDriver = driver;
+    parameters.glyphTextureWidth = 512;
+    parameters.glyphTextureHeight = 512;
     ZevezeRO::Initialize(parameters);
+    if (const char* cache = std::getenv("ROOKMERE_FILTER_CACHE"))
+    {
+        if (*cache)
+            swf::create_filter_engine();
+    }
     m_impl->movie.SetEventListener(m_impl.get());
     m_impl->movie.Load(path);
     m_impl->movie.SetViewport(0, 0, width, height);
+    // No frame stalls on a glyph shown for the first time.
+    m_impl->movie.PreloadGlyphs();
 }
 
 SwfOverlay::~SwfOverlay()
 {
+    swf::close_filter_engine();
     m_impl->movie.Unload();
     ZevezeRO::Finalize();
 }
@@ -57,6 +69,11 @@ bool SwfOverlay::ready() const
 void SwfOverlay::advance(duz::u32 milliseconds)
 {
     m_impl->movie.Update(static_cast<int>(milliseconds), false);
+}
+
+void SwfOverlay::preRender()
+{
+    m_impl->movie.PreRender();
 }
 
 void SwfOverlay::draw()

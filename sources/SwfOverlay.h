@@ -2,7 +2,9 @@
 // (ZevezeRO): loaded from the file ROOKMERE_SWF names, advanced by the
 // frame's time, drawn over the whole window each frame, and taking the
 // touches: a tap on a "btn" clip plays its "pressed" and "released" labels,
-// and the clip events it raises are printed.
+// and the clip events it raises are printed. Its texts' glyphs are rendered
+// into the glyph atlas at start; with ROOKMERE_FILTER_CACHE set, its
+// filtered clips are drawn from the filter engine's atlas.
 #pragma once
 
 #include "core/duzTypes.h"
@@ -31,6 +33,9 @@ public:
     bool ready() const;
     //! Plays the movie on by the milliseconds given.
     void advance(duz::u32 milliseconds);
+    //! The filter engine's pass, when there is an engine: before the frame
+    //! is cleared, as it draws into the frame buffer.
+    void preRender();
     //! Draws its frame over whatever the frame holds (outside a 2D pass).
     void draw();
     //! One touch sample in window pixels: down while the touch lasts.

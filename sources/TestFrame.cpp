@@ -531,6 +531,8 @@ void drawFrame(video::IVideoDriver* driver, scene::ISceneManager* smgr, video::I
 {
     driver->setClearColor(video::SColor(255, 20, 40, 90));
     driver->beginScene();
+    if (movie)
+        movie->preRender();
     driver->clearBuffers(3);
     smgr->drawAll();
     driver->beginScene2D();

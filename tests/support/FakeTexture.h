@@ -1,9 +1,11 @@
-// A texture that is nothing but its name and size: no pixels to lock, no
-// driver behind it. Tests that only need some texture to point at use it;
+// A texture that is nothing but its name and size: no pixels to lock (unless
+// a test gives it a buffer to lock), no driver behind it. Tests that only need some texture to point at use it;
 // it counts its destruction when asked to.
 #pragma once
 
 #include "video/ITexture.h"
+
+#include <vector>
 
 namespace testsupport
 {
@@ -23,7 +25,7 @@ public:
             ++*Destroyed;
     }
 
-    void* lock(bool) override { return nullptr; }
+    void* lock(bool) override { return Pixels.empty() ? nullptr : Pixels.data(); }
     void unlock() override {}
     const duz::core::dimension2d<duz::s32>& getOriginalSize() const override { return Size; }
     const duz::core::dimension2d<duz::s32>& getSize() const override { return Size; }
@@ -33,6 +35,8 @@ public:
     void regenerateMipMapLevels() override {}
 
     duz::core::dimension2d<duz::s32> Size;
+    // What lock hands out; empty: nothing to lock.
+    std::vector<unsigned char> Pixels;
 
 private:
     int* Destroyed;

@@ -53,7 +53,12 @@ duz::video::ITexture* FakeVideoDriver::createDeviceDependentTexture(duz::video::
     ImageTextureNames.push_back(name ? name : "");
     if (!TexturesFromImages || !surface)
         return nullptr;
-    return DUZ_NEW FakeTexture(name, surface->getDimension(), Destroyed);
+    FakeTexture* texture = DUZ_NEW FakeTexture(name, surface->getDimension(), Destroyed);
+    if (LockableTextures)
+        texture->Pixels.assign(static_cast<std::size_t>(surface->getDimension().Width) *
+                                   static_cast<std::size_t>(surface->getDimension().Height) * 4,
+                               0);
+    return texture;
 }
 
 duz::video::ITexture* FakeVideoDriver::getTextureByIndex(duz::u32 index)

@@ -36,6 +36,9 @@ public:
     // size (kept by the texture manager, as a real driver's are); off, the
     // driver refuses them as the null driver does.
     void makeTexturesFromImages(bool on) { TexturesFromImages = on; }
+    // Whether those textures hold four bytes a pixel that lock hands out
+    // (atlases written through lock need them).
+    void makeLockableTextures(bool on) { LockableTextures = on; }
     // The names addTexture was asked to make from images, in order.
     const std::vector<std::string>& imageTextureNames() const { return ImageTextureNames; }
 
@@ -162,6 +165,7 @@ private:
     duz::core::CMatrix4<duz::f32> CurrentWorld;
 
     bool TexturesFromImages = false;
+    bool LockableTextures = false;
     std::vector<std::string> ImageTextureNames;
     std::vector<std::string> Loadable;
     std::vector<FakeTexture*> Textures;

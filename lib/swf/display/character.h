@@ -197,6 +197,8 @@ public:
 
     // The live parent; a link whose parent has died is cleared.
     character* get_parent() const { return m_parent.get_ptr(); }
+    // The filter engine detaches a character while it renders it alone.
+    void set_parent(character* parent) { m_parent = parent; }
     // Moves the character under the mouse when it is the one dragged with
     // its origin locked to the mouse (movie clips and buttons call it as
     // they advance).

@@ -16,7 +16,7 @@
 #include "movie/log.h"
 #include "movie/movie_definition.h"
 #include "movie/place_object.h"
-#include "render/filter.h"
+#include "render/filter_engine.h"
 #include "render/render_handler.h"
 
 #include <cfloat>
@@ -293,8 +293,16 @@ void sprite_instance::display()
         return;
     if (render_handler* handler = get_render_handler())
         handler->set_blend_mode(get_blend_mode());
-    // The filter engine is never made in this program, so a filtered clip
-    // draws its children like any other.
+    // A filtered clip comes from the filter engine's atlas when an engine
+    // exists and holds its picture; nothing in the program makes one.
+    if (filter_engine* engine = filter_engine::s_instance)
+    {
+        if (m_effect.m_filters.size() > 0 && engine->display_cached(this))
+        {
+            do_display_callback();
+            return;
+        }
+    }
     m_display_list.display();
     do_display_callback();
 }

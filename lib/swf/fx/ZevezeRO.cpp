@@ -18,6 +18,7 @@
 #include "movie/log.h"
 #include "movie/movie_def_impl.h"
 #include "movie/tag_loader.h"
+#include "render/filter_engine.h"
 #include "render/render_handler.h"
 #include "render/render_handler_vedidoze.h"
 #include "text/edit_text.h"
@@ -247,6 +248,15 @@ void ZevezeRO::Update(int milliseconds, bool catchUp)
         return;
     m_root->advance(static_cast<float>(milliseconds) / 1000.0f, catchUp);
     CompletePendingClicks();
+}
+
+void ZevezeRO::PreRender()
+{
+    if (filter_engine* engine = filter_engine::s_instance)
+    {
+        if (m_root)
+            engine->run(m_root.get_ptr());
+    }
 }
 
 void ZevezeRO::Render()

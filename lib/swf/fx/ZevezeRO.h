@@ -30,6 +30,7 @@ class player;
 class player_context;
 class root;
 class ev_file;
+struct filter;
 } // namespace swf
 
 class ZevezeRO
@@ -37,6 +38,39 @@ class ZevezeRO
 public:
     typedef swf::array<swf::character*> CharacterIterator;
     typedef duz::video::ITexture* (*TextureLoaderCallback)(const char* name, int width, int height);
+
+    // Instance names to the dotted paths of the characters bearing them,
+    // for finding a character by a partial path without a tree walk.
+    class SearchIndex
+    {
+    public:
+        struct Entry
+        {
+            // Not counted: a character that dies reads as null.
+            swf::weak_ptr<swf::character> character;
+            // The non-empty instance names from the outermost ancestor down
+            // to the character, joined with '.'; of any depth and length.
+            swf::ev_string path;
+        };
+
+        SearchIndex() = default;
+        ~SearchIndex();
+        SearchIndex(const SearchIndex&) = delete;
+        SearchIndex& operator=(const SearchIndex&) = delete;
+
+        // Forgets everything, then indexes every named character below the
+        // instance's context character, in pre-order.
+        void Init(ZevezeRO& owner);
+        // The first indexed character (in collection order) under the path's
+        // last component whose path holds the path's components in order,
+        // the last one ending it; null when none.
+        swf::character* Find(const char* path);
+        void Clear();
+        int NameCount() const { return m_names.size(); }
+
+    private:
+        swf::string_hash<swf::array<Entry>*> m_names;
+    };
 
     struct InitializationParameters
     {
@@ -158,11 +192,38 @@ public:
     static void Finalize();
     static swf::player_context* GetDefaultContext() { return s_default_context; }
 
+    // ---- glyphs and font caches ----
+    // The filter bytes of a glyph atlas request, each amount truncated and
+    // held to 0-255.
+    struct GlyphFilter
+    {
+        unsigned char glowSize = 0;
+        unsigned char blurWidth = 0;
+        unsigned char blurHeight = 0;
+    };
+    static GlyphFilter GlyphFilterOf(const swf::filter* filter);
+    // Renders the glyphs of the codes at that size into the context's glyph
+    // atlases ahead of their first display; answers count.
+    int PreloadGlyphs(const unsigned short* codes, int count, const char* fontName, int size, bool bold, bool italic,
+                      const swf::filter* filter);
+    // The same for a UTF-8 text; an empty one does nothing.
+    int PreloadGlyphs(const char* text, const char* fontName, int size, bool bold, bool italic,
+                      const swf::filter* filter);
+    // Every text field of the movie, once with each of its filters and once
+    // plain.
+    bool PreloadGlyphs();
+    // A null context means the default one.
+    static void ClearFonts(swf::player_context* context = nullptr);
+    static void ClearGlyphTextureCaches(swf::player_context* context = nullptr);
+    static void InitializeGlyphTextureCache(int width, int height);
+
     // ---- movie ----
     // A null context means the default one.
     virtual void Load(const char* path, swf::player_context* context = nullptr);
     virtual void Unload();
     virtual void Update(int milliseconds, bool catchUp);
+    // Brings the filter engine's atlas up to date when an engine exists.
+    void PreRender();
     void Render();
     void BeginDisplay();
     void EndDisplay();
@@ -185,6 +246,8 @@ public:
     swf::character* Find(const char* path);
     void DBG_TraceContextInformation(swf::character* ch);
     void TraceHierarchy(swf::character* ch, int flags, int depth);
+    // Rebuilt on every call.
+    SearchIndex& GetSearchIndex();
 
     // ---- frames ----
     bool GotoFrame(swf::character* ch, const char* label, bool play);
@@ -270,6 +333,7 @@ protected:
     Controller m_controllers[kControllerCount];
     int m_inputBehavior;
     EventListener* m_listener;
+    SearchIndex m_searchIndex;
 
 private:
     void CollectInto(swf::character* ch, const char* pattern, int flags);

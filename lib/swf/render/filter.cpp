@@ -1,4 +1,4 @@
-#include "render/filter.h"
+#include "render/filter_engine.h"
 
 #include "display/effect.h"
 #include "movie/stream.h"

@@ -61,48 +61,4 @@ const int k_max_blur_radius = 128;
 // k_max_blur_radius; others are clamped).
 void gaussian_kernel(float* weights, int radius);
 
-// The raster operations of the filters.
-class filter_engine
-{
-public:
-    // A rectangle of pixels inside a caller's buffer: pixel (px, py) lies at
-    // data + x + (y + py) x pitch + px x bpp. bpp 4: bytes 0-2 colour, byte
-    // 3 alpha; any other bpp is one byte a pixel.
-    struct raster
-    {
-        unsigned char* data;
-        int x;
-        int y;
-        int width;
-        int height;
-        int pitch;
-        int bpp;
-    };
-
-    struct params
-    {
-        params() : m_filter(nullptr), m_source{nullptr, 0, 0, 0, 0, 0, 1}, m_destination{nullptr, 0, 0, 0, 0, 0, 1} {}
-        const filter* m_filter;
-        raster m_source;
-        raster m_destination;
-    };
-
-    // Applies the filter from the source; afterwards the destination
-    // describes the buffer holding the result (the two may have changed
-    // places). A blur runs a horizontal pass for a radius x of at least 1,
-    // then a vertical one for a radius y of at least 1; with neither, the
-    // result is the untouched source. A glow clears the other buffer and
-    // leaves the source as the result; a drop shadow copies the source.
-    static void apply(params& p);
-    // One pass from source to destination over the source's rectangle; taps
-    // past the row or column are left out (the edges fade). Four-byte
-    // pixels come out multiplied by their alpha. Nothing is written for a
-    // radius below 1.
-    static void apply_blur_h(params& p);
-    static void apply_blur_v(params& p);
-    // The source rectangle into the destination's, row by row, as much of
-    // it as the destination holds.
-    static void copy(const raster& source, raster& destination);
-};
-
 } // namespace swf

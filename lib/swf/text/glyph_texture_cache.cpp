@@ -1,7 +1,7 @@
 #include "text/glyph_texture_cache.h"
 
 #include "base/geometry.h"
-#include "render/filter.h"
+#include "render/filter_engine.h"
 #include "render/render_handler.h"
 #include "text/glyph_provider.h"
 

@@ -1,7 +1,7 @@
 // The raster side of the filters: the Gaussian weights, the horizontal and
 // vertical passes over one- and four-byte pixels, which buffer apply leaves
 // the result in, the radius limits, copy, and the square-root table.
-#include "render/filter.h"
+#include "render/filter_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // blurred glyphs; the flush's unlock.
 #include "TextTestSupport.h"
 
-#include "render/filter.h"
+#include "render/filter_engine.h"
 #include "support/TempDir.h"
 #include "support/TrueTypeBuilder.h"
 #include "text/glyph_provider.h"

@@ -1,6 +1,8 @@
 // rookmere --test-frame with ROOKMERE_SWF: the movie over the frame takes
 // the touches. A scripted tap on its "btnGo" clip plays "pressed" and
-// "released", and the program prints the clicked event.
+// "released", and the program prints the clicked event. With
+// ROOKMERE_FILTER_CACHE set, a filtered clip drawn from the filter engine's
+// atlas looks as it does without.
 #include "io/CFileSystem.h"
 #include "io/IFileSystem.h"
 #include "support/ActionAssembler.h"
@@ -17,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -75,6 +79,75 @@ TEST(RookmereMovieTap, AClickOnAButtonPlaysItsLabelsAndPrintsTheClick)
     image->drop();
     reader->drop();
     files->drop();
+}
+
+// rookmere's screenshot of the movie over the frame, with or without the
+// filter cache; empty when it did not run.
+std::vector<duz::video::SColor> filteredShot(const char* program, const std::string& movie, bool cache,
+                                             const std::vector<std::pair<int, int>>& points)
+{
+    testsupport::TempDir dir;
+    const std::string shot = dir.file("shot.png");
+    const std::string command = "cd '" + dir.path() + "' && ROOKMERE_CITY= ROOKMERE_SWF='" + movie +
+                                "' ROOKMERE_FILTER_CACHE=" + (cache ? "1" : "") + " ROOKMERE_SCREENSHOT='" + shot +
+                                "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 '" +
+                                program + "' --test-frame > /dev/null 2>&1";
+    std::vector<duz::video::SColor> out;
+    if (WEXITSTATUS(std::system(command.c_str())) != 0)
+        return out;
+    duz::io::IFileSystem* files = duz::io::createFileSystem();
+    duz::video::IVideoDriver* reader = duz::video::createNullDriver(files, duz::core::dimension2d<duz::s32>(1, 1));
+    if (duz::video::IImage* image = reader->createImageFromFile(shot.c_str()))
+    {
+        for (const auto& p : points)
+            out.push_back(image->getPixel(static_cast<duz::u32>(p.first), static_cast<duz::u32>(p.second)));
+        image->drop();
+    }
+    reader->drop();
+    files->drop();
+    return out;
+}
+
+TEST(RookmereMovieTap, FilteredClipsFromTheFilterCacheLookTheSame)
+{
+    const char* program = std::getenv("ROOKMERE_PROGRAM");
+    if (!program || !*program)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM names the built program (CTest sets it)";
+    // "glowing": a sprite of a blue 100-pixel square at (50, 50) with a
+    // faint glow (PlaceObject3).
+    TimelineBuilder t;
+    t.square(1, 2000, 0, 0, 255);
+    t.sprite(4, {Frame().place(1, 1)});
+    testsupport::SwfWriter glow;
+    glow.u8(1).u8(2).rgba(255, 255, 255, 255).fixed16_16(1).fixed16_16(1).fixed8_8(0.1).u8(0x81);
+    testsupport::SwfWriter place;
+    testsupport::SwfWriter::Placement p;
+    p.tagType = 70;
+    p.depth = 1;
+    p.characterId = 4;
+    p.name = std::string("glowing");
+    p.matrix = testsupport::SwfWriter::Matrix::translation(1000, 1000);
+    p.filterList = glow.bytes();
+    place.placeObject(p);
+    testsupport::SwfWriter::Movie header;
+    header.frameRect[1] = 9600;
+    header.frameRect[3] = 6400;
+    testsupport::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string movie = dir.write("glow.swf", t.movie({Frame().raw(place.bytes())}, header));
+    const std::vector<std::pair<int, int>> points = {{51, 51}, {100, 100}, {148, 148}, {100, 160}};
+    const std::vector<duz::video::SColor> plain = filteredShot(program, movie, false, points);
+    const std::vector<duz::video::SColor> cached = filteredShot(program, movie, true, points);
+    ASSERT_EQ(points.size(), plain.size());
+    ASSERT_EQ(points.size(), cached.size());
+    EXPECT_EQ(255u, cached[1].getBlue());
+    EXPECT_EQ(0u, cached[1].getRed());
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        EXPECT_NEAR(static_cast<int>(plain[i].getRed()), static_cast<int>(cached[i].getRed()), 4) << i;
+        EXPECT_NEAR(static_cast<int>(plain[i].getGreen()), static_cast<int>(cached[i].getGreen()), 4) << i;
+        EXPECT_NEAR(static_cast<int>(plain[i].getBlue()), static_cast<int>(cached[i].getBlue()), 4) << i;
+    }
 }
 
 } // namespace
