@@ -318,14 +318,21 @@ bool abc_def::read(stream* in, movie_definition_sub* m)
 {
     in->align();
     const int length = in->get_tag_end_position() - in->get_position();
+    // Read in pieces, the buffer growing only with the bytes that arrive: a
+    // record header can claim far more than the file holds.
     membuf bytes;
-    if (length > 0)
+    const int piece = 1 << 16;
+    while (bytes.size() < length)
     {
-        bytes.resize(length);
-        int got = in->get_input()->read_bytes(bytes.data(), length);
+        const int at = bytes.size();
+        const int want = length - at < piece ? length - at : piece;
+        bytes.resize(at + want);
+        int got = in->get_input()->read_bytes(bytes.data() + at, want);
         if (got < 0)
             got = 0;
-        bytes.resize(got);
+        bytes.resize(at + got);
+        if (got < want)
+            break;
     }
     return read(bytes.data(), bytes.size(), m ? m->get_player() : nullptr);
 }
