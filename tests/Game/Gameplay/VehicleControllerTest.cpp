@@ -10,6 +10,7 @@
 #include "Core/Events.h"
 #include "Gameplay/AIManager.h"
 #include "Gameplay/WantedLevelManager.h"
+#include "World/NPC.h"
 #include "World/ObjectRecords.h"
 #include "World/Path.h"
 #include "World/Vehicle.h"
@@ -180,6 +181,31 @@ TEST_F(VehicleControllerTest, AFrozenScriptedCarWithoutADriverStaysWithItsContro
     Events->raise(EvNPCVehicle(CondHalted, &Car));
     EXPECT_EQ(c, ai->getController(&Car));
     EXPECT_EQ(StateGetOut, c->getState());
+}
+
+TEST_F(VehicleControllerTest, AHaltedScriptedCarLetsItsDriverOutAndGivesUpItsController)
+{
+    // Deleted during its own dispatch: ASan watches that nothing of it is
+    // touched afterwards.
+    for (bool enabled : {false, true})
+    {
+        SCOPED_TRACE(enabled ? "enabled driver" : "disabled driver");
+        Vehicle car;
+        NPC driver;
+        driver.setAIKind(NPC::AI_PASSIVE);
+        if (enabled)
+            driver.enable();
+        car.setKindOfVehicle(AIManager::VEHICLE_SCRIPTED);
+        car.setDriver(&driver);
+        AIManager* ai = AIManager::getInstance();
+        ai->addAI(&car, StateFreeze);
+        ASSERT_NE(nullptr, ai->getController(&car));
+        Events->raise(EvNPCVehicle(CondHalted, &car));
+        EXPECT_EQ(nullptr, ai->getController(&car));
+        EXPECT_TRUE(driver.isEnabled());
+        Events->raise(EvNPCVehicle(CondSpare16, &car));
+        car.setDriver(nullptr);
+    }
 }
 
 TEST_F(VehicleControllerTest, TheManagerMakesTrafficAndScriptedControllers)
