@@ -4,6 +4,7 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Core/Logs.h"
+#include "Gameplay/VehicleController.h"
 #include "World/NPC.h"
 #include "World/Vehicle.h"
 
@@ -138,11 +139,17 @@ void AIManager::addAI(NPC* npc, ai::StateID state)
 
 void AIManager::addAI(Vehicle* vehicle, ai::StateID state)
 {
-    if (!vehicle || vehicleStartState(vehicle->getKindOfVehicle(), state) < 0)
+    if (!vehicle)
         return;
-    // The controller of the type (traffic, scripted, police car) is made here
-    // over vehicleTable(type) in vehicleStartState(type, state) and handed to
-    // addController; those classes come with the controllers.
+    const int type = vehicle->getKindOfVehicle();
+    const int start = vehicleStartState(type, state);
+    if (start < 0)
+        return;
+    // The police car's controller (type 3) is made here over its table and
+    // handed to addController once it is built.
+    if (type == VEHICLE_POLICE)
+        return;
+    addController(vehicle, new VehicleController(vehicle, *vehicleTable(type), static_cast<ai::StateID>(start)));
 }
 
 // ---- the lists ----

@@ -8,7 +8,10 @@
 #include "World/ZA3DAdavi.h"
 
 #include "scene/ISceneNode.h"
+#include "scene/ISceneNodeAnimator.h"
 #include "scene/ITimelineController.h"
+
+#include <initializer_list>
 
 using namespace duz;
 using core::vector3df;

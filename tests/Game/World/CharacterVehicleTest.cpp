@@ -198,7 +198,8 @@ TEST_F(CharacterVehicle, AnEmptyCarIsOpenedEnteredClosedAndSatIn)
     EXPECT_EQ(std::vector<LevelObject*>{c}, Despawns.Heard);
     EXPECT_EQ(c, v->getDriver());
     EXPECT_EQ(v, c->getVehicle());
-    EXPECT_EQ(0u, v->getState() & Vehicle::VF_AI_DRIVEN) << "no fight: no chase";
+    EXPECT_EQ(0u, v->getState() & (Vehicle::VF_AI_CHASE | Vehicle::VF_AI_FOLLOW)) << "no fight: no chase";
+    EXPECT_NE(0u, v->getState() & Vehicle::VF_AI_DRIVE_TO) << "its traffic controller drives it on";
 }
 
 TEST_F(CharacterVehicle, ADriverOnTheLeftIsWaitedForUntilThrownOut)

@@ -6,6 +6,7 @@
 #include "VehicleFixture.h"
 
 #include "Core/SoundManager.h"
+#include "Gameplay/VehicleController.h"
 #include "World/Box2DUserInfo.h"
 #include "World/Path.h"
 #include "World/PhysicAttributes.h"
@@ -800,6 +801,36 @@ TEST_F(VehicleAITest, DrivesItselfToACornerRoundWhatBlocksItsWay)
     }
     EXPECT_TRUE(stopped);
     EXPECT_LT(v->GetSpeed(), 1.0f);
+}
+
+TEST_F(VehicleAITest, ATrafficControllerDrivesTheCarAlongItsPathThenOnAtRandom)
+{
+    Vehicle* v = carAt(vector3df(0, 0, 0));
+    v->setCruiseSpeed(v->getTopSpeed() * 0.4f);
+    Structs::Path record;
+    record.values = {2000, 0, 0, 3500, 0, 0};
+    Path path;
+    path.Load(record, nullptr);
+    v->setPathToFollow(&path);
+    // Hears the car's arrivals before the log does, as in the game.
+    VehicleController controller(v, vantorel::ai::civ_vehicle, vantorel::ai::StateFollowPath);
+    Events->refresh();
+    std::vector<vector3df> destinations{v->getDestination()};
+    for (int f = 0; f < 1500 && destinations.size() < 3; ++f)
+    {
+        frame(v);
+        Log.take();
+        if (!(v->getDestination() == destinations.back()))
+            destinations.push_back(v->getDestination());
+    }
+    ASSERT_EQ(3u, destinations.size()) << "it stands at " << v->GetPosition().X << ", " << v->GetPosition().Y;
+    EXPECT_EQ(vector3df(2000, 0, 0), destinations[0]);
+    EXPECT_EQ(vector3df(3500, 0, 0), destinations[1]);
+    EXPECT_GT(destinations[2].getDistanceFrom(vector3df(3500, 0, 0)), 1.0f) << "then a point of the roads";
+    EXPECT_EQ(vantorel::ai::StateFollowPath, controller.getState());
+    EXPECT_EQ(2, v->getCurrentWaypoint());
+    EXPECT_TRUE(has(v->getState(), Vehicle::VF_AI_DRIVE_TO));
+    EXPECT_GT(v->GetPosition().X, 1500.0f) << "it drove there";
 }
 
 } // namespace
