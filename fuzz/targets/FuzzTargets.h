@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace duz
@@ -19,6 +20,8 @@ class IAnimatedMesh;
 namespace swf
 {
 class render_handler;
+class player;
+class root;
 }
 
 namespace rookfuzz
@@ -79,6 +82,11 @@ int fuzzSwfPlay(const std::uint8_t* data, std::size_t size);
 // A movie of the input's bytes loaded through a player, advanced the
 // given frames under lowered script limits and displayed after each
 // through handler (fuzzSwfPlay, fuzzSwfDraw).
+// Loads the bytes as "fuzz.swf" through a fresh player under lowered script
+// limits and hands the root (viewport 480 × 320) to `use`; everything set
+// for the run is reset after it.
+int loadSwfInput(const std::uint8_t* data, std::size_t size, swf::render_handler* handler,
+                 const std::function<void(swf::player*, swf::root*)>& use);
 int playSwfInput(const std::uint8_t* data, std::size_t size, swf::render_handler* handler, int frames);
 int fuzzSwfDraw(const std::uint8_t* data, std::size_t size);
 

@@ -17,6 +17,7 @@
 #include "support/NoDrawingRenderHandler.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace rookfuzz
@@ -47,7 +48,8 @@ swf::ev_file* openPlayInput(const char* name)
 
 } // namespace
 
-int playSwfInput(const std::uint8_t* data, std::size_t size, swf::render_handler* handler, int frames)
+int loadSwfInput(const std::uint8_t* data, std::size_t size, swf::render_handler* handler,
+                 const std::function<void(swf::player*, swf::root*)>& use)
 {
     static const bool prepared = [] {
         swf::register_log_callback(quietSwfPlayLog);
@@ -81,11 +83,7 @@ int playSwfInput(const std::uint8_t* data, std::size_t size, swf::render_handler
             if (r)
             {
                 r->set_display_viewport(0, 0, 480, 320);
-                for (int i = 0; i < frames; ++i)
-                {
-                    r->advance(0.1f, false);
-                    r->display();
-                }
+                use(p.get_ptr(), r.get_ptr());
             }
         }
         p = nullptr;
@@ -95,6 +93,17 @@ int playSwfInput(const std::uint8_t* data, std::size_t size, swf::render_handler
     swf::clear_shared_libs();
     swf::set_script_limits(swf::script_limits());
     return 0;
+}
+
+int playSwfInput(const std::uint8_t* data, std::size_t size, swf::render_handler* handler, int frames)
+{
+    return loadSwfInput(data, size, handler, [frames](swf::player*, swf::root* r) {
+        for (int i = 0; i < frames; ++i)
+        {
+            r->advance(0.1f, false);
+            r->display();
+        }
+    });
 }
 
 int fuzzSwfPlay(const std::uint8_t* data, std::size_t size)
