@@ -21,6 +21,7 @@
 #include "collada/CColladaDatabase.h"
 #include "scene/ISceneManager.h"
 #include "scene/ISceneNode.h"
+#include "support/BenchTestCity.h"
 #include "support/BenchTimes.h"
 #include "support/CharacterSceneBuilder.h"
 #include "support/ObjectRecordWriter.h"
@@ -57,32 +58,9 @@ struct NPCBenchCity
 {
     NPCBenchCity()
     {
-        std::ifstream in(ROOKMERE_TEST_CITY_TEXT, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string error;
-        if (!citygen::writeCity(text.str(), dir.path(), error))
-        {
-            std::fprintf(stderr, "npc_update: %s\n", error.c_str());
+        if (!city.ready())
             return;
-        }
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd) || chdir(dir.path().c_str()) != 0)
-            return;
-        oldFolder = cwd;
-        duz::collada::CColladaDatabase::OptimizeSceneNodes = false;
-        device = new testsupport::TestDevice(testsupport::nullParams());
-        Application::GetInstance()->setDevice(device);
-        duz::scene::ISceneManager* smgr = device->getSceneManager();
-        duz::scene::ISceneNode* ground = smgr->loadColladaScene("./santa_monica_heightmap.bcol");
-        if (!ground)
-            return;
-        PhysicAttributes::CreateNeighborTris(ground, 0);
-        ground->drop();
-        if (!PhysicAttributes::LoadArrays("./nav_mesh_arrays.bin"))
-            return;
-        PhysicAttributes::InitWorld();
-        LevelObject::setup();
+        duz::scene::ISceneManager* smgr = city.device()->getSceneManager();
         LevelObject::s_type[5] = 5;
 
         testsupport::NpcDesc d = testsupport::characterNpcDesc("ped", testsupport::kPedestrianScene);
@@ -132,11 +110,6 @@ struct NPCBenchCity
         delete target;
         Character::cleanTimelineController();
         ScriptManager::tearDown();
-        SceneNodeManager::getInstance()->tearDown();
-        PhysicAttributes::reset();
-        Application::GetInstance()->setDevice(nullptr);
-        if (!oldFolder.empty() && chdir(oldFolder.c_str()) != 0)
-            std::fputs("npc_update: cannot return to the former folder\n", stderr);
     }
 
     void npcFrame()
@@ -164,11 +137,9 @@ struct NPCBenchCity
             n->updatePosition(n->GetRotation());
     }
 
-    testsupport::TempDir dir;
-    testsupport::TestDevice* device = nullptr;
+    testsupport::BenchTestCity city{"npc_update", false, true};
     std::vector<NPC*> crowd;
     Watched* target = nullptr;
-    std::string oldFolder;
     bool ok = false;
 };
 

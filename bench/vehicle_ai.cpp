@@ -19,6 +19,7 @@
 #include "collada/CColladaDatabase.h"
 #include "scene/ISceneManager.h"
 #include "scene/ISceneNode.h"
+#include "support/BenchTestCity.h"
 #include "support/BenchTimes.h"
 #include "support/CarSceneBuilder.h"
 #include "support/TempDir.h"
@@ -42,31 +43,8 @@ struct VehicleAIBenchCity
 {
     VehicleAIBenchCity()
     {
-        std::ifstream in(ROOKMERE_TEST_CITY_TEXT, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string error;
-        if (!citygen::writeCity(text.str(), dir.path(), error) || !testsupport::writeCarFiles(dir.path()))
-        {
-            std::fprintf(stderr, "vehicle_ai: %s\n", error.c_str());
+        if (!city.ready())
             return;
-        }
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd) || chdir(dir.path().c_str()) != 0)
-            return;
-        oldFolder = cwd;
-        duz::collada::CColladaDatabase::OptimizeSceneNodes = false;
-        device = new testsupport::TestDevice(testsupport::nullParams());
-        Application::GetInstance()->setDevice(device);
-        duz::scene::ISceneNode* ground = device->getSceneManager()->loadColladaScene("./santa_monica_heightmap.bcol");
-        if (!ground)
-            return;
-        PhysicAttributes::CreateNeighborTris(ground, 0);
-        ground->drop();
-        if (!PhysicAttributes::LoadArrays("./nav_mesh_arrays.bin"))
-            return;
-        PhysicAttributes::InitWorld();
-        LevelObject::setup();
         std::srand(7);
         const std::string bytes = testsupport::ObjectRecordWriter::vehicle(testsupport::carRecord("", "./car.bcol"));
         for (int i = 0; i < kAICars; ++i)
@@ -110,11 +88,6 @@ struct VehicleAIBenchCity
                          moved / static_cast<float>(cars.size()));
         for (Vehicle* car : cars)
             delete car;
-        SceneNodeManager::getInstance()->tearDown();
-        PhysicAttributes::reset();
-        Application::GetInstance()->setDevice(nullptr);
-        if (!oldFolder.empty() && chdir(oldFolder.c_str()) != 0)
-            std::fputs("vehicle_ai: cannot return to the former folder\n", stderr);
     }
 
     //! The next point of the car's lane, from the navigation walk.
@@ -140,11 +113,9 @@ struct VehicleAIBenchCity
             car->step();
     }
 
-    testsupport::TempDir dir;
-    testsupport::TestDevice* device = nullptr;
+    testsupport::BenchTestCity city{"vehicle_ai", true, true};
     std::vector<Vehicle*> cars;
     std::vector<vector3df> starts;
-    std::string oldFolder;
     bool ok = false;
 };
 

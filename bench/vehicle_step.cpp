@@ -18,6 +18,7 @@
 #include "collada/CColladaDatabase.h"
 #include "scene/ISceneManager.h"
 #include "scene/ISceneNode.h"
+#include "support/BenchTestCity.h"
 #include "support/BenchTimes.h"
 #include "support/CarSceneBuilder.h"
 #include "support/TempDir.h"
@@ -38,29 +39,8 @@ struct VehicleBenchCity
 {
     VehicleBenchCity()
     {
-        std::ifstream in(ROOKMERE_TEST_CITY_TEXT, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string error;
-        if (!citygen::writeCity(text.str(), dir.path(), error) || !testsupport::writeCarFiles(dir.path()))
-        {
-            std::fprintf(stderr, "vehicle_step: %s\n", error.c_str());
+        if (!city.ready())
             return;
-        }
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd) || chdir(dir.path().c_str()) != 0)
-            return;
-        oldFolder = cwd;
-        duz::collada::CColladaDatabase::OptimizeSceneNodes = false;
-        device = new testsupport::TestDevice(testsupport::nullParams());
-        Application::GetInstance()->setDevice(device);
-        duz::scene::ISceneNode* ground = device->getSceneManager()->loadColladaScene("./santa_monica_heightmap.bcol");
-        if (!ground)
-            return;
-        PhysicAttributes::CreateNeighborTris(ground, 0);
-        ground->drop();
-        PhysicAttributes::InitWorld();
-        LevelObject::setup();
         const std::string bytes = testsupport::ObjectRecordWriter::vehicle(testsupport::carRecord("", "./car.bcol"));
         for (int i = 0; i < kCars; ++i)
         {
@@ -88,17 +68,10 @@ struct VehicleBenchCity
     {
         for (Vehicle* car : cars)
             delete car;
-        SceneNodeManager::getInstance()->tearDown();
-        PhysicAttributes::reset();
-        Application::GetInstance()->setDevice(nullptr);
-        if (!oldFolder.empty() && chdir(oldFolder.c_str()) != 0)
-            std::fputs("vehicle_step: cannot return to the former folder\n", stderr);
     }
 
-    testsupport::TempDir dir;
-    testsupport::TestDevice* device = nullptr;
+    testsupport::BenchTestCity city{"vehicle_step", true, false};
     std::vector<Vehicle*> cars;
-    std::string oldFolder;
     bool ok = false;
 };
 
