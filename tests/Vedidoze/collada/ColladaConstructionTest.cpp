@@ -304,3 +304,46 @@ TEST_F(ColladaConstructionFixture, echoCallbackLogsTheEventName)
                              ELL_INFORMATION));
     EXPECT_TRUE(log.contains("footstep", ELL_INFORMATION));
 }
+
+TEST_F(ColladaConstructionFixture, oneBuildMakesAtMostTheNodeLimitAndSaysSoOnce)
+{
+    // A chain of six nodes under the scene's group node.
+    BcolNodeDesc chain;
+    chain.id = "n5";
+    for (int i = 4; i >= 0; --i)
+    {
+        BcolNodeDesc parent;
+        parent.id = "n" + std::to_string(i);
+        parent.children = {chain};
+        chain = parent;
+    }
+    BcolDocument doc;
+    doc.visualScenes.push_back({"vs", "Visual", {chain}});
+    doc.scene = {{6, "#vs"}};
+    load(doc);
+    CColladaDatabase db(Db.getResFile(), &Factory);
+
+    const s32 saved = CColladaDatabase::MaxBuildNodes;
+    struct Depth
+    {
+        static u32 of(scene::ISceneNode* node)
+        {
+            return node->getChildren().empty() ? 0 : 1 + of(*node->getChildren().begin());
+        }
+    };
+    for (const auto& row : std::vector<std::pair<s32, u32>>{{4, 5}, {5, 6}, {6, 7}, {100, 7}})
+    {
+        CColladaDatabase::MaxBuildNodes = row.first;
+        testsupport::CapturingLogger log;
+        scene::ISceneNode* scene = db.constructScene();
+        ASSERT_NE(nullptr, scene);
+        // Only the chain's six records count: root, then the visual scene's group.
+        EXPECT_EQ(row.second, Depth::of(scene)) << "limit " << row.first;
+        size_t said = 0;
+        for (const auto& line : log.lines())
+            said += line.text.find("too deep or too large") != std::string::npos;
+        EXPECT_EQ(row.first < 6 ? 1u : 0u, said) << "limit " << row.first;
+        scene->drop();
+    }
+    CColladaDatabase::MaxBuildNodes = saved;
+}

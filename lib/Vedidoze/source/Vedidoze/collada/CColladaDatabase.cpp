@@ -19,6 +19,7 @@ namespace collada
 
 s32 CColladaDatabase::VersionCheckBehavior = 0;
 bool CColladaDatabase::OptimizeSceneNodes = false;
+s32 CColladaDatabase::MaxBuildNodes = 100000;
 
 namespace
 {

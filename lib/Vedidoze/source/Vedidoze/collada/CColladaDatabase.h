@@ -243,6 +243,10 @@ public:
     //! When set, a node record with exactly one instance is built as that
     //! instance's node alone.
     static bool OptimizeSceneNodes;
+    //! The most nodes one build makes (100,000 by default): a damaged
+    //! image may share one child array many times over, so its tree grows
+    //! without end; the rest is skipped with a log line.
+    static s32 MaxBuildNodes;
 
 private:
     template <class T>

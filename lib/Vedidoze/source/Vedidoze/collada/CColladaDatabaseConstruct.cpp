@@ -51,9 +51,8 @@ private:
 };
 
 // A damaged image may nest node records without end or share one child
-// array many times over: one build makes at most this many nodes, at most
-// this deep.
-const s32 kDbBuildNodeLimit = 100000;
+// array many times over: one build makes at most
+// CColladaDatabase::MaxBuildNodes nodes, at most this deep.
 const s32 kDbBuildDepthLimit = 256;
 s32 s_dbBuildDepth = 0;
 s32 s_dbBuildBudget = 0;
@@ -65,7 +64,7 @@ public:
     DbBuildScope()
     {
         if (s_dbBuildDepth++ == 0)
-            s_dbBuildBudget = kDbBuildNodeLimit;
+            s_dbBuildBudget = CColladaDatabase::MaxBuildNodes;
     }
     ~DbBuildScope() { --s_dbBuildDepth; }
     DbBuildScope(const DbBuildScope&) = delete;
