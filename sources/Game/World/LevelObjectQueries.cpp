@@ -83,6 +83,27 @@ void queryPathRange(const Box2DUserInfo* info, float& lo, float& hi)
     queryStaticRange(info, lo, hi);
 }
 
+// How far a mover reaches above its own position: the top of its skin's
+// box (the node its physics record weighs it by), none without a skin.
+float queryMoverReach(LevelObject* mover)
+{
+    duz::scene::ISceneNode* skin = mover->getSkinMesh();
+    if (!skin)
+        return 0;
+    const float reach = skin->getTransformedBoundingBox().MaxEdge.Z - mover->GetPosition().Z;
+    return reach > 0 ? reach : 0.0f;
+}
+
+// Whether an obstacle whose heights are [lo, hi] stands in a path at
+// height h for a mover reaching that much higher: a car's body starts well
+// above the road its wheels stand on, yet blocks a car or a walker whose
+// position is on the road. A point mover (reach 0) is blocked only where h
+// lies in the range; an obstacle of no height blocks at every height.
+bool queryBlocksPath(float h, float reach, float lo, float hi)
+{
+    return lo == hi || (h <= hi && h + reach >= lo);
+}
+
 // The box of a segment in physics units, a side of no length widened at
 // its upper end.
 phys::AABB querySegmentBox(const vector3df& a, const vector3df& b, float grow, bool widen)
@@ -270,6 +291,7 @@ bool LevelObject::canGoToPoint(const vector3df& target)
     segment.p1 = queryToPhysics(from);
     segment.p2 = queryToPhysics(target);
     const int group = physicsGroup();
+    const float reach = queryMoverReach(this);
     for (int i = 0; i < count && shapes[i]; ++i)
     {
         phys::Shape* shape = shapes[i];
@@ -283,7 +305,7 @@ bool LevelObject::canGoToPoint(const vector3df& target)
         float lo, hi;
         queryPathRange(info, lo, hi);
         const float h = from.Z + (target.Z - from.Z) * lambda;
-        if (lo == hi || (h >= lo && h <= hi))
+        if (queryBlocksPath(h, reach, lo, hi))
             return lambda >= 1;
     }
     return true;
@@ -311,6 +333,7 @@ bool LevelObject::canGoToPoint(const vector3df& target, vector3df& hit, vector3d
     b.p2 = queryToPhysics(target) + w * side;
 
     const int group = physicsGroup();
+    const float reach = queryMoverReach(this);
     float best = 1;
     phys::Shape* bestShape = nullptr;
     bool bestOnA = true;
@@ -338,7 +361,7 @@ bool LevelObject::canGoToPoint(const vector3df& target, vector3df& hit, vector3d
         float lo, hi;
         queryPathRange(info, lo, hi);
         const float h = from.Z + (target.Z - from.Z) * lambda;
-        const bool blocks = lo == hi || (h >= lo && h <= hi);
+        const bool blocks = queryBlocksPath(h, reach, lo, hi);
         if (blocks && lambda < best)
         {
             best = lambda;

@@ -803,6 +803,29 @@ TEST_F(VehicleAITest, DrivesItselfToACornerRoundWhatBlocksItsWay)
     EXPECT_LT(v->GetSpeed(), 1.0f);
 }
 
+// A parked car's body stands above the road the driving car's position is
+// on; the car still sees it in its way and steers round it.
+TEST_F(VehicleAITest, DrivesRoundAParkedCar)
+{
+    Vehicle* v = carAt(vector3df(0, 0, 0));
+    const vector3df parkedAt(2000, 200, 0);
+    Vehicle* parked = carAt(parkedAt, 90);
+    const vector3df corner(4500, 0, 0);
+    v->setCruiseSpeed(v->getTopSpeed() * 0.4f);
+    v->driveToLocation(corner, true);
+    bool blocked = false, arrived = false;
+    for (int frames = 0; frames < 900 && !arrived; ++frames)
+    {
+        frame(v);
+        blocked |= !v->isReachable();
+        for (int code : Log.take())
+            arrived |= code == Vehicle::AI_ARRIVED;
+    }
+    EXPECT_TRUE(blocked) << "the parked car stood in its way";
+    EXPECT_TRUE(arrived) << "it stands at " << v->GetPosition().X << ", " << v->GetPosition().Y;
+    EXPECT_LT(parked->GetPosition().getDistanceFrom(parkedAt), 5.0f) << "not pushed aside";
+}
+
 TEST_F(VehicleAITest, ATrafficControllerDrivesTheCarAlongItsPathThenOnAtRandom)
 {
     Vehicle* v = carAt(vector3df(0, 0, 0));

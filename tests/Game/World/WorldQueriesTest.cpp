@@ -631,3 +631,62 @@ TEST_F(WorldQueriesTest, AnAnimatedNodeIsTestedByTheMeshOfItsCurrentFrame)
     node->drop();
     frames->drop();
 }
+
+namespace
+{
+// A mover weighed by a skin, as vehicles and characters are.
+class SkinnedMover : public LevelObject
+{
+public:
+    explicit SkinnedMover(int recordType) : LevelObject(recordType) {}
+    duz::scene::ISceneNode* getSkinMesh() override { return Skin; }
+    duz::scene::ISceneNode* Skin = nullptr;
+};
+} // namespace
+
+// A parked car's body starts above the road the mover's position is on:
+// a mover standing as tall as the body meets it, a point mover passes under.
+TEST_F(WorldQueriesTest, AMoverAsTallAsAParkedCarsBodyMeetsIt)
+{
+    auto* mover = new SkinnedMover(LevelObject::s_type[QueryVehicle]);
+    object(QueryVehicle, vector3df(100, 300, 0), mover);
+    auto* moverSkin = new testsupport::JournalSceneNode("mover");
+    moverSkin->Box = duz::core::aabbox3df(-90, -200, 40, 90, 200, 140);
+    moverSkin->setPosition(vector3df(100, 300, 0));
+    moverSkin->updateAbsolutePosition();
+    LevelObject* parked = object(QueryVehicle, vector3df(500, 300, 0));
+    auto* parkedSkin = new testsupport::JournalSceneNode("parked");
+    parkedSkin->Box = duz::core::aabbox3df(-90, -200, 40, 90, 200, 140);
+    parkedSkin->setPosition(vector3df(500, 300, 0));
+    parkedSkin->updateAbsolutePosition();
+    box(500, 300, 90, 200, movingInfo(parked, parkedSkin), 8);
+    const vector3df target(900, 300, 0);
+    vector3df hit, avoid;
+
+    struct Row
+    {
+        const char* what;
+        duz::scene::ISceneNode* skin;
+        float targetZ;
+        bool clear;
+    };
+    const Row rows[] = {
+        {"a point mover passes under the body", nullptr, 0, true},
+        {"the car's own body meets the other's", moverSkin, 0, false},
+        {"on a deck above the other's roof", moverSkin, 500, true},
+        {"a falling road: the mover's roof still meets the body", moverSkin, -200, false},
+    };
+    for (const Row& row : rows)
+    {
+        mover->Skin = row.skin;
+        const vector3df to(target.X, target.Y, row.targetZ);
+        EXPECT_EQ(row.clear, mover->canGoToPoint(to)) << row.what;
+        EXPECT_EQ(row.clear, mover->canGoToPoint(to, hit, avoid)) << row.what;
+    }
+    mover->Skin = moverSkin;
+    EXPECT_FALSE(mover->canGoToPoint(target, hit, avoid));
+    EXPECT_NEAR(410, hit.X, 0.01f) << "the front face, met by the side 150 off the way";
+    mover->Skin = nullptr;
+    moverSkin->drop();
+    parkedSkin->drop();
+}
