@@ -116,7 +116,12 @@ void font::read(stream* in, int tag_type, movie_definition_sub* owning_movie)
         const int table_base = in->get_position();
         array<std::uint32_t> offsets;
         const int first = in->read_u16();
-        const int count = first >> 1;
+        // The first offset gives the table's length; a table longer than
+        // its record is cut to what the record holds (as for the later
+        // font records): 32,767 offsets read past the end of each of many
+        // short records cost seconds and name no outline.
+        const long long room = (static_cast<long long>(record_end(in)) - table_base) / 2;
+        const int count = room < (first >> 1) ? static_cast<int>(room > 0 ? room : 0) : first >> 1;
         if (count > 0)
         {
             offsets.resize(count);

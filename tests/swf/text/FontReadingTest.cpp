@@ -298,6 +298,26 @@ TEST_F(FontReading, HostileOffsetsLeaveGlyphsWithoutOutline)
     m->drop_ref();
 }
 
+// A DefineFont's first offset, which gives its table's length, may claim
+// 32,767 glyphs in a record of a few bytes: the table holds what the record
+// does (found by fuzzing: many such records took seconds).
+TEST_F(FontReading, ADefineFontTableHoldsWhatItsRecordDoes)
+{
+    const std::vector<std::pair<std::vector<std::uint8_t>, int>> rows = {
+        {{1, 0, 0xFE, 0xFF, 6, 0, 6, 0}, 3},
+        {{1, 0, 0xFE, 0xFF}, 1},
+        {{1, 0, 4, 0, 4, 0, 9, 9, 9, 9}, 2},
+    };
+    for (const auto& row : rows)
+    {
+        swf::movie_def_impl* m = loadFontMovie(records([&](SwfWriter& w) { w.record(10, row.first); }));
+        swf::font* f = m->get_font(1);
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(f->get_glyph_count(), row.second) << row.first.size() << " bytes";
+        m->drop_ref();
+    }
+}
+
 TEST_F(FontReading, AmendingRecordsForAbsentFontsAreLogged)
 {
     swf::movie_def_impl* m = loadFontMovie(records([](SwfWriter& w) {
