@@ -84,6 +84,29 @@ core::vector3df corner(const core::aabbox3d<f32>& box, int i)
                            (i & 2) ? box.MaxEdge.Z : box.MinEdge.Z);
 }
 
+// An odd or hostile city can make the split run away: entries that all
+// contain a node's box go to every node below it, and entries meeting
+// along a face go to every node along the face, so such nodes stay above
+// the maximum until their boxes shrink to nothing, eight or four times as
+// many nodes a level. A node whose box more than the maximum of its
+// entries wholly contain is a leaf (no split can leave any of them out),
+// and past kMaxOctreeNodes nodes a tree splits no further; a leaf holding more
+// entries only costs the walk a few entries it need not have added. Nor
+// does a tree go deeper than kMaxOctreeLevels: along a face the boxes stop
+// shrinking once their width is a float's step (about 4e-6 at 50), above
+// the smallest box, and the split would go on as deep as it may.
+const s32 kMaxOctreeNodes = 65536;
+const s32 kMaxOctreeLevels = 32;
+
+bool splitCannotHelp(const core::array<OctTreeAABB::RootNode*>& list, s32 maximum, const core::aabbox3d<f32>& box)
+{
+    s32 covering = 0;
+    for (u32 k = 0; k < list.size(); ++k)
+        if (box.isFullInside(list[k]->box) && ++covering > maximum)
+            return true;
+    return false;
+}
+
 } // namespace
 
 // ---- nodes ----
@@ -93,7 +116,8 @@ OctTreeAABB::OctTreeAABBNode::OctTreeAABBNode(s32& count, s32 parentLevel, core:
     : box(nodeBox), level(parentLevel + 1)
 {
     ++count;
-    if (static_cast<s32>(list->size()) <= maximum || degenerate(box))
+    if (static_cast<s32>(list->size()) <= maximum || degenerate(box) || count >= kMaxOctreeNodes ||
+        level >= kMaxOctreeLevels || splitCannotHelp(*list, maximum, box))
     {
         entries = list;
         return;

@@ -58,13 +58,6 @@ CollisionBodyDef* newSet(int n)
     return set;
 }
 
-Entry* pointEntry(const core::vector3df& at)
-{
-    auto* e = new Entry();
-    e->box = Box(at);
-    return e;
-}
-
 // Every leaf at or below node.
 void leaves(OctTreeAABB::OctTreeAABBNode* node, std::vector<OctTreeAABB::OctTreeAABBNode*>& out)
 {
@@ -233,17 +226,32 @@ TEST_F(OctreeTest, SplittingAndEntriesAtOnePoint)
     struct Case
     {
         const char* what;
-        std::vector<core::vector3df> points;
+        std::vector<Box> points;
         int nodes;
         u32 rootEntries;
     };
-    std::vector<core::vector3df> same(50, core::vector3df(7, 7, 7));
-    std::vector<core::vector3df> corners;
+    std::vector<Box> same(50, Box(core::vector3df(7, 7, 7)));
+    std::vector<Box> corners;
     for (int i = 0; i < 21; ++i)
-        corners.push_back(i % 2 ? core::vector3df(100, 100, 100) : core::vector3df(0, 0, 0));
+        corners.push_back(Box(i % 2 ? core::vector3df(100, 100, 100) : core::vector3df(0, 0, 0)));
+    // Without a stop these two run to boxes of nothing: 8 or 4 nodes more
+    // a level, some forty levels deep.
+    std::vector<Box> overlapping(21, Box(0, 0, 0, 100, 100, 100));
+    overlapping.push_back(Box(core::vector3df(10, 10, 10)));
+    std::vector<Box> faceToFace(21, Box(0, 0, 0, 50, 100, 100));
+    faceToFace.push_back(Box(core::vector3df(100, 100, 100)));
+    // 22 points at two spots a float's step apart along x: the boxes
+    // holding them stop shrinking in x at that step (the centre rounds to
+    // one end), never become boxes of nothing, and never part them.
+    std::vector<Box> floatSteps{Box(core::vector3df(0, 0, 0)), Box(core::vector3df(100, 100, 100))};
+    for (int i = 0; i < 22; ++i)
+        floatSteps.push_back(Box(core::vector3df(i % 2 ? std::nextafter(50.0f, 100.0f) : 50.0f, 50, 50)));
     const Case cases[] = {
         {"fifty at one point stay in one leaf", same, 1, 50},
         {"21 at two points split into the two children holding them", corners, 3, 0},
+        {"21 boxes over the whole region: no split leaves any out", overlapping, 1, 22},
+        {"21 boxes meeting the other half along a face stop at the node limit", faceToFace, -1, 0},
+        {"points a float's step apart stop at the level limit", floatSteps, -2, 0},
     };
     for (const Case& c : cases)
     {
@@ -251,20 +259,41 @@ TEST_F(OctreeTest, SplittingAndEntriesAtOnePoint)
         Box box(c.points[0]);
         for (const auto& p : c.points)
         {
-            list->push_back(pointEntry(p));
-            box.addInternalPoint(p);
+            auto* e = new Entry();
+            e->box = p;
+            list->push_back(e);
+            box.addInternalBox(p);
         }
         s32 count = 0;
         // Level 1 would keep the list as the octree's own: build one below.
         auto* root = new OctTreeAABB::OctTreeAABBNode(count, 1, list, 20, box);
-        EXPECT_EQ(c.nodes, count) << c.what;
+        if (c.nodes == -2)
+        {
+            // The eight nodes meeting at the centre each hold them, a few
+            // nodes a level: stopped by depth, well before the node limit.
+            EXPECT_GE(count, 32) << c.what;
+            EXPECT_LE(count, 16384) << c.what;
+        }
+        else if (c.nodes < 0)
+        {
+            // The nodes begun when the limit is reached are finished as leaves.
+            EXPECT_GE(count, 65536) << c.what;
+            EXPECT_LE(count, 65536 + 7 * 32) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(c.nodes, count) << c.what;
+        }
         EXPECT_EQ(c.rootEntries, root->entries ? root->entries->size() : 0u) << c.what;
         std::vector<OctTreeAABB::OctTreeAABBNode*> found;
         leaves(root, found);
         u32 held = 0;
         for (auto* leaf : found)
             held += leaf->entries->size();
-        EXPECT_EQ(c.points.size(), held) << c.what;
+        if (c.nodes > 0)
+        {
+            EXPECT_EQ(c.points.size(), held) << c.what;
+        }
         std::set<Entry*> all;
         for (auto* leaf : found)
             for (u32 i = 0; i < leaf->entries->size(); ++i)
