@@ -326,6 +326,46 @@ TEST_F(ColladaBillboardFixture, theDefaultFactoryBuildsBillboardNodes)
     scene->drop();
 }
 
+// Targets are found as getSceneNodeFromUID finds them: case ignored, the
+// first of two nodes sharing an id in depth-first order (a node before its
+// children, the rig's branch before the later top-level node).
+TEST_F(ColladaCameraFixture, targetsIgnoreCaseAndTakeTheFirstNodeOfAnId)
+{
+    BcolDocument doc;
+    doc.cameras = {{"upper", 0, 60, 1.5f, "#TWIN"}, {"plain", 0, 60, 1.5f, "#twin"}, {"deep", 0, 60, 1.5f, "#Kid"}};
+    BcolNodeDesc kid;
+    kid.id = "kid";
+    BcolNodeDesc inner;
+    inner.id = "twin";
+    inner.position[0] = 1;
+    inner.children = {kid};
+    BcolNodeDesc rig;
+    rig.id = "rig";
+    rig.instances = {{1, "#upper", "", {}, 0, {}}, {1, "#plain", "", {}, 0, {}}, {1, "#deep", "", {}, 0, {}}};
+    rig.children = {inner};
+    BcolNodeDesc outer;
+    outer.id = "twin";
+    outer.position[0] = 2;
+    doc.visualScenes.push_back({"vs", "VS", {rig, outer}});
+    doc.scene.push_back({6, "#vs"});
+    load(doc);
+    Scene = Db.constructScene();
+    ASSERT_NE(nullptr, Scene);
+    scene::ISceneNode* first = Scene->getSceneNodeFromUID("twin");
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(core::vector3df(1, 0, 0), first->getPosition()) << "the rig's child comes first";
+    for (const char* uid : {"upper", "plain"})
+    {
+        auto* camera = dynamic_cast<CCameraSceneNode*>(Scene->getSceneNodeFromUID(uid));
+        ASSERT_NE(nullptr, camera) << uid;
+        EXPECT_EQ(first, camera->getTargetNode()) << uid;
+    }
+    auto* deep = dynamic_cast<CCameraSceneNode*>(Scene->getSceneNodeFromUID("deep"));
+    ASSERT_NE(nullptr, deep);
+    EXPECT_EQ(Scene->getSceneNodeFromUID("kid"), deep->getTargetNode());
+    EXPECT_NE(nullptr, deep->getTargetNode());
+}
+
 TEST_F(ColladaCameraFixture, aCameraAimingAtItsOwnBranchDoesNotKeepTheSceneAlive)
 {
     BcolDocument doc;

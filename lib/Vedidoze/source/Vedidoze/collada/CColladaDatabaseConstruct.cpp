@@ -20,6 +20,13 @@
 #include "io/IReadFile.h"
 #include "os/os.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace duz
 {
 namespace collada
@@ -92,6 +99,33 @@ const void* dbUserPropertyOf(const SNode& record)
 {
     const SUserProperty p = record.getUserProperty();
     return p ? p.getImage()->Data + p.getOffset() : nullptr;
+}
+
+// A UID as getSceneNodeFromUID compares it: case ignored (ASCII, as
+// strcasecmp in the C locale).
+std::string dbFoldCase(const c8* text)
+{
+    std::string folded(text ? text : "");
+    for (char& c : folded)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+// Every UID under node to the node getSceneNodeFromUID would return for
+// it: the first in depth-first order, a node before its children.
+void dbIndexUids(scene::ISceneNode* node, std::unordered_map<std::string, scene::ISceneNode*>& byUid)
+{
+    std::vector<scene::ISceneNode*> stack{node};
+    while (!stack.empty())
+    {
+        scene::ISceneNode* at = stack.back();
+        stack.pop_back();
+        byUid.emplace(dbFoldCase(at->getUID()), at);
+        const size_t first = stack.size();
+        for (scene::ISceneNode* child : at->getChildren())
+            stack.push_back(child);
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
+    }
 }
 
 } // namespace
@@ -493,16 +527,26 @@ void CColladaDatabase::completeScene(IRootSceneNode* root) const
     for (scene::IColladaMesh* mesh : root->SkinnedMeshes)
         mesh->attach(node);
     // Camera targets name nodes anywhere in the scene, so they are found
-    // only now; an unknown UID leaves the camera without one.
+    // only now; an unknown UID leaves the camera without one. One walk
+    // indexes the scene's UIDs for all of them (a scene of thousands of
+    // cameras was walked once for each).
+    std::unordered_map<std::string, scene::ISceneNode*> byUid;
+    bool indexed = false;
     for (scene::ISceneNode* entry : root->Cameras)
     {
         auto* camera = dynamic_cast<CCameraSceneNode*>(entry);
         const c8* uid = camera ? camera->getTargetUID() : nullptr;
         if (!uid)
             continue;
+        if (!indexed)
+        {
+            dbIndexUids(node, byUid);
+            indexed = true;
+        }
+        const auto found = byUid.find(dbFoldCase(uid));
         // The root answers to its file's path; aiming at it would keep the
         // whole scene alive through the camera's reference.
-        scene::ISceneNode* target = node->getSceneNodeFromUID(uid);
+        scene::ISceneNode* target = found != byUid.end() ? found->second : nullptr;
         camera->setTargetNode(target != node ? target : nullptr);
     }
     for (scene::ISceneNode* entry : root->ParticleSystems)
