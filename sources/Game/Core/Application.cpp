@@ -120,6 +120,14 @@ void Application::setTouchScreen(TouchScreenWin32* touches)
     m_touchScreen = touches;
 }
 
+void Application::setStringManager(StringManager* strings)
+{
+    if (strings == m_stringManager)
+        return;
+    delete m_stringManager;
+    m_stringManager = strings;
+}
+
 // ---- start-up ----
 
 void Application::InitWin32(duz::VedidozeDevice* device)
