@@ -686,7 +686,11 @@ bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::st
     {
         // One pack per sheet that holds a text; a text's index is its low
         // 12 bits, the sheet its next 4.
+        // Every sheet has its pack, empty or not: a language is loaded by
+        // its first sheet.
         std::map<int, std::vector<std::string>> packs;
+        for (int sheet = 0; sheet < 12; ++sheet)
+            packs[sheet];
         for (int id : textIds())
         {
             std::vector<std::string>& strings = packs[(id >> 12) & 0xF];
