@@ -257,13 +257,18 @@ void MenuManager::tearDown()
         clip = nullptr;
     if (started)
         ZevezeRO::Finalize();
-    duz::video::IVideoDriver* driver = applicationDriver();
-    for (duz::video::ITexture* texture : loadedTextures())
+    // The driver is asked for only when there is something to remove: a
+    // tear-down at exit must not make an application.
+    if (!loadedTextures().empty())
     {
-        if (driver)
-            driver->removeTexture(texture);
+        duz::video::IVideoDriver* driver = applicationDriver();
+        for (duz::video::ITexture* texture : loadedTextures())
+        {
+            if (driver)
+                driver->removeTexture(texture);
+        }
+        loadedTextures().clear();
     }
-    loadedTextures().clear();
     m_inGameMenuDepth = 0;
     m_activeCursors = 0;
     for (int& id : m_touchIds)

@@ -418,6 +418,27 @@ TEST_F(MenuManagerTest, PushAndPopPlayTheirSoundsAndTheMapRecordsItsDepth)
     EXPECT_EQ(0, Manager->getDepth());
 }
 
+TEST_F(MenuManagerTest, TheApplicationUpdatesTheMenusAndResumesOnTheMap)
+{
+    startSound();
+    Application* app = Application::GetInstance();
+    screen("Map");
+    screen("Options");
+    Manager->consumeCursor();
+    app->_Update(34);
+    EXPECT_EQ(0, Manager->consumedCursors()) << "the frame's update reaches the menus";
+    Manager->push("Map", true);
+    Manager->push("Options", true);
+    app->Pause();
+    app->Resume();
+    EXPECT_TRUE(Manager->isCurrentState("Map")) << "back on the map";
+    EXPECT_EQ(std::vector<int>{}, takeSounds()) << "silently";
+    Manager->popAll(true);
+    app->Pause();
+    app->Resume();
+    EXPECT_EQ(0, Manager->getDepth());
+}
+
 TEST_F(MenuManagerTest, AnUnregisteredNameOpensNothing)
 {
     startSound();
