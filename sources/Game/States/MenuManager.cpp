@@ -70,6 +70,18 @@ duz::video::ITexture* SwfTextureLoader(const char* name, int, int)
     return texture;
 }
 
+char* StrToLower(char* text)
+{
+    if (!text)
+        return text;
+    for (char* c = text; *c; ++c)
+    {
+        if (*c >= 'A' && *c <= 'Z')
+            *c = static_cast<char>(*c - 'A' + 'a');
+    }
+    return text;
+}
+
 // ---- MyMenuFX ----
 
 void MyMenuFX::ClearStates()

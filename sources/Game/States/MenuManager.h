@@ -37,6 +37,10 @@ public:
     void ClearFocus() { ResetFocus(0); }
 };
 
+//! Lower-cases text in place (ASCII letters) and returns it; null stays
+//! null.
+char* StrToLower(char* text);
+
 class MenuManager
 {
 public:

@@ -863,6 +863,14 @@ TEST_F(MenuManagerTest, FreeTextureRemovesEveryMatch)
     EXPECT_EQ(before, Driver->getTextureCount());
 }
 
+TEST(MenuStrings, StrToLowerLowersInPlace)
+{
+    char text[] = "Widget BTN_Ok 42 \xc3\x89";
+    EXPECT_EQ(text, StrToLower(text));
+    EXPECT_STREQ("widget btn_ok 42 \xc3\x89", text) << "other bytes stay";
+    EXPECT_EQ(nullptr, StrToLower(nullptr));
+}
+
 // ---- the car rentals table ----
 
 TEST(MenuCarRentals, RecordsTheBytesCannotHoldAreRefused)
