@@ -26,7 +26,8 @@ int fuzzMenuCarRentals(const std::uint8_t* data, std::size_t size)
     {
         const MenuManager::CarRentalData* car = MenuManager::s_CarRentalData[i];
         sum += fuzzTouchBytes(car->icon, std::strlen(car->icon) + 1);
-        sum += static_cast<unsigned>(car->nameTextId + car->price + car->metatype);
+        sum += static_cast<unsigned>(car->nameTextId) + static_cast<unsigned>(car->price) +
+               static_cast<unsigned>(car->metatype);
     }
     // The list ends with a null entry.
     if (MenuManager::s_CarRentalData && MenuManager::s_CarRentalData[MenuManager::s_CarRentalDataCount])
