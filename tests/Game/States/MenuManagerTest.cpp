@@ -676,6 +676,33 @@ TEST_F(MenuManagerTest, FixedTextsShowWhileTheyHoldText)
     EXPECT_EQ(1, Manager->getShownTexts());
 }
 
+TEST_F(MenuManagerTest, TheTextsClipTheArrowAndTheTopScreenShowAndHide)
+{
+    Manager->hideTexts();
+    EXPECT_FALSE(find("Texts")->get_visible());
+    Manager->showTexts();
+    EXPECT_TRUE(find("Texts")->get_visible());
+    Manager->showDialogArrow();
+    EXPECT_TRUE(find("dialogArrow")->get_visible());
+    Manager->hideDialogArrow();
+    EXPECT_FALSE(find("dialogArrow")->get_visible());
+    screen("MainMenu");
+    Manager->push("MainMenu", true);
+    EXPECT_TRUE(find("dummy")->get_visible());
+    Manager->topSetVisible(false);
+    EXPECT_FALSE(find("dummy")->get_visible());
+    EXPECT_EQ(Manager->getMenuFX()->GetState("MainMenu"), Manager->getState("MainMenu"));
+    EXPECT_EQ(nullptr, Manager->getState("Nowhere"));
+    // The tutorial's texts count only as a pair.
+    int title = 0, content = 0;
+    EXPECT_FALSE(Manager->getTutorialIds(title, content));
+    Manager->setTutorialIds(4190, -1);
+    EXPECT_FALSE(Manager->getTutorialIds(title, content));
+    Manager->setTutorialIds(4190, 4191);
+    EXPECT_TRUE(Manager->getTutorialIds(title, content));
+    EXPECT_EQ(4191, content);
+}
+
 TEST_F(MenuManagerTest, ATextIdIsSetOnceAndMinusOneClears)
 {
     EXPECT_TRUE(Manager->setText(MenuManager::TEXT_LOADING_TITLE, 4130));
