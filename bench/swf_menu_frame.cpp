@@ -6,7 +6,9 @@
 // moving a square every frame, and two nested masks (a mask over a sprite
 // that masks one of those sprites). Each iteration advances the movie 1/30 s,
 // draws it through the render handler over the OpenGL ES driver and waits
-// for the GL (glFinish). The reference draws the same triangles, taken
+// for the GL (glFinish). The same runs on the project's own menu movie
+// (tools/menumovie) as loaded: every widget panel, button, icon and list
+// of it on screen at once, the lists scrolling. The reference draws the same triangles, taken
 // from one frame's drawing calls, as one engine vertex list per style with
 // the handler's own transforms. Draw calls per frame are counters.
 #include "base/smart_ptr.h"
@@ -22,6 +24,7 @@
 #include "video/SGLFunctions.h"
 #include "video/SMaterial.h"
 
+#include "menumovie/MenuMovie.h"
 #include "support/BenchTimes.h"
 #include "support/GLTestSupport.h"
 #include "support/RecordingRenderHandler.h"
@@ -152,7 +155,7 @@ std::vector<std::uint8_t> menuMovie()
 
 struct MenuOnMesa
 {
-    MenuOnMesa()
+    explicit MenuOnMesa(bool projectMovie = false)
     {
         // The counting table copies the current one: start from the GL's.
         duz::video::resetGLFunctions();
@@ -168,7 +171,7 @@ struct MenuOnMesa
         swf::ensure_loaders_registered();
         swf::standard_method_map_init();
         swf::set_render_handler(handler.get());
-        testsupport::MemoryMovieFiles::add("menu.swf", menuMovie());
+        testsupport::MemoryMovieFiles::add("menu.swf", projectMovie ? menumovie::menuMovie() : menuMovie());
         swf::register_file_opener_callback(testsupport::MemoryMovieFiles::open);
         player = new swf::player(nullptr);
         root = player->load_file("menu.swf");
@@ -210,9 +213,9 @@ struct MenuOnMesa
     swf::smart_ptr<swf::root> root;
 };
 
-void BM_MenuFrame(benchmark::State& state)
+void menuFrame(benchmark::State& state, bool projectMovie)
 {
-    MenuOnMesa m;
+    MenuOnMesa m(projectMovie);
     if (!m.ok)
     {
         state.SkipWithError("no OpenGL ES context or movie");
@@ -314,9 +317,19 @@ std::vector<StyleMesh> meshesPerStyle(MenuOnMesa& m)
     return out;
 }
 
-void BM_OneMeshPerStyle(benchmark::State& state)
+void BM_MenuFrame(benchmark::State& state)
 {
-    MenuOnMesa m;
+    menuFrame(state, false);
+}
+
+void BM_ProjectMenuFrame(benchmark::State& state)
+{
+    menuFrame(state, true);
+}
+
+void oneMeshPerStyle(benchmark::State& state, bool projectMovie)
+{
+    MenuOnMesa m(projectMovie);
     if (!m.ok)
     {
         state.SkipWithError("no OpenGL ES context or movie");
@@ -354,13 +367,28 @@ void BM_OneMeshPerStyle(benchmark::State& state)
                                                        static_cast<double>(state.iterations()));
 }
 
+void BM_OneMeshPerStyle(benchmark::State& state)
+{
+    oneMeshPerStyle(state, false);
+}
+
+void BM_ProjectMenuOneMeshPerStyle(benchmark::State& state)
+{
+    oneMeshPerStyle(state, true);
+}
+
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneMeshPerStyle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectMenuFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectMenuOneMeshPerStyle)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return testsupport::runWithRatios(
-        argc, argv, {{"BM_MenuFrame", "BM_OneMeshPerStyle", "a menu frame / its triangles as one mesh per style"}});
+        argc, argv,
+        {{"BM_MenuFrame", "BM_OneMeshPerStyle", "a menu frame / its triangles as one mesh per style"},
+         {"BM_ProjectMenuFrame", "BM_ProjectMenuOneMeshPerStyle",
+          "the project's menu movie: a frame / its triangles as one mesh per style"}});
 }

@@ -43,6 +43,7 @@
 #include "support/BcolBuilder.h"
 #include "support/CitySceneBuilder.h"
 #include "support/ChunkWriter.h"
+#include "menumovie/MenuMovie.h"
 #include "support/DataTableWriter.h"
 #include "support/ObjectRecordWriter.h"
 #include "support/FakeVideoDriver.h"
@@ -1855,6 +1856,14 @@ void makeGameDataSeeds()
             .boolean(false).boolean(true).endRecord();
         t.beginRecord().i32(2).endRecord();
         writeSeed("text_styles", "two_styles.gmap", t.str());
+    }
+    writeSeed("menu_car_rentals", "CarRentals.gmap", menumovie::carRentalsTable());
+    {
+        DataTableWriter t;
+        t.count(2);
+        t.beginRecord().str("car1").i32(4400).i32(100).i32(3).endRecord();
+        t.beginRecord().str(40, "car2").i32(4401).endRecord(12);
+        writeSeed("menu_car_rentals", "lying_record.gmap", t.str());
     }
     writeSeed("res_index", "Res.array",
               DataTableWriter::resourceIndex({{"Data/Cars/Car1.bcol", "car1_bcol"}, {"Sound/Horn.wav", "horn_wav"},

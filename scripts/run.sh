@@ -12,7 +12,7 @@ BUILD_DIR=${BUILD_DIR:-build/release}
 # test build batches them), so a source that only compiles beside another
 # fails here.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_UNITY=OFF -DROOKMERE_HEADER_CHECK=OFF
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target rookmere citygen
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target rookmere citygen make_menu_movie
 
 # The program finds its resources in the folder of its own executable.
 RES_DIR="$ROOT/build/res"
@@ -21,6 +21,9 @@ cp "$BUILD_DIR/rookmere" "$RES_DIR/rookmere"
 if [ -x "$BUILD_DIR/make-resources" ]; then
   "$BUILD_DIR/make-resources" "$RES_DIR"
 fi
+# The project's menu movie and what the menus read beside it (tables, text
+# packs, glyph lists and the three fonts, DejaVu Sans).
+"$BUILD_DIR/make_menu_movie" "$RES_DIR"
 # The SWF player's texts use the game's "font01.ttf"; without the game's own
 # file, DejaVu Sans stands in for it.
 DEJAVU=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
@@ -35,6 +38,9 @@ CITY_DIR="$RES_DIR/city"
 rm -rf "$CITY_DIR"
 mkdir -p "$CITY_DIR"
 "$BUILD_DIR/citygen" tools/citygen/testcity.txt "$CITY_DIR"
+# The city frame works in the city's folder: the menus it shows over the
+# city are written there too.
+"$BUILD_DIR/make_menu_movie" "$CITY_DIR"
 export ROOKMERE_CITY=${ROOKMERE_CITY-$CITY_DIR}
 
 export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}

@@ -61,6 +61,7 @@
 // (knocking down whoever is in the way) and jumps out at speed. With
 // ROOKMERE_SPAWN set the streets' spawn points fill them with pedestrians,
 // traffic and parked cars ahead of the camera.
+#include "MenuOverlay.h"
 #include "TestFrame.h"
 
 #include "Core/Application.h"
@@ -942,6 +943,8 @@ int RunCityFrame(const char* folder)
     std::string targetName;
     u32 targetedAt = 0;
     const u32 started = device->getTimer()->getRealTime();
+    // The game's menus over the city, when the resource folder has them.
+    MenuOverlay menus;
     device->setEventReceiver(&receiver);
     SetTestFrameScene(city, nullptr);
 
@@ -1095,6 +1098,8 @@ int RunCityFrame(const char* folder)
         driver->beginScene();
         driver->clearBuffers(3);
         city->drawAll(nullptr);
+        menus.update(static_cast<u32>(dt));
+        menus.draw();
         driver->endScene();
         ++frames;
         // With ROOKMERE_TARGET the screenshot waits for the lock camera's
@@ -1111,6 +1116,7 @@ int RunCityFrame(const char* folder)
         device->sleep(16);
     }
 
+    menus.close();
     SetTestFrameScene(nullptr, nullptr);
     device->setEventReceiver(nullptr);
     delete player;

@@ -26,6 +26,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"mesh_md2", fuzzMd2Mesh},          {"mesh_md3", fuzzMd3Mesh},        {"mesh_ms3d", fuzzMs3dMesh},
     {"sound_wav", fuzzSoundWav},         {"sound_adpcm", fuzzSoundAdpcm},
     {"text_pack", fuzzTextPack},         {"text_styles", fuzzTextStyles},  {"res_index", fuzzResourceIndex},
+    {"menu_car_rentals", fuzzMenuCarRentals},
     {"world_descriptor", fuzzWorldDescriptor}, {"radio_stations", fuzzRadioStations},
     {"tagged_blocks", fuzzTaggedBlocks}, {"object_records", fuzzObjectRecords}, {"metatypes", fuzzMetatypes},
     {"highlights", fuzzHighlights}, {"objects_file", fuzzObjectsFile}, {"city_list", fuzzCityList},

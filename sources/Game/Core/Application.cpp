@@ -12,6 +12,7 @@
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
+#include "States/MenuManager.h"
 #include "States/StateMachine.h"
 #include "World/CCustomMaterialRenderer.h"
 #include "World/Vehicle.h"
@@ -73,7 +74,9 @@ void Application::setJoystickAxisFunction(JoystickAxisFunction fn)
 
 Application::~Application()
 {
-    // Quit releases everything; what a test left behind goes here.
+    // Quit releases everything; what a test left behind goes here. The
+    // menus go before the device their renderer draws on.
+    MenuManager::getInstance()->tearDown();
     delete m_accelerometer;
     delete m_touchScreen;
     delete m_fileSystem;
@@ -118,6 +121,14 @@ void Application::setTouchScreen(TouchScreenWin32* touches)
     UnRegisterForVedidozeEvents(m_touchScreen);
     delete m_touchScreen;
     m_touchScreen = touches;
+}
+
+void Application::setStringManager(StringManager* strings)
+{
+    if (strings == m_stringManager)
+        return;
+    delete m_stringManager;
+    m_stringManager = strings;
 }
 
 // ---- start-up ----
@@ -173,7 +184,12 @@ void Application::Init(duz::VedidozeDevice* device)
     m_lastFrameTime = realTime();
     std::srand(m_lastFrameTime);
 
+    MenuManager::getInstance()->setup(m_language == 5);
     FileManager::Init();
+    // Without saved preferences (none are read yet) the language's font and
+    // its glyphs are made ready here.
+    MenuManager::getInstance()->enableAsianFont(m_language == 5);
+    MenuManager::getInstance()->preloadGlyphs(true);
 
     // The city's vertex-colour-alpha renderer, over the device's GL driver;
     // the in-game load hands it to the driver.
@@ -229,6 +245,7 @@ void Application::_Update(int ms)
         m_updateList[i]->update(static_cast<double>(ms));
     if (m_stateMachine)
         m_stateMachine->update(static_cast<double>(ms));
+    MenuManager::getInstance()->update(m_stateMachine);
 }
 
 void Application::_Draw()
@@ -257,6 +274,9 @@ void Application::_Draw()
     for (size_t i = 0; i < m_hudDrawList.size(); ++i)
         m_hudDrawList[i]->draw2d();
     m_stateMachine->draw2d();
+    // The menus over everything, inside the one 2D pass: the driver's 2D
+    // bracket does not nest.
+    MenuManager::getInstance()->draw(m_stateMachine);
     driver->endScene2D();
 
     driver->endScene();
@@ -373,7 +393,11 @@ void Application::Resume()
         m_touchScreen->clear();
     if (m_stateMachine)
         m_stateMachine->wakeup();
-    SoundManager::getInstance()->resumeLowFpsMusic();
+    // Back in the in-game map screen when the menus were over the game.
+    if (MenuManager::getInstance()->isInGameMenu())
+        MenuManager::getInstance()->popTo("Map", false, true);
+    else
+        SoundManager::getInstance()->resumeLowFpsMusic();
     m_paused = false;
 }
 
@@ -429,6 +453,7 @@ void Application::Quit()
     if (m_stateMachine)
         while (!m_stateMachine->isEmpty())
             m_stateMachine->popState();
+    MenuManager::getInstance()->tearDown();
 
     UnRegisterForUpdate(m_accelerometer);
     UnRegisterForVedidozeEvents(m_accelerometer);

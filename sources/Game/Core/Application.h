@@ -153,6 +153,9 @@ public:
     AccelerometerWin32* getAccelerometer() const { return m_accelerometer; }
     StateMachine* getStateMachine() const { return m_stateMachine; }
     StringManager* getStringManager() const { return m_stringManager; }
+    //! Hands the application a string manager (a test's own), deleting the
+    //! one it had.
+    void setStringManager(StringManager* strings);
 
     // Written and read by the in-game state's fixed-step physics.
     float getPhysicsTime() const { return m_physicsTime; }

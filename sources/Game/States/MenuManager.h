@@ -1,29 +1,246 @@
-// The menus, drawn by the menu movie. So far only what the text packs need.
+// The game's single owner of the menu movie: it starts the Flash layer,
+// loads "./newmenu.swf", makes the menu widgets and registers the menu
+// screens; every frame it turns the touches into menu cursors and advances
+// the movie, and in the 2D pass draws it. Game code opens and closes menus
+// by screen name, fills the movie's fixed text fields and asks whether the
+// menus took the frame's touches.
 #pragma once
 
 #include "Core/StringManager.h"
+#include "base/container.h"
+#include "core/rect.h"
+#include "fx/MenuFX.h"
 
-class MenuFX;
+#include <string>
+
+class MenuState;
+class MenuWidget;
+class StateMachine;
+class Stream;
+
+namespace duz
+{
+namespace video
+{
+class ITexture;
+}
+} // namespace duz
+
+// The menu layer the manager makes. Its two extra operations are not used
+// by the game.
+class MyMenuFX : public MenuFX
+{
+public:
+    //! Deletes every registered screen and empties the list.
+    void ClearStates();
+    //! Resets controller 0's focus.
+    void ClearFocus() { ResetFocus(0); }
+};
+
+//! Lower-cases text in place (ASCII letters) and returns it; null stays
+//! null.
+char* StrToLower(char* text);
 
 class MenuManager
 {
 public:
+    //! The movie's fixed text fields, "Texts.txt...".
+    enum eText
+    {
+        TEXT_CAR_NAME = 0,
+        TEXT_COPYRIGHT = 1,
+        TEXT_CUTSCENE_DIALOG = 2,
+        TEXT_CUTSCENE_SKIP_BUTTON = 3,
+        TEXT_FAILURE_EVENT = 4,
+        TEXT_FAILURE_CAUSE = 5,
+        TEXT_FAILURE_TOUCH_SCREEN = 6,
+        TEXT_LOADING_TITLE = 7,
+        TEXT_LOADING_PERC = 8,
+        TEXT_MISSION_OBJECTIVE = 9,
+        TEXT_MISSION_COMPLETED = 10,
+        TEXT_MISSION_TITLE = 11,
+        TEXT_RACE_TIMER = 12,
+        TEXT_SPLASH_TOUCH_SCREEN = 13,
+        TEXT_SPLASH_MORE_GAMES = 14,
+        TEXT_TIMER = 15,
+        TEXT_WARNING = 16,
+        TEXT_COUNT = 17
+    };
+
+    enum
+    {
+        WIDGET_SLOTS = 33,
+        CURSOR_COUNT = 4,
+        SOUND_MENU_OPEN = 185,
+        SOUND_MENU_OVER = 195,
+        SOUND_MENU_CLOSE = 191,
+        SOUND_CHEATS_UNLOCKED = 190,
+        SLOT_TUTORIAL = 24
+    };
+
+    //! One car of "./CarRentals.gmap".
+    struct CarRentalData
+    {
+        char* icon;
+        int nameTextId;
+        int price;
+        int metatype;
+    };
+
+    //! One line of the glyph preloading table.
+    struct GlyphOptimizerData
+    {
+        const char* group;
+        const char* style;
+        const char* field;
+    };
+
     static MenuManager* getInstance();
+    virtual ~MenuManager();
+
+    // ---- life cycle ----
+    void setup(bool unused = false);
+    void update(StateMachine* machine);
+    void draw(const StateMachine* machine);
+    void tearDown();
+    //! Tears down and puts every field back to its start value (test
+    //! fixtures).
+    void reset();
+
+    // ---- menu stack ----
+    void push(const char* name, bool silent = false);
+    void switchTo(const char* name, bool silent = false);
+    void pop(bool silent = false);
+    void popTo(const char* name, bool inclusive = false, bool silent = false);
+    void popAll(bool silent = false);
+    //! The number of menu screens open; 0 with none or no menu movie.
+    int getDepth() const;
+    MenuFX::State* getState(const char* name) const;
+    bool isCurrentState(const char* name) const;
+    void topSetVisible(bool visible);
+    MenuFX* getMenuFX() const { return m_menu; }
+    //! The menu depth at which "Map" was opened; 0 while it is not open.
+    int isInGameMenu() const { return m_inGameMenuDepth; }
+
+    // ---- focus, cursors and small state ----
+    void clearFocus();
+    bool isClearingFocus() const { return m_clearingFocus; }
+    //! Touches the menus took this frame; the cameras leave them alone.
+    int consumedCursors() const { return m_consumedCursors; }
+    void consumeCursor() { ++m_consumedCursors; }
+    void setConsumedCursors(int count) { m_consumedCursors = count; }
+    void resetWidgetVisibility() { m_widgetsAllHidden = false; }
+    //! Whether every widget and its clip are hidden (not stored).
+    bool updateWidgetVisibility();
+    bool areWidgetsAllHidden() const { return m_widgetsAllHidden; }
+    void setTutorialIds(int title, int content);
+    bool getTutorialIds(int& title, int& content) const;
+    void setRepairCost(int cost) { m_repairCost = cost; }
+    int getRepairCost() const { return m_repairCost; }
+    void enableAnims(bool on) { m_animations = on; }
+    bool areAnimsEnabled() const { return m_animations; }
     //! The character the menu text fields break lines at by themselves.
     char getCharAutoLineFeed() const { return StringManager::CHAR_AUTO_LINE_FEED; }
-    //! The menus took this frame's touches: the camera's touch look and
-    //! the first-person camera leave them alone.
-    bool consumedCursors() const { return m_consumedCursors; }
-    void setConsumedCursors(bool consumed) { m_consumedCursors = consumed; }
-    //! The number of menu screens open on the menu movie's stack; 0 when
-    //! none is, or while there is no menu movie.
-    int getDepth() const;
-    MenuFX* getMenuFX() const { return m_menu; }
-    //! The menu movie the screens live in. The menu layer's start-up makes
-    //! it; until it does, tests hand one over (not owned).
-    void setMenuFX(MenuFX* menu) { m_menu = menu; }
+    void allowCheatsUnlock(bool allowed);
+    bool isCheatsUnlockAllowed() const { return m_cheatUnlockAllowed; }
+    bool areCheatsUnlocked() const { return m_cheatsUnlocked; }
+    //! The widget of a slot of the table; null for an empty or bad slot.
+    MenuWidget* getWidget(int slot) const;
+    //! The cursor of slot i as the last update left it, and the touch it
+    //! follows (-1 free).
+    const ZevezeRO::Cursor& getCursor(int i) const { return m_cursors[i]; }
+    int getCursorTouchId(int i) const { return m_touchIds[i]; }
+    int getActiveCursors() const { return m_activeCursors; }
+
+    // ---- fixed texts ----
+    bool setText(int e, const char* text, int* height = nullptr);
+    bool setText(int e, int id, int* height = nullptr);
+    int getTextId(int e) const;
+    const char* getText(int e) const;
+    int getShownTexts() const { return m_shownTexts; }
+    void showTexts();
+    void hideTexts();
+    void showDialogArrow();
+    void hideDialogArrow();
+    void setMenuFXText(const char* path, const char* text, bool html, bool asianSize);
+    void setMenuFXText(swf::character* ch, const char* text, bool html, bool asianSize);
+    void formatMenuFXText(const char* path, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void formatMenuFXText(swf::character* ch, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    bool enableAsianFont(bool on);
+    bool isAsianFont() const { return m_asianFont; }
+    void updateLocalization();
+    void preloadGlyphs(bool clearFonts);
+
+    // ---- textures ----
+    //! Removes from the video driver every loaded menu texture whose name
+    //! contains pattern.
+    static void freeTexture(const char* pattern);
+    static int getLoadedTextureCount();
+
+    // ---- the car rentals table ----
+    //! Reads the table from the file (through the file layer's loader).
+    static bool loadCarRentals(const char* path);
+    //! Reads the table from its bytes: the records that fit whole are kept,
+    //! a count or length the bytes cannot hold ends the reading (logged).
+    static bool loadCarRentals(Stream& table);
+    static void freeCarRentals();
+
+    static CarRentalData** s_CarRentalData;
+    static int s_CarRentalDataCount;
+    static const duz::core::rect<float> s_cheatActivationZones[2];
+    static const int s_cheatActivationSequence[8];
+    static int s_currentSequenceId;
+    static const GlyphOptimizerData s_GlypOptimizerData[14];
+    static const int s_GlypOptimizerDataCount;
+    //! The text-pack language the splash screen records.
+    static int s_language;
+    static const char* const s_textPaths[TEXT_COUNT];
 
 private:
-    bool m_consumedCursors = false;
-    MenuFX* m_menu = nullptr;
+    MenuManager();
+    MenuManager(const MenuManager&) = delete;
+    MenuManager& operator=(const MenuManager&) = delete;
+
+    void updateCursors();
+    void updateHiddenTaps(std::vector<long>& touches);
+    bool widgetsAllHidden();
+    void afterOpening(const char* name);
+    void clearFixedTexts();
+    swf::character* textClip(int e);
+    void playSound(int id) const;
+
+    // The map view (the map menu's fields).
+    int m_mapViewWidth = 0, m_mapViewHeight = 0;
+    int m_mapSource[4] = {0, 0, 0, 0};
+    int m_mapViewX = 0;
+    float m_zoom = 0;
+    float m_maxZoom = 0;
+    float m_minZoom = 0.5f;
+    int m_lastTouchX = 0, m_lastTouchY = 0;
+    int m_lastPinchDistance = 0;
+    int m_mapTouchCount = 0;
+    float m_zoomStep = 0.01f;
+
+    int m_inGameMenuDepth = 0;
+    int m_tutorialIds[2] = {-1, -1};
+    int m_repairCost = 0;
+    ZevezeRO::Cursor m_cursors[CURSOR_COUNT];
+    int m_touchIds[CURSOR_COUNT] = {-1, -1, -1, -1};
+    int m_activeCursors = 0;
+    MyMenuFX* m_menu = nullptr;
+    bool m_widgetsAllHidden = false;
+    bool m_clearingFocus = false;
+    int m_textIds[TEXT_COUNT];
+    // Copies: a caller's text may live in a buffer the next call reuses.
+    std::string m_texts[TEXT_COUNT];
+    bool m_hasText[TEXT_COUNT];
+    swf::character* m_textClips[TEXT_COUNT];
+    int m_shownTexts = TEXT_COUNT;
+    bool m_asianFont = false;
+    bool m_animations = true;
+    bool m_cheatsUnlocked = false;
+    bool m_cheatUnlockAllowed = false;
+    int m_consumedCursors = 0;
+    int m_dialogY = -1;
+    swf::array<MenuWidget*> m_widgets;
 };

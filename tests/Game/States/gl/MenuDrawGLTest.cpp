@@ -1,0 +1,128 @@
+// The menu manager's draw on Mesa, called as the application calls it:
+// inside the frame's 2D bracket, after the HUD. A fixed text from the
+// English pack shows where its field lies in the project's menu movie, and
+// the driver's batching option and transforms are the application's again
+// after the frame.
+#include "Core/Application.h"
+#include "Core/StringManager.h"
+#include "Core/TouchScreenWin32.h"
+#include "States/MenuManager.h"
+#include "States/StateMachine.h"
+
+#include "device/VedidozeDevice.h"
+#include "menumovie/MenuMovie.h"
+#include "support/GLApplication.h"
+#include "support/ScratchFolderTest.h"
+#include "video/IVideoDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace duz;
+using namespace duz::video;
+
+const int kMenuW = 480;
+const int kMenuH = 320;
+
+class MenuDrawGLTest : public testsupport::ScratchFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::ScratchFolderTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(testsupport::openGLApplication(Context, kMenuW, kMenuH));
+        Application* app = Application::GetInstance();
+        app->setTouchScreen(new TouchScreenWin32());
+        auto* strings = new StringManager();
+        app->setStringManager(strings);
+        strings->loadPack(0);
+        ASSERT_TRUE(strings->switchPack(0));
+        Driver = app->getDevice()->getVideoDriver();
+        Manager = MenuManager::getInstance();
+        Manager->reset();
+        Manager->setup();
+        ASSERT_NE(nullptr, Manager->getMenuFX()->GetRoot());
+    }
+
+    void TearDown() override
+    {
+        Manager->reset();
+        StateMachine::resetInstance();
+        testsupport::closeGLApplication(Context);
+        testsupport::ScratchFolderTest::TearDown();
+    }
+
+    // One frame as the application draws it, with its own batching option
+    // and world transform in force.
+    void drawFrame()
+    {
+        StateMachine* machine = StateMachine::getInstance();
+        machine->update(34);
+        Manager->update(machine);
+        Driver->setClearColor(SColor(255, 0, 0, 0));
+        Driver->beginScene();
+        Driver->clearBuffers(3);
+        Driver->beginScene2D();
+        Driver->setOption(EVDO_BATCHING, AppBatching);
+        Driver->setTransform(ETS_WORLD, AppWorld);
+        Manager->draw(machine);
+        AfterBatching = Driver->getOption(EVDO_BATCHING);
+        AfterWorld = Driver->getTransform(ETS_WORLD);
+        Driver->endScene2D();
+    }
+
+    // Pixels brighter than mid grey in the rectangle.
+    int brightIn(int x0, int y0, int x1, int y1)
+    {
+        int bright = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                const u32 p = testsupport::readPixelRGB(x, y, kMenuH);
+                if (((p >> 16) & 0xFF) > 0x80 && ((p >> 8) & 0xFF) > 0x80 && (p & 0xFF) > 0x80)
+                    ++bright;
+            }
+        return bright;
+    }
+
+    video::CEGLContext Context;
+    IVideoDriver* Driver = nullptr;
+    MenuManager* Manager = nullptr;
+    bool AppBatching = true;
+    core::CMatrix4<f32> AppWorld;
+    bool AfterBatching = false;
+    core::CMatrix4<f32> AfterWorld;
+};
+
+TEST_F(MenuDrawGLTest, AFixedTextShowsWhereItsFieldLies)
+{
+    AppWorld.setTranslation(core::vector3df(-0.375f, -0.375f, 0));
+    // Nothing shown: nothing drawn.
+    drawFrame();
+    EXPECT_EQ(0, brightIn(0, 0, kMenuW, kMenuH));
+    Driver->endScene();
+
+    // "Continue" in the loading title, the eighth row of the fixed texts
+    // (y 148 to 168, from x 0).
+    ASSERT_TRUE(Manager->setText(MenuManager::TEXT_LOADING_TITLE, 4130));
+    ASSERT_STREQ("Continue", Manager->getText(MenuManager::TEXT_LOADING_TITLE));
+    drawFrame();
+    drawFrame();
+    EXPECT_GT(brightIn(0, 148, 120, 170), 40) << "the text's white glyphs";
+    EXPECT_EQ(0, brightIn(0, 0, kMenuW, 140)) << "nothing above its row";
+    EXPECT_EQ(0, brightIn(160, 140, kMenuW, kMenuH)) << "nothing right of its words";
+    Driver->endScene();
+    EXPECT_EQ(AppBatching, AfterBatching);
+    EXPECT_EQ(AppWorld, AfterWorld);
+
+    AppBatching = false;
+    drawFrame();
+    Driver->endScene();
+    EXPECT_FALSE(AfterBatching);
+}
+
+} // namespace

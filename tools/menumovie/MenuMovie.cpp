@@ -1,0 +1,728 @@
+#include "menumovie/MenuMovie.h"
+
+#include "support/ActionAssembler.h"
+#include "support/DataTableWriter.h"
+#include "support/SwfWriter.h"
+#include "support/TextPackWriter.h"
+#include "support/TimelineBuilder.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <tuple>
+
+namespace menumovie
+{
+
+using testsupport::ActionAssembler;
+using testsupport::DataTableWriter;
+using testsupport::SwfWriter;
+using testsupport::TimelineBuilder;
+namespace act = testsupport::act;
+using Frame = TimelineBuilder::Frame;
+using Labels = std::vector<std::string>;
+
+namespace
+{
+
+const int kWidth = 480;
+const int kHeight = 320;
+const int kTwips = 20;
+
+const Labels& shopIcons()
+{
+    static const Labels labels = [] {
+        Labels out;
+        for (const char* name :
+             {"beretta", "uzi", "shotgun", "ak47", "sniper", "rpg", "health", "vest", "car1", "car2", "car3", "car4",
+              "car5"})
+        {
+            out.push_back(name);
+            out.push_back(std::string(name) + "_sel");
+        }
+        return out;
+    }();
+    return labels;
+}
+
+const Labels kHelpIcons = {"controle", "getin", "carControlB", "carControlA", "Attack",
+                           "weapon",   "repair", "Radio",      "wanted",      "empty"};
+
+} // namespace
+
+const std::vector<std::string>& buttonLabels()
+{
+    static const Labels labels = {"focus_in", "focus_out", "pressed", "released", "disabled", "activated"};
+    return labels;
+}
+
+const std::vector<ClipSpec>& clipTable()
+{
+    static const std::vector<ClipSpec> table = {
+        {"dummy", Kind::Clip, 0},
+        // Widgets, under every fixed text.
+        {"widgetBGMain", Kind::Widget},
+        {"widgetBG", Kind::Widget},
+        {"widgetBlackBox", Kind::Widget},
+        {"widgetContentBox", Kind::Widget},
+        {"widgetMainMenu", Kind::Widget},
+        {"widgetMainMenu.btnMain%d", Kind::Button, 4},
+        {"widgetMainMenu.btnMain%d.text", Kind::Field, 4},
+        {"widgetMainMenu.btnMore", Kind::Button},
+        {"widgetMainMenu.btnMore.text", Kind::Field},
+        {"widgetMainMenu.btnTwitter", Kind::Button},
+        {"widgetIGMenu", Kind::Widget},
+        {"widgetIGMenu.groupBoutons", Kind::Icon, 1, {"Show4", "Show5"}},
+        {"widgetIGMenu.groupBoutons.btnMenu%d", Kind::Button, 5},
+        {"widgetIGMenu.groupBoutons.btnMenu%d.text", Kind::Field, 5},
+        {"widgetIGMenu.btnBack", Kind::Button},
+        {"widgetIGMenu.btnBack.text", Kind::Field},
+        {"widgetIGMenu.txtTitle", Kind::Clip},
+        {"widgetIGMenu.txtTitle.text", Kind::Field},
+        {"widgetObjective", Kind::Widget},
+        {"widgetObjective.btnObjective", Kind::Button},
+        {"widgetObjective.btnObjective.text", Kind::Field},
+        {"widgetObjective.text", Kind::Field},
+        {"widgetObjective.arrow", Kind::Clip},
+        {"widgetShop", Kind::Widget},
+        {"widgetShop.btnItem%d", Kind::Button, 4},
+        {"widgetShop.btnItem%d.icon", Kind::Icon, 4, shopIcons()},
+        {"widgetShop.btnItem%d.txtName", Kind::Field, 4},
+        {"widgetShop.btnItem%d.txtPrice", Kind::Field, 4},
+        {"widgetShop.btnItem%d.txtAvailability", Kind::Field, 4},
+        {"widgetMapLegend", Kind::Widget},
+        {"widgetMapLegend.arrow", Kind::Clip},
+        {"widgetMapLegend.btnLegend", Kind::Button},
+        {"widgetMapLegend.btnLegend.text", Kind::Field},
+        {"widgetMapLegend.group", Kind::Clip},
+        {"widgetMapLegend.group.txt%d", Kind::Field, 8},
+        {"widgetCorruption", Kind::Widget},
+        {"widgetCorruption.badges", Kind::Clip},
+        {"widgetCorruption.badges.txtWantedLevel0", Kind::Field},
+        {"widgetCorruption.btnCorrupt", Kind::Button},
+        {"widgetCorruption.btnCorrupt.text", Kind::Field},
+        {"widgetCorruption.txtPerBadge", Kind::Field},
+        {"widgetCorruption.txtPrice", Kind::Field},
+        {"widgetCorruption.txtSlash", Kind::Field},
+        {"widgetCorruption.txtTitle", Kind::Field},
+        {"widgetCorruption.txtValue", Kind::Field},
+        {"widgetMission", Kind::Widget},
+        {"widgetMission.btnStartMission", Kind::Button},
+        {"widgetMission.btnStartMission.text", Kind::Field},
+        {"widgetMission.iconNPC", Kind::Icon, 1, {"none"}},
+        {"widgetMission.txtObjective", Kind::Field},
+        {"widgetMission.txtMessage", Kind::Field},
+        {"widgetMission.txtLocationTitle", Kind::Field},
+        {"widgetMission.txtLocationValue", Kind::Field},
+        {"widgetMission.txtTypeTitle", Kind::Field},
+        {"widgetMission.txtTypeValue", Kind::Field},
+        {"widgetMission.txtCashRewardTitle", Kind::Field},
+        {"widgetMission.txtCashRewardValue", Kind::Field},
+        {"widgetVolumes", Kind::Widget},
+        {"widgetVolumes.barMusic", Kind::Clip},
+        {"widgetVolumes.barMusic.btnMute", Kind::Button},
+        {"widgetVolumes.barMusic.btnVolume", Kind::Button},
+        {"widgetVolumes.barMusic.txtVolume", Kind::Field},
+        {"widgetVolumes.barSFX", Kind::Clip},
+        {"widgetVolumes.barSFX.btnMute", Kind::Button},
+        {"widgetVolumes.barSFX.btnVolume", Kind::Button},
+        {"widgetVolumes.barSFX.txtVolume", Kind::Field},
+        {"widgetVolumes.playlist", Kind::Clip},
+        {"widgetVolumes.playlist.btnLeft", Kind::Button},
+        {"widgetVolumes.playlist.btnRight", Kind::Button},
+        {"widgetVolumes.playlist.txtTitle", Kind::Field},
+        {"widgetVolumes.playlist.txtValue", Kind::Field},
+        {"widgetVolumes.txtMusic", Kind::Field},
+        {"widgetVolumes.txtSFX", Kind::Field},
+        {"widgetControls", Kind::Widget},
+        {"widgetControls.steering", Kind::Clip},
+        {"widgetControls.steering.btnLeft", Kind::Button},
+        {"widgetControls.steering.btnRight", Kind::Button},
+        {"widgetControls.steering.txtTitle", Kind::Field},
+        {"widgetControls.steering.txtValue", Kind::Field},
+        {"widgetControls.throttle", Kind::Clip},
+        {"widgetControls.throttle.btnLeft", Kind::Button},
+        {"widgetControls.throttle.btnRight", Kind::Button},
+        {"widgetControls.throttle.txtTitle", Kind::Field},
+        {"widgetControls.throttle.txtValue", Kind::Field},
+        {"widgetLanguage", Kind::Widget},
+        {"widgetLanguage.btnLeft", Kind::Button},
+        {"widgetLanguage.btnRight", Kind::Button},
+        {"widgetLanguage.btnOk", Kind::Button},
+        {"widgetLanguage.btnOk.text", Kind::Field},
+        {"widgetLanguage.txtTitle", Kind::Field},
+        {"widgetLanguage.txtValue", Kind::Field},
+        {"widgetAchievements", Kind::Widget},
+        {"widgetAchievements.content", Kind::Clip},
+        {"widgetAchievements.content.anim", Kind::List, 1, {}, 4, 70, "UpdateAchievements"},
+        {"widgetAchievements.content.anim.btnScroll", Kind::Clip},
+        {"widgetAchievements.content.anim.btnScroll.entry%d", Kind::Row, 4},
+        {"widgetAchievements.content.anim.btnScroll.entry%d.txtTitle", Kind::Field, 4},
+        {"widgetAchievements.content.anim.btnScroll.entry%d.txtDescription", Kind::Field, 4},
+        {"widgetAchievements.content.anim.btnScroll.entry%d.icon", Kind::Icon, 4, {"lock", "unlock"}},
+        {"widgetStatistics", Kind::Widget},
+        {"widgetStatistics.anim", Kind::List, 1, {}, 7, 36, "UpdateStatistics"},
+        {"widgetStatistics.anim.btnScroll", Kind::Clip},
+        {"widgetStatistics.anim.btnScroll.entry%d", Kind::Field, 14},
+        {"widgetHelp", Kind::Widget},
+        {"widgetHelp.icon", Kind::Icon, 1, kHelpIcons},
+        {"widgetHelp.text", Kind::Field},
+        {"widgetAbout", Kind::Widget},
+        {"widgetAbout.anim", Kind::List, 1, {}, 12, 20, "UpdateAbout"},
+        {"widgetAbout.anim.btnTexts", Kind::Clip},
+        {"widgetAbout.anim.btnTexts.txtAbout%d", Kind::Field, 12},
+        {"widgetTitle", Kind::Widget},
+        {"widgetTitle.icon", Kind::Icon, 1, {"story", "map", "options", "infos", "services"}},
+        {"widgetTitle.text", Kind::Field},
+        {"widgetMoney", Kind::Widget},
+        {"widgetMoney.group", Kind::Clip},
+        {"widgetMoney.group.txtMoney", Kind::Field},
+        {"widgetMoney.group.txtAmount", Kind::Field},
+        {"widgetArrows", Kind::Widget},
+        {"widgetArrows.btnArrowLeft", Kind::Button},
+        {"widgetArrows.btnArrowRight", Kind::Button},
+        {"widgetArrows.text", Kind::Field},
+        {"widgetConfirm", Kind::Widget},
+        {"widgetConfirm.btnYes", Kind::Button},
+        {"widgetConfirm.btnYes.text", Kind::Field},
+        {"widgetConfirm.btnNo", Kind::Button},
+        {"widgetConfirm.btnNo.text", Kind::Field},
+        {"widgetConfirm.txtMessage", Kind::Field},
+        {"widgetCarRepair", Kind::Widget},
+        {"widgetTutorial", Kind::Widget},
+        {"widgetTutorial.group", Kind::Clip},
+        {"widgetTutorial.group.txtTitle", Kind::Field},
+        {"widgetTutorial.group.btnScroll", Kind::Scroller, 25},
+        {"widgetTutorial.group.btnScroll.txtContent", Kind::Field},
+        {"widgetTutorial.group.arrowUp", Kind::Clip},
+        {"widgetTutorial.group.arrowDown", Kind::Clip},
+        {"widgetTutorial.group.btnClose", Kind::Button},
+        {"widgetTutoBlock", Kind::Widget},
+        {"widgetTutoBlock.group", Kind::Clip},
+        {"widgetTutoBlock.group.txtTitle", Kind::Field},
+        {"widgetTutoBlock.group.btnScroll", Kind::Scroller, 25},
+        {"widgetTutoBlock.group.btnScroll.txtContent", Kind::Field},
+        {"widgetTutoBlock.group.arrowUp", Kind::Clip},
+        {"widgetTutoBlock.group.arrowDown", Kind::Clip},
+        {"widgetTutoBlock.group.btnClose", Kind::Button},
+        {"widgetTutoBlock.group.btnOk", Kind::Button},
+        {"widgetTutoBlock.group.btnOk.text", Kind::Field},
+        {"widgetSplash", Kind::Widget},
+        {"widgetSplash.gratuit", Kind::Clip},
+        {"widgetGameSetting", Kind::Widget},
+        {"widgetGameSetting.selectionBackground", Kind::Clip},
+        {"widgetGameSetting.btnLeft", Kind::Button},
+        {"widgetGameSetting.btnRight", Kind::Button},
+        {"widgetGameSetting.btnOk", Kind::Button},
+        {"widgetGameSetting.btnOk.text", Kind::Field},
+        {"widgetGameSetting.txtTitle", Kind::Field},
+        {"widgetGameSetting.txtValue", Kind::Field},
+        {"widgetAchievement", Kind::Widget},
+        {"widgetAchievement.anim", Kind::Clip},
+        {"widgetAchievement.anim.icon", Kind::Icon, 1, {"story"}},
+        {"widgetAchievement.anim.txtAchievement", Kind::Field},
+        {"widgetAchievement.anim.txtName", Kind::Field},
+        {"widgetRetroEffect", Kind::Widget},
+        // The fixed texts and the dialog's arrow lie over every widget.
+        {"dialogArrow", Kind::Clip},
+        {"Texts", Kind::Clip},
+        {"Texts.txtCarName", Kind::Field},
+        {"Texts.txtCopyright", Kind::Field},
+        {"Texts.txtCutsceneDialog", Kind::Field},
+        {"Texts.txtCutsceneSkipButton", Kind::Field},
+        {"Texts.txtFailureEvent", Kind::Field},
+        {"Texts.txtFailureCause", Kind::Field},
+        {"Texts.txtFailureTouchScreen", Kind::Field},
+        {"Texts.txtLoadingTitle", Kind::Field},
+        {"Texts.txtLoadingPerc", Kind::Field},
+        {"Texts.txtMissionObjective", Kind::Field},
+        {"Texts.txtMissionCompleted", Kind::Field},
+        {"Texts.txtMissionTitle", Kind::Field},
+        {"Texts.txtRaceTimer", Kind::Field},
+        {"Texts.txtSplashTouchScreen", Kind::Field},
+        {"Texts.txtSplashMoreGames", Kind::Field},
+        {"Texts.txtTimer", Kind::Field},
+        {"Texts.txtWarning", Kind::Field},
+    };
+    return table;
+}
+
+namespace
+{
+
+struct Node
+{
+    std::string name;
+    const ClipSpec* spec = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+    std::uint16_t id = 0;
+};
+
+Node* child(Node& parent, const std::string& name)
+{
+    for (auto& c : parent.children)
+    {
+        if (c->name == name)
+            return c.get();
+    }
+    parent.children.push_back(std::make_unique<Node>());
+    parent.children.back()->name = name;
+    return parent.children.back().get();
+}
+
+std::string expand(const char* pattern, int i)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, pattern, i);
+    return buffer;
+}
+
+// The tree of the table: each path's missing ancestors are plain clips.
+std::unique_ptr<Node> buildTree()
+{
+    auto root = std::make_unique<Node>();
+    for (const ClipSpec& spec : clipTable())
+    {
+        const bool numbered = std::string(spec.path).find("%d") != std::string::npos;
+        const int instances = numbered ? spec.count : 1;
+        for (int i = 0; i < instances; ++i)
+        {
+            const std::string path = numbered ? expand(spec.path, i) : spec.path;
+            Node* at = root.get();
+            std::size_t start = 0;
+            while (true)
+            {
+                const std::size_t dot = path.find('.', start);
+                at = child(*at, path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+                if (dot == std::string::npos)
+                    break;
+                start = dot + 1;
+            }
+            at->spec = &spec;
+        }
+    }
+    return root;
+}
+
+class MovieWriter
+{
+public:
+    std::vector<std::uint8_t> write(Node& root)
+    {
+        SwfWriter::Font2 font;
+        font.id = nextId();
+        font.name = "font01";
+        SwfWriter w;
+        w.defineFont2(font);
+        m_t.raw(w.bytes());
+        m_font = font.id;
+        // The shapes every clip shares.
+        m_panel = rect(240, 160, 24, 32, 64);
+        m_button = rect(96, 28, 64, 96, 160);
+        m_small = rect(40, 20, 200, 160, 40);
+        Frame first;
+        placeChildren(root, first, 1);
+        SwfWriter::Movie header;
+        header.frameRect[1] = kWidth * kTwips;
+        header.frameRect[3] = kHeight * kTwips;
+        header.frameRate = 30 << 8;
+        return m_t.movie({first}, header);
+    }
+
+private:
+    std::uint16_t nextId() { return m_next++; }
+
+    std::uint16_t rect(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
+        const std::uint16_t id = nextId();
+        const std::int32_t tw = w * kTwips, th = h * kTwips;
+        SwfWriter edges;
+        edges.shapeBitWidths(1, 0);
+        SwfWriter::StyleChange c;
+        c.moveTo = std::make_pair(0, 0);
+        c.fill0 = 1;
+        edges.shapeStyleChange(c, 1, 0);
+        edges.shapeStraightEdge(tw, 0).shapeStraightEdge(0, th).shapeStraightEdge(-tw, 0).shapeStraightEdge(0, -th);
+        edges.shapeEnd();
+        SwfWriter body;
+        body.styleArrays({SwfWriter::FillStyle::solid(r, g, b)}, {}, 2).raw(edges.bytes());
+        const std::int32_t bounds[4] = {0, tw, 0, th};
+        SwfWriter record;
+        record.defineShape(2, id, bounds, body.bytes());
+        m_t.raw(record.bytes());
+        return id;
+    }
+
+    static bool wide(const std::string& name)
+    {
+        return name == "txtCutsceneDialog" || name == "txtContent" || name == "txtMessage" ||
+               name.rfind("txtAbout", 0) == 0 || name == "txtWarning";
+    }
+
+    std::uint16_t field(const Node& node)
+    {
+        SwfWriter::EditText e;
+        e.id = nextId();
+        const bool isWide = wide(node.name);
+        e.bounds[0] = 0;
+        e.bounds[1] = (isWide ? 440 : 220) * kTwips;
+        e.bounds[2] = 0;
+        e.bounds[3] = 20 * kTwips;
+        e.wordWrap = isWide;
+        e.multiline = isWide;
+        e.readOnly = true;
+        e.noSelect = true;
+        e.html = true;
+        e.font = std::make_pair(m_font, static_cast<std::uint16_t>(16 * kTwips));
+        e.color = std::array<std::uint8_t, 4>{255, 255, 255, 255};
+        e.text = std::string();
+        SwfWriter w;
+        w.defineEditText(e);
+        m_t.raw(w.bytes());
+        return e.id;
+    }
+
+    static std::vector<std::uint8_t> stop()
+    {
+        ActionAssembler a;
+        a.op(act::Stop).end();
+        return a.bytes();
+    }
+
+    // The children's places: the fixed texts at their own rows (the
+    // dialog at y 200), others in columns of 12 rows of 24 pixels.
+    static std::pair<int, int> position(const Node& parent, int index)
+    {
+        if (parent.name == "Texts")
+        {
+            const int dialog = 2;
+            if (index == dialog)
+                return {20, 200};
+            return {(index / 9) * 240, 8 + (index % 9) * 20};
+        }
+        if (parent.name.empty())
+            return {0, 0};
+        return {8 + (index / 12) * 160, 8 + (index % 12) * 24};
+    }
+
+    void placeChildren(const Node& node, Frame& frame, std::uint16_t depth)
+    {
+        int index = 0;
+        for (const auto& c : node.children)
+        {
+            const std::uint16_t id = emit(*c);
+            int x = 0, y = 0;
+            if (node.name.empty() && c->name == "dialogArrow")
+            {
+                x = 440;
+                y = 290;
+            }
+            else
+                std::tie(x, y) = position(node, index);
+            frame.place(depth++, id, c->name, x * kTwips, y * kTwips);
+            ++index;
+        }
+    }
+
+    std::uint16_t emit(Node& node)
+    {
+        const Kind kind = node.spec ? node.spec->kind : Kind::Clip;
+        if (kind == Kind::Field)
+            return node.id = field(node);
+        // Children are defined before the clip that places them.
+        for (auto& c : node.children)
+            emit(*c);
+        std::vector<Frame> frames(1);
+        std::uint16_t depth = 1;
+        const bool empty = node.spec && node.spec->count == 0 && kind == Kind::Clip;
+        if (!empty)
+        {
+            std::uint16_t shape = m_small;
+            if (kind == Kind::Widget)
+                shape = m_panel;
+            else if (kind == Kind::Button)
+                shape = m_button;
+            // Containers of others show only what they hold.
+            if (node.children.empty() || kind == Kind::Widget || kind == Kind::Button)
+                frames[0].place(depth, shape);
+            ++depth;
+        }
+        int index = 0;
+        for (const auto& c : node.children)
+        {
+            const auto xy = position(node, index++);
+            frames[0].place(depth++, c->id, c->name, xy.first * kTwips, xy.second * kTwips);
+        }
+        switch (kind)
+        {
+        case Kind::Clip:
+            frames[0].action(stop());
+            break;
+        case Kind::Widget:
+            frames[0].action(stop());
+            for (const char* label : {"show", "hide"})
+            {
+                frames.emplace_back();
+                frames.back().label(label);
+                frames.emplace_back();
+                frames.back().action(stop());
+            }
+            break;
+        case Kind::Button:
+            frames[0].action(stop());
+            for (const std::string& label : buttonLabels())
+            {
+                frames.emplace_back();
+                frames.back().label(label);
+                frames.emplace_back();
+                frames.back().action(stop());
+            }
+            break;
+        case Kind::Icon:
+            frames[0].action(stop());
+            for (const std::string& label : node.spec->labels)
+            {
+                frames.emplace_back();
+                frames.back().label(label).action(stop());
+            }
+            break;
+        case Kind::Row:
+        {
+            // this.updateLayout = function () { this.layouts = this.layouts + 1; }
+            ActionAssembler body;
+            body.push({"this"}).op(act::GetVariable).push({"layouts"});
+            body.push({"this"}).op(act::GetVariable).push({"layouts"}).op(act::GetMember);
+            body.push({1}).op(act::Add2).op(act::SetMember);
+            ActionAssembler a;
+            a.push({"this"}).op(act::GetVariable).push({"layouts"}).push({0}).op(act::SetMember);
+            a.push({"this"}).op(act::GetVariable).push({"updateLayout"});
+            a.defineFunction("", {}, body);
+            a.op(act::SetMember).op(act::Stop).end();
+            frames[0].action(a.bytes());
+            break;
+        }
+        case Kind::List:
+        {
+            const int total = node.spec->rows * node.spec->rowFrames;
+            frames.resize(static_cast<std::size_t>(total));
+            for (int row = 0; row < node.spec->rows; ++row)
+            {
+                ActionAssembler a;
+                a.getUrl(std::string("FSCommand:") + node.spec->command, std::to_string(row)).end();
+                frames[static_cast<std::size_t>(row * node.spec->rowFrames)].action(a.bytes());
+            }
+            break;
+        }
+        case Kind::Scroller:
+            frames.resize(static_cast<std::size_t>(node.spec->count));
+            frames[0].action(stop());
+            break;
+        case Kind::Field:
+            break;
+        }
+        const std::uint16_t id = nextId();
+        m_t.sprite(id, frames);
+        node.id = id;
+        return id;
+    }
+
+    TimelineBuilder m_t;
+    std::uint16_t m_next = 1;
+    std::uint16_t m_font = 0;
+    std::uint16_t m_panel = 0, m_button = 0, m_small = 0;
+};
+
+} // namespace
+
+std::vector<std::uint8_t> menuMovie()
+{
+    std::unique_ptr<Node> root = buildTree();
+    return MovieWriter().write(*root);
+}
+
+const std::vector<CarRental>& carRentals()
+{
+    static const std::vector<CarRental> cars = {
+        {"car1", 4400, 1500, 3}, {"car2", 4401, 2500, 5}, {"car3", 4402, 4000, 8},
+        {"car4", 4403, 6500, 11}, {"car5", 4404, 9000, 14},
+    };
+    return cars;
+}
+
+std::string carRentalsTable()
+{
+    DataTableWriter t;
+    t.count(static_cast<std::int32_t>(carRentals().size()));
+    for (const CarRental& car : carRentals())
+        t.beginRecord().str(car.icon).i32(car.nameTextId).i32(car.price).i32(car.metatype).endRecord();
+    return t.str();
+}
+
+namespace
+{
+
+// The texts the menus show by id; every other id of textIds() reads
+// "Text <id>".
+const std::map<int, const char*>& namedTexts()
+{
+    static const std::map<int, const char*> texts = {
+        {4096, "Yes"},          {4097, "No"},          {4098, "OK"},           {4112, "More games"},
+        {4127, "New game"},     {4130, "Continue"},    {4139, "Options"},      {4152, "Not available"},
+        {4156, "Location"},     {4175, "Legend"},      {4186, "Money"},        {4190, "Controls"},
+        {4400, "Rocket"},       {4401, "Cruiser"},     {4402, "Hauler"},       {4403, "Roadster"},
+        {4404, "Limousine"},    {20480, "Loading..."}, {12320, "Mission complete"},
+        {12331, "Mission failed"},
+    };
+    return texts;
+}
+
+} // namespace
+
+const std::vector<int>& textIds()
+{
+    static const std::vector<int> ids = [] {
+        std::vector<int> out = {4096, 4097, 4098, 4099, 4100, 4101, 4102, 4103, 4105, 4107, 4109, 4110, 4112,
+                                4113, 4114, 4115, 4116, 4117, 4118, 4119, 4120, 4121, 4122, 4123, 4124, 4125,
+                                4126, 4127, 4128, 4129, 4130, 4131, 4132, 4134, 4135, 4136, 4138, 4139, 4140,
+                                4146, 4147, 4148, 4149, 4150, 4151, 4152, 4153, 4154, 4155, 4156, 4157, 4160,
+                                4167, 4168, 4169, 4170, 4171, 4172, 4173, 4174, 4175, 4177, 4178, 4179, 4180,
+                                4181, 4182, 4183, 4185, 4186, 4187, 4188, 4189, 4190, 4191, 4193, 4194, 4195,
+                                4196, 4198, 4199, 4200, 4201, 4203, 4204, 4206, 4207, 4215, 4216, 4400, 4401,
+                                4402, 4403, 4404, 12320, 12331, 12351, 12352, 12353, 12354, 12355, 12356, 12357,
+                                12358, 12383, 12428, 12429, 20480};
+        // The about pages: 241 lines from 0xB000 on.
+        for (int i = 0; i < 241; ++i)
+            out.push_back(0xB000 + i);
+        return out;
+    }();
+    return ids;
+}
+
+std::string textOf(int id, int language)
+{
+    std::string text;
+    const auto it = namedTexts().find(id);
+    if (it != namedTexts().end())
+        text = it->second;
+    else if (id == 0xB000)
+        text = "Rookmere %v";
+    else if (id > 0xB000)
+        text = "About line " + std::to_string(id - 0xB000);
+    else
+        text = "Text " + std::to_string(id);
+    static const char* const names[] = {"english", "french", "german", "spanish", "italian", "japanese"};
+    if (language > 0 && language < 6)
+        text = std::string(names[language]) + ": " + text;
+    return text;
+}
+
+std::string glyphList(const std::string& group, const std::string& language, const std::string& style)
+{
+    std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?%$-'()/";
+    if (language == "french")
+        chars += "\xc3\xa9\xc3\xa8\xc3\xa0\xc3\xa7\xc3\xaa";
+    else if (language == "german")
+        chars += "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f";
+    else if (language == "spanish")
+        chars += "\xc3\xb1\xc3\xa1\xc3\xad\xc3\xb3\xc2\xbf\xc2\xa1";
+    else if (language == "italian")
+        chars += "\xc3\xa0\xc3\xb2\xc3\xb9";
+    // Numbers-only styles hold what a timer or a percentage shows.
+    if (group == "init" && style == "default")
+        chars = "0123456789% .";
+    return chars;
+}
+
+const char* defaultFontFile()
+{
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+namespace
+{
+
+bool put(const std::filesystem::path& path, const std::string& bytes, std::string* error)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+    {
+        if (error)
+            *error = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::string* error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const fs::path base(dir);
+    const std::vector<std::uint8_t> movie = menuMovie();
+    if (!put(base / "newmenu.swf", std::string(movie.begin(), movie.end()), error) ||
+        !put(base / "CarRentals.gmap", carRentalsTable(), error) ||
+        !put(base / "ScriptChapterStartup.array", DataTableWriter::intArray({0, 1, 2, 3, 4, 5, 6}), error))
+        return false;
+
+    static const char* const languages[] = {"english", "french", "german", "spanish", "italian", "japanese"};
+    static const char* const sheets[] = {"ch6y", "menu", "mtf_info", "global", "ch2", "init",
+                                         "ch3",  "ch4",  "ch5",      "ch6m",   "ch7", "about"};
+    static const std::pair<const char*, const char*> glyphs[] = {
+        {"init", "default"},        {"menu", "button"},         {"menu", "labelmedium"},
+        {"menu", "labelsmall"},     {"menu", "labeltiny"},      {"menu", "title"},
+        {"global", "carname"},      {"global", "dialog"},       {"global", "labelbig"},
+        {"global", "labelmedium"},  {"global", "labelsmall"},   {"global", "labeltiny"},
+        {"global", "tutorialcontent"}, {"global", "tutorialtitle"}};
+    for (int language = 0; language < 6; ++language)
+    {
+        // One pack per sheet that holds a text; a text's index is its low
+        // 12 bits, the sheet its next 4.
+        // Every sheet has its pack, empty or not: a language is loaded by
+        // its first sheet.
+        std::map<int, std::vector<std::string>> packs;
+        for (int sheet = 0; sheet < 12; ++sheet)
+            packs[sheet];
+        for (int id : textIds())
+        {
+            std::vector<std::string>& strings = packs[(id >> 12) & 0xF];
+            const std::size_t index = static_cast<std::size_t>(id & 0xFFF);
+            if (strings.size() <= index)
+                strings.resize(index + 1);
+            strings[index] = textOf(id, language);
+        }
+        for (const auto& pack : packs)
+        {
+            const std::string name = std::string(sheets[pack.first]) + "." + languages[language];
+            if (!put(base / name, testsupport::buildTextPack(pack.second), error))
+                return false;
+        }
+        for (const auto& g : glyphs)
+        {
+            const std::string name = std::string(g.first) + "." + languages[language] + "." + g.second + ".glyph";
+            if (!put(base / name, glyphList(g.first, languages[language], g.second), error))
+                return false;
+        }
+    }
+    for (const char* font : {"font01.ttf", "font02.ttf", "fontall.ttf"})
+    {
+        fs::copy_file(fontFile, base / font, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+        {
+            if (error)
+                *error = "cannot copy " + fontFile + " to " + (base / font).string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace menumovie

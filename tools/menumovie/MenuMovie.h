@@ -1,0 +1,82 @@
+// The project's own menu movie and the files the menus read beside it,
+// written through the fixture writers of tests/support: "newmenu.swf"
+// (480 x 320) with every clip, button, field, label and script the menu
+// code addresses, the car rentals table, the game-settings chapter list,
+// the glyph lists, a text pack per language and the three font files.
+// The tool tools/menumovie/main.cpp and the menu tests share it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace menumovie
+{
+
+// What a clip of the movie is.
+enum class Kind
+{
+    Clip,    // a rectangle, stopped at its first frame
+    Widget,  // a widget clip: "show" and "hide", each ending in stop()
+    Button,  // a button: "focus_in", "focus_out", "pressed", "released", "disabled", "activated"
+    Field,   // a text field in the font "font01"
+    Icon,    // stopped; one stopped frame per label
+    List,    // a list animation: FSCommand at each row step, looping
+    Row,     // a list row with the script method "updateLayout"
+    Scroller // frames 0 to count - 1, stopped
+};
+
+// One line of the movie's table: a dotted path ("%d" runs over 0 to
+// count - 1), its kind, and for icons their labels, for lists the row
+// count, frames a row and command, for scrollers the frame count.
+struct ClipSpec
+{
+    const char* path;
+    Kind kind;
+    int count = 1;
+    std::vector<std::string> labels = {};
+    int rows = 0;
+    int rowFrames = 0;
+    const char* command = nullptr;
+};
+
+// The table the movie is made from, in placement order.
+const std::vector<ClipSpec>& clipTable();
+
+// The frame labels of buttons, widgets' "show" and "hide".
+const std::vector<std::string>& buttonLabels();
+
+// The menu movie's bytes.
+std::vector<std::uint8_t> menuMovie();
+
+// One car rental record, as "./CarRentals.gmap" holds it.
+struct CarRental
+{
+    std::string icon;
+    std::int32_t nameTextId;
+    std::int32_t price;
+    std::int32_t metatype;
+};
+const std::vector<CarRental>& carRentals();
+// The table's bytes (big-endian, count then length-prefixed records).
+std::string carRentalsTable();
+
+// The English text of a text id the menus show ("Continue" for 4130, ...);
+// other languages prefix it with their name ("french: Continue").
+std::string textOf(int id, int language);
+// The ids given texts, ascending.
+const std::vector<int>& textIds();
+
+// The characters of a glyph list: group, language and style as in
+// "./menu.english.button.glyph".
+std::string glyphList(const std::string& group, const std::string& language, const std::string& style);
+
+// Writes everything into dir (made when missing); the font files are
+// copies of fontFile. False with a reason when something cannot be
+// written.
+bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::string* error);
+
+// The font the menu files use: DejaVu Sans as Debian installs it.
+const char* defaultFontFile();
+
+} // namespace menumovie
