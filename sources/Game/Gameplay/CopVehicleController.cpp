@@ -25,7 +25,7 @@ namespace
 
 const std::uint32_t kPursuitBit = Vehicle::VF_AI_CHASE;
 
-void setBits(Vehicle* v, std::uint32_t on, std::uint32_t off) { v->setState((v->getState() & ~off) | on); }
+void setCarBits(Vehicle* v, std::uint32_t on, std::uint32_t off) { v->setState((v->getState() & ~off) | on); }
 
 } // namespace
 
@@ -63,10 +63,10 @@ void CopVehicleController::switchState(ai::StateID next)
         vehicle->freeze();
         break;
     case ai::StateAttack:
-        setBits(vehicle, 0, Vehicle::VF_AI_FREEZE | Vehicle::VF_AI_WAIT);
+        setCarBits(vehicle, 0, Vehicle::VF_AI_FREEZE | Vehicle::VF_AI_WAIT);
         if (vehicle->getTarget())
         {
-            setBits(vehicle, kPursuitBit, 0);
+            setCarBits(vehicle, kPursuitBit, 0);
             vehicle->setCruiseSpeed(vehicle->getTopSpeed());
         }
         break;
@@ -85,7 +85,7 @@ void CopVehicleController::startChase()
     // Even: flank, 200 units to a side drawn anew each frame; odd: cut off,
     // 300 units ahead of the target.
     const bool flank = (std::rand() & 1) == 0;
-    setBits(vehicle, Vehicle::VF_AI_DETECTION | (flank ? Vehicle::VF_AI_AIM_BESIDE : Vehicle::VF_AI_AIM_AHEAD),
+    setCarBits(vehicle, Vehicle::VF_AI_DETECTION | (flank ? Vehicle::VF_AI_AIM_BESIDE : Vehicle::VF_AI_AIM_AHEAD),
             flank ? Vehicle::VF_AI_AIM_AHEAD : Vehicle::VF_AI_AIM_BESIDE);
 }
 
@@ -122,7 +122,7 @@ void CopVehicleController::letOfficerOut()
     if (Character* officer = dynamic_cast<Character*>(spawned))
         officer->getOutOfVehicle(true, false);
     car->clearOnAlert();
-    setBits(car, 0, AI_MODE_BITS);
+    setCarBits(car, 0, AI_MODE_BITS);
     // The manager deletes this controller now: only locals from here on.
     if (EventManager* events = aicontrol::events())
         events->raise(EvVehicleDeactivated(car));
@@ -147,7 +147,7 @@ bool CopVehicleController::onEvent(const IEvent* event, const EventManager* mana
             // watching.
             vehicle->stopSiren();
             vehicle->cleanupTargetDetection();
-            setBits(vehicle, 0, kPursuitBit | Vehicle::VF_AI_DETECTION);
+            setCarBits(vehicle, 0, kPursuitBit | Vehicle::VF_AI_DETECTION);
             vehicle->setCruiseSpeed(laneSpeed);
         }
         else if (e->condition == ai::CondHalted && !takenByPlayer())
@@ -171,7 +171,7 @@ bool CopVehicleController::onEvent(const IEvent* event, const EventManager* mana
             if (vehicle->getTarget())
             {
                 vehicle->setCruiseSpeed(vehicle->getTopSpeed());
-                setBits(vehicle, kPursuitBit, 0);
+                setCarBits(vehicle, kPursuitBit, 0);
             }
             break;
         }

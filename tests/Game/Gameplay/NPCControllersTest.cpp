@@ -43,18 +43,6 @@ public:
     Weapon* Held = nullptr;
 };
 
-// What the wanted level told the police, in order.
-class PoliceRadio : public ::IEventReceiver
-{
-public:
-    bool onEvent(const IEvent* event, const EventManager*) override
-    {
-        heard.push_back(event->getEventID());
-        return false;
-    }
-    std::vector<int> heard;
-};
-
 class NPCControllersTest : public testing::Test
 {
 protected:
