@@ -61,13 +61,27 @@
 // (knocking down whoever is in the way) and jumps out at speed. With
 // ROOKMERE_SPAWN set the streets' spawn points fill them with pedestrians,
 // traffic and parked cars ahead of the camera.
+//
+// The AI controllers steer the city: its pedestrians walk from random point
+// to random point, the guard keeps its post, the pedestrian nearest the
+// player's start walks a beat as a police officer, and spawned characters and traffic get theirs
+// from the spawn points. The F key's shot is heard by the police within
+// 3000 (the wanted level rises to a star and the officer attacks) and
+// scatters the civilians within 5000; with ROOKMERE_SPAWN set the spawn
+// points then send police on foot and in cars, which chase the player with
+// their sirens once they see him. Each change of the wanted level is
+// reported; out of the police's sight it falls a star 15 s later.
+// ROOKMERE_SHOOT=1 fires the F key's shot once, 2 s in.
 #include "MenuOverlay.h"
 #include "TestFrame.h"
 
 #include "Core/Application.h"
+#include "Core/EventManager.h"
+#include "Core/Events.h"
 #include "Core/WorldDescriptor.h"
 #include "Interface/CameraManager.h"
 #include "Interface/Lock.h"
+#include "Gameplay/AIManager.h"
 #include "Gameplay/Trail.h"
 #include "Gameplay/TrailMgr.h"
 #include "Gameplay/WantedLevelManager.h"
@@ -145,6 +159,109 @@ void findBillboardGroups(scene::ISceneNode* node, std::vector<scene::ISceneNode*
     }
     for (scene::ISceneNode* child : node->getChildren())
         findBillboardGroups(child, groups);
+}
+
+// ---- the city's AI: controllers, the police and the wanted level ----
+
+// The event manager the controllers and the wanted level listen to, made
+// as the application's start-up makes it, before the player's context asks
+// for the wanted level.
+void startCityEvents()
+{
+    if (!Application::GetInstance()->getEventManager())
+        Application::GetInstance()->setEventManager(new EventManager());
+}
+
+// The city's characters readied by setCityWalkers get their controllers as
+// the spawn points give them theirs: the civilians walk on from one random
+// point of the walking ground to the next, the guard keeps its post (facing
+// as it stands now) watching the player. The pedestrian on the first
+// street's sidewalk nearest the player's start (2400 from it, within
+// earshot of his shots) is made a police officer walking a beat. Answers
+// whether controllers steer the city's characters.
+bool giveCityControllers()
+{
+    GameObjectManager* gom = GameObjectManager::s_gom;
+    if (!gom || !Application::GetInstance()->getEventManager() || !PhysicAttributes::s_heightmap)
+        return false;
+    // The pedestrian nearest the player's start serves as the police
+    // officer, as a script makes one of a character.
+    if (auto* officer = dynamic_cast<NPC*>(gom->GetGameObjectByName("ped_054_01", false)))
+        if (officer->getSceneNode())
+        {
+            officer->setAIKind(NPC::AI_POLICE);
+            std::fprintf(stderr, "rookmere: %s walks a police beat from %.0f, %.0f\n", officer->getName(),
+                         officer->GetPosition().X, officer->GetPosition().Y);
+        }
+    int steered = 0;
+    for (LevelObject* o = gom->GetFirst(0); o; o = o->getNext())
+    {
+        auto* n = dynamic_cast<NPC*>(o);
+        if (!n || !n->getSceneNode() || n->isDead())
+            continue;
+        if (n->getAIKind() == NPC::AI_GUARD)
+            n->setHomeRotation(n->GetRotation());
+        AIManager::getInstance()->addAI(n, vantorel::ai::StateIdle);
+        steered += AIManager::getInstance()->getController(n) ? 1 : 0;
+    }
+    std::fprintf(stderr, "rookmere: %d characters under their controllers\n", steered);
+    return steered > 0;
+}
+
+// The F key's shot as the player's gun announces one (EvPlayer, shot
+// fired): the police within 3000 hear it, officers attack and the level
+// rises to a star. The demo's shot hits nobody, so the civilians within
+// 5000 of the player are told they are attacked, as a hit tells its
+// victim: they scatter.
+void announceCityShot()
+{
+    auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer());
+    EventManager* events = Application::GetInstance()->getEventManager();
+    if (!player || !events || !GameObjectManager::s_gom)
+        return;
+    events->raise(EvPlayer(vantorel::ai::PlayerShotFired));
+    int scared = 0;
+    for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o;)
+    {
+        LevelObject* next = o->getNext();
+        auto* n = dynamic_cast<NPC*>(o);
+        if (n && n->getAIKind() == NPC::AI_PASSIVE && !n->isDead() &&
+            n->GetPosition().getDistanceFromSQ(player->GetPosition()) <= 5000.0f * 5000.0f)
+        {
+            n->notifyAttacked(player);
+            ++scared;
+        }
+        o = next;
+    }
+    std::fprintf(stderr, "rookmere: a shot: %d pedestrians scatter, wanted level %d\n", scared,
+                 WantedLevelManager::getInstance()->level);
+}
+
+// The AI's part of the frame: with ROOKMERE_SHOOT set the F key's shot is
+// fired once, 2 s in; a change of the wanted level, or of the police units
+// that see the player, is reported.
+struct CityAIFrame
+{
+    bool shootSoon = false;
+    bool shot = false;
+    int shownLevel = -1;
+    int shownUnits = -1;
+};
+
+void stepCityAI(u32 sinceStart, CityAIFrame& frame)
+{
+    if (frame.shootSoon && !frame.shot && sinceStart >= 2000)
+    {
+        frame.shot = true;
+        announceCityShot();
+    }
+    const WantedLevelManager* wanted = WantedLevelManager::getInstance();
+    if (wanted->level == frame.shownLevel && wanted->activeUnits == frame.shownUnits)
+        return;
+    std::fprintf(stderr, "rookmere: wanted level %d, %d police units see the player\n", wanted->level,
+                 wanted->activeUnits);
+    frame.shownLevel = wanted->level;
+    frame.shownUnits = wanted->activeUnits;
 }
 
 // The F key fires a tracer from just below the camera towards what it
@@ -254,6 +371,7 @@ public:
         way.normalize();
         Traces->PlayBulletTrace(from, from + way * kShotRange, false, -way);
         std::fputs("tracer fired\n", stderr);
+        announceCityShot();
         return true;
     }
 
@@ -689,6 +807,7 @@ int RunCityFrame(const char* folder)
     // The sky box and the tracers find the device through the application,
     // and the renderer start-up makes.
     Application::GetInstance()->setDevice(device);
+    startCityEvents();
     if (auto* gl = dynamic_cast<video::CCommonGLDriver*>(driver))
         Application::s_materialRenderer = DUZ_NEW CCustomMaterialRenderer_VERTEX_COLOR_ALPHA(gl);
 
@@ -929,6 +1048,10 @@ int RunCityFrame(const char* folder)
     const std::vector<NPC*> walkers = setCityWalkers();
     if (!walkers.empty())
         std::fprintf(stderr, "rookmere: %d pedestrians wander\n", static_cast<int>(walkers.size()));
+    const bool steered = giveCityControllers();
+    CityAIFrame aiFrame;
+    const char* shootSoon = std::getenv("ROOKMERE_SHOOT");
+    aiFrame.shootSoon = shootSoon && *shootSoon;
     std::vector<core::vector3df> walkerStarts;
     for (NPC* n : walkers)
         walkerStarts.push_back(n->GetPosition());
@@ -965,7 +1088,8 @@ int RunCityFrame(const char* folder)
         // camera's distance.
         GameObjectManager::s_gom->getObjectList(1)->UpdateGameObjects(dt, false);
         GameObjectManager::s_gom->getObjectList(0)->UpdateGameObjects(dt, false);
-        sendWalkersOn(walkers);
+        if (!steered)
+            sendWalkersOn(walkers);
         if (!walkers.empty() && now - lastWalkerReport >= 1000)
         {
             reportWalkers(walkers, walkerStarts);
@@ -1020,6 +1144,7 @@ int RunCityFrame(const char* folder)
         // The wanted level's escape timers: a star lost every 15 s out of
         // the police's sight.
         WantedLevelManager::getInstance()->update(static_cast<double>(dt));
+        stepCityAI(now - started, aiFrame);
         if (player)
             player->UpdateSceneNode();
         if (pedestrian)

@@ -4,6 +4,11 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Core/Logs.h"
+#include "Gameplay/CivAgressiveController.h"
+#include "Gameplay/CivPassiveController.h"
+#include "Gameplay/CopController.h"
+#include "Gameplay/CopVehicleController.h"
+#include "Gameplay/GuardController.h"
 #include "Gameplay/VehicleController.h"
 #include "World/NPC.h"
 #include "World/Vehicle.h"
@@ -132,9 +137,28 @@ void AIManager::addAI(NPC* npc, ai::StateID state)
         std::fputs(line, stdout);
         return;
     }
-    // The controller of the type (passive, aggressive, guard, police) is made
-    // here over npcTable(type) in npcStartState(type, state) and handed to
-    // addController; those classes come with the controllers.
+    const ai::StateID start = static_cast<ai::StateID>(npcStartState(type, state));
+    ::IEventReceiver* controller = nullptr;
+    switch (type)
+    {
+    case NPC_PASSIVE:
+    case NPC_SCRIPTED:
+        controller = new CivPassiveController(npc, *npcTable(type), start);
+        break;
+    case NPC_AGGRESSIVE_1:
+    case NPC_AGGRESSIVE_2:
+        controller = new CivAgressiveController(npc, start);
+        break;
+    case NPC_POLICE:
+        controller = new CopController(npc, start);
+        break;
+    case NPC_GUARD:
+        controller = new GuardController(npc, start);
+        break;
+    default:
+        return;
+    }
+    addController(npc, controller);
 }
 
 void AIManager::addAI(Vehicle* vehicle, ai::StateID state)
@@ -145,11 +169,11 @@ void AIManager::addAI(Vehicle* vehicle, ai::StateID state)
     const int start = vehicleStartState(type, state);
     if (start < 0)
         return;
-    // The police car's controller (type 3) is made here over its table and
-    // handed to addController once it is built.
+    const ai::StateID startState = static_cast<ai::StateID>(start);
     if (type == VEHICLE_POLICE)
-        return;
-    addController(vehicle, new VehicleController(vehicle, *vehicleTable(type), static_cast<ai::StateID>(start)));
+        addController(vehicle, new CopVehicleController(vehicle, *vehicleTable(type), startState));
+    else
+        addController(vehicle, new VehicleController(vehicle, *vehicleTable(type), startState));
 }
 
 // ---- the lists ----

@@ -134,7 +134,7 @@ void VehicleController::enterState(ai::StateID next)
                     gom->Add(driver, 0);
                 }
             }
-            if (vehicle->getState() & Vehicle::VF_AI_FOLLOW)
+            if (vehicle->getState() & (Vehicle::VF_AI_FOLLOW | Vehicle::VF_AI_CHASE))
             {
                 driver->getOutOfVehicle(true, true);
                 driver->SetTarget(vehicle->getTarget());

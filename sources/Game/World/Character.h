@@ -256,6 +256,9 @@ public:
     int getVoiceSet() const { return m_voiceSet; }
     void setVoiceSet(int set) { m_voiceSet = set; }
     LevelObject* getTarget() const { return m_target; }
+    //! Seated in a vehicle it has: the vehicle is then the body others
+    //! chase and aim at.
+    bool isDriving() const { return (m_flags & IN_VEHICLE) && getVehicle(); }
     Character* getFollowTarget() const { return m_followTarget; }
     void setFollowTarget(Character* target) { m_followTarget = target; }
     const float* getMoveDirection() const { return m_moveDirection; }

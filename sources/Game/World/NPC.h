@@ -161,6 +161,15 @@ public:
     void notifyTargeted(bool targeted, Character* by);
     void notifyAttacked(LevelObject* attacker);
     void clearOnAlert();
+    //! Watches target (detection on) and, when aware, in every direction
+    //! as well; never clears the aware bit.
+    void setOnAlert(LevelObject* target, bool aware)
+    {
+        SetTarget(target);
+        m_npcFlags |= DETECTION;
+        if (aware)
+            m_npcFlags |= NO_VIEW_CONE;
+    }
     //! The detection step: alert, loss of sight and the arrest check.
     void _detect();
     bool isOutsideSearchRadius();
@@ -203,6 +212,9 @@ public:
     duz::scene::ISceneNode* getRightHandNode() const { return m_rightHandNode; }
     const duz::core::vector3df& getHomePosition() const { return m_homePosition; }
     void setHomePosition(const duz::core::vector3df& home) { m_homePosition = home; }
+    //! The way a guard faces at its post.
+    const duz::core::quaternion& getHomeRotation() const { return m_homeRotation; }
+    void setHomeRotation(const duz::core::quaternion& rotation) { m_homeRotation = rotation; }
     float getDetectRangeSq() const { return m_detectRangeSq; }
     void setDetectRangeSq(float r2) { m_detectRangeSq = r2; }
     int getWeaponId() const { return m_weaponId; }
@@ -282,4 +294,5 @@ private:
     std::int32_t m_knockTimer = 0;
     std::uint8_t m_combatVoicePlayed = 0;
     duz::core::vector3df m_pushVector;
+    duz::core::quaternion m_homeRotation;
 };

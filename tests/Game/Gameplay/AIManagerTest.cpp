@@ -173,7 +173,8 @@ TEST_F(AIManagerTest, AnInvalidTypeIsReportedAndAddsNothing)
     AIManager::getInstance()->addAI(&car, StateIdle);
     EXPECT_EQ("AIManager was asked to addAI on an invalid AI Type: 4\n", testing::internal::GetCapturedStdout())
         << "one line, for the NPC only";
-    EXPECT_EQ(0, AIManager::getInstance()->getNPCControllerCount());
+    EXPECT_EQ(1, AIManager::getInstance()->getNPCControllerCount()) << "the walker's only";
+    EXPECT_EQ(nullptr, AIManager::getInstance()->getController(&odd));
     EXPECT_EQ(0, AIManager::getInstance()->getVehicleControllerCount());
 }
 

@@ -2,6 +2,8 @@
 // lying under a car, seats, following, and the events its verbs raise.
 #include "NPCFixture.h"
 
+#include "Gameplay/AIManager.h"
+#include "Gameplay/NPCController.h"
 #include "World/Path.h"
 #include "World/Physics/Body.h"
 #include "World/Physics/Contact.h"
@@ -262,9 +264,15 @@ TEST_F(NPCTest, RevengeAfterGettingUpFromAThrowOut)
     n->setCharacterFlags(n->getCharacterFlags() | Character::WANTS_REVENGE);
     n->setAnimation(Character::ANIM_KNOCKED, 1.0f, false, false, false);
     frames(n, 11);
-    EXPECT_EQ(std::vector<int>{NPC_EVENT_REVENGE}, codes());
+    const std::vector<int> heard = codes();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(NPC_EVENT_REVENGE, heard[0]);
     EXPECT_EQ(0, n->getCharacterFlags() & Character::WANTS_REVENGE);
-    EXPECT_EQ(Character::ANIM_IDLE, n->getCurrentAnimation());
+    // Its new controller takes the revenge up: a passive civilian flees.
+    auto* controller = dynamic_cast<NPCController*>(AIManager::getInstance()->getController(n));
+    ASSERT_NE(nullptr, controller);
+    EXPECT_EQ(vantorel::ai::StateFlee, controller->getState());
+    AIManager::tearDown();
 }
 
 TEST_F(NPCTest, APunchedCharacterSaysSo)

@@ -213,11 +213,12 @@ TEST_F(CityFrameTest, theTestCitysPlayerTargetsTheNearestPedestrianUnderTheLockO
     const char* city = std::getenv("ROOKMERE_TEST_CITY");
     if (skipWithoutProgram() || !city || !*city)
         GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    // A second in, the player targets the pedestrian nearest him; the shot
-    // waits for the lock camera and the marker's health colour.
+    // A second in, the player targets the pedestrian nearest him (the one
+    // on the police beat, under its controller); the shot waits for the
+    // lock camera and the marker's health colour.
     runFrame(city, "ROOKMERE_TARGET=1 ");
     ASSERT_NE(Shot, nullptr);
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the player targets ped_107_01\n")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: the player targets ped_054_01\n")) << Said;
     EXPECT_EQ(std::string::npos, Said.find("lets go")) << Said;
     // The lock camera looks at the target from behind the player's
     // shoulder: the marker's ring, full green for an unhurt target (the
