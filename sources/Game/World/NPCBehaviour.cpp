@@ -179,6 +179,15 @@ void NPC::arrive()
     {
         m_npcFlags |= ARRIVED;
         raise(NPC_EVENT_ARRIVED);
+        // A chained move goes on only when the arrival's handlers sent it
+        // on; otherwise the run or walk would carry the body on in a
+        // straight line for good (the bit outlives flights and patrols, and
+        // a wanderer looks for its next point only once it stands idle).
+        if ((m_npcFlags & CHAINED_MOVE) && !(m_npcFlags & (WALKING | RUNNING)))
+        {
+            m_npcFlags &= ~CHAINED_MOVE;
+            Stop();
+        }
         startTurn(8);
         return;
     }

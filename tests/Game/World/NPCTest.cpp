@@ -351,12 +351,36 @@ TEST_F(NPCTest, VerbsSetTheirBitsClipsAndEvents)
     EXPECT_EQ(p, n->getDestination());
 
     // Arrival within 100 of the destination; a flight's chained move goes
-    // on without stopping.
+    // on without stopping when the arrival sends it on, as a controller does.
+    struct SendOn : ::IEventReceiver
+    {
+        NPC* npc = nullptr;
+        bool onEvent(const IEvent* event, const EventManager*) override
+        {
+            const auto* e = static_cast<const EvNPC*>(event);
+            if (e->npc == npc && static_cast<int>(e->condition) == NPC_EVENT_ARRIVED)
+                npc->walkToLocation(vector3df(0, -3000, 0));
+            return true;
+        }
+    } sendOn;
+    sendOn.npc = n;
+    Events->attach(EVENT_NPC, &sendOn);
+    Events->refresh();
     n->walkToLocation(vector3df(50, 0, 0));
     frames(n, 1);
     EXPECT_EQ(std::vector<int>{NPC_EVENT_ARRIVED}, codes());
-    EXPECT_EQ(static_cast<std::uint32_t>(NPC::ARRIVED | NPC::CHAINED_MOVE), n->getNPCFlags());
+    EXPECT_EQ(static_cast<std::uint32_t>(NPC::CHAINED_MOVE | NPC::WALKING), n->getNPCFlags()) << "walking on";
     EXPECT_EQ(Character::ANIM_WALK, n->getCurrentAnimation());
+    Events->detach(EVENT_NPC, &sendOn);
+    Events->refresh();
+    // Nothing sends it on: it stops there and the chain ends (it ran on in
+    // a straight line for good).
+    n->setNPCFlags(NPC::CHAINED_MOVE);
+    n->walkToLocation(vector3df(50, 0, 0));
+    frames(n, 1);
+    EXPECT_EQ(std::vector<int>{NPC_EVENT_ARRIVED}, codes());
+    EXPECT_EQ(static_cast<std::uint32_t>(NPC::ARRIVED), n->getNPCFlags());
+    EXPECT_EQ(Character::ANIM_STOP_WALK, n->getCurrentAnimation());
     n->setNPCFlags(0);
     n->walkToLocation(vector3df(50, 0, 0));
     frames(n, 1);
