@@ -117,8 +117,13 @@ TEST_F(EngineFactoryTest, startUpMakesTheCitysRendererOverTheGLDriverAndQuitRele
     app->Init(Device);
     ASSERT_NE(dynamic_cast<CCustomMaterialRenderer_VERTEX_COLOR_ALPHA*>(app->GetMaterialRenderer()), nullptr);
     EXPECT_EQ(app->GetMaterialRenderer()->getReferenceCount(), 1);
-    // Start-up makes it; the in-game load registers it.
-    EXPECT_EQ(Driver->getMaterialRendererCount(), 27u);
+    // Start-up makes it; the in-game load registers it (the menus' SWF
+    // renderer registers one of its own at start-up).
+    for (duz::u32 i = 0; i < Driver->getMaterialRendererCount(); ++i)
+    {
+        EXPECT_NE(static_cast<void*>(Driver->getMaterialRenderer(i)), static_cast<void*>(app->GetMaterialRenderer()))
+            << i;
+    }
     app->Quit();
     EXPECT_EQ(Application::s_materialRenderer, nullptr);
 
