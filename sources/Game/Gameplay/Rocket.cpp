@@ -212,7 +212,9 @@ void Rocket::Update(int ms)
             m_launchTimer = 0;
         }
     }
-    if (m_body && m_physics && !m_exploded)
+    // One that has burst waits for the city to take it away: it does not
+    // burst again on the ground it stopped at.
+    if (m_body && m_physics && !m_exploded && !(LevelObject::m_flags & FLAG_EXPIRED))
     {
         const vector3df at = GetPosition();
         const float ground = m_physics->GetHeight(at, 0, false);
