@@ -235,6 +235,24 @@ TEST_F(RocketTest, TheOwnerHearsOfTheLaunchAfterItsDelayOrWhenTheRocketGoes)
     }
 }
 
+TEST_F(RocketTest, ARocketSitsOnlyInTheLauncherThatLoadedIt)
+{
+    // Rockets sit in their owner's (the player's) launcher: another
+    // launcher's reload makes none that would hang there unowned.
+    manager();
+    Manager->swapWeapon(Weapon::LAUNCHER);
+    Weapon* held = Player->getWeapon();
+    ASSERT_NE(nullptr, held->getRocket());
+    duz::scene::ISceneNode* dummy = held->getSceneNode()->getSceneNodeFromUID("rocket_dummy_gun-node");
+    ASSERT_NE(nullptr, dummy);
+    EXPECT_EQ(1u, dummy->getChildren().size());
+    Weapon* other = keep(WeaponManager::createWeapon(Weapon::LAUNCHER));
+    other->reloadRocket();
+    EXPECT_EQ(nullptr, other->getRocket());
+    EXPECT_EQ(1u, dummy->getChildren().size());
+    EXPECT_EQ(1, GameObjectManager::s_gom->GetGameObjectCountOfType(12));
+}
+
 TEST_F(RocketTest, ALauncherFiredFromACarMakesItsOwnRocket)
 {
     sounds();
