@@ -72,6 +72,13 @@
 // their sirens once they see him. Each change of the wanted level is
 // reported; out of the police's sight it falls a star 15 s later.
 // ROOKMERE_SHOOT=1 fires the F key's shot once, 2 s in.
+//
+// The walking player holds the arsenal the weapon manager keeps: fists, the
+// pistol and the rocket launcher, with ammunition. W puts the next weapon in
+// hand; G held fires it (the pistol flashes and traces, the rocket flies and
+// bursts with the shared effect, shakes the view and throws the pedestrians
+// and cars around it). ROOKMERE_WEAPON=n starts with weapon n in hand and
+// ROOKMERE_FIRE=1 holds the trigger from a second in.
 #include "MenuOverlay.h"
 #include "TestFrame.h"
 
@@ -82,9 +89,12 @@
 #include "Interface/CameraManager.h"
 #include "Interface/Lock.h"
 #include "Gameplay/AIManager.h"
+#include "Gameplay/Rocket.h"
 #include "Gameplay/Trail.h"
 #include "Gameplay/TrailMgr.h"
 #include "Gameplay/WantedLevelManager.h"
+#include "Gameplay/Weapon.h"
+#include "Gameplay/WeaponManager.h"
 #include "World/SpawnPoint.h"
 #include "World/BulletTraceManager.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -301,6 +311,17 @@ public:
             ToggleTarget = true;
             return true;
         }
+        // G is the attack button, held; W the weapon switch.
+        if (Player && (event.KeyInput.Char == L'g' || event.KeyInput.Char == L'G'))
+        {
+            Fire = event.KeyInput.PressedDown;
+            return true;
+        }
+        if (Player && event.KeyInput.PressedDown && (event.KeyInput.Char == L'w' || event.KeyInput.Char == L'W'))
+        {
+            SwitchWeapon = true;
+            return true;
+        }
         // With a car to drive, the arrows are its held inputs (as the
         // driving controls keep them): up and down the throttle, left and
         // right the steering, each held until its key is released.
@@ -383,6 +404,9 @@ public:
     bool Forward = false, Back = false, Left = false, Right = false;
     // T was pressed: the frame targets or lets go.
     bool ToggleTarget = false;
+    // G is held; W was pressed.
+    bool Fire = false;
+    bool SwitchWeapon = false;
 };
 
 // The static bodies of every collision set at or below node (walls, kerbs,
@@ -1059,6 +1083,29 @@ int RunCityFrame(const char* folder)
     f32 physicsCarry = 0;
     // The lock-on marker, as the in-game state's first drawing makes it.
     Lock::getInstance();
+    // The player's arsenal, as the application makes the manager and the
+    // city's load fills it; the shots' tracers go to the frame's.
+    ZA3DAdavi::s_bulletTraceManager = traces;
+    traces->grab();
+    auto* arsenal = new WeaponManager();
+    WeaponManager::setInstance(arsenal);
+    const char* fireSoon = std::getenv("ROOKMERE_FIRE");
+    const bool autoFire = receiver.Player && fireSoon && *fireSoon == '1';
+    u32 burstAt = 0, firedAt = 0;
+    bool fireHeld = false;
+    if (player)
+    {
+        arsenal->setPlayer(player);
+        arsenal->init();
+        arsenal->unlockWeapon(Weapon::PISTOL);
+        arsenal->unlockWeapon(Weapon::LAUNCHER);
+        if (Weapon* launcher = arsenal->getWeaponInList(Weapon::LAUNCHER, -1))
+            arsenal->setAmmo(launcher->getAmmoType(), 20, -1);
+        const char* held = std::getenv("ROOKMERE_WEAPON");
+        arsenal->swapWeapon(held ? static_cast<int>(std::strtol(held, nullptr, 10)) : Weapon::FISTS);
+        if (Weapon* w = arsenal->getCurrentWeapon())
+            std::fprintf(stderr, "rookmere: the player holds weapon %d\n", w->getWeaponType());
+    }
     const char* targetSoon = std::getenv("ROOKMERE_TARGET");
     const bool autoTarget = receiver.Player && targetSoon && *targetSoon == '1';
     bool autoTargeted = false;
@@ -1109,6 +1156,38 @@ int RunCityFrame(const char* folder)
                 player->_SetTarget(nearest, true);
             else
                 std::fputs("rookmere: no pedestrian to target\n", stderr);
+        }
+        // W: the next weapon in hand; G held (or ROOKMERE_FIRE a second
+        // in): the attack button.
+        if (receiver.SwitchWeapon && receiver.Player)
+        {
+            receiver.SwitchWeapon = false;
+            if (Weapon* w = arsenal->nextWeapon(1))
+            {
+                arsenal->swapWeapon();
+                player->switchWeapon(false);
+                std::fprintf(stderr, "rookmere: the player holds weapon %d\n", w->getWeaponType());
+            }
+        }
+        if (autoFire && now - started >= 1000)
+            receiver.Fire = true;
+        // A press starts an attack, a held button fires on (as the on-foot
+        // controls call them).
+        if (receiver.Fire && receiver.Player)
+            player->attack(!fireHeld);
+        fireHeld = receiver.Fire && receiver.Player;
+        // A burst rocket is taken away, as the in-game update despawns it.
+        for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o;)
+        {
+            LevelObject* next = o->getNext();
+            if (dynamic_cast<Rocket*>(o) && (o->getFlags() & LevelObject::FLAG_EXPIRED))
+            {
+                std::fprintf(stderr, "rookmere: a rocket burst at %.0f, %.0f, %.0f\n", o->GetPosition().X,
+                             o->GetPosition().Y, o->GetPosition().Z);
+                burstAt = now;
+                GameObjectManager::s_gom->RemoveAndDestroy(o);
+            }
+            o = next;
         }
         // The player, then the physics in fixed steps of 1/60 s with the
         // cars, then its node on its body, as the in-game frame runs them.
@@ -1186,6 +1265,10 @@ int RunCityFrame(const char* folder)
             if (scene::ISceneNode* node = o->getSceneNode())
                 if (node->isVisible())
                     node->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
+        // The explosion effect, as the visibility pass registers it.
+        if (scene::ISceneNode* blast = Explosion::getExplosionNode())
+            if (blast->isVisible())
+                blast->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
         // The cars' and characters' shadows and the pickups' glows lie under
         // the root.
         for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
@@ -1229,8 +1312,18 @@ int RunCityFrame(const char* folder)
         ++frames;
         // With ROOKMERE_TARGET the screenshot waits for the lock camera's
         // blend and the marker's health colour (not its white flash).
-        const bool shotWaits =
+        bool shotWaits =
             autoTarget && (!autoTargeted || (player->_GetTarget() && (now - targetedAt < 500 || !healthColour)));
+        // With ROOKMERE_FIRE it waits for the first shot (the launcher's:
+        // its rocket's burst) and 100 ms more, 900 frames at most.
+        if (autoFire)
+        {
+            const Weapon* held = arsenal->getCurrentWeapon();
+            const bool launcher = held && held->getWeaponType() == Weapon::LAUNCHER;
+            if (!firedAt && (launcher ? burstAt != 0 : held && held->getLastShot() != 0))
+                firedAt = now;
+            shotWaits = shotWaits || (frames < 900 && (!firedAt || now - firedAt < 100));
+        }
         if (takeScreenshot && frames >= kCityScreenshotFrames && !shotWaits)
         {
             status = writeCityScreenshot(driver, screenshot) ? 0 : 1;
@@ -1245,6 +1338,12 @@ int RunCityFrame(const char* folder)
     SetTestFrameScene(nullptr, nullptr);
     device->setEventReceiver(nullptr);
     delete player;
+    // The weapons leave the player's hands with him; the rockets in flight
+    // go with the objects.
+    delete arsenal;
+    if (ZA3DAdavi::s_bulletTraceManager)
+        ZA3DAdavi::s_bulletTraceManager->drop();
+    ZA3DAdavi::s_bulletTraceManager = nullptr;
     ZA3DAdavi::s_skyBox = nullptr;
     ZA3DAdavi::s_skyBoxTexture = nullptr;
     Character::cleanTimelineController();
@@ -1265,6 +1364,7 @@ int RunCityFrame(const char* folder)
     PhysicAttributes::reset();
     CameraManager::clean();
     Lock::clean();
+    Explosion::reset();
     city->removeAll();
     city->clean();
     if (Application::s_materialRenderer)

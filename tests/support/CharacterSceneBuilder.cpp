@@ -17,6 +17,7 @@ const char* const kPlayerJailScene = "char_pthug_jail.bcol";
 const char* const kWeaponScene = "weapon_gun.bcol";
 const char* const kWeaponFlashScene = "weapon_flash.bcol";
 const char* const kRocketScene = "weapon_rocket.bcol";
+const char* const kExplosionScene = "p_explosion_00.bcol";
 
 namespace
 {
@@ -229,6 +230,15 @@ BcolDocument rocketDocument()
     return characterScene(doc, "rocket", {boxMeshNode(doc, "rocket", lo, hi, 0xFF808080u)});
 }
 
+BcolDocument explosionDocument()
+{
+    BcolDocument doc;
+    const float lo[3] = {-100, -100, 0}, hi[3] = {100, 100, 200};
+    BcolNodeDesc burst = boxMeshNode(doc, "explosion", lo, hi, 0xFFFF8020u);
+    oneClip(doc, burst.id, 1000);
+    return characterScene(doc, "explosion", {burst});
+}
+
 WeaponDesc characterWeaponDesc(const std::string& name, int type)
 {
     WeaponDesc d;
@@ -289,7 +299,8 @@ bool writeWeaponScenes(const std::string& folder)
 {
     return writeCharacterFile(folder, kWeaponScene, weaponDocument()) &&
            writeCharacterFile(folder, kWeaponFlashScene, weaponFlashDocument()) &&
-           writeCharacterFile(folder, kRocketScene, rocketDocument());
+           writeCharacterFile(folder, kRocketScene, rocketDocument()) &&
+           writeCharacterFile(folder, kExplosionScene, explosionDocument());
 }
 
 bool writePlayerScenes(const std::string& folder)

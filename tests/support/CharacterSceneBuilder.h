@@ -15,10 +15,11 @@
 // - the blood scenes ("blood_puddle.bcol", "p_blood_00.bcol"), each a small
 //   mesh with one 300 ms clip.
 // - a weapon model with its muzzle-flash and rocket dummies, the flash
-//   scene and the rocket's scene.
+//   scene, the rocket's scene and the shared explosion effect
+//   ("p_explosion_00.bcol", one 1000 ms clip).
 //
 //     writeCharacterScenes(folder);   // the clip library, ped, blood scenes
-//     writeWeaponScenes(folder);      // weapon, flash and rocket scenes
+//     writeWeaponScenes(folder);      // weapon, flash, rocket and explosion scenes
 //     writePlayerScenes(folder);      // the player's city and jail models
 #pragma once
 
@@ -40,6 +41,7 @@ extern const char* const kPlayerJailScene;
 extern const char* const kWeaponScene;
 extern const char* const kWeaponFlashScene;
 extern const char* const kRocketScene;
+extern const char* const kExplosionScene;
 
 const int kCharacterClipCount = 214;
 const int kZeroLengthClip = 213;
@@ -62,6 +64,7 @@ BcolDocument bloodSceneDocument(const std::string& name, std::uint32_t color);
 BcolDocument weaponDocument();
 BcolDocument weaponFlashDocument();
 BcolDocument rocketDocument();
+BcolDocument explosionDocument();
 
 //! A weapon record of the type over kWeaponScene (its flash kWeaponFlashScene):
 //! clip 10, range 3000, cone 30, damage 20, 4 shots a second, 2 dry clicks.

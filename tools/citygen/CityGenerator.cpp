@@ -1,5 +1,7 @@
 #include "citygen/CityGenerator.h"
 
+#include "Gameplay/WeaponManager.h"
+
 #include "support/CarSceneBuilder.h"
 #include "support/CharacterSceneBuilder.h"
 #include "support/CitySceneBuilder.h"
@@ -774,6 +776,32 @@ testsupport::NpcDesc cityCharacter(const CityMetatype& m)
 
 } // namespace
 
+testsupport::WeaponDesc cityWeapon(const CityMetatype& m)
+{
+    int type = 0;
+    for (int t = 0; t < WeaponManager::WEAPONS; ++t)
+        if (WeaponManager::kWeaponMetatype[t] == m.id)
+            type = t;
+    struct Kind
+    {
+        std::int32_t ammo, clip, range, cone, damage, rate;
+    };
+    static const Kind kinds[WeaponManager::WEAPONS] = {
+        {6, 1, 100, 60, 10, 2},    {0, 12, 3000, 30, 20, 4},  {0, 24, 3000, 30, 20, 6}, {1, 30, 4000, 20, 25, 8},
+        {2, 8, 1500, 45, 60, 1},   {3, 30, 2500, 35, 15, 10}, {3, 60, 2500, 35, 15, 10}, {4, 1, 5000, 20, 0, 1},
+        {5, 5, 10000, 5, 100, 1},  {6, 10, 3000, 30, 0, 1}};
+    testsupport::WeaponDesc d = testsupport::characterWeaponDesc(m.name, type);
+    const Kind& k = kinds[type];
+    d.ammoType = k.ammo;
+    d.clipSize = k.clip;
+    d.range = k.range;
+    d.cone = k.cone;
+    d.damage = k.damage;
+    d.shootFrequency = k.rate;
+    d.dryShootFrequency = 2;
+    return d;
+}
+
 bool writeObjectTypes(const std::string& folder)
 {
     using testsupport::ObjectRecordWriter;
@@ -801,6 +829,16 @@ bool writeObjectTypes(const std::string& folder)
         if (m.type == 5)
         {
             records.push_back({ObjectRecordWriter::npc(cityCharacter(m))});
+            continue;
+        }
+        if (m.type == 4)
+        {
+            records.push_back({ObjectRecordWriter::weapon(cityWeapon(m))});
+            continue;
+        }
+        if (m.type == 12)
+        {
+            records.push_back({ObjectRecordWriter::rocket(testsupport::characterRocketDesc(m.name))});
             continue;
         }
         if (m.type == 3)
@@ -1100,6 +1138,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         return cityFail(error,
                         "cannot write the clip library, the pedestrian, the blood scenes or the player's models into " +
                             folder);
+    if (!testsupport::writeWeaponScenes(folder))
+        return cityFail(error, "cannot write the weapons', flash, rocket and explosion scenes into " + folder);
     if (!testsupport::writePickupScenes(folder))
         return cityFail(error, "cannot write the pickups' and glows' scenes into " + folder);
     if (!testsupport::writeCarFiles(folder))

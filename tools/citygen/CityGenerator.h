@@ -46,6 +46,7 @@
 
 #include "support/CitySceneBuilder.h"
 #include "support/NavMeshBuilder.h"
+#include "support/ObjectRecordWriter.h"
 
 #include <string>
 #include <vector>
@@ -106,7 +107,15 @@ struct CityPedestrian
 };
 const std::vector<CityPedestrian>& cityPedestrians();
 
-//! "metatypes.gmap", "Highlights.array" and the highlight effects' scenes
+//! The weapon record of a weapon metatype (its type by the arsenal's
+//! table): the shared weapon model with its muzzle flash, clip, range, cone,
+//! damage and rates of its kind; pistols and rifles ammunition 0 and 1,
+//! shotgun 2, submachine guns 3, launcher 4, sniper rifle 5 (as the pickups
+//! give them), fists and camera the never-stored type 6.
+testsupport::WeaponDesc cityWeapon(const CityMetatype& m);
+
+//! "metatypes.gmap" (weapons and the rocket with their whole records),
+//! "Highlights.array" and the highlight effects' scenes
 //! ("highlight_ring.bcol", "highlight_arrow.bcol") into folder.
 bool writeObjectTypes(const std::string& folder);
 

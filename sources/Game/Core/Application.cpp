@@ -12,6 +12,7 @@
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
+#include "Gameplay/WeaponManager.h"
 #include "States/MenuManager.h"
 #include "States/StateMachine.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -80,6 +81,7 @@ Application::~Application()
     delete m_accelerometer;
     delete m_touchScreen;
     delete m_fileSystem;
+    delete WeaponManager::getInstance();
     delete m_stringManager;
     delete m_eventManager;
     if (m_device)
@@ -172,6 +174,10 @@ void Application::Init(duz::VedidozeDevice* device)
 
     setEventManager(new EventManager());
     m_stateMachine = StateMachine::getInstance();
+    // The player's arsenal: the one weapon manager, handed out through
+    // WeaponManager::getInstance; the city load fills it.
+    delete WeaponManager::getInstance();
+    WeaponManager::setInstance(new WeaponManager());
     delete m_stringManager;
     m_stringManager = new StringManager();
     m_stringManager->loadPack(m_language);
@@ -465,6 +471,8 @@ void Application::Quit()
     m_touchScreen = nullptr;
     delete m_fileSystem;
     m_fileSystem = nullptr;
+    // The manager clears the instance it was.
+    delete WeaponManager::getInstance();
     delete m_stringManager;
     m_stringManager = nullptr;
     setEventManager(nullptr);

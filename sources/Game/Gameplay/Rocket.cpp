@@ -114,6 +114,7 @@ void Rocket::launch(vector3df direction)
     m_launcher = nullptr;
 
     vector3df way = direction;
+    m_flightDirection = direction;
     if (m_sceneNode)
     {
         // Out of the launcher, where it was in the world.
@@ -167,6 +168,7 @@ void Rocket::launch(vector3df direction)
     }
     if (GameObjectManager::s_gom)
         GameObjectManager::s_gom->Add(this, 0);
+    m_flightDirection = way;
     if (m_body)
     {
         m_body->WakeUp();
@@ -184,14 +186,19 @@ void Rocket::Update(int ms)
         const phys::Vec2 p = m_body->GetPosition();
         const float x = p.x * 100.0f;
         const float y = p.y * 100.0f;
-        // The height on the launch line; a line without a y part (or
-        // without any horizontal part) measures its progress along x, or
-        // keeps the launch height.
-        float h = m_launchPosition.Z;
-        if (m_launchDirection.Y != 0)
-            h += (y - m_launchPosition.Y) / m_launchDirection.Y * m_launchDirection.Z;
-        else if (m_launchDirection.X != 0)
-            h += (x - m_launchPosition.X) / m_launchDirection.X * m_launchDirection.Z;
+        // The height on the launch line, from the way flown along the
+        // direction used (the body moves along its x and y): a line with
+        // no y part, or the zero direction's right side, has one too. Only
+        // a vertical line does not move the body; it climbs or falls at
+        // the flight speed.
+        const vector3df& w = m_flightDirection;
+        const float across = w.X * w.X + w.Y * w.Y;
+        float h;
+        if (across > 1e-12f)
+            h = m_launchPosition.Z +
+                ((x - m_launchPosition.X) * w.X + (y - m_launchPosition.Y) * w.Y) / across * w.Z;
+        else
+            h = GetPosition().Z + w.Z * static_cast<float>(m_speed) * 100.0f * static_cast<float>(ms) / 1000.0f;
         LevelObject::SetPosition(vector3df(x, y, h));
     }
     if (m_launching)
@@ -205,7 +212,9 @@ void Rocket::Update(int ms)
             m_launchTimer = 0;
         }
     }
-    if (m_body && m_physics && !m_exploded)
+    // One that has burst waits for the city to take it away: it does not
+    // burst again on the ground it stopped at.
+    if (m_body && m_physics && !m_exploded && !(LevelObject::m_flags & FLAG_EXPIRED))
     {
         const vector3df at = GetPosition();
         const float ground = m_physics->GetHeight(at, 0, false);
@@ -303,12 +312,21 @@ void Explosion::applyExplosionDamage(LevelObject* source, vector3df centre, floa
     phys::Shape* shapes[LevelObject::QUERY_SHAPES] = {};
     const int n = PhysicAttributes::s_world->Query(box, shapes, LevelObject::QUERY_SHAPES);
     const vector3df from = source ? source->GetPosition() : centre;
+    // A car is several shapes: each object is hurt once.
+    LevelObject* hurt[LevelObject::QUERY_SHAPES] = {};
+    int hurtCount = 0;
     for (int i = 0; i < n && shapes[i]; ++i)
     {
         auto* info = static_cast<Box2DUserInfo*>(shapes[i]->GetBody()->GetUserData());
         LevelObject* object = info ? info->m_object : nullptr;
         if (!object || object == source)
             continue;
+        bool again = false;
+        for (int k = 0; k < hurtCount && !again; ++k)
+            again = hurt[k] == object;
+        if (again)
+            continue;
+        hurt[hurtCount++] = object;
         const float d = (object->GetPosition() - from).getLength();
         float factor = (radius - d) / radius;
         factor = factor < 0 ? 0 : factor > 1 ? 1 : factor;

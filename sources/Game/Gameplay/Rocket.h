@@ -55,6 +55,7 @@ public:
     int getSpeed() const { return m_speed; }
     int getLaunchDelay() const { return m_launchDelay; }
     const duz::core::vector3df& getLaunchDirection() const { return m_launchDirection; }
+    const duz::core::vector3df& getFlightDirection() const { return m_flightDirection; }
 
 private:
     bool ownerAlive() const;
@@ -73,6 +74,9 @@ private:
     bool m_launching = false;
     duz::core::vector3df m_launchDirection;
     duz::core::vector3df m_launchPosition;
+    // The way it flies: the launch direction, or its negated right side
+    // for a zero direction.
+    duz::core::vector3df m_flightDirection;
 };
 
 //! The one explosion effect of the game, radius damage and the camera shake.
@@ -89,7 +93,8 @@ public:
     static void drawExplosion(duz::core::vector3df position, duz::core::vector3df scale);
     static void ExplosionAnimCallback(duz::scene::ITimelineController* controller, void* userData);
     //! Every object with a shape in the box about centre but the source takes
-    //! damage falling off with its distance from the source.
+    //! damage falling off with its distance from the source, once however
+    //! many of its shapes lie in the box.
     static void applyExplosionDamage(LevelObject* source, duz::core::vector3df centre, float radius, int damage);
     //! The effect let go (test fixtures, program exit).
     static void reset();

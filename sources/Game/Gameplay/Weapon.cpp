@@ -1,6 +1,7 @@
 #include "Gameplay/Weapon.h"
 
 #include "Core/Application.h"
+#include "Core/Logs.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/Rocket.h"
 #include "Gameplay/WeaponManager.h"
@@ -20,6 +21,7 @@
 #include "scene/ISceneNodeAnimator.h"
 #include "scene/ITimelineController.h"
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -53,6 +55,17 @@ void weaponSound(int id)
 {
     if (id >= 0)
         SoundManager::getInstance()->play(id, false, 0, true);
+}
+
+// A rate of fire divides a second: one of 0 or less reads as one a second.
+std::int32_t positiveRate(std::int32_t rate, const char* what, const char* name)
+{
+    if (rate > 0)
+        return rate;
+    char line[160];
+    std::snprintf(line, sizeof line, "weapon %s: %s %d read as 1", name ? name : "?", what, static_cast<int>(rate));
+    Logs::warning(line);
+    return 1;
 }
 
 } // namespace
@@ -89,6 +102,19 @@ std::uint32_t Weapon::now()
     return duz::os::Timer::getRealTime();
 }
 
+bool Weapon::isValidRecord(const Structs::Weapon& record)
+{
+    // Both index the weapon manager's tables (ten weapons, seven pools).
+    if (record.weaponType >= 0 && record.weaponType < TYPE_COUNT && record.ammoType >= 0 && record.ammoType < 7)
+        return true;
+    char line[192];
+    std::snprintf(line, sizeof line, "weapon %s refused: weapon type %d (0-9), ammunition type %d (0-6)",
+                  record.name ? record.name.get() : "?", static_cast<int>(record.weaponType),
+                  static_cast<int>(record.ammoType));
+    Logs::error(line);
+    return false;
+}
+
 void Weapon::Load(const Structs::Weapon& record)
 {
     const std::string file = record.file ? record.file.get() : "";
@@ -99,8 +125,9 @@ void Weapon::Load(const Structs::Weapon& record)
     m_range = record.range;
     m_cone = record.cone;
     m_damage = record.damage;
-    m_shootfrequency = record.shootFrequency;
-    m_dryShootfrequency = record.dryShootFrequency;
+    const char* name = record.name ? record.name.get() : nullptr;
+    m_shootfrequency = positiveRate(record.shootFrequency, "shot frequency", name);
+    m_dryShootfrequency = positiveRate(record.dryShootFrequency, "dry shot frequency", name);
     m_ammoType = record.ammoType;
     m_weaponFlags = (record.isDouble ? DOUBLED : 0) | (record.twoHanded ? TWO_HANDED : 0);
     const char* flash = record.flash ? record.flash.get() : "";
@@ -154,14 +181,12 @@ void Weapon::loadWeaponFlash(const char* file, duz::scene::ISceneNode* parent, d
 bool Weapon::isReady(bool ignoreEmptyClip)
 {
     const std::uint32_t t = now();
+    // Load keeps the rates positive; a weapon never loaded has none.
+    const std::int32_t shots = m_shootfrequency > 0 ? m_shootfrequency : 1;
+    const std::int32_t clicks = m_dryShootfrequency > 0 ? m_dryShootfrequency : 1;
     if (m_clip > 0 || ignoreEmptyClip)
-    {
-        // A record without a rate of fire does not hold the trigger back.
-        if (m_shootfrequency <= 0)
-            return true;
-        return t - m_lastShot >= static_cast<std::uint32_t>(1000 / m_shootfrequency);
-    }
-    if (m_dryShootfrequency > 0 && t - m_lastShot >= static_cast<std::uint32_t>(1000 / m_dryShootfrequency))
+        return t - m_lastShot >= static_cast<std::uint32_t>(1000 / shots);
+    if (t - m_lastShot >= static_cast<std::uint32_t>(1000 / clicks))
     {
         m_lastShot = t;
         playDrySound();
@@ -208,14 +233,17 @@ void Weapon::reload(bool full)
 
 void Weapon::spend(int cartridges) { m_clip -= cartridges; }
 
-duz::core::vector3df Weapon::traceOrigin(duz::scene::ISceneNode* flash) const
+duz::core::vector3df Weapon::traceOrigin(duz::scene::ISceneNode* flash, const LevelObject* holder) const
 {
     if (flash && flash->getParent())
         return flash->getParent()->getAbsolutePosition();
-    return GetPosition();
+    if (m_sceneNode || !holder)
+        return GetPosition();
+    return holder->GetPosition();
 }
 
-void Weapon::shoot(bool traceFlag, const duz::core::vector3df& target, const duz::core::vector3df& normal)
+void Weapon::shoot(bool traceFlag, const duz::core::vector3df& target, const duz::core::vector3df& normal,
+                   const LevelObject* holder)
 {
     BulletTraceManager* traces = ZA3DAdavi::GetBulletManager();
     if (m_weaponType == DOUBLE_PISTOL && (m_weaponFlags & RIGHT_FIRED_LAST))
@@ -224,7 +252,7 @@ void Weapon::shoot(bool traceFlag, const duz::core::vector3df& target, const duz
         m_weaponFlags &= ~RIGHT_FIRED_LAST;
         spend(1);
         if (traces)
-            traces->PlayBulletTrace(traceOrigin(m_secondFlashNode), target, traceFlag, normal);
+            traces->PlayBulletTrace(traceOrigin(m_secondFlashNode, holder), target, traceFlag, normal);
     }
     else if (m_weaponType == DOUBLE_SMG)
     {
@@ -233,8 +261,8 @@ void Weapon::shoot(bool traceFlag, const duz::core::vector3df& target, const duz
         spend(2);
         if (traces)
         {
-            traces->PlayBulletTrace(traceOrigin(m_flashNode), target, traceFlag, normal);
-            traces->PlayBulletTrace(traceOrigin(m_secondFlashNode), target, traceFlag, normal);
+            traces->PlayBulletTrace(traceOrigin(m_flashNode, holder), target, traceFlag, normal);
+            traces->PlayBulletTrace(traceOrigin(m_secondFlashNode, holder), target, traceFlag, normal);
         }
     }
     else
@@ -243,8 +271,34 @@ void Weapon::shoot(bool traceFlag, const duz::core::vector3df& target, const duz
         m_weaponFlags |= RIGHT_FIRED_LAST;
         spend(1);
         if (traces)
-            traces->PlayBulletTrace(traceOrigin(m_flashNode), target, traceFlag, normal);
+            traces->PlayBulletTrace(traceOrigin(m_flashNode, holder), target, traceFlag, normal);
     }
+    m_lastShot = now();
+    playShootSound();
+}
+
+void Weapon::shootFromCar(bool traceFlag, const duz::core::vector3df& from, const duz::core::vector3df& target,
+                          const duz::core::vector3df& normal)
+{
+    BulletTraceManager* traces = ZA3DAdavi::GetBulletManager();
+    if (m_weaponType == DOUBLE_PISTOL)
+    {
+        m_weaponFlags ^= RIGHT_FIRED_LAST;
+        spend(1);
+    }
+    else if (m_weaponType == DOUBLE_SMG)
+    {
+        spend(2);
+        if (traces)
+            traces->PlayBulletTrace(from, target, traceFlag, normal);
+    }
+    else
+    {
+        m_weaponFlags |= RIGHT_FIRED_LAST;
+        spend(1);
+    }
+    if (traces)
+        traces->PlayBulletTrace(from, target, traceFlag, normal);
     m_lastShot = now();
     playShootSound();
 }
@@ -279,26 +333,51 @@ void Weapon::shootProjectile(const duz::core::vector3df& direction)
     playShootSound();
 }
 
-void Weapon::reloadRocket()
+Rocket* Weapon::makeRocket()
 {
-    if (m_rocket || m_clip < 1 || !GameObjectManager::s_gom)
-        return;
+    if (!GameObjectManager::s_gom)
+        return nullptr;
     LevelObject* made = GameObjectManager::s_gom->CreateGameObjectFromMetatype(ROCKET_METATYPE);
     auto* rocket = dynamic_cast<Rocket*>(made);
     if (!rocket)
     {
         delete made;
-        return;
+        return nullptr;
     }
     GameObjectManager::s_gom->AddGameObjectOfType(s_type[ROCKET_METATYPE]);
-    // The rocket sits in the launcher it found (its owner's weapon).
+    return rocket;
+}
+
+void Weapon::shootProjectileFromCar(const duz::core::vector3df& direction)
+{
+    if (m_weaponType == LAUNCHER)
+        if (Rocket* rocket = makeRocket())
+        {
+            // Launching takes it out of any launcher it sat in.
+            rocket->launch(direction);
+            spend(1);
+        }
+    m_lastShot = now();
+    playShootSound();
+}
+
+void Weapon::lock() { m_locked = true; }
+
+void Weapon::unlock() { m_locked = false; }
+
+void Weapon::reloadRocket()
+{
+    if (m_rocket || m_clip < 1)
+        return;
+    Rocket* rocket = makeRocket();
+    if (!rocket)
+        return;
+    // The rocket sits in the launcher it found (its owner's weapon); one
+    // that found another, or none, would belong to nobody.
     if (rocket->getLauncher() != this)
     {
-        if (!rocket->getLauncher())
-        {
-            GameObjectManager::s_gom->RemoveGameObjectOfType(s_type[ROCKET_METATYPE]);
-            delete rocket;
-        }
+        GameObjectManager::s_gom->RemoveGameObjectOfType(s_type[ROCKET_METATYPE]);
+        delete rocket;
         return;
     }
     m_rocket = rocket;

@@ -62,6 +62,11 @@ public:
     explicit Weapon(int kind = 4);
     ~Weapon() override;
 
+    //! Whether a record describes a weapon the arsenal can hold: a weapon
+    //! type 0-9 and an ammunition type 0-6 (logged when not).
+    static bool isValidRecord(const Structs::Weapon& record);
+    //! The head, the values and the flashes; a second model for a doubled
+    //! weapon. A rate of fire of 0 or less reads as 1 (logged).
     void Load(const Structs::Weapon& record);
 
     //! The fire-rate gate: false with an empty clip (a dry click at its own
@@ -69,23 +74,31 @@ public:
     bool isReady(bool ignoreEmptyClip);
     //! full: a full clip at no cost; else from the player's ammunition.
     void reload(bool full);
-    //! A hit-scan shot: flash, cartridges, tracer to target, sound.
-    void shoot(bool traceFlag, const duz::core::vector3df& target, const duz::core::vector3df& hitPoint);
+    //! A hit-scan shot: flash, cartridges, tracer to target, sound. The
+    //! tracer starts at the flash's parent; a gun without a flash starts it
+    //! at its own model, else at its holder.
+    void shoot(bool traceFlag, const duz::core::vector3df& target, const duz::core::vector3df& hitPoint,
+               const LevelObject* holder = nullptr);
+    //! A shot from a car: cartridges, the tracer from `from` (two for the
+    //! doubled submachine guns), the time stamp and the sound; no flash.
+    void shootFromCar(bool traceFlag, const duz::core::vector3df& from, const duz::core::vector3df& target,
+                      const duz::core::vector3df& hitPoint);
     //! The sniper rifle's shot: a cartridge, a tracer from from to target,
     //! the time stamp and the sound.
     void snipe(bool traceFlag, const duz::core::vector3df& from, const duz::core::vector3df& target,
                const duz::core::vector3df& normal);
-    //! The camera's shutter: the time stamp and the sound (the camera HUD's
-    //! flash comes with the HUD).
+    //! The camera's shutter: the time stamp and the sound; no cartridge.
     void photo();
     //! The launcher's shot: its loaded rocket launched along direction.
     void shootProjectile(const duz::core::vector3df& direction);
+    //! The launcher fired from a car: a new rocket launched along
+    //! direction (the launcher keeps none).
+    void shootProjectileFromCar(const duz::core::vector3df& direction);
     //! Loads a rocket when none is loaded and the clip holds one.
     void reloadRocket();
-    //! The locked state only: the achievements' record of it and the HUD's
-    //! weapon selector come with them.
-    void lock() { m_locked = true; }
-    void unlock() { m_locked = false; }
+    //! The locked state.
+    void lock();
+    void unlock();
     void show();
     void hide();
     void playShootSound();
@@ -126,9 +139,12 @@ public:
     static std::uint32_t now();
 
 private:
-    // Where a tracer starts: the parent of the flash node (the weapon's
-    // own node when it has no flash).
-    duz::core::vector3df traceOrigin(duz::scene::ISceneNode* flash) const;
+    // Where a tracer starts: the parent of the flash node; without one the
+    // weapon's own model, else the holder.
+    duz::core::vector3df traceOrigin(duz::scene::ISceneNode* flash, const LevelObject* holder) const;
+    // A new rocket of the rocket's metatype, counted with its kind (null
+    // when the metatype builds none).
+    static Rocket* makeRocket();
     void spend(int cartridges);
 
     std::int32_t m_weaponType = 0;

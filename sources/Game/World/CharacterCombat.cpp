@@ -372,10 +372,10 @@ bool Character::fireGun(Weapon* weapon)
     {
         if (auto* victim = dynamic_cast<Character*>(hit))
             victim->showBloodSplash(hitPoint, hitNormal);
-        weapon->shoot(true, muzzle + visual * 7500.0f, hitNormal);
+        weapon->shoot(true, muzzle + visual * 7500.0f, hitNormal, this);
     }
     else
-        weapon->shoot(free, free ? muzzle + visual * 7500.0f : hitPoint, hitNormal);
+        weapon->shoot(free, free ? muzzle + visual * 7500.0f : hitPoint, hitNormal, this);
 
     if (!free && hit)
     {

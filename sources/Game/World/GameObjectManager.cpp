@@ -255,6 +255,8 @@ LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
     {
         Structs::Weapon record;
         record.Read(in);
+        if (!Weapon::isValidRecord(record))
+            return nullptr;
         auto* weapon = new Weapon(type);
         weapon->Load(record);
         object = weapon;

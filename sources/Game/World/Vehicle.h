@@ -170,6 +170,9 @@ public:
     void collision(const duz::core::vector3df& impact, int kind);
     void explode();
     void repair();
+    //! The driver's drive-by: a ready gun fires at the lock-on target (or
+    //! the best one at hand) from the roof, a launcher fires its rocket.
+    void shoot();
     //! The end of the explosion clip: burnt, immobilised, wheels hidden.
     void postExplosion();
     //! A new explosion animator from file (the default factory); its

@@ -17,6 +17,7 @@
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
+#include "Gameplay/WeaponManager.h"
 #include "States/StateBase.h"
 #include "States/StateMachine.h"
 
@@ -388,6 +389,8 @@ TEST_F(ApplicationTest, StartUpFindsItsDataInTheResourceFolderAndRegistersInOrde
     EXPECT_EQ(app->getSceneDrawList(), std::vector<IDrawable*>{StateMachine::getInstance()});
     EXPECT_TRUE(app->getHUDDrawList().empty());
     EXPECT_EQ(app->getStateMachine(), StateMachine::getInstance());
+    ASSERT_NE(WeaponManager::getInstance(), nullptr) << "the player's arsenal, empty until the city loads";
+    EXPECT_EQ(WeaponManager::getInstance()->getCurrentWeapon(), nullptr);
 
     duz::core::matrix4 expected;
     expected.setTranslation(duz::core::vector3df(-0.375f, -0.375f, 0));
@@ -736,6 +739,7 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         EXPECT_EQ(app->getAccelerometer(), nullptr);
         EXPECT_EQ(app->getFileSystem(), nullptr);
         EXPECT_EQ(app->getStringManager(), nullptr);
+        EXPECT_EQ(WeaponManager::getInstance(), nullptr);
         // Nothing deleted stays in a list.
         EXPECT_EQ(app->getUpdateList(), std::vector<IUpdatable*>{&stays});
         EXPECT_TRUE(app->getEngineReceivers().empty());

@@ -10,6 +10,7 @@
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "Gameplay/Weapon.h"
+#include "Gameplay/WeaponManager.h"
 #include "World/Item.h"
 #include "World/NPC.h"
 #include "World/Path.h"
@@ -211,6 +212,52 @@ TEST(TestCityObjectTypes, EveryNamedMetatypeAtItsIndexAndTheHighlights)
     EXPECT_FALSE(table.empty());
     std::ifstream ring(dir + "/highlight_ring.bcol", std::ios::binary);
     EXPECT_TRUE(ring.good());
+}
+
+// The arsenal's ten weapons and the rocket as whole records, their models,
+// the muzzle flash and the shared explosion effect beside them.
+TEST(TestCityObjectTypes, TheWeaponsAndTheRocketHaveWholeRecordsAndTheirScenes)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    const std::string dir = folder;
+    std::ifstream in(dir + "/metatypes.gmap", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    GameObjectManager gom(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    const auto exists = [&dir](const char* file) {
+        const std::string name = file ? file : "";
+        return !name.empty() && std::filesystem::is_regular_file(dir + "/" + name);
+    };
+    for (int type = 0; type < WeaponManager::WEAPONS; ++type)
+    {
+        SCOPED_TRACE(type);
+        int length = 0;
+        const unsigned char* record = gom.getMetatypeRecord(WeaponManager::kWeaponMetatype[type], &length);
+        ASSERT_NE(nullptr, record);
+        BufferStream buffer(0, length, const_cast<unsigned char*>(record));
+        DataStream data(buffer, DataStream::BIG);
+        Structs::Weapon w;
+        w.Read(data);
+        EXPECT_EQ(type, w.weaponType);
+        EXPECT_TRUE(Weapon::isValidRecord(w));
+        EXPECT_GT(w.shootFrequency, 0);
+        EXPECT_GT(w.clipSize, 0);
+        EXPECT_EQ(type == 2 || type == 6, w.isDouble);
+        EXPECT_TRUE(exists(w.file.get()));
+        EXPECT_TRUE(exists(w.flash.get()));
+    }
+    int length = 0;
+    const unsigned char* record = gom.getMetatypeRecord(Weapon::ROCKET_METATYPE, &length);
+    ASSERT_NE(nullptr, record);
+    BufferStream buffer(0, length, const_cast<unsigned char*>(record));
+    DataStream data(buffer, DataStream::BIG);
+    Structs::Rocket r;
+    r.Read(data);
+    EXPECT_GT(r.speed, 0);
+    EXPECT_GT(r.explosionRadius, 0);
+    EXPECT_TRUE(exists(r.file.get()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/p_explosion_00.bcol"));
 }
 
 // The city's parts, loaded through their list as the in-game load does:
