@@ -582,6 +582,7 @@ private:
     //! Where a followed or chased target is aimed at.
     duz::core::vector3df targetAimPoint();
     void startSiren();
+    bool heldByPlayer() const;
     //! Step 7 of the AI: steering toward the reachable point, or opposite
     //! lock while reversing off a wall.
     void steerAI();

@@ -12,6 +12,7 @@
 #include "Core/SoundManager.h"
 #include "World/HeightMapMesh.h"
 #include "World/PhysicAttributes.h"
+#include "World/PlayerTest.h"
 #include "World/Physics/Body.h"
 
 #include "os/os.h"
@@ -112,6 +113,17 @@ void Vehicle::clearOnAlert()
     cleanupTargetDetection();
     m_state &= ~static_cast<std::uint32_t>(VF_AI_CHASE | VF_AI_DETECTION | VF_AI_DETECTED | VF_AI_TARGET_STOPPED);
     m_aiTarget = nullptr;
+}
+
+// Whether the player is busy with this car: the car it stands near (or,
+// with none, the one it walks to) while its car state is not 0.
+bool Vehicle::heldByPlayer() const
+{
+    const auto* player = static_cast<const PlayerTest*>(PlayerTest::GetPlayer());
+    if (!player || player->getCarState() == 0)
+        return false;
+    const Vehicle* held = player->getNearVehicle() ? player->getNearVehicle() : player->getWalkToVehicle();
+    return held == this;
 }
 
 void Vehicle::startSiren()
@@ -238,8 +250,8 @@ void Vehicle::_processAIFlags()
                 m_state |= VF_AI_DETECTED;
                 raiseAI(AI_TARGET_SPOTTED);
                 // The police car the player is about to take or sits near
-                // stays silent: that test needs the player's hold on cars.
-                if (m_kind == kAIPoliceKind && !(m_state & VF_SIREN))
+                // stays silent.
+                if (m_kind == kAIPoliceKind && !(m_state & VF_SIREN) && !heldByPlayer())
                     startSiren();
             }
             m_aiDestination = targetAimPoint();

@@ -10,6 +10,7 @@
 #include "Core/FileManager.h"
 #include "Core/Platform.h"
 #include "Core/SoundManager.h"
+#include "World/PlayerTest.h"
 
 #include "support/DataTableWriter.h"
 #include "support/WavWriter.h"
@@ -166,6 +167,51 @@ TEST_F(VehicleSoundManagerTest, PoliceCarsThatSpotTheirTargetSoundOneSiren)
     first->clearOnAlert();
     EXPECT_FALSE(first->getState() & Vehicle::VF_SIREN);
     EXPECT_FALSE(sounds.isSoundPlaying(kMixedSiren)) << "called off, the siren stops";
+}
+
+// The police car the player is busy with (the car it stands near or, with
+// none, the one it walks to, while its car state is not 0) spots silently.
+TEST_F(VehicleSoundManagerTest, APoliceCarThePlayerIsTakingSpotsSilently)
+{
+    Vehicle* target = carOfKind(0, 1000);
+    Vehicle* police = carOfKind(3, 0);
+    auto* player = new PlayerTest();
+    struct Row
+    {
+        const char* what;
+        Vehicle* nearCar;
+        Vehicle* walkTo;
+        int carState;
+        bool siren;
+    };
+    const Row rows[] = {
+        {"walking to it", nullptr, police, 1, false},
+        {"standing near it", police, nullptr, 1, false},
+        {"near another car while walking to it", target, police, 1, true},
+        {"near it with no car state", police, police, 0, true},
+        {"busy with no car", nullptr, nullptr, 1, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        player->setNearVehicle(row.nearCar);
+        player->initMoveTo(row.walkTo);
+        player->setCarState(row.carState);
+        police->setTarget(target);
+        police->setState(police->getState() | Vehicle::VF_AI_DRIVEN | Vehicle::VF_AI_DETECTION);
+        police->Update(16);
+        EXPECT_TRUE(police->getState() & Vehicle::VF_AI_DETECTED);
+        EXPECT_EQ(row.siren, (police->getState() & Vehicle::VF_SIREN) != 0);
+        if (!row.siren)
+        {
+            EXPECT_FALSE(SoundManager::getInstance()->isSoundPlaying(kMixedSiren));
+        }
+        police->clearOnAlert();
+    }
+    player->setNearVehicle(nullptr);
+    player->initMoveTo(nullptr);
+    player->setCarState(0);
+    delete player;
 }
 
 } // namespace
