@@ -160,6 +160,10 @@ public:
     //! Despawns every despawnable object of the kind (not the player's
     //! three cars), the scripts' hook.
     static void forceDespawn(int kind);
+    //! The orientation the driver is given: s_orientation on a portrait
+    //! screen; none on a landscape one, which already stands as the player
+    //! holds the phone (a desktop window).
+    static duz::video::E_ORTHO_ORIENTATION driverOrientation(const duz::video::IVideoDriver* driver);
     //! Keeps the orientation and hands it to the driver.
     static void SetCurrentOrientation(duz::video::E_ORTHO_ORIENTATION orientation);
     //! Debug aid: the body's polygon edges 200 above the player (or its

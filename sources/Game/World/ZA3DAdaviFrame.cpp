@@ -332,14 +332,22 @@ void ZA3DAdavi::forceDespawn(int kind)
     }
 }
 
+video::E_ORTHO_ORIENTATION ZA3DAdavi::driverOrientation(const video::IVideoDriver* driver)
+{
+    if (!driver)
+        return s_orientation;
+    const core::dimension2d<s32>& size = driver->getScreenSize();
+    return size.Height > size.Width ? s_orientation : video::EOO_0;
+}
+
 void ZA3DAdavi::SetCurrentOrientation(video::E_ORTHO_ORIENTATION orientation)
 {
     s_orientation = orientation;
     VedidozeDevice* device = Application::GetInstance()->getDevice();
     if (video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr)
     {
-        driver->setOrthoOrientation(orientation);
-        driver->setOrientation3D(orientation);
+        driver->setOrthoOrientation(driverOrientation(driver));
+        driver->setOrientation3D(driverOrientation(driver));
     }
 }
 

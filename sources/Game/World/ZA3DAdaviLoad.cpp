@@ -34,6 +34,7 @@
 #include "World/SceneNodeManager.h"
 #include "World/Shop.h"
 #include "World/SpawnPoint.h"
+#include "World/Vehicle.h"
 #include "World/World.h"
 
 #include "collada/CColladaDatabase.h"
@@ -384,6 +385,11 @@ void ZA3DAdavi::loadStep10()
         {
             if (o->getKind() == 5)
                 static_cast<NPC*>(o)->init();
+            // The objects loaded before the physics world existed: an
+            // enabled car makes its bodies now, or it would stand in the
+            // street as a ghost nothing collides with and nobody can drive.
+            else if (o->getKind() == 3 && o->isEnabled())
+                static_cast<Vehicle*>(o)->init();
             CleanNode(o->getSceneNode());
         }
 }
@@ -421,8 +427,9 @@ void ZA3DAdavi::loadStep12()
         const f32 distance = static_cast<f32>(s_phonePerformanceProfile.cityDistance);
         driver->setFog(video::SColor(0xFFFFDAA0u), true, distance - 13000.0f, distance + 10000.0f, 0.00001f, false,
                        false);
-        driver->setOrientation3D(s_orientation);
-        driver->setOrthoOrientation(s_orientation);
+        // The phone's screen is held turned; a landscape window is not.
+        driver->setOrientation3D(driverOrientation(driver));
+        driver->setOrthoOrientation(driverOrientation(driver));
     }
     WantedLevelManager::getInstance();
 }
