@@ -259,7 +259,7 @@ bool cityFrameHas(const char* name)
 }
 
 // The in-game load's player, on the first street (row 4 of the test city's
-// map, heading -x) as a new game's script places it; null (the demo has no
+// map, heading +x, into the city) as a new game's script places it; null (the demo has no
 // player to walk) without the clip library or the player's model.
 PlayerTest* placeCityPlayer(PlayerTest* player)
 {
@@ -270,7 +270,7 @@ PlayerTest* placeCityPlayer(PlayerTest* player)
     if (PhysicAttributes* physics = player->getPhysicAttributes())
         if (physics->m_probeCount > 0)
             PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, start, physics->m_probes[0]);
-    player->turnToward(start + core::vector3df(-1000, 0, 0));
+    player->turnToward(start + core::vector3df(1000, 0, 0));
     player->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
     return player;
 }
