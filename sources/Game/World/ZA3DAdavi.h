@@ -14,6 +14,7 @@
 
 #include "Core/IEvent.h"
 #include "States/StateBase.h"
+#include "World/OctTreeAABB.h"
 
 #include "core/aabbox3d.h"
 #include "core/array.h"
@@ -53,7 +54,6 @@ class Item;
 class CustomSkyBoxSceneNode;
 class LevelObject;
 class LODSceneNode;
-class OctTreeAABB;
 class PlayerTest;
 class SpawnPoint;
 class TrailMgr;
@@ -103,8 +103,12 @@ public:
     duz::s32 getFrameCounter() const { return m_frameCounter; }
 
     //! The frame for a given elapsed time (ms, signed) and pool time stamp;
-    //! update takes both from the device timer and the machine.
+    //! update takes both from the device timer and the machine. In three
+    //! parts: the world's update (everything before the walk), the walk
+    //! (updateVisibility), and the count that makes the state drawable.
     void frame(duz::s32 dt, duz::s32 poolTime);
+    void frameUpdate(duz::s32 dt, duz::s32 poolTime);
+    void frameEnd();
 
     //! The object to go on with: object itself when it stays, else what the
     //! object manager's despawn answers for it.
@@ -292,6 +296,13 @@ public:
     static void updateVisibility(int dt);
     //! The same against a given box (no camera: nothing is reached).
     static void updateVisibility(int dt, const duz::core::aabbox3d<duz::f32>* frustumBox);
+    // The walk's three steps: the last frame's sets kept and the current
+    // ones emptied; each entry the walk reaches; then the nodes shown and
+    // hidden, the spawn points ticked, the bodies made and destroyed and
+    // the renderable list filled.
+    static void beginVisibility();
+    static void reachEntry(OctTreeAABB::RootNode* entry);
+    static void applyVisibility(int dt);
     //! Appends to list every node at or below node of the type; with any_
     //! every node of the subtree, each made visible. Nothing for null.
     static void AddRenderables(duz::scene::ISceneNode* node, duz::core::array<duz::scene::ISceneNode*>& list,

@@ -140,6 +140,13 @@ bool ZA3DAdavi::withinBox(const core::vector3df& a, const core::vector3df& b, f3
 
 void ZA3DAdavi::frame(s32 dt, s32 poolTime)
 {
+    frameUpdate(dt, poolTime);
+    updateVisibility(dt);
+    frameEnd();
+}
+
+void ZA3DAdavi::frameUpdate(s32 dt, s32 poolTime)
+{
     Application* app = Application::GetInstance();
     PlayerTest* player = playerTest;
     GameObjectManager* objects = GameObjectManager::s_gom;
@@ -222,18 +229,19 @@ void ZA3DAdavi::frame(s32 dt, s32 poolTime)
         s_trailMgr->Update();
 
     lastTime = static_cast<u32>(lastTime + static_cast<u32>(dt));
-    updateVisibility(dt);
+}
 
-    if (!m_drawable)
+void ZA3DAdavi::frameEnd()
+{
+    if (m_drawable)
+        return;
+    if (m_frameCounter > 0)
     {
-        if (m_frameCounter > 0)
-        {
-            m_drawable = true;
-            if (EventManager* events = app->getEventManager())
-                events->attach(4, this);
-        }
-        ++m_frameCounter;
+        m_drawable = true;
+        if (EventManager* events = Application::GetInstance()->getEventManager())
+            events->attach(4, this);
     }
+    ++m_frameCounter;
 }
 
 LevelObject* ZA3DAdavi::checkForDespawn(LevelObject* object)
