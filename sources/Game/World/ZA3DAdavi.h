@@ -143,7 +143,11 @@ public:
     static void tearDown();
     //! How long unload waits for the quit sound (191) to finish, ms of the
     //! device timer.
-    static const duz::u32 kQuitSoundWaitMs = 3000;
+    static constexpr duz::u32 kQuitSoundWaitMs = 3000;
+    //! Keeps the sound manager updating while sound id plays, for at most
+    //! boundMs of the device timer; true when the sound ended (or none
+    //! played), false when the bound cut the wait short.
+    static bool waitForSound(int id, duz::u32 boundMs);
 
     //! The city node's sun reference; null outside a city (and in a city
     //! without "sun_dummy-node").

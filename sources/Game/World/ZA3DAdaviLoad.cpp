@@ -511,6 +511,21 @@ void forgetCityNodes()
 
 } // namespace
 
+bool ZA3DAdavi::waitForSound(int id, u32 boundMs)
+{
+    SoundManager* sound = SoundManager::s_soundManager;
+    if (!sound)
+        return true;
+    const u32 start = loadClock();
+    while (sound->isSoundPlaying(id))
+    {
+        if (loadClock() - start >= boundMs)
+            return false;
+        sound->update(0.0);
+    }
+    return true;
+}
+
 void ZA3DAdavi::unload()
 {
     SoundManager* sound = SoundManager::s_soundManager;
@@ -537,9 +552,7 @@ void ZA3DAdavi::unload()
     // device) must not hold the way back to the menu.
     if (sound)
     {
-        const u32 start = loadClock();
-        while (sound->isSoundPlaying(191) && loadClock() - start < kQuitSoundWaitMs)
-            sound->update(0.0);
+        waitForSound(191, kQuitSoundWaitMs);
         sound->unInit();
         sound->cleanupMediaPlayer();
     }

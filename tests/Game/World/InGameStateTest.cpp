@@ -7,6 +7,8 @@
 #include "Core/Application.h"
 #include "Core/CCustomDuzFactory.h"
 #include "Core/EventManager.h"
+#include "Core/FileManager.h"
+#include "Core/Platform.h"
 #include "Core/SoundManager.h"
 #include "Core/WorldDescriptor.h"
 #include "Gameplay/AIManager.h"
@@ -31,6 +33,7 @@
 #include "support/DataTableWriter.h"
 #include "support/ScratchFolderTest.h"
 #include "support/TestDevice.h"
+#include "support/WavWriter.h"
 
 #include "collada/CColladaDatabase.h"
 #include "collada/CResFileManager.h"
@@ -53,7 +56,10 @@ namespace
 {
 
 u32 s_ingameClock = 0;
-u32 ingameClock() { return s_ingameClock; }
+// While set, every reading of the clock moves it on by a millisecond (a
+// loop that waits on the clock ends without a real wait).
+bool s_ingameClockTicks = false;
+u32 ingameClock() { return s_ingameClockTicks ? s_ingameClock++ : s_ingameClock; }
 
 class InGameStateTest : public testsupport::ScratchFolderTest
 {
@@ -65,6 +71,7 @@ protected:
         CDuzFactory::s_instance = &customFactory;
         collada::CColladaDatabase::OptimizeSceneNodes = false;
         s_ingameClock = 1000;
+        s_ingameClockTicks = false;
         os::Timer::setRealTimeSource(ingameClock);
         Application::GetInstance()->setDevice(new testsupport::TestDevice(testsupport::nullParams()));
         Application::GetInstance()->setEventManager(new EventManager());
@@ -73,6 +80,9 @@ protected:
     void TearDown() override
     {
         ZA3DAdavi::tearDown();
+        FileManager::Destroy();
+        _DUZ_REAL_RES_PATH_ = nullptr;
+        _DUZ_REAL_RES_SIZE_ = 0;
         resetAll();
         ScratchFolderTest::TearDown();
     }
@@ -486,4 +496,37 @@ TEST_F(InGameStateTest, aCityMissingItsGroundItsSunAndAPartDescriptorLoadsLogged
     ZA3DAdavi::unload();
     EXPECT_EQ(nullptr, ZA3DAdavi::playerTest);
     EXPECT_EQ(nullptr, ZA3DAdavi::city);
+}
+
+TEST_F(InGameStateTest, theWaitForTheQuitSoundEndsAtItsBound)
+{
+    // A resource index whose entry 191 is a sound; it plays in a loop, so
+    // it never ends by itself.
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int id = 0; id < 191; ++id)
+        entries.push_back({"x" + std::to_string(id) + ".bin", "x" + std::to_string(id) + "_bin"});
+    entries.push_back({"quit.wav", "quit_wav"});
+    put("Res.array", testsupport::DataTableWriter::resourceIndex(entries));
+    put("quit.wav", testsupport::WavWriter::pcm16(2, 22050, testsupport::WavWriter::testSignal(22050, 2, 11)));
+    std::string resources = Folder + "/";
+    _DUZ_REAL_RES_PATH_ = &resources[0];
+    _DUZ_REAL_RES_SIZE_ = static_cast<int>(resources.size());
+    SoundManager::clear();
+    FileManager::Init();
+    SoundManager* sound = SoundManager::getInstance();
+    sound->init();
+    EXPECT_TRUE(ZA3DAdavi::waitForSound(191, ZA3DAdavi::kQuitSoundWaitMs)) << "nothing plays yet";
+    ASSERT_EQ(0, sound->play(191, true, 0, true));
+    ASSERT_TRUE(sound->isSoundPlaying(191));
+
+    s_ingameClockTicks = true;
+    const u32 start = s_ingameClock;
+    EXPECT_FALSE(ZA3DAdavi::waitForSound(191, ZA3DAdavi::kQuitSoundWaitMs));
+    s_ingameClockTicks = false;
+    EXPECT_GE(s_ingameClock - start, ZA3DAdavi::kQuitSoundWaitMs);
+    EXPECT_LT(s_ingameClock - start, ZA3DAdavi::kQuitSoundWaitMs + 50);
+    EXPECT_TRUE(sound->isSoundPlaying(191));
+    // Unload stops every sound first: its wait ends at once.
+    ZA3DAdavi::unload();
+    EXPECT_FALSE(sound->isSoundPlaying(191));
 }
