@@ -30,6 +30,7 @@
 #include "device/VedidozeDevice.h"
 #include "os/ITimer.h"
 #include "os/os.h"
+#include "scene/ISceneNode.h"
 #include "video/IVideoDriver.h"
 
 #include <cmath>

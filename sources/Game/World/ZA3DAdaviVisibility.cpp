@@ -28,6 +28,7 @@
 #include "device/VedidozeDevice.h"
 #include "scene/IBillboardSceneNode.h"
 #include "scene/ICameraSceneNode.h"
+#include "scene/IMeshSceneNode.h"
 #include "scene/SViewFrustum.h"
 
 using namespace duz;
