@@ -277,6 +277,20 @@ TEST_F(InGameStateTest, theFrameStepsThePhysicsAtSixtyHertzAndBecomesDrawableAtI
     events->refresh();
     EXPECT_EQ(1u, events->getReceivers(4).size());
     EXPECT_EQ(2, state.getFrameCounter());
+
+    // Time spent under a pushed state or asleep is not simulated.
+    for (bool asleep : {false, true})
+    {
+        app->setPhysicsTime(0.0f);
+        s_ingameClock += 5000;
+        if (asleep)
+            state.wakeup(nullptr);
+        else
+            state.resume(nullptr);
+        s_ingameClock += 20;
+        state.update(nullptr);
+        EXPECT_EQ(1, app->getPhysicsSteps()) << (asleep ? "woken" : "resumed");
+    }
 }
 
 TEST_F(InGameStateTest, despawnsKeepChasingPoliceNearThePlayerAndTheWalkGoesOnWithTheSuccessor)
@@ -356,6 +370,27 @@ TEST_F(InGameStateTest, reachIsABoxOfTruncatedDifferencesAndForceDespawnSparesTh
         if (o->getKind() == 3 && (o->getFlags() & LevelObject::FLAG_SPAWNED))
             left.push_back(o);
     EXPECT_EQ(std::vector<LevelObject*>{cars[1]}, left);
+}
+
+TEST_F(InGameStateTest, aCarInItsEntryRangeIsOfferedToThePlayerAndForgottenOutOfIt)
+{
+    SKIP_WITHOUT_TEST_CITY();
+    loadAll();
+    ZA3DAdavi state;
+    auto* car = dynamic_cast<Vehicle*>(spawned(153));
+    ASSERT_NE(nullptr, car);
+    ASSERT_GT(car->getEntryRange(), 0);
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    core::array<Vehicle*> vehicles;
+    vehicles.push_back(car);
+    // Beside the car, inside its range on every axis.
+    place(player, car->GetPosition() + core::vector3df(static_cast<f32>(car->getEntryRange()) - 0.1f, 0, 0));
+    const bool offered = state.checkVehicleProximity(vehicles);
+    EXPECT_EQ(offered, player->getNearVehicle() == car);
+    EXPECT_TRUE(offered) << "a door of the car is clear for the player";
+    place(player, car->GetPosition() + core::vector3df(static_cast<f32>(car->getEntryRange()), 0, 0));
+    EXPECT_FALSE(state.checkVehicleProximity(vehicles));
+    EXPECT_EQ(nullptr, player->getNearVehicle());
 }
 
 TEST_F(InGameStateTest, aPickupIsTakenWithinAHundredOfThePlayerOnFoot)
