@@ -1,16 +1,26 @@
-// The in-game frame's visibility step over the test city: the city's parts
-// loaded as the in-game load reads them (visuals, then spawn points) and
-// the octree built over them; then the frustum boxes of a camera walking
-// round the city's blocks, each walked through the octree, against the
-// same boxes tested against every entry (a brute-force box test). Both
-// collect what the frame would stream (sets, billboard groups, spawn
-// points). The ratio (octree walk / brute force) is printed after the
-// table.
+// The in-game frame over the test city.
 //
-// Still to come here: the rest of the frame (update and draw on the null
-// driver, split by phase), which needs the in-game state's load and update.
+// The visibility step alone: the city's parts loaded as the in-game load
+// reads them (visuals, then spawn points) and the octree built over them;
+// then the frustum boxes of a camera walking round the city's blocks, each
+// walked through the octree, against the same boxes tested against every
+// entry (a brute-force box test). Both collect what the frame would stream
+// (sets, billboard groups, spawn points).
+//
+// The whole frame: the city loaded by the in-game state's fourteen steps on
+// the null driver, then the player walked round the same blocks (its follow
+// camera behind it), one frame a pose, split by phase: the world's update
+// (objects, despawns, player, physics at 1/60 s, reach, camera, wanted
+// level, trails), the visibility walk with what it streams (billboards
+// shown, static bodies made and destroyed, spawn points ticked, the
+// renderable list filled) and the draw through the city's scene manager;
+// and the same frame with the walk's octree replaced by the brute-force box
+// test of every entry. The ratios are printed after the table.
 #include "Core/Application.h"
 #include "Core/CCustomDuzFactory.h"
+#include "Core/EventManager.h"
+#include "Interface/CameraManager.h"
+#include "World/PlayerTest.h"
 #include "Core/WorldDescriptor.h"
 #include "World/GameObjectManager.h"
 #include "World/LevelObject.h"
@@ -20,6 +30,9 @@
 #include "World/ZA3DAdavi.h"
 #include "citygen/CityGenerator.h"
 #include "collada/CColladaDatabase.h"
+#include "scene/ICameraSceneNode.h"
+#include "scene/ISceneManager.h"
+#include "scene/SViewFrustum.h"
 #include "support/BenchTimes.h"
 #include "support/TempDir.h"
 #include "support/TestDevice.h"
@@ -129,16 +142,15 @@ struct FrameBenchCity
                      octree->entries->size(), octree->nodeCount, 100.0 * met / boxes.size() / octree->entries->size(),
                      100.0 * walked / boxes.size() / octree->entries->size());
         ok = true;
-    }
-    ~FrameBenchCity()
-    {
-        SafeDelete(octree);
-        GameObjectManager::Clear();
+        // Only the tree and the boxes are walked from here on (the entries'
+        // nodes and spawn points only counted): the city's objects go, so
+        // that the in-game state's own load starts clean.
         SpawnPoint::ClearAllSpawnInstances();
+        GameObjectManager::Clear();
         World::ResetInstance();
         ZA3DAdavi::city = nullptr;
-        Application::ResetInstance();
     }
+    ~FrameBenchCity() { SafeDelete(octree); }
 
     testsupport::TempDir dir;
     OctTreeAABB* octree = nullptr;
@@ -203,13 +215,183 @@ void BM_FrameVisibilityBruteForce(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFrustumBoxes);
 }
 
+// ---- the whole frame ----
+
+// The in-game state over the test city, loaded by its own steps; the
+// player's poses round the blocks, and the frustum box of the camera behind
+// it at each (as the frame's walk takes it from the camera).
+struct InGameBenchCity
+{
+    InGameBenchCity()
+    {
+        std::ifstream in(ROOKMERE_TEST_CITY_TEXT, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!citygen::writeCity(text.str(), dir.path(), error))
+        {
+            std::fprintf(stderr, "world_frame: %s\n", error.c_str());
+            return;
+        }
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        duz::CDuzFactory::s_instance = &customFactory;
+        duz::collada::CColladaDatabase::OptimizeSceneNodes = false;
+        Application::GetInstance()->setDevice(new testsupport::TestDevice(testsupport::nullParams()));
+        Application::GetInstance()->setEventManager(new EventManager());
+        duz::s32 step = 0, percent = 0;
+        while (step < 14)
+            step = ZA3DAdavi::load(step, percent);
+        std::filesystem::current_path(before);
+        if (!ZA3DAdavi::playerTest || !ZA3DAdavi::sceneOcttree || !ZA3DAdavi::sceneOcttree->root)
+            return;
+        const float loop[][2] = {{0.5f, 5.5f}, {31.5f, 5.5f}, {31.5f, 15.5f}, {9.5f, 15.5f}, {9.5f, 21.5f},
+                                 {8.5f, 21.5f}, {8.5f, 0.5f}, {20.5f, 0.5f}, {20.5f, 16.5f}, {0.5f, 14.5f}};
+        const int n = sizeof loop / sizeof loop[0];
+        for (int i = 0; i < n && static_cast<int>(poses.size()) < kPoses; ++i)
+        {
+            const vector3df a(-6400 + 400 * loop[i][0], -4400 + 400 * loop[i][1], 100);
+            const vector3df b(-6400 + 400 * loop[(i + 1) % n][0], -4400 + 400 * loop[(i + 1) % n][1], 100);
+            const int steps = static_cast<int>(a.getDistanceFrom(b) / 400);
+            for (int s = 0; s < steps && static_cast<int>(poses.size()) < kPoses; ++s)
+            {
+                const vector3df at = a + (b - a) * (static_cast<float>(s) / static_cast<float>(steps));
+                vector3df back = b - a;
+                back.normalize();
+                poses.push_back({at, at + back * 1000.0f,
+                                 frustumBox(at - back * 450.0f + vector3df(0, 0, 250), at + vector3df(0, 0, 60))});
+            }
+        }
+        state = new ZA3DAdavi();
+        ok = true;
+    }
+    ~InGameBenchCity()
+    {
+        delete state;
+        ZA3DAdavi::tearDown();
+        ZA3DAdavi::resetPerformanceProfile();
+        Application::ResetInstance();
+    }
+
+    //! The player at pose i, turned along the way.
+    void place(std::size_t i)
+    {
+        PlayerTest* player = ZA3DAdavi::playerTest;
+        player->SetPosition(poses[i].at);
+        player->turnToward(poses[i].ahead);
+        if (duz::scene::ISceneNode* node = player->getSceneNode())
+            node->updateAbsolutePosition();
+    }
+
+    //! The walk with the octree replaced by a box test of every entry.
+    static void bruteForceVisibility(int dt, const FrustumBox& box)
+    {
+        const duz::core::array<OctTreeAABB::RootNode*>& entries = *ZA3DAdavi::sceneOcttree->entries;
+        ZA3DAdavi::beginVisibility();
+        for (duz::u32 i = 0; i < entries.size(); ++i)
+            if (entries[i]->box.intersectsWithBox(box))
+                ZA3DAdavi::reachEntry(entries[i]);
+        ZA3DAdavi::applyVisibility(dt);
+    }
+
+    struct Pose
+    {
+        vector3df at, ahead;
+        FrustumBox box;
+    };
+    static const int kPoses = 200;
+    testsupport::TempDir dir;
+    ZA3DAdavi* state = nullptr;
+    std::vector<Pose> poses;
+    bool ok = false;
+};
+
+InGameBenchCity& inGameBenchCity()
+{
+    static InGameBenchCity city;
+    return city;
+}
+
+duz::scene::ISceneManager* benchScene() { return Application::GetInstance()->getDevice()->getSceneManager(); }
+
+// Each benchmark runs the frame's phases it names over every pose; the
+// phases it leaves out still run (untimed) so that the world moves on as
+// in the game.
+enum FramePhase
+{
+    PHASE_UPDATE = 1,
+    PHASE_WALK = 2,
+    PHASE_DRAW = 4,
+    PHASE_BRUTE_FORCE = 8
+};
+
+void runFrames(benchmark::State& state, int timed)
+{
+    InGameBenchCity& city = inGameBenchCity();
+    if (!city.ok)
+    {
+        state.SkipWithError("the in-game load of the test city failed");
+        return;
+    }
+    for (auto _ : state)
+        for (std::size_t i = 0; i < city.poses.size(); ++i)
+        {
+            state.PauseTiming();
+            city.place(i);
+            if (!(timed & PHASE_UPDATE))
+                city.state->frameUpdate(16, 16);
+            state.ResumeTiming();
+            if (timed & PHASE_UPDATE)
+                city.state->frameUpdate(16, 16);
+            if (timed & PHASE_WALK)
+            {
+                if (timed & PHASE_BRUTE_FORCE)
+                    InGameBenchCity::bruteForceVisibility(16, city.poses[i].box);
+                else
+                    ZA3DAdavi::updateVisibility(16, &city.poses[i].box);
+            }
+            if (timed & PHASE_DRAW)
+                benchScene()->drawAll();
+            state.PauseTiming();
+            if (!(timed & PHASE_WALK))
+                ZA3DAdavi::updateVisibility(16, &city.poses[i].box);
+            if (!(timed & PHASE_DRAW))
+                benchScene()->drawAll();
+            state.ResumeTiming();
+        }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(city.poses.size()));
+}
+
+void BM_InGameFrameOctree(benchmark::State& state) { runFrames(state, PHASE_UPDATE | PHASE_WALK | PHASE_DRAW); }
+void BM_InGameFrameBruteForce(benchmark::State& state)
+{
+    runFrames(state, PHASE_UPDATE | PHASE_WALK | PHASE_DRAW | PHASE_BRUTE_FORCE);
+}
+void BM_InGameUpdate(benchmark::State& state) { runFrames(state, PHASE_UPDATE); }
+void BM_InGameWalkOctree(benchmark::State& state) { runFrames(state, PHASE_WALK); }
+void BM_InGameWalkBruteForce(benchmark::State& state) { runFrames(state, PHASE_WALK | PHASE_BRUTE_FORCE); }
+void BM_InGameDraw(benchmark::State& state) { runFrames(state, PHASE_DRAW); }
+
 BENCHMARK(BM_FrameVisibilityOctree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameVisibilityBruteForce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameFrameOctree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameFrameBruteForce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameWalkOctree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameWalkBruteForce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameDraw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return testsupport::runWithRatios(
-        argc, argv, {{"BM_FrameVisibilityOctree", "BM_FrameVisibilityBruteForce", "octree walk / brute-force box test"}});
+        argc, argv,
+        {{"BM_FrameVisibilityOctree", "BM_FrameVisibilityBruteForce", "octree walk / brute-force box test"},
+         {"BM_InGameFrameOctree", "BM_InGameFrameBruteForce", "frame with the octree / frame with the brute-force test"},
+         {"BM_InGameWalkOctree", "BM_InGameWalkBruteForce", "walk phase, octree / brute-force test"},
+         {"BM_InGameUpdate", "BM_InGameFrameOctree", "update phase / whole frame"},
+         {"BM_InGameWalkOctree", "BM_InGameFrameOctree", "walk phase / whole frame"},
+         {"BM_InGameDraw", "BM_InGameFrameOctree", "draw phase / whole frame"}});
 }

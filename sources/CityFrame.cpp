@@ -3,21 +3,22 @@
 // descriptor, the parts' scenes and objects with their textures, the models
 // they place by reference, the performance selector and profiles, the sky's
 // "backgroundTex.tga" and "add-sun.tga", the impact effect
-// "beretta_flash.bcol"). The city loads as the in-game load does: the
-// desktop's performance profile (fog and the low-resolution city's
-// distance), every part's scenes through its descriptor (external
-// references replaced by their scenes through the game's factory, collision
-// quads made into collision sets, level-of-detail groups reduced to their
-// first level), then every part's objects; the billboard groups are taken
-// out of the city, the rest compiled into the batch grid, and so is the
-// low-resolution city. The objects of lists 0 and 1 update each frame, so
-// that checkpoints show as the camera comes within 10000. It is drawn by the
-// city's scene manager under the sky box with its sun,
-// with the billboard groups listed as the visibility pass lists them, seen
-// through the camera manager's camera (z up). The city's physics world
-// stands over its height map with the static bodies of every collision
-// set, and its cars step at a fixed 1/60 s. The F key fires a tracer from
-// the camera towards its target, ending in the impact effect.
+// "beretta_flash.bcol"). The city loads through the in-game state's
+// fourteen load steps, each printed with the loading percentage it reaches
+// (the desktop's performance profile; every part's scenes, then its spawn
+// points; the octree; the compiled city and low-resolution city; the
+// objects; the ground, navigation and physics world; the sky box and the
+// sun's glow; the player; the tracers and the trail pool), and then the
+// in-game state runs the frames: the objects and the despawns, the physics
+// at a fixed 1/60 s with the visible cars, the reach to cars and pickups
+// (the player takes a pickup it walks over when it is of use), the camera
+// manager's camera, the wanted level's timers, the trails, and the octree's
+// walk, which streams the static bodies of the walls and kerbs, shows the
+// tree billboards in view and ticks the spawn points ahead of the camera:
+// pedestrians, traffic and parked cars spawn there (standing until their
+// controllers come) and go again once they fall behind. Checkpoints show as
+// the camera comes within 10000. The F key fires a tracer from the camera
+// towards its target, ending in the impact effect.
 //
 // A city folder that also holds the clip library ("anim_ingame.bcol") and
 // the player's model ("char_pthug.bcol") gets the player: it stands on the
@@ -58,20 +59,16 @@
 //
 // With ROOKMERE_ENTER set the player walks to the other parked taxi (the
 // second taxi then stays parked), gets in, drives it up to 30 km/h
-// (knocking down whoever is in the way) and jumps out at speed. With
-// ROOKMERE_SPAWN set the streets' spawn points fill them with pedestrians,
-// traffic and parked cars ahead of the camera.
+// (knocking down whoever is in the way) and jumps out at speed.
 //
 // The AI controllers steer the city: its pedestrians walk from random point
 // to random point, the guard keeps its post, the pedestrian nearest the
-// player's start walks a beat as a police officer, and spawned characters and traffic get theirs
-// from the spawn points. The F key's shot is heard by the police within
-// 3000 (the wanted level rises to a star and the officer attacks) and
-// scatters the civilians within 5000; with ROOKMERE_SPAWN set the spawn
-// points then send police on foot and in cars, which chase the player with
-// their sirens once they see him. Each change of the wanted level is
-// reported; out of the police's sight it falls a star 15 s later.
-// ROOKMERE_SHOOT=1 fires the F key's shot once, 2 s in.
+// player's start walks a beat as a police officer, and spawned characters
+// and traffic get theirs from the spawn points. The F key's shot is heard
+// by the police within 3000 (the wanted level rises to a star and the
+// officer attacks) and scatters the civilians within 5000. Each change of
+// the wanted level is reported; out of the police's sight it falls a star
+// 15 s later. ROOKMERE_SHOOT=1 fires the F key's shot once, 2 s in.
 //
 // The walking player holds the arsenal the weapon manager keeps: fists, the
 // pistol and the rocket launcher, with ammunition. W puts the next weapon in
@@ -79,13 +76,17 @@
 // bursts with the shared effect, shakes the view and throws the pedestrians
 // and cars around it). ROOKMERE_WEAPON=n starts with weapon n in hand and
 // ROOKMERE_FIRE=1 holds the trigger from a second in.
+//
+// The game's menus are drawn over the city when the folder holds the menu
+// movie ("Mission complete" by default, ROOKMERE_MENU_TEXT=ID another).
 #include "MenuOverlay.h"
 #include "TestFrame.h"
 
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
-#include "Core/WorldDescriptor.h"
+#include "Core/SoundManager.h"
+#include "States/StateMachine.h"
 #include "Interface/CameraManager.h"
 #include "Interface/Lock.h"
 #include "Gameplay/AIManager.h"
@@ -156,31 +157,7 @@ const s32 kCityKeyLeft = 37, kCityKeyUp = 38, kCityKeyRight = 39, kCityKeyDown =
 const f32 kCityTurnStep = 0.08f;
 const f32 kCityWalkStep = 100.0f;
 
-// The nodes whose user property makes them billboard groups, not looking
-// inside one.
-void findBillboardGroups(scene::ISceneNode* node, std::vector<scene::ISceneNode*>& groups)
-{
-    char value[16];
-    if (ZA3DAdavi::getProperty(node->getUserPropertyStr(), "billboard", value, sizeof(value)) &&
-        std::strtol(value, nullptr, 10) == 1)
-    {
-        groups.push_back(node);
-        return;
-    }
-    for (scene::ISceneNode* child : node->getChildren())
-        findBillboardGroups(child, groups);
-}
-
 // ---- the city's AI: controllers, the police and the wanted level ----
-
-// The event manager the controllers and the wanted level listen to, made
-// as the application's start-up makes it, before the player's context asks
-// for the wanted level.
-void startCityEvents()
-{
-    if (!Application::GetInstance()->getEventManager())
-        Application::GetInstance()->setEventManager(new EventManager());
-}
 
 // The city's characters readied by setCityWalkers get their controllers as
 // the spawn points give them theirs: the civilians walk on from one random
@@ -409,47 +386,25 @@ public:
     bool SwitchWeapon = false;
 };
 
-// The static bodies of every collision set at or below node (walls, kerbs,
-// ramps), as the octree's walk makes those in view; the test city is small
-// enough to have them all at once.
-void makeCollisionBodies(scene::ISceneNode* node)
-{
-    if (auto* set = static_cast<CollisionBodyDef*>(node->getGameData()))
-        if (!set->m_bodiesCreated && PhysicAttributes::s_world)
-        {
-            for (u32 i = 0; i < set->m_bodyDefs.size() && i < set->m_shapeDefs.size(); ++i)
-                if (phys::Body* body = PhysicAttributes::s_world->CreateBody(set->m_bodyDefs[i]))
-                {
-                    body->CreateShape(set->m_shapeDefs[i]);
-                    set->m_bodies.push_back(body);
-                }
-            set->m_bodiesCreated = true;
-        }
-    for (scene::ISceneNode* child : node->getChildren())
-        makeCollisionBodies(child);
-}
-
 bool cityFrameHas(const char* name)
 {
     std::error_code missing;
     return std::filesystem::is_regular_file(name, missing);
 }
 
-// The player on the first street (row 4 of the test city's map, heading
-// -x), over the ground and in the physics world already made.
-PlayerTest* makeCityPlayer()
+// The in-game load's player, on the first street (row 4 of the test city's
+// map, heading +x, into the city) as a new game's script places it; null (the demo has no
+// player to walk) without the clip library or the player's model.
+PlayerTest* placeCityPlayer(PlayerTest* player)
 {
-    if (!PhysicAttributes::s_world || !PhysicAttributes::s_heightmap || !cityFrameHas("./anim_ingame.bcol") ||
-        !cityFrameHas(PlayerTest::kContextModel[0]))
+    if (!player || !player->getSceneNode() || !PhysicAttributes::s_heightmap || !cityFrameHas("./anim_ingame.bcol"))
         return nullptr;
-    auto* player = new PlayerTest(PhysicAttributes::s_world);
-    player->switchContext(PlayerTest::CONTEXT_CITY, false);
     const core::vector3df start(-4200, -2600, 100);
     player->SetPosition(start);
     if (PhysicAttributes* physics = player->getPhysicAttributes())
         if (physics->m_probeCount > 0)
             PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, start, physics->m_probes[0]);
-    player->turnToward(start + core::vector3df(-1000, 0, 0));
+    player->turnToward(start + core::vector3df(1000, 0, 0));
     player->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
     return player;
 }
@@ -700,35 +655,8 @@ void stepRide(PlayerTest* player, PlayerRide& ride, s32 dt)
     }
 }
 
-// A car of the city steps as the in-game frame steps the visible ones: its
-// physics at a fixed 1/60 s over the frame's time (0 to 250 ms), then its
-// frame end. Its Update ran with the objects of list 0.
-void stepCars(s32 ms, f32& carry)
-{
-    if (!PhysicAttributes::s_world)
-        return;
-    std::vector<Vehicle*> cars;
-    for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
-        if (auto* car = dynamic_cast<Vehicle*>(o))
-            if (car->getChassis())
-                cars.push_back(car);
-    const f32 step = 1.0f / 60;
-    carry += static_cast<f32>(std::min(std::max(ms, 0), 250)) / 1000.0f;
-    while (carry >= step)
-    {
-        carry -= step;
-        for (Vehicle* car : cars)
-            car->UpdatePhysic(step);
-        PhysicAttributes::s_world->Step(step, 10);
-        for (Vehicle* car : cars)
-            car->stepPhysic();
-    }
-    for (Vehicle* car : cars)
-        car->step();
-}
-
-// The live pedestrian (a non-player character of list 0, shown) nearest
-// the player, or null.
+// The live pedestrian of the city's own (a named non-player character of
+// list 0, shown; not one the spawn points made) nearest the player, or null.
 NPC* nearestPedestrian(PlayerTest* player)
 {
     NPC* nearest = nullptr;
@@ -736,7 +664,8 @@ NPC* nearestPedestrian(PlayerTest* player)
     for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
     {
         auto* n = dynamic_cast<NPC*>(o);
-        if (!n || n->isDead() || n->getHealth() <= 0 || !n->getSceneNode() || !n->getSceneNode()->isVisible())
+        if (!n || !n->getName() || n->isDead() || n->getHealth() <= 0 || !n->getSceneNode() ||
+            !n->getSceneNode()->isVisible())
             continue;
         const f32 d = n->GetPosition().getDistanceFromSQ(player->GetPosition());
         if (!nearest || d < best)
@@ -761,33 +690,6 @@ void reportTarget(PlayerTest* player, LevelObject*& seen, std::string& name)
     name = now && now->getName() ? now->getName() : "";
     if (now)
         std::fprintf(stderr, "rookmere: the player targets %s\n", name.c_str());
-}
-
-// What the in-game visibility pass lists each frame besides the batch: the
-// billboard groups with every node below them, the sky, the tracers and the
-// impact effects' meshes.
-void listFrame(CCustomSceneManager* city, const std::vector<scene::ISceneNode*>& billboards,
-               CustomSkyBoxSceneNode* sky, BulletTraceManager* traces)
-{
-    core::array<scene::ISceneNode*>& list = city->getRenderableNodeList();
-    list.set_used(0);
-    for (scene::ISceneNode* group : billboards)
-        group->getSceneNodesFromType(scene::ESNT_ANY, list);
-    if (sky)
-        list.push_back(sky);
-    if (!traces)
-        return;
-    list.push_back(traces);
-    const scene::ESCENE_NODE_TYPE mesh =
-        static_cast<scene::ESCENE_NODE_TYPE>(scene::makeSceneNodeTypeCode('d', 'a', 'e', 'm'));
-    for (s32 i = 0; i < BulletTraceManager::kMaxTraces; ++i)
-        if (scene::ISceneNode* impact = traces->getImpacts()[i])
-        {
-            core::array<scene::ISceneNode*> meshes;
-            impact->getSceneNodesFromType(mesh, meshes);
-            for (u32 k = 0; k < meshes.size(); ++k)
-                list.push_back(meshes[k]);
-        }
 }
 
 bool writeCityScreenshot(video::IVideoDriver* driver, const char* path)
@@ -828,180 +730,71 @@ int RunCityFrame(const char* folder)
         device->drop();
         return 1;
     }
-    // The sky box and the tracers find the device through the application,
-    // and the renderer start-up makes.
+    // What start-up makes before the first load: the device in the
+    // application, the city's material renderer, the event manager, the
+    // sound (the dummy driver under the tests' virtual X server).
     Application::GetInstance()->setDevice(device);
-    startCityEvents();
     if (auto* gl = dynamic_cast<video::CCommonGLDriver*>(driver))
         Application::s_materialRenderer = DUZ_NEW CCustomMaterialRenderer_VERTEX_COLOR_ALPHA(gl);
-
-    scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera();
-    // Load step 0: the desktop's profile.
+    Application::GetInstance()->setEventManager(new EventManager());
+    SoundManager::getInstance()->init();
     ZA3DAdavi::setPerformanceType("desktop");
-    const bool profiled = ZA3DAdavi::loadPerformanceProfile("./PhonePerformanceProfiles.gmap");
-    SceneNodeManager::getInstance()->setup();
-    // Steps 2 and 3: the object manager, the part list, every part's scenes
-    // (its spawn points have no class yet); step 5: every part's objects.
-    // The physics world over the height map and its navigation tables, so
-    // that the cars loaded with the objects get their bodies.
-    PhysicAttributes::InitWorld();
-    if (scene::ISceneNode* ground = city->loadColladaScene("./santa_monica_heightmap.bcol"))
-    {
-        PhysicAttributes::CreateNeighborTris(ground, 0);
-        ground->drop();
-        PhysicAttributes::LoadArrays("./nav_mesh_arrays.bin");
-    }
-    GameObjectManager::Setup();
-    LevelObject::setup();
-    char** names = nullptr;
-    const s32 partCount = ZA3DAdavi::loadCityDesc("./cityparts.array", names);
-    ZA3DAdavi::city = nullptr;
-    for (s32 i = 0; i < partCount; ++i)
-    {
-        WorldDescriptor descriptor(names[i]);
-        ZA3DAdavi::loadCityVisual(&descriptor);
-    }
-    // With ROOKMERE_SPAWN set the street's spawn points load (in a pass of
-    // their own, as the in-game load reads them) and fill the streets.
-    const char* spawning = std::getenv("ROOKMERE_SPAWN");
-    std::vector<SpawnPoint*> spawnPoints;
-    if (spawning && *spawning)
-        for (s32 i = 0; i < partCount; ++i)
-        {
-            WorldDescriptor descriptor(names[i]);
-            World::GetInstance()->AddFromDescriptor(&descriptor, true);
-        }
-    for (s32 i = 0; i < partCount; ++i)
-    {
-        WorldDescriptor descriptor(names[i]);
-        World::GetInstance()->AddFromDescriptor(&descriptor, false);
-    }
-    ZA3DAdavi::freeCityDesc(names, partCount);
-    for (SpawnPoint* point : SpawnPoint::s_spawnPoints)
-        spawnPoints.push_back(point);
-    SpawnPoint::CreateAllSpawnInstances();
-    if (!spawnPoints.empty())
-        std::fprintf(stderr, "rookmere: %zu spawn points\n", spawnPoints.size());
-    scene::ISceneNode* cityRoot = ZA3DAdavi::city ? ZA3DAdavi::city : city->addEmptySceneNode();
+    // The parts' own light alone leaves the walls dark from most sides.
+    city->setAmbientLight(video::SColorf(0.6f, 0.6f, 0.6f, 1.0f));
+    scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera();
+
+    // The in-game load, one step after the other as the loading state runs
+    // them a frame each. Before the city is compiled, the parts' bounds
+    // place the overview camera of a city without a player.
     core::aabbox3d<f32> bounds(core::vector3df(0, 0, 0));
     bool bounded = false;
-    for (scene::ISceneNode* part : cityRoot->getChildren())
-        if (auto* root = dynamic_cast<collada::CRootSceneNode*>(part))
-        {
-            if (bounded)
-                bounds.addInternalBox(root->getWorldSceneBox());
-            else
-                bounds = root->getWorldSceneBox();
-            bounded = true;
-        }
+    s32 partCount = 0;
+    s32 step = 0, percent = 0;
+    while (step < 14)
+    {
+        if (step == 3 && partCount == 0)
+            partCount = ZA3DAdavi::s_cityPartsNum;
+        if (step == 4 && ZA3DAdavi::city)
+            for (scene::ISceneNode* part : ZA3DAdavi::city->getChildren())
+                if (auto* root = dynamic_cast<collada::CRootSceneNode*>(part))
+                {
+                    if (bounded)
+                        bounds.addInternalBox(root->getWorldSceneBox());
+                    else
+                        bounds = root->getWorldSceneBox();
+                    bounded = true;
+                }
+        const s32 ran = step;
+        step = ZA3DAdavi::load(step, percent);
+        std::fprintf(stderr, "rookmere: load step %d, %d%%\n", ran, percent);
+    }
     std::fprintf(stderr, "rookmere: %d city parts, objects in lists 0, 1, 2: %d, %d, %d\n", partCount,
                  GameObjectManager::s_gom->getObjectList(0)->Size(), GameObjectManager::s_gom->getObjectList(1)->Size(),
                  GameObjectManager::s_gom->getObjectList(2)->Size());
-    // The camera manager's camera, looking across the city from outside its
-    // first corner; its far plane is the in-game one.
+    std::fprintf(stderr, "rookmere: low-resolution city from %d units\n",
+                 ZA3DAdavi::s_phonePerformanceProfile.cityDistance);
+    // Without a profile there is no distance to centre the fog on: none.
+    if (ZA3DAdavi::s_phonePerformanceProfile.cityDistance <= 0)
+        driver->setFog(video::SColor(0xFFFFDAA0u), true, 1e9f, 2e9f, 0.00001f, false, false);
+
+    // The overview: the camera manager's camera looking across the city
+    // from outside its first corner.
     const f32 w = bounds.MaxEdge.X - bounds.MinEdge.X, d = bounds.MaxEdge.Y - bounds.MinEdge.Y;
     camera->setPosition(core::vector3df(bounds.MinEdge.X - 0.2f * w, bounds.MinEdge.Y - 0.2f * d,
                                         0.22f * (w > d ? w : d)));
     camera->setTarget(core::vector3df(bounds.MinEdge.X + 0.75f * w, bounds.MinEdge.Y + 0.75f * d, 200));
-    camera->setFarValue(13000.0f);
     camera->updateAbsolutePosition();
-
-    // The billboard groups leave the city for the scene manager's root, as
-    // the octree's build takes them: they turn with the camera and are not
-    // compiled into the batch.
-    std::vector<scene::ISceneNode*> billboards;
-    findBillboardGroups(cityRoot, billboards);
-    for (scene::ISceneNode* group : billboards)
-    {
-        group->grab();
-        scene::ISceneNode* parent = group->getParent();
-        group->setVisible(false);
-        city->getRootSceneNode()->addChild(group);
-        CCustomSceneManager::CleanParents(parent);
-    }
-    city->getRootSceneNode()->OnAnimate(0);
-    // The parts' own light alone leaves the walls dark from most sides.
-    city->setAmbientLight(video::SColorf(0.6f, 0.6f, 0.6f, 1.0f));
-
-    // Compiled as the in-game load does. The cars and the characters move:
-    // hidden, they (and the characters' shadows) stay out of the batch.
-    std::vector<scene::ISceneNode*> cars;
-    for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
-    {
-        auto* character = dynamic_cast<Character*>(o);
-        if (!dynamic_cast<Vehicle*>(o) && !character)
-            continue;
-        for (scene::ISceneNode* node : {o->getSceneNode(), character ? character->getAnimationInfo().shadowNode : nullptr})
-            if (node && node->isVisible())
-            {
-                cars.push_back(node);
-                node->setVisible(false);
-            }
-    }
-    city->setBatchRoot(cityRoot);
-    city->disableCulling();
-    city->collectAllNodes();
-    city->enableCulling();
-    city->compileBatch();
-    city->toggleCullBatch();
-    city->getRenderableNodeList().set_used(0);
-    for (scene::ISceneNode* car : cars)
-        car->setVisible(true);
-    // The low-resolution city likewise, keeping only its batch, beyond the
-    // profile's distance.
-    CLowResCitySceneManager* lowRes = city->getLowResCitySceneManager();
-    for (const char* alpha : {"props_alpha.tga", "props_alpha_01.tga"})
-        ZA3DAdavi::SetMaterialTypeCondition(lowRes->getRootSceneNode(), video::EMT_TRANSPARENT_ALPHA_CHANNEL_REF,
-                                            driver->getTexture(alpha));
-    lowRes->disableCulling();
-    lowRes->collectAllNodes();
-    lowRes->enableCulling();
-    lowRes->compileBatch();
-    lowRes->toggleCullBatch();
-    lowRes->getRenderableNodeList().set_used(0);
-    lowRes->setNearPlane(static_cast<f32>(ZA3DAdavi::s_phonePerformanceProfile.cityDistance));
-    while (lowRes->getRootSceneNode()->getChildren().size() > 1)
-        lowRes->getRootSceneNode()->removeChild(*lowRes->getRootSceneNode()->getChildren().begin());
-    std::fprintf(stderr, "rookmere: low-resolution city from %d units\n",
-                 ZA3DAdavi::s_phonePerformanceProfile.cityDistance);
-    // The fog of load step 12, centred on the profile's distance (without a
-    // profile there is no distance to centre it on: no fog).
-    const f32 distance = static_cast<f32>(ZA3DAdavi::s_phonePerformanceProfile.cityDistance);
-    if (profiled)
-        driver->setFog(video::SColor(0xFFFFDAA0u), true, distance - 13000.0f, distance + 10000.0f, 0.00001f, false,
-                       false);
-    else
-        driver->setFog(video::SColor(0xFFFFDAA0u), true, 1e9f, 2e9f, 0.00001f, false, false);
-    // In view from here on (the test city is small).
-    for (scene::ISceneNode* group : billboards)
-        group->setVisible(true);
-
-    driver->setOption(video::EVDO_CREATE_MIP_MAPS, false);
-    video::ITexture* background = driver->getTexture("./backgroundTex.tga");
-    driver->setOption(video::EVDO_CREATE_MIP_MAPS, true);
-    auto* sky = new CustomSkyBoxSceneNode(background, city->getSceneNodeFromName("sun_dummy-node"), 0);
-    city->getRootSceneNode()->addChild(sky);
-    // The sky box is y up; the city z up.
-    sky->setRotation(core::quaternion(-core::PI / 2.0f, 0, 0));
-    sky->drop();
-    // Kept where the player's context switch finds it.
-    ZA3DAdavi::s_skyBox = sky;
-    ZA3DAdavi::s_skyBoxTexture = background;
-    auto* traces = new BulletTraceManager();
-    city->getRootSceneNode()->addChild(traces);
-    traces->drop();
 
     CityFrameReceiver receiver;
     receiver.Camera = camera;
-    receiver.Traces = traces;
-    makeCollisionBodies(city->getRootSceneNode());
-    PlayerTest* player = makeCityPlayer();
+    receiver.Traces = ZA3DAdavi::GetBulletManager();
+    PlayerTest* player = placeCityPlayer(ZA3DAdavi::playerTest);
     const char* drive = std::getenv("ROOKMERE_DRIVE");
     if (player)
     {
         followPlayer(camera, player);
-        // The camera manager's follow camera takes it from there (when the
-        // arrow keys walk the player).
+        // Placed and turned as a new game places it: the follow camera
+        // starts again behind it.
         if (!(drive && *drive))
             CameraManager::getInstance()->enterMode(CameraManager::MODE_FOLLOW, player, 0, 0);
         std::fprintf(stderr, "rookmere: the player stands at %.0f, %.0f, %.0f\n", player->GetPosition().X,
@@ -1014,9 +807,6 @@ int RunCityFrame(const char* folder)
         receiver.Car =
             dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName("car_taxi_parked_01", false));
     receiver.Player = receiver.Car ? nullptr : player;
-    // The pool of tyre marks the city load makes.
-    ZA3DAdavi::s_trailMgr = new TrailMgr();
-    ZA3DAdavi::s_trailMgr->Init(4, 60, 0, 600, 25.0f, 0.15f);
     if (Vehicle* car = receiver.Car)
     {
         if (PhysicInfo* probes = car->getPhysicAttributes() ? car->getPhysicAttributes()->m_probes : nullptr)
@@ -1030,6 +820,9 @@ int RunCityFrame(const char* folder)
             car->setHeldThrottle(1);
         std::fprintf(stderr, "rookmere: the arrow keys drive car_taxi_parked_01\n");
     }
+    // Nothing to follow: the arrow keys turn and walk the overview camera,
+    // which the camera manager's follow camera must not take.
+    const bool overview = !receiver.Player && !receiver.Car;
     // With ROOKMERE_ENTER the player takes the second taxi: it stays parked.
     const char* enter = std::getenv("ROOKMERE_ENTER");
     const bool riding = player && receiver.Player && enter && *enter;
@@ -1072,21 +865,16 @@ int RunCityFrame(const char* folder)
     const std::vector<NPC*> walkers = setCityWalkers();
     if (!walkers.empty())
         std::fprintf(stderr, "rookmere: %d pedestrians wander\n", static_cast<int>(walkers.size()));
-    const bool steered = giveCityControllers();
-    CityAIFrame aiFrame;
-    const char* shootSoon = std::getenv("ROOKMERE_SHOOT");
-    aiFrame.shootSoon = shootSoon && *shootSoon;
     std::vector<core::vector3df> walkerStarts;
     for (NPC* n : walkers)
         walkerStarts.push_back(n->GetPosition());
     u32 lastWalkerReport = device->getTimer()->getRealTime();
-    f32 physicsCarry = 0;
-    // The lock-on marker, as the in-game state's first drawing makes it.
-    Lock::getInstance();
+    const bool steered = giveCityControllers();
+    CityAIFrame aiFrame;
+    const char* shootSoon = std::getenv("ROOKMERE_SHOOT");
+    aiFrame.shootSoon = shootSoon && *shootSoon;
     // The player's arsenal, as the application makes the manager and the
-    // city's load fills it; the shots' tracers go to the frame's.
-    ZA3DAdavi::s_bulletTraceManager = traces;
-    traces->grab();
+    // city's load fills it.
     auto* arsenal = new WeaponManager();
     WeaponManager::setInstance(arsenal);
     const char* fireSoon = std::getenv("ROOKMERE_FIRE");
@@ -1118,23 +906,23 @@ int RunCityFrame(const char* folder)
     device->setEventReceiver(&receiver);
     SetTestFrameScene(city, nullptr);
 
+    // The loading state's switch: the in-game state enters and runs the
+    // city's frames from here on.
+    StateMachine machine;
+    machine._switchState(new ZA3DAdavi());
+
     const char* screenshot = std::getenv("ROOKMERE_SCREENSHOT");
     const bool takeScreenshot = screenshot && *screenshot;
     int status = 0;
     u32 frames = 0;
     u32 lastTime = device->getTimer()->getRealTime();
     s32 shownCheckpoints = -1;
-    s32 spawnedShown = 0;
+    s32 spawnedShown = -1;
     while (device->run())
     {
         const u32 now = device->getTimer()->getRealTime();
         const s32 dt = static_cast<s32>(now - lastTime);
         lastTime = now;
-        // The objects outside the enable cycle, then the enabled ones, as
-        // the in-game frame runs them: checkpoints come and go with the
-        // camera's distance.
-        GameObjectManager::s_gom->getObjectList(1)->UpdateGameObjects(dt, false);
-        GameObjectManager::s_gom->getObjectList(0)->UpdateGameObjects(dt, false);
         if (!steered)
             sendWalkersOn(walkers);
         if (!walkers.empty() && now - lastWalkerReport >= 1000)
@@ -1157,6 +945,11 @@ int RunCityFrame(const char* folder)
             else
                 std::fputs("rookmere: no pedestrian to target\n", stderr);
         }
+        if (player && ride.Car)
+            stepRide(player, ride, dt);
+        if (pedestrian)
+            stepPedestrian(pedestrian, dt, pedestrianClip);
+        steerSelfDrivingTaxi(taxi, taxiNext);
         // W: the next weapon in hand; G held (or ROOKMERE_FIRE a second
         // in): the attack button.
         if (receiver.SwitchWeapon && receiver.Player)
@@ -1176,132 +969,63 @@ int RunCityFrame(const char* folder)
         if (receiver.Fire && receiver.Player)
             player->attack(!fireHeld);
         fireHeld = receiver.Fire && receiver.Player;
-        // A burst rocket is taken away, as the in-game update despawns it.
-        for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o;)
-        {
-            LevelObject* next = o->getNext();
-            if (dynamic_cast<Rocket*>(o) && (o->getFlags() & LevelObject::FLAG_EXPIRED))
+        // A burst rocket is reported before the in-game frame takes it away.
+        for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
+            if (dynamic_cast<Rocket*>(o) && (o->getFlags() & LevelObject::FLAG_EXPIRED) && burstAt != now)
             {
                 std::fprintf(stderr, "rookmere: a rocket burst at %.0f, %.0f, %.0f\n", o->GetPosition().X,
                              o->GetPosition().Y, o->GetPosition().Z);
                 burstAt = now;
-                GameObjectManager::s_gom->RemoveAndDestroy(o);
             }
-            o = next;
+
+        // The city's frame: objects, despawns, the player, the physics at
+        // 1/60 s with the visible cars, the reach to cars and pickups, the
+        // camera, the wanted level, the trails, then the octree's walk that
+        // streams the static bodies, the billboard groups and the spawn
+        // points and lists what the frame draws.
+        const core::vector3df eye = camera->getPosition(), look = camera->getTarget();
+        machine.update(static_cast<double>(dt));
+        if (overview)
+        {
+            camera->setPosition(eye);
+            camera->setTarget(look);
+            camera->updateAbsolutePosition();
         }
-        // The player, then the physics in fixed steps of 1/60 s with the
-        // cars, then its node on its body, as the in-game frame runs them.
+        stepCityAI(now - started, aiFrame);
         if (player)
         {
-            player->Update();
             const LevelObject* before = targetSeen;
             reportTarget(player, targetSeen, targetName);
             if (targetSeen != before)
                 targetedAt = now;
         }
-        if (player && ride.Car)
-            stepRide(player, ride, dt);
-        // The spawn points tick as the octree walk reaches them (all of them
-        // in the small test city), ahead of the camera.
-        if (!spawnPoints.empty())
-        {
-            SpawnPoint::UpdateSpawnCenters();
-            for (SpawnPoint* point : spawnPoints)
-                point->Update(dt);
-            GameObjectManager* gom = GameObjectManager::s_gom;
-            const s32 ambient = gom->GetGameObjectCountOfType(3) + gom->GetGameObjectCountOfType(5) +
-                                gom->GetGameObjectCountOfType(11) + gom->GetGameObjectCountOfType(16);
-            if (ambient != spawnedShown)
-                std::fprintf(stderr, "rookmere: %d spawned in the streets\n", ambient);
-            spawnedShown = ambient;
-        }
-        if (pedestrian)
-            stepPedestrian(pedestrian, dt, pedestrianClip);
-        stepCars(dt, physicsCarry);
-        steerSelfDrivingTaxi(taxi, taxiNext);
-        ZA3DAdavi::s_trailMgr->Update();
-        // The wanted level's escape timers: a star lost every 15 s out of
-        // the police's sight.
-        WantedLevelManager::getInstance()->update(static_cast<double>(dt));
-        stepCityAI(now - started, aiFrame);
-        if (player)
-            player->UpdateSceneNode();
         if (pedestrian)
             pedestrian->updatePosition(pedestrian->GetRotation());
-        // The player takes a pickup within 100 of it, when it is of use.
-        if (player)
-            for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o;)
-            {
-                LevelObject* next = o->getNext();
-                if (auto* item = dynamic_cast<Item*>(o))
-                    if (item->GetPosition().getDistanceFromSQ(player->GetPosition()) < 100.0f * 100.0f)
-                        item->pickup();
-                o = next;
-            }
-        if (receiver.Player || receiver.Car || ride.Car)
-        {
-            // The camera manager's camera: the follow camera 450 behind the
-            // walking player, or the car's chase camera at the car's own
-            // distances, pulling back as it speeds up.
-            CameraManager::getInstance()->update(static_cast<f32>(dt));
-        }
+        GameObjectManager* gom = GameObjectManager::s_gom;
+        const s32 ambient = gom->GetGameObjectCountOfType(3) + gom->GetGameObjectCountOfType(5) +
+                            gom->GetGameObjectCountOfType(11) + gom->GetGameObjectCountOfType(16);
+        if (ambient != spawnedShown && spawnedShown >= 0)
+            std::fprintf(stderr, "rookmere: %d spawned in the streets\n", ambient);
+        spawnedShown = ambient;
         s32 shown = 0;
-        for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
+        for (LevelObject* o = gom->GetFirst(0); o; o = o->getNext())
             shown += o->getKind() == 6 ? 1 : 0;
         if (shown != shownCheckpoints)
             std::fprintf(stderr, "rookmere: %d checkpoints shown\n", shown);
         shownCheckpoints = shown;
+        if (!machine.isDrawable())
+            continue;
         city->update(-123456.0f, false);
         // The in-game drawing's marker: its colour by the target's health
         // and the time, or let go of a dead target.
         const u32 cycleBefore = Lock::getInstance()->getCycleStart();
-        Lock::getInstance()->render();
+        machine.draw();
         const u32 intoCycle = device->getTimer()->getRealTime() - Lock::s_lock->getCycleStart();
         const bool healthColour = Lock::s_lock->getCycleStart() == cycleBefore && intoCycle < Lock::CYCLE_WHITE_MS;
-        listFrame(city, billboards, sky, traces);
-        // The shown objects' nodes (the checkpoints' rings, the cars) are
-        // listed too.
-        for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
-            if (scene::ISceneNode* node = o->getSceneNode())
-                if (node->isVisible())
-                    node->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
-        // The explosion effect, as the visibility pass registers it.
+        // The explosion effect, as the visibility pass lists what it draws.
         if (scene::ISceneNode* blast = Explosion::getExplosionNode())
             if (blast->isVisible())
                 blast->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
-        // The cars' and characters' shadows and the pickups' glows lie under
-        // the root.
-        for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
-        {
-            scene::ISceneNode* apart = nullptr;
-            if (auto* car = dynamic_cast<Vehicle*>(o))
-                apart = car->getShadowNode();
-            else if (auto* character = dynamic_cast<Character*>(o))
-                apart = character->getAnimationInfo().shadowNode;
-            else if (auto* item = dynamic_cast<Item*>(o))
-                apart = item->getGlowNode();
-            if (apart && apart->isVisible())
-                apart->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
-        }
-        // The tyre marks still showing.
-        for (int i = 0; i < ZA3DAdavi::s_trailMgr->getCount(); ++i)
-            if (Trail* trail = ZA3DAdavi::s_trailMgr->getTrail(i))
-                if (scene::ISceneNode* marks = trail->getMeshNode())
-                    if (marks->isVisible())
-                        city->getRenderableNodeList().push_back(marks);
-        if (player && player->getSceneNode())
-        {
-            player->getSceneNode()->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
-            if (scene::ISceneNode* shadow = player->getAnimationInfo().shadowNode)
-                shadow->getSceneNodesFromType(scene::ESNT_ANY, city->getRenderableNodeList());
-        }
-        // The lock-on marker's quad after the player, as the visibility
-        // pass lists it.
-        if (scene::ISceneNode* marker = Lock::s_lock->getNode())
-            if (marker->isVisible())
-                marker->getSceneNodesFromType(
-                    static_cast<scene::ESCENE_NODE_TYPE>(scene::makeSceneNodeTypeCode('d', 'a', 'e', 'm')),
-                    city->getRenderableNodeList());
         driver->setClearColor(video::SColor(255, 0, 0, 0));
         driver->beginScene();
         driver->clearBuffers(3);
@@ -1337,34 +1061,14 @@ int RunCityFrame(const char* folder)
     menus.close();
     SetTestFrameScene(nullptr, nullptr);
     device->setEventReceiver(nullptr);
-    delete player;
-    // The weapons leave the player's hands with him; the rockets in flight
-    // go with the objects.
+    // The state leaves, then the city goes as it goes at the program's
+    // exit; the weapons leave the player's hands with him.
+    while (!machine.isEmpty())
+        machine.popState();
+    ZA3DAdavi::tearDown();
     delete arsenal;
-    if (ZA3DAdavi::s_bulletTraceManager)
-        ZA3DAdavi::s_bulletTraceManager->drop();
-    ZA3DAdavi::s_bulletTraceManager = nullptr;
-    ZA3DAdavi::s_skyBox = nullptr;
-    ZA3DAdavi::s_skyBoxTexture = nullptr;
-    Character::cleanTimelineController();
-    for (scene::ISceneNode* group : billboards)
-        group->drop();
-    GameObjectManager::Clear();
-    SpawnPoint::ClearAllSpawnInstances();
-    // The cars gave their marks back as they went; the pool goes after them.
-    ZA3DAdavi::s_trailMgr->CleanUp();
-    delete ZA3DAdavi::s_trailMgr;
-    ZA3DAdavi::s_trailMgr = nullptr;
-    SceneNodeManager::getInstance()->tearDown();
-    World::ResetInstance();
-    ZA3DAdavi::city = nullptr;
-    ZA3DAdavi::resetPerformanceProfile();
-    ZA3DAdavi::freeGameData(city->getRootSceneNode());
-    // The world took the sets' bodies; it goes after them.
-    PhysicAttributes::reset();
-    CameraManager::clean();
-    Lock::clean();
     Explosion::reset();
+    ZA3DAdavi::resetPerformanceProfile();
     city->removeAll();
     city->clean();
     if (Application::s_materialRenderer)
@@ -1372,6 +1076,7 @@ int RunCityFrame(const char* folder)
         Application::s_materialRenderer->drop();
         Application::s_materialRenderer = nullptr;
     }
+    Application::GetInstance()->setEventManager(nullptr);
     Application::GetInstance()->setDevice(nullptr);
     return status;
 }

@@ -718,9 +718,12 @@ BcolDocument cityPartScene(const CityPartLayout& part)
 
     BcolLightDesc light;
     light.id = part.name + "_sunlight";
-    light.color[0] = 255;
-    light.color[1] = 240;
-    light.color[2] = 210;
+    light.color[0] = 40;
+    light.color[1] = 38;
+    light.color[2] = 34;
+    // A sun: no falloff with distance (a point light's attenuation of all
+    // zeros would divide by zero and light nothing).
+    light.parameters = {1.0f, 0.0f, 0.0f};
     doc.lights.push_back(light);
     BcolNodeDesc lightNode;
     lightNode.id = part.name + "_light";

@@ -1,11 +1,20 @@
-// The city world's scene side. So far the screen orientation that the input
-// and the video driver share, the phone's performance profile, the
+// The in-game state: the game state on top of the stack while the player is
+// in the city. Its statics hold the loaded city from load to unload (the
+// city node, the octree, the lights, the sky box, the sun glow, the
+// tracers, the trail pool, the player, the visibility sets, the performance
+// profile); the loading state builds them in fourteen steps, one a frame,
+// and each update of the state runs the city's frame. Beside them: the
+// screen orientation that the input and the video driver share, the
 // registration of the city's own material renderer, and the scene
 // utilities with which the load and the world objects rewrite the COLLADA
-// scenes they build: user properties, subtree setters, pivot stripping,
+// scenes they build (user properties, subtree setters, pivot stripping,
 // external references, level-of-detail groups and the static collision
-// sets made from the scenes' collision quads.
+// sets made from the scenes' collision quads).
 #pragma once
+
+#include "Core/IEvent.h"
+#include "States/StateBase.h"
+#include "World/OctTreeAABB.h"
 
 #include "core/aabbox3d.h"
 #include "core/array.h"
@@ -33,12 +42,18 @@ class SMaterial;
 } // namespace video
 } // namespace duz
 
+namespace phys
+{
+class Body;
+}
+
 class BulletTraceManager;
 struct CollisionBodyDef;
+class GameObjectManager;
+class Item;
 class CustomSkyBoxSceneNode;
 class LevelObject;
 class LODSceneNode;
-class OctTreeAABB;
 class PlayerTest;
 class SpawnPoint;
 class TrailMgr;
@@ -55,9 +70,114 @@ struct PhonePerformanceProfile
     char* textureNameSuffix = nullptr;
 };
 
-class ZA3DAdavi
+class ZA3DAdavi : public StateBase, public ::IEventReceiver
 {
 public:
+    // ---- the state ----
+
+    //! Made by the loading state once load has answered 14.
+    ZA3DAdavi() = default;
+    //! Stops listening to event 4.
+    ~ZA3DAdavi() override;
+    ZA3DAdavi(const ZA3DAdavi&) = delete;
+    ZA3DAdavi& operator=(const ZA3DAdavi&) = delete;
+
+    //! The player's ambient sound, the HUD shown, the touches forgotten.
+    void ctor(const StateMachine*) override;
+    void dtor(const StateMachine*) override {}
+    //! Both restart the frame clock (the time away is not simulated) and
+    //! forget the touches.
+    void resume(const StateMachine*) override;
+    void wakeup(const StateMachine*) override;
+    //! The city's frame.
+    void update(StateMachine* machine) override;
+    //! The lock-on marker.
+    void draw(const StateMachine*) override;
+    void draw2d(const StateMachine*) override {}
+    //! False until the second update.
+    bool isDrawable() override { return m_drawable; }
+    //! Prints the event's id (and for id 4 "TOUCHSCREEN_PRESS").
+    bool onEvent(const IEvent* event, const EventManager* manager) override;
+
+    //! Updates run so far (counted until the state becomes drawable).
+    duz::s32 getFrameCounter() const { return m_frameCounter; }
+
+    //! The frame for a given elapsed time (ms, signed) and pool time stamp;
+    //! update takes both from the device timer and the machine. In three
+    //! parts: the world's update (everything before the walk), the walk
+    //! (updateVisibility), and the count that makes the state drawable.
+    void frame(duz::s32 dt, duz::s32 poolTime);
+    void frameUpdate(duz::s32 dt, duz::s32 poolTime);
+    void frameEnd();
+
+    //! The object to go on with: object itself when it stays, else what the
+    //! object manager's despawn answers for it.
+    LevelObject* checkForDespawn(LevelObject* object);
+    //! Offers the player the nearest living vehicle in entry range with a
+    //! door clear; true when one was offered.
+    bool checkVehicleProximity(const duz::core::array<Vehicle*>& vehicles);
+    //! Picks up every item within reach (300 around the car while driving,
+    //! else 100 around the player).
+    void checkPickableProximity(const duz::core::array<LevelObject*>& pickables);
+    //! Whether the per-axis reach test holds: every difference, truncated
+    //! toward zero, below range.
+    static bool withinBox(const duz::core::vector3df& a, const duz::core::vector3df& b, duz::f32 range);
+
+    //! Seconds of physics one frame of dt ms adds: none for a negative dt,
+    //! at most 0.25.
+    static duz::f32 physicsSeconds(duz::s32 dt);
+    //! The fixed step.
+    static constexpr duz::f32 kPhysicsStep = 1.0f / 60.0f;
+
+    // ---- load, unload, tear-down ----
+
+    //! Runs load step `step` (0 to 13), adding its entry of LoadingPercents
+    //! to percent; answers the next step, 14 once the city is loaded.
+    static duz::s32 load(duz::s32 step, duz::s32& percent);
+    //! The part each step adds to the loading percentage.
+    static const duz::s32 LoadingPercents[14];
+    //! Back to the main menu: the city and the in-game managers' content
+    //! released, every static of the loaded city null or empty.
+    static void unload();
+    //! Program exit: everything released.
+    static void tearDown();
+    //! How long unload waits for the quit sound (191) to finish, ms of the
+    //! device timer.
+    static constexpr duz::u32 kQuitSoundWaitMs = 3000;
+    //! Keeps the sound manager updating while sound id plays, for at most
+    //! boundMs of the device timer; true when the sound ended (or none
+    //! played), false when the bound cut the wait short.
+    static bool waitForSound(int id, duz::u32 boundMs);
+
+    //! The city node's sun reference; null outside a city (and in a city
+    //! without "sun_dummy-node").
+    static duz::scene::ISceneNode* sunNode;
+    //! The object manager of the loaded city; null outside one.
+    static GameObjectManager* gom;
+    //! Device timer (ms) at the end of the last frame.
+    static duz::u32 lastTime;
+    //! The city-part descriptors' file names and their count; the part
+    //! step 3 loads next and its pass (0 visuals, 1 spawn points, 2 done).
+    static char** s_cityParts;
+    static duz::s32 s_cityPartsNum;
+    static duz::s32 s_curCityPart;
+    static duz::s32 s_curCityStep;
+    //! The orientation follows the device's (the menus read and write it).
+    static bool b_isAutoOri;
+
+    //! Despawns every despawnable object of the kind (not the player's
+    //! three cars), the scripts' hook.
+    static void forceDespawn(int kind);
+    //! The orientation the driver is given: s_orientation on a portrait
+    //! screen; none on a landscape one, which already stands as the player
+    //! holds the phone (a desktop window).
+    static duz::video::E_ORTHO_ORIENTATION driverOrientation(const duz::video::IVideoDriver* driver);
+    //! Keeps the orientation and hands it to the driver.
+    static void SetCurrentOrientation(duz::video::E_ORTHO_ORIENTATION orientation);
+    //! Debug aid: the body's polygon edges 200 above the player (or its
+    //! car) in the colour, and a cross at the body's place.
+    static void DrawBody(phys::Body* body, duz::video::SColor colour);
+
     //! Handed to the video driver; 3 until the menus set another.
     static duz::video::E_ORTHO_ORIENTATION s_orientation;
     //! Puts the start value back (test fixtures).
@@ -180,6 +300,13 @@ public:
     static void updateVisibility(int dt);
     //! The same against a given box (no camera: nothing is reached).
     static void updateVisibility(int dt, const duz::core::aabbox3d<duz::f32>* frustumBox);
+    // The walk's three steps: the last frame's sets kept and the current
+    // ones emptied; each entry the walk reaches; then the nodes shown and
+    // hidden, the spawn points ticked, the bodies made and destroyed and
+    // the renderable list filled.
+    static void beginVisibility();
+    static void reachEntry(OctTreeAABB::RootNode* entry);
+    static void applyVisibility(int dt);
     //! Appends to list every node at or below node of the type; with any_
     //! every node of the subtree, each made visible. Nothing for null.
     static void AddRenderables(duz::scene::ISceneNode* node, duz::core::array<duz::scene::ISceneNode*>& list,
@@ -270,6 +397,26 @@ public:
 
 private:
     static void resetPerformanceProfileFields();
+    //! Each load step; the load's dispatch calls them in order.
+    static void loadStep0();
+    static void loadStep1();
+    static void loadStep2();
+    static bool loadStep3();
+    static void loadStep4();
+    static void loadStep5();
+    static void loadStep6();
+    static void loadStep7();
+    static void loadStep8();
+    static void loadStep9();
+    static void loadStep10();
+    static void loadStep11();
+    static void loadStep12();
+    static void loadStep13();
+    //! What unload and tearDown both release, in their shared order.
+    static void releaseLights();
+
+    duz::s32 m_frameCounter = 0;
+    bool m_drawable = false;
 
     static duz::s32 s_vertexColorAlphaType;
     static duz::u8 s_nextJumpId;

@@ -28,6 +28,7 @@
 #include "device/VedidozeDevice.h"
 #include "scene/IBillboardSceneNode.h"
 #include "scene/ICameraSceneNode.h"
+#include "scene/IMeshSceneNode.h"
 #include "scene/SViewFrustum.h"
 
 using namespace duz;
@@ -230,16 +231,35 @@ void ZA3DAdavi::updateVisibility(int dt)
     updateVisibility(dt, frustum ? &frustum->boundingBox : nullptr);
 }
 
+namespace
+{
+
+core::array<ISceneNode*>& visibilityRenderables()
+{
+    static core::array<ISceneNode*> scratch;
+    VedidozeDevice* device = Application::GetInstance()->getDevice();
+    auto* manager = device ? dynamic_cast<CCustomSceneManager*>(device->getSceneManager()) : nullptr;
+    return manager ? manager->getRenderableNodeList() : scratch;
+}
+
+} // namespace
+
 void ZA3DAdavi::updateVisibility(int dt, const core::aabbox3d<f32>* frustumBox)
 {
     if (!VisibleNodes)
         return;
-    VedidozeDevice* device = Application::GetInstance()->getDevice();
-    auto* manager = device ? dynamic_cast<CCustomSceneManager*>(device->getSceneManager()) : nullptr;
-    core::array<ISceneNode*> scratch;
-    core::array<ISceneNode*>& renderables = manager ? manager->getRenderableNodeList() : scratch;
-    renderables.set_used(0);
+    beginVisibility();
+    // Without entries there is no tree and nothing to reach.
+    if (sceneOcttree && sceneOcttree->root && frustumBox)
+        sceneOcttree->walk(*frustumBox, [](OctTreeAABB::RootNode* entry) { reachEntry(entry); });
+    applyVisibility(dt);
+}
 
+void ZA3DAdavi::beginVisibility()
+{
+    if (!VisibleNodes)
+        return;
+    visibilityRenderables().set_used(0);
     copyInto(*LastVisibleNodes, *VisibleNodes);
     copyInto(*LastVisibleSceneNodes, *VisibleSceneNodes);
     for (u32 i = 0; i < VisibleNodes->size(); ++i)
@@ -247,31 +267,34 @@ void ZA3DAdavi::updateVisibility(int dt, const core::aabbox3d<f32>* frustumBox)
     VisibleNodes->set_used(0);
     VisibleSceneNodes->set_used(0);
     VisibleSpawnPoint->set_used(0);
+    ++s_walkNumber;
+}
 
-    // Without entries there is no tree and nothing to reach.
-    if (sceneOcttree && sceneOcttree->root && frustumBox)
+void ZA3DAdavi::reachEntry(OctTreeAABB::RootNode* entry)
+{
+    const bool again = entry->lastWalk == s_walkNumber;
+    entry->lastWalk = s_walkNumber;
+    if (!entry->bodies)
     {
-        const u32 walk = ++s_walkNumber;
-        sceneOcttree->walk(*frustumBox, [walk](OctTreeAABB::RootNode* entry) {
-            const bool again = entry->lastWalk == walk;
-            entry->lastWalk = walk;
-            if (!entry->bodies)
-            {
-                if (entry->node && !again)
-                    VisibleSceneNodes->push_back(entry->node);
-                if (entry->spawnPoint)
-                    VisibleSpawnPoint->push_back(entry->spawnPoint);
-            }
-            else if (!entry->bodies->m_reached)
-            {
-                VisibleNodes->push_back(entry->bodies);
-                if (entry->node)
-                    VisibleSceneNodes->push_back(entry->node);
-                entry->bodies->m_reached = true;
-            }
-        });
+        if (entry->node && !again)
+            VisibleSceneNodes->push_back(entry->node);
+        if (entry->spawnPoint)
+            VisibleSpawnPoint->push_back(entry->spawnPoint);
     }
+    else if (!entry->bodies->m_reached)
+    {
+        VisibleNodes->push_back(entry->bodies);
+        if (entry->node)
+            VisibleSceneNodes->push_back(entry->node);
+        entry->bodies->m_reached = true;
+    }
+}
 
+void ZA3DAdavi::applyVisibility(int dt)
+{
+    if (!VisibleNodes)
+        return;
+    core::array<ISceneNode*>& renderables = visibilityRenderables();
     for (u32 i = 0; i < LastVisibleSceneNodes->size(); ++i)
     {
         ISceneNode* node = (*LastVisibleSceneNodes)[i];

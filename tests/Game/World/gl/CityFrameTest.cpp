@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 
 using namespace duz;
 
@@ -206,6 +207,22 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
     EXPECT_GT(body.getBlue(), 180u);
     const video::SColor street = Shot->getPixel(180, 280);
     EXPECT_LT(street.getRed() + street.getGreen() + street.getBlue(), 300u) << "the street beside it";
+    // The in-game load ran its steps (four parts: step 3 eight times), and
+    // its frame draws the city from the player's start as the game will:
+    // the ground drawn (not the black of the cleared screen), the sky's
+    // upper gradient above, a building on each side of the street.
+    EXPECT_NE(std::string::npos, Said.find("rookmere: load step 3, 8%\n")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: load step 13, 61%\n")) << Said;
+    EXPECT_GT(street.getRed() + street.getGreen() + street.getBlue(), 90u) << "the street is drawn";
+    const video::SColor sky = Shot->getPixel(240, 2);
+    EXPECT_GT(sky.getRed(), 0xF0u);
+    EXPECT_LT(sky.getBlue(), 0xB0u);
+    for (const auto& at : {std::make_pair(100u, 40u), std::make_pair(360u, 80u)})
+    {
+        const video::SColor wall = Shot->getPixel(at.first, at.second);
+        EXPECT_LT(wall.getRed(), 200u) << "a building, not the sky, at " << at.first << ", " << at.second;
+        EXPECT_GT(wall.getRed() + wall.getGreen() + wall.getBlue(), 150u) << at.first << ", " << at.second;
+    }
 }
 
 TEST_F(CityFrameTest, theTestCitysPlayerTargetsTheNearestPedestrianUnderTheLockOnMarker)

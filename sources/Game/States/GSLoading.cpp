@@ -1,0 +1,3 @@
+#include "States/GSLoading.h"
+
+bool GSLoading::s_bGameLoaded = false;

@@ -1,0 +1,567 @@
+// The in-game state over the generated test city (copied into a scratch
+// folder, which is the working folder): the fourteen load steps and their
+// percentages, the frame on the test clock (fixed-rate physics, drawable
+// from the second update, despawns, reach to cars and pickups), unload and
+// tear-down leaving nothing behind, and cities missing what they should
+// hold.
+#include "Core/Application.h"
+#include "Core/CCustomDuzFactory.h"
+#include "Core/EventManager.h"
+#include "Core/FileManager.h"
+#include "Core/Platform.h"
+#include "Core/SoundManager.h"
+#include "Core/WorldDescriptor.h"
+#include "Gameplay/AIManager.h"
+#include "Gameplay/ScriptManager.h"
+#include "Gameplay/WantedLevelManager.h"
+#include "Interface/CameraManager.h"
+#include "Interface/Lock.h"
+#include "States/GSLoading.h"
+#include "World/CCustomSceneManager.h"
+#include "World/CLowResCitySceneManager.h"
+#include "World/GameObjectList.h"
+#include "World/GameObjectManager.h"
+#include "World/Item.h"
+#include "World/OctTreeAABB.h"
+#include "World/PhysicAttributes.h"
+#include "World/PlayerTest.h"
+#include "World/SpawnPoint.h"
+#include "World/Vehicle.h"
+#include "World/ZA3DAdavi.h"
+
+#include "support/CitySceneBuilder.h"
+#include "support/DataTableWriter.h"
+#include "support/ScratchFolderTest.h"
+#include "support/TestDevice.h"
+#include "support/WavWriter.h"
+
+#include "collada/CColladaDatabase.h"
+#include "collada/CResFileManager.h"
+#include "os/os.h"
+#include "scene/IBillboardSceneNode.h"
+#include "scene/ICameraSceneNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace duz;
+
+namespace
+{
+
+u32 s_ingameClock = 0;
+// While set, every reading of the clock moves it on by a millisecond (a
+// loop that waits on the clock ends without a real wait).
+bool s_ingameClockTicks = false;
+u32 ingameClock() { return s_ingameClockTicks ? s_ingameClock++ : s_ingameClock; }
+
+class InGameStateTest : public testsupport::ScratchFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ScratchFolderTest::SetUp();
+        resetAll();
+        CDuzFactory::s_instance = &customFactory;
+        collada::CColladaDatabase::OptimizeSceneNodes = false;
+        s_ingameClock = 1000;
+        s_ingameClockTicks = false;
+        os::Timer::setRealTimeSource(ingameClock);
+        Application::GetInstance()->setDevice(new testsupport::TestDevice(testsupport::nullParams()));
+        Application::GetInstance()->setEventManager(new EventManager());
+        SoundManager::getInstance()->init();
+    }
+    void TearDown() override
+    {
+        ZA3DAdavi::tearDown();
+        FileManager::Destroy();
+        _DUZ_REAL_RES_PATH_ = nullptr;
+        _DUZ_REAL_RES_SIZE_ = 0;
+        resetAll();
+        ScratchFolderTest::TearDown();
+    }
+    static void resetAll()
+    {
+        ZA3DAdavi::tearDown();
+        AIManager::tearDown();
+        ScriptManager::tearDown();
+        Application::ResetInstance();
+        ZA3DAdavi::resetPerformanceProfile();
+        ZA3DAdavi::resetMaterialRendererType();
+        ZA3DAdavi::resetOrientation();
+        PhysicAttributes::reset();
+        CDuzFactory::reset();
+        os::Printer::reset();
+        os::Timer::reset();
+        resetProcessBufferHeap();
+    }
+
+    //! The generated city's files in the scratch folder; false (the test
+    //! skips) outside CTest.
+    bool copyTestCity()
+    {
+        const char* city = std::getenv("ROOKMERE_TEST_CITY");
+        if (!city || !*city)
+            return false;
+        for (const auto& entry : std::filesystem::directory_iterator(city))
+            std::filesystem::copy(entry.path(), Folder + "/" + entry.path().filename().string());
+        return true;
+    }
+
+    //! Runs the load to its end; answers the steps run in order and the
+    //! percentage after each.
+    void loadAll(std::vector<s32>* steps = nullptr, std::vector<s32>* percents = nullptr)
+    {
+        s32 step = 0, percent = 0;
+        while (step < 14)
+        {
+            if (steps)
+                steps->push_back(step);
+            step = ZA3DAdavi::load(step, percent);
+            if (percents)
+                percents->push_back(percent);
+        }
+    }
+
+    //! An object of metatype m as the spawn points make them (no name,
+    //! spawned), at the end of list 0.
+    static LevelObject* spawned(int m)
+    {
+        LevelObject* o = GameObjectManager::s_gom->CreateGameObjectFromMetatype(m);
+        if (!o)
+            return nullptr;
+        o->SetName(nullptr);
+        GameObjectManager::s_gom->Add(o, 0);
+        o->setFlags(o->getFlags() | LevelObject::FLAG_SPAWNED);
+        return o;
+    }
+
+    //! The object's place, as its scene node reports it from now on.
+    static void place(LevelObject* o, const core::vector3df& at)
+    {
+        o->SetPosition(at);
+        if (scene::ISceneNode* node = o->getSceneNode())
+            node->updateAbsolutePosition();
+    }
+
+    CCustomSceneManager* city() const
+    {
+        return dynamic_cast<CCustomSceneManager*>(Application::GetInstance()->getDevice()->getSceneManager());
+    }
+};
+
+#define SKIP_WITHOUT_TEST_CITY()                                                                                      \
+    if (!copyTestCity())                                                                                               \
+    GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city"
+
+} // namespace
+
+TEST_F(InGameStateTest, theLoadRunsItsStepsOnceEachAndStepThreeTwicePerPartByThePercentTable)
+{
+    SKIP_WITHOUT_TEST_CITY();
+    std::vector<s32> steps, percents;
+    s32 step = 0, percent = 0;
+    std::vector<core::vector3df> lightPlaces;
+    while (step < 14)
+    {
+        if (step == 4)
+        {
+            // The lights as the parts placed them, before they leave the city.
+            core::array<scene::ISceneNode*> lights;
+            ZA3DAdavi::city->getSceneNodesFromType(scene::ESNT_LIGHT, lights);
+            for (u32 i = 0; i < lights.size(); ++i)
+            {
+                lights[i]->updateAbsolutePosition();
+                lightPlaces.push_back(lights[i]->getAbsolutePosition());
+            }
+        }
+        steps.push_back(step);
+        const s32 before = percent;
+        step = ZA3DAdavi::load(step, percent);
+        EXPECT_EQ(ZA3DAdavi::LoadingPercents[steps.back()], percent - before) << "step " << steps.back();
+        percents.push_back(percent);
+    }
+    const int parts = 4;
+    std::vector<s32> expected = {0, 1, 2};
+    for (int i = 0; i < 2 * parts; ++i)
+        expected.push_back(3);
+    for (s32 s = 4; s <= 13; ++s)
+        expected.push_back(s);
+    EXPECT_EQ(expected, steps);
+    EXPECT_EQ(29 + 8 * parts, percent);
+
+    EXPECT_EQ(0, ZA3DAdavi::s_perfConfig);
+    EXPECT_NE(nullptr, ZA3DAdavi::sceneOcttree);
+    EXPECT_NE(nullptr, ZA3DAdavi::VisibleNodes);
+    EXPECT_NE(nullptr, ZA3DAdavi::s_skyBox);
+    EXPECT_NE(nullptr, ZA3DAdavi::GetBulletManager());
+    EXPECT_NE(nullptr, ZA3DAdavi::GetTrailMgr());
+    EXPECT_EQ(GameObjectManager::s_gom, ZA3DAdavi::gom);
+    EXPECT_NE(nullptr, PhysicAttributes::s_world);
+    EXPECT_NE(nullptr, PhysicAttributes::s_heightmap);
+    ASSERT_NE(nullptr, ZA3DAdavi::playerTest);
+    EXPECT_EQ(ZA3DAdavi::playerTest, PlayerTest::GetPlayer());
+    EXPECT_TRUE(GSLoading::isGameLoaded());
+    EXPECT_TRUE(Application::GetInstance()->GetDrawAll());
+    EXPECT_EQ(CameraManager::MODE_FOLLOW, CameraManager::getInstance()->getMode());
+    EXPECT_FLOAT_EQ(13000.0f, CameraManager::getInstance()->getCamera()->getFarValue());
+
+    // The lights stand under the root where they stood in the city.
+    scene::ISceneNode* root = city()->getRootSceneNode();
+    ASSERT_EQ(lightPlaces.size(), ZA3DAdavi::lightsNodes.size());
+    EXPECT_FALSE(lightPlaces.empty());
+    for (u32 i = 0; i < ZA3DAdavi::lightsNodes.size(); ++i)
+    {
+        EXPECT_EQ(root, ZA3DAdavi::lightsNodes[i]->getParent());
+        ZA3DAdavi::lightsNodes[i]->updateAbsolutePosition();
+        EXPECT_TRUE(ZA3DAdavi::lightsNodes[i]->getAbsolutePosition().equals(lightPlaces[i], 0.01f)) << i;
+    }
+    // The low-resolution city keeps only its batch.
+    CLowResCitySceneManager* lowRes = city()->getLowResCitySceneManager();
+    ASSERT_EQ(1u, lowRes->getRootSceneNode()->getChildren().size());
+    EXPECT_NE(nullptr, lowRes->getBatchNode());
+    // The glow stands 1000 out toward the sun, a child of the camera, so
+    // that it keeps its direction from the viewer.
+    ASSERT_NE(nullptr, ZA3DAdavi::sunNode);
+    ASSERT_NE(nullptr, ZA3DAdavi::sunGlow);
+    EXPECT_EQ(CameraManager::getInstance()->getCamera(), ZA3DAdavi::sunGlow->getParent());
+    core::vector3df toSun = ZA3DAdavi::sunNode->getAbsolutePosition();
+    toSun.normalize();
+    EXPECT_TRUE(ZA3DAdavi::sunGlow->getPosition().equals(toSun * 1000.0f, 0.01f));
+}
+
+TEST_F(InGameStateTest, theFrameStepsThePhysicsAtSixtyHertzAndBecomesDrawableAtItsSecondUpdate)
+{
+    SKIP_WITHOUT_TEST_CITY();
+    loadAll();
+    const struct
+    {
+        s32 dt;
+        f32 seconds;
+    } table[] = {{-40, 0.0f}, {0, 0.0f}, {16, 0.016f}, {249, 0.249f}, {250, 0.25f}, {500, 0.25f}};
+    for (const auto& row : table)
+        EXPECT_FLOAT_EQ(row.seconds, ZA3DAdavi::physicsSeconds(row.dt)) << row.dt;
+
+    ZA3DAdavi state;
+    EventManager* events = Application::GetInstance()->getEventManager();
+    Application* app = Application::GetInstance();
+    app->setPhysicsTime(0.0166f);
+    s_ingameClock = ZA3DAdavi::lastTime + 500;
+    state.update(nullptr);
+    EXPECT_EQ(15, app->getPhysicsSteps());
+    EXPECT_GE(app->getPhysicsTime(), 0.0f);
+    EXPECT_LT(app->getPhysicsTime(), ZA3DAdavi::kPhysicsStep);
+    EXPECT_EQ(s_ingameClock, ZA3DAdavi::lastTime);
+    EXPECT_FALSE(state.isDrawable());
+    events->refresh();
+    EXPECT_TRUE(events->getReceivers(4).empty());
+
+    // A clock that went backwards simulates nothing.
+    app->setPhysicsTime(0.01f);
+    s_ingameClock -= 100;
+    state.update(nullptr);
+    EXPECT_EQ(0, app->getPhysicsSteps());
+    EXPECT_FLOAT_EQ(0.01f, app->getPhysicsTime());
+    EXPECT_TRUE(state.isDrawable());
+    for (int i = 0; i < 3; ++i)
+    {
+        s_ingameClock += 16;
+        state.update(nullptr);
+    }
+    events->refresh();
+    EXPECT_EQ(1u, events->getReceivers(4).size());
+    EXPECT_EQ(2, state.getFrameCounter());
+
+    // Time spent under a pushed state or asleep is not simulated.
+    for (bool asleep : {false, true})
+    {
+        app->setPhysicsTime(0.0f);
+        s_ingameClock += 5000;
+        if (asleep)
+            state.wakeup(nullptr);
+        else
+            state.resume(nullptr);
+        s_ingameClock += 20;
+        state.update(nullptr);
+        EXPECT_EQ(1, app->getPhysicsSteps()) << (asleep ? "woken" : "resumed");
+    }
+}
+
+TEST_F(InGameStateTest, despawnsKeepChasingPoliceNearThePlayerAndTheWalkGoesOnWithTheSuccessor)
+{
+    SKIP_WITHOUT_TEST_CITY();
+    loadAll();
+    ZA3DAdavi state;
+    GameObjectManager* gom = GameObjectManager::s_gom;
+    // Far from every spawn centre: only the police rule keeps anything.
+    SpawnPoint::s_outterCenterCar = SpawnPoint::s_outterCenterCiv = core::vector3df(90000, 90000, 0);
+
+    auto* police = dynamic_cast<Vehicle*>(spawned(38));
+    ASSERT_NE(nullptr, police);
+    ASSERT_EQ(3, police->getKindOfVehicle());
+    ASSERT_FALSE(police->isDead());
+    police->setState(police->getState() | Vehicle::VF_AI_CHASE);
+    // The player moves away from the car (a car without a pooled scene
+    // reports the origin).
+    const core::vector3df car = police->GetPosition();
+    place(ZA3DAdavi::playerTest, car + core::vector3df(14000, 0, 0));
+    EXPECT_EQ(police, state.checkForDespawn(police));
+    place(ZA3DAdavi::playerTest, car + core::vector3df(0, 15000, 0));
+    const int before = gom->getObjectList(0)->Size();
+    EXPECT_NE(police, state.checkForDespawn(police));
+    EXPECT_EQ(before - 1, gom->getObjectList(0)->Size());
+
+    // An expired rocket goes at once, wherever it is; so does what follows
+    // it in the same walk when it too is to go.
+    LevelObject* rocket = spawned(126);
+    ASSERT_NE(nullptr, rocket);
+    ASSERT_EQ(12, rocket->getKind());
+    LevelObject* second = spawned(126);
+    ASSERT_NE(nullptr, second);
+    // Near the centre: only the rocket rule sends them away.
+    SpawnPoint::s_outterCenterCiv = core::vector3df(0, 0, 0);
+    place(rocket, core::vector3df(0, 0, 0));
+    place(second, core::vector3df(0, 0, 0));
+    rocket->setFlags(rocket->getFlags() | LevelObject::FLAG_EXPIRED);
+    second->setFlags(second->getFlags() | LevelObject::FLAG_EXPIRED);
+    // At the end of list 0, the second right after the first.
+    ASSERT_EQ(second, rocket->getNext());
+    ASSERT_EQ(nullptr, second->getNext());
+    // (The frame's spawn points may add pedestrians and cars meanwhile.)
+    state.frame(16, 0);
+    for (LevelObject* o = gom->GetFirst(0); o; o = o->getNext())
+        EXPECT_NE(12, o->getKind());
+}
+
+TEST_F(InGameStateTest, reachIsABoxOfTruncatedDifferencesAndForceDespawnSparesThePlayersCars)
+{
+    const struct
+    {
+        core::vector3df d;
+        f32 range;
+        bool in;
+    } table[] = {{{299.9f, 0, 0}, 300, true},   {{300.0f, 0, 0}, 300, false}, {{0, -299.9f, 0}, 300, true},
+                 {{0, 0, 99.99f}, 100, true},    {{0, 100.0f, 0}, 100, false}, {{250, 250, 250}, 300, true},
+                 {{-100.5f, 0, 0}, 100, false}};
+    for (const auto& row : table)
+        EXPECT_EQ(row.in, ZA3DAdavi::withinBox(row.d, core::vector3df(0, 0, 0), row.range))
+            << row.d.X << ", " << row.d.Y << ", " << row.d.Z;
+
+    SKIP_WITHOUT_TEST_CITY();
+    loadAll();
+    GameObjectManager* gom = GameObjectManager::s_gom;
+    std::vector<Vehicle*> cars;
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* car = dynamic_cast<Vehicle*>(spawned(153));
+        ASSERT_NE(nullptr, car);
+        cars.push_back(car);
+    }
+    ZA3DAdavi::playerTest->setNearVehicle(cars[1]);
+    ZA3DAdavi::forceDespawn(3);
+    std::vector<LevelObject*> left;
+    for (LevelObject* o = gom->GetFirst(0); o; o = o->getNext())
+        if (o->getKind() == 3 && (o->getFlags() & LevelObject::FLAG_SPAWNED))
+            left.push_back(o);
+    EXPECT_EQ(std::vector<LevelObject*>{cars[1]}, left);
+}
+
+TEST_F(InGameStateTest, aCarInItsEntryRangeIsOfferedToThePlayerAndForgottenOutOfIt)
+{
+    SKIP_WITHOUT_TEST_CITY();
+    loadAll();
+    ZA3DAdavi state;
+    auto* car = dynamic_cast<Vehicle*>(spawned(153));
+    ASSERT_NE(nullptr, car);
+    ASSERT_GT(car->getEntryRange(), 0);
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    core::array<Vehicle*> vehicles;
+    vehicles.push_back(car);
+    // Beside the car, inside its range on every axis.
+    place(player, car->GetPosition() + core::vector3df(static_cast<f32>(car->getEntryRange()) - 0.1f, 0, 0));
+    const bool offered = state.checkVehicleProximity(vehicles);
+    EXPECT_EQ(offered, player->getNearVehicle() == car);
+    EXPECT_TRUE(offered) << "a door of the car is clear for the player";
+    place(player, car->GetPosition() + core::vector3df(static_cast<f32>(car->getEntryRange()), 0, 0));
+    EXPECT_FALSE(state.checkVehicleProximity(vehicles));
+    EXPECT_EQ(nullptr, player->getNearVehicle());
+}
+
+TEST_F(InGameStateTest, aPickupIsTakenWithinAHundredOfThePlayerOnFoot)
+{
+    SKIP_WITHOUT_TEST_CITY();
+    loadAll();
+    ZA3DAdavi state;
+    GameObjectManager* gom = GameObjectManager::s_gom;
+    auto* near = dynamic_cast<Item*>(gom->CreateGameObjectFromMetatype(16));
+    auto* far = dynamic_cast<Item*>(gom->CreateGameObjectFromMetatype(16));
+    ASSERT_NE(nullptr, near);
+    ASSERT_NE(nullptr, far);
+    const core::vector3df at = ZA3DAdavi::playerTest->GetPosition();
+    place(near, at + core::vector3df(99.9f, 0, 0));
+    place(far, at + core::vector3df(100.0f, 0, 0));
+    const s32 cash = ZA3DAdavi::playerTest->getCash();
+    core::array<LevelObject*> pickables;
+    pickables.push_back(near);
+    pickables.push_back(far);
+    state.checkPickableProximity(pickables);
+    EXPECT_GT(ZA3DAdavi::playerTest->getCash(), cash) << "the near one is taken";
+    const s32 once = ZA3DAdavi::playerTest->getCash();
+    pickables.erase(0);
+    state.checkPickableProximity(pickables);
+    EXPECT_EQ(once, ZA3DAdavi::playerTest->getCash()) << "the far one stays";
+    delete near;
+    delete far;
+}
+
+TEST_F(InGameStateTest, unloadLeavesTheCityStaticsNullAndASecondLoadRunsAsTheFirst)
+{
+    SKIP_WITHOUT_TEST_CITY();
+    loadAll();
+    {
+        ZA3DAdavi state;
+        for (int i = 0; i < 600; ++i)
+        {
+            s_ingameClock += 16 + (i % 5);
+            state.update(nullptr);
+        }
+        EXPECT_TRUE(state.isDrawable());
+    }
+    ZA3DAdavi::unload();
+    EXPECT_EQ(nullptr, ZA3DAdavi::sceneOcttree);
+    EXPECT_EQ(nullptr, ZA3DAdavi::playerTest);
+    EXPECT_EQ(nullptr, PlayerTest::GetPlayer());
+    EXPECT_EQ(nullptr, ZA3DAdavi::sunNode);
+    EXPECT_EQ(nullptr, ZA3DAdavi::sunGlow);
+    EXPECT_EQ(nullptr, ZA3DAdavi::GetTrailMgr());
+    EXPECT_EQ(nullptr, ZA3DAdavi::GetBulletManager());
+    EXPECT_EQ(nullptr, ZA3DAdavi::s_skyBox);
+    EXPECT_EQ(nullptr, ZA3DAdavi::city);
+    EXPECT_EQ(nullptr, ZA3DAdavi::LastVisibleNodes);
+    EXPECT_EQ(nullptr, ZA3DAdavi::VisibleNodes);
+    EXPECT_EQ(nullptr, ZA3DAdavi::LastVisibleSceneNodes);
+    EXPECT_EQ(nullptr, ZA3DAdavi::VisibleSceneNodes);
+    EXPECT_EQ(nullptr, ZA3DAdavi::VisibleSpawnPoint);
+    EXPECT_EQ(nullptr, GameObjectManager::s_gom);
+    EXPECT_EQ(nullptr, ZA3DAdavi::gom);
+    EXPECT_EQ(nullptr, PhysicAttributes::s_world);
+    EXPECT_EQ(nullptr, PhysicAttributes::s_heightmap);
+    EXPECT_TRUE(ZA3DAdavi::lightsNodes.empty());
+    EXPECT_FALSE(GSLoading::isGameLoaded());
+    EXPECT_TRUE(SpawnPoint::s_spawnPoints.empty());
+
+    std::vector<s32> percents;
+    loadAll(nullptr, &percents);
+    EXPECT_EQ(61, percents.back());
+    ASSERT_NE(nullptr, ZA3DAdavi::playerTest);
+    EXPECT_NE(nullptr, ZA3DAdavi::sceneOcttree);
+    {
+        ZA3DAdavi state;
+        for (int i = 0; i < 60; ++i)
+        {
+            s_ingameClock += 16;
+            state.update(nullptr);
+        }
+    }
+    ZA3DAdavi::tearDown();
+    EXPECT_EQ(nullptr, ZA3DAdavi::playerTest);
+    EXPECT_EQ(nullptr, ZA3DAdavi::sceneOcttree);
+    EXPECT_EQ(nullptr, GameObjectManager::s_gom);
+}
+
+TEST_F(InGameStateTest, aCityMissingItsGroundItsSunAndAPartDescriptorLoadsLoggedAndEmpty)
+{
+    // One part of one building without the sun's node; no ground, no
+    // navigation, no object types; a second part whose descriptor is not
+    // there.
+    testsupport::CityPartLayout part;
+    part.sun = false;
+    part.buildings.push_back({{0, 0, 0}, {400, 400, 800}, false});
+    ASSERT_TRUE(testsupport::writeCityPart(Folder, part));
+    ASSERT_TRUE(testsupport::writeSkyTextures(Folder));
+    testsupport::DataTableWriter d;
+    d.i32(0).str("").str("./" + testsupport::cityPartFile(part.name)).str("./" +
+                                                                           testsupport::cityPartLowResFile(part.name));
+    d.i32(0).str("");
+    put(part.name + ".world", d.str());
+    put("cityparts.array", testsupport::DataTableWriter::stringArray({"./" + part.name + ".world", "./gone.world"}));
+
+    testing::internal::CaptureStdout();
+    std::vector<s32> steps;
+    s32 percent = 0;
+    s32 step = 0;
+    while (step < 14)
+    {
+        steps.push_back(step);
+        step = ZA3DAdavi::load(step, percent);
+        ASSERT_LT(steps.size(), 40u);
+    }
+    std::fflush(stdout);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(29 + 8 * 2, percent);
+    EXPECT_NE(std::string::npos, said.find("./gone.world names no scene")) << "the empty part is logged";
+    EXPECT_NE(std::string::npos, said.find("no ground"));
+    EXPECT_NE(std::string::npos, said.find("no navigation"));
+    EXPECT_NE(std::string::npos, said.find("no sun_dummy-node"));
+    EXPECT_EQ(nullptr, PhysicAttributes::s_heightmap);
+    ASSERT_NE(nullptr, ZA3DAdavi::city);
+
+    // Without a sun the glow stays at the camera (the sky box likewise
+    // takes a missing sun as the origin).
+    EXPECT_EQ(nullptr, ZA3DAdavi::sunNode);
+    ASSERT_NE(nullptr, ZA3DAdavi::sunGlow);
+    EXPECT_NE(nullptr, ZA3DAdavi::s_skyBox);
+    EXPECT_TRUE(ZA3DAdavi::sunGlow->getPosition().equals(core::vector3df(0, 0, 0)));
+
+    // The city runs without ground and goes again.
+    {
+        ZA3DAdavi state;
+        for (int i = 0; i < 30; ++i)
+        {
+            s_ingameClock += 16;
+            state.update(nullptr);
+        }
+    }
+    ZA3DAdavi::unload();
+    EXPECT_EQ(nullptr, ZA3DAdavi::playerTest);
+    EXPECT_EQ(nullptr, ZA3DAdavi::city);
+}
+
+TEST_F(InGameStateTest, theWaitForTheQuitSoundEndsAtItsBound)
+{
+    // A resource index whose entry 191 is a sound; it plays in a loop, so
+    // it never ends by itself.
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int id = 0; id < 191; ++id)
+        entries.push_back({"x" + std::to_string(id) + ".bin", "x" + std::to_string(id) + "_bin"});
+    entries.push_back({"quit.wav", "quit_wav"});
+    put("Res.array", testsupport::DataTableWriter::resourceIndex(entries));
+    put("quit.wav", testsupport::WavWriter::pcm16(2, 22050, testsupport::WavWriter::testSignal(22050, 2, 11)));
+    std::string resources = Folder + "/";
+    _DUZ_REAL_RES_PATH_ = &resources[0];
+    _DUZ_REAL_RES_SIZE_ = static_cast<int>(resources.size());
+    SoundManager::clear();
+    FileManager::Init();
+    SoundManager* sound = SoundManager::getInstance();
+    sound->init();
+    EXPECT_TRUE(ZA3DAdavi::waitForSound(191, ZA3DAdavi::kQuitSoundWaitMs)) << "nothing plays yet";
+    ASSERT_EQ(0, sound->play(191, true, 0, true));
+    ASSERT_TRUE(sound->isSoundPlaying(191));
+
+    s_ingameClockTicks = true;
+    const u32 start = s_ingameClock;
+    EXPECT_FALSE(ZA3DAdavi::waitForSound(191, ZA3DAdavi::kQuitSoundWaitMs));
+    s_ingameClockTicks = false;
+    EXPECT_GE(s_ingameClock - start, ZA3DAdavi::kQuitSoundWaitMs);
+    EXPECT_LT(s_ingameClock - start, ZA3DAdavi::kQuitSoundWaitMs + 50);
+    EXPECT_TRUE(sound->isSoundPlaying(191));
+    // Unload stops every sound first: its wait ends at once.
+    ZA3DAdavi::unload();
+    EXPECT_FALSE(sound->isSoundPlaying(191));
+}
