@@ -266,8 +266,34 @@ void Vehicle::cleanTargets()
 void Vehicle::setDriver(Character* driver)
 {
     m_driver = driver;
-    if (driver && driver->GetMetatype() != 254)
+    if (driver && !driver->isPlayer() && driver->GetMetatype() != 254)
+    {
         m_driverMetatype = driver->GetMetatype();
+        m_driverVoice = driver->getVoiceSet();
+    }
+}
+
+void Vehicle::resetDriver()
+{
+    // Spawning seats the new character and makes it the driver.
+    if (GameObjectManager::s_gom)
+        GameObjectManager::s_gom->spawnNPCInVehicle(this, m_driverMetatype, m_driverVoice);
+}
+
+void Vehicle::initializeDriver()
+{
+    // Traffic carries no driver until the player goes for the car: then
+    // one is made to be pulled out. A car that has one keeps it.
+    const char* name = getName();
+    if ((m_state & VF_AI_DRIVEN) && (!name || !*name) && !m_driver)
+        resetDriver();
+    Character* driver = m_driver;
+    if (!driver)
+        return;
+    driver->positionInVehicle(true);
+    // Shown in its seat: the flag, its node and its shadow (a non-player
+    // character is seated again and listed with the shown objects).
+    driver->show();
 }
 
 void Vehicle::startDriving()

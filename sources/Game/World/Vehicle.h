@@ -279,6 +279,12 @@ public:
     void startDriving();
     void stopDriving();
     void setDriver(Character* driver);
+    //! A new character of the driver's metatype and voice spawned into the
+    //! driver's seat.
+    void resetDriver();
+    //! The driver the player is about to meet: an unnamed AI car gets one
+    //! when it has none; the driver is seated and shown.
+    void initializeDriver();
     Character* getDriver() const { return m_driver; }
     //! The vehicle camera took the car: its radio plays (its own station
     //! the first time, then the one playing when the player last got out).

@@ -152,6 +152,13 @@ void ZA3DAdavi::frameUpdate(s32 dt, s32 poolTime)
     PlayerTest* player = playerTest;
     GameObjectManager* objects = GameObjectManager::s_gom;
 
+    // The car the player began to take gets its driver.
+    if (Vehicle* taken = s_vehicle)
+    {
+        s_vehicle = nullptr;
+        taken->initializeDriver();
+    }
+
     SceneNodeManager::getInstance()->update(poolTime);
     SpawnPoint::UpdateSpawnCenters();
     if (objects)

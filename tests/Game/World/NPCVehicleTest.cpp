@@ -24,10 +24,10 @@ protected:
     }
     //! A car at (1000, 1000): its left (driver's) door dummy at (1100, 960),
     //! its right one at (900, 960).
-    Vehicle* car()
+    Vehicle* car(const char* name = "car_01")
     {
         const auto record = worldobjects::readObjectRecord<Structs::Vehicle>(
-            testsupport::ObjectRecordWriter::vehicle(testsupport::carRecord("car_01", "./car.bcol")));
+            testsupport::ObjectRecordWriter::vehicle(testsupport::carRecord(name, "./car.bcol")));
         auto* v = new Vehicle(3);
         v->setMetatype(VehicleMetatype);
         v->Load(record);
@@ -137,6 +137,60 @@ TEST_F(NPCVehicleTest, AFistFighterPullsTheDriverOutOfTheTargetCar)
     other->goToVehicle(v, true, true, false, true);
     other->SetTarget(nullptr);
     EXPECT_EQ(0u, other->getNPCFlags() & NPC::PULL_OUT_DRIVER) << "no target, no pull";
+}
+
+// The car the player goes for gets its driver: traffic (an unnamed AI car)
+// carries none until then; a named or parked car gets none, and a car with
+// a driver keeps it. The driver is seated and shown.
+TEST_F(NPCVehicleTest, TheCarThePlayerGoesForGetsItsDriver)
+{
+    struct Row
+    {
+        const char* what;
+        const char* name;
+        bool aiDriven;
+        bool seated;
+        bool spawns;
+    };
+    const Row rows[] = {
+        {"traffic", "", true, false, true},
+        {"a named AI car", "car_named", true, false, false},
+        {"a parked car", "", false, false, false},
+        {"traffic with a driver", "", true, true, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Vehicle* v = car(row.name);
+        // The driver's metatype, as a spawned car's record gives it.
+        NPC* first = spawn(PedMetatype, vector3df(0, 0, 0));
+        v->setDriver(first);
+        v->setDriver(nullptr);
+        ASSERT_EQ(PedMetatype, v->getDriverMetatype());
+        if (row.seated)
+        {
+            first->initInVehicle(v);
+        }
+        if (row.aiDriven)
+        {
+            v->setState(v->getState() | Vehicle::VF_AI_DRIVEN);
+        }
+        const int before = GameObjectManager::s_gom->GetGameObjectCountOfType(5);
+        v->initializeDriver();
+        EXPECT_EQ(before + (row.spawns ? 1 : 0), GameObjectManager::s_gom->GetGameObjectCountOfType(5));
+        Character* driver = v->getDriver();
+        if (!row.spawns && !row.seated)
+        {
+            EXPECT_EQ(nullptr, driver);
+            continue;
+        }
+        ASSERT_NE(nullptr, driver);
+        EXPECT_EQ(row.seated, driver == first);
+        EXPECT_EQ(v, driver->getVehicle());
+        EXPECT_NE(0, driver->getFlags() & LevelObject::FLAG_SHOWN);
+        ASSERT_NE(nullptr, driver->getSceneNode());
+        EXPECT_TRUE(driver->getSceneNode()->isVisible());
+    }
 }
 
 TEST_F(NPCVehicleTest, SpawnedAtTheWheelAndOutOfItAgain)
