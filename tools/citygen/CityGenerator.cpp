@@ -1055,10 +1055,12 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                     d.triangleSet = set;
                     d.triangleIndex = index;
                     d.spawnKind = sp.kind;
+                    // The police (48 on foot, 38 by car) spawn only while the
+                    // player is wanted; listed, their pools are made.
                     if (sp.kind == 5)
-                        d.metatypes = {54, 55, 56, 107, 108};
+                        d.metatypes = {54, 55, 56, 107, 108, 48};
                     else if (sp.kind == 3)
-                        d.metatypes = {39, 112, 153};
+                        d.metatypes = {39, 112, 153, 38};
                     else
                         d.metatypes = {5, 112, 153};
                     records.push_back({ObjectRecordWriter::spawnPoint(d)});
