@@ -17,6 +17,7 @@
 #include "States/StateMachine.h"
 #include "World/CCustomMaterialRenderer.h"
 #include "World/Vehicle.h"
+#include "World/ZA3DAdavi.h"
 
 #include "device/VedidozeDevice.h"
 #include "io/IFileSystem.h"
@@ -459,6 +460,8 @@ void Application::Quit()
     if (m_stateMachine)
         while (!m_stateMachine->isEmpty())
             m_stateMachine->popState();
+    // The world goes once no state uses it.
+    ZA3DAdavi::tearDown();
     MenuManager::getInstance()->tearDown();
 
     UnRegisterForUpdate(m_accelerometer);

@@ -19,6 +19,7 @@
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/WeaponManager.h"
 #include "States/StateBase.h"
+#include "States/GSLoading.h"
 #include "States/StateMachine.h"
 
 #include "core/DuzAlloc.h"
@@ -711,6 +712,7 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         StateMachine::getInstance()->_pushState(new AppState("top"));
         Application::s_materialRenderer = new AppRenderer();
         g_appJournal.clear();
+        GSLoading::setGameLoaded(true);
 
         if (soundStarted)
         {
@@ -740,6 +742,7 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         EXPECT_EQ(app->getFileSystem(), nullptr);
         EXPECT_EQ(app->getStringManager(), nullptr);
         EXPECT_EQ(WeaponManager::getInstance(), nullptr);
+        EXPECT_FALSE(GSLoading::isGameLoaded()) << "the world torn down";
         // Nothing deleted stays in a list.
         EXPECT_EQ(app->getUpdateList(), std::vector<IUpdatable*>{&stays});
         EXPECT_TRUE(app->getEngineReceivers().empty());
