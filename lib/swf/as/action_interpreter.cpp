@@ -785,8 +785,11 @@ void action_run::step(const action_record& r)
     case 0x25: // RemoveSprite
     {
         need(1);
-        as_object* found = m_env->find_target(top(0));
+        // Held before the stack lets go of its value, which may have been
+        // the clip's last reference.
+        const smart_ptr<as_object> target(m_env->find_target(top(0)));
         drop(1);
+        as_object* found = target.get_ptr();
         if (found && found->is(1))
         {
             // The clip may be the one whose script runs: it outlives the
@@ -804,7 +807,10 @@ void action_run::step(const action_record& r)
         const bool bounded = top(2).to_bool();
         const int operands = bounded ? 7 : 3;
         need(operands);
-        as_object* found = m_env->find_target(top(0));
+        // Held until the drag is set: the stack's value may be the clip's
+        // last reference.
+        const smart_ptr<as_object> held(m_env->find_target(top(0)));
+        as_object* found = held.get_ptr();
         character::drag_state st;
         if (found && found->is(1))
             st.m_character = static_cast<character*>(found);
