@@ -357,24 +357,50 @@ bool mesh_set::input_cached_data(ev_file* in)
     return true;
 }
 
+bool tri_stripper::edge_key::operator==(const edge_key& o) const
+{
+    return std::memcmp(bits, o.bits, sizeof(bits)) == 0;
+}
+
+std::size_t tri_stripper::edge_key_hash::operator()(const edge_key& k) const
+{
+    std::size_t h = 1469598103934665603ull;
+    for (std::uint32_t b : k.bits)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+tri_stripper::edge_key tri_stripper::key_of(const point& l, const point& r)
+{
+    edge_key k;
+    std::memcpy(&k.bits[0], &l.x, 4);
+    std::memcpy(&k.bits[1], &l.y, 4);
+    std::memcpy(&k.bits[2], &r.x, 4);
+    std::memcpy(&k.bits[3], &r.y, 4);
+    return k;
+}
+
 void tri_stripper::add_trapezoid(const point& l0, const point& r0, const point& l1, const point& r1)
 {
     if (!l0.bitwise_equal(r0))
     {
-        const int n = m_strips.size();
-        for (int k = 0; k < n; ++k)
+        // Of the strips ending in l0, r0, the first from the strip after
+        // the last one used, round to it.
+        const auto found = m_ends.find(key_of(l0, r0));
+        if (found != m_ends.end() && !found->second.empty())
         {
-            // From the strip after the last one used, round to it.
-            const int i = (m_last_strip_used + 1 + k) % n;
+            std::set<int>& ending = found->second;
+            auto next = ending.upper_bound(m_last_strip_used);
+            const int i = next != ending.end() ? *next : *ending.begin();
+            ending.erase(i);
+            if (ending.empty())
+                m_ends.erase(found);
             array<point>& strip = m_strips[i];
-            const int size = strip.size();
-            if (size >= 2 && strip[size - 2].bitwise_equal(l0) && strip[size - 1].bitwise_equal(r0))
-            {
-                strip.push_back(l1);
-                strip.push_back(r1);
-                m_last_strip_used = i;
-                return;
-            }
+            strip.push_back(l1);
+            strip.push_back(r1);
+            m_last_strip_used = i;
+            m_ends[key_of(l1, r1)].insert(i);
+            return;
         }
     }
     m_strips.resize(m_strips.size() + 1);
@@ -383,6 +409,7 @@ void tri_stripper::add_trapezoid(const point& l0, const point& r0, const point& 
     strip.push_back(r0);
     strip.push_back(l1);
     strip.push_back(r1);
+    m_ends[key_of(l1, r1)].insert(m_strips.size() - 1);
 }
 
 void tri_stripper::flush(array<point>* out) const

@@ -8,7 +8,10 @@
 #include "base/geometry.h"
 #include "base/tesselate.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
+#include <unordered_map>
 
 namespace swf
 {
@@ -124,8 +127,24 @@ public:
     int get_strip_count() const { return m_strips.size(); }
 
 private:
+    // A strip's end edge, by the bits of its two points.
+    struct edge_key
+    {
+        std::uint32_t bits[4];
+        bool operator==(const edge_key& o) const;
+    };
+    struct edge_key_hash
+    {
+        std::size_t operator()(const edge_key& k) const;
+    };
+    static edge_key key_of(const point& l, const point& r);
+
     array<array<point>> m_strips;
     int m_last_strip_used;
+    // The strips by their end edge, so a trapezoid finds the strip it
+    // continues without looking at every strip (thousands in a damaged
+    // shape made this quadratic).
+    std::unordered_map<edge_key, std::set<int>, edge_key_hash> m_ends;
 };
 
 } // namespace swf

@@ -789,6 +789,19 @@ TEST(TriStripper, StripsStartContinueAndJoin)
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(out[i] == want[i]) << i;
 
+    // Of several strips ending where a trapezoid starts, the first after the
+    // strip used last takes it, wrapping round to the first.
+    swf::tri_stripper shared;
+    for (int i = 0; i < 3; ++i)
+        shared.add_trapezoid(a, b, c, d);
+    for (int i = 0; i < 3; ++i)
+        shared.add_trapezoid(c, d, e, f);
+    shared.add_trapezoid(e, f, x, y);
+    EXPECT_EQ(3, shared.get_strip_count());
+    shared.flush(&out);
+    ASSERT_GE(out.size(), 8);
+    EXPECT_TRUE(out[6] == x && out[7] == y) << "strip 0, after strip 2";
+
     // A strip starting with the last two points swapped repeats one.
     swf::tri_stripper swapped;
     swapped.add_trapezoid(a, b, c, d);
