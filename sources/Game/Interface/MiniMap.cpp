@@ -24,20 +24,18 @@ const float kQuarterPi = kMiniMapPi / 4;
 const float kHalfPi = kMiniMapPi / 2;
 const float kThreeQuarterPi = 3 * kMiniMapPi / 4;
 
-enum
-{
-    KIND_SHOP = 13,
-    KIND_ITEM = 15
-};
+// The object kinds the minimap treats apart.
+const int kMiniMapShopKind = 13;
+const int kMiniMapItemKind = 15;
 
 //! acos of a cosine that rounding may have pushed out of [-1, 1].
-float clampedAcos(float cosine)
+float miniMapAcos(float cosine)
 {
     return std::acos(std::max(-1.0f, std::min(1.0f, cosine)));
 }
 
 //! The object's minimap icon as the signed byte it is; -1 none.
-int mapIcon(const LevelObject* object)
+int miniMapIcon(const LevelObject* object)
 {
     return static_cast<std::int8_t>(object->getIcon());
 }
@@ -65,7 +63,7 @@ void MiniMap::registerForMapTracking(LevelObject* object, bool animated)
 {
     if (!object)
         return;
-    const int icon = mapIcon(object);
+    const int icon = miniMapIcon(object);
     if (icon == -1)
         return;
     for (const TrackableObject& t : trackedObjects)
@@ -81,7 +79,7 @@ void MiniMap::registerForMapTracking(LevelObject* object, bool animated)
 
 void MiniMap::deregisterForMapTracking(LevelObject* object)
 {
-    if (!object || mapIcon(object) == -1)
+    if (!object || miniMapIcon(object) == -1)
         return;
     for (auto it = trackedObjects.begin(); it != trackedObjects.end(); ++it)
     {
@@ -200,7 +198,7 @@ duz::core::position2d<int> MiniMap::_calculateXYOffset(const duz::core::vector3d
         const float pLength = point.getLength();
         if (pLength != 0)
         {
-            a = clampedAcos(d.dotProduct(point) / (dLength * pLength));
+            a = miniMapAcos(d.dotProduct(point) / (dLength * pLength));
             if (d.X > 0)
                 a = -a;
         }
@@ -215,7 +213,7 @@ duz::core::position2d<int> MiniMap::_calculateXYOffset(const duz::core::vector3d
     // At the followed object itself there is no direction: the centre.
     if (dist == 0)
         return {w / 2 + fx, h / 2 + fy};
-    a = clampedAcos((d.X * ex + d.Y * ey) / (dLength * dist));
+    a = miniMapAcos((d.X * ex + d.Y * ey) / (dLength * dist));
     if (d.X * ey - d.Y * ex > 0)
         a = -a;
 
@@ -254,7 +252,7 @@ void MiniMap::draw2d() const
 
     const duz::core::vector3df d = viewDirection();
     const float dLength = d.getLength();
-    float angle = clampedAcos(d.Y / dLength);
+    float angle = miniMapAcos(d.Y / dLength);
     if (d.X <= 0)
         angle = -angle;
     map->angle = angle;
@@ -287,10 +285,10 @@ void MiniMap::draw2d() const
     for (const TrackableObject& t : trackedObjects)
     {
         const int kind = t.object->getKind();
-        if (kind == KIND_SHOP)
+        if (kind == kMiniMapShopKind)
             continue;
         bool hideOutside = false;
-        if (kind == KIND_ITEM)
+        if (kind == kMiniMapItemKind)
         {
             const Item* item = dynamic_cast<const Item*>(t.object);
             if (item && item->getItemKind() == Item::KIND_BADGE)
@@ -314,7 +312,7 @@ void MiniMap::draw2d() const
     if (fLength != 0)
     {
         f /= fLength;
-        float a = clampedAcos(d.dotProduct(f) / dLength);
+        float a = miniMapAcos(d.dotProduct(f) / dLength);
         if (d.X * f.Y - d.Y * f.X > 0)
             a = -a;
         marker->angle = a;
