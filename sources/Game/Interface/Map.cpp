@@ -90,16 +90,19 @@ void Map::clean()
 
 void Map::textureTransform(float a, float s, float cu, float cv, float* m)
 {
+    // (u, v) -> centre + s R(a) M ((u, v) - centre), M the mirror of u: the
+    // picture has world +x to the right of +y, and the left-handed world
+    // seen from above with +y up has +x to the left.
     const float c = std::cos(a);
     const float n = std::sin(a);
     for (int i = 0; i < 16; ++i)
         m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-    m[0] = s * c;
-    m[1] = s * n;
+    m[0] = -s * c;
+    m[1] = -s * n;
     m[4] = -s * n;
     m[5] = s * c;
-    m[8] = cu + s * (cv * n - cu * c);
-    m[9] = cv - s * (cv * c + cu * n);
+    m[8] = cu + s * (cu * c + cv * n);
+    m[9] = cv + s * (cu * n - cv * c);
 }
 
 void Map::draw() const

@@ -1,7 +1,10 @@
 // The picture of the playing area, the city's or the prison's, and where it
 // lies in the world. It draws any window of the picture turned and scaled
 // about a point through the texture transform of the video driver; the
-// HUD's minimap and the menus' map screen both draw through it.
+// HUD's minimap and the menus' map screen both draw through it. The
+// picture's columns run along world +x and its rows down world y (+y up);
+// it is shown mirrored left to right, as the left-handed world looks from
+// above.
 #pragma once
 
 #include "core/position2d.h"
@@ -44,12 +47,14 @@ public:
     void setMap(eMapType type);
     //! Releases the picture.
     void clean();
-    //! The window sourceRect at destPos, turned by angle and scaled by scale
-    //! about centre; nothing without a picture.
+    //! The window sourceRect at destPos, mirrored, turned by angle and
+    //! scaled by scale about centre; nothing without a picture.
     void draw() const;
 
-    //! The texture transform draw uses: rows (s cos, s sin), (-s sin, s cos)
-    //! and the translation in the third.
+    //! The texture transform draw uses: the picture mirrored left to right
+    //! about the centre, turned by angle and scaled by scale: rows
+    //! (-s cos, -s sin), (-s sin, s cos) and the translation that keeps the
+    //! centre in the third.
     static void textureTransform(float angle, float scale, float cu, float cv, float* m16);
 
     duz::video::ITexture* texture = nullptr;

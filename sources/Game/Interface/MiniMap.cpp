@@ -15,6 +15,12 @@
 #include <cmath>
 #include <cstdint>
 
+// The world is left-handed: a camera looking along d with z up has the
+// screen's right along z x d = (-d.y, d.x), so what lies at e shows right of
+// the centre when d.x e.y - d.y e.x > 0. Every angle from the view direction
+// is measured clockwise on screen with that sign, and the map picture is
+// drawn mirrored left to right (Map::draw), so that the minimap shows what
+// the view shows on the same side.
 namespace
 {
 std::vector<MiniMap*> s_liveMiniMaps;
@@ -199,7 +205,7 @@ duz::core::position2d<int> MiniMap::_calculateXYOffset(const duz::core::vector3d
         if (pLength != 0)
         {
             a = miniMapAcos(d.dotProduct(point) / (dLength * pLength));
-            if (d.X > 0)
+            if (d.X < 0)
                 a = -a;
         }
         const duz::core::position2d<int> rim = rimPosition(a, w, h);
@@ -214,7 +220,7 @@ duz::core::position2d<int> MiniMap::_calculateXYOffset(const duz::core::vector3d
     if (dist == 0)
         return {w / 2 + fx, h / 2 + fy};
     a = miniMapAcos((d.X * ex + d.Y * ey) / (dLength * dist));
-    if (d.X * ey - d.Y * ex > 0)
+    if (d.X * ey - d.Y * ex < 0)
         a = -a;
 
     const float r = k * dist;
@@ -313,7 +319,7 @@ void MiniMap::draw2d() const
     {
         f /= fLength;
         float a = miniMapAcos(d.dotProduct(f) / dLength);
-        if (d.X * f.Y - d.Y * f.X > 0)
+        if (d.X * f.Y - d.Y * f.X < 0)
             a = -a;
         marker->angle = a;
     }

@@ -1,8 +1,8 @@
 // The map picture and the minimap: the picture's world placement and scale,
-// the texture transform that turns and scales it, and where the minimap
-// puts points and directions: ahead straight up, the side by the sign of
-// the cross product, the rim for what lies beyond the window, hidden badges
-// and shops, and the list of tracked objects.
+// the texture transform that mirrors, turns and scales it, and where the
+// minimap puts points and directions: ahead straight up, on the side the
+// left-handed view shows them, the rim for what lies beyond the window,
+// hidden badges and shops, and the list of tracked objects.
 #include "HudTestSupport.h"
 
 #include "Core/AnimObject.h"
@@ -134,18 +134,25 @@ TEST_F(MinimapTest, theMapTurnsAndScalesItsPictureAboutTheCentreThroughTheTextur
     const float a = 0.5f, s = 2, cu = 0.25f, cv = 0.75f;
     Map::textureTransform(a, s, cu, cv, m);
     const float c = std::cos(a), n = std::sin(a);
-    EXPECT_FLOAT_EQ(s * c, m[0]);
-    EXPECT_FLOAT_EQ(s * n, m[1]);
+    EXPECT_FLOAT_EQ(-s * c, m[0]);
+    EXPECT_FLOAT_EQ(-s * n, m[1]);
     EXPECT_FLOAT_EQ(-s * n, m[4]);
     EXPECT_FLOAT_EQ(s * c, m[5]);
-    EXPECT_FLOAT_EQ(cu + s * (cv * n - cu * c), m[8]);
-    EXPECT_FLOAT_EQ(cv - s * (cv * c + cu * n), m[9]);
+    EXPECT_FLOAT_EQ(cu + s * (cu * c + cv * n), m[8]);
+    EXPECT_FLOAT_EQ(cv + s * (cu * n - cv * c), m[9]);
     EXPECT_FLOAT_EQ(1, m[10]);
     EXPECT_FLOAT_EQ(1, m[15]);
     EXPECT_FLOAT_EQ(0, m[12]);
     // The centre stays where it is: (u, v) -> (u m0 + v m4 + m8, u m1 + v m5 + m9).
     EXPECT_NEAR(cu, cu * m[0] + cv * m[4] + m[8], 1e-6f);
     EXPECT_NEAR(cv, cu * m[1] + cv * m[5] + m[9], 1e-6f);
+    // Unturned and unscaled, right of the centre samples the picture left
+    // of it (world +x shows left of +y) and above it, above.
+    float i[16];
+    Map::textureTransform(0, 1, cu, cv, i);
+    EXPECT_NEAR(cu - 0.1f, (cu + 0.1f) * i[0] + cv * i[4] + i[8], 1e-6f);
+    EXPECT_NEAR(cv, (cu + 0.1f) * i[1] + cv * i[5] + i[9], 1e-6f);
+    EXPECT_NEAR(cv - 0.1f, cu * i[1] + (cv - 0.1f) * i[5] + i[9], 1e-6f);
 
     Map* map = Map::getInstance();
     map->angle = a;
@@ -285,16 +292,16 @@ TEST_F(MinimapTest, pointsLieAheadUpwardsBySideOfTheCrossProductAndOnTheRimBeyon
     };
     const Case cases[] = {
         {{0, 2000, 0}, false, {60, 230}, "ahead: straight above the centre"},
-        {{2000, 0, 0}, false, {80, 250}, "cross product below 0: right of the centre"},
-        {{-2000, 0, 0}, false, {40, 250}, "cross product above 0: left"},
+        {{2000, 0, 0}, false, {40, 250}, "cross product below 0: left of the centre"},
+        {{-2000, 0, 0}, false, {80, 250}, "cross product above 0: right"},
         {{0, -2000, 0}, false, {60, 270}, "behind: below"},
         {{0, 0, 0}, false, {60, 250}, "at the followed object: the centre"},
         {{0, 100000, 0}, false, {60, 218}, "far ahead: the top of the rim"},
-        {{100000, 0, 0}, false, {92, 250}, "far right: the middle of the right edge"},
+        {{100000, 0, 0}, false, {28, 250}, "far to +x: the middle of the left edge"},
         {{0, -100000, 0}, false, {60, 282}, "far behind: the bottom's middle"},
-        {{4000, 1000, 0}, false, {92, 240}, "inside the reach but beyond the inset square"},
+        {{4000, 1000, 0}, false, {28, 240}, "inside the reach but beyond the inset square"},
         {{4000, 1000, 0}, true, {-1, -1}, "hidden outside"},
-        {{2000, 0, 0}, true, {80, 250}, "inside, shown either way"},
+        {{2000, 0, 0}, true, {40, 250}, "inside, shown either way"},
     };
     for (const Case& c : cases)
     {
@@ -305,15 +312,51 @@ TEST_F(MinimapTest, pointsLieAheadUpwardsBySideOfTheCrossProductAndOnTheRimBeyon
     EXPECT_EQ((position2d<int>{60, 240}), minimap._calculateXYOffset({0, 2000, 0}, Window, false, false));
 
     // Directions: +y while looking along +y is the top middle; looking
-    // along +x it is on the left, along -x on the right.
+    // along +x it is on the right, along -x on the left.
     EXPECT_EQ((position2d<int>{60, 218}), minimap._calculateXYOffset({0, 1, 0}, Window, true, false));
     look(vector3df(0, 0, 0), vector3df(100, 0, 0));
-    EXPECT_EQ((position2d<int>{28, 250}), minimap._calculateXYOffset({0, 1, 0}, Window, true, false));
-    look(vector3df(0, 0, 0), vector3df(-100, 0, 50));
     EXPECT_EQ((position2d<int>{92, 250}), minimap._calculateXYOffset({0, 1, 0}, Window, true, false));
+    look(vector3df(0, 0, 0), vector3df(-100, 0, 50));
+    EXPECT_EQ((position2d<int>{28, 250}), minimap._calculateXYOffset({0, 1, 0}, Window, true, false));
     // A camera looking straight down keeps the last direction.
     look(vector3df(0, 0, 500), vector3df(0, 0, 0));
-    EXPECT_EQ((position2d<int>{92, 250}), minimap._calculateXYOffset({0, 1, 0}, Window, true, false));
+    EXPECT_EQ((position2d<int>{28, 250}), minimap._calculateXYOffset({0, 1, 0}, Window, true, false));
+}
+
+TEST_F(MinimapTest, whatTheViewShowsRightOfItsCentreTheMinimapShowsRightOfItsCentre)
+{
+    MiniMap& minimap = cityMinimap();
+    // The camera's screen right is up x forward, as its view matrix builds
+    // it (the world is left-handed).
+    const vector3df up(0, 0, 1);
+    const vector3df views[] = {{0, 1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {3, 4, 0}, {-2, 1, 0}};
+    const vector3df offsets[] = {{1500, 0, 0}, {-1500, 0, 0}, {0, 1500, 0}, {0, -1500, 0}, {900, 1200, 0},
+                                 {-1200, 700, 0}, {800, -1100, 0}};
+    for (const vector3df& d : views)
+    {
+        look(vector3df(0, 0, 300), d * 100 + vector3df(0, 0, 300));
+        const vector3df right = up.crossProduct(d);
+        for (const vector3df& e : offsets)
+        {
+            const position2d<int> q = minimap._calculateXYOffset(e, Window, false, false);
+            const float side = e.dotProduct(right);
+            const float ahead = e.dotProduct(d);
+            if (std::fabs(side) > 1)
+            {
+                EXPECT_EQ(side > 0, q.X > 60) << "view " << d.X << "," << d.Y << " offset " << e.X << "," << e.Y;
+            }
+            if (std::fabs(ahead) > 1)
+            {
+                EXPECT_EQ(ahead > 0, q.Y < 250) << "view " << d.X << "," << d.Y << " offset " << e.X << "," << e.Y;
+            }
+        }
+        // The +y mark and the arrow of an object facing +x agree with it.
+        const position2d<int> north = minimap._calculateXYOffset({0, 1, 0}, Window, true, false);
+        if (std::fabs(right.Y) > 0.01f)
+        {
+            EXPECT_EQ(right.Y > 0, north.X > 60) << "view " << d.X << "," << d.Y;
+        }
+    }
 }
 
 TEST_F(MinimapTest, theRimPutsTheExactCornerAndMidEdgeAnglesOnTheirPoints)
@@ -367,8 +410,9 @@ TEST_F(MinimapTest, drawingFollowsTheObjectTurnsTheMapAndPlacesTheMarkAndTheArro
     EXPECT_EQ(Window, map->sourceRect);
     EXPECT_EQ((duz::core::position2d<int>{28, 218}), map->destPos);
     // The picture, the frame, the +y mark at the top middle, the arrow's
-    // shadow and the arrow at the centre, turned a quarter clockwise: the
-    // object faces +x, to the right while looking along +y.
+    // shadow and the arrow at the centre, turned a quarter anticlockwise:
+    // the object faces +x, which the view looking along +y shows on its
+    // left.
     ASSERT_EQ(5u, paints().size());
     EXPECT_EQ("./minimap_map.bmp", paints()[0].texture);
     EXPECT_EQ(duz::core::rect<duz::s32>(28, 218, 92, 282), paints()[0].dest);
@@ -378,16 +422,16 @@ TEST_F(MinimapTest, drawingFollowsTheObjectTurnsTheMapAndPlacesTheMarkAndTheArro
     TargetMarker* marker = TargetMarker::getInstance();
     EXPECT_EQ(60, marker->x);
     EXPECT_EQ(250, marker->y);
-    EXPECT_FLOAT_EQ(kTestPi / 2, marker->angle);
+    EXPECT_FLOAT_EQ(-kTestPi / 2, marker->angle);
 
-    // Looking along +x the map turns a quarter back, the object now faces
-    // straight up.
+    // Looking along +x the map turns a quarter, the object now faces
+    // straight up and +y is on the right.
     look(vector3df(-40000, 40000, 0), vector3df(-39000, 40000, 0));
     Driver->clearRecords();
     minimap.draw2d();
     EXPECT_FLOAT_EQ(kTestPi / 2, map->angle);
     EXPECT_FLOAT_EQ(0, marker->angle);
-    EXPECT_EQ((duz::core::position2d<int>{28, 250}), paints()[2].dest.UpperLeftCorner);
+    EXPECT_EQ((duz::core::position2d<int>{92, 250}), paints()[2].dest.UpperLeftCorner);
     // Looking along -x the angle is negative.
     look(vector3df(-40000, 40000, 0), vector3df(-41000, 40000, 0));
     minimap.draw2d();
@@ -464,7 +508,7 @@ TEST_F(MinimapTest, iconsAreTrackedOnceShopsNeverDrawnAndBadgesOnlyWhileWantedAn
     WantedLevelManager::getInstance()->level = 2;
     EXPECT_EQ("130@60,237 ", iconPaints()) << "wanted, but the badge is locked";
     badge->unlock();
-    EXPECT_EQ("130@60,237 140@47,250 ", iconPaints());
+    EXPECT_EQ("130@60,237 140@73,250 ", iconPaints()) << "-x is right while looking along +y";
     badge->SetPosition(vector3df(-100000, 0, 0));
     EXPECT_EQ("130@60,237 ", iconPaints()) << "beyond the window a badge is hidden";
     car->SetPosition(vector3df(0, 100000, 0));

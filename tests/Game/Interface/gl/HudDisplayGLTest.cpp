@@ -187,12 +187,15 @@ TEST_F(HudDisplayGLTest, theHudsDisplaysPaintEveryCounterCharacterWholeWhereItsL
     Bank->SetScreenOffset(false);
 
     // The city's map, a raw texture as the shipped ".bmp" pictures come:
-    // grass with a road every 32 pixels.
+    // grass with a road every 32 pixels, and a red house at pixels 140-147,
+    // 120-127: world +x and +y of the picture's middle.
     testsupport::TexFileBuilder map(testsupport::TexFileBuilder::RGB565, 256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
         {
-            if (x % 32 < 6 || y % 32 < 6)
+            if (x >= 140 && x < 148 && y >= 120 && y < 128)
+                map.pixel(x, y, 0xF8, 0, 0);
+            else if (x % 32 < 6 || y % 32 < 6)
                 map.pixel(x, y, 0x84, 0x82, 0x84);
             else
                 map.pixel(x, y, 0x31, 0x61, 0x31);
@@ -286,6 +289,12 @@ TEST_F(HudDisplayGLTest, theHudsDisplaysPaintEveryCounterCharacterWholeWhereItsL
     const u32 inside = pixelAt(395, 225);
     EXPECT_TRUE(inside == 0x848284u || inside == 0x316131u) << std::hex << inside;
     EXPECT_EQ(0xFF0000u, pixelAt(421, 219)) << "the +y mark";
+    // Looking along +y the house, at +x and +y of the player, shows above
+    // and left of the centre (420, 250), as the view would show it: 8 to
+    // 13 pixels left and 1 to 5 up at the standing zoom of 1.5.
+    const auto red = [](u32 p) { return (p & 0xFFFF) == 0 && (p >> 16) >= 0xF0; };
+    EXPECT_TRUE(red(pixelAt(409, 247))) << "the house";
+    EXPECT_FALSE(red(pixelAt(431, 247))) << "not mirrored the other way";
     EXPECT_EQ(0xFFFFFFu, pixelAt(420, 250)) << "the arrow";
     Driver->endScene();
     WeaponManager::setInstance(nullptr);
