@@ -25,7 +25,13 @@ duz::video::ITexture* FakeVideoDriver::getTexture(const duz::c8* filename)
     {
         if (name == filename)
         {
-            FakeTexture* t = DUZ_NEW FakeTexture(filename, Destroyed);
+            duz::core::dimension2d<duz::s32> size;
+            for (const auto& sized : LoadableSizes)
+            {
+                if (sized.first == name)
+                    size = sized.second;
+            }
+            FakeTexture* t = DUZ_NEW FakeTexture(filename, size, Destroyed);
             Textures.push_back(t);
             return t;
         }
@@ -107,7 +113,16 @@ void FakeVideoDriver::setTransform(duz::video::E_TRANSFORMATION_STATE state, con
         WorldTransforms.push_back(mat);
         CurrentWorld = mat;
     }
+    if (state == duz::video::ETS_TEXTURE_0)
+        TextureTransforms.push_back(mat);
     CNullDriver::setTransform(state, mat);
+}
+
+void FakeVideoDriver::draw2DRectangle(duz::video::SColor color, const duz::core::rect<duz::s32>& pos,
+                                      const duz::core::rect<duz::s32>* clip)
+{
+    FilledRectangles.push_back({color, pos});
+    CNullDriver::draw2DRectangle(color, pos, clip);
 }
 
 void FakeVideoDriver::setOption(duz::u32 option, bool value)

@@ -14,6 +14,7 @@
 #include "video/SLight.h"
 #include "video/SMaterial.h"
 
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ public:
 
     // Names getTexture can load; any other name gives null.
     void addLoadableName(const std::string& name) { Loadable.push_back(name); }
+    // The same, loading as a texture of that size.
+    void addLoadableName(const std::string& name, const duz::core::dimension2d<duz::s32>& size)
+    {
+        Loadable.push_back(name);
+        LoadableSizes.push_back({name, size});
+    }
     // How often getTexture was asked, by any name.
     int textureRequests() const { return TextureRequests; }
     // Textures made so far are counted into this when they are destroyed.
@@ -73,6 +80,19 @@ public:
     using CNullDriver::draw2DImage;
     void setTransform(duz::video::E_TRANSFORMATION_STATE state, const duz::core::CMatrix4<duz::f32>& mat) override;
 
+    // A draw2DRectangle call of one colour.
+    struct FilledRectangle
+    {
+        duz::video::SColor color;
+        duz::core::rect<duz::s32> rect;
+    };
+    void draw2DRectangle(duz::video::SColor color, const duz::core::rect<duz::s32>& pos,
+                         const duz::core::rect<duz::s32>* clip = nullptr) override;
+    using CNullDriver::draw2DRectangle;
+    const std::vector<FilledRectangle>& filledRectangles() const { return FilledRectangles; }
+    // Every transformation of the first texture layer set, in order.
+    const std::vector<duz::core::CMatrix4<duz::f32>>& textureTransforms() const { return TextureTransforms; }
+
     // Every name getTexture was asked for, in order.
     const std::vector<std::string>& requestedNames() const { return RequestedNames; }
     const std::vector<StretchedImage>& stretchedImages() const { return StretchedImages; }
@@ -85,6 +105,8 @@ public:
         StretchedImages.clear();
         WorldTransforms.clear();
         RemovedTextures.clear();
+        FilledRectangles.clear();
+        TextureTransforms.clear();
     }
 
     // Lines such as "setOption 256 1", "deleteAllDynamicLights",
@@ -168,6 +190,9 @@ private:
     bool LockableTextures = false;
     std::vector<std::string> ImageTextureNames;
     std::vector<std::string> Loadable;
+    std::vector<std::pair<std::string, duz::core::dimension2d<duz::s32>>> LoadableSizes;
+    std::vector<FilledRectangle> FilledRectangles;
+    std::vector<duz::core::CMatrix4<duz::f32>> TextureTransforms;
     std::vector<FakeTexture*> Textures;
     int TextureRequests = 0;
     int* Destroyed = nullptr;

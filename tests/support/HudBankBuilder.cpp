@@ -86,4 +86,27 @@ std::string HudBankBuilder::png() const
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string HudBankBuilder::png(std::uint32_t transparent) const
+{
+    imgfix::PngDesc desc;
+    desc.width = PICTURE_SIZE;
+    desc.height = PICTURE_SIZE;
+    desc.colorType = 6;
+    for (int y = 0; y < PICTURE_SIZE; ++y)
+    {
+        imgfix::Bytes row;
+        for (int x = 0; x < PICTURE_SIZE; ++x)
+        {
+            const std::uint32_t c = m_picture[static_cast<std::size_t>(y * PICTURE_SIZE + x)];
+            row.push_back(static_cast<std::uint8_t>(c >> 16));
+            row.push_back(static_cast<std::uint8_t>(c >> 8));
+            row.push_back(static_cast<std::uint8_t>(c));
+            row.push_back(c == transparent ? 0 : 255);
+        }
+        desc.rows.push_back(row);
+    }
+    const imgfix::Bytes bytes = imgfix::buildPNG(desc);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 } // namespace testsupport

@@ -50,6 +50,9 @@ public:
     std::string bank() const;
     //! The picture as an RGB PNG.
     std::string png() const;
+    //! The picture as an RGBA PNG, clear where it is 0xRRGGBB transparent
+    //! and opaque elsewhere.
+    std::string png(std::uint32_t transparent) const;
 
 private:
     struct Placed

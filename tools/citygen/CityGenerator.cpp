@@ -8,6 +8,7 @@
 #include "support/DataTableWriter.h"
 #include "support/ObjectRecordWriter.h"
 #include "support/PickupSceneBuilder.h"
+#include "support/TexFileBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1101,6 +1102,79 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
            put("PhonePerformanceProfiles.gmap", profiles.str());
 }
 
+std::uint32_t cityMapColour(char cell)
+{
+    switch (cell)
+    {
+    case '>':
+    case '<':
+    case 'v':
+    case '^':
+    case '+':
+        return 0x606060;
+    case '.':
+        return 0xB0B0A8;
+    case '"':
+        return 0x40A040;
+    case '#':
+        return 0x8C6448;
+    case 'C':
+        return 0x806040;
+    case '~':
+        return 0x3070D0;
+    case '!':
+        return 0x183880;
+    default:
+        return 0x202820;
+    }
+}
+
+bool writeMapPictures(const std::string& text, const std::string& folder)
+{
+    CityText city;
+    std::string error;
+    if (!cityRead(text, city, error))
+        return false;
+    using testsupport::TexFileBuilder;
+    const auto put = [&folder](const std::string& name, const std::string& bytes) {
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out);
+    };
+    // The city's picture: world x from -80000 to 0 along a row, world y
+    // from 80000 at the top row down to 0.
+    const int size = MAP_PICTURE_SIZE;
+    const float span = 80000.0f / static_cast<float>(size);
+    TexFileBuilder picture(TexFileBuilder::RGB565, size, size);
+    for (int py = 0; py < size; ++py)
+    {
+        const float y = 80000.0f - (static_cast<float>(py) + 0.5f) * span;
+        const int r = static_cast<int>(std::floor((y - city.originY) / city.cell));
+        for (int px = 0; px < size; ++px)
+        {
+            const float x = -80000.0f + (static_cast<float>(px) + 0.5f) * span;
+            const int c = static_cast<int>(std::floor((x - city.originX) / city.cell));
+            char cell = ' ';
+            if (r >= 0 && r < static_cast<int>(city.map.size()) && c >= 0 &&
+                c < static_cast<int>(city.map[static_cast<std::size_t>(r)].size()))
+                cell = city.map[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            const std::uint32_t rgb = cityMapColour(cell);
+            picture.pixel(px, py, static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                          static_cast<std::uint8_t>(rgb));
+        }
+    }
+    // The prison: a grey yard inside a dark wall 8 pixels thick.
+    const int prisonSize = PRISON_PICTURE_SIZE;
+    TexFileBuilder prison(TexFileBuilder::RGB565, prisonSize, prisonSize);
+    for (int py = 0; py < prisonSize; ++py)
+        for (int px = 0; px < prisonSize; ++px)
+        {
+            const bool wall = px < 8 || py < 8 || px >= prisonSize - 8 || py >= prisonSize - 8;
+            prison.pixel(px, py, wall ? 0x40 : 0x98, wall ? 0x40 : 0x98, wall ? 0x48 : 0x90);
+        }
+    return put("minimap_map.bmp.tex", picture.build()) && put("prison_map.bmp.tex", prison.build());
+}
+
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary)
 {
     testsupport::NavMeshDesc ground;
@@ -1150,6 +1224,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         return cityFail(error, "cannot write the object types into " + folder);
     if (!writeCityObjects(folder, parts, &ground, &builder))
         return cityFail(error, "cannot write the city's part list and objects into " + folder);
+    if (!writeMapPictures(text, folder))
+        return cityFail(error, "cannot write the map pictures into " + folder);
     if (summary)
     {
         static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",

@@ -48,6 +48,7 @@
 #include "support/NavMeshBuilder.h"
 #include "support/ObjectRecordWriter.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,22 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
 //! (writeObjectTypes) into folder; false (with the reason) when the text or a write
 //! fails.
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary = nullptr);
+
+//! The map pictures the minimap and the map screen show, as raw textures
+//! named like the shipped pictures ("minimap_map.bmp.tex", read for
+//! "./minimap_map.bmp", and "prison_map.bmp.tex"), RGB565. The city's
+//! covers the world the game places it on, x -80000 to 0 and y 0 to 80000,
+//! +y up the picture, MAP_PICTURE_SIZE pixels square: the city's cells seen
+//! from above in the colours of cityMapColour, the rest the colour of no
+//! ground. The prison's is a walled yard.
+enum
+{
+    MAP_PICTURE_SIZE = 1024,
+    PRISON_PICTURE_SIZE = 256
+};
+bool writeMapPictures(const std::string& text, const std::string& folder);
+//! 0xRRGGBB of a map character on the picture (a space: no ground).
+std::uint32_t cityMapColour(char cell);
 
 //! The object types of the game, as "./metatypes.gmap" holds them: every
 //! metatype the game names by number at its index (its kind, a name that

@@ -344,6 +344,13 @@ void ASprite::loadTexture(const char* path)
             // goes; its own reference keeps it alive for a second sprite
             // over the same bank that removed it first.
             m_texture->grab();
+            // Banks are painted texel for texel. The application's
+            // sub-pixel offset of the painting transform (-0.375) would
+            // otherwise have bilinear sampling blend a third of every
+            // module's neighbour in the atlas into its right and bottom
+            // edges; sampled at the nearest texel it lands on its own.
+            m_texture->setMinFilter(duz::video::ETF_NEAREST);
+            m_texture->setMagFilter(duz::video::ETF_NEAREST);
             SetTextureName(nullptr);
             return;
         }

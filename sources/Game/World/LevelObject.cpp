@@ -5,6 +5,7 @@
 #include "Core/DataStream.h"
 #include "Core/Logs.h"
 #include "Interface/Lock.h"
+#include "Interface/MiniMap.h"
 #include "World/CGameFactory.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
@@ -66,6 +67,8 @@ LevelObject::LevelObject(int) {}
 
 LevelObject::~LevelObject()
 {
+    // A minimap that tracks the object must not draw it once it is gone.
+    MiniMap::forgetEverywhere(this);
     // A pooled highlight goes back first, then the node: an own one leaves
     // the scene and is released, a pooled one goes back hidden.
     showHighlight(-1);
