@@ -1,5 +1,7 @@
 #include "Interface/Message.h"
 
+#include "States/MenuManager.h"
+
 #include "Core/ASprite.h"
 #include "Core/AnimObject.h"
 #include "Gameplay/ScriptManager.h"
@@ -95,6 +97,12 @@ void Message::setField(int textId)
     m_fieldTextId = textId;
     m_fieldText = textId == LITERAL_TEXT ? m_literalText : std::string();
     ++m_fieldWrites;
+    // The text goes to the menu movie's fixed field of the slot.
+    MenuManager* menus = MenuManager::getInstance();
+    if (textId == LITERAL_TEXT)
+        menus->setText(m_textSlot, m_fieldText.c_str());
+    else
+        menus->setText(m_textSlot, textId < 0 ? -1 : textId);
 }
 
 void Message::update(double ms)

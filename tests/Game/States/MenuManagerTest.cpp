@@ -13,6 +13,7 @@
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
+#include "Interface/Message.h"
 #include "States/MenuManager.h"
 #include "States/MenuState.h"
 #include "States/MenuWidget.h"
@@ -984,3 +985,25 @@ TEST(MenuCarRentals, RecordsTheBytesCannotHoldAreRefused)
 }
 
 } // namespace
+
+// The HUD's message pop-ups write the menu movie's fixed text fields: a
+// text-pack text by id, a literal text whole, and nothing once closed.
+TEST_F(MenuManagerTest, AMessagePopUpWritesItsFixedTextField)
+{
+    const int slot = 10; // "Texts.txtMissionCompleted"
+    Message message(nullptr, slot, Message::NO_SHOW_ANIM, Message::NO_HIDE_ANIM);
+    message.setMessage(4130, 2000, slot);
+    message.update(16);
+    EXPECT_EQ(4130, Manager->getTextId(slot));
+    ASSERT_NE(nullptr, Manager->getText(slot));
+    EXPECT_STREQ(strings->getString(4130), Manager->getText(slot));
+    message.clearMessage(true);
+    message.update(16);
+    EXPECT_EQ(-1, Manager->getTextId(slot));
+
+    const std::string literal = "Race 3 of 5, a text longer than thirty-one characters";
+    message.setMessage(literal.c_str(), 2000);
+    message.update(16);
+    ASSERT_NE(nullptr, Manager->getText(slot));
+    EXPECT_EQ(literal, Manager->getText(slot));
+}
