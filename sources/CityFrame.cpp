@@ -224,22 +224,24 @@ void announceCityShot()
                  WantedLevelManager::getInstance()->level);
 }
 
-// The AI's part of the frame: with ROOKMERE_SHOOT set the F key's shot is
-// fired once, 2 s in; a change of the wanted level, or of the police units
-// that see the player, is reported.
+// The AI's part of the frame: with ROOKMERE_SHOOT=N the F key's shot is
+// fired N times (once for any other value), a second apart from 2 s in:
+// each is a crime, so the level climbs; a change of the wanted level, or
+// of the police units that see the player, is reported.
 struct CityAIFrame
 {
-    bool shootSoon = false;
-    bool shot = false;
+    int shotsLeft = 0;
+    int shotsFired = 0;
     int shownLevel = -1;
     int shownUnits = -1;
 };
 
 void stepCityAI(u32 sinceStart, CityAIFrame& frame)
 {
-    if (frame.shootSoon && !frame.shot && sinceStart >= 2000)
+    if (frame.shotsLeft > 0 && sinceStart >= 2000u + 1000u * static_cast<u32>(frame.shotsFired))
     {
-        frame.shot = true;
+        --frame.shotsLeft;
+        ++frame.shotsFired;
         announceCityShot();
     }
     const WantedLevelManager* wanted = WantedLevelManager::getInstance();
@@ -872,7 +874,11 @@ int RunCityFrame(const char* folder)
     const bool steered = giveCityControllers();
     CityAIFrame aiFrame;
     const char* shootSoon = std::getenv("ROOKMERE_SHOOT");
-    aiFrame.shootSoon = shootSoon && *shootSoon;
+    if (shootSoon && *shootSoon)
+    {
+        const long shots = std::strtol(shootSoon, nullptr, 10);
+        aiFrame.shotsLeft = shots > 1 ? static_cast<int>(shots > 50 ? 50 : shots) : 1;
+    }
     // The player's arsenal, as the application makes the manager and the
     // city's load fills it.
     auto* arsenal = new WeaponManager();
@@ -1005,7 +1011,19 @@ int RunCityFrame(const char* folder)
         const s32 ambient = gom->GetGameObjectCountOfType(3) + gom->GetGameObjectCountOfType(5) +
                             gom->GetGameObjectCountOfType(11) + gom->GetGameObjectCountOfType(16);
         if (ambient != spawnedShown && spawnedShown >= 0)
-            std::fprintf(stderr, "rookmere: %d spawned in the streets\n", ambient);
+        {
+            // Of them, the police the wanted level sent, on foot and by car.
+            int onFoot = 0, byCar = 0;
+            for (LevelObject* o = gom->GetFirst(0); o; o = o->getNext())
+            {
+                if (auto* n = dynamic_cast<NPC*>(o))
+                    onFoot += n->isCop() && !n->getVehicle() ? 1 : 0;
+                else if (auto* v = dynamic_cast<Vehicle*>(o))
+                    byCar += v->getKindOfVehicle() == 3 ? 1 : 0;
+            }
+            std::fprintf(stderr, "rookmere: %d spawned in the streets, police %d on foot and %d by car\n", ambient,
+                         onFoot, byCar);
+        }
         spawnedShown = ambient;
         s32 shown = 0;
         for (LevelObject* o = gom->GetFirst(0); o; o = o->getNext())
