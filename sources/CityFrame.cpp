@@ -740,6 +740,9 @@ int RunCityFrame(const char* folder)
         Application::s_materialRenderer = DUZ_NEW CCustomMaterialRenderer_VERTEX_COLOR_ALPHA(gl);
     Application::GetInstance()->setEventManager(new EventManager());
     SoundManager::getInstance()->init();
+    // The application's one weapon manager: the load arms the player.
+    auto* arsenal = new WeaponManager();
+    WeaponManager::setInstance(arsenal);
     ZA3DAdavi::setPerformanceType("desktop");
     // The parts' own light alone leaves the walls dark from most sides.
     city->setAmbientLight(video::SColorf(0.6f, 0.6f, 0.6f, 1.0f));
@@ -879,18 +882,12 @@ int RunCityFrame(const char* folder)
         const long shots = std::strtol(shootSoon, nullptr, 10);
         aiFrame.shotsLeft = shots > 1 ? static_cast<int>(shots > 50 ? 50 : shots) : 1;
     }
-    // The player's arsenal, as the application makes the manager and the
-    // city's load fills it.
-    auto* arsenal = new WeaponManager();
-    WeaponManager::setInstance(arsenal);
     const char* fireSoon = std::getenv("ROOKMERE_FIRE");
     const bool autoFire = receiver.Player && fireSoon && *fireSoon == '1';
     u32 burstAt = 0, firedAt = 0;
     bool fireHeld = false;
     if (player)
     {
-        arsenal->setPlayer(player);
-        arsenal->init();
         arsenal->unlockWeapon(Weapon::PISTOL);
         arsenal->unlockWeapon(Weapon::LAUNCHER);
         if (Weapon* launcher = arsenal->getWeaponInList(Weapon::LAUNCHER, -1))

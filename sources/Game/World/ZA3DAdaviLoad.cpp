@@ -16,6 +16,8 @@
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/TrailMgr.h"
 #include "Gameplay/WantedLevelManager.h"
+#include "Gameplay/Weapon.h"
+#include "Gameplay/WeaponManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/Lock.h"
 #include "States/GSLoading.h"
@@ -371,6 +373,12 @@ void ZA3DAdavi::loadStep9()
     playerTest = new PlayerTest(PhysicAttributes::s_world);
     if (gom)
         gom->AddGameObjectOfType(LevelObject::s_type[PlayerTest::PlayerMetatype]);
+    // The arsenal, made from the city's weapon types, is the player's.
+    if (WeaponManager* weapons = WeaponManager::getInstance())
+    {
+        weapons->init();
+        weapons->setPlayer(playerTest);
+    }
     playerTest->switchContext(PlayerTest::CONTEXT_CITY, false);
     if (!playerTest->getSceneNode())
         loadLog("ZA3DAdavi: the player has no model (%s)", PlayerTest::kContextModel[0]);
@@ -380,9 +388,21 @@ void ZA3DAdavi::loadStep10()
 {
     if (!gom)
         return;
+    WeaponManager* weapons = WeaponManager::getInstance();
     for (int list = 0; list < 3; ++list)
-        for (LevelObject* o = gom->GetFirst(list); o; o = o->getNext())
+        for (LevelObject* o = gom->GetFirst(list), *next = nullptr; o; o = next)
         {
+            next = o->getNext();
+            // A weapon of the city goes to the arsenal: into an empty slot
+            // (the arsenal owns it from then on, so it leaves the lists),
+            // or onto the clip of the one there.
+            if (o->getKind() == 4)
+            {
+                CleanNode(o->getSceneNode());
+                if (weapons && weapons->addWeapon(static_cast<Weapon*>(o)))
+                    gom->Remove(o);
+                continue;
+            }
             if (o->getKind() == 5)
                 static_cast<NPC*>(o)->init();
             // The objects loaded before the physics world existed: an
@@ -546,6 +566,8 @@ void ZA3DAdavi::unload()
         smgr->removeAll();
         smgr->clean();
     }
+    if (WeaponManager* weapons = WeaponManager::getInstance())
+        weapons->clean();
     forgetCityNodes();
     GSLoading::setGameLoaded(false);
     // The quit sound plays out, but a sound that never ends (a stuck
@@ -569,6 +591,8 @@ void ZA3DAdavi::tearDown()
     ScriptManager::tearDown();
     releaseLights();
     releaseCityScene();
+    if (WeaponManager* weapons = WeaponManager::getInstance())
+        weapons->clean();
     CarSounds::Clean();
     SoundManager::clear();
     deleteVisibilitySets();

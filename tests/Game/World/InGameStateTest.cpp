@@ -28,6 +28,8 @@
 #include "World/SpawnPoint.h"
 #include "World/Vehicle.h"
 #include "World/ZA3DAdavi.h"
+#include "Gameplay/WeaponManager.h"
+#include "Gameplay/Weapon.h"
 
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
@@ -423,7 +425,14 @@ TEST_F(InGameStateTest, aPickupIsTakenWithinAHundredOfThePlayerOnFoot)
 TEST_F(InGameStateTest, unloadLeavesTheCityStaticsNullAndASecondLoadRunsAsTheFirst)
 {
     SKIP_WITHOUT_TEST_CITY();
+    // The application's one weapon manager: the load arms the player from
+    // the city's weapon types, unload and tear-down clean it.
+    std::unique_ptr<WeaponManager> arsenal(new WeaponManager());
+    WeaponManager::setInstance(arsenal.get());
     loadAll();
+    EXPECT_EQ(ZA3DAdavi::playerTest, arsenal->getPlayer());
+    EXPECT_NE(nullptr, arsenal->getWeaponInList(Weapon::FISTS, 0));
+    EXPECT_NE(nullptr, arsenal->getWeaponInList(Weapon::PISTOL, 0));
     {
         ZA3DAdavi state;
         for (int i = 0; i < 600; ++i)
@@ -455,6 +464,7 @@ TEST_F(InGameStateTest, unloadLeavesTheCityStaticsNullAndASecondLoadRunsAsTheFir
     EXPECT_TRUE(ZA3DAdavi::lightsNodes.empty());
     EXPECT_FALSE(GSLoading::isGameLoaded());
     EXPECT_TRUE(SpawnPoint::s_spawnPoints.empty());
+    EXPECT_EQ(nullptr, arsenal->getWeaponInList(Weapon::FISTS, 0)) << "cleaned";
 
     std::vector<s32> percents;
     loadAll(nullptr, &percents);
@@ -469,10 +479,12 @@ TEST_F(InGameStateTest, unloadLeavesTheCityStaticsNullAndASecondLoadRunsAsTheFir
             state.update(nullptr);
         }
     }
+    EXPECT_NE(nullptr, arsenal->getWeaponInList(Weapon::PISTOL, 0)) << "armed again";
     ZA3DAdavi::tearDown();
     EXPECT_EQ(nullptr, ZA3DAdavi::playerTest);
     EXPECT_EQ(nullptr, ZA3DAdavi::sceneOcttree);
     EXPECT_EQ(nullptr, GameObjectManager::s_gom);
+    EXPECT_EQ(nullptr, arsenal->getWeaponInList(Weapon::PISTOL, 0));
 }
 
 TEST_F(InGameStateTest, aCityMissingItsGroundItsSunAndAPartDescriptorLoadsLoggedAndEmpty)
