@@ -19,6 +19,7 @@
 #include "render/filter_engine.h"
 #include "render/render_handler.h"
 
+#include <cmath>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
