@@ -29,6 +29,9 @@ const int kTutorialText = 12417;
 const int kAchievementName = 12429;
 const int kAchievementCategory = 0;
 
+// The overlay whose menus take the device's touches; one at a time.
+MenuOverlay* s_touched = nullptr;
+
 } // namespace
 
 MenuOverlay::MenuOverlay()
@@ -42,7 +45,7 @@ MenuOverlay::MenuOverlay()
     // and the English pack stand in.
     if (!app->getFileSystem())
         app->setFileSystem(new FileSystemWin32());
-    // Mouse clicks reach the menus as touches.
+    // The device's touches (mouse clicks) reach the menus.
     if (!app->getTouchScreen())
         app->setTouchScreen(new TouchScreenWin32());
     if (!app->getStringManager())
@@ -57,6 +60,7 @@ MenuOverlay::MenuOverlay()
     m_started = menus->getMenuFX() && menus->getMenuFX()->GetRoot();
     if (!m_started)
         return;
+    s_touched = this;
     // Every widget hides its clip when it is made at set-up; the clips of
     // the widgets still to be built are hidden here in their place.
     ZevezeRO::CharacterIterator& clips =
@@ -73,8 +77,24 @@ MenuOverlay::MenuOverlay()
         std::fprintf(stderr, "rookmere: the menus show \"%s\"\n", menus->getText(MenuManager::TEXT_MISSION_COMPLETED));
 }
 
+void MenuOverlay::touch(int phase, duz::u8 id, duz::u16 x, duz::u16 y)
+{
+    TouchScreenWin32* touches = s_touched ? Application::GetInstance()->getTouchScreen() : nullptr;
+    if (!touches)
+        return;
+    const Point2D<short> at(static_cast<short>(x), static_cast<short>(y));
+    if (phase == TOUCH_BEGAN)
+        touches->touchBegan(at, id);
+    else if (phase == TOUCH_MOVED)
+        touches->touchMoved(at, id);
+    else
+        touches->touchEnded(at, id);
+}
+
 void MenuOverlay::close()
 {
+    if (s_touched == this)
+        s_touched = nullptr;
     if (m_started)
         MenuManager::getInstance()->tearDown();
     m_started = false;
@@ -113,11 +133,6 @@ bool MenuOverlay::OnEvent(const duz::SEvent& event)
 {
     if (!m_started)
         return false;
-    if (event.EventType == duz::EET_MOUSE_INPUT_EVENT)
-    {
-        TouchScreenWin32* touch = Application::GetInstance()->getTouchScreen();
-        return touch && touch->OnEvent(event);
-    }
     if (event.EventType != duz::EET_KEY_INPUT_EVENT || !event.KeyInput.PressedDown)
         return false;
     switch (event.KeyInput.Char)

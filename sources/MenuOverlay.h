@@ -9,8 +9,8 @@
 // Until the game states and the script manager open them, three keys do:
 // C asks the yes/no question "Confirm" with a message from the text pack
 // (the answer is printed when it closes), B shows the blocking tutorial
-// and A the achievement pop-up for its five seconds. Mouse clicks are the
-// menus' touches.
+// and A the achievement pop-up for its five seconds. The device's touches
+// (mouse clicks) are the menus' too.
 #pragma once
 
 #include "core/duzTypes.h"
@@ -35,9 +35,18 @@ public:
     void draw();
     //! Tears the menu manager down; before the device goes.
     void close();
-    //! The mouse as the touch screen, and the keys C, B and A; true when
-    //! the event was the menus'.
+    //! The keys C, B and A; true when the event was the menus'.
     bool OnEvent(const duz::SEvent& event);
+
+    enum
+    {
+        TOUCH_BEGAN,
+        TOUCH_MOVED,
+        TOUCH_ENDED
+    };
+    //! A touch of the device, handed to the application's touch screen
+    //! while an overlay's menus run.
+    static void touch(int phase, duz::u8 id, duz::u16 x, duz::u16 y);
 
 private:
     void askConfirm();
