@@ -20,8 +20,6 @@ namespace
 {
 
 const int kMissionComplete = 12320;
-// "Quit the game?", as the quit button asks it.
-const int kConfirmMessage = 4125;
 // The wanted-level tutorial's title and text.
 const int kTutorialTitle = 12416;
 const int kTutorialText = 12417;
@@ -160,7 +158,7 @@ void MenuOverlay::askConfirm()
     auto* confirm = static_cast<Menus::Confirm*>(menus->getState("Confirm"));
     if (!confirm || confirm->GetDepth() != 0)
         return;
-    confirm->SetMessage(kConfirmMessage);
+    confirm->SetMessage(Menus::Confirm::MESSAGE_QUIT);
     menus->push("Confirm");
     m_confirmOpen = true;
     std::fputs("rookmere: the menus ask \"Confirm\"\n", stderr);

@@ -39,6 +39,15 @@ public:
 class Confirm : public Dialog
 {
 public:
+    //! The questions it asks.
+    enum Message
+    {
+        MESSAGE_QUIT = 4125,
+        MESSAGE_QUIT_MISSION = 4126,
+        MESSAGE_NEW_GAME = 4128,
+        MESSAGE_WEAPON_PURCHASE = 4129
+    };
+
     explicit Confirm(const char* name = "Confirm");
 
     Widgets::Dialog* GetWidget() const override;
@@ -58,6 +67,13 @@ protected:
 class ConfirmPayment : public Confirm
 {
 public:
+    //! The messages of the garage and of the bribe.
+    enum PaymentMessage
+    {
+        MESSAGE_REPAIR = 12331,
+        MESSAGE_BRIBE = 12383
+    };
+
     explicit ConfirmPayment(const char* name);
 
     Widgets::Dialog* GetWidget() const override;

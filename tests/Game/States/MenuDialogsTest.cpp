@@ -247,6 +247,24 @@ TEST_F(MenuDialogsTest, EventPathsJoinTheNamesFromTheRootWithoutABound)
     EXPECT_EQ("", MenuWidget::EventPath(none));
 }
 
+TEST_F(MenuDialogsTest, ADeadParentEndsAnEventPath)
+{
+    swf::smart_ptr<swf::character> ok = find("widgetTutoBlock.group.btnOk");
+    swf::character* group = find("widgetTutoBlock.group");
+    static_cast<swf::sprite_instance*>(find("widgetTutoBlock"))->remove_display_object(group);
+    group = nullptr;
+    // The player collects every two seconds of movie time.
+    plain("Any", {MenuManager::SLOT_SPLASH});
+    Manager->push("Any", true);
+    frames(70);
+    ASSERT_EQ(nullptr, find("widgetTutoBlock.group"));
+    ZevezeRO::Event e;
+    e.character = ok.get_ptr();
+    e.name = "btnOk";
+    EXPECT_EQ("btnOk", MenuWidget::EventPath(e));
+    EXPECT_EQ(nullptr, ok->get_parent());
+}
+
 // ---- widgets ----
 
 TEST_F(MenuDialogsTest, HideWithAndWithoutAHideLabel)
@@ -333,7 +351,7 @@ TEST_F(MenuDialogsTest, ConfirmAnswersAndClosesSilently)
     for (const auto& t : taps)
     {
         Manager->push("Below", true);
-        confirm->SetMessage(4125);
+        confirm->SetMessage(Menus::Confirm::MESSAGE_QUIT);
         Manager->push("Confirm", true);
         takeSounds();
         EXPECT_STREQ("Quit the game?", text("widgetConfirm.txtMessage"));
@@ -385,7 +403,7 @@ TEST_F(MenuDialogsTest, ABribeShowsItsMessageAndTheAmountInGreen)
     ASSERT_NE(nullptr, Manager->getState("CarRepair"));
     EXPECT_EQ(MenuManager::SLOT_CONFIRM_PAYMENT, bribe->GetWidgets()[0]);
     EXPECT_EQ(1, bribe->GetWidgets().size());
-    bribe->SetMessage(12383);
+    bribe->SetMessage(Menus::ConfirmPayment::MESSAGE_BRIBE);
     bribe->SetPrice(250);
     Manager->push("CopBribe", true);
     EXPECT_STREQ("Pay the officer? <font color=\"#00CC66\">$250</font>", text("widgetConfirm.txtMessage"));
