@@ -133,7 +133,8 @@ BlockingTutorial::BlockingTutorial() : Tutorial("BlockingTutorial")
 
 bool BlockingTutorial::Notify(const MenuWidget* w, int code)
 {
-    const bool panel = w && (w == widget(MenuManager::SLOT_TUTORIAL) || w == widget(MenuManager::SLOT_BLOCKING_TUTORIAL));
+    const bool panel =
+        w && (w == widget(MenuManager::SLOT_TUTORIAL) || w == widget(MenuManager::SLOT_BLOCKING_TUTORIAL));
     if (!panel || code != Widgets::Tutorial::NOTIFY_CLOSE)
         return false;
     MenuManager::getInstance()->pop(true);

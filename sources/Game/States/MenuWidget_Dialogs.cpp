@@ -33,10 +33,11 @@ bool startsWith(const char* text, const char* prefix)
 
 // ---- Dialog ----
 
+// By code: 0 to 5, 6 to 11, 12 to 17.
 const char* const Dialog::s_buttonNames[BUTTON_COUNT] = {
-    "btnOk",      "btnOpen", "btnSave",     "btnCancel", "btnClose",   "btnDiscard",
-    "btnApply",   "btnReset", "btnRestoreDefaults", "btnHelp", "btnSaveAll", "btnYes",
-    "btnYesToAll", "btnNo",  "btnNoToAll",  "btnAbort",  "btnRetry",   "btnIgnore"};
+    "btnOk", "btnOpen", "btnSave", "btnCancel", "btnClose", "btnDiscard",
+    "btnApply", "btnReset", "btnRestoreDefaults", "btnHelp", "btnSaveAll", "btnYes",
+    "btnYesToAll", "btnNo", "btnNoToAll", "btnAbort", "btnRetry", "btnIgnore"};
 
 void Dialog::Show()
 {
