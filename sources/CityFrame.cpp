@@ -261,6 +261,8 @@ class CityFrameReceiver : public duz::IEventReceiver
 public:
     bool OnEvent(const SEvent& event) override
     {
+        if (Menus && Menus->OnEvent(event))
+            return true;
         if (event.EventType != EET_KEY_INPUT_EVENT || !Camera)
             return false;
         if (Player)
@@ -380,6 +382,8 @@ public:
     // The one the arrow keys move: the player, else the car.
     PlayerTest* Player = nullptr;
     Vehicle* Car = nullptr;
+    // The menus' keys and clicks first.
+    MenuOverlay* Menus = nullptr;
     bool Forward = false, Back = false, Left = false, Right = false;
     // T was pressed: the frame targets or lets go.
     bool ToggleTarget = false;
@@ -906,6 +910,7 @@ int RunCityFrame(const char* folder)
     const u32 started = device->getTimer()->getRealTime();
     // The game's menus over the city, when the resource folder has them.
     MenuOverlay menus;
+    receiver.Menus = &menus;
     device->setEventReceiver(&receiver);
     SetTestFrameScene(city, nullptr);
 

@@ -3,7 +3,10 @@
 #include "Core/Application.h"
 #include "Core/FileSystemWin32.h"
 #include "Core/StringManager.h"
+#include "Core/TouchScreenWin32.h"
 #include "States/MenuManager.h"
+#include "States/MenuState_Dialogs.h"
+#include "States/MenuWidget.h"
 #include "States/StateMachine.h"
 
 #include "device/VedidozeDevice.h"
@@ -17,6 +20,15 @@ namespace
 {
 
 const int kMissionComplete = 12320;
+// The wanted-level tutorial's title and text.
+const int kTutorialTitle = 12416;
+const int kTutorialText = 12417;
+// The pop-up shows the story category's name.
+const int kAchievementName = 12429;
+const int kAchievementCategory = 0;
+
+// The overlay whose menus take the device's touches; one at a time.
+MenuOverlay* s_touched = nullptr;
 
 } // namespace
 
@@ -31,6 +43,9 @@ MenuOverlay::MenuOverlay()
     // and the English pack stand in.
     if (!app->getFileSystem())
         app->setFileSystem(new FileSystemWin32());
+    // The device's touches (mouse clicks) reach the menus.
+    if (!app->getTouchScreen())
+        app->setTouchScreen(new TouchScreenWin32());
     if (!app->getStringManager())
     {
         auto* strings = new StringManager();
@@ -43,6 +58,7 @@ MenuOverlay::MenuOverlay()
     m_started = menus->getMenuFX() && menus->getMenuFX()->GetRoot();
     if (!m_started)
         return;
+    s_touched = this;
     // Every widget hides its clip when it is made at set-up; the clips of
     // the widgets still to be built are hidden here in their place.
     ZevezeRO::CharacterIterator& clips =
@@ -59,8 +75,24 @@ MenuOverlay::MenuOverlay()
         std::fprintf(stderr, "rookmere: the menus show \"%s\"\n", menus->getText(MenuManager::TEXT_MISSION_COMPLETED));
 }
 
+void MenuOverlay::touch(int phase, duz::u8 id, duz::u16 x, duz::u16 y)
+{
+    TouchScreenWin32* touches = s_touched ? Application::GetInstance()->getTouchScreen() : nullptr;
+    if (!touches)
+        return;
+    const Point2D<short> at(static_cast<short>(x), static_cast<short>(y));
+    if (phase == TOUCH_BEGAN)
+        touches->touchBegan(at, id);
+    else if (phase == TOUCH_MOVED)
+        touches->touchMoved(at, id);
+    else
+        touches->touchEnded(at, id);
+}
+
 void MenuOverlay::close()
 {
+    if (s_touched == this)
+        s_touched = nullptr;
     if (m_started)
         MenuManager::getInstance()->tearDown();
     m_started = false;
@@ -72,7 +104,93 @@ void MenuOverlay::update(duz::u32 milliseconds)
         return;
     StateMachine* machine = StateMachine::getInstance();
     machine->update(milliseconds);
-    MenuManager::getInstance()->update(machine);
+    MenuManager* menus = MenuManager::getInstance();
+    menus->update(machine);
+    if (m_confirmOpen)
+    {
+        auto* confirm = static_cast<Menus::Confirm*>(menus->getState("Confirm"));
+        if (confirm && confirm->GetDepth() == 0)
+        {
+            m_confirmOpen = false;
+            std::fprintf(stderr, "rookmere: Confirmed() is %s\n", confirm->Confirmed() ? "true" : "false");
+        }
+    }
+    if (m_popupLeft > 0)
+    {
+        m_popupLeft -= static_cast<int>(milliseconds);
+        if (m_popupLeft <= 0)
+        {
+            m_popupLeft = 0;
+            if (MenuWidget* popup = menus->getWidget(MenuManager::SLOT_ACHIEVEMENT))
+                popup->Hide(true);
+        }
+    }
+}
+
+bool MenuOverlay::OnEvent(const duz::SEvent& event)
+{
+    if (!m_started)
+        return false;
+    if (event.EventType != duz::EET_KEY_INPUT_EVENT || !event.KeyInput.PressedDown)
+        return false;
+    switch (event.KeyInput.Char)
+    {
+    case L'c':
+    case L'C':
+        askConfirm();
+        return true;
+    case L'b':
+    case L'B':
+        showBlockingTutorial();
+        return true;
+    case L'a':
+    case L'A':
+        showAchievement();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MenuOverlay::askConfirm()
+{
+    MenuManager* menus = MenuManager::getInstance();
+    auto* confirm = static_cast<Menus::Confirm*>(menus->getState("Confirm"));
+    if (!confirm || confirm->GetDepth() != 0)
+        return;
+    confirm->SetMessage(Menus::Confirm::MESSAGE_QUIT);
+    menus->push("Confirm");
+    m_confirmOpen = true;
+    std::fputs("rookmere: the menus ask \"Confirm\"\n", stderr);
+}
+
+void MenuOverlay::showBlockingTutorial()
+{
+    MenuManager* menus = MenuManager::getInstance();
+    if (menus->isCurrentState("BlockingTutorial"))
+        return;
+    // As the blocking tutorial's state opens it: every other menu closed.
+    menus->setTutorialIds(kTutorialTitle, kTutorialText);
+    menus->popAll(true);
+    menus->push("BlockingTutorial");
+    std::fputs("rookmere: the menus show \"BlockingTutorial\"\n", stderr);
+}
+
+void MenuOverlay::showAchievement()
+{
+    MenuManager* menus = MenuManager::getInstance();
+    auto* screen = static_cast<Menus::Achievement*>(menus->getState("Achievement"));
+    MenuWidget* popup = menus->getWidget(MenuManager::SLOT_ACHIEVEMENT);
+    // One pop-up at a time, as the scripts show them.
+    if (!screen || !popup || m_popupLeft > 0)
+        return;
+    screen->SetAchievement(kAchievementName, kAchievementCategory);
+    popup->Show();
+    popup->UpdateLocalization();
+    menus->playSound(Menus::Achievement::SOUND_SHOW);
+    m_popupLeft = Menus::Achievement::DISPLAY_MILLISECONDS;
+    menus->resetWidgetVisibility();
+    std::fputs("rookmere: the achievement pop-up shows\n", stderr);
 }
 
 void MenuOverlay::draw()

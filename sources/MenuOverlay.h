@@ -5,9 +5,20 @@
 // last in the frame's 2D pass, and one fixed text from the text pack shows
 // over the scene: "Mission complete" as the mission's completion banner
 // (ROOKMERE_MENU_TEXT=<id> shows another text id, -1 none).
+//
+// Until the game states and the script manager open them, three keys do:
+// C asks the yes/no question "Confirm" with a message from the text pack
+// (the answer is printed when it closes), B shows the blocking tutorial
+// and A the achievement pop-up for its five seconds. The device's touches
+// (mouse clicks) are the menus' too.
 #pragma once
 
 #include "core/duzTypes.h"
+
+namespace duz
+{
+struct SEvent;
+}
 
 class MenuOverlay
 {
@@ -24,7 +35,27 @@ public:
     void draw();
     //! Tears the menu manager down; before the device goes.
     void close();
+    //! The keys C, B and A; true when the event was the menus'.
+    bool OnEvent(const duz::SEvent& event);
+
+    enum
+    {
+        TOUCH_BEGAN,
+        TOUCH_MOVED,
+        TOUCH_ENDED
+    };
+    //! A touch of the device, handed to the application's touch screen
+    //! while an overlay's menus run.
+    static void touch(int phase, duz::u8 id, duz::u16 x, duz::u16 y);
 
 private:
+    void askConfirm();
+    void showBlockingTutorial();
+    void showAchievement();
+
     bool m_started = false;
+    // The question is open; its answer is printed once it closed.
+    bool m_confirmOpen = false;
+    // Time left of the pop-up, 0 while none shows.
+    int m_popupLeft = 0;
 };

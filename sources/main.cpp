@@ -5,6 +5,7 @@
 // game library, because every test program brings its own.
 //
 // `rookmere --test-frame` shows the engine's test frame instead.
+#include "MenuOverlay.h"
 #include "TestFrame.h"
 
 #include "Core/Application.h"
@@ -101,7 +102,10 @@ void ResumeGame()
 void ButtonPress(u8 touchId, u16 x, u16 y)
 {
     if (g_testFrame)
+    {
         TestFrameButtonPress(touchId, x, y);
+        MenuOverlay::touch(MenuOverlay::TOUCH_BEGAN, touchId, x, y);
+    }
     else if (TouchScreenWin32* touches = touchScreen())
         touches->touchBegan(Point2D<short>(static_cast<short>(x), static_cast<short>(y)), touchId);
 }
@@ -109,7 +113,10 @@ void ButtonPress(u8 touchId, u16 x, u16 y)
 void ButtonMoved(u8 touchId, u16 x, u16 y)
 {
     if (g_testFrame)
+    {
         TestFrameButtonMoved(touchId, x, y);
+        MenuOverlay::touch(MenuOverlay::TOUCH_MOVED, touchId, x, y);
+    }
     else if (TouchScreenWin32* touches = touchScreen())
         touches->touchMoved(Point2D<short>(static_cast<short>(x), static_cast<short>(y)), touchId);
 }
@@ -117,7 +124,10 @@ void ButtonMoved(u8 touchId, u16 x, u16 y)
 void ButtonRelease(u8 touchId, u16 x, u16 y)
 {
     if (g_testFrame)
+    {
         TestFrameButtonRelease(touchId, x, y);
+        MenuOverlay::touch(MenuOverlay::TOUCH_ENDED, touchId, x, y);
+    }
     else if (TouchScreenWin32* touches = touchScreen())
         touches->touchEnded(Point2D<short>(static_cast<short>(x), static_cast<short>(y)), touchId);
 }

@@ -576,6 +576,13 @@ const std::map<int, const char*>& namedTexts()
         {4400, "Rocket"},       {4401, "Cruiser"},     {4402, "Hauler"},       {4403, "Roadster"},
         {4404, "Limousine"},    {20480, "Loading..."}, {12320, "Mission complete"},
         {12331, "Mission failed"},
+        {4125, "Quit the game?"}, {4134, "Yes"}, {4135, "No"}, {4136, "OK"}, {12383, "Pay the officer?"},
+        {12414, "Your contact"}, {12428, "Achievement"}, {12429, "Story"},
+        // Long enough to scroll in the tutorial panel.
+        {12415, "When a mission goes wrong, call your contact from the phone booth marked on the map. "
+                "He knows the city and its people, and he will tell you where to go next. Take the car "
+                "parked by the booth, follow the arrow, and keep away from the police while you drive. "
+                "A second failure costs nothing more: the contact waits for you at the same place."},
     };
     return texts;
 }
@@ -593,7 +600,8 @@ const std::vector<int>& textIds()
                                 4181, 4182, 4183, 4185, 4186, 4187, 4188, 4189, 4190, 4191, 4193, 4194, 4195,
                                 4196, 4198, 4199, 4200, 4201, 4203, 4204, 4206, 4207, 4215, 4216, 4400, 4401,
                                 4402, 4403, 4404, 12320, 12331, 12351, 12352, 12353, 12354, 12355, 12356, 12357,
-                                12358, 12383, 12428, 12429, 20480};
+                                12358, 12383, 12404, 12405, 12414, 12415, 12416, 12417, 12422, 12423,
+                                12424, 12428, 12429, 20480};
         // The about pages: 241 lines from 0xB000 on.
         for (int i = 0; i < 241; ++i)
             out.push_back(0xB000 + i);

@@ -5,6 +5,7 @@
 #include "Core/Events.h"
 #include "Gameplay/AITransitions.h"
 #include "Gameplay/ScriptManager.h"
+#include "States/MenuManager.h"
 #include "World/NPC.h"
 #include "World/PlayerTest.h"
 
@@ -213,8 +214,9 @@ void WantedLevelManager::_processWantedLevel()
     if (rose && !s_bTutoWantedLevel && !scripts->isInCinematic() && scripts->areTutorialsEnabled())
     {
         s_bTutoWantedLevel = true;
-        // The tutorial texts and its blocking state come with the tutorial
-        // screens; the request is counted.
+        MenuManager::getInstance()->setTutorialIds(TUTORIAL_TITLE_TEXT, TUTORIAL_BODY_TEXT);
+        // The blocking tutorial's game state, which shows the texts, comes
+        // with the overlay states; the request is counted.
         ++m_tutorialRequests;
     }
     if (rose)

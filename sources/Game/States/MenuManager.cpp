@@ -7,7 +7,9 @@
 #include "Core/SoundManager.h"
 #include "Core/TouchScreenWin32.h"
 #include "States/MenuState.h"
+#include "States/MenuState_Dialogs.h"
 #include "States/MenuWidget.h"
+#include "States/MenuWidget_Dialogs.h"
 #include "States/StateMachine.h"
 
 #include "as/as_value.h"
@@ -244,10 +246,21 @@ void MenuManager::setup(bool)
     m_widgets.resize(WIDGET_SLOTS);
     for (int slot = 0; slot < WIDGET_SLOTS; ++slot)
         m_widgets[slot] = nullptr;
-    m_widgets[23] = new MenuWidget("widgetCarRepair");
-    m_widgets[26] = new MenuWidget("widgetSplash");
-    m_widgets[30] = new MenuWidget("widgetRetroEffect");
-    // 6. The screens register here as their classes come.
+    m_widgets[SLOT_ACHIEVEMENT] = new Widgets::Achievement();
+    m_widgets[SLOT_CONFIRM] = new Widgets::Confirm("widgetConfirm");
+    m_widgets[SLOT_CAR_REPAIR] = new MenuWidget("widgetCarRepair");
+    m_widgets[SLOT_TUTORIAL] = new Widgets::Tutorial("widgetTutorial");
+    m_widgets[SLOT_BLOCKING_TUTORIAL] = new Widgets::BlockingTutorial();
+    m_widgets[SLOT_SPLASH] = new MenuWidget("widgetSplash");
+    m_widgets[SLOT_CONFIRM_PAYMENT] = new Widgets::ConfirmPayment();
+    m_widgets[SLOT_RETRO_EFFECT] = new MenuWidget("widgetRetroEffect");
+    // 6. The screens, in the order their names are registered in; the
+    // others join as their classes come.
+    MenuFX::State* const screens[] = {new Menus::Confirm("Confirm"), new Menus::Achievement(),
+                                      new Menus::BlockingTutorial(), new Menus::Tutorial("Tutorial"),
+                                      new Menus::CarRepair(),        new Menus::CopBribe()};
+    for (MenuFX::State* screen : screens)
+        m_menu->RegisterState(screen, "dummy");
     // 7. The fixed texts, cleared.
     clearFixedTexts();
     // 8.
@@ -265,7 +278,7 @@ void MenuManager::tearDown()
     const bool started = m_menu != nullptr;
     delete m_menu;
     m_menu = nullptr;
-    for (swf::character*& clip : m_textClips)
+    for (swf::weak_ptr<swf::character>& clip : m_textClips)
         clip = nullptr;
     if (started)
         ZevezeRO::Finalize();
@@ -355,7 +368,14 @@ void MenuManager::updateCursors()
         m_touchIds[last] = -1;
         --m_activeCursors;
     }
-    // The tutorial panel's pressed cursor is counted with Widgets::Tutorial.
+    // A touch held on the tutorial panel is the menus' even when no event
+    // took it this frame.
+    if (m_consumedCursors == 0)
+    {
+        auto* tutorial = static_cast<Widgets::Tutorial*>(getWidget(SLOT_TUTORIAL));
+        if (tutorial && tutorial->IsVisible() && tutorial->IsCursorPressed())
+            m_consumedCursors = 1;
+    }
 }
 
 void MenuManager::updateHiddenTaps(std::vector<long>& touches)
@@ -380,6 +400,16 @@ void MenuManager::updateHiddenTaps(std::vector<long>& touches)
     }
 }
 
+bool MenuManager::shownByAnother(swf::character* clip) const
+{
+    for (int i = 0; i < m_widgets.size(); ++i)
+    {
+        if (m_widgets[i] && m_widgets[i]->IsVisible() && m_widgets[i]->GetClip() == clip)
+            return true;
+    }
+    return false;
+}
+
 bool MenuManager::widgetsAllHidden()
 {
     bool alive = false;
@@ -394,7 +424,7 @@ bool MenuManager::widgetsAllHidden()
             continue;
         }
         swf::character* clip = w->GetClip();
-        if (!clip || !clip->get_visible())
+        if (!clip || !clip->get_visible() || shownByAnother(clip))
             continue;
         // A hide animation keeps the movie going until its clip stops.
         if (clip->get_play_state() == swf::character::STOP)
@@ -561,17 +591,19 @@ MenuWidget* MenuManager::getWidget(int slot) const
 
 swf::character* MenuManager::textClip(int e)
 {
-    if (!m_textClips[e] && m_menu)
+    swf::character* clip = m_textClips[e].get_ptr();
+    if (!clip && m_menu)
     {
-        m_textClips[e] = m_menu->Find(s_textPaths[e]);
-        if (m_textClips[e] && e == TEXT_CUTSCENE_DIALOG)
+        clip = m_menu->Find(s_textPaths[e]);
+        m_textClips[e] = clip;
+        if (clip && e == TEXT_CUTSCENE_DIALOG)
         {
             swf::as_value y;
-            m_textClips[e]->get_member("_y", &y);
+            clip->get_member("_y", &y);
             m_dialogY = static_cast<int>(y.to_number());
         }
     }
-    return m_textClips[e];
+    return clip;
 }
 
 bool MenuManager::setText(int e, const char* text, int* height)

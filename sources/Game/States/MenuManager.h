@@ -75,7 +75,14 @@ public:
         SOUND_MENU_OVER = 195,
         SOUND_MENU_CLOSE = 191,
         SOUND_CHEATS_UNLOCKED = 190,
-        SLOT_TUTORIAL = 24
+        SLOT_ACHIEVEMENT = 11,
+        SLOT_CONFIRM = 22,
+        SLOT_CAR_REPAIR = 23,
+        SLOT_TUTORIAL = 24,
+        SLOT_BLOCKING_TUTORIAL = 25,
+        SLOT_SPLASH = 26,
+        SLOT_CONFIRM_PAYMENT = 29,
+        SLOT_RETRO_EFFECT = 30
     };
 
     //! One car of "./CarRentals.gmap".
@@ -177,6 +184,9 @@ public:
     static void freeTexture(const char* pattern);
     static int getLoadedTextureCount();
 
+    //! A menu sound (not looped), when the sound manager runs.
+    void playSound(int id) const;
+
     // ---- the car rentals table ----
     //! Reads the table from the file (through the file layer's loader).
     static bool loadCarRentals(const char* path);
@@ -204,10 +214,12 @@ private:
     void updateCursors();
     void updateHiddenTaps(std::vector<long>& touches);
     bool widgetsAllHidden();
+    //! Two widgets may share a clip: one of them hidden must not take it
+    //! from the other one shown.
+    bool shownByAnother(swf::character* clip) const;
     void afterOpening(const char* name);
     void clearFixedTexts();
     swf::character* textClip(int e);
-    void playSound(int id) const;
 
     // The map view (the map menu's fields).
     int m_mapViewWidth = 0, m_mapViewHeight = 0;
@@ -234,7 +246,8 @@ private:
     // Copies: a caller's text may live in a buffer the next call reuses.
     std::string m_texts[TEXT_COUNT];
     bool m_hasText[TEXT_COUNT];
-    swf::character* m_textClips[TEXT_COUNT];
+    // Weak: a movie script may remove a field.
+    swf::weak_ptr<swf::character> m_textClips[TEXT_COUNT];
     int m_shownTexts = TEXT_COUNT;
     bool m_asianFont = false;
     bool m_animations = true;

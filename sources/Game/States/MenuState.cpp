@@ -3,6 +3,8 @@
 #include "States/MenuManager.h"
 #include "States/MenuWidget.h"
 
+#include <cstring>
+
 void MenuState::Show()
 {
     m_depth = MenuManager::getInstance()->getDepth();
@@ -45,6 +47,33 @@ void MenuState::GotFocus()
         MenuWidget* w = manager->getWidget(m_widgets[i]);
         if (w && !w->IsVisible())
             w->Show();
+    }
+}
+
+void MenuState::OnEvent(ZevezeRO::Event& event)
+{
+    MenuManager* manager = MenuManager::getInstance();
+    bool movedFocus = false;
+    if (event.type == ZevezeRO::EVENT_ROLL_OVER && event.name && std::strncmp(event.name, "btn", 3) == 0)
+    {
+        if (MenuFX* owner = GetOwner())
+            owner->SetFocus(MenuWidget::EventPath(event).c_str(), 0);
+        movedFocus = true;
+    }
+    for (int i = 0; i < m_widgets.size() && !event.handled; ++i)
+    {
+        MenuWidget* w = manager->getWidget(m_widgets[i]);
+        if (w && w->IsVisible())
+            w->OnEvent(event);
+    }
+    if (event.handled)
+    {
+        manager->consumeCursor();
+    }
+    else if (movedFocus)
+    {
+        event.handled = true;
+        manager->consumeCursor();
     }
 }
 

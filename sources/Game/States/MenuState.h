@@ -21,6 +21,10 @@ public:
     //! Own widgets enabled (or shown), others disabled under a modal screen
     //! or hidden when they hide by themselves.
     void GotFocus() override;
+    //! A roll-over of a "btn..." clip moves the focus; the own widgets are
+    //! offered the event in list order until one handles it; a handled
+    //! event takes a cursor.
+    void OnEvent(ZevezeRO::Event& event) override;
     virtual void UpdateLocalization();
     virtual bool Notify(const MenuWidget* widget, int code);
     virtual bool IsModal() const { return false; }

@@ -3,14 +3,17 @@
 #include "States/MenuManager.h"
 #include "States/MenuState.h"
 
+#include <cstring>
+#include <vector>
+
 MenuWidget::MenuWidget(const char* clipName)
     : m_clip(nullptr), m_menu(MenuManager::getInstance()->getMenuFX()), m_listener(nullptr), m_visible(false),
       m_enabled(true)
 {
     if (m_menu && clipName)
         m_clip = m_menu->Find(clipName);
-    if (m_clip)
-        m_clip->set_visible(false);
+    if (swf::character* clip = GetClip())
+        clip->set_visible(false);
 }
 
 MenuWidget::~MenuWidget() {}
@@ -18,26 +21,29 @@ MenuWidget::~MenuWidget() {}
 void MenuWidget::Show()
 {
     m_visible = true;
-    if (m_clip)
-        m_clip->set_visible(true);
-    if (m_menu)
-        m_menu->PlayAnim(m_clip, "show", 0);
+    swf::character* clip = GetClip();
+    if (clip)
+        clip->set_visible(true);
+    if (m_menu && clip)
+        m_menu->PlayAnim(clip, "show", 0);
 }
 
 void MenuWidget::Hide(bool animated)
 {
     m_visible = false;
-    if (animated && m_menu && m_clip && m_menu->PlayAnim(m_clip, "hide", 0))
+    swf::character* clip = GetClip();
+    if (animated && m_menu && clip && m_menu->PlayAnim(clip, "hide", 0))
         return;
-    if (m_clip)
-        m_clip->set_visible(false);
+    if (clip)
+        clip->set_visible(false);
 }
 
 void MenuWidget::Enable()
 {
-    if (m_menu && m_clip)
+    swf::character* clip = GetClip();
+    if (m_menu && clip)
     {
-        ZevezeRO::CharacterIterator& buttons = m_menu->FindCharacters(m_clip, "btn", ZevezeRO::SEARCH_VISIBLE);
+        ZevezeRO::CharacterIterator& buttons = m_menu->FindCharacters(clip, "btn", ZevezeRO::SEARCH_VISIBLE);
         // The search's list is the layer's own: the calls below may reuse it.
         swf::array<swf::character*> found;
         for (int i = 0; i < buttons.size(); ++i)
@@ -50,9 +56,10 @@ void MenuWidget::Enable()
 
 void MenuWidget::Disable()
 {
-    if (m_menu && m_clip)
+    swf::character* clip = GetClip();
+    if (m_menu && clip)
     {
-        ZevezeRO::CharacterIterator& buttons = m_menu->FindCharacters(m_clip, "btn", ZevezeRO::SEARCH_ENABLED);
+        ZevezeRO::CharacterIterator& buttons = m_menu->FindCharacters(clip, "btn", ZevezeRO::SEARCH_ENABLED);
         swf::array<swf::character*> found;
         for (int i = 0; i < buttons.size(); ++i)
             found.push_back(buttons[i]);
@@ -70,4 +77,31 @@ void MenuWidget::SetListener(MenuState* screen)
     if (m_listener && m_listener != screen)
         m_listener->Notify(this, 0);
     m_listener = screen;
+}
+
+std::string MenuWidget::EventPath(ZevezeRO::Event& event)
+{
+    const std::size_t stored = std::strlen(event.path);
+    // A stored path shorter than the field is whole; a full one may have
+    // been cut and is built again.
+    if (stored > 0 && stored + 1 < sizeof event.path)
+        return event.path;
+    std::vector<const swf::ev_string*> names;
+    // get_parent releases a link whose parent died, which ends the walk.
+    for (swf::character* ch = event.character; ch; ch = ch->get_parent())
+    {
+        if (ch->get_name().length() > 0)
+            names.push_back(&ch->get_name());
+    }
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+    {
+        if (!path.empty())
+            path += '.';
+        path += (*it)->c_str();
+    }
+    const std::size_t keep = path.size() < sizeof event.path ? path.size() : sizeof event.path - 1;
+    std::memcpy(event.path, path.data(), keep);
+    event.path[keep] = 0;
+    return path;
 }

@@ -4,7 +4,10 @@
 // one of each at menu set-up and keeps it at a fixed slot of its table.
 #pragma once
 
+#include "base/smart_ptr.h"
 #include "fx/ZevezeRO.h"
+
+#include <string>
 
 class MenuState;
 
@@ -38,10 +41,17 @@ public:
     //! A changed listener first tells the old one, with code 0.
     void SetListener(MenuState* screen);
     MenuState* GetListener() const { return m_listener; }
-    swf::character* GetClip() const { return m_clip; }
+    //! Null when the movie has no such clip or a script removed it.
+    swf::character* GetClip() const { return m_clip.get_ptr(); }
+
+    //! The dotted path of the event's character from the root, built by its
+    //! first reader; the event keeps its first 255 characters.
+    static std::string EventPath(ZevezeRO::Event& event);
 
 protected:
-    swf::character* m_clip;
+    // Weak: a movie script may remove or replace the clip (removeMovieClip,
+    // loadMovie) under the widget.
+    mutable swf::weak_ptr<swf::character> m_clip;
     ZevezeRO* m_menu;
     MenuState* m_listener;
     bool m_visible;

@@ -77,8 +77,9 @@ void Checkpoint::Update(int ms)
 
 void Checkpoint::enable()
 {
-    // The contact tutorial of the metatype-26 checkpoint comes with the
-    // missions and the tutorial screen.
+    // The contact tutorial of the metatype-26 checkpoint shows once the
+    // current mission has failed; it comes with the missions' failure
+    // count (the "Tutorial" screen is there).
     Transformation::enable();
 }
 

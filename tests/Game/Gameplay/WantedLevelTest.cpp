@@ -8,6 +8,7 @@
 #include "Core/Events.h"
 #include "Gameplay/AITransitions.h"
 #include "Gameplay/ScriptManager.h"
+#include "States/MenuManager.h"
 #include "World/NPC.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,7 @@ TEST_F(WantedLevelTest, TheTutorialOncePerRunOutsideCutScenesWithTutorialsOn)
         WantedLevelManager::tearDown();
         WantedLevelManager::s_bTutoWantedLevel = false;
         Wanted = WantedLevelManager::getInstance();
+        MenuManager::getInstance()->setTutorialIds(-1, -1);
         ScriptManager::getInstance()->setTutorialsEnabled(c.tutorials);
         ScriptManager::getInstance()->forceCinematicState(c.cinematic);
         player(PlayerKilledCop);
@@ -242,6 +244,16 @@ TEST_F(WantedLevelTest, TheTutorialOncePerRunOutsideCutScenesWithTutorialsOn)
         EXPECT_EQ(3, Wanted->level);
         EXPECT_EQ(c.requests, Wanted->getTutorialRequests());
         EXPECT_EQ(c.requests == 1, WantedLevelManager::s_bTutoWantedLevel);
+        // The panel's texts are the menus' for the blocking tutorial.
+        int title = 0, text = 0;
+        EXPECT_EQ(c.requests == 1, MenuManager::getInstance()->getTutorialIds(title, text));
+        if (c.requests == 1)
+        {
+            const int wantedTitle = WantedLevelManager::TUTORIAL_TITLE_TEXT;
+            const int wantedText = WantedLevelManager::TUTORIAL_BODY_TEXT;
+            EXPECT_EQ(wantedTitle, title);
+            EXPECT_EQ(wantedText, text);
+        }
     }
 }
 

@@ -4,215 +4,16 @@
 // manager on SDL's dummy driver), touches posted to the touch screen as the
 // device posts them, the hidden taps, the fixed texts, the font and texture
 // hooks, and the car rentals table with its lies.
-#include "Core/Application.h"
-#include "Core/BufferStream.h"
-#include "Core/CSound.h"
-#include "Core/FileManager.h"
-#include "Core/FileSystemWin32.h"
-#include "Core/Platform.h"
-#include "Core/SoundManager.h"
-#include "Core/StringManager.h"
-#include "Core/TouchScreenWin32.h"
+#include "MenuFixture.h"
+
 #include "Interface/Message.h"
-#include "States/MenuManager.h"
-#include "States/MenuState.h"
-#include "States/MenuWidget.h"
-#include "States/StateMachine.h"
-
-#include "display/player.h"
-#include "display/root.h"
-#include "display/sprite_instance.h"
-#include "menumovie/MenuMovie.h"
-#include "support/DataTableWriter.h"
-#include "support/FakeVideoDriver.h"
-#include "support/ImageFileBuilders.h"
-#include "support/ScratchFolderTest.h"
-#include "support/TestDevice.h"
-#include "support/WavWriter.h"
-#include "text/glyph_provider.h"
-#include "text/glyph_texture_cache.h"
-
-#include <SDL/SDL.h>
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-duz::video::ITexture* SwfTextureLoader(const char* name, int, int);
 
 namespace
 {
 
 using namespace testsupport;
-using Strings = std::vector<std::string>;
-
-const int kMenuSoundLastId = 200;
-
-// A screen of the test's own: its widget slots, and every event and
-// command it receives noted.
-class TestScreen : public MenuState
-{
-public:
-    TestScreen(const char* name, std::initializer_list<int> slots = {}) : MenuState(name)
-    {
-        for (int slot : slots)
-            AddWidget(slot);
-    }
-    void OnEvent(ZevezeRO::Event& e) override { events.push_back(std::to_string(e.type) + " " + e.name); }
-    void OnFSCommand(const char* command, const char* arguments) override
-    {
-        commands.push_back(std::string(command) + " " + arguments);
-    }
-    void UpdateLocalization() override
-    {
-        ++localizations;
-        MenuState::UpdateLocalization();
-    }
-
-    Strings events;
-    Strings commands;
-    int localizations = 0;
-};
-
-class MenuManagerTest : public ScratchFolderTest
-{
-protected:
-    void SetUp() override
-    {
-        ScratchFolderTest::SetUp();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string error;
-        ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
-        Manager = MenuManager::getInstance();
-        ResPath = Folder + "/";
-        _DUZ_REAL_RES_PATH_ = &ResPath[0];
-        _DUZ_REAL_RES_SIZE_ = static_cast<int>(ResPath.size());
-        writeSounds();
-
-        Application::ResetInstance();
-        Application* app = Application::GetInstance();
-        duz::SVedidozeCreationParameters params = nullParams();
-        params.WindowSize = duz::core::dimension2d<duz::s32>(480, 320);
-        DeviceHooks hooks;
-        hooks.makeDriver = [this](duz::io::IFileSystem*, const duz::core::dimension2d<duz::s32>&) {
-            Driver = new FakeVideoDriver();
-            Driver->makeTexturesFromImages(true);
-            Driver->makeLockableTextures(true);
-            for (const char* name : {"splash_final.tga", "other.tga", "big_splash_final_2.tga"})
-                Driver->addLoadableName(name);
-            return static_cast<duz::video::IVideoDriver*>(Driver);
-        };
-        app->setDevice(new TestDevice(params, hooks));
-        app->setFileSystem(new FileSystemWin32());
-        app->setTouchScreen(new TouchScreenWin32());
-        strings = new StringManager();
-        app->setStringManager(strings);
-        ASSERT_EQ(0, strings->loadPack(0));
-        ASSERT_TRUE(strings->switchPack(0));
-        Manager->reset();
-        Manager->setup();
-        ASSERT_NE(nullptr, Manager->getMenuFX());
-        ASSERT_NE(nullptr, Manager->getMenuFX()->GetRoot());
-    }
-
-    void TearDown() override
-    {
-        Manager->reset();
-        SoundManager::clear();
-        FileManager::Destroy();
-        Application::ResetInstance();
-        StateMachine::resetInstance();
-        _DUZ_REAL_RES_PATH_ = nullptr;
-        _DUZ_REAL_RES_SIZE_ = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        CSound::ResetStatics();
-        ScratchFolderTest::TearDown();
-    }
-
-    // The resource index names a sound for every id up to 200; the menu's
-    // four are ten-second effects, so that each is still playing when read.
-    void writeSounds()
-    {
-        std::vector<std::pair<std::string, std::string>> entries = {{"data/a.bin", "a_bin"}};
-        for (int id = 1; id <= kMenuSoundLastId; ++id)
-            entries.push_back({"s" + std::to_string(id) + ".wav", "s" + std::to_string(id) + "_wav"});
-        put("Res.array", DataTableWriter::resourceIndex(entries));
-        const std::string wav = WavWriter::pcm16(1, 22050, WavWriter::testSignal(22050 * 10, 1, 5));
-        for (int id : {185, 190, 191, 195})
-            put("s" + std::to_string(id) + ".wav", wav);
-    }
-
-    void startSound()
-    {
-        FileManager::Init();
-        testing::internal::CaptureStderr();
-        SoundManager::getInstance()->init();
-        testing::internal::GetCapturedStderr();
-    }
-
-    // The menu sounds now playing, stopped once read.
-    std::vector<int> takeSounds()
-    {
-        std::vector<int> playing;
-        SoundManager* sounds = SoundManager::s_soundManager;
-        if (!sounds)
-            return playing;
-        for (int id : {185, 190, 191, 195})
-        {
-            if (sounds->isSoundPlaying(id))
-                playing.push_back(id);
-        }
-        sounds->stopAllSounds();
-        sounds->update(0);
-        return playing;
-    }
-
-    TestScreen* screen(const char* name, std::initializer_list<int> slots = {})
-    {
-        auto* s = new TestScreen(name, slots);
-        Manager->getMenuFX()->RegisterState(s, "dummy");
-        return s;
-    }
-
-    // Mouse events as the device posts a touch's (the wheel carries its id).
-    void post(duz::EMOUSE_INPUT_EVENT kind, int x, int y, int id)
-    {
-        duz::SEvent e;
-        e.EventType = duz::EET_MOUSE_INPUT_EVENT;
-        e.MouseInput.X = x;
-        e.MouseInput.Y = y;
-        e.MouseInput.Wheel = static_cast<float>(id);
-        e.MouseInput.Event = kind;
-        Application::GetInstance()->getTouchScreen()->OnEvent(e);
-    }
-    void down(int x, int y, int id = 0) { post(duz::EMIE_LMOUSE_PRESSED_DOWN, x, y, id); }
-    void move(int x, int y, int id = 0) { post(duz::EMIE_MOUSE_MOVED, x, y, id); }
-    void up(int x, int y, int id = 0) { post(duz::EMIE_LMOUSE_LEFT_UP, x, y, id); }
-
-    void frame(int ms = 34)
-    {
-        StateMachine* machine = StateMachine::getInstance();
-        machine->update(ms);
-        Manager->update(machine);
-    }
-
-    void tap(int x, int y)
-    {
-        down(x, y);
-        frame();
-        up(x, y);
-        frame();
-    }
-
-    swf::character* find(const char* path) { return Manager->getMenuFX()->Find(path); }
-
-    std::string ResPath;
-    FakeVideoDriver* Driver = nullptr;
-    MenuManager* Manager = nullptr;
-    StringManager* strings = nullptr;
-};
+using namespace menutest;
+using MenuManagerTest = MenuFixture;
 
 // ---- the movie ----
 
@@ -281,6 +82,8 @@ TEST_F(MenuManagerTest, TheMovieHoldsWhatTheMenusAddress)
             << MenuManager::s_GlypOptimizerData[i].field;
     // A widget's "hide" and a button's "released" end stopped.
     swf::character* widget = menu.Find("widgetConfirm");
+    // Its widget hid it at set-up; hidden clips do not play.
+    widget->set_visible(true);
     menu.PlayAnim(widget, "hide", 0);
     menu.Update(34, false);
     menu.Update(34, false);

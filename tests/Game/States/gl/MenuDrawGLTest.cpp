@@ -7,6 +7,7 @@
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
 #include "States/MenuManager.h"
+#include "States/MenuState_Dialogs.h"
 #include "States/StateMachine.h"
 
 #include "device/VedidozeDevice.h"
@@ -123,6 +124,79 @@ TEST_F(MenuDrawGLTest, AFixedTextShowsWhereItsFieldLies)
     drawFrame();
     Driver->endScene();
     EXPECT_FALSE(AfterBatching);
+}
+
+// The yes/no question over a screen of the test: its message in the pack's
+// words and its two buttons where the movie puts them; a tap on "Yes"
+// answers, and the dialog is gone in the frames its "hide" takes.
+TEST_F(MenuDrawGLTest, TheQuestionShowsItsWordsAndATapOnYesClosesIt)
+{
+    MenuFX* menu = Manager->getMenuFX();
+    // Only the widgets made at set-up hide their clips.
+    swf::character* root = menu->GetFlashRoot();
+    ZevezeRO::CharacterIterator& clips = menu->FindCharacters(root, "widget", 0);
+    for (int i = 0; i < clips.size(); ++i)
+    {
+        if (clips[i]->get_parent() == root)
+            clips[i]->set_visible(false);
+    }
+    menu->RegisterState(new MenuState("Below"), "dummy");
+    Manager->push("Below", true);
+    auto* confirm = static_cast<Menus::Confirm*>(Manager->getState("Confirm"));
+    confirm->SetMessage(4125);
+    Manager->push("Confirm", true);
+    for (int i = 0; i < 4; ++i)
+    {
+        drawFrame();
+        Driver->endScene();
+    }
+    drawFrame();
+    // "Quit the game?" in white on the message row (y 56 to 76 from x 8).
+    EXPECT_GT(brightIn(8, 56, 200, 78), 60) << "the message's glyphs";
+    // The buttons' blue (64, 96, 160) right of their words; "Yes" above "No".
+    for (const auto& at : {std::make_pair(90, 14), std::make_pair(90, 54)})
+    {
+        const u32 p = testsupport::readPixelRGB(at.first, at.second, kMenuH);
+        EXPECT_NEAR(64, static_cast<int>((p >> 16) & 0xFF), 8) << at.first << "," << at.second;
+        EXPECT_NEAR(96, static_cast<int>((p >> 8) & 0xFF), 8) << at.first << "," << at.second;
+        EXPECT_NEAR(160, static_cast<int>(p & 0xFF), 8) << at.first << "," << at.second;
+    }
+    EXPECT_GT(brightIn(16, 14, 60, 34), 10) << "the word on Yes";
+    EXPECT_GT(brightIn(16, 38, 60, 58), 10) << "the word on No";
+    Driver->endScene();
+
+    TouchScreenWin32* touch = Application::GetInstance()->getTouchScreen();
+    auto post = [&](EMOUSE_INPUT_EVENT kind) {
+        SEvent e;
+        e.EventType = EET_MOUSE_INPUT_EVENT;
+        e.MouseInput.X = 50;
+        e.MouseInput.Y = 20;
+        e.MouseInput.Wheel = 0;
+        e.MouseInput.Event = kind;
+        touch->OnEvent(e);
+    };
+    post(EMIE_LMOUSE_PRESSED_DOWN);
+    drawFrame();
+    Driver->endScene();
+    post(EMIE_LMOUSE_LEFT_UP);
+    drawFrame();
+    Driver->endScene();
+    EXPECT_TRUE(confirm->Confirmed());
+    EXPECT_TRUE(Manager->isCurrentState("Below"));
+    // "hide" and its stop: two frames, then the manager takes the clip away.
+    int frames = 0;
+    for (; frames < 6; ++frames)
+    {
+        drawFrame();
+        const int bright = brightIn(8, 56, 200, 78);
+        Driver->endScene();
+        if (bright == 0)
+            break;
+    }
+    EXPECT_LE(frames, 3);
+    drawFrame();
+    EXPECT_EQ(0, brightIn(0, 0, kMenuW, kMenuH)) << "nothing of the dialog left";
+    Driver->endScene();
 }
 
 } // namespace
