@@ -3,6 +3,7 @@
 #include "fx/ZevezeRO.h"
 
 #include <cstring>
+#include <string>
 
 using namespace swf;
 

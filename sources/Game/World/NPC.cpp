@@ -27,6 +27,7 @@
 #include "device/VedidozeDevice.h"
 #include "scene/ISceneNode.h"
 #include "video/IVideoDriver.h"
+#include "video/SMaterial.h"
 
 #include <algorithm>
 

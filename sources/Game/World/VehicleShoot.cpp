@@ -13,6 +13,7 @@
 #include "World/Character.h"
 #include "World/GameObjectManager.h"
 #include "World/NPC.h"
+#include "World/ObjectRecords.h"
 #include "World/PlayerTest.h"
 
 #include <cstdlib>
