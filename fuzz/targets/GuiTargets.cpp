@@ -10,6 +10,7 @@
 
 #include "core/DuzAlloc.h"
 #include "gui/CGUIEnvironment.h"
+#include "gui/CGUITable.h"
 #include "io/CFileSystem.h"
 #include "io/IAttributes.h"
 #include "support/FakeTexture.h"
@@ -64,6 +65,10 @@ int fuzzGuiXml(const std::uint8_t* data, std::size_t size)
     // One environment for the run (making one decodes the built-in font,
     // more work than most inputs take). Each input starts from an empty tree
     // and a fresh default skin, so none sees what another read.
+    // A table of 100,000 columns (the reader's limit) read and written back
+    // takes seconds under the sanitizers; the limit's path is the same at
+    // 2,000 cells.
+    duz::gui::CGUITable::MaxCellsFromFile = 2000;
     static GuiFuzzDriver* driver = DUZ_NEW GuiFuzzDriver();
     static duz::io::IFileSystem* fileSystem = duz::io::createFileSystem();
     static duz::gui::CGUIEnvironment* env = [] {

@@ -455,6 +455,15 @@ TEST_F(TableTest, AttributesRoundTripWithFileLimits)
     EXPECT_EQ(1000, copy->getColumnCount());
     EXPECT_EQ(100, copy->getRowCount());
     EXPECT_TRUE(logger.contains("too many cells", ELL_ERROR));
+    // The limit is a setting: columns alone are held to it too.
+    const s32 saved = CGUITable::MaxCellsFromFile;
+    CGUITable::MaxCellsFromFile = 500;
+    logger.clear();
+    copy->deserializeAttributes(out);
+    EXPECT_EQ(500, copy->getColumnCount());
+    EXPECT_EQ(1, copy->getRowCount());
+    EXPECT_TRUE(logger.contains("too many columns", ELL_ERROR));
+    CGUITable::MaxCellsFromFile = saved;
     out->drop();
 }
 

@@ -18,6 +18,8 @@ namespace gui
 const c8* const GUIColumnOrderingNames[] = {"none", "custom", "ascend", "descend", "ascend_descend", nullptr};
 const c8* const GUIOrderingModeNames[] = {"none", "ascending", "descending", nullptr};
 
+s32 CGUITable::MaxCellsFromFile = 100000;
+
 namespace
 {
 
@@ -883,7 +885,7 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
         columnCount = 0;
     if (columnCount > MaxCellsFromFile)
     {
-        os::Printer::log("Table: too many columns in the file; only the first 100000 are read", ELL_ERROR);
+        os::Printer::log("Table: too many columns in the file; the rest are not read", ELL_ERROR);
         columnCount = MaxCellsFromFile;
     }
     for (s32 i = 0; i < columnCount; ++i)
@@ -906,7 +908,7 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
     const s64 cells = static_cast<s64>(rowCount) * (columnCount > 0 ? columnCount : 1);
     if (cells > MaxCellsFromFile)
     {
-        os::Printer::log("Table: too many cells in the file; only the first 100000 are read", ELL_ERROR);
+        os::Printer::log("Table: too many cells in the file; the rest are not read", ELL_ERROR);
         rowCount = MaxCellsFromFile / (columnCount > 0 ? columnCount : 1);
     }
     for (s32 j = 0; j < rowCount; ++j)

@@ -81,8 +81,9 @@ public:
     s32 getRowHeight() const { return RowHeight; }
     s32 getResizingColumn() const { return ResizingColumn; }
 
-    // Cells that a GUI file may hold at most.
-    static constexpr s32 MaxCellsFromFile = 100000;
+    // Cells that a GUI file may hold at most (100,000 by default); the rest
+    // is skipped with a log line.
+    static s32 MaxCellsFromFile;
 
 private:
     struct Cell
