@@ -14,6 +14,60 @@ HudBankBuilder::HudBankBuilder()
 {
 }
 
+// The walking controls left and right at the bottom, the minimap top
+// right, the bars top left; the driving layouts share the bottom corners
+// (each layout is shown alone); the sight buttons right.
+const HudPlacement kLandscape[] = {
+    {0, 20, 200, 100, 100},   // stick base
+    {1, 55, 235, 30, 30},     // knob
+    {2, 400, 180, 70, 40},    // enter car
+    {3, 400, 240, 70, 70},    // attack
+    {5, 390, 10, 80, 80},     // minimap
+    {23, 10, 10, 100, 10},    // health
+    {26, 10, 24, 100, 10},    // armour
+    {38, 200, 10, 12, 16},    // ammunition digits
+    {98, 400, 120, 60, 40},   // leave, slider layout
+    {99, 400, 180, 60, 40},   // shoot, slider layout
+    {100, 420, 230, 40, 80},  // throttle slider
+    {101, 425, 290, 30, 20},  // its knob
+    {102, 10, 270, 140, 40},  // steering slider
+    {103, 65, 275, 30, 30},   // its knob
+    {104, 330, 260, 60, 50},  // shoot
+    {105, 330, 200, 60, 50},  // leave
+    {106, 410, 220, 60, 90},  // accelerate
+    {107, 10, 220, 60, 90},   // brake
+    {111, 400, 130, 70, 40},  // enter shop
+    {112, 10, 38, 100, 10},   // vehicle damage
+    {115, 20, 190, 120, 120}, // wheel
+    {116, 112, 0, 256, 20},   // hit warning ahead
+    {130, 112, 32, 256, 256}, // sniper sight (as large as the picture)
+    {131, 112, 32, 256, 256}, // camera view
+    {132, 400, 240, 70, 70},  // fire through the sight
+    {133, 10, 10, 60, 40},    // leave the sight
+    {144, 180, 270, 120, 40}, // radio
+    {145, 130, 275, 40, 30},  // radio on
+    {146, 180, 270, 120, 40}, // radio off picture
+    {147, 130, 275, 40, 30},  // radio off
+    {173, 410, 130, 60, 40},  // shoot, tilt layout
+    {174, 10, 130, 60, 40},   // leave, tilt layout
+    {175, 410, 200, 60, 110}, // accelerate, tilt layout
+    {176, 10, 200, 60, 110},  // brake, tilt layout
+};
+const int kLandscapeCount = static_cast<int>(sizeof kLandscape / sizeof kLandscape[0]);
+
+HudBankBuilder& HudBankBuilder::landscape()
+{
+    for (const HudPlacement& p : kLandscape)
+        frame(p.frame, p.x, p.y, p.width, p.height);
+    // The weapon buttons' animations start on a placed frame.
+    frame(8, 330, 10, 50, 40);
+    anim(0, {8});
+    frame(9, 270, 10, 50, 40);
+    for (int a = 15; a <= 25; ++a)
+        anim(a, {9});
+    return *this;
+}
+
 HudBankBuilder& HudBankBuilder::frame(int frame, int x, int y, int width, int height, int u, int v)
 {
     m_frames.at(static_cast<std::size_t>(frame)) = Placed{x, y, width, height, u, v};

@@ -22,6 +22,14 @@
 namespace testsupport
 {
 
+//! Where landscape() places the HUD's controls: frame, x, y, width, height.
+struct HudPlacement
+{
+    int frame, x, y, width, height;
+};
+extern const HudPlacement kLandscape[];
+extern const int kLandscapeCount;
+
 class HudBankBuilder
 {
 public:
@@ -36,6 +44,10 @@ public:
     //! Every frame a 1 x 1 module at (0, 0) cut at (0, 0); every animation
     //! frame 0 for one unit; the picture black.
     HudBankBuilder();
+
+    //! Places the first modules of the HUD's controls as a landscape HUD
+    //! lays them out (kLandscape below), each cut at (0, 0).
+    HudBankBuilder& landscape();
 
     //! The frame's one module: placed at (x, y), width x height, cut from
     //! the picture at (u, v).

@@ -523,7 +523,8 @@ void CHudManager::routeTouches(double ms)
         }
         if (e->isVisible() && e->isBlinking())
             e->updateBlinkTimer(static_cast<int>(ms));
-        e->setWasInRegionLastFrame(touches->getTouchIDInRegion(region) != -1);
+        if (!ownPath)
+            e->setWasInRegionLastFrame(touches->getTouchIDInRegion(region) != -1);
     }
     if (!m_touchOwner)
         return;

@@ -1,0 +1,555 @@
+// The HUD manager over a landscape HUD bank: the elements it builds and the
+// order it registers them in, the four situations' HUDs and their masks,
+// the touch routing of multi-touch frames with the camera's share, blinking,
+// the steering and throttle layouts, and a bank that does not load.
+#include "HudTestSupport.h"
+
+#include "Interface/Ammo.h"
+#include "Interface/AnalogStick.h"
+#include "Interface/AnimatedButton.h"
+#include "Interface/Background.h"
+#include "Interface/CHudManager.h"
+#include "Interface/Cash.h"
+#include "Interface/ContextHuds.h"
+#include "Interface/Gauge.h"
+#include "Interface/HitWarning.h"
+#include "Interface/Message.h"
+#include "Interface/Reward.h"
+#include "Interface/WantedMeter.h"
+#include "Interface/MiniMap.h"
+#include "Interface/Radio.h"
+#include "Interface/RetroEffect.h"
+#include "Interface/SlideControl.h"
+#include "Interface/ToggleButton.h"
+#include "Interface/VirtualButton.h"
+#include "Interface/Wheel.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace hudtest;
+using testsupport::HudBankBuilder;
+using testsupport::TouchScript;
+
+namespace
+{
+
+// The camera manager's side of the routing: what it was handed, as
+// "T<id>" and "R".
+class RecordingOwner final : public ITouchable
+{
+public:
+    void processTouch(long id) override
+    {
+        Calls.push_back("T" + std::to_string(id));
+        Used = true;
+    }
+    void processTouchRelease() override
+    {
+        Calls.push_back("R");
+        Used = false;
+    }
+    bool isUsed() const override { return Used; }
+
+    std::string take()
+    {
+        std::string out;
+        for (const std::string& c : Calls)
+            out += (out.empty() ? "" : " ") + c;
+        Calls.clear();
+        return out;
+    }
+
+    std::vector<std::string> Calls;
+    bool Used = false;
+};
+
+class HudManagerTest : public HudFixture
+{
+protected:
+    void SetUp() override
+    {
+        HudFixture::SetUp();
+        HudBankBuilder hud;
+        hud.landscape();
+        put("huds.bsprite", hud.bank());
+        Driver->addLoadableName("./huds.png");
+        Hud.reset(new CHudManager());
+        Hud->setTouchOwner(&Owner);
+    }
+    void TearDown() override
+    {
+        Hud.reset();
+        HudFixture::TearDown();
+    }
+
+    //! Plays the script, the manager's update after each frame; then the
+    //! button events raised, as "<type>:<phase>" joined by spaces.
+    std::string route(const std::string& script)
+    {
+        Log.Events.clear();
+        TouchScript(script).play(*Touch, [&](int) { Hud->update(16); });
+        return buttonEvents();
+    }
+    std::string buttonEvents() const
+    {
+        static const char* const phases[] = {"P", "H", "R", "C"};
+        std::string out;
+        for (const Raised& r : Log.Events)
+            if (r.id == EVENT_VIRTUAL_BUTTON)
+                out += (out.empty() ? "" : " ") + std::to_string(r.type) + ":" + phases[r.state & 3];
+        return out;
+    }
+    bool shown(const HudElement* e) const { return e->isVisible(); }
+
+    RecordingOwner Owner;
+    std::unique_ptr<CHudManager> Hud;
+};
+
+} // namespace
+
+TEST_F(HudManagerTest, buildsEveryElementAndRegistersThemInTheirOrder)
+{
+    ASSERT_NE(Hud->getSprite(), nullptr);
+    EXPECT_EQ(Hud->getCurrentHud(), static_cast<IHud*>(Hud->getWalkingHud()));
+    EXPECT_EQ(Hud->getSteeringMode(), CHudManager::STEERING_TILT);
+    EXPECT_EQ(Hud->getThrottleMode(), CHudManager::THROTTLE_PEDALS);
+    EXPECT_FALSE(Hud->isVisible());
+
+    const std::vector<HudElement*> touchOrder = {
+        Hud->miniMap, Hud->retroEffectElement, Hud->sniperScope, Hud->cameraBackground, Hud->analogStick,
+        Hud->wheel, Hud->exitCarButton, Hud->shootButton, Hud->accelerateButton, Hud->brakeButton,
+        Hud->accelerateButtonTilt, Hud->brakeButtonTilt, Hud->throttleSlider, Hud->steeringSlider,
+        Hud->exitCarButtonSlider, Hud->shootButtonSlider, Hud->exitCarButtonTilt, Hud->shootButtonTilt,
+        Hud->enterCarButton, Hud->enterShopButton, Hud->attackButton, Hud->weaponSwitchButton, Hud->radioToggle,
+        Hud->radio, Hud->weaponButton, Hud->exitSightButton, Hud->fireSightButton, Hud->radioCBButton};
+    EXPECT_EQ(Hud->getTouchElements(), touchOrder);
+
+    // The HUD draw list is exactly the touch order, then the displays.
+    std::vector<HudElement*> drawOrder = touchOrder;
+    drawOrder.insert(drawOrder.end(), {Hud->healthBar, Hud->armorBar, Hud->carBar, Hud->ammo, Hud->cash,
+                                       Hud->wantedMeter, Hud->spyGauge, Hud->hitWarning, Hud->message,
+                                       Hud->message2, Hud->reward});
+    const std::vector<IDrawable*>& drawn = Application::GetInstance()->getHUDDrawList();
+    ASSERT_EQ(drawn.size(), drawOrder.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+    {
+        EXPECT_EQ(drawn[i], static_cast<IDrawable*>(drawOrder[i])) << i;
+    }
+
+    const std::vector<HudElement*> updateOrder = {
+        Hud->miniMap,   Hud->healthBar,       Hud->armorBar,        Hud->carBar,           Hud->ammo,
+        Hud->cash,      Hud->wantedMeter,     Hud->spyGauge,        Hud->hitWarning,       Hud->exitSightButton,
+        Hud->fireSightButton, Hud->cameraBackground, Hud->radioCBButton, Hud->message, Hud->message2, Hud->reward};
+    const std::vector<IUpdatable*>& updated = Application::GetInstance()->getUpdateList();
+    std::vector<IUpdatable*> ours;
+    for (IUpdatable* u : updated)
+        for (HudElement* e : updateOrder)
+            if (u == static_cast<IUpdatable*>(e))
+                ours.push_back(u);
+    ASSERT_EQ(ours.size(), updateOrder.size());
+    for (std::size_t i = 0; i < ours.size(); ++i)
+    {
+        EXPECT_EQ(ours[i], static_cast<IUpdatable*>(updateOrder[i])) << i;
+    }
+
+    // Placed by their first modules: the bank paints at the screen positions.
+    EXPECT_EQ(Hud->attackButton->getTouchRegion(), duz::core::rect<float>(400, 240, 470, 310));
+
+    Hud.reset();
+    EXPECT_TRUE(Application::GetInstance()->getHUDDrawList().empty());
+    EXPECT_TRUE(Application::GetInstance()->getUpdateList().empty());
+}
+
+TEST_F(HudManagerTest, aBankThatDoesNotLoadLeavesTheHudEmptyAndHidden)
+{
+    Hud.reset();
+    put("huds.bsprite", "not a bank");
+    testing::internal::CaptureStdout();
+    Hud.reset(new CHudManager());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Hud->getSprite(), nullptr);
+    EXPECT_NE(out.find("./huds.bsprite"), std::string::npos) << out;
+    Hud->show();
+    EXPECT_FALSE(Hud->isVisible());
+    EXPECT_FALSE(Hud->attackButton->isVisible());
+    Hud->driving();
+    Hud->update(16);
+    Driver->clearRecords();
+    for (IDrawable* d : Application::GetInstance()->getHUDDrawList())
+        d->draw2d();
+    EXPECT_TRUE(paints().empty());
+}
+
+TEST_F(HudManagerTest, theFourHudsStartWithTheirMasksAndShowOnlyTheirBits)
+{
+    EXPECT_EQ(Hud->getWalkingHud()->elementMask, 0x3000f1c1u);
+    EXPECT_EQ(Hud->getDrivingHud()->elementMask, 0x19c0e198u);
+    EXPECT_EQ(Hud->getSniperHud()->elementMask, 0x60007100u);
+    EXPECT_EQ(Hud->getCameraHud()->elementMask, 0xa0005100u);
+    EXPECT_TRUE(Hud->getWalkingHud()->isWalkingHud());
+    EXPECT_FALSE(Hud->getDrivingHud()->isWalkingHud());
+
+    // The wheel's bit means nothing to the walking HUD.
+    Hud->getWalkingHud()->elementMask |= CHudManager::E_WHEEL;
+    Hud->show();
+    EXPECT_TRUE(Hud->isVisible());
+    for (HudElement* e : {static_cast<HudElement*>(Hud->analogStick), static_cast<HudElement*>(Hud->attackButton),
+                          static_cast<HudElement*>(Hud->miniMap), static_cast<HudElement*>(Hud->weaponButton),
+                          static_cast<HudElement*>(Hud->weaponSwitchButton), static_cast<HudElement*>(Hud->ammo),
+                          static_cast<HudElement*>(Hud->cash), static_cast<HudElement*>(Hud->wantedMeter),
+                          static_cast<HudElement*>(Hud->healthBar), static_cast<HudElement*>(Hud->hitWarning)})
+    {
+        EXPECT_TRUE(shown(e));
+    }
+    for (HudElement* e : {static_cast<HudElement*>(Hud->wheel), static_cast<HudElement*>(Hud->enterCarButton),
+                          static_cast<HudElement*>(Hud->enterShopButton), static_cast<HudElement*>(Hud->radio),
+                          static_cast<HudElement*>(Hud->sniperScope), static_cast<HudElement*>(Hud->spyGauge)})
+    {
+        EXPECT_FALSE(shown(e));
+    }
+
+    // Driving: the tilt layout, the radio; the stick hides.
+    Hud->driving();
+    EXPECT_TRUE(Hud->isVisible());
+    EXPECT_EQ(Hud->analogStick->getMode(), AnalogStick::LEFT_RIGHT);
+    EXPECT_TRUE(Hud->armorBar->isDrivingHudCurrent());
+    EXPECT_FALSE(shown(Hud->analogStick));
+    EXPECT_FALSE(shown(Hud->attackButton));
+    EXPECT_TRUE(shown(Hud->accelerateButtonTilt));
+    EXPECT_TRUE(shown(Hud->brakeButtonTilt));
+    EXPECT_TRUE(shown(Hud->exitCarButtonTilt));
+    EXPECT_TRUE(shown(Hud->shootButtonTilt));
+    EXPECT_FALSE(shown(Hud->accelerateButton));
+    EXPECT_TRUE(shown(Hud->radioToggle));
+    EXPECT_TRUE(shown(Hud->radio));
+    EXPECT_TRUE(shown(Hud->carBar));
+    EXPECT_TRUE(Hud->isTiltSteeringOn());
+
+    // Hiding the driving HUD switches tilt steering off; showing it, on.
+    Hud->hide();
+    EXPECT_FALSE(Hud->isTiltSteeringOn());
+    EXPECT_FALSE(shown(Hud->radio));
+    Hud->show();
+    EXPECT_TRUE(Hud->isTiltSteeringOn());
+
+    // No player: the sniper HUD. Its hide rests the stick.
+    Hud->sniping();
+    EXPECT_EQ(Hud->getCurrentHud(), static_cast<IHud*>(Hud->getSniperHud()));
+    EXPECT_FALSE(Hud->armorBar->isDrivingHudCurrent());
+    EXPECT_TRUE(shown(Hud->sniperScope));
+    EXPECT_TRUE(shown(Hud->exitSightButton));
+    EXPECT_TRUE(shown(Hud->fireSightButton));
+    EXPECT_FALSE(shown(Hud->miniMap));
+    EXPECT_FALSE(Hud->isTiltSteeringOn());
+    EXPECT_EQ(Hud->analogStick->getMode(), AnalogStick::LEFT_RIGHT) << "sniping leaves the stick's mode";
+
+    Hud->walking();
+    EXPECT_FALSE(shown(Hud->sniperScope));
+    EXPECT_TRUE(shown(Hud->analogStick));
+    EXPECT_EQ(Hud->analogStick->getMode(), AnalogStick::FREE);
+
+    // A hidden HUD switched stays hidden.
+    Hud->hide();
+    Hud->driving();
+    EXPECT_FALSE(Hud->isVisible());
+    EXPECT_FALSE(shown(Hud->radio));
+}
+
+TEST_F(HudManagerTest, walkingHudOperationsKeepTheirBitsForTheNextShow)
+{
+    // Near a car while hidden: shown at the next show.
+    Hud->nearCar();
+    EXPECT_FALSE(shown(Hud->enterCarButton));
+    Hud->show();
+    EXPECT_TRUE(shown(Hud->enterCarButton));
+    Hud->notNearCar();
+    EXPECT_FALSE(shown(Hud->enterCarButton));
+    Hud->hide();
+    Hud->show();
+    EXPECT_FALSE(shown(Hud->enterCarButton));
+
+    Hud->nearShop();
+    EXPECT_TRUE(Hud->isNearShop());
+    EXPECT_TRUE(shown(Hud->enterShopButton));
+    Hud->notNearShop();
+    EXPECT_FALSE(Hud->isNearShop());
+
+    // Cash waits for the next show.
+    Hud->showCash(false);
+    EXPECT_TRUE(shown(Hud->cash));
+    Hud->hide();
+    Hud->show();
+    EXPECT_FALSE(shown(Hud->cash));
+    Hud->showCash(true);
+    EXPECT_FALSE(shown(Hud->cash));
+    Hud->hide();
+    Hud->show();
+    EXPECT_TRUE(shown(Hud->cash));
+
+    // Only forwarded while walking.
+    Hud->driving();
+    Hud->nearShop();
+    EXPECT_FALSE(shown(Hud->enterShopButton));
+    EXPECT_FALSE(Hud->isNearShop());
+    EXPECT_EQ(Hud->getWalkingHud()->elementMask & CHudManager::E_ENTER_SHOP, 0u);
+
+    // The weapon selector off while driving hides both HUDs' selectors.
+    Hud->toggleWeaponSelector(false);
+    EXPECT_FALSE(shown(Hud->weaponButton));
+    EXPECT_FALSE(shown(Hud->weaponSwitchButton));
+    EXPECT_FALSE(shown(Hud->ammo));
+    Hud->walking();
+    EXPECT_FALSE(shown(Hud->weaponButton));
+    EXPECT_FALSE(shown(Hud->ammo));
+    Hud->toggleWeaponSelector(true);
+    EXPECT_TRUE(shown(Hud->weaponButton));
+    EXPECT_TRUE(shown(Hud->ammo));
+    EXPECT_NE(Hud->getDrivingHud()->elementMask & CHudManager::E_WEAPON, 0u);
+
+    // The spy gauge shows at once, even with the HUD hidden.
+    Hud->hide();
+    Hud->showSpyGauge(true);
+    EXPECT_TRUE(shown(Hud->spyGauge));
+    EXPECT_NE(Hud->getDrivingHud()->elementMask & CHudManager::E_SPY_GAUGE, 0u);
+    Hud->showSpyGauge(false);
+    EXPECT_FALSE(shown(Hud->spyGauge));
+
+    Hud->retroEffect(true);
+    EXPECT_TRUE(shown(Hud->retroEffectElement));
+    Hud->retroEffect(false);
+    EXPECT_FALSE(shown(Hud->retroEffectElement));
+
+    Hud->toggleRadioCB(true);
+    EXPECT_EQ(Hud->radioCBButton->getFrame(), 42) << "the element's frame keeps the first animation";
+    EXPECT_EQ(Hud->radioCBButton->getAnimObject()->GetAnim(), 43);
+    Hud->toggleRadioCB(false);
+    EXPECT_EQ(Hud->radioCBButton->getAnimObject()->GetAnim(), 42);
+
+    Hud->init();
+    EXPECT_EQ(Hud->getCurrentHud(), static_cast<IHud*>(Hud->getWalkingHud()));
+    EXPECT_EQ(Hud->getTouchOwner(), nullptr);
+}
+
+TEST_F(HudManagerTest, touchesReachTheElementsBegunInTheirRegionsAndTheRestTheOwner)
+{
+    Hud->show();
+    // attack (400,240)-(470,310); enter car (400,180)-(470,220), hidden
+    // until near a car; free screen at (240, 150).
+    const struct
+    {
+        const char* name;
+        bool nearCar;
+        const char* script;
+        const char* events;
+        const char* owner;
+    } cases[] = {
+        {"a button finger and a free finger", false, "b0 430 280; b1 240 150 / / e0 430 280 / / e1 240 150 /",
+         "0:P 0:H 0:R", "T1 T1 T1 T1 R"},
+        {"a touch on a hidden button goes to the owner", false, "b0 430 230 / e0 430 230 /", "", "T0 R"},
+        {"overlapping regions both get the touch; the free one the owner", true,
+         "b0 430 245; b1 240 150 / e0 430 245; e1 240 150 /", "2:P 0:P 2:R 0:R", "T1 R"},
+        {"the lowest unclaimed id goes to the owner", false, "b2 240 150; b1 100 20 / e2 240 150; e1 100 20 /", "",
+         "T1 R"},
+        {"no touch, owner idle: nothing", false, "/ /", "", ""},
+    };
+    // The enter-car button's region reaches 10 pixels into the attack
+    // button's.
+    Hud->enterCarButton->SetElemRegion(400, 220, 470, 250);
+    for (const auto& c : cases)
+    {
+        if (c.nearCar)
+        {
+            Hud->nearCar();
+        }
+        else
+        {
+            Hud->notNearCar();
+        }
+        Owner.take();
+        EXPECT_EQ(route(c.script), c.events) << c.name;
+        EXPECT_EQ(Owner.take(), c.owner) << c.name;
+    }
+}
+
+TEST_F(HudManagerTest, lockedNothingIsRoutedBlinksStandAndTheRadioFollowsTheToggle)
+{
+    Hud->show();
+    Hud->blink(3);
+    EXPECT_TRUE(Hud->attackButton->isBlinking());
+    Hud->update(100);
+    EXPECT_EQ(Hud->attackButton->getBlinkTimer(), 100);
+
+    Hud->lock();
+    EXPECT_TRUE(Hud->isLocked());
+    EXPECT_EQ(route("b0 430 280; b1 240 150 / e0 430 280; e1 240 150 /"), "");
+    EXPECT_EQ(Owner.take(), "");
+    EXPECT_EQ(Hud->attackButton->getBlinkTimer(), 100);
+    Hud->radioToggle->show();
+    Hud->radioToggle->processTouch(0);
+    Hud->radioToggle->processTouchRelease(); // flips off
+    ASSERT_FALSE(Hud->radioToggle->isOn());
+    Hud->update(16);
+    EXPECT_TRUE(Hud->radio->isOff());
+
+    // Unlocked: a touch stops that element's blink, not the others'.
+    Hud->unlock();
+    Hud->blink(6);
+    EXPECT_TRUE(Hud->weaponButton->isBlinking());
+    EXPECT_EQ(route("b0 430 280 / e0 430 280 /"), "0:P 0:R");
+    EXPECT_FALSE(Hud->attackButton->isBlinking());
+    EXPECT_TRUE(Hud->weaponButton->isBlinking());
+}
+
+TEST_F(HudManagerTest, blinkGroupsStartOnTheirControlsAndTheHiddenOnlyFor4And5)
+{
+    const struct
+    {
+        int group;
+        std::vector<HudElement*> elements;
+        bool evenHidden;
+    } groups[] = {
+        {0, {Hud->analogStick}, false},
+        {1, {Hud->steeringSlider, Hud->wheel}, false},
+        {2, {Hud->throttleSlider, Hud->accelerateButton, Hud->accelerateButtonTilt, Hud->brakeButton,
+             Hud->brakeButtonTilt},
+         false},
+        {3, {Hud->attackButton}, false},
+        {4, {Hud->enterCarButton}, true},
+        {5, {Hud->enterShopButton}, true},
+        {6, {Hud->weaponButton, Hud->weaponSwitchButton}, false},
+    };
+    // Everything hidden: only the groups that start hidden blink.
+    for (const auto& g : groups)
+    {
+        Hud->blink(g.group);
+        for (HudElement* e : g.elements)
+        {
+            EXPECT_EQ(e->isBlinking(), g.evenHidden) << g.group;
+        }
+    }
+    Hud->blink(7);
+    Hud->blink(-1);
+    // Visible: every group blinks.
+    for (const auto& g : groups)
+        for (HudElement* e : g.elements)
+        {
+            e->show();
+        }
+    for (const auto& g : groups)
+    {
+        Hud->blink(g.group);
+        for (HudElement* e : g.elements)
+        {
+            EXPECT_TRUE(e->isBlinking()) << g.group;
+        }
+    }
+    EXPECT_FALSE(Hud->miniMap->isBlinking());
+}
+
+TEST_F(HudManagerTest, steeringAndThrottleMovePedalsBetweenLayouts)
+{
+    typedef CHudManager M;
+    const unsigned pedals = M::E_EXIT_CAR | M::E_SHOOT | M::E_PEDALS;
+    const unsigned tiltPedals = M::E_EXIT_SHOOT_TILT | M::E_PEDALS_TILT;
+    const unsigned slider = M::E_EXIT_CAR_SLIDER | M::E_SHOOT_SLIDER | M::E_THROTTLE_SLIDER;
+    const unsigned layouts = pedals | tiltPedals | slider;
+    const unsigned steerings = M::E_STICK | M::E_WHEEL | M::E_STEERING_SLIDER | M::E_TILT;
+    const struct
+    {
+        const char* name;
+        unsigned throttleBefore;
+        int steering;   // 0: setThrottleMode(throttle) instead
+        unsigned throttle;
+        unsigned layout; // the throttle layout after
+        unsigned steer;  // the steering bits after
+    } cases[] = {
+        {"tilt over the pedals: the tilt pedals", pedals, M::STEERING_TILT, 0, tiltPedals, M::E_TILT},
+        {"the wheel after tilt: back to the pedals", tiltPedals, M::STEERING_WHEEL, 0, pedals, M::E_WHEEL},
+        {"the stick", tiltPedals, 7, 0, pedals, M::E_STICK},
+        {"the steering slider over the pedals", pedals, M::STEERING_SLIDER, 0, pedals, M::E_STEERING_SLIDER},
+        {"the slider throttle stays under tilt", slider, M::STEERING_TILT, 0, slider, M::E_TILT},
+        {"the slider throttle stays under the wheel", slider, M::STEERING_WHEEL, 0, slider, M::E_WHEEL},
+        {"0x400008 without tilt: the pedals", slider, 0, M::THROTTLE_PEDALS_TILT, pedals, M::E_WHEEL},
+        {"0x30004 with tilt: the tilt pedals", slider, -1, M::THROTTLE_PEDALS, tiltPedals, M::E_TILT},
+        {"the slider throttle", pedals, 0, M::THROTTLE_SLIDER, slider, M::E_WHEEL},
+        {"an unknown throttle changes nothing", pedals, 0, 0x1234, pedals, M::E_WHEEL},
+    };
+    for (const auto& c : cases)
+    {
+        unsigned& mask = Hud->getDrivingHud()->elementMask;
+        mask = (mask & ~layouts) | c.throttleBefore;
+        if (c.steering == -1)
+        {
+            mask = (mask & ~steerings) | M::E_TILT;
+            Hud->setThrottleMode(static_cast<M::ThrottleMode>(c.throttle));
+        }
+        else if (c.steering == 0)
+        {
+            mask = (mask & ~steerings) | M::E_WHEEL;
+            Hud->setThrottleMode(static_cast<M::ThrottleMode>(c.throttle));
+            EXPECT_EQ(static_cast<unsigned>(Hud->getThrottleMode()), c.throttle) << c.name;
+        }
+        else
+        {
+            Hud->setSteeringMode(c.steering);
+            EXPECT_EQ(Hud->getSteeringMode(), c.steering) << c.name;
+        }
+        EXPECT_EQ(mask & layouts, c.layout) << c.name;
+        EXPECT_EQ(mask & steerings, c.steer) << c.name;
+    }
+
+    // While the driving HUD shows, the change shows at once: frames 175,
+    // 176, 174 and 173 in the tilt layout.
+    Hud->setThrottleMode(M::THROTTLE_PEDALS);
+    Hud->setSteeringMode(M::STEERING_WHEEL);
+    Hud->driving();
+    Hud->show();
+    EXPECT_TRUE(shown(Hud->wheel));
+    EXPECT_TRUE(shown(Hud->accelerateButton));
+    Hud->setSteeringMode(M::STEERING_TILT);
+    EXPECT_FALSE(shown(Hud->wheel));
+    EXPECT_FALSE(shown(Hud->accelerateButton));
+    EXPECT_FALSE(shown(Hud->exitCarButton));
+    for (VirtualButton* b : {Hud->accelerateButtonTilt, Hud->brakeButtonTilt, Hud->exitCarButtonTilt,
+                             Hud->shootButtonTilt})
+    {
+        EXPECT_TRUE(shown(b)) << b->getFrame();
+    }
+    EXPECT_EQ(Hud->accelerateButtonTilt->getFrame(), 175);
+    EXPECT_EQ(Hud->brakeButtonTilt->getFrame(), 176);
+    EXPECT_EQ(Hud->exitCarButtonTilt->getFrame(), 174);
+    EXPECT_EQ(Hud->shootButtonTilt->getFrame(), 173);
+}
+
+TEST_F(HudManagerTest, theDrivingHudKeepsItsRadioControlsWithNoMenuOpen)
+{
+    Hud->driving();
+    Hud->show();
+    Hud->getDrivingHud()->elementMask &= ~unsigned(CHudManager::E_RADIO | CHudManager::E_RADIO_COMPANION);
+    Hud->hide();
+    Hud->show();
+    EXPECT_FALSE(shown(Hud->radio));
+    Hud->update(16);
+    EXPECT_NE(Hud->getDrivingHud()->elementMask & CHudManager::E_RADIO_COMPANION, 0u);
+    EXPECT_TRUE(shown(Hud->radio)) << "no menu open: the radio controls come back at once";
+    EXPECT_TRUE(shown(Hud->radioToggle));
+}
+
+TEST_F(HudManagerTest, theSightButtonsTakeEachTouchOnce)
+{
+    Hud->show();
+    Hud->sniping();
+    ASSERT_TRUE(shown(Hud->fireSightButton));
+    // One press of the fire button, with the application's update list
+    // running after the manager as in a frame: one PRESSED, then HELD.
+    Log.Events.clear();
+    TouchScript("b0 430 280 / / e0 430 280 /").play(*Touch, [&](int) {
+        Hud->update(16);
+        for (IUpdatable* u : Application::GetInstance()->getUpdateList())
+            u->update(16);
+    });
+    EXPECT_EQ(buttonEvents(), "0:P 0:H 0:R");
+    EXPECT_EQ(Owner.take(), "") << "the fire button claimed the touch";
+}
