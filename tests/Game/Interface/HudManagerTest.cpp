@@ -4,6 +4,14 @@
 // the steering and throttle layouts, and a bank that does not load.
 #include "HudTestSupport.h"
 
+#include "Core/AnimObject.h"
+#include "Gameplay/ScriptManager.h"
+#include "Gameplay/WantedLevelManager.h"
+#include "Gameplay/Weapon.h"
+#include "Gameplay/WeaponManager.h"
+#include "World/ObjectRecords.h"
+#include "World/PlayerTest.h"
+
 #include "Interface/Ammo.h"
 #include "Interface/AnalogStick.h"
 #include "Interface/AnimatedButton.h"
@@ -552,4 +560,98 @@ TEST_F(HudManagerTest, theSightButtonsTakeEachTouchOnce)
     });
     EXPECT_EQ(buttonEvents(), "0:P 0:H 0:R");
     EXPECT_EQ(Owner.take(), "") << "the fire button claimed the touch";
+}
+
+namespace
+{
+
+// The arsenal of the weapon tests: fists, a pistol, a rifle and the photo
+// camera, each unlocked, owned by the weapon manager the HUD reaches.
+class HudWeaponTest : public HudManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        HudManagerTest::SetUp();
+        WantedLevelManager::tearDown();
+        ScriptManager::tearDown();
+        Weapons = new WeaponManager();
+        Weapons->init();
+        WeaponManager::setInstance(Weapons);
+        for (int type : {int(Weapon::FISTS), 1, 8, int(Weapon::CAMERA)})
+        {
+            auto* w = new Weapon();
+            Structs::Weapon record;
+            record.weaponType = type;
+            record.ammoType = -1;
+            w->Load(record);
+            w->unlock();
+            ASSERT_TRUE(Weapons->addWeapon(w)) << type;
+        }
+    }
+    void TearDown() override
+    {
+        delete Player;
+        Player = nullptr;
+        WeaponManager::setInstance(nullptr);
+        delete Weapons;
+        WantedLevelManager::tearDown();
+        ScriptManager::tearDown();
+        HudManagerTest::TearDown();
+    }
+    int icon() const { return Hud->weaponButton->getAnimObject()->GetAnim(); }
+
+    WeaponManager* Weapons = nullptr;
+    PlayerTest* Player = nullptr;
+};
+
+} // namespace
+
+TEST_F(HudWeaponTest, switchingWeaponsSetsTheIconAndTheAmmunitionAndLimitsGreyTheButtons)
+{
+    // Icons: fists 15, pistol 16, rifle 20, camera 24.
+    Hud->switchWeapon(8);
+    EXPECT_EQ(Weapons->getCurrentIndex(0), 8);
+    EXPECT_EQ(icon(), 20);
+    EXPECT_EQ(Hud->ammo->getWeapon(), Weapons->getWeaponInList(8, 0));
+
+    Hud->switchWeapon(); // on to the camera
+    EXPECT_EQ(Weapons->getCurrentIndex(0), 9);
+    EXPECT_EQ(icon(), 24);
+    EXPECT_EQ(Hud->ammo->getWeapon(), Weapons->getWeaponInList(9, 0));
+    Hud->switchWeapon(); // round to the fists
+    EXPECT_EQ(icon(), 15);
+
+    Hud->limitToWeapon(1);
+    EXPECT_EQ(Weapons->getCurrentIndex(0), 1);
+    EXPECT_EQ(icon(), 16);
+    EXPECT_TRUE(Hud->weaponButton->isGrayed());
+    EXPECT_TRUE(Hud->weaponSwitchButton->isGrayed());
+    EXPECT_EQ(Hud->ammo->getWeapon(), Weapons->getWeaponInList(1, 0));
+
+    Hud->limitToWeapon(-1); // back to the fists held before
+    EXPECT_EQ(Weapons->getCurrentIndex(0), 0);
+    EXPECT_EQ(icon(), 15);
+    EXPECT_FALSE(Hud->weaponButton->isGrayed());
+    EXPECT_FALSE(Hud->weaponSwitchButton->isGrayed());
+}
+
+TEST_F(HudWeaponTest, snipingWithThePhotoCameraPicksTheCameraHud)
+{
+    Player = new PlayerTest();
+    Hud->show();
+    Weapons->setCurrentIndex(9, 0);
+    Hud->sniping();
+    EXPECT_EQ(Hud->getCurrentHud(), static_cast<IHud*>(Hud->getCameraHud()));
+    EXPECT_TRUE(Hud->cameraBackground->isVisible());
+    EXPECT_TRUE(Hud->fireSightButton->isVisible());
+    EXPECT_FALSE(Hud->sniperScope->isVisible());
+    EXPECT_FALSE(Hud->ammo->isVisible()) << "the camera HUD's mask has no ammunition";
+
+    Hud->walking();
+    Weapons->setCurrentIndex(8, 0);
+    Hud->sniping();
+    EXPECT_EQ(Hud->getCurrentHud(), static_cast<IHud*>(Hud->getSniperHud()));
+    EXPECT_TRUE(Hud->sniperScope->isVisible());
+    EXPECT_FALSE(Hud->cameraBackground->isVisible());
 }
