@@ -16,6 +16,7 @@
 #include "Interface/AnalogStick.h"
 #include "Interface/AnimatedButton.h"
 #include "Interface/Background.h"
+#include "Interface/CameraManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/Cash.h"
 #include "Interface/ContextHuds.h"
@@ -654,4 +655,16 @@ TEST_F(HudWeaponTest, snipingWithThePhotoCameraPicksTheCameraHud)
     EXPECT_EQ(Hud->getCurrentHud(), static_cast<IHud*>(Hud->getSniperHud()));
     EXPECT_TRUE(Hud->sniperScope->isVisible());
     EXPECT_FALSE(Hud->cameraBackground->isVisible());
+}
+
+TEST_F(HudManagerTest, theCameraManagerBecomesTheTouchOwnerWhileItLives)
+{
+    CameraManager::clean();
+    Hud->setTouchOwner(nullptr);
+    CHudManager::setInstance(Hud.get());
+    CameraManager* cameras = CameraManager::getInstance();
+    EXPECT_EQ(Hud->getTouchOwner(), static_cast<ITouchable*>(cameras));
+    CameraManager::clean();
+    EXPECT_EQ(Hud->getTouchOwner(), nullptr);
+    CHudManager::setInstance(nullptr);
 }
