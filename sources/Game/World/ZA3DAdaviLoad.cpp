@@ -16,7 +16,10 @@
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/TrailMgr.h"
 #include "Gameplay/WantedLevelManager.h"
+#include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
+#include "Interface/Map.h"
+#include "Interface/MiniMap.h"
 #include "Interface/Lock.h"
 #include "States/GSLoading.h"
 #include "World/BulletTraceManager.h"
@@ -371,6 +374,9 @@ void ZA3DAdavi::loadStep9()
     playerTest = new PlayerTest(PhysicAttributes::s_world);
     if (gom)
         gom->AddGameObjectOfType(LevelObject::s_type[PlayerTest::PlayerMetatype]);
+    if (CHudManager* hud = CHudManager::getInstance())
+        if (hud->miniMap)
+            hud->miniMap->centreObject = playerTest;
     playerTest->switchContext(PlayerTest::CONTEXT_CITY, false);
     if (!playerTest->getSceneNode())
         loadLog("ZA3DAdavi: the player has no model (%s)", PlayerTest::kContextModel[0]);
@@ -493,6 +499,21 @@ void releaseObjects()
     SceneNodeManager::getInstance()->tearDown();
 }
 
+// The minimap forgets the city's objects and the player (deleted next),
+// and the HUD goes back to walking.
+void forgetHudCity()
+{
+    CHudManager* hud = CHudManager::getInstance();
+    if (!hud)
+        return;
+    if (hud->miniMap)
+    {
+        hud->miniMap->deregisterAllForMapTracking();
+        hud->miniMap->centreObject = nullptr;
+    }
+    hud->init();
+}
+
 // What the scene nodes of the loaded city left in statics.
 void forgetCityNodes()
 {
@@ -538,8 +559,11 @@ void ZA3DAdavi::unload()
         AIManager::getInstance()->clean();
     WantedLevelManager::tearDown();
     releaseObjects();
+    forgetHudCity();
     releaseLights();
     releaseCityScene();
+    if (Map::hasInstance())
+        Map::getInstance()->clean();
     deleteVisibilitySets();
     if (CCustomSceneManager* smgr = loadSceneManager())
     {
@@ -566,9 +590,12 @@ void ZA3DAdavi::tearDown()
         AIManager::getInstance()->clean();
     WantedLevelManager::tearDown();
     releaseObjects();
+    forgetHudCity();
     ScriptManager::tearDown();
     releaseLights();
     releaseCityScene();
+    if (Map::hasInstance())
+        Map::getInstance()->clean();
     CarSounds::Clean();
     SoundManager::clear();
     deleteVisibilitySets();
