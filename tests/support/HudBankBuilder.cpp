@@ -8,9 +8,10 @@
 namespace testsupport
 {
 
-HudBankBuilder::HudBankBuilder()
+HudBankBuilder::HudBankBuilder(int pictureSize)
     : m_frames(FRAME_COUNT, Placed{0, 0, 1, 1, 0, 0}), m_animFrames(ANIM_COUNT, std::vector<int>{0}),
-      m_animTimes(ANIM_COUNT, 1), m_picture(PICTURE_SIZE * PICTURE_SIZE, 0)
+      m_animTimes(ANIM_COUNT, 1), m_size(pictureSize),
+      m_picture(static_cast<std::size_t>(pictureSize) * static_cast<std::size_t>(pictureSize), 0)
 {
 }
 
@@ -83,9 +84,9 @@ HudBankBuilder& HudBankBuilder::anim(int anim, const std::vector<int>& frames, i
 
 HudBankBuilder& HudBankBuilder::paint(int u, int v, int width, int height, std::uint32_t rgb)
 {
-    for (int y = std::max(v, 0); y < std::min(v + height, static_cast<int>(PICTURE_SIZE)); ++y)
-        for (int x = std::max(u, 0); x < std::min(u + width, static_cast<int>(PICTURE_SIZE)); ++x)
-            m_picture[static_cast<std::size_t>(y * PICTURE_SIZE + x)] = rgb & 0xFFFFFFu;
+    for (int y = std::max(v, 0); y < std::min(v + height, m_size); ++y)
+        for (int x = std::max(u, 0); x < std::min(u + width, m_size); ++x)
+            m_picture[static_cast<std::size_t>(y * m_size + x)] = rgb & 0xFFFFFFu;
     return *this;
 }
 
@@ -102,7 +103,7 @@ std::string HudBankBuilder::bank() const
         indices[i] = static_cast<std::uint8_t>(at - palette.begin());
     }
     SpriteBankWriter w;
-    w.addImage(PICTURE_SIZE, PICTURE_SIZE, indices, {palette});
+    w.addImage(m_size, m_size, indices, {palette});
     for (std::size_t f = 0; f < m_frames.size(); ++f)
     {
         const Placed& p = m_frames[f];
@@ -122,14 +123,14 @@ std::string HudBankBuilder::bank() const
 std::string HudBankBuilder::png() const
 {
     imgfix::PngDesc desc;
-    desc.width = PICTURE_SIZE;
-    desc.height = PICTURE_SIZE;
-    for (int y = 0; y < PICTURE_SIZE; ++y)
+    desc.width = m_size;
+    desc.height = m_size;
+    for (int y = 0; y < m_size; ++y)
     {
         imgfix::Bytes row;
-        for (int x = 0; x < PICTURE_SIZE; ++x)
+        for (int x = 0; x < m_size; ++x)
         {
-            const std::uint32_t c = m_picture[static_cast<std::size_t>(y * PICTURE_SIZE + x)];
+            const std::uint32_t c = m_picture[static_cast<std::size_t>(y * m_size + x)];
             row.push_back(static_cast<std::uint8_t>(c >> 16));
             row.push_back(static_cast<std::uint8_t>(c >> 8));
             row.push_back(static_cast<std::uint8_t>(c));
@@ -143,15 +144,15 @@ std::string HudBankBuilder::png() const
 std::string HudBankBuilder::png(std::uint32_t transparent) const
 {
     imgfix::PngDesc desc;
-    desc.width = PICTURE_SIZE;
-    desc.height = PICTURE_SIZE;
+    desc.width = m_size;
+    desc.height = m_size;
     desc.colorType = 6;
-    for (int y = 0; y < PICTURE_SIZE; ++y)
+    for (int y = 0; y < m_size; ++y)
     {
         imgfix::Bytes row;
-        for (int x = 0; x < PICTURE_SIZE; ++x)
+        for (int x = 0; x < m_size; ++x)
         {
-            const std::uint32_t c = m_picture[static_cast<std::size_t>(y * PICTURE_SIZE + x)];
+            const std::uint32_t c = m_picture[static_cast<std::size_t>(y * m_size + x)];
             row.push_back(static_cast<std::uint8_t>(c >> 16));
             row.push_back(static_cast<std::uint8_t>(c >> 8));
             row.push_back(static_cast<std::uint8_t>(c));
