@@ -21,6 +21,7 @@
 #include "Interface/Cash.h"
 #include "Interface/ContextHuds.h"
 #include "Interface/Gauge.h"
+#include "Interface/Map.h"
 #include "Interface/HitWarning.h"
 #include "Interface/Message.h"
 #include "Interface/Reward.h"
@@ -666,5 +667,26 @@ TEST_F(HudManagerTest, theCameraManagerBecomesTheTouchOwnerWhileItLives)
     EXPECT_EQ(Hud->getTouchOwner(), static_cast<ITouchable*>(cameras));
     CameraManager::clean();
     EXPECT_EQ(Hud->getTouchOwner(), nullptr);
+    CHudManager::setInstance(nullptr);
+}
+
+TEST_F(HudWeaponTest, theJailHidesTheCashAndShowsTheRetroOverlayTheCityTheReverse)
+{
+    CHudManager::setInstance(Hud.get());
+    Player = new PlayerTest();
+    Weapons->setCurrentIndex(8, 0);
+    Hud->show();
+    Player->switchContext(PlayerTest::CONTEXT_JAIL, false);
+    EXPECT_EQ(0u, Hud->getWalkingHud()->elementMask & CHudManager::E_CASH);
+    EXPECT_TRUE(Hud->retroEffectElement->isVisible());
+    EXPECT_EQ(15, icon()) << "the first weapon of the list in hand";
+    EXPECT_TRUE(Hud->cash->isVisible()) << "the cash bit waits for the next show";
+
+    Player->switchContext(PlayerTest::CONTEXT_CITY, false);
+    EXPECT_NE(0u, Hud->getWalkingHud()->elementMask & CHudManager::E_CASH);
+    EXPECT_FALSE(Hud->retroEffectElement->isVisible());
+    delete Player;
+    Player = nullptr;
+    Map::resetInstance();
     CHudManager::setInstance(nullptr);
 }
