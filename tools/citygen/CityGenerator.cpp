@@ -7,7 +7,6 @@
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/HudBankBuilder.h"
-#include "support/ImageFileBuilders.h"
 #include "support/ObjectRecordWriter.h"
 #include "support/PickupSceneBuilder.h"
 #include "support/TexFileBuilder.h"
@@ -1181,9 +1180,12 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
 // landscape HUD: each control a box of its own colour with a darker rim, cut
 // side by side from the picture; the digits light grey with a dark stroke,
 // the wanted stars yellow, the weapon icons and radio logos each their own
-// colour. The retro overlay "effect.tga" is a faint scan-line pattern.
+// colour. The retro overlay "effect.tga" (its raw texture) is a faint
+// scan-line pattern.
 bool writeHudFiles(const std::string& folder)
 {
+    // Painted where the texture is to be clear.
+    const std::uint32_t kHudClear = 0xFF00FF;
     auto put = [&](const std::string& name, const std::string& bytes) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -1215,6 +1217,9 @@ bool writeHudFiles(const std::string& folder)
             return false;
         const std::uint32_t rim = (rgb >> 1) & 0x7F7F7Fu;
         hud.paint(cu, cv, w, h, rim).paint(cu + 2, cv + 2, w - 4, h - 4, rgb);
+        // The minimap's frame is a rim round the map's window.
+        if (frame == 5)
+            hud.paint(cu + 4, cv + 4, w - 8, h - 8, kHudClear);
         hud.frame(frame, x, y, w, h, cu, cv);
         return true;
     };
@@ -1288,18 +1293,16 @@ bool writeHudFiles(const std::string& folder)
     }
     // The weapon-switch button: the icon's place, one step left.
     hud.anim(0, {120});
-    imgfix::TgaDesc effect;
-    effect.width = 128;
-    effect.height = 64;
-    for (int y = 0; y < effect.height; ++y)
-        for (int x = 0; x < effect.width; ++x)
+    // The overlay is read as the raw texture named like it ("./effect.tga"
+    // loads "effect.tga.tex").
+    testsupport::TexFileBuilder effect(testsupport::TexFileBuilder::RGBA8888, 128, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
         {
             const std::uint8_t level = (y % 4 == 0) ? 24 : 0;
-            effect.pixels.push_back(imgfix::Pixel{level, level, level, 255});
+            effect.pixel(x, y, level, level, level, 255);
         }
-    const imgfix::Bytes tga = imgfix::buildTGA(effect);
-    return put("huds.bsprite", hud.bank()) && put("huds.png", hud.png()) &&
-           put("effect.tga", std::string(tga.begin(), tga.end()));
+    return put("huds.bsprite", hud.bank()) && put("huds.png", hud.png(kHudClear)) && put("effect.tga.tex", effect.build());
 }
 
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary)

@@ -1,11 +1,12 @@
 // The HUD files tools/citygen writes beside the city: the bank
 // "huds.bsprite" laid out as a landscape HUD with its texture "huds.png",
-// and the retro overlay "effect.tga".
+// and the retro overlay "effect.tga" as its raw texture.
 #include "Core/ASprite.h"
 #include "Core/Application.h"
 #include "Core/FileSystemWin32.h"
 #include "Interface/HudElement.h"
 #include "support/ScratchFolderTest.h"
+#include "support/TexFileBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
 
 } // namespace
 
-TEST_F(CityHudFiles, theBankPlacesTheControlsAsALandscapeHudAndTheOverlayIsATarga)
+TEST_F(CityHudFiles, theBankPlacesTheControlsAsALandscapeHudAndTheOverlayIsARawTexture)
 {
     const char* folder = std::getenv("ROOKMERE_TEST_CITY");
     if (!folder)
@@ -60,10 +61,10 @@ TEST_F(CityHudFiles, theBankPlacesTheControlsAsALandscapeHudAndTheOverlayIsATarg
     std::ifstream png(dir + "huds.png", std::ios::binary);
     EXPECT_TRUE(png.good());
 
-    std::ifstream in(dir + "effect.tga", std::ios::binary);
-    const std::string tga((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GE(tga.size(), 18u);
-    EXPECT_EQ(2, tga[2]) << "uncompressed true colour";
-    EXPECT_EQ(128, static_cast<unsigned char>(tga[12]) | static_cast<unsigned char>(tga[13]) << 8);
-    EXPECT_EQ(64, static_cast<unsigned char>(tga[14]) | static_cast<unsigned char>(tga[15]) << 8);
+    std::ifstream in(dir + "effect.tga.tex", std::ios::binary);
+    const std::string tex((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(tex.size(), 5u);
+    EXPECT_EQ(+testsupport::TexFileBuilder::RGBA8888, tex[0]);
+    EXPECT_EQ(128, static_cast<unsigned char>(tex[1]) | static_cast<unsigned char>(tex[2]) << 8);
+    EXPECT_EQ(64, static_cast<unsigned char>(tex[3]) | static_cast<unsigned char>(tex[4]) << 8);
 }
