@@ -986,12 +986,10 @@ int RunCityFrame(const char* folder)
         if (receiver.SwitchWeapon && receiver.Player)
         {
             receiver.SwitchWeapon = false;
-            if (Weapon* w = arsenal->nextWeapon(1))
-            {
-                arsenal->swapWeapon();
-                player->switchWeapon(false);
+            // The HUD's selector takes the next weapon.
+            player->switchWeapon(false);
+            if (Weapon* w = arsenal->getCurrentWeapon())
                 std::fprintf(stderr, "rookmere: the player holds weapon %d\n", w->getWeaponType());
-            }
         }
         if (autoFire && now - started >= 1000)
             receiver.Fire = true;

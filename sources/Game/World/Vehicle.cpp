@@ -10,6 +10,8 @@
 #include "Core/SoundManager.h"
 #include "Gameplay/AIManager.h"
 #include "Gameplay/TrailMgr.h"
+#include "Gameplay/ScriptManager.h"
+#include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "World/Character.h"
 #include "World/PlayerTest.h"
@@ -310,6 +312,8 @@ void Vehicle::startDriving()
         m_state &= ~static_cast<std::uint32_t>(VF_AI_DRIVEN);
     }
     m_state |= VF_PLAYER_DRIVING;
+    if (CHudManager* hud = CHudManager::getInstance())
+        hud->ResetSteering();
     m_carSoundState = 1;
     m_starting = true;
     m_rollOut = false;
@@ -337,6 +341,8 @@ void Vehicle::stopDriving()
                     t = nullptr;
                 }
     m_driver = nullptr;
+    if (CHudManager* hud = CHudManager::getInstance())
+        hud->ResetStick();
     m_state &= ~static_cast<std::uint32_t>(VF_PLAYER_DRIVING);
     m_flags |= FLAG_ATTACKABLE;
 }
@@ -352,8 +358,13 @@ void Vehicle::onCameraEnter()
     }
     else
         SoundManager::getInstance()->playRadio(m_savedRadioStation);
-    // The HUD is hidden and shown again (unless a cut-scene runs) by the
-    // HUD manager, which is not there yet.
+    // The HUD comes back with the car's controls, unless a cut-scene runs.
+    if (CHudManager* hud = CHudManager::getInstance())
+    {
+        hud->hide();
+        if (!ScriptManager::getInstance()->isInCinematic())
+            hud->show();
+    }
 }
 
 void Vehicle::rent(bool on)

@@ -10,7 +10,10 @@
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
 #include "World/ObjectRecords.h"
+#include "World/Item.h"
 #include "World/PlayerTest.h"
+#include "World/Shop.h"
+#include "World/Vehicle.h"
 
 #include "Interface/Ammo.h"
 #include "Interface/AnalogStick.h"
@@ -688,5 +691,108 @@ TEST_F(HudWeaponTest, theJailHidesTheCashAndShowsTheRetroOverlayTheCityTheRevers
     delete Player;
     Player = nullptr;
     Map::resetInstance();
+    CHudManager::setInstance(nullptr);
+}
+
+namespace
+{
+
+// A shop with a minimap icon of its own.
+class IconShop : public Shop
+{
+public:
+    IconShop()
+    {
+        m_icon = 31;
+        SetPosition(duz::core::vector3df(20000, 0, 0));
+    }
+};
+
+//! A locked weapon of type in the manager's list.
+void addLockedWeapon(WeaponManager& weapons, int type)
+{
+    auto* w = new Weapon();
+    Structs::Weapon record;
+    record.weaponType = type;
+    record.ammoType = -1;
+    w->Load(record);
+    weapons.addWeapon(w);
+}
+
+} // namespace
+
+TEST_F(HudWeaponTest, thePlayersSwitchAndAPickedUpWeaponGoThroughTheHudsSelector)
+{
+    CHudManager::setInstance(Hud.get());
+    Player = new PlayerTest();
+    Player->switchWeapon(false);
+    EXPECT_EQ(1, Weapons->getCurrentIndex(0));
+    EXPECT_EQ(16, icon());
+    Player->switchWeapon(true);
+    EXPECT_EQ(0, Weapons->getCurrentIndex(0));
+    EXPECT_EQ(15, icon());
+
+    // A picked-up weapon above the one held comes into the hand; one below
+    // it does not, nor any while the player is limited to one.
+    addLockedWeapon(*Weapons, 3);
+    addLockedWeapon(*Weapons, 5);
+    addLockedWeapon(*Weapons, 7);
+    Item pickup;
+    pickup.addWeapon(3);
+    EXPECT_FALSE(Weapons->getWeaponInList(3, 0)->isLocked());
+    EXPECT_EQ(3, Weapons->getCurrentIndex(0));
+    EXPECT_EQ(18, icon());
+    Weapons->setCurrentIndex(8, 0);
+    pickup.addWeapon(5);
+    EXPECT_FALSE(Weapons->getWeaponInList(5, 0)->isLocked());
+    EXPECT_EQ(8, Weapons->getCurrentIndex(0));
+    Weapons->limitToWeapon(1, 0);
+    Weapons->setCurrentIndex(1, 0);
+    pickup.addWeapon(7);
+    EXPECT_FALSE(Weapons->getWeaponInList(7, 0)->isLocked());
+    EXPECT_EQ(1, Weapons->getCurrentIndex(0));
+    Weapons->limitToWeapon(-1, 0);
+
+    delete Player;
+    Player = nullptr;
+    CHudManager::setInstance(nullptr);
+}
+
+TEST_F(HudManagerTest, shopsAreTrackedOnTheMinimapWhileUnlockedAndCarsResetTheControls)
+{
+    CHudManager::setInstance(Hud.get());
+    {
+        IconShop shop;
+        shop.unlock();
+        ASSERT_EQ(1u, Hud->miniMap->getTrackedObjects().size());
+        EXPECT_EQ(&shop, Hud->miniMap->getTrackedObjects()[0].object);
+        shop.lock();
+        EXPECT_TRUE(Hud->miniMap->getTrackedObjects().empty());
+        shop.unlock();
+    }
+    EXPECT_TRUE(Hud->miniMap->getTrackedObjects().empty()) << "a shop gone is forgotten";
+
+    // Taking a car over centres the steering; leaving it rests the stick.
+    Hud->driving();
+    Hud->show();
+    Hud->steeringSlider->setUsed(true);
+    Hud->throttleSlider->setUsed(true);
+    Hud->analogStick->setUsed(true);
+    {
+        Vehicle car;
+        car.startDriving();
+        EXPECT_FALSE(Hud->steeringSlider->isUsed());
+        EXPECT_FALSE(Hud->throttleSlider->isUsed());
+        EXPECT_TRUE(Hud->analogStick->isUsed());
+        car.stopDriving();
+        EXPECT_FALSE(Hud->analogStick->isUsed());
+
+        // The vehicle camera entering hides the HUD and shows it again.
+        Hud->getDrivingHud()->elementMask &= ~unsigned(CHudManager::E_CASH);
+        car.setState(car.getState() | Vehicle::VF_RADIO_MAY_START);
+        car.onCameraEnter();
+        EXPECT_TRUE(Hud->isVisible());
+        EXPECT_FALSE(Hud->cash->isVisible()) << "shown anew by the current mask";
+    }
     CHudManager::setInstance(nullptr);
 }
