@@ -9,6 +9,7 @@
 #include "Gameplay/WeaponManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/Map.h"
+#include "Interface/Reward.h"
 #include "World/Box2DUserInfo.h"
 #include "World/CustomSkyBoxSceneNode.h"
 #include "World/Factions.h"
@@ -393,10 +394,13 @@ void PlayerTest::setCash(int cash)
     m_cash = cash;
 }
 
-void PlayerTest::addCash(int amount, int)
+void PlayerTest::addCash(int amount, int ms)
 {
     if (m_richAsCroesus && amount < 1)
         return;
+    // The pop-up shows only a gain.
+    if (CHudManager* hud = CHudManager::getInstance())
+        hud->reward->setMessage(amount, ms);
     m_cash += amount;
 }
 

@@ -796,3 +796,60 @@ TEST_F(HudManagerTest, shopsAreTrackedOnTheMinimapWhileUnlockedAndCarsResetTheCo
     }
     CHudManager::setInstance(nullptr);
 }
+
+namespace
+{
+
+// A shop with a trigger radius, loaded as its record gives it.
+class NearShop : public Shop
+{
+public:
+    explicit NearShop(int radius)
+    {
+        Structs::CheckpointShop record;
+        record.radius = radius;
+        Load(record);
+    }
+};
+
+} // namespace
+
+TEST_F(HudWeaponTest, theShopButtonFollowsTheClosestShopsRadiusAndCashGainsPopUp)
+{
+    CHudManager::setInstance(Hud.get());
+    Player = new PlayerTest();
+    Hud->show();
+    // Neither has a scene node: both stand at the origin, within the
+    // first shop's radius and not within the second's (0).
+    NearShop shop(100), farShop(0);
+    ASSERT_EQ(Player->GetPosition(), shop.GetPosition());
+
+    Player->setClosestShop(&shop);
+    Player->Update();
+    EXPECT_TRUE(Hud->isNearShop());
+    EXPECT_EQ(&shop, Player->getClosestShop());
+    Player->setClosestShop(&farShop);
+    Player->Update();
+    EXPECT_FALSE(Hud->isNearShop());
+    EXPECT_EQ(nullptr, Player->getClosestShop()) << "forgotten with the button";
+
+    // A car on offer withdraws the button.
+    Vehicle car;
+    Player->setClosestShop(&shop);
+    Player->Update();
+    ASSERT_TRUE(Hud->isNearShop());
+    Player->setNearVehicle(&car);
+    Player->Update();
+    EXPECT_FALSE(Hud->isNearShop());
+    Player->setNearVehicle(nullptr);
+
+    const int before = Player->getCash();
+    Player->addCash(250, 3000);
+    EXPECT_TRUE(Hud->reward->isActive());
+    EXPECT_EQ(3000, Hud->reward->getTimer());
+    EXPECT_EQ(before + 250, Player->getCash());
+
+    delete Player;
+    Player = nullptr;
+    CHudManager::setInstance(nullptr);
+}
