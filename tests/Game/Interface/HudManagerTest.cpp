@@ -853,3 +853,20 @@ TEST_F(HudWeaponTest, theShopButtonFollowsTheClosestShopsRadiusAndCashGainsPopUp
     Player = nullptr;
     CHudManager::setInstance(nullptr);
 }
+
+TEST_F(HudWeaponTest, aPhotoFlashesTheShutterAndAnUnlockedWeaponBringsTheSelector)
+{
+    CHudManager::setInstance(Hud.get());
+    Hud->toggleWeaponSelector(false);
+    Weapons->getWeaponInList(0, 0)->unlock();
+    EXPECT_FALSE(Hud->weaponButton->isVisible()) << "the fists bring no selector";
+    Weapons->getWeaponInList(8, 0)->unlock();
+    EXPECT_TRUE(Hud->weaponButton->isVisible());
+    EXPECT_TRUE(Hud->weaponSwitchButton->isVisible());
+    EXPECT_TRUE(Hud->ammo->isVisible());
+
+    EXPECT_FALSE(Hud->cameraBackground->isFlashing());
+    Weapons->getWeaponInList(Weapon::CAMERA, 0)->photo();
+    EXPECT_TRUE(Hud->cameraBackground->isFlashing());
+    CHudManager::setInstance(nullptr);
+}
