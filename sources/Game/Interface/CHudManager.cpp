@@ -141,12 +141,11 @@ CHudManager::CHudManager()
                        fireSightButton,
                        radioCBButton};
     m_drawElements = m_touchElements;
-    m_drawElements.insert(m_drawElements.end(),
-                          {healthBar, armorBar, carBar, ammo, cash, wantedMeter, spyGauge, hitWarning, message,
-                           message2, reward});
-    m_updateElements = {miniMap, healthBar, armorBar, carBar, ammo, cash, wantedMeter, spyGauge,
-                        hitWarning, exitSightButton, fireSightButton, cameraBackground, radioCBButton, message,
-                        message2, reward};
+    m_drawElements.insert(m_drawElements.end(), {healthBar, armorBar, carBar, ammo, cash, wantedMeter, spyGauge,
+                                                 hitWarning, message, message2, reward});
+    m_updateElements = {
+        miniMap,    healthBar,       armorBar,        carBar,           ammo,          cash,    wantedMeter, spyGauge,
+        hitWarning, exitSightButton, fireSightButton, cameraBackground, radioCBButton, message, message2,    reward};
     Application* app = Application::GetInstance();
     for (HudElement* e : m_drawElements)
         app->RegisterForDrawingOnHUD(e);
@@ -270,7 +269,7 @@ void CHudManager::sniping()
     const PlayerTest* player = hudPlayer();
     const Weapon* weapon = player ? player->getWeapon() : nullptr;
     switchTo(weapon && weapon->getWeaponType() == Weapon::CAMERA ? static_cast<IHud*>(m_cameraHud)
-                                                                  : static_cast<IHud*>(m_sniperHud));
+                                                                 : static_cast<IHud*>(m_sniperHud));
 }
 
 // ---- the walking HUD's proximity ----
@@ -479,11 +478,10 @@ void CHudManager::setSteeringMode(int mode)
 
 bool CHudManager::pollsItself(const HudElement* element) const
 {
-    // Registered for updating as buttons, these take their touches in their
-    // own update; fed here as well, one press would raise PRESSED and HELD in
-    // one frame.
-    return element == miniMap || element == exitSightButton || element == fireSightButton ||
-           element == radioCBButton;
+    // Registered for updating as buttons, these take their touches (and keep
+    // their region state) in their own update; fed here as well, one press
+    // would raise PRESSED and HELD in one frame.
+    return element == miniMap || element == exitSightButton || element == fireSightButton || element == radioCBButton;
 }
 
 void CHudManager::update(double ms)

@@ -549,14 +549,14 @@ TEST(HitWarningDirection, theShotsDirectionAgainstTheViewPicksTheFlash)
         vector3df toShooter;
         int flash;
     } cases[] = {
-        {vector3df(0, -1, 0), 1},           // behind the view
-        {vector3df(0, 1, 0), 0},            // ahead
-        {vector3df(1, 0, 0), 3},            // c.x h.y - c.y h.x = +1
-        {vector3df(-1, 0, 0), 2},           // -1
-        {vector3df(0.6f, -0.8f, 0), 1},     // v 0.8
-        {vector3df(0.8f, 0.6f, 0), 0},      // v -0.6
-        {vector3df(0.9f, -0.436f, 0), 3},   // v 0.436: a side
-        {vector3df(0, 0, 1), 3},            // overhead: 0, not negative
+        {vector3df(0, -1, 0), 1},         // behind the view
+        {vector3df(0, 1, 0), 0},          // ahead
+        {vector3df(1, 0, 0), 3},          // c.x h.y - c.y h.x = +1
+        {vector3df(-1, 0, 0), 2},         // -1
+        {vector3df(0.6f, -0.8f, 0), 1},   // v 0.8
+        {vector3df(0.8f, 0.6f, 0), 0},    // v -0.6
+        {vector3df(0.9f, -0.436f, 0), 3}, // v 0.436: a side
+        {vector3df(0, 0, 1), 3},          // overhead: 0, not negative
     };
     for (const auto& k : cases)
     {

@@ -9,8 +9,8 @@
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
-#include "World/ObjectRecords.h"
 #include "World/Item.h"
+#include "World/ObjectRecords.h"
 #include "World/PlayerTest.h"
 #include "World/Shop.h"
 #include "World/Vehicle.h"
@@ -19,22 +19,22 @@
 #include "Interface/AnalogStick.h"
 #include "Interface/AnimatedButton.h"
 #include "Interface/Background.h"
-#include "Interface/CameraManager.h"
 #include "Interface/CHudManager.h"
+#include "Interface/CameraManager.h"
 #include "Interface/Cash.h"
 #include "Interface/ContextHuds.h"
 #include "Interface/Gauge.h"
-#include "Interface/Map.h"
 #include "Interface/HitWarning.h"
+#include "Interface/Map.h"
 #include "Interface/Message.h"
-#include "Interface/Reward.h"
-#include "Interface/WantedMeter.h"
 #include "Interface/MiniMap.h"
 #include "Interface/Radio.h"
 #include "Interface/RetroEffect.h"
+#include "Interface/Reward.h"
 #include "Interface/SlideControl.h"
 #include "Interface/ToggleButton.h"
 #include "Interface/VirtualButton.h"
+#include "Interface/WantedMeter.h"
 #include "Interface/Wheel.h"
 
 #include <memory>
@@ -130,20 +130,41 @@ TEST_F(HudManagerTest, buildsEveryElementAndRegistersThemInTheirOrder)
     EXPECT_EQ(Hud->getThrottleMode(), CHudManager::THROTTLE_PEDALS);
     EXPECT_FALSE(Hud->isVisible());
 
-    const std::vector<HudElement*> touchOrder = {
-        Hud->miniMap, Hud->retroEffectElement, Hud->sniperScope, Hud->cameraBackground, Hud->analogStick,
-        Hud->wheel, Hud->exitCarButton, Hud->shootButton, Hud->accelerateButton, Hud->brakeButton,
-        Hud->accelerateButtonTilt, Hud->brakeButtonTilt, Hud->throttleSlider, Hud->steeringSlider,
-        Hud->exitCarButtonSlider, Hud->shootButtonSlider, Hud->exitCarButtonTilt, Hud->shootButtonTilt,
-        Hud->enterCarButton, Hud->enterShopButton, Hud->attackButton, Hud->weaponSwitchButton, Hud->radioToggle,
-        Hud->radio, Hud->weaponButton, Hud->exitSightButton, Hud->fireSightButton, Hud->radioCBButton};
+    const std::vector<HudElement*> touchOrder = {Hud->miniMap,
+                                                 Hud->retroEffectElement,
+                                                 Hud->sniperScope,
+                                                 Hud->cameraBackground,
+                                                 Hud->analogStick,
+                                                 Hud->wheel,
+                                                 Hud->exitCarButton,
+                                                 Hud->shootButton,
+                                                 Hud->accelerateButton,
+                                                 Hud->brakeButton,
+                                                 Hud->accelerateButtonTilt,
+                                                 Hud->brakeButtonTilt,
+                                                 Hud->throttleSlider,
+                                                 Hud->steeringSlider,
+                                                 Hud->exitCarButtonSlider,
+                                                 Hud->shootButtonSlider,
+                                                 Hud->exitCarButtonTilt,
+                                                 Hud->shootButtonTilt,
+                                                 Hud->enterCarButton,
+                                                 Hud->enterShopButton,
+                                                 Hud->attackButton,
+                                                 Hud->weaponSwitchButton,
+                                                 Hud->radioToggle,
+                                                 Hud->radio,
+                                                 Hud->weaponButton,
+                                                 Hud->exitSightButton,
+                                                 Hud->fireSightButton,
+                                                 Hud->radioCBButton};
     EXPECT_EQ(Hud->getTouchElements(), touchOrder);
 
     // The HUD draw list is exactly the touch order, then the displays.
     std::vector<HudElement*> drawOrder = touchOrder;
-    drawOrder.insert(drawOrder.end(), {Hud->healthBar, Hud->armorBar, Hud->carBar, Hud->ammo, Hud->cash,
-                                       Hud->wantedMeter, Hud->spyGauge, Hud->hitWarning, Hud->message,
-                                       Hud->message2, Hud->reward});
+    drawOrder.insert(drawOrder.end(),
+                     {Hud->healthBar, Hud->armorBar, Hud->carBar, Hud->ammo, Hud->cash, Hud->wantedMeter, Hud->spyGauge,
+                      Hud->hitWarning, Hud->message, Hud->message2, Hud->reward});
     const std::vector<IDrawable*>& drawn = Application::GetInstance()->getHUDDrawList();
     ASSERT_EQ(drawn.size(), drawOrder.size());
     for (std::size_t i = 0; i < drawn.size(); ++i)
@@ -151,10 +172,22 @@ TEST_F(HudManagerTest, buildsEveryElementAndRegistersThemInTheirOrder)
         EXPECT_EQ(drawn[i], static_cast<IDrawable*>(drawOrder[i])) << i;
     }
 
-    const std::vector<HudElement*> updateOrder = {
-        Hud->miniMap,   Hud->healthBar,       Hud->armorBar,        Hud->carBar,           Hud->ammo,
-        Hud->cash,      Hud->wantedMeter,     Hud->spyGauge,        Hud->hitWarning,       Hud->exitSightButton,
-        Hud->fireSightButton, Hud->cameraBackground, Hud->radioCBButton, Hud->message, Hud->message2, Hud->reward};
+    const std::vector<HudElement*> updateOrder = {Hud->miniMap,
+                                                  Hud->healthBar,
+                                                  Hud->armorBar,
+                                                  Hud->carBar,
+                                                  Hud->ammo,
+                                                  Hud->cash,
+                                                  Hud->wantedMeter,
+                                                  Hud->spyGauge,
+                                                  Hud->hitWarning,
+                                                  Hud->exitSightButton,
+                                                  Hud->fireSightButton,
+                                                  Hud->cameraBackground,
+                                                  Hud->radioCBButton,
+                                                  Hud->message,
+                                                  Hud->message2,
+                                                  Hud->reward};
     const std::vector<IUpdatable*>& updated = Application::GetInstance()->getUpdateList();
     std::vector<IUpdatable*> ours;
     for (IUpdatable* u : updated)
@@ -425,8 +458,9 @@ TEST_F(HudManagerTest, blinkGroupsStartOnTheirControlsAndTheHiddenOnlyFor4And5)
     } groups[] = {
         {0, {Hud->analogStick}, false},
         {1, {Hud->steeringSlider, Hud->wheel}, false},
-        {2, {Hud->throttleSlider, Hud->accelerateButton, Hud->accelerateButtonTilt, Hud->brakeButton,
-             Hud->brakeButtonTilt},
+        {2,
+         {Hud->throttleSlider, Hud->accelerateButton, Hud->accelerateButtonTilt, Hud->brakeButton,
+          Hud->brakeButtonTilt},
          false},
         {3, {Hud->attackButton}, false},
         {4, {Hud->enterCarButton}, true},
@@ -473,7 +507,7 @@ TEST_F(HudManagerTest, steeringAndThrottleMovePedalsBetweenLayouts)
     {
         const char* name;
         unsigned throttleBefore;
-        int steering;   // 0: setThrottleMode(throttle) instead
+        int steering; // 0: setThrottleMode(throttle) instead
         unsigned throttle;
         unsigned layout; // the throttle layout after
         unsigned steer;  // the steering bits after
@@ -525,8 +559,8 @@ TEST_F(HudManagerTest, steeringAndThrottleMovePedalsBetweenLayouts)
     EXPECT_FALSE(shown(Hud->wheel));
     EXPECT_FALSE(shown(Hud->accelerateButton));
     EXPECT_FALSE(shown(Hud->exitCarButton));
-    for (VirtualButton* b : {Hud->accelerateButtonTilt, Hud->brakeButtonTilt, Hud->exitCarButtonTilt,
-                             Hud->shootButtonTilt})
+    for (VirtualButton* b :
+         {Hud->accelerateButtonTilt, Hud->brakeButtonTilt, Hud->exitCarButtonTilt, Hud->shootButtonTilt})
     {
         EXPECT_TRUE(shown(b)) << b->getFrame();
     }
@@ -558,11 +592,14 @@ TEST_F(HudManagerTest, theSightButtonsTakeEachTouchOnce)
     // One press of the fire button, with the application's update list
     // running after the manager as in a frame: one PRESSED, then HELD.
     Log.Events.clear();
-    TouchScript("b0 430 280 / / e0 430 280 /").play(*Touch, [&](int) {
-        Hud->update(16);
-        for (IUpdatable* u : Application::GetInstance()->getUpdateList())
-            u->update(16);
-    });
+    TouchScript("b0 430 280 / / e0 430 280 /")
+        .play(*Touch,
+              [&](int)
+              {
+                  Hud->update(16);
+                  for (IUpdatable* u : Application::GetInstance()->getUpdateList())
+                      u->update(16);
+              });
     EXPECT_EQ(buttonEvents(), "0:P 0:H 0:R");
     EXPECT_EQ(Owner.take(), "") << "the fire button claimed the touch";
 }

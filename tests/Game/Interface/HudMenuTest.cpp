@@ -58,7 +58,8 @@ protected:
         duz::SVedidozeCreationParameters params = nullParams();
         params.WindowSize = duz::core::dimension2d<duz::s32>(480, 320);
         DeviceHooks hooks;
-        hooks.makeDriver = [this](duz::io::IFileSystem*, const duz::core::dimension2d<duz::s32>&) {
+        hooks.makeDriver = [this](duz::io::IFileSystem*, const duz::core::dimension2d<duz::s32>&)
+        {
             Driver = new FakeVideoDriver();
             Driver->makeTexturesFromImages(true);
             Driver->makeLockableTextures(true);
