@@ -13,6 +13,7 @@
 #include "Gameplay/ScriptManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
+#include "Interface/MiniMap.h"
 #include "World/Character.h"
 #include "World/PlayerTest.h"
 #include "World/GameObjectList.h"
@@ -164,17 +165,21 @@ void Vehicle::disable()
         m_flags &= ~FLAG_ON_MINIMAP;
         showHighlight(-1);
     }
-    // The player's car: the player is put out of it (the minimap's tracked
-    // object, the HUD's walking controls and the control manager's exit
-    // come with them).
+    // The player's car: the player is put out of it, the minimap follows the
+    // player again (the control manager's exit comes with it).
     if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
     {
         if (player->getVehicle() == this)
         {
+            CHudManager* hud = CHudManager::getInstance();
+            if (hud && hud->miniMap)
+                hud->miniMap->centreObject = player;
             if ((player->getCharacterFlags() & Character::IN_VEHICLE) && player->Character::getVehicle())
             {
                 player->stopDriving(playertest::PlayerCarState::CAR_OUT, true);
                 player->setAnimation(Character::ANIM_IDLE, 1.0f, false, false, false);
+                if (hud)
+                    hud->walking();
             }
             else if (CameraManager* camera = CameraManager::getInstance())
                 camera->enterMode(CameraManager::MODE_FOLLOW, player, 0.3f, 0);

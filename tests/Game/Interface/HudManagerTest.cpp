@@ -907,3 +907,21 @@ TEST_F(HudWeaponTest, aPhotoFlashesTheShutterAndAnUnlockedWeaponBringsTheSelecto
     EXPECT_TRUE(Hud->cameraBackground->isFlashing());
     CHudManager::setInstance(nullptr);
 }
+
+TEST_F(HudWeaponTest, thePlayersCarGoneTheMinimapFollowsThePlayerAgain)
+{
+    CHudManager::setInstance(Hud.get());
+    Player = new PlayerTest();
+    {
+        Vehicle car;
+        car.setFlags(car.getFlags() | LevelObject::FLAG_ENABLED);
+        Player->setVehicle(&car);
+        Hud->miniMap->centreObject = &car;
+        car.disable();
+        EXPECT_EQ(static_cast<LevelObject*>(Player), Hud->miniMap->centreObject);
+        EXPECT_EQ(nullptr, Player->getVehicle());
+    }
+    delete Player;
+    Player = nullptr;
+    CHudManager::setInstance(nullptr);
+}
