@@ -87,7 +87,15 @@
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
 #include "States/StateMachine.h"
+#include "Core/FileSystemWin32.h"
+#include "Core/IDrawable.h"
+#include "Core/IUpdatable.h"
+#include "Core/TouchScreenWin32.h"
+#include "Interface/AnimatedButton.h"
+#include "Interface/Ammo.h"
+#include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
+#include "Interface/MiniMap.h"
 #include "Interface/Lock.h"
 #include "Gameplay/AIManager.h"
 #include "Gameplay/Rocket.h"
@@ -263,6 +271,9 @@ public:
     {
         if (Menus && Menus->OnEvent(event))
             return true;
+        // The mouse is the touch screen's finger (the HUD routes it).
+        if (event.EventType == EET_MOUSE_INPUT_EVENT && Touches)
+            return Touches->OnEvent(event);
         if (event.EventType != EET_KEY_INPUT_EVENT || !Camera)
             return false;
         if (Player)
@@ -390,6 +401,7 @@ public:
     // G is held; W was pressed.
     bool Fire = false;
     bool SwitchWeapon = false;
+    TouchScreenWin32* Touches = nullptr;
 };
 
 bool cityFrameHas(const char* name)
@@ -914,6 +926,25 @@ int RunCityFrame(const char* folder)
     device->setEventReceiver(&receiver);
     SetTestFrameScene(city, nullptr);
 
+    // The HUD over the city, as start-up makes it: the mouse as the touch
+    // screen, the camera taking the touches no control takes, the minimap
+    // following the player, the weapon held on the weapon button.
+    Application* app = Application::GetInstance();
+    if (!app->getFileSystem())
+        app->setFileSystem(new FileSystemWin32());
+    auto* touches = new TouchScreenWin32();
+    app->setTouchScreen(touches);
+    receiver.Touches = touches;
+    auto* hud = new CHudManager();
+    CHudManager::setInstance(hud);
+    hud->setTouchOwner(CameraManager::getInstance());
+    hud->miniMap->centreObject = player;
+    if (Weapon* w = arsenal->getCurrentWeapon())
+    {
+        hud->weaponButton->setWeaponAnim(w->getWeaponType());
+        hud->ammo->setWeapon(w);
+    }
+
     // The loading state's switch: the in-game state enters and runs the
     // city's frames from here on.
     StateMachine machine;
@@ -963,12 +994,10 @@ int RunCityFrame(const char* folder)
         if (receiver.SwitchWeapon && receiver.Player)
         {
             receiver.SwitchWeapon = false;
-            if (Weapon* w = arsenal->nextWeapon(1))
-            {
-                arsenal->swapWeapon();
-                player->switchWeapon(false);
+            // The HUD's selector takes the next weapon.
+            player->switchWeapon(false);
+            if (Weapon* w = arsenal->getCurrentWeapon())
                 std::fprintf(stderr, "rookmere: the player holds weapon %d\n", w->getWeaponType());
-            }
         }
         if (autoFire && now - started >= 1000)
             receiver.Fire = true;
@@ -992,6 +1021,12 @@ int RunCityFrame(const char* folder)
         // streams the static bodies, the billboard groups and the spawn
         // points and lists what the frame draws.
         const core::vector3df eye = camera->getPosition(), look = camera->getTarget();
+        // The application's update list: the touches, the HUD's routing,
+        // its elements.
+        touches->update(static_cast<double>(dt));
+        hud->update(static_cast<double>(dt));
+        for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
+            app->getUpdateList()[i]->update(static_cast<double>(dt));
         machine.update(static_cast<double>(dt));
         if (overview)
         {
@@ -1050,6 +1085,10 @@ int RunCityFrame(const char* folder)
         driver->beginScene();
         driver->clearBuffers(3);
         city->drawAll(nullptr);
+        driver->beginScene2D();
+        for (IDrawable* element : app->getHUDDrawList())
+            element->draw2d();
+        driver->endScene2D();
         menus.update(static_cast<u32>(dt));
         menus.draw();
         driver->endScene();
@@ -1086,6 +1125,9 @@ int RunCityFrame(const char* folder)
     while (!machine.isEmpty())
         machine.popState();
     ZA3DAdavi::tearDown();
+    delete hud;
+    receiver.Touches = nullptr;
+    app->setTouchScreen(nullptr);
     delete arsenal;
     Explosion::reset();
     ZA3DAdavi::resetPerformanceProfile();

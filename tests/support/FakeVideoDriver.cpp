@@ -85,6 +85,15 @@ void FakeVideoDriver::removeTexture(duz::video::ITexture* texture)
     CNullDriver::removeTexture(texture);
 }
 
+void FakeVideoDriver::draw2DImage(const duz::video::ITexture* texture, const duz::core::position2d<duz::s32>& destPos,
+                                  const duz::core::rect<duz::s32>& sourceRect,
+                                  const duz::core::rect<duz::s32>* clipRect, duz::video::SColor color,
+                                  bool useAlphaChannelOfTexture)
+{
+    PlacedImages.push_back(PlacedImage{texture ? texture->getName().c_str() : "", destPos, sourceRect,
+                                       clipRect != nullptr, color, useAlphaChannelOfTexture});
+}
+
 void FakeVideoDriver::draw2DImage(const duz::video::ITexture* texture, const duz::core::rect<duz::s32>& destRect,
                                   const duz::core::rect<duz::s32>& sourceRect,
                                   const duz::core::rect<duz::s32>* clipRect, const duz::video::SColor* colors,

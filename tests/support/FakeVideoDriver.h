@@ -77,7 +77,25 @@ public:
     void draw2DImage(const duz::video::ITexture* texture, const duz::core::rect<duz::s32>& destRect,
                      const duz::core::rect<duz::s32>& sourceRect, const duz::core::rect<duz::s32>* clipRect = nullptr,
                      const duz::video::SColor* colors = nullptr, bool useAlphaChannelOfTexture = false) override;
+    // A draw2DImage call at a position, unscaled.
+    struct PlacedImage
+    {
+        std::string texture;
+        duz::core::position2d<duz::s32> pos;
+        duz::core::rect<duz::s32> source;
+        bool clipped;
+        duz::video::SColor color;
+        bool alpha;
+    };
+    void draw2DImage(const duz::video::ITexture* texture, const duz::core::position2d<duz::s32>& destPos,
+                     const duz::core::rect<duz::s32>& sourceRect, const duz::core::rect<duz::s32>* clipRect = nullptr,
+                     duz::video::SColor color = duz::video::SColor(0xFFFFFFFF),
+                     bool useAlphaChannelOfTexture = false) override;
     using CNullDriver::draw2DImage;
+    const std::vector<PlacedImage>& placedImages() const { return PlacedImages; }
+    // Every 2D material set, in order.
+    void set2DMaterial(duz::video::SMaterial& material) override { Materials2D.push_back(material); }
+    const std::vector<duz::video::SMaterial>& materials2D() const { return Materials2D; }
     void setTransform(duz::video::E_TRANSFORMATION_STATE state, const duz::core::CMatrix4<duz::f32>& mat) override;
 
     // A draw2DRectangle call of one colour.
@@ -103,6 +121,8 @@ public:
     {
         RequestedNames.clear();
         StretchedImages.clear();
+        PlacedImages.clear();
+        Materials2D.clear();
         WorldTransforms.clear();
         RemovedTextures.clear();
         FilledRectangles.clear();
@@ -182,6 +202,8 @@ protected:
 private:
     std::vector<std::string> RequestedNames;
     std::vector<StretchedImage> StretchedImages;
+    std::vector<PlacedImage> PlacedImages;
+    std::vector<duz::video::SMaterial> Materials2D;
     std::vector<duz::core::CMatrix4<duz::f32>> WorldTransforms;
     std::vector<std::string> RemovedTextures;
     duz::core::CMatrix4<duz::f32> CurrentWorld;

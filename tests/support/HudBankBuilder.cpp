@@ -8,10 +8,65 @@
 namespace testsupport
 {
 
-HudBankBuilder::HudBankBuilder()
+HudBankBuilder::HudBankBuilder(int pictureSize)
     : m_frames(FRAME_COUNT, Placed{0, 0, 1, 1, 0, 0}), m_animFrames(ANIM_COUNT, std::vector<int>{0}),
-      m_animTimes(ANIM_COUNT, 1), m_picture(PICTURE_SIZE * PICTURE_SIZE, 0)
+      m_animTimes(ANIM_COUNT, 1), m_size(pictureSize),
+      m_picture(static_cast<std::size_t>(pictureSize) * static_cast<std::size_t>(pictureSize), 0)
 {
+}
+
+// The walking controls left and right at the bottom, the minimap top
+// right, the bars top left; the driving layouts share the bottom corners
+// (each layout is shown alone); the sight buttons right.
+const HudPlacement kLandscape[] = {
+    {0, 20, 200, 100, 100},   // stick base
+    {1, 55, 235, 30, 30},     // knob
+    {2, 400, 180, 70, 40},    // enter car
+    {3, 400, 240, 70, 70},    // attack
+    {5, 390, 10, 80, 80},     // minimap
+    {23, 10, 10, 100, 10},    // health
+    {26, 10, 24, 100, 10},    // armour
+    {38, 200, 10, 12, 16},    // ammunition digits
+    {98, 400, 120, 60, 40},   // leave, slider layout
+    {99, 400, 180, 60, 40},   // shoot, slider layout
+    {100, 420, 230, 40, 80},  // throttle slider
+    {101, 425, 290, 30, 20},  // its knob
+    {102, 10, 270, 140, 40},  // steering slider
+    {103, 65, 275, 30, 30},   // its knob
+    {104, 330, 260, 60, 50},  // shoot
+    {105, 330, 200, 60, 50},  // leave
+    {106, 410, 220, 60, 90},  // accelerate
+    {107, 10, 220, 60, 90},   // brake
+    {111, 400, 130, 70, 40},  // enter shop
+    {112, 10, 38, 100, 10},   // vehicle damage
+    {115, 20, 190, 120, 120}, // wheel
+    {116, 112, 0, 256, 20},   // hit warning ahead
+    {130, 112, 32, 256, 256}, // sniper sight (as large as the picture)
+    {131, 112, 32, 256, 256}, // camera view
+    {132, 400, 240, 70, 70},  // fire through the sight
+    {133, 10, 10, 60, 40},    // leave the sight
+    {144, 180, 270, 120, 40}, // radio
+    {145, 130, 275, 40, 30},  // radio on
+    {146, 180, 270, 120, 40}, // radio off picture
+    {147, 130, 275, 40, 30},  // radio off
+    {173, 410, 130, 60, 40},  // shoot, tilt layout
+    {174, 10, 130, 60, 40},   // leave, tilt layout
+    {175, 410, 200, 60, 110}, // accelerate, tilt layout
+    {176, 10, 200, 60, 110},  // brake, tilt layout
+};
+const int kLandscapeCount = static_cast<int>(sizeof kLandscape / sizeof kLandscape[0]);
+
+HudBankBuilder& HudBankBuilder::landscape()
+{
+    for (const HudPlacement& p : kLandscape)
+        frame(p.frame, p.x, p.y, p.width, p.height);
+    // The weapon buttons' animations start on a placed frame.
+    frame(8, 330, 10, 50, 40);
+    anim(0, {8});
+    frame(9, 270, 10, 50, 40);
+    for (int a = 15; a <= 25; ++a)
+        anim(a, {9});
+    return *this;
 }
 
 HudBankBuilder& HudBankBuilder::frame(int frame, int x, int y, int width, int height, int u, int v)
@@ -29,9 +84,9 @@ HudBankBuilder& HudBankBuilder::anim(int anim, const std::vector<int>& frames, i
 
 HudBankBuilder& HudBankBuilder::paint(int u, int v, int width, int height, std::uint32_t rgb)
 {
-    for (int y = std::max(v, 0); y < std::min(v + height, static_cast<int>(PICTURE_SIZE)); ++y)
-        for (int x = std::max(u, 0); x < std::min(u + width, static_cast<int>(PICTURE_SIZE)); ++x)
-            m_picture[static_cast<std::size_t>(y * PICTURE_SIZE + x)] = rgb & 0xFFFFFFu;
+    for (int y = std::max(v, 0); y < std::min(v + height, m_size); ++y)
+        for (int x = std::max(u, 0); x < std::min(u + width, m_size); ++x)
+            m_picture[static_cast<std::size_t>(y * m_size + x)] = rgb & 0xFFFFFFu;
     return *this;
 }
 
@@ -48,7 +103,7 @@ std::string HudBankBuilder::bank() const
         indices[i] = static_cast<std::uint8_t>(at - palette.begin());
     }
     SpriteBankWriter w;
-    w.addImage(PICTURE_SIZE, PICTURE_SIZE, indices, {palette});
+    w.addImage(m_size, m_size, indices, {palette});
     for (std::size_t f = 0; f < m_frames.size(); ++f)
     {
         const Placed& p = m_frames[f];
@@ -68,14 +123,14 @@ std::string HudBankBuilder::bank() const
 std::string HudBankBuilder::png() const
 {
     imgfix::PngDesc desc;
-    desc.width = PICTURE_SIZE;
-    desc.height = PICTURE_SIZE;
-    for (int y = 0; y < PICTURE_SIZE; ++y)
+    desc.width = m_size;
+    desc.height = m_size;
+    for (int y = 0; y < m_size; ++y)
     {
         imgfix::Bytes row;
-        for (int x = 0; x < PICTURE_SIZE; ++x)
+        for (int x = 0; x < m_size; ++x)
         {
-            const std::uint32_t c = m_picture[static_cast<std::size_t>(y * PICTURE_SIZE + x)];
+            const std::uint32_t c = m_picture[static_cast<std::size_t>(y * m_size + x)];
             row.push_back(static_cast<std::uint8_t>(c >> 16));
             row.push_back(static_cast<std::uint8_t>(c >> 8));
             row.push_back(static_cast<std::uint8_t>(c));
@@ -89,15 +144,15 @@ std::string HudBankBuilder::png() const
 std::string HudBankBuilder::png(std::uint32_t transparent) const
 {
     imgfix::PngDesc desc;
-    desc.width = PICTURE_SIZE;
-    desc.height = PICTURE_SIZE;
+    desc.width = m_size;
+    desc.height = m_size;
     desc.colorType = 6;
-    for (int y = 0; y < PICTURE_SIZE; ++y)
+    for (int y = 0; y < m_size; ++y)
     {
         imgfix::Bytes row;
-        for (int x = 0; x < PICTURE_SIZE; ++x)
+        for (int x = 0; x < m_size; ++x)
         {
-            const std::uint32_t c = m_picture[static_cast<std::size_t>(y * PICTURE_SIZE + x)];
+            const std::uint32_t c = m_picture[static_cast<std::size_t>(y * m_size + x)];
             row.push_back(static_cast<std::uint8_t>(c >> 16));
             row.push_back(static_cast<std::uint8_t>(c >> 8));
             row.push_back(static_cast<std::uint8_t>(c));

@@ -22,6 +22,14 @@
 namespace testsupport
 {
 
+//! Where landscape() places the HUD's controls: frame, x, y, width, height.
+struct HudPlacement
+{
+    int frame, x, y, width, height;
+};
+extern const HudPlacement kLandscape[];
+extern const int kLandscapeCount;
+
 class HudBankBuilder
 {
 public:
@@ -29,13 +37,19 @@ public:
     {
         FRAME_COUNT = 178,
         ANIM_COUNT = 44,
-        //! The picture is this many pixels square.
+        //! The picture is this many pixels square unless the constructor
+        //! says otherwise.
         PICTURE_SIZE = 256
     };
 
     //! Every frame a 1 x 1 module at (0, 0) cut at (0, 0); every animation
     //! frame 0 for one unit; the picture black.
-    HudBankBuilder();
+    explicit HudBankBuilder(int pictureSize = PICTURE_SIZE);
+    int pictureSize() const { return m_size; }
+
+    //! Places the first modules of the HUD's controls as a landscape HUD
+    //! lays them out (kLandscape below), each cut at (0, 0).
+    HudBankBuilder& landscape();
 
     //! The frame's one module: placed at (x, y), width x height, cut from
     //! the picture at (u, v).
@@ -62,6 +76,7 @@ private:
     std::vector<Placed> m_frames;
     std::vector<std::vector<int>> m_animFrames;
     std::vector<int> m_animTimes;
+    int m_size;
     std::vector<std::uint32_t> m_picture;
 };
 

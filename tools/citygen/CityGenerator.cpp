@@ -6,6 +6,7 @@
 #include "support/CharacterSceneBuilder.h"
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
+#include "support/HudBankBuilder.h"
 #include "support/ObjectRecordWriter.h"
 #include "support/PickupSceneBuilder.h"
 #include "support/TexFileBuilder.h"
@@ -1175,6 +1176,135 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
     return put("minimap_map.bmp.tex", picture.build()) && put("prison_map.bmp.tex", prison.build());
 }
 
+// The HUD's bank "huds.bsprite" with its texture "huds.png", laid out as a
+// landscape HUD: each control a box of its own colour with a darker rim, cut
+// side by side from the picture; the digits light grey with a dark stroke,
+// the wanted stars yellow, the weapon icons and radio logos each their own
+// colour. The retro overlay "effect.tga" (its raw texture) is a faint
+// scan-line pattern.
+bool writeHudFiles(const std::string& folder)
+{
+    // Painted where the texture is to be clear.
+    const std::uint32_t kHudClear = 0xFF00FF;
+    auto put = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out);
+    };
+    testsupport::HudBankBuilder hud(512);
+    hud.landscape();
+    const int picture = hud.pictureSize();
+    int u = 0, v = 0, shelf = 0;
+    // Cuts a w x h box from the picture, shelf by shelf; false when full.
+    auto cut = [&](int w, int h, int& cu, int& cv) {
+        if (u + w > picture)
+        {
+            u = 0;
+            v += shelf;
+            shelf = 0;
+        }
+        if (v + h > picture)
+            return false;
+        cu = u;
+        cv = v;
+        u += w;
+        shelf = std::max(shelf, h);
+        return true;
+    };
+    auto box = [&](int frame, int x, int y, int w, int h, std::uint32_t rgb) {
+        int cu = 0, cv = 0;
+        if (!cut(w, h, cu, cv))
+            return false;
+        const std::uint32_t rim = (rgb >> 1) & 0x7F7F7Fu;
+        hud.paint(cu, cv, w, h, rim).paint(cu + 2, cv + 2, w - 4, h - 4, rgb);
+        // The minimap's frame is a rim round the map's window.
+        if (frame == 5)
+            hud.paint(cu + 4, cv + 4, w - 8, h - 8, kHudClear);
+        hud.frame(frame, x, y, w, h, cu, cv);
+        return true;
+    };
+    struct Control
+    {
+        int frame, x, y, w, h;
+        std::uint32_t rgb;
+    };
+    // The sight pictures are a small reticle here, the hit warning a strip.
+    const Control controls[] = {
+        {0, 20, 200, 100, 100, 0x303848},  {1, 55, 235, 30, 30, 0xC0C8D8},    {2, 400, 180, 70, 40, 0x2080E0},
+        {3, 400, 240, 70, 70, 0xE03020},   {5, 390, 10, 80, 80, 0x205020},    {6, 426, 44, 8, 12, 0xFFFFFF},
+        {7, 427, 45, 8, 12, 0x101010},     {22, 428, 12, 6, 6, 0xF0F0F0},     {23, 10, 10, 100, 8, 0x402020},
+        {24, 10, 10, 100, 8, 0x30D040},    {25, 10, 10, 100, 8, 0x808080},    {26, 10, 22, 100, 8, 0x202040},
+        {27, 10, 22, 100, 8, 0x4080F0},    {28, 10, 22, 100, 8, 0x808080},    {98, 400, 120, 60, 40, 0x2080E0},
+        {99, 400, 180, 60, 40, 0xE03020},  {100, 420, 230, 40, 80, 0x303848}, {101, 425, 290, 30, 20, 0xC0C8D8},
+        {102, 10, 270, 140, 40, 0x303848}, {103, 65, 275, 30, 30, 0xC0C8D8},  {104, 330, 260, 60, 50, 0xE03020},
+        {105, 330, 200, 60, 50, 0x2080E0}, {106, 410, 220, 60, 90, 0x30C030}, {107, 10, 220, 60, 90, 0xC03030},
+        {111, 400, 130, 70, 40, 0xE0A020}, {112, 10, 34, 100, 8, 0x402020},   {113, 10, 34, 100, 8, 0xE08020},
+        {114, 10, 34, 100, 8, 0x808080},   {115, 20, 190, 120, 120, 0x404040}, {116, 120, 0, 240, 8, 0xFF2020},
+        {117, 120, 312, 240, 8, 0xFF2020}, {118, 0, 60, 8, 200, 0xFF2020},    {119, 472, 60, 8, 200, 0xFF2020},
+        {130, 208, 128, 64, 64, 0x101010}, {131, 208, 128, 64, 64, 0x202020}, {132, 400, 240, 70, 70, 0xE03020},
+        {133, 10, 10, 60, 40, 0x2080E0},   {144, 180, 270, 120, 40, 0x283038}, {145, 130, 275, 40, 30, 0x30C030},
+        {146, 180, 270, 120, 40, 0x181818}, {147, 130, 275, 40, 30, 0x603030}, {173, 410, 130, 60, 40, 0xE03020},
+        {174, 10, 130, 60, 40, 0x2080E0},  {175, 410, 200, 60, 110, 0x30C030}, {176, 10, 200, 60, 110, 0xC03030},
+    };
+    // Tallest first, so that the shelves waste little of the picture.
+    std::vector<Control> byHeight(std::begin(controls), std::end(controls));
+    std::stable_sort(byHeight.begin(), byHeight.end(), [](const Control& a, const Control& b) { return a.h > b.h; });
+    for (const Control& c : byHeight)
+        if (!box(c.frame, c.x, c.y, c.w, c.h, c.rgb))
+            return false;
+    // Digits: the ammunition's 38-58 and the cash's 86-97 and 172, each a
+    // grey cell with its own count of dark strokes, placed by their
+    // counters at (0, 0).
+    for (int f : {38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 86, 87, 88, 89,
+                  90, 91, 92, 93, 94, 95, 96, 97, 172})
+    {
+        int cu = 0, cv = 0;
+        if (!cut(8, 12, cu, cv))
+            return false;
+        hud.paint(cu, cv, 8, 12, 0xD0D0D0);
+        for (int stroke = 0; stroke < (f % 10) / 2 + 1; ++stroke)
+            hud.paint(cu + 1, cv + 1 + 2 * stroke, 6, 1, 0x202020);
+        hud.frame(f, 0, 0, 8, 12, cu, cv);
+    }
+    // The wanted stars (animations 1-6, one frame each) and the weapon
+    // icons (animations 15-25) and radio logos (26-37): frames 60-71,
+    // 120-129 and 150-171 as small boxes of their own colour.
+    int frame = 60;
+    for (int a = 1; a <= 6; ++a, ++frame)
+    {
+        if (!box(frame, 300 + 14 * (a - 1), 12, 12, 12, 0xF0D020))
+            return false;
+        hud.anim(a, {frame});
+    }
+    frame = 120;
+    for (int a = 15; a <= 25 && frame <= 129; ++a, ++frame)
+    {
+        if (!box(frame, 330, 10, 50, 40, 0x406080 + 0x101010u * static_cast<std::uint32_t>(a - 15)))
+            return false;
+        hud.anim(a, {frame});
+    }
+    hud.anim(25, {129});
+    frame = 150;
+    for (int a = 26; a <= 37; ++a, ++frame)
+    {
+        if (!box(frame, 190, 275, 30, 30, 0x802080 + 0x080808u * static_cast<std::uint32_t>(a - 26)))
+            return false;
+        hud.anim(a, {frame});
+    }
+    // The weapon-switch button: the icon's place, one step left.
+    hud.anim(0, {120});
+    // The overlay is read as the raw texture named like it ("./effect.tga"
+    // loads "effect.tga.tex").
+    testsupport::TexFileBuilder effect(testsupport::TexFileBuilder::RGBA8888, 128, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const std::uint8_t level = (y % 4 == 0) ? 24 : 0;
+            effect.pixel(x, y, level, level, level, 255);
+        }
+    return put("huds.bsprite", hud.bank()) && put("huds.png", hud.png(kHudClear)) && put("effect.tga.tex", effect.build());
+}
+
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary)
 {
     testsupport::NavMeshDesc ground;
@@ -1226,6 +1356,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         return cityFail(error, "cannot write the city's part list and objects into " + folder);
     if (!writeMapPictures(text, folder))
         return cityFail(error, "cannot write the map pictures into " + folder);
+    if (!writeHudFiles(folder))
+        return cityFail(error, "cannot write the HUD's bank and overlay into " + folder);
     if (summary)
     {
         static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",

@@ -82,6 +82,10 @@ enum
     PRISON_PICTURE_SIZE = 256
 };
 bool writeMapPictures(const std::string& text, const std::string& folder);
+//! The HUD's bank "huds.bsprite" with its texture "huds.png" (a landscape
+//! HUD of coloured boxes) and the retro overlay "effect.tga" (as the raw
+//! texture "effect.tga.tex" that loads by that name).
+bool writeHudFiles(const std::string& folder);
 //! 0xRRGGBB of a map character on the picture (a space: no ground).
 std::uint32_t cityMapColour(char cell);
 

@@ -13,6 +13,7 @@
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CHudManager.h"
 #include "States/MenuManager.h"
 #include "States/StateMachine.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -77,8 +78,9 @@ void Application::setJoystickAxisFunction(JoystickAxisFunction fn)
 Application::~Application()
 {
     // Quit releases everything; what a test left behind goes here. The
-    // menus go before the device their renderer draws on.
+    // menus and the HUD go before the device their renderers draw on.
     MenuManager::getInstance()->tearDown();
+    deleteHud();
     delete m_accelerometer;
     delete m_touchScreen;
     delete m_fileSystem;
@@ -179,6 +181,11 @@ void Application::Init(duz::VedidozeDevice* device)
     // WeaponManager::getInstance; the city load fills it.
     delete WeaponManager::getInstance();
     WeaponManager::setInstance(new WeaponManager());
+    // The in-game display: its elements register themselves for drawing and
+    // updating, the manager after them.
+    deleteHud();
+    CHudManager::setInstance(new CHudManager());
+    RegisterForUpdate(CHudManager::getInstance());
     delete m_stringManager;
     m_stringManager = new StringManager();
     m_stringManager->loadPack(m_language);
@@ -439,6 +446,16 @@ void Application::stopSound()
 
 // ---- tear-down ----
 
+void Application::deleteHud()
+{
+    CHudManager* hud = CHudManager::getInstance();
+    if (!hud)
+        return;
+    UnRegisterForUpdate(hud);
+    // It takes its elements off the lists and clears the instance.
+    delete hud;
+}
+
 void Application::Quit()
 {
     if (m_eventManager)
@@ -463,6 +480,7 @@ void Application::Quit()
     // The world goes once no state uses it.
     ZA3DAdavi::tearDown();
     MenuManager::getInstance()->tearDown();
+    deleteHud();
 
     UnRegisterForUpdate(m_accelerometer);
     UnRegisterForVedidozeEvents(m_accelerometer);

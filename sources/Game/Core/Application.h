@@ -171,6 +171,8 @@ public:
 
 private:
     Application() = default;
+    //! The HUD manager, taken off the update list and deleted (none: nothing).
+    void deleteHud();
     int readAxis(int axis) const;
     unsigned realTime() const;
 

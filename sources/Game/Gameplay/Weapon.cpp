@@ -6,6 +6,8 @@
 #include "Gameplay/Rocket.h"
 #include "Gameplay/WeaponManager.h"
 #include "Gameplay/WepaonAnimCallback.h"
+#include "Interface/Background.h"
+#include "Interface/CHudManager.h"
 #include "World/BulletTraceManager.h"
 #include "World/CGameFactory.h"
 #include "World/GameObjectManager.h"
@@ -316,6 +318,9 @@ void Weapon::snipe(bool traceFlag, const duz::core::vector3df& from, const duz::
 void Weapon::photo()
 {
     m_lastShot = now();
+    // The camera HUD's shutter.
+    if (CHudManager* hud = CHudManager::getInstance())
+        hud->cameraBackground->setFlashing(true);
     playShootSound();
 }
 
@@ -363,7 +368,14 @@ void Weapon::shootProjectileFromCar(const duz::core::vector3df& direction)
 
 void Weapon::lock() { m_locked = true; }
 
-void Weapon::unlock() { m_locked = false; }
+void Weapon::unlock()
+{
+    // A weapon beyond the fists brings the HUD's selector.
+    if (m_weaponType != FISTS)
+        if (CHudManager* hud = CHudManager::getInstance())
+            hud->toggleWeaponSelector(true);
+    m_locked = false;
+}
 
 void Weapon::reloadRocket()
 {

@@ -5,6 +5,7 @@
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/Rocket.h"
 #include "Gameplay/ScriptManager.h"
+#include "Interface/CHudManager.h"
 #include "Interface/FPSCamera.h"
 #include "Interface/FollowCamera.h"
 #include "Interface/Lock.h"
@@ -117,10 +118,16 @@ CameraManager::CameraManager(float nearPlane, float farPlane, float fov, LevelOb
     m_fps = new FPSCamera();
     m_current = m_follow;
     m_mode = MODE_FOLLOW;
+    // Touches no HUD widget takes come here for touch look and picking.
+    if (CHudManager* hud = CHudManager::getInstance())
+        hud->setTouchOwner(this);
 }
 
 CameraManager::~CameraManager()
 {
+    if (CHudManager* hud = CHudManager::getInstance())
+        if (hud->getTouchOwner() == this)
+            hud->setTouchOwner(nullptr);
     delete m_follow;
     delete m_lock;
     delete m_vehicle;

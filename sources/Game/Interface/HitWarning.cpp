@@ -28,3 +28,13 @@ void HitWarning::draw2d() const
     }
     ASprite::s_global_color = nullptr;
 }
+
+int HitWarning::directionOf(const duz::core::vector3df& h, const duz::core::vector3df& c)
+{
+    const float v = h.dotProduct(c);
+    if (v > 0.5f)
+        return 1;
+    if (v < -0.5f)
+        return 0;
+    return c.X * h.Y - c.Y * h.X + c.Z * h.Z < 0 ? 2 : 3;
+}

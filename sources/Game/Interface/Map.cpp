@@ -33,6 +33,11 @@ Map* Map::getInstance()
     return s_map;
 }
 
+bool Map::hasInstance()
+{
+    return s_map != nullptr;
+}
+
 void Map::resetInstance()
 {
     delete s_map;

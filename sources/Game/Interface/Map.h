@@ -33,6 +33,8 @@ public:
     //! Deletes the map (its picture released), so that the next getInstance
     //! starts afresh (test fixtures).
     static void resetInstance();
+    //! Whether the map has been made (cleaning one up need not make it).
+    static bool hasInstance();
 
     //! Every field 0, then the prison's picture.
     Map();

@@ -8,6 +8,9 @@
 #include "Core/SoundManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CHudManager.h"
+#include "Interface/CameraManager.h"
+#include "Interface/HitWarning.h"
 #include "Interface/Lock.h"
 #include "World/CGameFactory.h"
 #include "World/Factions.h"
@@ -17,6 +20,7 @@
 #include "World/ZA3DAdavi.h"
 
 #include "device/VedidozeDevice.h"
+#include "scene/ICameraSceneNode.h"
 #include "scene/ISceneManager.h"
 #include "scene/ISceneNode.h"
 #include "scene/ISceneNodeAnimator.h"
@@ -388,6 +392,12 @@ bool Character::fireGun(Weapon* weapon)
         else if (kind == 5 || kind == 3)
             hit->shooted(weapon->getDamage(), this);
     }
+    // The HUD shows the player where a shot that met him came from.
+    if (player)
+        if (CHudManager* hud = CHudManager::getInstance())
+            if (duz::scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera())
+                hud->hitWarning->warn((muzzle - hitPoint).normalize(),
+                                      (camera->getPosition() - camera->getTarget()).normalize());
     return true;
 }
 

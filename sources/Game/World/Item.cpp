@@ -4,6 +4,7 @@
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "World/CGameFactory.h"
 #include "World/GameObjectList.h"
@@ -313,8 +314,15 @@ void Item::addWeapon(int type)
             return;
     }
     weapon->unlock();
-    // The HUD switches to the new weapon (unless the player is limited to
-    // one) once the HUD manager exists.
+    // The HUD puts the new weapon in hand when it outranks the one held (or
+    // the camera is held), unless the player is limited to one weapon.
+    CHudManager* hud = CHudManager::getInstance();
+    if (!hud || weapons->getWeaponLimitedTo(-1) != -1)
+        return;
+    const Weapon* held = weapons->getCurrentWeapon();
+    const int heldType = held ? held->getWeaponType() : -1;
+    if (heldType < weapon->getWeaponType() || heldType == Weapon::CAMERA)
+        hud->switchWeapon(weapon->getWeaponType());
 }
 
 void Item::addAmmo(int ammoKind, int amount)

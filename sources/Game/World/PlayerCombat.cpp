@@ -8,6 +8,7 @@
 #include "Core/SoundManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "World/GameObjectManager.h"
 
@@ -206,12 +207,19 @@ void PlayerTest::addPhotoTarget(LevelObject* object) { m_photoTargets.push_back(
 
 void PlayerTest::clearPhotoTargets() { m_photoTargets.clear(); }
 
-void PlayerTest::switchWeapon(bool)
+void PlayerTest::switchWeapon(bool first)
 {
     if (m_switchWeaponLocked)
         return;
-    // Which weapon becomes current is the HUD's selector's; the character
-    // puts the old one away and shows the new.
+    // The HUD's selector makes the weapon current (the list's first, or the
+    // next); the character puts the old one away and shows the new.
+    if (CHudManager* hud = CHudManager::getInstance())
+    {
+        if (first)
+            hud->switchWeapon(0);
+        else
+            hud->switchWeapon();
+    }
     Character::switchWeapon();
     if (Weapon* weapon = getWeapon())
         weapon->show();

@@ -11,10 +11,12 @@
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
+#include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/Lock.h"
 #include "World/NPC.h"
 #include "World/PhysicAttributes.h"
+#include "World/Shop.h"
 #include "World/Vehicle.h"
 #include "World/Physics/Body.h"
 
@@ -656,5 +658,35 @@ void PlayerTest::Update()
         }
         m_lastOnFootTime = movementNow();
     }
+    updateShopProximity();
     m_lastUpdateTime = now;
+}
+
+void PlayerTest::updateShopProximity()
+{
+    CHudManager* hud = CHudManager::getInstance();
+    if (!hud)
+        return;
+    // The closest shop is forgotten only together with the withdrawal of a
+    // shown button.
+    if (!m_closestShop || m_nearVehicle)
+    {
+        if (hud->isNearShop())
+        {
+            hud->notNearShop();
+            m_closestShop = nullptr;
+        }
+        return;
+    }
+    const int r = m_closestShop->getRadius();
+    if (static_cast<float>(r * r) > GetPosition().getDistanceFromSQ(m_closestShop->GetPosition()))
+    {
+        if (!hud->isNearShop())
+            hud->nearShop();
+    }
+    else if (hud->isNearShop())
+    {
+        hud->notNearShop();
+        m_closestShop = nullptr;
+    }
 }

@@ -7,6 +7,9 @@
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CHudManager.h"
+#include "Interface/Map.h"
+#include "Interface/Reward.h"
 #include "World/Box2DUserInfo.h"
 #include "World/CustomSkyBoxSceneNode.h"
 #include "World/Factions.h"
@@ -249,6 +252,15 @@ void PlayerTest::switchContext(eContext context, bool)
     setAnimation(ANIM_IDLE, 1.0f, false, false, false);
     resetCollisions();
 
+    // The HUD: the first weapon of the context's list in hand; cash only in
+    // the city.
+    CHudManager* hud = CHudManager::getInstance();
+    if (hud)
+    {
+        hud->switchWeapon(0);
+        hud->showCash(context == CONTEXT_CITY);
+    }
+
     // The jail's sky has no picture and its own colours; the city's takes
     // its picture and day colours back.
     if (CustomSkyBoxSceneNode* sky = ZA3DAdavi::getSkyBox())
@@ -261,6 +273,9 @@ void PlayerTest::switchContext(eContext context, bool)
             sky->notifyMaterialChanged();
         }
     }
+    Map::getInstance()->setMap(context == CONTEXT_JAIL ? Map::MAP_PRISON : Map::MAP_CITY);
+    if (hud)
+        hud->retroEffect(context == CONTEXT_JAIL);
 }
 
 void PlayerTest::debug(duz::video::IVideoDriver* driver) const
@@ -379,10 +394,13 @@ void PlayerTest::setCash(int cash)
     m_cash = cash;
 }
 
-void PlayerTest::addCash(int amount, int)
+void PlayerTest::addCash(int amount, int ms)
 {
     if (m_richAsCroesus && amount < 1)
         return;
+    // The pop-up shows only a gain.
+    if (CHudManager* hud = CHudManager::getInstance())
+        hud->reward->setMessage(amount, ms);
     m_cash += amount;
 }
 

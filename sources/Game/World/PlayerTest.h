@@ -192,7 +192,7 @@ public:
 
     // ---- cash ----
     void setCash(int cash);
-    void addCash(int amount, int kind);
+    void addCash(int amount, int ms);
     void subCash(int amount);
     int getCash() const { return m_cash; }
     bool isRichAsCroesus() const { return m_richAsCroesus != 0; }
@@ -278,6 +278,9 @@ public:
     std::uint32_t getLastUpdateTime() const { return m_lastUpdateTime; }
 
 private:
+    //! The HUD's shop button follows the closest shop's trigger radius
+    //! (none while a car is offered).
+    void updateShopProximity();
     //! The stolen-car rule: the car counts as stolen from now on.
     static void markStolen(Vehicle* vehicle);
     //! A car clip by name, the character's usual clip when the name is not

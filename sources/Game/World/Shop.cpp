@@ -1,6 +1,8 @@
 #include "World/Shop.h"
 
+#include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
+#include "Interface/MiniMap.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/ObjectRecords.h"
@@ -21,7 +23,7 @@ void Shop::resetAchievementCounters()
 void Shop::Load(const Structs::CheckpointShop& record)
 {
     Checkpoint::Load(record);
-    // Registering for the minimap's tracking comes with the minimap.
+    trackOnMinimap(true);
     if (GetMetatype() == KIND_CAR_RENTAL)
         m_id = s_numShopRental++;
     else if (GetMetatype() == KIND_WEAPON_SHOP)
@@ -115,7 +117,7 @@ void Shop::Update(int ms)
 
 void Shop::unlock()
 {
-    // Registering for the minimap's tracking comes with the minimap.
+    trackOnMinimap(true);
     CameraManager* camera = CameraManager::getInstance();
     const float d = camera ? camera->getPosition().getDistanceFromSQ(m_position) : 0.0f;
     if (d > static_cast<float>(SHOW_DISTANCE_SQ))
@@ -132,4 +134,19 @@ void Shop::unlock()
     enable();
 }
 
-void Shop::lock() { disable(); }
+void Shop::lock()
+{
+    trackOnMinimap(false);
+    disable();
+}
+
+void Shop::trackOnMinimap(bool on)
+{
+    CHudManager* hud = CHudManager::getInstance();
+    if (!hud || !hud->miniMap)
+        return;
+    if (on)
+        hud->miniMap->registerForMapTracking(this, false);
+    else
+        hud->miniMap->deregisterForMapTracking(this);
+}

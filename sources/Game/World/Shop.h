@@ -70,6 +70,8 @@ public:
     static std::int32_t s_numShopWeapon;
 
 private:
+    //! Registers with the HUD's minimap (on) or leaves it (when there is one).
+    void trackOnMinimap(bool on);
     std::int32_t m_id = 0;
     bool m_triggered = false;
     Outcome m_lastOutcome = OUTCOME_NONE;

@@ -10,7 +10,10 @@
 #include "Core/SoundManager.h"
 #include "Gameplay/AIManager.h"
 #include "Gameplay/TrailMgr.h"
+#include "Gameplay/ScriptManager.h"
+#include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
+#include "Interface/MiniMap.h"
 #include "World/Character.h"
 #include "World/PlayerTest.h"
 #include "World/GameObjectList.h"
@@ -162,17 +165,21 @@ void Vehicle::disable()
         m_flags &= ~FLAG_ON_MINIMAP;
         showHighlight(-1);
     }
-    // The player's car: the player is put out of it (the minimap's tracked
-    // object, the HUD's walking controls and the control manager's exit
-    // come with them).
+    // The player's car: the player is put out of it, the minimap follows the
+    // player again (the control manager's exit comes with it).
     if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
     {
         if (player->getVehicle() == this)
         {
+            CHudManager* hud = CHudManager::getInstance();
+            if (hud && hud->miniMap)
+                hud->miniMap->centreObject = player;
             if ((player->getCharacterFlags() & Character::IN_VEHICLE) && player->Character::getVehicle())
             {
                 player->stopDriving(playertest::PlayerCarState::CAR_OUT, true);
                 player->setAnimation(Character::ANIM_IDLE, 1.0f, false, false, false);
+                if (hud)
+                    hud->walking();
             }
             else if (CameraManager* camera = CameraManager::getInstance())
                 camera->enterMode(CameraManager::MODE_FOLLOW, player, 0.3f, 0);
@@ -310,6 +317,8 @@ void Vehicle::startDriving()
         m_state &= ~static_cast<std::uint32_t>(VF_AI_DRIVEN);
     }
     m_state |= VF_PLAYER_DRIVING;
+    if (CHudManager* hud = CHudManager::getInstance())
+        hud->ResetSteering();
     m_carSoundState = 1;
     m_starting = true;
     m_rollOut = false;
@@ -337,6 +346,8 @@ void Vehicle::stopDriving()
                     t = nullptr;
                 }
     m_driver = nullptr;
+    if (CHudManager* hud = CHudManager::getInstance())
+        hud->ResetStick();
     m_state &= ~static_cast<std::uint32_t>(VF_PLAYER_DRIVING);
     m_flags |= FLAG_ATTACKABLE;
 }
@@ -352,8 +363,13 @@ void Vehicle::onCameraEnter()
     }
     else
         SoundManager::getInstance()->playRadio(m_savedRadioStation);
-    // The HUD is hidden and shown again (unless a cut-scene runs) by the
-    // HUD manager, which is not there yet.
+    // The HUD comes back with the car's controls, unless a cut-scene runs.
+    if (CHudManager* hud = CHudManager::getInstance())
+    {
+        hud->hide();
+        if (!ScriptManager::getInstance()->isInCinematic())
+            hud->show();
+    }
 }
 
 void Vehicle::rent(bool on)

@@ -11,6 +11,7 @@
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/TrailMgr.h"
 #include "Gameplay/WantedLevelManager.h"
+#include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/Lock.h"
 #include "States/StateMachine.h"
@@ -92,6 +93,8 @@ void ZA3DAdavi::ctor(const StateMachine*)
 {
     if (playerTest)
         SoundManager::getInstance()->play(playerTest->getAmbientSound(), true, 0, true);
+    if (CHudManager* hud = CHudManager::getInstance())
+        hud->show();
     frameTouchesForgotten();
 }
 
@@ -307,13 +310,25 @@ bool ZA3DAdavi::checkVehicleProximity(const core::array<Vehicle*>& vehicles)
         best = v;
         bestSq = d2;
     }
-    // The HUD's car button follows the offer when there is a HUD.
-    if (best && !best->isDead())
+    // The car button follows the offer; the shop's button, when it shows,
+    // keeps the offer back.
+    CHudManager* hud = CHudManager::getInstance();
+    if (best && !best->isDead() && !(hud && hud->isNearShop()))
     {
+        if (hud)
+            hud->nearCar();
         player->setNearVehicle(best);
         return true;
     }
     player->setNearVehicle(nullptr);
+    if (hud)
+    {
+        Vehicle* walkTo = player->getWalkToVehicle();
+        if (walkTo && !walkTo->isDead() && !ScriptManager::getInstance()->isInCinematic())
+            hud->nearCar();
+        else
+            hud->notNearCar();
+    }
     return false;
 }
 

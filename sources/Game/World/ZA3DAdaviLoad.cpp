@@ -18,7 +18,10 @@
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
+#include "Interface/Map.h"
+#include "Interface/MiniMap.h"
 #include "Interface/Lock.h"
 #include "States/GSLoading.h"
 #include "World/BulletTraceManager.h"
@@ -379,6 +382,9 @@ void ZA3DAdavi::loadStep9()
         weapons->init();
         weapons->setPlayer(playerTest);
     }
+    if (CHudManager* hud = CHudManager::getInstance())
+        if (hud->miniMap)
+            hud->miniMap->centreObject = playerTest;
     playerTest->switchContext(PlayerTest::CONTEXT_CITY, false);
     if (!playerTest->getSceneNode())
         loadLog("ZA3DAdavi: the player has no model (%s)", PlayerTest::kContextModel[0]);
@@ -513,6 +519,21 @@ void releaseObjects()
     SceneNodeManager::getInstance()->tearDown();
 }
 
+// The minimap forgets the city's objects and the player (deleted next),
+// and the HUD goes back to walking.
+void forgetHudCity()
+{
+    CHudManager* hud = CHudManager::getInstance();
+    if (!hud)
+        return;
+    if (hud->miniMap)
+    {
+        hud->miniMap->deregisterAllForMapTracking();
+        hud->miniMap->centreObject = nullptr;
+    }
+    hud->init();
+}
+
 // What the scene nodes of the loaded city left in statics.
 void forgetCityNodes()
 {
@@ -558,8 +579,11 @@ void ZA3DAdavi::unload()
         AIManager::getInstance()->clean();
     WantedLevelManager::tearDown();
     releaseObjects();
+    forgetHudCity();
     releaseLights();
     releaseCityScene();
+    if (Map::hasInstance())
+        Map::getInstance()->clean();
     deleteVisibilitySets();
     if (CCustomSceneManager* smgr = loadSceneManager())
     {
@@ -588,11 +612,14 @@ void ZA3DAdavi::tearDown()
         AIManager::getInstance()->clean();
     WantedLevelManager::tearDown();
     releaseObjects();
+    forgetHudCity();
     ScriptManager::tearDown();
     releaseLights();
     releaseCityScene();
     if (WeaponManager* weapons = WeaponManager::getInstance())
         weapons->clean();
+    if (Map::hasInstance())
+        Map::getInstance()->clean();
     CarSounds::Clean();
     SoundManager::clear();
     deleteVisibilitySets();

@@ -18,6 +18,8 @@
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CHudManager.h"
+#include "Interface/HudElement.h"
 #include "States/StateBase.h"
 #include "States/GSLoading.h"
 #include "States/StateMachine.h"
@@ -383,12 +385,20 @@ TEST_F(ApplicationTest, StartUpFindsItsDataInTheResourceFolderAndRegistersInOrde
     ASSERT_NE(app->getTouchScreen(), nullptr);
     ASSERT_NE(app->getAccelerometer(), nullptr);
     ASSERT_NE(app->getFileSystem(), nullptr);
-    EXPECT_EQ(app->getUpdateList(), (std::vector<IUpdatable*>{app->getTouchScreen(), app->getAccelerometer(),
-                                                               app->getEventManager()}));
+    // The HUD manager after its elements, between the platform's inputs and
+    // the event manager.
+    CHudManager* hud = CHudManager::getInstance();
+    ASSERT_NE(hud, nullptr);
+    std::vector<IUpdatable*> updated{app->getTouchScreen(), app->getAccelerometer()};
+    updated.insert(updated.end(), hud->getUpdateElements().begin(), hud->getUpdateElements().end());
+    updated.push_back(hud);
+    updated.push_back(app->getEventManager());
+    EXPECT_EQ(app->getUpdateList(), updated);
     EXPECT_EQ(app->getEngineReceivers(),
               (std::vector<duz::IEventReceiver*>{app->getTouchScreen(), app->getAccelerometer()}));
     EXPECT_EQ(app->getSceneDrawList(), std::vector<IDrawable*>{StateMachine::getInstance()});
-    EXPECT_TRUE(app->getHUDDrawList().empty());
+    EXPECT_EQ(app->getHUDDrawList(), std::vector<IDrawable*>(hud->getDrawElements().begin(),
+                                                             hud->getDrawElements().end()));
     EXPECT_EQ(app->getStateMachine(), StateMachine::getInstance());
     ASSERT_NE(WeaponManager::getInstance(), nullptr) << "the player's arsenal, empty until the city loads";
     EXPECT_EQ(WeaponManager::getInstance()->getCurrentWeapon(), nullptr);
@@ -742,6 +752,8 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         EXPECT_EQ(app->getFileSystem(), nullptr);
         EXPECT_EQ(app->getStringManager(), nullptr);
         EXPECT_EQ(WeaponManager::getInstance(), nullptr);
+        EXPECT_EQ(CHudManager::getInstance(), nullptr);
+        EXPECT_TRUE(app->getHUDDrawList().empty());
         EXPECT_FALSE(GSLoading::isGameLoaded()) << "the world torn down";
         // Nothing deleted stays in a list.
         EXPECT_EQ(app->getUpdateList(), std::vector<IUpdatable*>{&stays});

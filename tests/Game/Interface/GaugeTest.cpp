@@ -537,3 +537,33 @@ TEST_F(DisplayTest, theShutterFlashCoversTheScreenUntilMoreThan250msHavePassed)
     shutter.update(251);
     EXPECT_FALSE(shutter.isFlashing());
 }
+
+TEST(HitWarningDirection, theShotsDirectionAgainstTheViewPicksTheFlash)
+{
+    using duz::core::vector3df;
+    // c: from the look-at point back to the camera, here -y (the camera
+    // looks along +y from behind).
+    const vector3df c(0, -1, 0);
+    const struct
+    {
+        vector3df toShooter;
+        int flash;
+    } cases[] = {
+        {vector3df(0, -1, 0), 1},         // behind the view
+        {vector3df(0, 1, 0), 0},          // ahead
+        {vector3df(1, 0, 0), 3},          // c.x h.y - c.y h.x = +1
+        {vector3df(-1, 0, 0), 2},         // -1
+        {vector3df(0.6f, -0.8f, 0), 1},   // v 0.8
+        {vector3df(0.8f, 0.6f, 0), 0},    // v -0.6
+        {vector3df(0.9f, -0.436f, 0), 3}, // v 0.436: a side
+        {vector3df(0, 0, 1), 3},          // overhead: 0, not negative
+    };
+    for (const auto& k : cases)
+    {
+        EXPECT_EQ(k.flash, HitWarning::directionOf(k.toShooter, c)) << k.toShooter.X << "," << k.toShooter.Y;
+    }
+    HitWarning warning(nullptr, 116);
+    warning.warn(vector3df(-1, 0, 0), c);
+    EXPECT_EQ(HitWarning::FULL, warning.intensity[2]);
+    EXPECT_EQ(0, warning.intensity[0]);
+}

@@ -14,7 +14,11 @@
 #include "Gameplay/AIManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
+#include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
+#include "Interface/ContextHuds.h"
+#include "Interface/MiniMap.h"
+#include "Interface/VirtualButton.h"
 #include "Interface/Lock.h"
 #include "States/GSLoading.h"
 #include "World/CCustomSceneManager.h"
@@ -393,6 +397,61 @@ TEST_F(InGameStateTest, aCarInItsEntryRangeIsOfferedToThePlayerAndForgottenOutOf
     place(player, car->GetPosition() + core::vector3df(static_cast<f32>(car->getEntryRange()), 0, 0));
     EXPECT_FALSE(state.checkVehicleProximity(vehicles));
     EXPECT_EQ(nullptr, player->getNearVehicle());
+}
+
+TEST_F(InGameStateTest, theHudShowsOnEntryOffersTheCarUnlessTheShopIsOfferedAndForgetsTheCityAtUnload)
+{
+    SKIP_WITHOUT_TEST_CITY();
+    CHudManager hud;
+    CHudManager::setInstance(&hud);
+    loadAll();
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    ASSERT_NE(nullptr, player);
+    EXPECT_EQ(player, hud.miniMap->centreObject);
+    {
+        ZA3DAdavi state;
+        state.ctor(nullptr);
+        EXPECT_EQ(hud.getSprite() != nullptr, hud.isVisible()) << "an empty HUD stays hidden";
+
+        auto* car = dynamic_cast<Vehicle*>(spawned(153));
+        ASSERT_NE(nullptr, car);
+        core::array<Vehicle*> vehicles;
+        vehicles.push_back(car);
+        const core::vector3df beside(static_cast<f32>(car->getEntryRange()) - 0.1f, 0, 0);
+        const core::vector3df away(static_cast<f32>(car->getEntryRange()) + 10.0f, 0, 0);
+        const unsigned carBit = CHudManager::E_ENTER_CAR;
+        unsigned& mask = hud.getWalkingHud()->elementMask;
+
+        place(player, car->GetPosition() + beside);
+        EXPECT_TRUE(state.checkVehicleProximity(vehicles));
+        EXPECT_EQ(carBit, mask & carBit);
+        place(player, car->GetPosition() + away);
+        EXPECT_FALSE(state.checkVehicleProximity(vehicles));
+        EXPECT_EQ(0u, mask & carBit);
+
+        // The shop's button showing keeps the car back.
+        hud.enterShopButton->show();
+        ASSERT_TRUE(hud.isNearShop());
+        place(player, car->GetPosition() + beside);
+        EXPECT_FALSE(state.checkVehicleProximity(vehicles));
+        EXPECT_EQ(nullptr, player->getNearVehicle());
+        EXPECT_EQ(0u, mask & carBit);
+        hud.enterShopButton->hide();
+
+        // Walking to a car out of reach keeps its button.
+        player->initMoveTo(car);
+        place(player, car->GetPosition() + away);
+        EXPECT_FALSE(state.checkVehicleProximity(vehicles));
+        EXPECT_EQ(carBit, mask & carBit);
+        player->initMoveTo(nullptr);
+    }
+    hud.driving();
+    hud.setTouchOwner(CameraManager::getInstance());
+    ZA3DAdavi::unload();
+    EXPECT_EQ(nullptr, hud.miniMap->centreObject) << "the player is gone";
+    EXPECT_TRUE(hud.miniMap->getTrackedObjects().empty());
+    EXPECT_EQ(static_cast<IHud*>(hud.getWalkingHud()), hud.getCurrentHud());
+    EXPECT_EQ(nullptr, hud.getTouchOwner());
 }
 
 TEST_F(InGameStateTest, aPickupIsTakenWithinAHundredOfThePlayerOnFoot)
