@@ -6,7 +6,9 @@
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/Rocket.h"
+#include "Interface/Lock.h"
 #include "World/CCarFactory.h"
+#include "World/CustomBillboardSceneNode.h"
 #include "World/Character.h"
 #include "World/ZA3DAdavi.h"
 
@@ -128,8 +130,10 @@ void Vehicle::shooted(int amount, LevelObject* by)
     if (isDead())
         return;
     applyDamage(amount, by, false);
-    // The lock-on marker's replay of its animation comes with the marker's
-    // owner.
+    // The lock-on marker over this car plays its animation again.
+    if (Lock::s_lock && Lock::s_lock->getTarget() == this)
+        if (CustomBillboardSceneNode* marker = Lock::s_lock->getNode())
+            marker->m_playing = true;
 }
 
 void Vehicle::collision(const vector3df& impact, int kind)

@@ -8,6 +8,9 @@
 #include "scene/ISceneNode.h"
 #include "scene/ITimelineController.h"
 #include "video/SMaterial.h"
+#include "Interface/Lock.h"
+#include "World/CustomBillboardSceneNode.h"
+#include "support/CitySceneBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -289,3 +292,25 @@ TEST_F(VehicleDamageTest, TheHornPicksByVoiceAndTheSirenStops)
 }
 
 } // namespace
+
+// A shot at the car the lock-on marker hangs over plays the marker's
+// animation again; a shot at another car does not.
+TEST_F(VehicleDamageTest, AShotReplaysTheLockOnMarkerOverTheCar)
+{
+    ASSERT_TRUE(testsupport::writeLockMarker("."));
+    Lock::clean();
+    Vehicle* locked = car();
+    Vehicle* other = car();
+    for (Vehicle* v : {locked, other})
+        v->setFlags(v->getFlags() | LevelObject::FLAG_ATTACKABLE);
+    Lock* lock = Lock::getInstance();
+    ASSERT_NE(nullptr, lock->getNode());
+    lock->setTarget(locked);
+    lock->getNode()->m_playing = false;
+    other->shooted(10, nullptr);
+    EXPECT_FALSE(lock->getNode()->isPlaying());
+    locked->shooted(10, nullptr);
+    EXPECT_TRUE(lock->getNode()->isPlaying());
+    lock->setTarget(nullptr);
+    Lock::clean();
+}
