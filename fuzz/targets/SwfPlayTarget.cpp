@@ -60,6 +60,19 @@ int loadSwfInput(const std::uint8_t* data, std::size_t size, swf::render_handler
     (void)prepared;
     if (size > 0x7FFFFFF0u)
         return 0;
+    // A compressed movie names its inflated length: a few dozen bytes of
+    // zlib inflate to megabytes of records, each read, looked up and
+    // logged. The reader's bound on that is tested by swf_movie; the
+    // playing targets hold movies to 1 MiB, as the image targets hold
+    // images.
+    if (size >= 8 && data[0] == 'C' && data[1] == 'W' && data[2] == 'S')
+    {
+        const std::uint32_t declared = static_cast<std::uint32_t>(data[4]) | static_cast<std::uint32_t>(data[5]) << 8 |
+                                       static_cast<std::uint32_t>(data[6]) << 16 |
+                                       static_cast<std::uint32_t>(data[7]) << 24;
+        if (declared > (1u << 20))
+            return 0;
+    }
 
     swf::script_limits limits;
     limits.max_actions = 5000;
