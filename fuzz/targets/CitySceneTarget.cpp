@@ -54,8 +54,8 @@ struct FuzzCity
         // A few kilobytes sharing child arrays reach the reader's node limit
         // in every build, and this target builds each input twice besides
         // its references: under the sanitizers 100,000 nodes a build take
-        // seconds. The limit's path is the same at 2,000.
-        duz::collada::CColladaDatabase::MaxBuildNodes = 2000;
+        // seconds. The limit's path is the same at 500.
+        duz::collada::CColladaDatabase::MaxBuildNodes = 500;
         device = new FuzzCityDevice();
         Application::GetInstance()->setDevice(device);
         device->grab();
