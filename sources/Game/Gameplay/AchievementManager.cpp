@@ -69,7 +69,7 @@ const int kRuleFields = 3 * 4;
 const int kStatFields = 3 * 4;
 const int kAchievementFixedFields = 4 * 4;
 
-void refuse(const char* why)
+void refuseAchievements(const char* why)
 {
     char line[160];
     std::snprintf(line, sizeof line, "AchievementManager: ./Achievements.gmap refused: %s", why);
@@ -78,7 +78,7 @@ void refuse(const char* why)
 
 // A record's stored length must be exactly its fields: the reader walks
 // fields, not lengths, so any other length means the fields are misread.
-bool lengthFits(DataStream& in, int fieldBytes) { return in.ReadInt() == fieldBytes; }
+bool achievementLengthFits(DataStream& in, int fieldBytes) { return in.ReadInt() == fieldBytes; }
 
 } // namespace
 
@@ -150,16 +150,16 @@ bool AchievementManager::readTables(Stream& file)
     const int ruleCount = in.ReadInt();
     if (ruleCount < 0 || ruleCount > in.Remaining() / (4 + kRuleFields))
     {
-        refuse("rule count beyond the data");
+        refuseAchievements("rule count beyond the data");
         return false;
     }
     s_rules = new AchievementRule[ruleCount ? ruleCount : 1];
     s_ruleCount = ruleCount;
     for (int i = 0; i < ruleCount; ++i)
     {
-        if (!lengthFits(in, kRuleFields))
+        if (!achievementLengthFits(in, kRuleFields))
         {
-            refuse("a rule's length is not its fields");
+            refuseAchievements("a rule's length is not its fields");
             return false;
         }
         AchievementRule& r = s_rules[i];
@@ -172,7 +172,7 @@ bool AchievementManager::readTables(Stream& file)
     const int achievementCount = in.ReadInt();
     if (achievementCount < 0 || achievementCount > in.Remaining() / (4 + kAchievementFixedFields))
     {
-        refuse("achievement count beyond the data");
+        refuseAchievements("achievement count beyond the data");
         return false;
     }
     s_achievements = new Achievement[achievementCount ? achievementCount : 1];
@@ -186,12 +186,12 @@ bool AchievementManager::readTables(Stream& file)
         // The indices and the two text ids must still be in the data.
         if (n < 0 || n > (in.Remaining() - 8) / 4)
         {
-            refuse("an achievement's rule count beyond the data");
+            refuseAchievements("an achievement's rule count beyond the data");
             return false;
         }
         if (length != kAchievementFixedFields + 4 * n)
         {
-            refuse("an achievement's length is not its fields");
+            refuseAchievements("an achievement's length is not its fields");
             return false;
         }
         a.ruleCount = n;
@@ -201,7 +201,7 @@ bool AchievementManager::readTables(Stream& file)
             const int r = in.ReadInt();
             if (r < 0 || r >= ruleCount)
             {
-                refuse("an achievement names a rule outside the table");
+                refuseAchievements("an achievement names a rule outside the table");
                 return false;
             }
             a.rules[k] = r;
@@ -214,23 +214,23 @@ bool AchievementManager::readTables(Stream& file)
     const int statCount = in.ReadInt();
     if (statCount < 0 || statCount > in.Remaining() / (4 + kStatFields))
     {
-        refuse("statistic count beyond the data");
+        refuseAchievements("statistic count beyond the data");
         return false;
     }
     if (statCount < MIN_STATS)
     {
         char why[96];
         std::snprintf(why, sizeof why, "%d statistics, the game counts %d", statCount, static_cast<int>(MIN_STATS));
-        refuse(why);
+        refuseAchievements(why);
         return false;
     }
     s_stats = new Stat[statCount];
     s_statCount = statCount;
     for (int i = 0; i < statCount; ++i)
     {
-        if (!lengthFits(in, kStatFields))
+        if (!achievementLengthFits(in, kStatFields))
         {
-            refuse("a statistic's length is not its fields");
+            refuseAchievements("a statistic's length is not its fields");
             return false;
         }
         Stat& s = s_stats[i];
@@ -244,7 +244,7 @@ bool AchievementManager::readTables(Stream& file)
     {
         if (s_rules[i].stat < 0 || s_rules[i].stat >= statCount)
         {
-            refuse("a rule tests a statistic outside the table");
+            refuseAchievements("a rule tests a statistic outside the table");
             return false;
         }
     }
