@@ -50,6 +50,7 @@
 #include "support/FontBuilders.h"
 #include "support/ImageFileBuilders.h"
 #include "support/LevelBuilders.h"
+#include "support/MissionTableBuilder.h"
 #include "support/MemoryWriteFile.h"
 #include "support/OgreMeshBuilder.h"
 #include "support/TaggedBlockWriter.h"
@@ -1927,6 +1928,40 @@ void makeGameDataSeeds()
             profiles.beginRecord().i32(2).i32(20000).str("_lo").endRecord();
             profiles.beginRecord().i32(3).i32(25000).str("_hi").endRecord(300);
             writeSeed("perf_profiles", "profiles.gmap", profiles.str());
+        }
+
+        // Achievements: 49 statistics of every display type, rules of every
+        // comparison, an achievement listing a rule twice; then a lying
+        // count, a lying length, a rule outside the table and 48 statistics.
+        {
+            testsupport::MissionTableBuilder b;
+            b.standardStats();
+            for (int t = 0; t < 4; ++t)
+                b.stats[static_cast<std::size_t>(t)].displayType = t;
+            const int stolen = b.rule(3, 20, 2);
+            const int weapon = b.rule(8, 27, 8);
+            const int speed = b.rule(2, 13, 500);
+            const int calm = b.rule(4, 25, 2);
+            const int jumps = b.rule(1, 40, 0);
+            const int cash = b.rule(5, 10, 5000);
+            b.achievement(0, {stolen, weapon}, 12500, 12501);
+            b.achievement(0, {speed, calm, speed}, 12502, 12503);
+            b.achievement(0, {jumps}, 12504, 12505);
+            b.achievement(0, {cash}, 12506, 12507);
+            b.achievement(0, {}, 12508, 12509);
+            writeSeed("achievements", "Achievements.gmap", b.achievements());
+            testsupport::MissionTableBuilder lie = b;
+            lie.achievementCountLie = 9000;
+            writeSeed("achievements", "lying_count.gmap", lie.achievements());
+            lie = b;
+            lie.achievementLengthLie = 4;
+            writeSeed("achievements", "lying_length.gmap", lie.achievements());
+            lie = b;
+            lie.achievementList[1].rules.push_back(6);
+            writeSeed("achievements", "rule_outside.gmap", lie.achievements());
+            lie = b;
+            lie.stats.pop_back();
+            writeSeed("achievements", "48_stats.gmap", lie.achievements());
         }
 
         // Metatypes: names that prefix each other, a placeholder, an empty

@@ -16,6 +16,7 @@
 #include "Core/RadioStationController.h"
 #include "Core/StringManager.h"
 #include "Core/WorldDescriptor.h"
+#include "Gameplay/AchievementManager.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/SpawnPoint.h"
@@ -598,6 +599,97 @@ int fuzzPerfProfiles(const std::uint8_t* data, std::size_t size)
         }
     }
     ZA3DAdavi::resetPerformanceProfile();
+    (void)sum;
+    return 0;
+}
+
+int fuzzAchievements(const std::uint8_t* data, std::size_t size)
+{
+    using AM = AchievementManager;
+    FuzzGameBytes input(data, size);
+    BufferStream file(0, input.size(), input.bytes());
+    AM::load(file);
+    AM::init();
+    unsigned sum = 0;
+    // Every table entry and its links.
+    for (int i = 0; i < AM::getRuleCount(); ++i)
+    {
+        const AM::AchievementRule* r = AM::getAchievementRuleFromID(i);
+        sum += static_cast<unsigned>(r->type) + static_cast<unsigned>(r->stat) + static_cast<unsigned>(r->value);
+        for (unsigned k = 0; k < r->achievements.size(); ++k)
+            sum += static_cast<unsigned>(AM::getAchievementFromID(r->achievements[k])->titleTextId);
+    }
+    for (int i = 0; i < AM::getAchievementCount(); ++i)
+    {
+        const AM::Achievement* a = AM::getAchievementFromID(i);
+        sum += static_cast<unsigned>(a->category) + static_cast<unsigned>(a->descriptionTextId) +
+               static_cast<unsigned>(a->titleTextId);
+        for (int k = 0; k < a->ruleCount; ++k)
+            sum += static_cast<unsigned>(AM::getAchievementRuleFromID(a->rules[k])->value);
+    }
+    for (int i = 0; i < AM::getStatCount(); ++i)
+    {
+        const AM::Stat* s = AM::getStatFromID(i);
+        for (unsigned k = 0; k < s->rules.size(); ++k)
+            sum += static_cast<unsigned>(AM::getAchievementRuleFromID(s->rules[k])->stat);
+    }
+    // Every hook, with values the rules may compare against, then walks
+    // one past each end of the tables.
+    for (int round = 0; round < 2; ++round)
+    {
+        const int v = round ? 1000 : 1;
+        AM::recordDeath(false, round * 5, round != 0);
+        AM::recordDeath(true, 0, false);
+        AM::recordHealthPack(v % 33);
+        AM::recordArmor(round);
+        AM::recordDroppedCash(v);
+        AM::recordMissionCash(v);
+        AM::recordCashSpent(v);
+        AM::recordDestroyedVehicle(nullptr);
+        AM::recordRepair(v);
+        AM::recordVehicleSpeed(v);
+        AM::recordDrift(v);
+        AM::recordJump(v);
+        AM::recordKmDriven();
+        AM::recordDamage(v);
+        AM::recordRanOverPed();
+        AM::recordCarStolen(round * 31);
+        AM::recordBadgesEscaped(v);
+        AM::recordNbArrests();
+        AM::recordEndChapter();
+        AM::recordWantedLevel(round * 6);
+        AM::recordWeapon(3, round != 0);
+        AM::recordShopWeapon(round);
+        AM::recordShopCarRental(round);
+        AM::recordOnJump(round * 35);
+        AM::recordTaxiSideMission();
+        AM::recordAmbulanceSideMission();
+        AM::recordDeliverySideMission();
+        AM::recordMissionEnded();
+    }
+    for (int n = -1; n <= AM::getStatCount(); ++n)
+        AM::updateStat(n);
+    for (int i = -1; i <= AM::getRuleCount(); ++i)
+        AM::updateRule(i);
+    for (int i = -1; i <= AM::getAchievementCount(); ++i)
+        AM::checkAchievement(i);
+    for (int i = 0; i < AM::getStatCount(); ++i)
+    {
+        char text[64];
+        text[0] = 0;
+        AM::getStatFromID(i)->formatString(text, sizeof text);
+        sum += touchText(text);
+    }
+    while (AM::Achievement* a = AM::popCompletedAchievement())
+        sum += static_cast<unsigned>(a->titleTextId);
+    AM::setNextAchievementAsCompleted();
+    const std::int32_t statIndex[] = {-1, 20, 48, 49};
+    const std::int32_t statValue[] = {5, 10, 3, 7};
+    const std::int32_t done[] = {-1, 0, 1};
+    AM::restoreSaved(statIndex, statValue, 4, done, 3);
+    sum += static_cast<unsigned>(AM::GetNumAchievementCompleted());
+    AM::reset();
+    AM::clear();
     (void)sum;
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Gameplay/AITransitions.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "States/MenuManager.h"
 #include "World/NPC.h"
@@ -233,7 +234,7 @@ void WantedLevelManager::_processWantedLevel()
         crimes = crimesFloor(level);
         copAttacks = copAttacksFloor(level);
     }
-    // The achievements hear of the new level once they exist.
+    AchievementManager::recordWantedLevel(level);
 }
 
 void WantedLevelManager::setWantedLevel(int newLevel)
@@ -332,7 +333,8 @@ void WantedLevelManager::update(double ms)
         restartSearch = true;
     if (level < 0)
         level = 0;
-    // Otherwise the achievements count one escaped star, once they exist.
+    else
+        AchievementManager::recordBadgesEscaped(1);
     _processWantedLevel();
     escaping = false;
 }

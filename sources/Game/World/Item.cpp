@@ -1,6 +1,7 @@
 #include "World/Item.h"
 
 #include "Core/SoundManager.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
@@ -257,29 +258,30 @@ void Item::add()
     switch (m_kind)
     {
     case KIND_CASH:
-        // The achievements count the cash picked up once they exist.
         if (player)
             player->addCash(m_value, 3000);
+        AchievementManager::recordDroppedCash(m_value);
         break;
     case KIND_ARMOR:
-        // The achievements record the vest by its id once they exist.
         if (player)
         {
             const int context = armourContext(player);
             player->setArmour(context, std::min(player->getArmour(context) + m_value, static_cast<int>(MAX_ARMOR)));
         }
+        AchievementManager::recordArmor(getId());
         break;
     case KIND_HEALTH:
-        // The achievements record the pack by its id once they exist.
         if (player)
             player->setHealth(std::min(player->getHealth() + m_value, player->getMaxHealth()));
+        AchievementManager::recordHealthPack(getId());
         break;
     case KIND_BADGE:
     {
         // A badge takes its value off the wanted level; the police hear of
-        // the drop. The achievements count the stars once they exist.
+        // the drop; the achievements count the stars.
         WantedLevelManager* wanted = WantedLevelManager::getInstance();
         wanted->setWantedLevel(wanted->level - m_value);
+        AchievementManager::recordBadgesEscaped(m_value);
         break;
     }
     default:

@@ -4,12 +4,15 @@
 #include "Gameplay/WantedLevelManager.h"
 
 #include "Core/Application.h"
+#include "Core/BufferStream.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Gameplay/AITransitions.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "States/MenuManager.h"
 #include "World/NPC.h"
+#include "support/MissionTableBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,7 @@ protected:
     }
     void TearDown() override
     {
+        AchievementManager::clear();
         WantedLevelManager::tearDown();
         ScriptManager::tearDown();
         WantedLevelManager::s_bTutoWantedLevel = false;
@@ -160,19 +164,34 @@ TEST_F(WantedLevelTest, EscapeTakesAStarEveryFifteenSeconds)
         double ms;
         int toOne, toZero;
     };
+    // The achievements hear each new level and count each star escaped.
+    testsupport::MissionTableBuilder table;
+    table.standardStats();
+    const std::string bytes = table.achievements();
+    std::vector<unsigned char> copy(bytes.begin(), bytes.end());
+    BufferStream file(0, static_cast<int>(copy.size()), copy.data());
+    ASSERT_TRUE(AchievementManager::load(file));
+    AchievementManager::init();
+    const auto stat = [](int n) { return AchievementManager::getStatFromID(n)->getValue(); };
     for (const Case& c : {Case{100, 153, 306}, Case{33, 459, 918}})
     {
         SCOPED_TRACE(c.ms);
         Wanted->resetWantedLevel();
+        AchievementManager::reset();
         Heard.ids.clear();
         player(PlayerKilledCop);
         ASSERT_EQ(2, Wanted->level);
+        EXPECT_EQ(2, stat(25));
         const int first = framesToChange(c.ms);
         EXPECT_EQ(1, Wanted->level);
         EXPECT_EQ(c.toOne, first);
+        EXPECT_EQ(1, stat(21));
+        EXPECT_EQ(1, stat(25));
         const int second = framesToChange(c.ms);
         EXPECT_EQ(0, Wanted->level);
         EXPECT_EQ(c.toZero, first + second);
+        EXPECT_EQ(2, stat(21));
+        EXPECT_EQ(0, stat(25));
         EXPECT_EQ((std::vector<int>{EVENT_WANTED_LEVEL_CHANGED, EVENT_WANTED_LEVEL_CHANGED, EVENT_WANTED_ESCAPED,
                                     EVENT_WANTED_ESCAPED}),
                   Heard.ids);

@@ -6,6 +6,8 @@
 // it and a weapon of each type at its metatype.
 #include "CharacterFixture.h"
 
+#include "Core/BufferStream.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
@@ -13,6 +15,7 @@
 #include "Interface/FollowCamera.h"
 #include "World/Item.h"
 
+#include "support/MissionTableBuilder.h"
 #include "support/PickupSceneBuilder.h"
 
 #include "scene/ISceneNode.h"
@@ -54,8 +57,23 @@ protected:
         Player = character<TestPlayer>();
         camera(vector3df(0, 0, 0));
     }
+    //! Statistics for the achievements to count in.
+    void loadAchievements()
+    {
+        testsupport::MissionTableBuilder b;
+        b.standardStats();
+        const std::string bytes = b.achievements();
+        m_achievementBytes.assign(bytes.begin(), bytes.end());
+        BufferStream file(0, static_cast<int>(m_achievementBytes.size()), m_achievementBytes.data());
+        ASSERT_TRUE(AchievementManager::load(file));
+        AchievementManager::init();
+    }
+    static int stat(int n) { return AchievementManager::getStatFromID(n)->getValue(); }
+    std::vector<unsigned char> m_achievementBytes;
+
     void TearDown() override
     {
+        AchievementManager::clear();
         Item::removeAllPlacedItems();
         WantedLevelManager::tearDown();
         CharacterTest::TearDown();
@@ -160,6 +178,8 @@ TEST_F(PickupTest, TakingGivesArmourHealthAndCashOrIsRefused)
         {"health full: refused", 2, 0, 300, false, 0, 300, 10000},
         {"cash", 0, 0, 300, true, 0, 300, 10250},
     };
+    loadAchievements();
+    std::uint32_t armourBits = 0, healthBits = 0;
     for (const Case& k : cases)
     {
         Player->setArmour(0, k.armour);
@@ -173,8 +193,20 @@ TEST_F(PickupTest, TakingGivesArmourHealthAndCashOrIsRefused)
         EXPECT_EQ(k.healthAfter, Player->getHealth()) << k.what;
         EXPECT_EQ(k.cashAfter, Player->getCash()) << k.what;
         EXPECT_EQ(!k.taken, item->unlocked()) << k.what << ": a refused pickup stays available";
+        if (k.taken && k.kind == Item::KIND_ARMOR)
+            armourBits |= 1u << item->getId();
+        if (k.taken && k.kind == Item::KIND_HEALTH)
+            healthBits |= 1u << item->getId();
         GameObjectManager::s_gom->RemoveAndDestroy(item);
     }
+    // The statistics count what was taken: one vest, two packs, 250 cash
+    // earned and picked up, the items by id.
+    EXPECT_EQ(1, stat(6));
+    EXPECT_EQ(2, stat(5));
+    EXPECT_EQ(250, stat(7));
+    EXPECT_EQ(250, stat(9));
+    EXPECT_EQ(armourBits, static_cast<std::uint32_t>(stat(39)));
+    EXPECT_EQ(healthBits, static_cast<std::uint32_t>(stat(38)));
 }
 
 TEST_F(PickupTest, ATakenPickupComesBackAfterItsDelay)
@@ -335,6 +367,7 @@ TEST_F(PickupTest, BadgesNeitherShowNorCountWhileNobodyIsWanted)
 
 TEST_F(PickupTest, ABadgeTakesItsValueOffTheWantedLevel)
 {
+    loadAchievements();
     WantedLevelManager* wanted = WantedLevelManager::getInstance();
     wanted->setWantedLevel(1);
     Item* badge = pickup(Item::KIND_BADGE, vector3df(10, 0, 0));
@@ -342,6 +375,7 @@ TEST_F(PickupTest, ABadgeTakesItsValueOffTheWantedLevel)
     EXPECT_TRUE(badge->isUsable());
     badge->pickup();
     EXPECT_EQ(0, wanted->level) << "a badge worth 2 at level 1: 0, not below";
+    EXPECT_EQ(2, stat(21)) << "the achievements count the badge's stars";
     EXPECT_FALSE(badge->isUsable());
     badge->Update(16);
     EXPECT_FALSE(shown(badge));
