@@ -60,9 +60,9 @@ const std::vector<std::string>& buttonLabels()
     return labels;
 }
 
-const std::vector<ClipSpec>& clipTable()
+const std::vector<ClipEntry>& clipTable()
 {
-    static const std::vector<ClipSpec> table = {
+    static const std::vector<ClipEntry> table = {
         {"dummy", Kind::Clip, 0},
         // Widgets, under every fixed text.
         {"widgetBGMain", Kind::Widget},
@@ -257,7 +257,7 @@ namespace
 struct Node
 {
     std::string name;
-    const ClipSpec* spec = nullptr;
+    const ClipEntry* entry = nullptr;
     std::vector<std::unique_ptr<Node>> children;
     std::uint16_t id = 0;
 };
@@ -285,13 +285,13 @@ std::string expand(const char* pattern, int i)
 std::unique_ptr<Node> buildTree()
 {
     auto root = std::make_unique<Node>();
-    for (const ClipSpec& spec : clipTable())
+    for (const ClipEntry& entry : clipTable())
     {
-        const bool numbered = std::string(spec.path).find("%d") != std::string::npos;
-        const int instances = numbered ? spec.count : 1;
+        const bool numbered = std::string(entry.path).find("%d") != std::string::npos;
+        const int instances = numbered ? entry.count : 1;
         for (int i = 0; i < instances; ++i)
         {
-            const std::string path = numbered ? expand(spec.path, i) : spec.path;
+            const std::string path = numbered ? expand(entry.path, i) : entry.path;
             Node* at = root.get();
             std::size_t start = 0;
             while (true)
@@ -302,7 +302,7 @@ std::unique_ptr<Node> buildTree()
                     break;
                 start = dot + 1;
             }
-            at->spec = &spec;
+            at->entry = &entry;
         }
     }
     return root;
@@ -430,7 +430,7 @@ private:
 
     std::uint16_t emit(Node& node)
     {
-        const Kind kind = node.spec ? node.spec->kind : Kind::Clip;
+        const Kind kind = node.entry ? node.entry->kind : Kind::Clip;
         if (kind == Kind::Field)
             return node.id = field(node);
         // Children are defined before the clip that places them.
@@ -438,7 +438,7 @@ private:
             emit(*c);
         std::vector<Frame> frames(1);
         std::uint16_t depth = 1;
-        const bool empty = node.spec && node.spec->count == 0 && kind == Kind::Clip;
+        const bool empty = node.entry && node.entry->count == 0 && kind == Kind::Clip;
         if (!empty)
         {
             std::uint16_t shape = m_small;
@@ -484,7 +484,7 @@ private:
             break;
         case Kind::Icon:
             frames[0].action(stop());
-            for (const std::string& label : node.spec->labels)
+            for (const std::string& label : node.entry->labels)
             {
                 frames.emplace_back();
                 frames.back().label(label).action(stop());
@@ -507,18 +507,18 @@ private:
         }
         case Kind::List:
         {
-            const int total = node.spec->rows * node.spec->rowFrames;
+            const int total = node.entry->rows * node.entry->rowFrames;
             frames.resize(static_cast<std::size_t>(total));
-            for (int row = 0; row < node.spec->rows; ++row)
+            for (int row = 0; row < node.entry->rows; ++row)
             {
                 ActionAssembler a;
-                a.getUrl(std::string("FSCommand:") + node.spec->command, std::to_string(row)).end();
-                frames[static_cast<std::size_t>(row * node.spec->rowFrames)].action(a.bytes());
+                a.getUrl(std::string("FSCommand:") + node.entry->command, std::to_string(row)).end();
+                frames[static_cast<std::size_t>(row * node.entry->rowFrames)].action(a.bytes());
             }
             break;
         }
         case Kind::Scroller:
-            frames.resize(static_cast<std::size_t>(node.spec->count));
+            frames.resize(static_cast<std::size_t>(node.entry->count));
             frames[0].action(stop());
             break;
         case Kind::Field:

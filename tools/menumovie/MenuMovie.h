@@ -29,7 +29,7 @@ enum class Kind
 // One line of the movie's table: a dotted path ("%d" runs over 0 to
 // count - 1), its kind, and for icons their labels, for lists the row
 // count, frames a row and command, for scrollers the frame count.
-struct ClipSpec
+struct ClipEntry
 {
     const char* path;
     Kind kind;
@@ -41,7 +41,7 @@ struct ClipSpec
 };
 
 // The table the movie is made from, in placement order.
-const std::vector<ClipSpec>& clipTable();
+const std::vector<ClipEntry>& clipTable();
 
 // The frame labels of buttons, widgets' "show" and "hide".
 const std::vector<std::string>& buttonLabels();

@@ -318,14 +318,14 @@ bool abc_def::read(stream* in, movie_definition_sub* m)
 {
     in->align();
     const int length = in->get_tag_end_position() - in->get_position();
-    // Read in pieces, the buffer growing only with the bytes that arrive: a
+    // Read in chunks, the buffer growing only with the bytes that arrive: a
     // record header can claim far more than the file holds.
     membuf bytes;
-    const int piece = 1 << 16;
+    const int chunk = 1 << 16;
     while (bytes.size() < length)
     {
         const int at = bytes.size();
-        const int want = length - at < piece ? length - at : piece;
+        const int want = length - at < chunk ? length - at : chunk;
         bytes.resize(at + want);
         int got = in->get_input()->read_bytes(bytes.data() + at, want);
         if (got < 0)

@@ -210,7 +210,7 @@ void MenuManager::setup(bool)
         c.rotation = 0;
         c.state = 0;
     }
-    // 3. The Flash layer.
+    // 3. The SWF menu layer.
     duz::video::IVideoDriver* driver = applicationDriver();
     if (!driver)
     {

@@ -1,4 +1,4 @@
-// The game's single owner of the menu movie: it starts the Flash layer,
+// The game's single owner of the menu movie: it starts the SWF menu layer,
 // loads "./newmenu.swf", makes the menu widgets and registers the menu
 // screens; every frame it turns the touches into menu cursors and advances
 // the movie, and in the 2D pass draws it. Game code opens and closes menus
