@@ -1,11 +1,22 @@
-// The mission scripts' manager. So far the two settings the world reads
-// without the rest of the scripts: the tutorials switch, whether a
-// cut-scene runs and whether blocking commands are being skipped. Made on first use.
+// The mission scripts' manager. So far the settings the world reads
+// without the rest of the scripts (the tutorials switch, whether a cut-scene
+// runs and whether blocking commands are being skipped) and the world
+// operations missions and races use: finding objects by name, the minimap
+// marks and the screen press. Made on first use.
 #pragma once
+
+class LevelObject;
+class PlayerTest;
 
 class ScriptManager
 {
 public:
+    //! The player object, set by the city load and cleared when the city
+    //! goes; "Player" names it in the scripts.
+    static PlayerTest* s_playerTest;
+    //! The object of the last SetMe; "Me" names it.
+    static LevelObject* s_me;
+
     static ScriptManager* getInstance();
     //! Deletes the manager, so that the next getInstance starts afresh
     //! (test fixtures, program exit).
@@ -27,6 +38,19 @@ public:
     //! Puts the skip counter as it is (test fixtures).
     void forceSkipCounter(int count) { m_skipCounter = count; }
 
+    //! Whether any touch lies on the screen; the touches are then cleared
+    //! (a tap anywhere answers a title card or a dialogue line once).
+    bool checkScreenPress();
+    bool wasScreenPressed() const { return m_screenPressed; }
+
+    //! "Player" is the player, "Me" the object of the last SetMe, any other
+    //! name the world's object of that name (null with a warning when there
+    //! is none).
+    LevelObject* findObject(const char* name, bool replaceDead);
+    //! Shows the object on the HUD's minimap once (its minimap bit keeps
+    //! it from being registered twice), or takes it off.
+    void displayOnMinimap(LevelObject* object, bool show, bool animated);
+
 private:
     ScriptManager() = default;
     ~ScriptManager() = default;
@@ -36,6 +60,7 @@ private:
     bool m_tutorialsEnabled = true;
     int m_cinematicState = 0;
     int m_skipCounter = 0;
+    bool m_screenPressed = false;
 
     static ScriptManager* s_instance;
 };

@@ -374,6 +374,7 @@ void ZA3DAdavi::loadStep9()
 {
     delete playerTest;
     playerTest = new PlayerTest(PhysicAttributes::s_world);
+    ScriptManager::s_playerTest = playerTest;
     if (gom)
         gom->AddGameObjectOfType(LevelObject::s_type[PlayerTest::PlayerMetatype]);
     // The arsenal, made from the city's weapon types, is the player's.
@@ -498,6 +499,8 @@ void releaseCityScene()
     // models out of the scene: both must still be there.
     delete ZA3DAdavi::playerTest;
     ZA3DAdavi::playerTest = nullptr;
+    ScriptManager::s_playerTest = nullptr;
+    ScriptManager::s_me = nullptr;
     PhysicAttributes::CleanWorld();
     if (ZA3DAdavi::s_trailMgr)
     {
