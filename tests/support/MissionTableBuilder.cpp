@@ -73,4 +73,35 @@ std::string MissionTableBuilder::achievements() const
     return t.str();
 }
 
+int MissionTableBuilder::mission(const MissionRecord& record)
+{
+    missionList.push_back(record);
+    return static_cast<int>(missionList.size()) - 1;
+}
+
+std::string MissionTableBuilder::missions() const
+{
+    DataTableWriter t;
+    t.count(missionCountLied ? missionCountLie : static_cast<std::int32_t>(missionList.size()));
+    for (const MissionRecord& m : missionList)
+    {
+        t.beginRecord();
+        t.i32(m.titleAnimation).i32(m.cashReward).i32(m.endMessageTextId);
+        t.str(m.giverIconLabel);
+        t.i32(m.nameTextId).i32(m.locationTextId);
+        if (m.bankNameLengthLied)
+            t.str(m.bankNameLengthLie, m.titleSpriteBank);
+        else
+            t.str(m.titleSpriteBank);
+        t.i32(m.objectiveTextId).i32(m.typeTextId);
+        t.raw(m.trailing);
+        if (m.lengthLied)
+            t.endRecord(m.lengthLie);
+        else
+            t.endRecord();
+    }
+    t.raw(missionTrailing);
+    return t.str();
+}
+
 } // namespace testsupport

@@ -1,6 +1,7 @@
 // Builds the mission-side data tables for tests, fuzz seeds and the demo:
-// "./Achievements.gmap" (rules, achievements, statistics), big-endian ints
-// each record prefixed by its byte length.
+// "./Achievements.gmap" (rules, achievements, statistics) and
+// "./Missions.gmap" (the story missions), big-endian ints, each record
+// prefixed by its byte length.
 //
 //     MissionTableBuilder b;
 //     b.standardStats();                         // 49 statistics
@@ -61,6 +62,37 @@ public:
 
     //! The whole file.
     std::string achievements() const;
+
+    // ---- "./Missions.gmap" ----
+    struct MissionRecord
+    {
+        std::int32_t titleAnimation = 0, cashReward = 0, endMessageTextId = -1;
+        std::string giverIconLabel;
+        std::int32_t nameTextId = -1, locationTextId = -1;
+        std::string titleSpriteBank;
+        std::int32_t objectiveTextId = -1, typeTextId = -1;
+        //! Bytes after the nine fields, inside the record.
+        std::string trailing;
+        //! A record length written in place of the true one (any value,
+        //! negative ones included).
+        bool lengthLied = false;
+        std::int32_t lengthLie = 0;
+        //! A length written in place of the true one for the title bank's
+        //! name, the name's bytes following as they are.
+        bool bankNameLengthLied = false;
+        std::int32_t bankNameLengthLie = 0;
+    };
+    //! Appends a mission; returns its index.
+    int mission(const MissionRecord& record);
+    std::vector<MissionRecord> missionList;
+    //! A count written in place of the true one (any value; unset: none).
+    bool missionCountLied = false;
+    std::int32_t missionCountLie = 0;
+    //! Bytes after the last record.
+    std::string missionTrailing;
+
+    //! The whole missions file.
+    std::string missions() const;
 };
 
 } // namespace testsupport
