@@ -42,6 +42,35 @@ std::vector<testsupport::PlaneContour> maskContours(const MaskTriangles& triangl
     return out;
 }
 
+// n by n squares of the given side from the origin, two triangles each.
+MaskTriangles lattice(int n, float side)
+{
+    MaskTriangles out;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            const float x0 = x * side, y0 = y * side, x1 = x0 + side, y1 = y0 + side;
+            out.push_back({x0, y0, x1, y0, x0, y1});
+            out.push_back({x1, y0, x1, y1, x0, y1});
+        }
+    return out;
+}
+
+// A polygon of n sides around (cx, cy) as a fan from its centre, and one
+// triangle far away.
+MaskTriangles fan(float cx, float cy, float r, int n)
+{
+    MaskTriangles out;
+    for (int i = 0; i < n; ++i)
+    {
+        const double a0 = 2 * M_PI * i / n, a1 = 2 * M_PI * (i + 1) / n;
+        out.push_back({cx, cy, static_cast<float>(cx + r * std::cos(a0)), static_cast<float>(cy + r * std::sin(a0)),
+                       static_cast<float>(cx + r * std::cos(a1)), static_cast<float>(cy + r * std::sin(a1))});
+    }
+    out.push_back({500, 500, 510, 500, 500, 510});
+    return out;
+}
+
 TEST(MaskClip, NestedTrianglesKeepAllOfTheirIntersection)
 {
     const struct
@@ -63,6 +92,11 @@ TEST(MaskClip, NestedTrianglesKeepAllOfTheirIntersection)
          {{0, 0, 4, 0, 0, 4}, {100, 100, 104, 100, 100, 104}, {2, 2, 6, 2, 2, 6}},
          {{1, 1, 30, 1, 1, 30}, {-50, -50, -40, -50, -50, -40}}},
         {"a nested triangle without area", {{0, 0, 5, 5, 10, 10}}, {{0, 0, 40, 0, 0, 40}}},
+        {"an enclosing triangle wholly inside", {{0, 0, 40, 0, 0, 40}}, {{5, 5, 8, 5, 5, 8}}},
+        {"clockwise and counter-clockwise", {{5, 5, 5, 8, 8, 5}}, {{0, 0, 0, 40, 40, 0}}},
+        // Many triangles: the grid must find every pair that meets.
+        {"a lattice over a fan", lattice(20, 2.0f), fan(20, 20, 15, 12)},
+        {"a fan over a lattice", fan(10, 10, 9, 16), lattice(12, 1.5f)},
     };
     for (const auto& c : cases)
     {
