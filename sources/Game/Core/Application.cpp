@@ -12,6 +12,7 @@
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/WeaponManager.h"
 #include "Interface/CHudManager.h"
 #include "States/MenuManager.h"
@@ -85,6 +86,7 @@ Application::~Application()
     delete m_touchScreen;
     delete m_fileSystem;
     delete WeaponManager::getInstance();
+    AchievementManager::clear();
     delete m_stringManager;
     delete m_eventManager;
     if (m_device)
@@ -197,6 +199,11 @@ void Application::Init(duz::VedidozeDevice* device)
 
     m_lastFrameTime = realTime();
     std::srand(m_lastFrameTime);
+
+    // The statistics and achievements live for the whole program; a game
+    // without the table counts nothing.
+    AchievementManager::load("./Achievements.gmap");
+    AchievementManager::init();
 
     MenuManager::getInstance()->setup(m_language == 5);
     FileManager::Init();
@@ -494,6 +501,7 @@ void Application::Quit()
     m_fileSystem = nullptr;
     // The manager clears the instance it was.
     delete WeaponManager::getInstance();
+    AchievementManager::clear();
     delete m_stringManager;
     m_stringManager = nullptr;
     setEventManager(nullptr);

@@ -17,6 +17,7 @@
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/WeaponManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/HudElement.h"
@@ -29,6 +30,7 @@
 #include "scene/ISceneManager.h"
 #include "support/DataTableWriter.h"
 #include "support/FakeVideoDriver.h"
+#include "support/MissionTableBuilder.h"
 #include "support/OggWriter.h"
 #include "support/SceneTestNodes.h"
 #include "support/ScratchFolderTest.h"
@@ -355,6 +357,10 @@ TEST_F(ApplicationTest, StartUpFindsItsDataInTheResourceFolderAndRegistersInOrde
     styles.beginRecord().i32(1).str("title").i32(24).boolean(true).i32(1).i32(2).i32(3).i32(4).i32(5)
         .boolean(false).boolean(true).endRecord();
     put("res/TextStyles.gmap", styles.str());
+    testsupport::MissionTableBuilder achievements;
+    achievements.standardStats();
+    achievements.achievement(0, {achievements.rule(3, 20, 10)});
+    put("res/Achievements.gmap", achievements.achievements());
     SetResourcePath(res.c_str());
     const char* saved = std::getenv("LC_ALL");
     const std::string savedLocale = saved ? saved : "";
@@ -402,6 +408,9 @@ TEST_F(ApplicationTest, StartUpFindsItsDataInTheResourceFolderAndRegistersInOrde
     EXPECT_EQ(app->getStateMachine(), StateMachine::getInstance());
     ASSERT_NE(WeaponManager::getInstance(), nullptr) << "the player's arsenal, empty until the city loads";
     EXPECT_EQ(WeaponManager::getInstance()->getCurrentWeapon(), nullptr);
+    EXPECT_EQ(49, AchievementManager::getStatCount()) << "the statistics, read at start-up";
+    ASSERT_EQ(1, AchievementManager::getAchievementCount());
+    ASSERT_EQ(1u, AchievementManager::getStatFromID(20)->rules.size()) << "init files the rules by statistic";
 
     duz::core::matrix4 expected;
     expected.setTranslation(duz::core::vector3df(-0.375f, -0.375f, 0));
@@ -752,6 +761,7 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         EXPECT_EQ(app->getFileSystem(), nullptr);
         EXPECT_EQ(app->getStringManager(), nullptr);
         EXPECT_EQ(WeaponManager::getInstance(), nullptr);
+        EXPECT_EQ(0, AchievementManager::getStatCount());
         EXPECT_EQ(CHudManager::getInstance(), nullptr);
         EXPECT_TRUE(app->getHUDDrawList().empty());
         EXPECT_FALSE(GSLoading::isGameLoaded()) << "the world torn down";
