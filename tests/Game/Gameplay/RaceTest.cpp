@@ -270,7 +270,7 @@ TEST_F(RaceTest, TheRadiusDecidesAcrossTheGroundOnly)
 // An opponent found at the end of its path counts as a finisher; the next
 // call ends the race lost. One found in the call the player took the last
 // checkpoint leaves the player second; one the call after is too late.
-TEST_F(RaceTest, AnOpponentFinishingFirstOrWithThePlayerWins)
+TEST_F(RaceTest, AnOpponentFinishingBeforeOrWithThePlayerBeatsHim)
 {
     struct Case
     {
