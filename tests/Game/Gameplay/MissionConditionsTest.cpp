@@ -248,7 +248,6 @@ TEST_F(MissionConditionsTest, StayWithinMeasuresTheCarOnlyWhileDriving)
     EXPECT_TRUE(within.evaluate(100));
     EXPECT_EQ("Someone else's", warning());
     Player->setVehicle(nullptr);
-    Player->forgetVehicle(&car);
 }
 
 // Up: the minimap mark and highlight 1; down: the mark and both slots.
