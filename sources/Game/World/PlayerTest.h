@@ -181,6 +181,8 @@ public:
     bool photo(Weapon* weapon);
     void addPhotoTarget(LevelObject* object);
     void clearPhotoTargets();
+    //! Every entry of the object taken out (it is leaving the world).
+    void removePhotoTarget(const LevelObject* object);
     int getPhotoTargetCount() const { return static_cast<int>(m_photoTargets.size()); }
     void switchWeapon(bool first);
     void lockSwitchWeapon() { m_switchWeaponLocked = 1; }
