@@ -254,3 +254,28 @@ TEST_F(StatisticsHooksTest, AWeaponLockedAndUnlockedClearsAndSetsItsTypesBit)
     pistol->lock();
     EXPECT_EQ(0, stats.value(kWeaponBits));
 }
+
+TEST_F(StatisticsHooksTest, ThePlayersCarMarksTheRampItReaches)
+{
+    const int kRampBits = 40;
+    LoadedStatistics stats;
+    Vehicle* v = trafficCar();
+    v->enable();
+    PhysicAttributes* ground = v->getPhysicAttributes();
+    ASSERT_NE(nullptr, ground);
+    // The ramp the ground probes found last: id 3, centred under the car.
+    auto onRamp = [&] {
+        ground->m_jumpActive = true;
+        ground->m_jumpCentre = v->GetPosition();
+        ground->m_jumpId = 3;
+        v->UpdatePhysic(1.0f / 60);
+    };
+    onRamp();
+    EXPECT_EQ(0, stats.value(kRampBits)) << "nobody drives it";
+    ground->m_jumpActive = false;
+    v->UpdatePhysic(1.0f / 60);
+    PlayerTest* p = player(vector3df(0, 0, 0));
+    seat(p, v);
+    onRamp();
+    EXPECT_EQ(1 << 3, stats.value(kRampBits));
+}
