@@ -172,7 +172,8 @@ const std::uint32_t kGrey = 0x8890A0;
 class Picture
 {
 public:
-    Picture(int width, int height) : m_width(width), m_height(height), m_pixels(static_cast<std::size_t>(width * height), 0)
+    Picture(int width, int height)
+        : m_width(width), m_height(height), m_pixels(static_cast<std::size_t>(width * height), 0)
     {
     }
     void fill(int x, int y, int w, int h, std::uint32_t rgb)
@@ -229,7 +230,8 @@ bool drawText(FT_Face face, int pixels, Picture& picture, const std::string& tex
         const FT_Bitmap& b = g->bitmap;
         for (unsigned row = 0; row < b.rows; ++row)
             for (unsigned col = 0; col < b.width; ++col)
-                picture.blend(pen + g->bitmap_left + static_cast<int>(col), baseline - g->bitmap_top + static_cast<int>(row),
+                picture.blend(pen + g->bitmap_left + static_cast<int>(col),
+                              baseline - g->bitmap_top + static_cast<int>(row),
                               b.buffer[static_cast<int>(row) * b.pitch + static_cast<int>(col)], ink);
         pen += static_cast<int>(g->advance.x >> 6);
     }
