@@ -283,7 +283,8 @@ private:
     //! The HUD's shop button follows the closest shop's trigger radius
     //! (none while a car is offered).
     void updateShopProximity();
-    //! The stolen-car rule: the car counts as stolen from now on.
+    //! The stolen-car rule: a car not stolen before, unnamed and not
+    //! rented counts in the statistics; it is stolen from now on.
     static void markStolen(Vehicle* vehicle);
     //! A car clip by name, the character's usual clip when the name is not
     //! one of the table's.
