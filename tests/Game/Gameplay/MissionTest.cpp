@@ -402,6 +402,22 @@ TEST_F(MissionTest, fadeToBlackIn500msTitleCardFor3000msAndBackIn1000msWithTheir
     EXPECT_EQ(-1, m.getCurrentMessage()) << "the title text went with the card";
 }
 
+// The texts share the phases' timer: a message cleared during the fade back
+// leaves the fade no length, which must not divide by it.
+TEST_F(MissionTest, aMessageClearedDuringTheFadeBackEndsTheFadeWithoutDividingByNothing)
+{
+    Mission& m = make();
+    ASSERT_TRUE(m.start(0, -1));
+    m.update(500);
+    m.update(3000);
+    ASSERT_EQ(Mission::STATE_FADE_IN, m.getState());
+    m.message(-1);
+    EXPECT_EQ(0, m.getTimerDuration());
+    EXPECT_EQ(0, drawnAlpha()) << "the fade is over";
+    m.update(16);
+    EXPECT_EQ(Mission::STATE_RUNNING, m.getState());
+}
+
 TEST_F(MissionTest, theTitleCardPaintsTheBanksAnimationFromTheScreensLeftEdgeOverBlack)
 {
     Mission& m = make();
