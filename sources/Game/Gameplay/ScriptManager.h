@@ -5,7 +5,9 @@
 // marks and the screen press. Made on first use.
 #pragma once
 
+class IMissionCondition;
 class LevelObject;
+class Mission;
 class PlayerTest;
 
 class ScriptManager
@@ -51,6 +53,31 @@ public:
     //! it from being registered twice), or takes it off.
     void displayOnMinimap(LevelObject* object, bool show, bool animated);
 
+    // ---- the mission ----
+    //! Creates the Mission and loads the missions file into it, once: a
+    //! later call does nothing. True when it made the Mission.
+    bool loadMissions(const char* path);
+    Mission* getMission() const { return m_mission; }
+    // The script commands' bridges: each reaches the Mission and does
+    // nothing while there is none.
+    bool missionStart(int index, int duration);
+    bool missionObjective(int textId, bool silent);
+    void message(int textId);
+    bool missionOver();
+    void missionFail();
+    void missionIdle();
+    void missionClearConditions();
+    void missionSetFailureCount(int n);
+    void missionSkipFadeOut();
+    void missionResumeFadeOut();
+    //! The Mission takes the condition; with no Mission it is deleted.
+    void missionRegisterCondition(IMissionCondition* condition);
+    //! An object is leaving the world: the mission's conditions forget it.
+    void objectRemoved(const LevelObject* object);
+    //! The manager when one exists; never makes one (world objects ask it
+    //! as they go, also while the program closes).
+    static ScriptManager* getExistingInstance() { return s_instance; }
+
 private:
     ScriptManager() = default;
     ~ScriptManager() = default;
@@ -61,6 +88,8 @@ private:
     int m_cinematicState = 0;
     int m_skipCounter = 0;
     bool m_screenPressed = false;
+    //! Owned; made by loadMissions.
+    Mission* m_mission = nullptr;
 
     static ScriptManager* s_instance;
 };
