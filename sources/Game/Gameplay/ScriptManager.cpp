@@ -4,6 +4,7 @@
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/IMissionCondition.h"
 #include "Gameplay/Mission.h"
+#include "Gameplay/Race.h"
 #include "Interface/CHudManager.h"
 #include "Interface/MiniMap.h"
 #include "World/GameObjectManager.h"
@@ -31,6 +32,8 @@ void ScriptManager::tearDown()
     {
         delete s_instance->m_mission;
         s_instance->m_mission = nullptr;
+        delete s_instance->m_race;
+        s_instance->m_race = nullptr;
     }
     delete s_instance;
     s_instance = nullptr;
@@ -90,6 +93,8 @@ bool ScriptManager::loadMissions(const char* path)
 {
     if (m_mission)
         return false;
+    delete m_race;
+    m_race = new Race();
     m_mission = new Mission();
     m_mission->load(path);
     return true;
@@ -161,4 +166,6 @@ void ScriptManager::objectRemoved(const LevelObject* object)
 {
     if (m_mission)
         m_mission->objectRemoved(object);
+    if (m_race)
+        m_race->objectRemoved(object);
 }

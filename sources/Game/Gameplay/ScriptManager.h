@@ -9,6 +9,7 @@ class IMissionCondition;
 class LevelObject;
 class Mission;
 class PlayerTest;
+class Race;
 
 class ScriptManager
 {
@@ -54,10 +55,11 @@ public:
     void displayOnMinimap(LevelObject* object, bool show, bool animated);
 
     // ---- the mission ----
-    //! Creates the Mission and loads the missions file into it, once: a
-    //! later call does nothing. True when it made the Mission.
+    //! Creates the Race and the Mission and loads the missions file into
+    //! the Mission, once: a later call does nothing. True when it made them.
     bool loadMissions(const char* path);
     Mission* getMission() const { return m_mission; }
+    Race* getRace() const { return m_race; }
     // The script commands' bridges: each reaches the Mission and does
     // nothing while there is none.
     bool missionStart(int index, int duration);
@@ -72,7 +74,8 @@ public:
     void missionResumeFadeOut();
     //! The Mission takes the condition; with no Mission it is deleted.
     void missionRegisterCondition(IMissionCondition* condition);
-    //! An object is leaving the world: the mission's conditions forget it.
+    //! An object is leaving the world: the mission's conditions and the
+    //! race forget it.
     void objectRemoved(const LevelObject* object);
     //! The manager when one exists; never makes one (world objects ask it
     //! as they go, also while the program closes).
@@ -90,6 +93,8 @@ private:
     bool m_screenPressed = false;
     //! Owned; made by loadMissions.
     Mission* m_mission = nullptr;
+    //! Owned; made with the Mission.
+    Race* m_race = nullptr;
 
     static ScriptManager* s_instance;
 };

@@ -7,6 +7,7 @@
 // runs the mission over the menu movie's text fields, the HUD and the sound
 // manager on SDL's dummy driver: what reaches the screen and the speakers.
 #include "Gameplay/Mission.h"
+#include "Gameplay/Race.h"
 
 #include "Core/ASprite.h"
 #include "Core/Application.h"
@@ -819,6 +820,7 @@ TEST_F(MissionTest, theScriptManagersBridgesReachTheMissionOnceLoaded)
     put("Missions.gmap", threeMissions().missions());
     ScriptManager* scripts = ScriptManager::getInstance();
     EXPECT_EQ(nullptr, scripts->getMission());
+    EXPECT_EQ(nullptr, scripts->getRace());
     // With no mission every bridge does nothing; a condition is deleted.
     EXPECT_FALSE(scripts->missionStart(0, -1));
     EXPECT_FALSE(scripts->missionObjective(150, false));
@@ -838,8 +840,12 @@ TEST_F(MissionTest, theScriptManagersBridgesReachTheMissionOnceLoaded)
     Mission* m = scripts->getMission();
     ASSERT_NE(nullptr, m);
     EXPECT_EQ(3, m->getMissionCount());
+    Race* race = scripts->getRace();
+    ASSERT_NE(nullptr, race) << "the race comes with the mission";
+    EXPECT_EQ(Race::STATE_IDLE, race->getState());
     EXPECT_FALSE(scripts->loadMissions("./Missions.gmap")) << "once";
     EXPECT_EQ(m, scripts->getMission());
+    EXPECT_EQ(race, scripts->getRace());
 
     scripts->missionSetFailureCount(2);
     EXPECT_EQ(2, m->failureCount());
