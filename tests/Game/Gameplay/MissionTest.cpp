@@ -7,6 +7,8 @@
 // runs the mission over the menu movie's text fields, the HUD and the sound
 // manager on SDL's dummy driver: what reaches the screen and the speakers.
 #include "Gameplay/Mission.h"
+
+#include "Game/States/MenuFixture.h"
 #include "Gameplay/Race.h"
 
 #include "Core/ASprite.h"
@@ -909,55 +911,25 @@ TEST_F(MissionTest, anObjectLeavingTheWorldReachesTheConditionsAndNeverMakesAMan
 // Sounds the mission plays or stops.
 const int kMissionSounds[] = {Mission::SOUND_MISSION_MUSIC, Mission::SOUND_AFTER_MISSION, Mission::SOUND_MESSAGE};
 
-class MissionScreenTest : public testsupport::ScratchFolderTest
+class MissionScreenTest : public menutest::MenuFixture
 {
 protected:
     void SetUp() override
     {
         using namespace testsupport;
-        ScratchFolderTest::SetUp();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string error;
-        ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
-        Menus = MenuManager::getInstance();
-        ResPath = Folder + "/";
-        _DUZ_REAL_RES_PATH_ = &ResPath[0];
-        _DUZ_REAL_RES_SIZE_ = static_cast<int>(ResPath.size());
-        // Every sound id up to 200 has an entry; the mission's are
-        // ten-second effects, so each still plays when it is read.
-        std::vector<std::pair<std::string, std::string>> entries = {{"data/a.bin", "a_bin"}};
-        for (int id = 1; id <= 200; ++id)
-            entries.push_back({"s" + std::to_string(id) + ".wav", "s" + std::to_string(id) + "_wav"});
-        put("Res.array", DataTableWriter::resourceIndex(entries));
+        // The menu movie's fields, its strings and the sound index; the
+        // mission's sounds are ten-second effects, so each still plays when
+        // it is read.
+        ScriptManager::tearDown();
+        MenuFixture::SetUp();
+        Menus = Manager;
+        Strings = strings;
         const std::string wav = WavWriter::pcm16(1, 22050, WavWriter::testSignal(22050 * 10, 1, 5));
         for (int id : kMissionSounds)
             put("s" + std::to_string(id) + ".wav", wav);
-
-        Application::ResetInstance();
-        ScriptManager::tearDown();
-        Application* app = Application::GetInstance();
-        duz::SVedidozeCreationParameters params = nullParams();
-        params.WindowSize = duz::core::dimension2d<duz::s32>(480, 320);
-        DeviceHooks hooks;
-        hooks.makeDriver = [this](duz::io::IFileSystem*, const duz::core::dimension2d<duz::s32>&) {
-            Driver = new FakeVideoDriver();
-            Driver->makeTexturesFromImages(true);
-            Driver->makeLockableTextures(true);
-            Driver->addLoadableName("./huds.png");
-            Driver->addLoadableName("./title.png");
-            Driver->addLoadableName("./effect.tga", duz::core::dimension2d<duz::s32>(32, 32));
-            return static_cast<duz::video::IVideoDriver*>(Driver);
-        };
-        app->setDevice(new TestDevice(params, hooks));
-        app->setFileSystem(new FileSystemWin32());
-        app->setTouchScreen(new TouchScreenWin32());
-        Strings = new StringManager();
-        app->setStringManager(Strings);
-        ASSERT_EQ(0, Strings->loadPack(0));
-        ASSERT_TRUE(Strings->switchPack(0));
-        Menus->reset();
-        Menus->setup();
-        ASSERT_NE(nullptr, Menus->getMenuFX());
+        Driver->addLoadableName("./huds.png");
+        Driver->addLoadableName("./title.png");
+        Driver->addLoadableName("./effect.tga", duz::core::dimension2d<duz::s32>(32, 32));
 
         HudBankBuilder bank;
         bank.landscape();
@@ -967,10 +939,7 @@ protected:
         Hud->show();
         ASSERT_TRUE(Hud->isVisible());
 
-        FileManager::Init();
-        testing::internal::CaptureStderr();
-        SoundManager::getInstance()->init();
-        testing::internal::GetCapturedStderr();
+        startSound();
         SoundManager::getInstance()->setSfxVolume(1.0f);
 
         Player = new PlayerTest();
@@ -999,17 +968,8 @@ protected:
         WantedLevelManager::tearDown();
         CHudManager::setInstance(nullptr);
         Hud.reset();
-        Menus->reset();
         AchievementManager::clear();
-        SoundManager::clear();
-        FileManager::Destroy();
-        Application::ResetInstance();
-        StateMachine::resetInstance();
-        _DUZ_REAL_RES_PATH_ = nullptr;
-        _DUZ_REAL_RES_SIZE_ = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        CSound::ResetStatics();
-        testsupport::ScratchFolderTest::TearDown();
+        MenuFixture::TearDown();
     }
 
     //! The mission's sounds now playing; they stop, so that the next call
@@ -1042,9 +1002,7 @@ protected:
         ASSERT_EQ(Mission::STATE_RUNNING, M.getState());
     }
 
-    std::string ResPath;
     MenuManager* Menus = nullptr;
-    testsupport::FakeVideoDriver* Driver = nullptr;
     StringManager* Strings = nullptr;
     std::unique_ptr<CHudManager> Hud;
     PlayerTest* Player = nullptr;

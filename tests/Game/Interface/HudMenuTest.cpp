@@ -2,6 +2,8 @@
 // HUD's radio controls follow the menu stack, except under the blocking
 // tutorial, and the retro overlay keeps the movie's "widgetRetroEffect"
 // clip in step with it.
+#include "Game/States/MenuFixture.h"
+
 #include "Core/Application.h"
 #include "Core/CSound.h"
 #include "Core/FileManager.h"
@@ -38,45 +40,15 @@ namespace
 
 using namespace testsupport;
 
-class HudMenuTest : public ScratchFolderTest
+class HudMenuTest : public menutest::MenuFixture
 {
 protected:
     void SetUp() override
     {
-        ScratchFolderTest::SetUp();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string error;
-        ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
-        Menus = MenuManager::getInstance();
-        ResPath = Folder + "/";
-        _DUZ_REAL_RES_PATH_ = &ResPath[0];
-        _DUZ_REAL_RES_SIZE_ = static_cast<int>(ResPath.size());
-        put("Res.array", DataTableWriter::resourceIndex({{"data/a.bin", "a_bin"}}));
-
-        Application::ResetInstance();
-        Application* app = Application::GetInstance();
-        duz::SVedidozeCreationParameters params = nullParams();
-        params.WindowSize = duz::core::dimension2d<duz::s32>(480, 320);
-        DeviceHooks hooks;
-        hooks.makeDriver = [this](duz::io::IFileSystem*, const duz::core::dimension2d<duz::s32>&)
-        {
-            Driver = new FakeVideoDriver();
-            Driver->makeTexturesFromImages(true);
-            Driver->makeLockableTextures(true);
-            Driver->addLoadableName("./huds.png");
-            Driver->addLoadableName("./effect.tga", duz::core::dimension2d<duz::s32>(32, 32));
-            return static_cast<duz::video::IVideoDriver*>(Driver);
-        };
-        app->setDevice(new TestDevice(params, hooks));
-        app->setFileSystem(new FileSystemWin32());
-        app->setTouchScreen(new TouchScreenWin32());
-        Strings = new StringManager();
-        app->setStringManager(Strings);
-        ASSERT_EQ(0, Strings->loadPack(0));
-        ASSERT_TRUE(Strings->switchPack(0));
-        Menus->reset();
-        Menus->setup();
-        ASSERT_NE(nullptr, Menus->getMenuFX());
+        MenuFixture::SetUp();
+        Menus = Manager;
+        Driver->addLoadableName("./huds.png");
+        Driver->addLoadableName("./effect.tga", duz::core::dimension2d<duz::s32>(32, 32));
         for (const char* name : {"Map", "BlockingTutorial"})
             Menus->getMenuFX()->RegisterState(new MenuState(name), "dummy");
 
@@ -90,16 +62,7 @@ protected:
     void TearDown() override
     {
         Hud.reset();
-        Menus->reset();
-        SoundManager::clear();
-        FileManager::Destroy();
-        Application::ResetInstance();
-        StateMachine::resetInstance();
-        _DUZ_REAL_RES_PATH_ = nullptr;
-        _DUZ_REAL_RES_SIZE_ = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        CSound::ResetStatics();
-        ScratchFolderTest::TearDown();
+        MenuFixture::TearDown();
     }
 
     bool radioShown() const { return Hud->radio->isVisible() && Hud->radioToggle->isVisible(); }
@@ -108,10 +71,7 @@ protected:
         return Hud->getDrivingHud()->elementMask & (CHudManager::E_RADIO | CHudManager::E_RADIO_COMPANION);
     }
 
-    std::string ResPath;
     MenuManager* Menus = nullptr;
-    FakeVideoDriver* Driver = nullptr;
-    StringManager* Strings = nullptr;
     std::unique_ptr<CHudManager> Hud;
 };
 
