@@ -65,15 +65,16 @@ bool playing(const AnimObject* anim)
     return anim && anim->GetAnim() >= 0;
 }
 
-// A bars animation the bank lacks, or one too short to pass its end,
-// counts as over: the cut-scene must not wait for it for ever.
-bool barsOver(const AnimObject* bars)
+// An animation the bank lacks, or one too short to pass its end (a single
+// frame of one unit), counts as over: the cut-scene and the caption must
+// not wait for it for ever.
+bool animOver(const AnimObject* anim)
 {
-    if (!bars || !bars->GetSprite() || bars->GetAnim() < 0)
+    if (!anim || !anim->GetSprite() || anim->GetAnim() < 0)
         return true;
-    if (bars->GetSprite()->GetAnimDuration(bars->GetAnim()) <= 1)
+    if (anim->GetSprite()->GetAnimDuration(anim->GetAnim()) <= 1)
         return true;
-    return bars->IsAnimOver();
+    return anim->IsAnimOver();
 }
 
 CameraManager* cameras()
@@ -393,7 +394,7 @@ void ScriptManager::updateVehicleName(int ms)
         return;
     }
     caption->UpdateFrame();
-    if (!caption->IsAnimOver() || menus()->getText(MenuManager::TEXT_CAR_NAME))
+    if (!animOver(caption) || menus()->getText(MenuManager::TEXT_CAR_NAME))
         return;
     Vehicle* vehicle = s_playerTest ? s_playerTest->getVehicle() : nullptr;
     if (vehicle)
@@ -408,7 +409,7 @@ void ScriptManager::updateBars()
     case CinematicIn:
         if (bars)
             bars->SetAnim(m_barsInAnim, 0);
-        if (barsOver(bars))
+        if (animOver(bars))
             setState(Cinematic);
         break;
     case Cinematic:
@@ -418,7 +419,7 @@ void ScriptManager::updateBars()
     case CinematicOut:
         if (bars)
             bars->SetAnim(m_barsOutAnim, 0);
-        if (barsOver(bars))
+        if (animOver(bars))
             setState(Gameplay);
         break;
     case IntroIn:
