@@ -1358,6 +1358,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         return cityFail(error, "cannot write the map pictures into " + folder);
     if (!writeHudFiles(folder))
         return cityFail(error, "cannot write the HUD's bank and overlay into " + folder);
+    if (!writeCinematicBanks(folder))
+        return cityFail(error, "cannot write the cinematic banks into " + folder);
     if (summary)
     {
         static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",
