@@ -124,6 +124,12 @@ public:
     //! The bars alone and the fade alone (the draw pass does not use them).
     void drawCinematicBars();
     void drawFade();
+    //! A new game, or a saved one about to be applied: the world's story
+    //! marks go (checkpoints hidden and off the minimap, shops locked), the
+    //! player starts afresh (full health, no cash, no armour, the first
+    //! weapon), no wanted level, the weapons locked and the tutorial flags
+    //! cleared.
+    void resetGame(bool forLoad, int index);
     //! A menu opens over the game: the achievement pop-up closes.
     void pause();
     void resume();

@@ -13,6 +13,7 @@
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/WantedLevelManager.h"
+#include "Gameplay/WeaponManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/Message.h"
@@ -20,9 +21,12 @@
 #include "States/MenuManager.h"
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuWidget.h"
+#include "World/Checkpoint.h"
+#include "World/GameObjectManager.h"
 #include "World/OctTreeAABB.h"
 #include "World/PhysicAttributes.h"
 #include "World/PlayerTest.h"
+#include "World/Shop.h"
 #include "World/SpawnPoint.h"
 #include "World/Vehicle.h"
 #include "World/ZA3DAdavi.h"
@@ -165,6 +169,45 @@ void ScriptManager::unload()
         m_show.introBank->ReleaseTexture();
     if (m_show.skipButton)
         m_show.skipButton->hide();
+}
+
+void ScriptManager::resetGame(bool, int)
+{
+    if (GameObjectManager* objects = GameObjectManager::s_gom)
+    {
+        // A shop locked leaves list 0: the next one is taken first.
+        for (LevelObject* o = objects->GetFirst(0), *next = nullptr; o; o = next)
+        {
+            next = o->getNext();
+            const int kind = o->getKind();
+            if (kind == 6)
+            {
+                displayOnMinimap(o, false, true);
+                if (duz::scene::ISceneNode* node = o->getSceneNode())
+                    node->setVisible(false);
+            }
+            else if (kind == 13)
+            {
+                if (auto* shop = dynamic_cast<Shop*>(o))
+                    shop->lock();
+            }
+        }
+    }
+    if (PlayerTest* player = s_playerTest)
+    {
+        player->setHealth(player->getMaxHealth());
+        player->setCash(0);
+        player->switchWeapon(true);
+        player->setArmour(player->getContext(), 0);
+    }
+    WantedLevelManager* wanted = WantedLevelManager::getInstance();
+    wanted->level = 0;
+    wanted->_processWantedLevel();
+    WantedLevelManager::s_bTutoWantedLevel = false;
+    if (WeaponManager* weapons = WeaponManager::getInstance())
+        weapons->lockAllWeapons();
+    AchievementManager::resetNumMissionStat();
+    Checkpoint::s_bTutoCallContact = false;
 }
 
 void ScriptManager::pause()

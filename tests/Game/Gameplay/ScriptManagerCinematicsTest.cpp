@@ -19,9 +19,11 @@
 #include "Interface/CHudManager.h"
 #include "Interface/Message.h"
 #include "Interface/VirtualButton.h"
+#include "World/Checkpoint.h"
 #include "World/OctTreeAABB.h"
 #include "World/PlayerTest.h"
 #include "World/SafeDelete.h"
+#include "World/Shop.h"
 #include "World/Vehicle.h"
 #include "World/ZA3DAdavi.h"
 
@@ -641,6 +643,42 @@ TEST_F(CinematicsTest, unloadStopsTheAnimationsAndResetsTheStaticsButLeavesThePl
     // The banks and animations stay for the next city.
     EXPECT_TRUE(Scripts->getCinematicsHudSprite()->isLoaded());
     EXPECT_NE(nullptr, Scripts->getBarsAnim());
+}
+
+TEST_F(CinematicsTest, aNewGameTakesTheStorysMarksAwayAndStartsThePlayerAfresh)
+{
+    setupManager({"checkpoint", "shop"});
+    LevelObject::s_type[200] = 6;
+    LevelObject::s_type[201] = 13;
+    auto placed = [&](LevelObject* o, int metatype) {
+        duz::scene::ISceneNode* node = new duz::scene::CEmptySceneNode(Smgr->getRootSceneNode(), Smgr, -1);
+        o->setSceneNode(node);
+        node->drop();
+        o->setMetatype(static_cast<std::uint8_t>(metatype));
+        o->setFlags(LevelObject::FLAG_ENABLED | LevelObject::FLAG_SHOWN);
+        GameObjectManager::s_gom->Add(o, 0);
+        return o;
+    };
+    LevelObject* goal = placed(keep(new Checkpoint(6)), 200);
+    LevelObject* shopA = placed(keep(new Shop(13)), 201);
+    LevelObject* shopB = placed(keep(new Shop(13)), 201);
+    Scripts->displayOnMinimap(goal, true, true);
+    PlayerTest* p = player();
+    p->setHealth(10);
+    WantedLevelManager::getInstance()->setWantedLevel(2);
+    WantedLevelManager::s_bTutoWantedLevel = true;
+    Checkpoint::s_bTutoCallContact = true;
+
+    Scripts->resetGame(false, -1);
+    EXPECT_FALSE(goal->getFlags() & LevelObject::FLAG_ON_MINIMAP);
+    EXPECT_FALSE(goal->getSceneNode()->isVisible());
+    EXPECT_FALSE(shopA->isEnabled()) << "both shops locked, though the first leaves the list";
+    EXPECT_FALSE(shopB->isEnabled());
+    EXPECT_EQ(p->getMaxHealth(), p->getHealth());
+    EXPECT_EQ(0, p->getCash());
+    EXPECT_EQ(0, WantedLevelManager::getInstance()->level);
+    EXPECT_FALSE(WantedLevelManager::s_bTutoWantedLevel);
+    EXPECT_FALSE(Checkpoint::s_bTutoCallContact);
 }
 
 TEST_F(CinematicsTest, taggedKillsCountDownToZero)
