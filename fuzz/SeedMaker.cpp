@@ -1964,6 +1964,48 @@ void makeGameDataSeeds()
             writeSeed("achievements", "48_stats.gmap", lie.achievements());
         }
 
+        // Missions: the bank shared by two, a record with trailing bytes,
+        // bytes after the table; then a lying count, a lying record length,
+        // a bank name longer than its record and a negative count.
+        {
+            testsupport::MissionTableBuilder b;
+            testsupport::MissionTableBuilder::MissionRecord r;
+            r.titleAnimation = 0;
+            r.cashReward = 500;
+            r.endMessageTextId = 12360;
+            r.giverIconLabel = "iconNPC";
+            r.nameTextId = 12362;
+            r.locationTextId = 12363;
+            r.titleSpriteBank = "./title_01.bsprite";
+            r.objectiveTextId = 12364;
+            r.typeTextId = 12366;
+            b.mission(r);
+            r.trailing = std::string("\x01\x02\x03\x04\x05", 5);
+            b.mission(r);
+            r.trailing.clear();
+            r.titleSpriteBank = "./title_02.bsprite";
+            r.giverIconLabel = "iconCop";
+            b.mission(r);
+            b.missionTrailing = "tail";
+            writeSeed("missions", "Missions.gmap", b.missions());
+            testsupport::MissionTableBuilder lie = b;
+            lie.missionCountLied = true;
+            lie.missionCountLie = 9000;
+            writeSeed("missions", "lying_count.gmap", lie.missions());
+            lie = b;
+            lie.missionList[1].lengthLied = true;
+            lie.missionList[1].lengthLie = 12;
+            writeSeed("missions", "lying_length.gmap", lie.missions());
+            lie = b;
+            lie.missionList[2].bankNameLengthLied = true;
+            lie.missionList[2].bankNameLengthLie = 200;
+            writeSeed("missions", "bank_name_beyond.gmap", lie.missions());
+            lie = b;
+            lie.missionCountLie = -1;
+            lie.missionCountLied = true;
+            writeSeed("missions", "negative_count.gmap", lie.missions());
+        }
+
         // Metatypes: names that prefix each other, a placeholder, an empty
         // name, a lying name length.
         std::vector<ObjectRecordWriter::Sized> metatypes = records;

@@ -37,10 +37,11 @@ fi
 CITY_DIR="$RES_DIR/city"
 rm -rf "$CITY_DIR"
 mkdir -p "$CITY_DIR"
-"$BUILD_DIR/citygen" tools/citygen/testcity.txt "$CITY_DIR"
 # The city frame works in the city's folder: the menus it shows over the
-# city are written there too.
+# city are written there too, before the city, whose text packs hold the
+# menus' texts and the game's.
 "$BUILD_DIR/make_menu_movie" "$CITY_DIR"
+"$BUILD_DIR/citygen" tools/citygen/testcity.txt "$CITY_DIR"
 export ROOKMERE_CITY=${ROOKMERE_CITY-$CITY_DIR}
 
 export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}

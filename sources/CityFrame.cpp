@@ -97,7 +97,11 @@
 #include "Interface/CameraManager.h"
 #include "Interface/MiniMap.h"
 #include "Interface/Lock.h"
+#include "Core/StringManager.h"
 #include "Gameplay/AIManager.h"
+#include "Gameplay/AchievementManager.h"
+#include "Gameplay/Mission.h"
+#include "Gameplay/ScriptManager.h"
 #include "Gameplay/Rocket.h"
 #include "Gameplay/Trail.h"
 #include "Gameplay/TrailMgr.h"
@@ -261,6 +265,41 @@ void stepCityAI(u32 sinceStart, CityAIFrame& frame)
     frame.shownUnits = wanted->activeUnits;
 }
 
+// The mission's phases as they change.
+void reportMission(const Mission* mission, int& shownState)
+{
+    if (!mission || mission->getState() == shownState)
+        return;
+    static const char* const kPhases[] = {"no mission",        "fade to black",        "the title card",
+                                          "fade back in",      "the mission runs",     "mission complete",
+                                          "mission failed"};
+    const int state = mission->getState();
+    std::fprintf(stderr, "rookmere: mission %d: %s\n", mission->getCurrentMission(),
+                 state >= 0 && state <= 6 ? kPhases[state] : "?");
+    shownState = state;
+}
+
+// The statistics the play counted and the achievements it completed.
+void printStatistics()
+{
+    int counted = 0;
+    for (int i = 0; i < AchievementManager::getStatCount(); ++i)
+    {
+        const AchievementManager::Stat* stat = AchievementManager::getStatFromID(i);
+        if (!stat || stat->getValue() == 0)
+            continue;
+        char value[64] = "";
+        stat->formatString(value, sizeof value);
+        StringManager* strings = Application::GetInstance()->getStringManager();
+        const char* label = strings ? strings->getString(stat->labelTextId) : nullptr;
+        std::fprintf(stderr, "rookmere: statistic %d (%s): %s\n", i, label && *label ? label : "-",
+                     *value ? value : std::to_string(stat->getValue()).c_str());
+        ++counted;
+    }
+    std::fprintf(stderr, "rookmere: %d statistics counted, %d of %d achievements completed\n", counted,
+                 AchievementManager::GetNumAchievementCompleted(), AchievementManager::getAchievementCount());
+}
+
 // The F key fires a tracer from just below the camera towards what it
 // looks at; the arrow keys turn the camera about the vertical and walk it
 // along its view.
@@ -301,6 +340,12 @@ public:
         if (Player && event.KeyInput.PressedDown && (event.KeyInput.Char == L't' || event.KeyInput.Char == L'T'))
         {
             ToggleTarget = true;
+            return true;
+        }
+        // M: the demo mission starts.
+        if (event.KeyInput.PressedDown && (event.KeyInput.Char == L'm' || event.KeyInput.Char == L'M'))
+        {
+            StartMission = true;
             return true;
         }
         // G is the attack button, held; W the weapon switch.
@@ -401,6 +446,8 @@ public:
     // G is held; W was pressed.
     bool Fire = false;
     bool SwitchWeapon = false;
+    // M was pressed.
+    bool StartMission = false;
     TouchScreenWin32* Touches = nullptr;
 };
 
@@ -756,6 +803,9 @@ int RunCityFrame(const char* folder)
         Application::s_materialRenderer = DUZ_NEW CCustomMaterialRenderer_VERTEX_COLOR_ALPHA(gl);
     Application::GetInstance()->setEventManager(new EventManager());
     SoundManager::getInstance()->init();
+    // The statistics and achievements, as start-up reads them.
+    AchievementManager::load("./Achievements.gmap");
+    AchievementManager::init();
     // The application's one weapon manager: the load arms the player.
     auto* arsenal = new WeaponManager();
     WeaponManager::setInstance(arsenal);
@@ -794,6 +844,16 @@ int RunCityFrame(const char* folder)
                  GameObjectManager::s_gom->getObjectList(2)->Size());
     std::fprintf(stderr, "rookmere: low-resolution city from %d units\n",
                  ZA3DAdavi::s_phonePerformanceProfile.cityDistance);
+    // The story's missions, as the city load reads them beside the scripts.
+    ScriptManager* scripts = ScriptManager::getInstance();
+    scripts->loadMissions("./Missions.gmap");
+    Mission* mission = scripts->getMission();
+    std::fprintf(stderr, "rookmere: %d missions; M starts the first\n", mission->getMissionCount());
+    int shownMission = 0;
+    const char* missionSoon = std::getenv("ROOKMERE_MISSION");
+    const bool missionShot = missionSoon && *missionSoon == '1';
+    bool autoMission = missionShot;
+    u32 titleSince = 0;
     // Without a profile there is no distance to centre the fog on: none.
     if (ZA3DAdavi::s_phonePerformanceProfile.cityDistance <= 0)
         driver->setFog(video::SColor(0xFFFFDAA0u), true, 1e9f, 2e9f, 0.00001f, false, false);
@@ -984,6 +1044,19 @@ int RunCityFrame(const char* folder)
             else
                 std::fputs("rookmere: no pedestrian to target\n", stderr);
         }
+        // M (or ROOKMERE_MISSION=1 a second in): the demo mission's frame
+        // begins, as its script command starts it, only while none runs.
+        if (autoMission && now - started >= 1000)
+        {
+            receiver.StartMission = true;
+            autoMission = false;
+        }
+        if (receiver.StartMission)
+        {
+            receiver.StartMission = false;
+            if (mission->getState() == Mission::STATE_IDLE && !scripts->missionStart(0, -1))
+                std::fputs("rookmere: no mission to start\n", stderr);
+        }
         if (player && ride.Car)
             stepRide(player, ride, dt);
         if (pedestrian)
@@ -1028,6 +1101,10 @@ int RunCityFrame(const char* folder)
         for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
             app->getUpdateList()[i]->update(static_cast<double>(dt));
         machine.update(static_cast<double>(dt));
+        mission->update(dt);
+        if (mission->getState() == Mission::STATE_TITLE && shownMission != Mission::STATE_TITLE)
+            titleSince = now;
+        reportMission(mission, shownMission);
         if (overview)
         {
             camera->setPosition(eye);
@@ -1088,6 +1165,7 @@ int RunCityFrame(const char* folder)
         driver->beginScene2D();
         for (IDrawable* element : app->getHUDDrawList())
             element->draw2d();
+        mission->draw();
         driver->endScene2D();
         menus.update(static_cast<u32>(dt));
         menus.draw();
@@ -1107,6 +1185,10 @@ int RunCityFrame(const char* folder)
                 firedAt = now;
             shotWaits = shotWaits || (frames < 900 && (!firedAt || now - firedAt < 100));
         }
+        // With ROOKMERE_MISSION the shot shows the title card 1.5 s in.
+        if (missionShot)
+            shotWaits = shotWaits || (frames < 900 && (mission->getState() != Mission::STATE_TITLE ||
+                                                       now - titleSince < 1500));
         if (takeScreenshot && frames >= kCityScreenshotFrames && !shotWaits)
         {
             status = writeCityScreenshot(driver, screenshot) ? 0 : 1;
@@ -1117,6 +1199,7 @@ int RunCityFrame(const char* folder)
         device->sleep(16);
     }
 
+    printStatistics();
     menus.close();
     SetTestFrameScene(nullptr, nullptr);
     device->setEventReceiver(nullptr);
@@ -1138,6 +1221,7 @@ int RunCityFrame(const char* folder)
         Application::s_materialRenderer->drop();
         Application::s_materialRenderer = nullptr;
     }
+    AchievementManager::clear();
     Application::GetInstance()->setEventManager(nullptr);
     Application::GetInstance()->setDevice(nullptr);
     return status;

@@ -214,6 +214,8 @@ int fuzzPerfProfiles(const std::uint8_t* data, std::size_t size);
 // The achievements and statistics table, linked, every hook run over it and
 // every statistic shown.
 int fuzzAchievements(const std::uint8_t* data, std::size_t size);
+// The story missions' table, every record walked.
+int fuzzMissions(const std::uint8_t* data, std::size_t size);
 
 // Bitmap fonts: an image font (TGA) and an XML font description.
 int fuzzFontImage(const std::uint8_t* data, std::size_t size);

@@ -17,6 +17,7 @@
 #include "Core/StringManager.h"
 #include "Core/WorldDescriptor.h"
 #include "Gameplay/AchievementManager.h"
+#include "Gameplay/Mission.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/SpawnPoint.h"
@@ -690,6 +691,30 @@ int fuzzAchievements(const std::uint8_t* data, std::size_t size)
     sum += static_cast<unsigned>(AM::GetNumAchievementCompleted());
     AM::reset();
     AM::clear();
+    (void)sum;
+    return 0;
+}
+
+int fuzzMissions(const std::uint8_t* data, std::size_t size)
+{
+    FuzzGameBytes input(data, size);
+    BufferStream file(0, input.size(), input.bytes());
+    Mission missions;
+    missions.load(file);
+    unsigned sum = 0;
+    // Every record, and one past each end of the table.
+    for (int i = -1; i <= missions.getMissionCount(); ++i)
+    {
+        const Structs::MissionRecord* r = missions.mission(i);
+        if (!r)
+            continue;
+        sum += static_cast<unsigned>(r->titleAnimation) + static_cast<unsigned>(r->cashReward) +
+               static_cast<unsigned>(r->endMessageTextId) + static_cast<unsigned>(r->nameTextId) +
+               static_cast<unsigned>(r->locationTextId) + static_cast<unsigned>(r->objectiveTextId) +
+               static_cast<unsigned>(r->typeTextId);
+        sum += fuzzTouchBytes(r->giverIconLabel.c_str(), r->giverIconLabel.size() + 1);
+        sum += fuzzTouchBytes(r->titleSpriteBank.c_str(), r->titleSpriteBank.size() + 1);
+    }
     (void)sum;
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "citygen/CityGenerator.h"
+#include "citygen/CityMissions.h"
 
 #include "Gameplay/WeaponManager.h"
 
@@ -1360,6 +1361,9 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         return cityFail(error, "cannot write the HUD's bank and overlay into " + folder);
     if (!writeCinematicBanks(folder))
         return cityFail(error, "cannot write the cinematic banks into " + folder);
+    std::string why;
+    if (!writeMissionFiles(folder, why))
+        return cityFail(error, "cannot write the achievements, the mission, its title bank or the text packs: " + why);
     if (summary)
     {
         static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",

@@ -64,9 +64,10 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
 
 //! Writes "santa_monica_heightmap.bcol", "nav_mesh_arrays.bin", every part's
 //! two scenes, the textures they name, the referenced models, the sky's
-//! textures, the impact effect, the lock-on marker and the object types
-//! (writeObjectTypes) into folder; false (with the reason) when the text or a write
-//! fails.
+//! textures, the impact effect, the lock-on marker, the object types
+//! (writeObjectTypes), the HUD's files and the gameplay data with the text
+//! packs (writeMissionFiles, CityMissions.h) into folder; false (with the
+//! reason) when the text or a write fails.
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary = nullptr);
 
 //! The map pictures the minimap and the map screen show, as raw textures

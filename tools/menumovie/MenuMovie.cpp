@@ -113,7 +113,7 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetMission", Kind::Widget},
         {"widgetMission.btnStartMission", Kind::Button},
         {"widgetMission.btnStartMission.text", Kind::Field},
-        {"widgetMission.iconNPC", Kind::Icon, 1, {"none"}},
+        {"widgetMission.iconNPC", Kind::Icon, 1, {"none", "contact"}},
         {"widgetMission.txtObjective", Kind::Field},
         {"widgetMission.txtMessage", Kind::Field},
         {"widgetMission.txtLocationTitle", Kind::Field},

@@ -2,6 +2,9 @@
 
 #include "Core/Application.h"
 #include "Core/TouchScreenWin32.h"
+#include "Gameplay/IMissionCondition.h"
+#include "Gameplay/Mission.h"
+#include "Gameplay/Race.h"
 #include "Interface/CHudManager.h"
 #include "Interface/MiniMap.h"
 #include "World/GameObjectManager.h"
@@ -23,6 +26,15 @@ ScriptManager* ScriptManager::getInstance()
 
 void ScriptManager::tearDown()
 {
+    // The mission goes while the manager is still there: its conditions'
+    // destructors reach back into it (minimap marks).
+    if (s_instance)
+    {
+        delete s_instance->m_mission;
+        s_instance->m_mission = nullptr;
+        delete s_instance->m_race;
+        s_instance->m_race = nullptr;
+    }
     delete s_instance;
     s_instance = nullptr;
 }
@@ -73,4 +85,87 @@ void ScriptManager::displayOnMinimap(LevelObject* object, bool show, bool animat
     object->setFlags(object->getFlags() & ~LevelObject::FLAG_ON_MINIMAP);
     if (map)
         map->deregisterForMapTracking(object);
+}
+
+// ---- the mission ----
+
+bool ScriptManager::loadMissions(const char* path)
+{
+    if (m_mission)
+        return false;
+    delete m_race;
+    m_race = new Race();
+    m_mission = new Mission();
+    m_mission->load(path);
+    return true;
+}
+
+bool ScriptManager::missionStart(int index, int duration)
+{
+    return m_mission && m_mission->start(index, duration);
+}
+
+bool ScriptManager::missionObjective(int textId, bool silent)
+{
+    return m_mission && m_mission->objective(textId, silent);
+}
+
+void ScriptManager::message(int textId)
+{
+    if (m_mission)
+        m_mission->message(textId);
+}
+
+bool ScriptManager::missionOver() { return m_mission && m_mission->end(); }
+
+void ScriptManager::missionFail()
+{
+    if (m_mission)
+        m_mission->fail();
+}
+
+void ScriptManager::missionIdle()
+{
+    if (m_mission)
+        m_mission->idle();
+}
+
+void ScriptManager::missionClearConditions()
+{
+    if (m_mission)
+        m_mission->clearConditions();
+}
+
+void ScriptManager::missionSetFailureCount(int n)
+{
+    if (m_mission)
+        m_mission->setFailureCount(n);
+}
+
+void ScriptManager::missionSkipFadeOut()
+{
+    if (m_mission)
+        m_mission->skipFadeOut();
+}
+
+void ScriptManager::missionResumeFadeOut()
+{
+    if (m_mission)
+        m_mission->resumeFadeOut();
+}
+
+void ScriptManager::missionRegisterCondition(IMissionCondition* condition)
+{
+    if (m_mission)
+        m_mission->registerCondition(condition);
+    else
+        delete condition;
+}
+
+void ScriptManager::objectRemoved(const LevelObject* object)
+{
+    if (m_mission)
+        m_mission->objectRemoved(object);
+    if (m_race)
+        m_race->objectRemoved(object);
 }

@@ -10,8 +10,11 @@
 
 class ASprite;
 class AnimObject;
+class IMissionCondition;
 class LevelObject;
+class Mission;
 class PlayerTest;
+class Race;
 class Vehicle;
 class VirtualButton;
 
@@ -203,6 +206,33 @@ public:
     int getTaggedKillCount() const { return m_taggedKillCount; }
     void setTaggedKillCount(int n) { m_taggedKillCount = n; }
 
+    // ---- the mission ----
+    //! Creates the Race and the Mission and loads the missions file into
+    //! the Mission, once: a later call does nothing. True when it made them.
+    bool loadMissions(const char* path);
+    Mission* getMission() const { return m_mission; }
+    Race* getRace() const { return m_race; }
+    // The script commands' bridges: each reaches the Mission and does
+    // nothing while there is none.
+    bool missionStart(int index, int duration);
+    bool missionObjective(int textId, bool silent);
+    void message(int textId);
+    bool missionOver();
+    void missionFail();
+    void missionIdle();
+    void missionClearConditions();
+    void missionSetFailureCount(int n);
+    void missionSkipFadeOut();
+    void missionResumeFadeOut();
+    //! The Mission takes the condition; with no Mission it is deleted.
+    void missionRegisterCondition(IMissionCondition* condition);
+    //! An object is leaving the world: the mission's conditions and the
+    //! race forget it.
+    void objectRemoved(const LevelObject* object);
+    //! The manager when one exists; never makes one (world objects ask it
+    //! as they go, also while the program closes).
+    static ScriptManager* getExistingInstance() { return s_instance; }
+
 private:
     ScriptManager() = default;
     ~ScriptManager() = default;
@@ -213,6 +243,10 @@ private:
     int m_cinematicState = 0;
     int m_skipCounter = 0;
     bool m_screenPressed = false;
+    //! Owned; made by loadMissions.
+    Mission* m_mission = nullptr;
+    //! Owned; made with the Mission.
+    Race* m_race = nullptr;
 
     // Cut-scenes and presentation.
     //! The player's last used vehicle, when it may be moved, to the nearest

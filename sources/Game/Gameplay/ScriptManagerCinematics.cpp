@@ -12,6 +12,8 @@
 #include "Core/SoundManager.h"
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/AchievementManager.h"
+#include "Gameplay/Mission.h"
+#include "Gameplay/Race.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/WeaponManager.h"
 #include "Interface/CHudManager.h"
@@ -148,6 +150,13 @@ void ScriptManager::unload()
         if (anim)
             anim->SetAnim(-1);
     m_vehicleNameTimer = 0;
+    // The mission first: its conditions' destructors reach back into the
+    // manager. Nulled, so that the tear-down at quit does not delete them
+    // again.
+    delete m_mission;
+    m_mission = nullptr;
+    delete m_race;
+    m_race = nullptr;
     // The world deletes the player; this only forgets it.
     s_playerTest = nullptr;
     s_raceTimeSeconds = 0;
@@ -173,6 +182,8 @@ void ScriptManager::unload()
 
 void ScriptManager::resetGame(bool, int)
 {
+    if (m_mission)
+        m_mission->idle();
     if (GameObjectManager* objects = GameObjectManager::s_gom)
     {
         // A shop locked leaves list 0: the next one is taken first.
@@ -311,6 +322,9 @@ void ScriptManager::parkLastUsedVehicle()
     duz::scene::ISceneNode* node = vehicle->getSceneNode();
     if (!node || !node->isVisible())
         return;
+    // A driven car stays while a mission runs.
+    if (vehicle->getDriver() && m_mission && m_mission->getState() == Mission::STATE_RUNNING)
+        return;
     // A named vehicle belongs to a script, unless the script let it go.
     const char* name = vehicle->getName();
     if (name && *name && !(vehicle->getFlags() & LevelObject::FLAG_DISABLE_PENDING))
@@ -354,12 +368,17 @@ void ScriptManager::skipCutscene()
     hideSkipButton();
     m_skipping = true;
     ++m_skipCounter;
+    if (m_mission)
+        m_mission->update(0);
 }
 
 void ScriptManager::resumeBlockingCommands()
 {
-    if (m_skipCounter > 0)
-        --m_skipCounter;
+    if (m_skipCounter <= 0)
+        return;
+    if (m_skipCounter == 1 && m_mission)
+        m_mission->update(0);
+    --m_skipCounter;
 }
 
 bool ScriptManager::isSkipButtonVisible() const
@@ -513,6 +532,9 @@ void ScriptManager::updateWeaponTutorial()
     MenuManager* menu = menus();
     if (menu->getDepth() >= 1)
         return;
+    const int mission = m_mission ? m_mission->getState() : Mission::STATE_IDLE;
+    if (mission != Mission::STATE_IDLE && mission != Mission::STATE_RUNNING)
+        return;
     CHudManager* hud = CHudManager::getInstance();
     PlayerTest* player = s_playerTest;
     if (!hud || !player || player->isWeaponTutorialShown())
@@ -554,6 +576,8 @@ void ScriptManager::draw()
     drawFade();
     if (playing(m_show.vehicleNameAnim))
         m_show.vehicleNameAnim->Draw();
+    if (m_mission)
+        m_mission->draw();
     if (isSkipButtonVisible())
         m_show.skipButton->draw2d();
 }

@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/Logs.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/Rocket.h"
 #include "Gameplay/WeaponManager.h"
 #include "Gameplay/WepaonAnimCallback.h"
@@ -366,10 +367,15 @@ void Weapon::shootProjectileFromCar(const duz::core::vector3df& direction)
     playShootSound();
 }
 
-void Weapon::lock() { m_locked = true; }
+void Weapon::lock()
+{
+    AchievementManager::recordWeapon(m_weaponType, true);
+    m_locked = true;
+}
 
 void Weapon::unlock()
 {
+    AchievementManager::recordWeapon(m_weaponType, false);
     // A weapon beyond the fists brings the HUD's selector.
     if (m_weaponType != FISTS)
         if (CHudManager* hud = CHudManager::getInstance())

@@ -123,6 +123,7 @@ public:
     void setSceneCamera(SceneCamera* camera) { m_sceneCamera = camera; }
     SceneCamera* getSceneCamera() const { return m_sceneCamera; }
     void setTouchScreenInputs(bool on) { m_touchScreenInputs = on; }
+    bool getTouchScreenInputs() const { return m_touchScreenInputs; }
 
     // ---- touch look and picking ----
     void processTouch(long id) override;

@@ -613,6 +613,9 @@ bool MenuManager::setText(int e, const char* text, int* height)
     swf::character* clip = textClip(e);
     if (!clip)
         return false;
+    // A literal text (or none) replaces whatever text id the field showed:
+    // setting that id again must show it again, not be taken as shown.
+    m_textIds[e] = -1;
     // The text is copied first: it may be the caller's view of this very
     // field's copy.
     const std::string copy = text ? text : "";

@@ -6,6 +6,7 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
 #include "Interface/CHudManager.h"
@@ -595,6 +596,7 @@ void Character::die(bool animated)
     showBloodPuddle(GetPosition());
     if (isPlayer())
         removeBloodPuddle();
+    AchievementManager::recordDeath(this);
 }
 
 // ---- blood ----

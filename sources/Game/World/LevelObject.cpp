@@ -4,6 +4,7 @@
 #include "Core/BufferStream.h"
 #include "Core/DataStream.h"
 #include "Core/Logs.h"
+#include "Gameplay/ScriptManager.h"
 #include "Interface/Lock.h"
 #include "Interface/MiniMap.h"
 #include "World/CGameFactory.h"
@@ -69,6 +70,9 @@ LevelObject::~LevelObject()
 {
     // A minimap that tracks the object must not draw it once it is gone.
     MiniMap::forgetEverywhere(this);
+    // Nor may a mission condition that watches it read it again.
+    if (ScriptManager* scripts = ScriptManager::getExistingInstance())
+        scripts->objectRemoved(this);
     // A pooled highlight goes back first, then the node: an own one leaves
     // the scene and is released, a pooled one goes back hidden.
     showHighlight(-1);

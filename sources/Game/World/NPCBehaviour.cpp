@@ -5,6 +5,7 @@
 #include "Core/Application.h"
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/AIManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
@@ -850,6 +851,7 @@ void NPC::setHitByCar(bool on)
     {
         m_npcFlags |= HIT_BY_CAR;
         setVehicle(nullptr);
+        AchievementManager::recordRanOverPed();
         return;
     }
     if (m_npcFlags & HIT_BY_CAR)

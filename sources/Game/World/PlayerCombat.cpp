@@ -207,6 +207,13 @@ void PlayerTest::addPhotoTarget(LevelObject* object) { m_photoTargets.push_back(
 
 void PlayerTest::clearPhotoTargets() { m_photoTargets.clear(); }
 
+void PlayerTest::removePhotoTarget(const LevelObject* object)
+{
+    for (duz::u32 i = m_photoTargets.size(); i-- > 0;)
+        if (m_photoTargets[i] == object)
+            m_photoTargets.erase(i);
+}
+
 void PlayerTest::switchWeapon(bool first)
 {
     if (m_switchWeaponLocked)

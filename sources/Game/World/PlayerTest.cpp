@@ -4,6 +4,7 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
@@ -154,6 +155,7 @@ void PlayerTest::applyDamage(int amount, LevelObject* attacker, bool ignoreArmou
         if (LevelObject* vehicle = getVehicle())
         {
             vehicle->applyDamage(amount, attacker, ignoreArmour);
+            AchievementManager::recordDamage(amount);
             return;
         }
     }
@@ -409,6 +411,7 @@ void PlayerTest::subCash(int amount)
     if (m_richAsCroesus && amount >= 0)
         return;
     m_cash -= amount;
+    AchievementManager::recordCashSpent(amount);
 }
 
 // ---- statistics ----
@@ -418,18 +421,33 @@ void PlayerTest::addCurrentDriftDistance(float d)
     m_currentDriftDistance = static_cast<std::int32_t>(static_cast<float>(m_currentDriftDistance) + d);
 }
 
-void PlayerTest::driftFinished() { m_currentDriftDistance = 0; }
+void PlayerTest::driftFinished()
+{
+    // Drifts count in metres (100 world units), the shortest one metre.
+    if (m_currentDriftDistance >= 100)
+        AchievementManager::recordDrift(m_currentDriftDistance / 100);
+    m_currentDriftDistance = 0;
+}
 
 void PlayerTest::addCurrentJumpDistance(float d)
 {
     m_currentJumpDistance = static_cast<std::int32_t>(static_cast<float>(m_currentJumpDistance) + d);
 }
 
-void PlayerTest::jumpFinished() { m_currentJumpDistance = 0; }
+void PlayerTest::jumpFinished()
+{
+    if (m_currentJumpDistance / 100 > 0)
+        AchievementManager::recordJump(m_currentJumpDistance / 100);
+    m_currentJumpDistance = 0;
+}
 
 void PlayerTest::addDistanceDriven(float d)
 {
     m_distanceDriven = static_cast<std::int32_t>(static_cast<float>(m_distanceDriven) + d);
+    // A kilometre is 100000 world units; what lies beyond it is dropped.
     if (m_distanceDriven >= 100000)
+    {
         m_distanceDriven = 0;
+        AchievementManager::recordKmDriven();
+    }
 }

@@ -181,6 +181,8 @@ public:
     bool photo(Weapon* weapon);
     void addPhotoTarget(LevelObject* object);
     void clearPhotoTargets();
+    //! Every entry of the object taken out (it is leaving the world).
+    void removePhotoTarget(const LevelObject* object);
     int getPhotoTargetCount() const { return static_cast<int>(m_photoTargets.size()); }
     void switchWeapon(bool first);
     void lockSwitchWeapon() { m_switchWeaponLocked = 1; }
@@ -283,7 +285,8 @@ private:
     //! The HUD's shop button follows the closest shop's trigger radius
     //! (none while a car is offered).
     void updateShopProximity();
-    //! The stolen-car rule: the car counts as stolen from now on.
+    //! The stolen-car rule: a car not stolen before, unnamed and not
+    //! rented counts in the statistics; it is stolen from now on.
     static void markStolen(Vehicle* vehicle);
     //! A car clip by name, the character's usual clip when the name is not
     //! one of the table's.

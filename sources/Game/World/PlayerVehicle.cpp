@@ -5,16 +5,16 @@
 // the ends of the clips; and the player's bookkeeping of its cars.
 //
 // The control manager (its lock, enterCar and exitCar), the HUD's weapon
-// switch, the achievements' stolen-car statistic and the scripts' word
-// that the player drives come with their own managers; until the control
-// manager hands over to the driving controls, whoever drives the player
-// calls startDriving once the car state reaches 5.
+// switch and the scripts' word that the player drives come with their own
+// managers; until the control manager hands over to the driving controls,
+// whoever drives the player calls startDriving once the car state reaches 5.
 #include "World/PlayerTest.h"
 
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
 #include "Interface/CameraManager.h"
@@ -119,8 +119,10 @@ int PlayerTest::carClip(const char* name, bool left, int usual)
 
 void PlayerTest::markStolen(Vehicle* vehicle)
 {
-    // The achievements' stolen-car statistic (cars not stolen before,
-    // unnamed and not rented) comes with the achievements.
+    // Only a car taken for the first time counts: the scripts' named cars
+    // and the player's own rented ones are not stolen.
+    if (!vehicle->getHasBeenStolen() && !vehicle->getName() && !(vehicle->getState() & Vehicle::VF_RENTED))
+        AchievementManager::recordCarStolen(vehicle->getUniqueId());
     vehicle->setHasBeenStolen();
 }
 

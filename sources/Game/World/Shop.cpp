@@ -1,5 +1,6 @@
 #include "World/Shop.h"
 
+#include "Gameplay/AchievementManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/MiniMap.h"
@@ -75,9 +76,11 @@ void Shop::trigger(bool on)
     }
     case KIND_WEAPON_SHOP:
         m_lastOutcome = OUTCOME_WEAPON_MENU;
+        AchievementManager::recordShopWeapon(m_id);
         break;
     case KIND_CAR_RENTAL:
         m_lastOutcome = OUTCOME_RENTAL_MENU;
+        AchievementManager::recordShopCarRental(m_id);
         break;
     default:
         break;

@@ -4,9 +4,10 @@
 // a damaged car into a repair shop opens the repair menu with the price of
 // the damage. Mission scripts unlock and lock shops.
 //
-// The shop menus, the messages and the achievements a shop tells come with
-// their own managers; until then trigger records what it decided
-// (getLastOutcome) and the repair price it computed.
+// Opening a weapon shop or a car rental marks the shop's id in the
+// achievements' statistics. The shop menus and the messages come with their
+// own managers; until then trigger records what it decided (getLastOutcome)
+// and the repair price it computed.
 #pragma once
 
 #include "World/Checkpoint.h"

@@ -8,6 +8,7 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/AIManager.h"
 #include "Gameplay/TrailMgr.h"
 #include "Gameplay/ScriptManager.h"
@@ -487,6 +488,7 @@ void Vehicle::Update(int ms)
             stopSiren();
             cleanupTargetDetection();
             m_destroyed = true;
+            AchievementManager::recordDestroyedVehicle(this);
         }
     }
     // 3. Fire and smoke.
@@ -524,6 +526,8 @@ void Vehicle::Update(int ms)
     // 10.
     if (m_chassis)
         m_speed = m_chassis->GetLinearVelocity().Length();
+    if (playerDrives())
+        AchievementManager::recordVehicleSpeed(static_cast<int>(m_speed * 3.6f));
     // 11. Full stop.
     if (!m_rollOut && m_frontAxle && m_rearAxle && m_speed < 0.1f && m_idle)
         for (phys::Body* b : {m_chassis, m_frontAxle, m_rearAxle})

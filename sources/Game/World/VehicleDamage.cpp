@@ -5,6 +5,7 @@
 
 #include "Core/Events.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/Rocket.h"
 #include "Interface/Lock.h"
 #include "World/CCarFactory.h"
@@ -162,17 +163,21 @@ void Vehicle::collision(const vector3df& impact, int kind)
     const float s = impact.dotProduct(right) / m_impactSpeed;
     const bool character = kind == kCharacterKind || kind == kPlayerOnFootKind;
 
+    int damage = 0;
     if (!character)
     {
         const float d = m_impactSpeed / 100.0f * m_damageFactor;
         growCrush(c < 0 ? 5 : 3, d);
-        m_health -= static_cast<int>(d * 90.0f);
+        damage = static_cast<int>(d * 90.0f);
+        m_health -= damage;
     }
-    // The damage record for achievements comes with the achievements; every
-    // other car coasts to a stop.
-    // A parked car is this car's own kind (the other's kind names an object
-    // type, where 6 is no car at all).
-    if (!(playerDrives() || (m_state & VF_AI_CHASE) || m_kind == kParkedKind))
+    // The player's car, a chasing one and a parked one count the damage in
+    // the statistics (a character hit as none); every other car coasts to a
+    // stop. A parked car is this car's own kind (the other's kind names an
+    // object type, where 6 is no car at all).
+    if (playerDrives() || (m_state & VF_AI_CHASE) || m_kind == kParkedKind)
+        AchievementManager::recordDamage(damage);
+    else
         m_rollOut = true;
 
     if (!character && m_wheelOnGround[0] && m_wheelOnGround[1] && m_wheelOnGround[2] && m_wheelOnGround[3])
@@ -293,6 +298,7 @@ void Vehicle::explode()
     cleanupTargetDetection();
     m_destroyed = true;
     showHighlight(-1);
+    AchievementManager::recordDestroyedVehicle(this);
 }
 
 void Vehicle::postExplosion()

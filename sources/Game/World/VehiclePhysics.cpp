@@ -4,6 +4,8 @@
 // shadow drawn from it.
 #include "World/Vehicle.h"
 
+#include "Gameplay/AchievementManager.h"
+
 #include "World/Box2DUserInfo.h"
 #include "World/GearProfiles.h"
 #include "World/PhysicAttributes.h"
@@ -683,8 +685,11 @@ void Vehicle::UpdatePhysic(float dt)
     const vector3df position = GetPosition();
     if (m_physics)
     {
-        // 10. Jump ramps.
-        m_onJump = m_physics->IsPositionOnJump(position);
+        // 10. Jump ramps: the player's car marks each ramp it reaches.
+        const bool onJump = m_physics->IsPositionOnJump(position);
+        if (onJump && !m_onJump && playerDrives())
+            AchievementManager::recordOnJump(m_physics->m_jumpId);
+        m_onJump = onJump;
 
         // 11. Ground heights (no height keeps the last one).
         const float chassis = m_physics->GetHeight(position, 0, false);

@@ -13,6 +13,7 @@
 #include "Core/FileSystemWin32.h"
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/AchievementManager.h"
+#include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Interface/AnimatedButton.h"
@@ -29,6 +30,7 @@
 
 #include "support/FakeVideoDriver.h"
 #include "support/HudBankBuilder.h"
+#include "support/MissionTableBuilder.h"
 #include "support/TestDevice.h"
 
 #include "scene/CEmptySceneNode.h"
@@ -148,6 +150,23 @@ protected:
         if (name)
             v->SetName(name);
         return v;
+    }
+    //! The manager's Mission over a table of one mission without a title
+    //! card, started and updated into the given state (1 fading out, 4
+    //! running).
+    Mission* missionIn(int state)
+    {
+        testsupport::MissionTableBuilder b;
+        b.mission(testsupport::MissionTableBuilder::MissionRecord());
+        put("Missions.gmap", b.missions());
+        EXPECT_TRUE(Scripts->loadMissions("./Missions.gmap"));
+        Mission* m = Scripts->getMission();
+        EXPECT_TRUE(m->start(0, -1));
+        for (int ms : {500, 3000, 1000})
+            if (m->getState() != state)
+                m->update(ms);
+        EXPECT_EQ(state, m->getState());
+        return m;
     }
     void frames(int count, int ms = 100)
     {
@@ -396,6 +415,21 @@ TEST_F(ParkingTest, aScriptsCarStaysUnlessReleasedAndSoDoesAHiddenCar)
     EXPECT_FLOAT_EQ(-700, parkedX(hidden));
 }
 
+TEST_F(ParkingTest, aDrivenCarStaysWhileAMissionRunsAndGoesOtherwise)
+{
+    missionIn(Mission::STATE_RUNNING);
+    Vehicle* driven = car(vector3df(-700, 0, 0));
+    driven->setDriver(player());
+    EXPECT_FLOAT_EQ(-700, parkedX(driven));
+    Scripts->setState(ScriptManager::Gameplay);
+    Vehicle* empty = car(vector3df(-700, 0, 0));
+    EXPECT_FLOAT_EQ(1000, parkedX(empty)) << "no driver: it goes, mission or not";
+    Scripts->setState(ScriptManager::Gameplay);
+    Scripts->getMission()->idle();
+    EXPECT_FLOAT_EQ(1000, parkedX(driven)) << "no mission running";
+    driven->setDriver(nullptr);
+}
+
 TEST_F(ParkingTest, withNoParkedCarPointTheCarStays)
 {
     SafeDelete(ZA3DAdavi::sceneOcttree);
@@ -541,6 +575,7 @@ TEST_F(CinematicsTest, theWeaponTutorialComesOnceWhenNothingElseIsOnScreen)
         {"shown before", true, false, false, true, false, false, false},
         {"weapon button hidden", true, false, false, false, true, false, false},
         {"message on screen", true, false, false, false, false, true, false},
+        {"a mission begins", true, false, false, false, false, false, false},
     };
     PlayerTest* p = player();
     Vehicle* named = car(vector3df(0, 0, 0));
@@ -561,6 +596,8 @@ TEST_F(CinematicsTest, theWeaponTutorialComesOnceWhenNothingElseIsOnScreen)
             Hud->weaponButton->hide();
         if (c.message)
             Hud->message->setMessage(12000, 2000, 9);
+        if (std::string(c.what) == "a mission begins")
+            missionIn(Mission::STATE_FADE_OUT);
         Scripts->update(10);
         EXPECT_EQ(c.pushed || c.alreadyShown, p->isWeaponTutorialShown()) << c.what;
         EXPECT_EQ(c.pushed, Hud->weaponButton->isBlinking()) << c.what;
@@ -605,6 +642,7 @@ TEST_F(CinematicsTest, anObjectTakesItsTargetsPlaceAndThePlayerIsSeatedInATarget
 TEST_F(CinematicsTest, unloadStopsTheAnimationsAndResetsTheStaticsButLeavesThePlayerToTheWorld)
 {
     PlayerTest* p = player();
+    missionIn(Mission::STATE_FADE_OUT);
     Scripts->setState(ScriptManager::CinematicIn);
     Scripts->skipCutscene();
     Scripts->setPortraitAnimation(1);
@@ -640,6 +678,8 @@ TEST_F(CinematicsTest, unloadStopsTheAnimationsAndResetsTheStaticsButLeavesThePl
     EXPECT_FALSE(Scripts->areBlockingCommandsSkipped());
     EXPECT_FALSE(Scripts->isSkipButtonVisible());
     EXPECT_EQ(300, p->getHealth()) << "the player is still the world's";
+    EXPECT_EQ(nullptr, Scripts->getMission()) << "deleted once: the tear-down finds none";
+    EXPECT_EQ(nullptr, Scripts->getRace());
     // The banks and animations stay for the next city.
     EXPECT_TRUE(Scripts->getCinematicsHudSprite()->isLoaded());
     EXPECT_NE(nullptr, Scripts->getBarsAnim());

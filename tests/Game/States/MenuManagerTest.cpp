@@ -518,6 +518,20 @@ TEST_F(MenuManagerTest, ATextIdIsSetOnceAndMinusOneClears)
     EXPECT_EQ(0, Manager->getShownTexts());
     EXPECT_TRUE(Manager->setText(MenuManager::TEXT_LOADING_TITLE, -1)) << "-1 again still clears";
     EXPECT_EQ(-1, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
+
+    // A literal text, or a clear by a null text, replaces the id: the same
+    // id set again shows again.
+    for (const char* literal : {"00:05:0", static_cast<const char*>(nullptr)})
+    {
+        SCOPED_TRACE(literal ? literal : "null");
+        ASSERT_TRUE(Manager->setText(MenuManager::TEXT_LOADING_TITLE, -1));
+        ASSERT_TRUE(Manager->setText(MenuManager::TEXT_LOADING_TITLE, 4130));
+        ASSERT_TRUE(Manager->setText(MenuManager::TEXT_LOADING_TITLE, literal));
+        EXPECT_EQ(-1, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
+        EXPECT_TRUE(Manager->setText(MenuManager::TEXT_LOADING_TITLE, 4130));
+        EXPECT_STREQ("Continue", Manager->getText(MenuManager::TEXT_LOADING_TITLE));
+        EXPECT_EQ(4130, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
+    }
 }
 
 TEST_F(MenuManagerTest, TextsAreCopiesOfWhatTheCallerPassed)

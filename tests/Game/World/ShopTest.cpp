@@ -1,8 +1,10 @@
 // Shops: the repair price in integers, what a repair shop decides for an
 // undamaged car, too little cash and unlimited cash, triggering only while
 // shown, the drive into and out of a repair shop, the closest shop the
-// player walks into, ids by kind, and unlocking by the camera's distance.
+// player walks into, ids by kind, the shops opened as the statistics mark
+// them, and unlocking by the camera's distance.
 #include "PlayerVehicleFixture.h"
+#include "StatisticsFixture.h"
 
 #include "Interface/CameraManager.h"
 #include "Interface/FollowCamera.h"
@@ -168,6 +170,22 @@ TEST_F(ShopTest, RentalAndWeaponShopsCountTheirIdsApart)
     EXPECT_EQ(1, shop(Shop::KIND_WEAPON_SHOP, vector3df(0, 0, 0))->getId());
     Shop::resetAchievementCounters();
     EXPECT_EQ(0, shop(Shop::KIND_CAR_RENTAL, vector3df(0, 0, 0))->getId());
+}
+
+TEST_F(ShopTest, OpeningAShopMarksItsIdAmongItsKind)
+{
+    statisticstest::LoadedStatistics stats;
+    player(vector3df(0, 0, 0));
+    shop(Shop::KIND_WEAPON_SHOP, vector3df(0, 0, 0));
+    Shop* weapons = shop(Shop::KIND_WEAPON_SHOP, vector3df(0, 0, 0));
+    Shop* rental = shop(Shop::KIND_CAR_RENTAL, vector3df(0, 0, 0));
+    Shop* hidden = shop(Shop::KIND_CAR_RENTAL, vector3df(0, 0, 0), 500, false);
+    hidden->trigger(true);
+    EXPECT_EQ(0, stats.value(37)) << "a shop not shown opens nothing";
+    weapons->trigger(true);
+    rental->trigger(true);
+    EXPECT_EQ(1 << 1, stats.value(36)) << "the second weapon shop";
+    EXPECT_EQ(1 << 0, stats.value(37)) << "the first rental";
 }
 
 TEST_F(ShopTest, UnlockingAFarShopOnlyFlagsItANearOneIsEnabled)

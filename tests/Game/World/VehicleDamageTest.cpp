@@ -1,6 +1,8 @@
 // A vehicle's damage: collisions crushing and hurting it, smoke below 30 %,
-// the burn, the one explosion and the burnt wreck, and the repair.
+// the burn, the one explosion and the burnt wreck, and the repair; the
+// damage and the destroyed cars the statistics count.
 #include "VehicleFixture.h"
+#include "StatisticsFixture.h"
 
 #include "World/CCarFactory.h"
 #include "World/SceneNodeManager.h"
@@ -146,6 +148,49 @@ TEST_F(VehicleDamageTest, CharactersSlowHitsAndAICarsByKind)
         EXPECT_EQ(-1, v->getLastImpactSound()) << "standing still: no impact sound";
         discard(v);
     }
+}
+
+TEST_F(VehicleDamageTest, ThePlayersChasingAndParkedCarsRecordTheirCollisionDamage)
+{
+    const int kLargestDamage = 17;
+    const float u = 80.0f / 3.6f; // d = 0.8: 72 health
+    struct Kind
+    {
+        const char* name;
+        std::uint32_t state;
+        int vehicleKind;
+        int recorded;
+    } kinds[] = {{"an AI car", Vehicle::VF_AI_DRIVEN, 0, 0},
+                 {"a chasing car", Vehicle::VF_AI_DRIVEN | Vehicle::VF_AI_CHASE, 0, 72},
+                 {"a parked car", 0, 6, 72}};
+    for (const Kind& k : kinds)
+    {
+        SCOPED_TRACE(k.name);
+        statisticstest::LoadedStatistics stats;
+        VehicleDesc d = testsupport::carRecord("", "./car.bcol");
+        d.vehicleKind = k.vehicleKind;
+        Vehicle* v = loadCar(d);
+        v->setState(k.state);
+        v->collision(vector3df(0, u, 0), 3);
+        EXPECT_EQ(k.recorded, stats.value(kLargestDamage));
+        discard(v);
+    }
+    statisticstest::LoadedStatistics stats;
+    Vehicle* v = drivenCar();
+    v->collision(v->GetFront() * -u, 5);
+    EXPECT_EQ(0, stats.value(kLargestDamage)) << "a pedestrian does the car no damage";
+    v->collision(v->GetFront() * (-50.0f / 3.6f), -1);
+    EXPECT_EQ(45, stats.value(kLargestDamage));
+    discard(v);
+}
+
+TEST_F(VehicleDamageTest, AnExplosionCountsOneDestroyedCar)
+{
+    statisticstest::LoadedStatistics stats;
+    Vehicle* v = car();
+    v->explode();
+    v->explode();
+    EXPECT_EQ(1, stats.value(11));
 }
 
 TEST_F(VehicleDamageTest, AttackableOrDrivenCarsTakeDamageAndShotsSpareTheDead)

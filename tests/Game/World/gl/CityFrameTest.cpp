@@ -271,3 +271,37 @@ TEST_F(CityFrameTest, theTestCitysPlayerFiresTheLauncherAtHisTargetAndTheRocketB
     EXPECT_NE(std::string::npos, Said.find("rookmere: the player holds weapon 7\n")) << Said;
     EXPECT_NE(std::string::npos, Said.find("rookmere: a rocket burst at")) << Said;
 }
+
+TEST_F(CityFrameTest, theTestCitysDemoMissionShowsItsTitleCardOverBlack)
+{
+    const char* city = std::getenv("ROOKMERE_TEST_CITY");
+    if (skipWithoutProgram() || !city || !*city)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
+    // A second in, the demo mission starts as M starts it: the screen fades
+    // to black and the generated title card comes up; the shot is taken
+    // 1.5 s into the card.
+    runFrame(city, "ROOKMERE_MISSION=1 ");
+    ASSERT_NE(Shot, nullptr);
+    EXPECT_NE(std::string::npos, Said.find("rookmere: 1 missions; M starts the first\n")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: mission 0: fade to black\n")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: mission 0: the title card\n")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("of 7 achievements completed\n")) << Said;
+    // The city is gone behind opaque black; the card's gold frame and white
+    // title stand in the middle.
+    u32 gold = 0, white = 0, lit = 0;
+    for (u32 y = 0; y < 320; ++y)
+        for (u32 x = 0; x < 480; ++x)
+        {
+            const video::SColor c = Shot->getPixel(x, y);
+            const u32 sum = c.getRed() + c.getGreen() + c.getBlue();
+            if (c.getRed() > 180 && c.getGreen() > 130 && c.getBlue() < 110)
+                ++gold;
+            else if (c.getRed() > 220 && c.getGreen() > 220 && c.getBlue() > 220)
+                ++white;
+            if ((y < 60 || y > 260) && sum > 30)
+                ++lit;
+        }
+    EXPECT_GT(gold, 1000u);
+    EXPECT_GT(white, 1000u);
+    EXPECT_EQ(0u, lit) << "black above and below the card";
+}
