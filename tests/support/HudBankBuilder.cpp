@@ -8,9 +8,12 @@
 namespace testsupport
 {
 
-HudBankBuilder::HudBankBuilder(int pictureSize)
-    : m_frames(FRAME_COUNT, Placed{0, 0, 1, 1, 0, 0}), m_animFrames(ANIM_COUNT, std::vector<int>{0}),
-      m_animTimes(ANIM_COUNT, 1), m_size(pictureSize),
+HudBankBuilder::HudBankBuilder(int pictureSize) : HudBankBuilder(pictureSize, FRAME_COUNT, ANIM_COUNT) {}
+
+HudBankBuilder::HudBankBuilder(int pictureSize, int frameCount, int animCount)
+    : m_frames(static_cast<std::size_t>(frameCount), std::vector<Piece>{Piece{0, 0, 1, 1, 0, 0}}),
+      m_animFrames(static_cast<std::size_t>(animCount), std::vector<int>{0}),
+      m_animTimes(static_cast<std::size_t>(animCount), 1), m_size(pictureSize),
       m_picture(static_cast<std::size_t>(pictureSize) * static_cast<std::size_t>(pictureSize), 0)
 {
 }
@@ -71,7 +74,13 @@ HudBankBuilder& HudBankBuilder::landscape()
 
 HudBankBuilder& HudBankBuilder::frame(int frame, int x, int y, int width, int height, int u, int v)
 {
-    m_frames.at(static_cast<std::size_t>(frame)) = Placed{x, y, width, height, u, v};
+    m_frames.at(static_cast<std::size_t>(frame)) = {Piece{x, y, width, height, u, v}};
+    return *this;
+}
+
+HudBankBuilder& HudBankBuilder::frame(int frame, const std::vector<Piece>& pieces)
+{
+    m_frames.at(static_cast<std::size_t>(frame)) = pieces;
     return *this;
 }
 
@@ -106,9 +115,10 @@ std::string HudBankBuilder::bank() const
     w.addImage(m_size, m_size, indices, {palette});
     for (std::size_t f = 0; f < m_frames.size(); ++f)
     {
-        const Placed& p = m_frames[f];
-        const int module = w.addModule(0, 0, p.u, p.v, p.width, p.height);
-        w.addFrame("frame" + std::to_string(f), {{module, p.x, p.y}});
+        std::vector<SpriteBankWriter::FrameModule> fmodules;
+        for (const Piece& p : m_frames[f])
+            fmodules.push_back({w.addModule(0, 0, p.u, p.v, p.width, p.height), p.x, p.y});
+        w.addFrame("frame" + std::to_string(f), fmodules);
     }
     for (std::size_t a = 0; a < m_animFrames.size(); ++a)
     {

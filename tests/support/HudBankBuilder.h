@@ -45,6 +45,9 @@ public:
     //! Every frame a 1 x 1 module at (0, 0) cut at (0, 0); every animation
     //! frame 0 for one unit; the picture black.
     explicit HudBankBuilder(int pictureSize = PICTURE_SIZE);
+    //! The same with the bank's own numbers of frames and animations (the
+    //! banks beside the HUD's).
+    HudBankBuilder(int pictureSize, int frameCount, int animCount);
     int pictureSize() const { return m_size; }
 
     //! Places the first modules of the HUD's controls as a landscape HUD
@@ -54,6 +57,14 @@ public:
     //! The frame's one module: placed at (x, y), width x height, cut from
     //! the picture at (u, v).
     HudBankBuilder& frame(int frame, int x, int y, int width, int height, int u = 0, int v = 0);
+    //! One module of a frame of several: placed at (x, y), cut at (u, v).
+    struct Piece
+    {
+        int x, y, width, height, u, v;
+    };
+    //! The frame's modules, painted in order (the first gives a widget its
+    //! touch region).
+    HudBankBuilder& frame(int frame, const std::vector<Piece>& pieces);
     //! The animation shows the frames in turn, each for time units.
     HudBankBuilder& anim(int anim, const std::vector<int>& frames, int time = 1);
     //! Fills a rectangle of the picture with 0xRRGGBB (at most 256 colours
@@ -69,11 +80,7 @@ public:
     std::string png(std::uint32_t transparent) const;
 
 private:
-    struct Placed
-    {
-        int x, y, width, height, u, v;
-    };
-    std::vector<Placed> m_frames;
+    std::vector<std::vector<Piece>> m_frames;
     std::vector<std::vector<int>> m_animFrames;
     std::vector<int> m_animTimes;
     int m_size;

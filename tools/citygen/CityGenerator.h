@@ -87,6 +87,13 @@ bool writeMapPictures(const std::string& text, const std::string& folder);
 //! HUD of coloured boxes) and the retro overlay "effect.tga" (as the raw
 //! texture "effect.tga.tex" that loads by that name).
 bool writeHudFiles(const std::string& folder);
+//! The script manager's banks, each with its PNG texture:
+//! "cinematics_hud.bsprite" (the cut-scene bars sliding in and out,
+//! animations 0 and 1, the taller ones 7 and 8; the dialogue frame,
+//! animation 3; the skip button, frame 1), "cinematics_char.bsprite" (two
+//! speakers' portraits, animations 0 and 1) and "intro.bsprite" (the
+//! title card rising, animation 0).
+bool writeCinematicBanks(const std::string& folder);
 //! 0xRRGGBB of a map character on the picture (a space: no ground).
 std::uint32_t cityMapColour(char cell);
 

@@ -357,6 +357,31 @@ void ASprite::loadTexture(const char* path)
     }
 }
 
+void ASprite::ReleaseTexture()
+{
+    if (!m_texture)
+        return;
+    if (m_driver)
+        m_driver->removeTexture(m_texture);
+    m_texture->drop();
+    m_texture = nullptr;
+}
+
+bool ASprite::FetchTexture()
+{
+    if (m_texture)
+        return true;
+    if (!m_driver || m_textureName.empty())
+        return false;
+    m_texture = m_driver->getTexture(m_textureName.c_str());
+    if (!m_texture)
+        return false;
+    m_texture->grab();
+    m_texture->setMinFilter(duz::video::ETF_NEAREST);
+    m_texture->setMagFilter(duz::video::ETF_NEAREST);
+    return true;
+}
+
 void ASprite::SetTextureName(char*)
 {
     m_textureName = m_texture ? m_texture->getName().c_str() : "";

@@ -173,6 +173,14 @@ public:
     void SetTextureName(char* unused);
     const char* GetTextureName() const { return m_textureName.empty() ? nullptr : m_textureName.c_str(); }
     duz::video::ITexture* GetTexture() const { return m_texture; }
+    //! Takes the texture out of the video driver and lets it go; the name
+    //! stays, so FetchTexture can bring it back (a large picture held only
+    //! while it is on screen).
+    void ReleaseTexture();
+    //! The texture of the kept name from the video driver again; false
+    //! when there is no name, no driver or no such texture. Nothing while
+    //! the bank holds its texture.
+    bool FetchTexture();
     void MakeImage(int module, int flags);
     int GetModuleIdx(const char* name) const;
 

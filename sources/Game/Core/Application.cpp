@@ -13,6 +13,7 @@
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/AchievementManager.h"
+#include "Gameplay/ScriptManager.h"
 #include "Gameplay/WeaponManager.h"
 #include "Interface/CHudManager.h"
 #include "States/MenuManager.h"
@@ -79,9 +80,11 @@ void Application::setJoystickAxisFunction(JoystickAxisFunction fn)
 Application::~Application()
 {
     // Quit releases everything; what a test left behind goes here. The
-    // menus and the HUD go before the device their renderers draw on.
+    // menus, the HUD and the story's banks go before the device their
+    // renderers draw on.
     MenuManager::getInstance()->tearDown();
     deleteHud();
+    ScriptManager::tearDown();
     delete m_accelerometer;
     delete m_touchScreen;
     delete m_fileSystem;
@@ -188,6 +191,8 @@ void Application::Init(duz::VedidozeDevice* device)
     deleteHud();
     CHudManager::setInstance(new CHudManager());
     RegisterForUpdate(CHudManager::getInstance());
+    // The story's banks and overlays; the vehicle caption is the HUD's.
+    ScriptManager::getInstance()->setup();
     delete m_stringManager;
     m_stringManager = new StringManager();
     m_stringManager->loadPack(m_language);
@@ -294,6 +299,8 @@ void Application::_Draw()
     driver->beginScene2D();
     for (size_t i = 0; i < m_hudDrawList.size(); ++i)
         m_hudDrawList[i]->draw2d();
+    // The cut-scene bars, intro, portrait, fade and caption over the HUD.
+    ScriptManager::getInstance()->draw();
     m_stateMachine->draw2d();
     // The menus over everything, inside the one 2D pass: the driver's 2D
     // bracket does not nest.

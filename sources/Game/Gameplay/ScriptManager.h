@@ -1,15 +1,22 @@
-// The mission scripts' manager. So far the settings the world reads
-// without the rest of the scripts (the tutorials switch, whether a cut-scene
-// runs and whether blocking commands are being skipped) and the world
-// operations missions and races use: finding objects by name, the minimap
-// marks and the screen press. Made on first use.
+// The mission scripts' manager. The settings the world reads (the tutorials
+// switch, whether a cut-scene runs and whether blocking commands are being
+// skipped), the world operations scripts, missions and races use (finding
+// objects by name, moving them, the minimap marks, the screen press), and
+// the story's presentation over the game: the cut-scene states with the
+// cinematic bars, the intro animation, the speaker's portrait in its
+// dialogue frame, the full-screen fade, the vehicle-name caption, the skip
+// button and the achievement pop-up. Made on first use.
 #pragma once
 
+class ASprite;
+class AnimObject;
 class IMissionCondition;
 class LevelObject;
 class Mission;
 class PlayerTest;
 class Race;
+class Vehicle;
+class VirtualButton;
 
 class ScriptManager
 {
@@ -54,6 +61,151 @@ public:
     //! it from being registered twice), or takes it off.
     void displayOnMinimap(LevelObject* object, bool show, bool animated);
 
+    // ---- Cut-scenes and presentation ----
+
+    //! The cut-scene states (the cinematic bars' states).
+    enum State
+    {
+        Gameplay = 0,
+        CinematicIn = 1,
+        Cinematic = 2,
+        CinematicOut = 3,
+        IntroIn = 4,
+        Intro = 5,
+        IntroOut = 6
+    };
+    //! Bits of s_failure.
+    enum
+    {
+        FAILURE_MISSION = 1,
+        FAILURE_BUSTED = 2,
+        FAILURE_DEAD = 5
+    };
+    enum
+    {
+        //! The skip button's text.
+        SKIP_TEXT = 4133,
+        //! The HUD bank's animation of the vehicle-name caption.
+        VEHICLE_NAME_ANIM = 25,
+        VEHICLE_NAME_MILLISECONDS = 3000,
+        //! The dialogue frame's animation behind a speaker's portrait.
+        DIALOGUE_FRAME_ANIM = 3,
+        ACHIEVEMENT_MILLISECONDS = 5000,
+        ACHIEVEMENT_SOUND = 190,
+        //! The weapon tutorial's title and text.
+        WEAPON_TUTORIAL_TITLE = 12404,
+        WEAPON_TUTORIAL_TEXT = 12405,
+        //! The HUD's blink group of the weapon button.
+        WEAPON_TUTORIAL_BLINK = 6,
+        //! No fade: the overlay is not drawn.
+        NO_FADE = -999
+    };
+
+    //! Milliseconds of fade left and the alpha of the black overlay; both
+    //! NO_FADE while no fade runs.
+    static int s_fadeTime;
+    static int s_fadeIntensity;
+    //! What failed (FAILURE_ bits), 0 for nothing; and when.
+    static int s_failure;
+    static int s_failureTime;
+    //! The race commands' countdown.
+    static int s_raceTimer;
+    static int s_raceTimeSeconds;
+    static bool debugOn;
+
+    //! Loads the three cinematic banks, makes the five animations and the
+    //! skip button (hidden). The intro bank's texture is let go at once: it
+    //! is fetched again while the intro animation shows. Once, at start-up.
+    void setup();
+    //! The city goes back to the menu: the animations stop and the statics
+    //! go back to their start. The player is the world's to delete.
+    void unload();
+    //! One frame of the presentation; nothing while paused.
+    void update(int ms);
+    //! The overlays in the 2D pass; nothing while paused.
+    void draw();
+    //! The bars alone and the fade alone (the draw pass does not use them).
+    void drawCinematicBars();
+    void drawFade();
+    //! A new game, or a saved one about to be applied: the world's story
+    //! marks go (checkpoints hidden and off the minimap, shops locked), the
+    //! player starts afresh (full health, no cash, no armour, the first
+    //! weapon), no wanted level, the weapons locked and the tutorial flags
+    //! cleared.
+    void resetGame(bool forLoad, int index);
+    //! A menu opens over the game: the achievement pop-up closes.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+
+    int getCinematicState() const { return m_cinematicState; }
+    //! Enters a cut-scene state with its work (the HUD, the camera, the
+    //! sounds, the wanted level, the world around the player); nothing for
+    //! the current state.
+    void setState(State state);
+    //! The skip button: every blocking command completes at once until the
+    //! cut-scene's end command.
+    void skipCutscene();
+    bool isSkipping() const { return m_skipping; }
+    void skipBlockingCommands() { ++m_skipCounter; }
+    void resumeBlockingCommands();
+    int getSkipCounter() const { return m_skipCounter; }
+    bool isSkipButtonVisible() const;
+    //! Shown with its text in the skip button's text field.
+    void showSkipButton();
+    //! Hidden, its text field cleared.
+    void hideSkipButton();
+    //! "./cinematics_hud.bsprite": bars, dialogue frame and skip button.
+    ASprite* getCinematicsHudSprite() const { return m_show.cinematicHudBank; }
+    ASprite* getIntroSprite() const { return m_show.introBank; }
+    ASprite* getPortraitSprite() const { return m_show.portraitBank; }
+    AnimObject* getIntroAnim() const { return m_show.introAnim; }
+    AnimObject* getBarsAnim() const { return m_show.barsAnim; }
+    AnimObject* getDialogueBoxAnim() const { return m_show.dialogueBoxAnim; }
+    AnimObject* getVehicleNameAnim() const { return m_show.vehicleNameAnim; }
+    AnimObject* getPortraitAnim() const { return m_show.portraitAnim; }
+    VirtualButton* getSkipButton() const { return m_show.skipButton; }
+
+    //! The cinematic bars' animations in and out (0 and 1; 7 and 8 behind
+    //! a dialogue line too tall for the usual bars).
+    void setBarAnimations(int in, int out)
+    {
+        m_barsInAnim = in;
+        m_barsOutAnim = out;
+    }
+    int getBarsInAnim() const { return m_barsInAnim; }
+    int getBarsOutAnim() const { return m_barsOutAnim; }
+    //! The speaker's portrait: an animation of "./cinematics_char.bsprite",
+    //! -1 for none.
+    void setPortraitAnimation(int animation);
+    int getPortraitAnimation() const;
+    //! The intro animation: an animation of "./intro.bsprite", -1 for none.
+    void playIntroAnimation(int animation);
+
+    int getVehicleNameTimer() const { return m_vehicleNameTimer; }
+    int getAchievementTimer() const { return m_achievementTimer; }
+    int getSavedObjective() const { return m_savedObjective; }
+    void setSavedObjective(int textId) { m_savedObjective = textId; }
+    //! The failure flags (s_failure).
+    static int getFailureCause() { return s_failure; }
+
+    // ---- World operations of the commands ----
+
+    //! The object takes the target's place (a disabled one stays); the
+    //! player is seated in a target vehicle, leaving his own at once.
+    void moveObject(LevelObject* object, LevelObject* target);
+    //! The player got into the vehicle (its name shows as a caption) or
+    //! out of one (null: the caption goes).
+    void playerDrives(Vehicle* vehicle);
+    //! A tagged kill target died.
+    void taggedKilled()
+    {
+        if (m_taggedKillCount > 0)
+            --m_taggedKillCount;
+    }
+    int getTaggedKillCount() const { return m_taggedKillCount; }
+    void setTaggedKillCount(int n) { m_taggedKillCount = n; }
+
     // ---- the mission ----
     //! Creates the Race and the Mission and loads the missions file into
     //! the Mission, once: a later call does nothing. True when it made them.
@@ -95,6 +247,44 @@ private:
     Mission* m_mission = nullptr;
     //! Owned; made with the Mission.
     Race* m_race = nullptr;
+
+    // Cut-scenes and presentation.
+    //! The player's last used vehicle, when it may be moved, to the nearest
+    //! free parked-car spawn point.
+    void parkLastUsedVehicle();
+    void updateVehicleName(int ms);
+    void updateBars();
+    void updateAchievement(int ms);
+    void updateWeaponTutorial();
+    //! The banks, the animations over them and the skip button; made by
+    //! setup, deleted with the manager.
+    struct Presentation
+    {
+        Presentation() = default;
+        Presentation(const Presentation&) = delete;
+        Presentation& operator=(const Presentation&) = delete;
+        ~Presentation();
+        void release();
+
+        ASprite* introBank = nullptr;
+        ASprite* cinematicHudBank = nullptr;
+        ASprite* portraitBank = nullptr;
+        AnimObject* introAnim = nullptr;
+        AnimObject* barsAnim = nullptr;
+        AnimObject* dialogueBoxAnim = nullptr;
+        AnimObject* vehicleNameAnim = nullptr;
+        AnimObject* portraitAnim = nullptr;
+        VirtualButton* skipButton = nullptr;
+    };
+    Presentation m_show;
+    bool m_paused = false;
+    bool m_skipping = false;
+    int m_vehicleNameTimer = 0;
+    int m_barsOutAnim = 1;
+    int m_barsInAnim = 0;
+    int m_taggedKillCount = 0;
+    int m_savedObjective = -1;
+    int m_achievementTimer = 0;
 
     static ScriptManager* s_instance;
 };

@@ -248,6 +248,8 @@ public:
     duz::scene::ISceneNode* getEnterDoor() const { return m_enterDoor; }
     bool isOutOfVehicle() const { return m_outOfVehicle != 0; }
     bool isEnterRequested() const { return m_enterRequested != 0; }
+    //! Forgets a request to get into a vehicle (a cut-scene ends).
+    void clearEnterRequest() { m_enterRequested = 0; }
     //! The stolen-car statistic, then the car's previous position afresh.
     void justStoleCar(Vehicle* vehicle);
     //! A vehicle going away: every hold of the player on it let go.

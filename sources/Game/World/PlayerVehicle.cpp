@@ -431,6 +431,7 @@ void PlayerTest::startDriving()
         return;
     SoundManager::getInstance()->stop(getAmbientSound(), -1, 0);
     setVehicle(m_nearVehicle);
+    ScriptManager::getInstance()->playerDrives(m_nearVehicle);
     raiseCarEvent(EvPlayer(CarEventStartsDriving));
     m_nearVehicle->startDriving();
     m_flags |= HIDDEN;
@@ -478,6 +479,7 @@ void PlayerTest::stopDriving(ePlayerCarState how, bool immediate)
 void PlayerTest::finishedStopDriving()
 {
     m_enterDoor = nullptr;
+    ScriptManager::getInstance()->playerDrives(nullptr);
     if (!carInCinematic())
     {
         if (m_carState == CAR_THROWN_OUT_DONE)

@@ -433,6 +433,8 @@ public:
     const char* getRightDoorAnimFile() const { return m_rightDoorFile; }
     float getDamageFactor() const { return m_damageFactor; }
     int getNameTextId() const { return m_nameTextId; }
+    //! The name shown when the player gets in (-1: none).
+    void setNameTextId(int textId) { m_nameTextId = textId; }
     int getCameraMinDistance() const { return m_cameraMinDistance; }
     int getCameraDistance() const { return m_cameraDistance; }
     int getCameraHeight() const { return m_cameraHeight; }

@@ -233,6 +233,7 @@ void ZA3DAdavi::frameUpdate(s32 dt, s32 poolTime)
     // A clock that went backwards gives no time to the camera and the
     // wanted level (as an unsigned count it would be some 49 days).
     const u32 elapsed = dt > 0 ? static_cast<u32>(dt) : 0u;
+    ScriptManager::getInstance()->update(static_cast<int>(elapsed));
     if (CameraManager::s_cm)
         CameraManager::s_cm->update(static_cast<f32>(elapsed));
     WantedLevelManager::getInstance()->update(static_cast<double>(elapsed));

@@ -572,6 +572,9 @@ bool ZA3DAdavi::waitForSound(int id, u32 boundMs)
 
 void ZA3DAdavi::unload()
 {
+    // The story's overlays stop and its statics go back to their start;
+    // the player is deleted below with the rest of the city.
+    ScriptManager::getInstance()->unload();
     SoundManager* sound = SoundManager::s_soundManager;
     if (sound)
     {
