@@ -998,6 +998,9 @@ int RunCityFrame(const char* folder)
     auto* hud = new CHudManager();
     CHudManager::setInstance(hud);
     hud->setTouchOwner(CameraManager::getInstance());
+    // The story's banks: cut-scene bars, portraits, the intro, the skip
+    // button (start-up makes them once the HUD is there).
+    scripts->setup();
     hud->miniMap->centreObject = player;
     if (Weapon* w = arsenal->getCurrentWeapon())
     {
@@ -1101,7 +1104,6 @@ int RunCityFrame(const char* folder)
         for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
             app->getUpdateList()[i]->update(static_cast<double>(dt));
         machine.update(static_cast<double>(dt));
-        mission->update(dt);
         if (mission->getState() == Mission::STATE_TITLE && shownMission != Mission::STATE_TITLE)
             titleSince = now;
         reportMission(mission, shownMission);
@@ -1165,7 +1167,8 @@ int RunCityFrame(const char* folder)
         driver->beginScene2D();
         for (IDrawable* element : app->getHUDDrawList())
             element->draw2d();
-        mission->draw();
+        // The story's overlays: cut-scene bars, fades, the mission's.
+        scripts->draw();
         driver->endScene2D();
         menus.update(static_cast<u32>(dt));
         menus.draw();

@@ -435,6 +435,10 @@ void ScriptManager::update(int ms)
             checkScreenPress();
     }
     updateBars();
+    // The mission's phases and conditions, before the scripts run (they
+    // come with the script interpreter).
+    if (m_mission)
+        m_mission->update(ms);
     updateAchievement(ms);
     updateWeaponTutorial();
     AnimObject* intro = m_show.introAnim;

@@ -857,7 +857,8 @@ TEST_F(MissionTest, theScriptManagersBridgesReachTheMissionOnceLoaded)
     EXPECT_FALSE(m->isFadeOutSkipped());
     EXPECT_TRUE(scripts->missionStart(1, -1));
     EXPECT_EQ(1, m->getCurrentMission());
-    m->update(500);
+    scripts->update(500);
+    EXPECT_EQ(Mission::STATE_TITLE, m->getState()) << "the manager's frame runs the mission";
     m->update(3000);
     m->update(1000);
     EXPECT_TRUE(scripts->missionObjective(150, true));
