@@ -103,7 +103,8 @@ void MenuOverlay::update(duz::u32 milliseconds)
     if (!m_started)
         return;
     StateMachine* machine = StateMachine::getInstance();
-    machine->update(milliseconds);
+    if (m_driveStates)
+        machine->update(milliseconds);
     MenuManager* menus = MenuManager::getInstance();
     menus->update(machine);
     if (m_confirmOpen)

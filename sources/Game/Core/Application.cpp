@@ -431,8 +431,8 @@ void Application::Resume()
         m_stateMachine->wakeup();
     // Back in the pause menu when the game was playing; back in the
     // in-game map screen when the menus were over the game.
-    if (hud && hud->isMinimapVisible() && !hudLocked && m_stateMachine)
-        m_stateMachine->pushState<GSInGameMenu>();
+    if (hud && hud->isMinimapVisible() && !hudLocked)
+        StateMachine::getInstance()->pushState<GSInGameMenu>();
     else if (MenuManager::getInstance()->isInGameMenu())
         MenuManager::getInstance()->popTo("Map", false, true);
     else

@@ -312,6 +312,37 @@ TEST_F(OverlayStatesTest, LeavingThePauseMenuKeepsTheHudLockedUnderTheBlockingTu
     }
 }
 
+TEST_F(OverlayStatesTest, ResumingWithTheMinimapShownStopsThePlayerAndOpensThePauseMenu)
+{
+    Application* app = Application::GetInstance();
+    struct Case
+    {
+        const char* what;
+        bool shown, locked, pauseMenu, stopped;
+    };
+    const Case cases[] = {
+        {"playing", true, false, true, true},
+        {"the HUD locked", true, true, false, false},
+        {"the HUD hidden", false, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        StateMachine::resetInstance();
+        Machine->_switchState(City = new CityStub());
+        if (c.shown)
+            Hud->show();
+        else
+            Hud->hide();
+        ASSERT_EQ(c.shown, Hud->isMinimapVisible()) << c.what;
+        c.locked ? Hud->lock() : Hud->unlock();
+        Player->setCharacterFlags(Character::LOCO_WALKING);
+        app->Pause();
+        app->Resume();
+        EXPECT_EQ(c.pauseMenu, dynamic_cast<GSInGameMenu*>(Machine->getTopState()) != nullptr) << c.what;
+        EXPECT_EQ(c.stopped, (Player->getCharacterFlags() & Character::LOCO_STOPPED) != 0) << c.what;
+    }
+}
+
 // ---- the failure screen ----
 
 TEST_F(OverlayStatesTest, TheCauseChoosesTheAnimationTintAndTexts)
