@@ -8,8 +8,9 @@
 //
 // Until the game states and the script manager open them, three keys do:
 // C asks the yes/no question "Confirm" with a message from the text pack
-// (the answer is printed when it closes), B shows the blocking tutorial
-// and A the achievement pop-up for its five seconds. The device's touches
+// (the answer is printed when it closes), B pushes the blocking tutorial's
+// state (the game held until its OK) and A shows the achievement pop-up
+// for its five seconds. The device's touches
 // (mouse clicks) are the menus' too.
 #pragma once
 
