@@ -13,6 +13,8 @@
 #include "Core/ASprite.h"
 #include "Core/AnimObject.h"
 #include "Gameplay/AchievementManager.h"
+#include "Gameplay/IMissionCondition.h"
+#include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
@@ -32,6 +34,7 @@
 #include "World/Vehicle.h"
 #include "support/CharacterSceneBuilder.h"
 #include "support/HudBankBuilder.h"
+#include "support/MissionTableBuilder.h"
 #include "support/ObjectRecordWriter.h"
 
 #include "scene/CEmptySceneNode.h"
@@ -411,6 +414,58 @@ TEST_F(OverlayStatesTest, TheCauseChoosesTheAnimationTintAndTexts)
         EXPECT_TRUE(Hud->isVisible());
         EXPECT_FALSE(Scripts->isPaused());
     }
+}
+
+// A condition that fails the running mission with its cause.
+class FailingCondition : public IMissionCondition
+{
+public:
+    bool evaluate(int) override { return false; }
+    void draw() override {}
+    int cause() const override { return 12999; }
+};
+
+TEST_F(OverlayStatesTest, TheFailureScreenFailsARunningMissionIdlesACompletedOneAndShowsTheCause)
+{
+    MissionTableBuilder table;
+    table.mission(MissionTableBuilder::MissionRecord());
+    put("Missions.gmap", table.missions());
+    ASSERT_TRUE(Scripts->loadMissions("./Missions.gmap"));
+    Mission* mission = Scripts->getMission();
+    auto running = [&] {
+        ASSERT_TRUE(mission->start(0, -1));
+        for (int ms : {500, 3000, 1000})
+            if (mission->getState() != Mission::STATE_RUNNING)
+                mission->update(ms);
+        ASSERT_EQ(Mission::STATE_RUNNING, mission->getState());
+    };
+    ScriptManager::s_failure = ScriptManager::FAILURE_MISSION;
+
+    // A mission still running when the screen comes fails.
+    running();
+    Machine->pushState<GSFailure>();
+    EXPECT_EQ(Mission::STATE_FAILED, mission->getState());
+    Machine->popState();
+
+    // One that was just completed is let go.
+    running();
+    ASSERT_TRUE(mission->end());
+    ASSERT_EQ(Mission::STATE_COMPLETED, mission->getState());
+    Machine->pushState<GSFailure>();
+    EXPECT_EQ(Mission::STATE_IDLE, mission->getState());
+    Machine->popState();
+
+    // A condition failed it: its cause is the screen's second text.
+    running();
+    mission->registerCondition(new FailingCondition());
+    mission->update(16);
+    ASSERT_EQ(Mission::STATE_FAILED, mission->getState());
+    Machine->pushState<GSFailure>();
+    for (int i = 0; i < 4; ++i)
+        frame(16);
+    fills();
+    EXPECT_EQ(GSFailure::TEXT_MISSION_FAILED, Manager->getTextId(MenuManager::TEXT_FAILURE_EVENT));
+    EXPECT_EQ(12999, Manager->getTextId(MenuManager::TEXT_FAILURE_CAUSE));
 }
 
 TEST_F(OverlayStatesTest, TheFailureScreenIgnoresTapsForASecondThenBlinksItsPrompt)
