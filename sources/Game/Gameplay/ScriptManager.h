@@ -5,7 +5,9 @@
 // the story's presentation over the game: the cut-scene states with the
 // cinematic bars, the intro animation, the speaker's portrait in its
 // dialogue frame, the full-screen fade, the vehicle-name caption, the skip
-// button and the achievement pop-up. Made on first use.
+// button and the achievement pop-up; and the mission scripts themselves,
+// read from "./allscripts.gmap" into a table by number and run once a
+// frame. Made on first use.
 #pragma once
 
 class ASprite;
