@@ -225,7 +225,7 @@ TEST_F(ScriptOpcodeTest, FlowCommandsCompleteInOneFrame)
     Scripts->executeScripts(16);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(Script::Stopped, Scripts->findScript(0)->getState()) << "the later commands have no effect yet";
-    EXPECT_EQ(nullptr, ScriptManager::s_me) << "Me names what SetMe found: nothing";
+    EXPECT_EQ(&previous, ScriptManager::s_me) << "a name the world lacks leaves Me as it was";
     EXPECT_EQ(1, Scripts->getSaveRequests());
 }
 
@@ -350,7 +350,8 @@ TEST_F(ScriptOpcodeTest, SceneCameraCommands)
         .command("StartSceneCamera", {"crate", 500})
         .command("StartSceneCamera", {"missing", 500})
         .command("StartSceneCamera", {"cam_street", 500})
-        .command("EndSceneCamera", {250});
+        .command("EndSceneCamera", {250})
+        .command("SetMe", {"crate"});
     Frames->load(b);
     Script& s = *Scripts->findScript(0);
     s.setState(Script::Running, -1);
@@ -366,6 +367,8 @@ TEST_F(ScriptOpcodeTest, SceneCameraCommands)
     EXPECT_FALSE(camera->getTouchScreenInputs());
     s.executeCommand(s.peekCommand(3), 16, -1);
     EXPECT_EQ(nullptr, camera->getSceneCamera());
+    s.executeCommand(s.peekCommand(4), 16, -1);
+    EXPECT_EQ(crate, ScriptManager::s_me) << "SetMe";
     EXPECT_EQ(0, camera->getMode());
     EXPECT_EQ(&player, camera->getTarget());
     EXPECT_TRUE(camera->getTouchScreenInputs());
