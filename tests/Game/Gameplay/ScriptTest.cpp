@@ -307,6 +307,34 @@ TEST_F(ScriptRunTest, FastForwardCompletesBlockingCommandsUpToTheOpcode)
     EXPECT_EQ(Script::Running, s.getState()) << "its end woke the parent";
 }
 
+// A chain of sub-scripts longer than the fast-forward's nesting: the deep
+// ones start without being fast-forwarded, and the stack holds.
+TEST_F(ScriptRunTest, FastForwardThroughALongSubScriptChainIsBounded)
+{
+    const int chain = 5000;
+    ScriptBuilder b;
+    for (int n = 0; n < chain; ++n)
+    {
+        b.script().command("Wait", {1000});
+        if (n + 1 < chain)
+            b.command("RunSubScript", {n + 1});
+        b.command("EndChapter");
+    }
+    load(b);
+    Script& top = script(0);
+    top.setState(Script::Running, -1);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(top.nextCommand(scriptop::EndChapter));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("too deep")) << out.substr(0, 200);
+    EXPECT_EQ(0, Scripts->getSkipCounter());
+    const int depth = Script::MAX_FAST_FORWARD_DEPTH;
+    EXPECT_EQ(Script::WaitingForSubScript, script(depth - 1).getState());
+    EXPECT_EQ(Script::Running, script(depth).getState()) << "started, not fast-forwarded";
+    EXPECT_EQ(0, script(depth).getProgramCounter());
+    EXPECT_EQ(Script::Stopped, script(depth + 1).getState());
+}
+
 TEST_F(ScriptRunTest, FastForwardStopsAtAGoToWhileNoMissionRuns)
 {
     ScriptBuilder b;
