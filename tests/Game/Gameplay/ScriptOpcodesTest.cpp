@@ -254,11 +254,17 @@ TEST_F(ScriptOpcodeTest, CinematicsBeginOnlyWhenNoneIsOn)
     s.execute(16);
     EXPECT_EQ(0, s.getProgramCounter());
 
+    // The player walked to a place of the cut-scene: the walk ends with it.
+    PlayerTest player;
+    player.setCharacterFlags(player.getCharacterFlags() | PlayerTest::TO_DESTINATION);
+    ScriptManager::s_playerTest = &player;
     Scripts->forceCinematicState(ScriptManager::Cinematic);
     s.execute(16);
     EXPECT_EQ(1, s.getProgramCounter()) << "on to EndCinematic, which waits for the bars out";
     EXPECT_EQ(ScriptManager::CinematicOut, Scripts->getCinematicState());
     EXPECT_EQ(0, s.getScriptObjectAction(nullptr)) << "dropped";
+    EXPECT_FALSE(player.getCharacterFlags() & PlayerTest::TO_DESTINATION);
+    ScriptManager::s_playerTest = nullptr;
     s.execute(16);
     EXPECT_EQ(1, s.getProgramCounter());
     Scripts->forceCinematicState(ScriptManager::Gameplay);
