@@ -32,7 +32,10 @@
 // arrows) walk and F fires; in a car W and S (or up and down) are the
 // throttle, A and D the steering, and the left and right arrows tilt the
 // phone (the driving HUD's tilt layout steers by it, rolling the camera).
-// The camera manager's follow camera keeps behind him. With ROOKMERE_DRIVE
+// The camera manager's follow camera keeps behind him. ROOKMERE_WALK=1
+// holds W from a second in (the screenshot waits a second of the walk) and
+// the frame reports where the walk went.
+// With ROOKMERE_DRIVE
 // set, or with no player, the arrow keys drive the first parked taxi
 // instead (its held throttle and steering) under the camera manager's
 // vehicle camera; ROOKMERE_DRIVE=1 also holds its throttle from the start.
@@ -979,6 +982,10 @@ int RunCityFrame(const char* folder)
     }
     const char* fireSoon = std::getenv("ROOKMERE_FIRE");
     const bool autoFire = receiver.Player && fireSoon && *fireSoon == '1';
+    const char* walkSoon = std::getenv("ROOKMERE_WALK");
+    const bool autoWalk = receiver.Player && walkSoon && *walkSoon == '1';
+    u32 walkedAt = 0;
+    const core::vector3df walkFrom = player ? player->GetPosition() : core::vector3df();
     u32 burstAt = 0, firedAt = 0;
     bool fireHeld = false;
     if (player)
@@ -1099,6 +1106,13 @@ int RunCityFrame(const char* folder)
                                              : receiver.TiltLeft                      ? -kCityKeyTilt
                                                                                       : kCityKeyTilt,
                                              0.0f, 1.0f));
+        // ROOKMERE_WALK a second in: W pressed, as the desktop raises it.
+        if (autoWalk && !walkedAt && now - started >= 1000)
+        {
+            walkedAt = now;
+            if (EventManager* events = app->getEventManager())
+                events->raise(EvKeyboard('w', 'W', true, false, false));
+        }
         // ROOKMERE_FIRE a second in: the attack button held.
         if (autoFire && now - started >= 1000)
             receiver.Fire = true;
@@ -1213,6 +1227,9 @@ int RunCityFrame(const char* folder)
                 firedAt = now;
             shotWaits = shotWaits || (frames < 900 && (!firedAt || now - firedAt < 100));
         }
+        // With ROOKMERE_WALK it waits for a second of the walk.
+        if (autoWalk)
+            shotWaits = shotWaits || (frames < 900 && (!walkedAt || now - walkedAt < 1000));
         // With ROOKMERE_MISSION the shot shows the title card 1.5 s in.
         if (missionShot)
             shotWaits = shotWaits || (frames < 900 && (mission->getState() != Mission::STATE_TITLE ||
@@ -1227,6 +1244,9 @@ int RunCityFrame(const char* folder)
         device->sleep(16);
     }
 
+    if (autoWalk && player)
+        std::fprintf(stderr, "rookmere: the player walked %.0f\n",
+                     core::vector3df(player->GetPosition() - walkFrom).getLength());
     printStatistics();
     menus.close();
     SetTestFrameScene(nullptr, nullptr);
