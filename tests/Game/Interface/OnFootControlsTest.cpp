@@ -7,6 +7,9 @@
 #include "Interface/Lock.h"
 #include "World/Shop.h"
 
+#include "Core/TouchScreenWin32.h"
+#include "support/TouchScript.h"
+
 using namespace controltest;
 
 namespace
@@ -42,7 +45,13 @@ TEST_F(OnFootControlsTest, lockedOrInACutSceneOnlyTheSkipReleaseActs)
         EXPECT_EQ(0, Controls->getInGameMenuRequests());
         EXPECT_FALSE(p->getKey(PlayerTest::KEY_FORWARD));
         EXPECT_EQ(0, scripts->getSkipCounter()) << "the press does not skip";
+        // A tap on the screen is remembered; the skip forgets it.
+        auto* touches = new TouchScreenWin32();
+        Application::GetInstance()->setTouchScreen(touches);
+        testsupport::TouchScript("b0 200 100").playFrame(*touches, 0);
+        ASSERT_TRUE(scripts->checkScreenPress());
         button(EvVirtualButton::VB_RELEASED, BT_SKIP);
+        Application::GetInstance()->setTouchScreen(nullptr);
         EXPECT_EQ(c.cinematic, scripts->isSkipping()) << "a skip needs a cut-scene to skip";
         EXPECT_FALSE(scripts->wasScreenPressed());
         scripts->forceCinematicState(ScriptManager::Gameplay);
