@@ -85,8 +85,8 @@
 // the next weapon in hand; attack (or F) fires it (the pistol flashes and
 // traces, the rocket flies and bursts with the shared effect, shakes the
 // view and throws the pedestrians and cars around it). ROOKMERE_WEAPON=n
-// starts with weapon n in hand and ROOKMERE_FIRE=1 holds the trigger from a
-// second in.
+// starts with weapon n in hand (8 the rifle, whose scope the attack button
+// raises) and ROOKMERE_FIRE=1 holds the attack button from a second in.
 //
 // The game's menus are drawn over the city when the folder holds the menu
 // movie ("Mission complete" by default, ROOKMERE_MENU_TEXT=ID another).
@@ -992,6 +992,8 @@ int RunCityFrame(const char* folder)
     {
         arsenal->unlockWeapon(Weapon::PISTOL);
         arsenal->unlockWeapon(Weapon::LAUNCHER);
+        // The rifle: attack raises its scope, a drag aims.
+        arsenal->unlockWeapon(Weapon::SNIPER);
         if (Weapon* launcher = arsenal->getWeaponInList(Weapon::LAUNCHER, -1))
             arsenal->setAmmo(launcher->getAmmoType(), 20, -1);
         const char* held = std::getenv("ROOKMERE_WEAPON");
@@ -1116,10 +1118,13 @@ int RunCityFrame(const char* folder)
         // ROOKMERE_FIRE a second in: the attack button held.
         if (autoFire && now - started >= 1000)
             receiver.Fire = true;
-        // A press starts an attack, a held button fires on (as the on-foot
-        // controls call them).
+        // The attack button held, as the HUD's button raises it: pressed on
+        // the first frame, held on the next ones, to the active handler
+        // (with the rifle the press raises the scope).
         if (receiver.Fire && receiver.Player)
-            player->attack(!fireHeld);
+            if (EventManager* events = app->getEventManager())
+                events->raise(EvVirtualButton(fireHeld ? EvVirtualButton::VB_HELD : EvVirtualButton::VB_PRESSED,
+                                              EvVButton::ButtonType::BT_ATTACK));
         fireHeld = receiver.Fire && receiver.Player;
         // A burst rocket is reported before the in-game frame takes it away.
         for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
