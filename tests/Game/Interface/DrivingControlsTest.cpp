@@ -9,6 +9,8 @@
 #include "Interface/ToggleButton.h"
 #include "Interface/VehicleCamera.h"
 
+#include "scene/ICameraSceneNode.h"
+
 #include <cmath>
 
 using namespace controltest;
@@ -94,6 +96,28 @@ TEST_F(DrivingControlsTest, theTiltSteersOnlyWithTheTiltLayoutAndItsFilterIsGeom
     ZA3DAdavi::s_orientation = duz::video::EOO_90;
     Events->raise(EvAcceleration(0.2f, 0, 1));
     EXPECT_EQ(-0.47368422f, v->getTiltSteering());
+
+    // The camera rolls by half the filtered tilt's angle, the other way
+    // under orientation 1: the up vector the event left is the one the
+    // camera manager gives for that angle.
+    CameraManager* cm = CameraManager::getInstance();
+    ASSERT_NE(nullptr, cm->getCamera());
+    for (int orientation : {0, 1})
+    {
+        SCOPED_TRACE(orientation);
+        ZA3DAdavi::s_orientation = static_cast<duz::video::E_ORTHO_ORIENTATION>(orientation);
+        Events->raise(EvAcceleration(0.3f, 0.1f, 0.9f));
+        const vector3df rolled = cm->getCamera()->getUpVector();
+        const float fx = driving->getFilteredX(), fy = driving->getFilteredY(), fz = driving->getFilteredZ();
+        const float roll = std::atan2(fx, std::sqrt(fz * fz + fy * fy));
+        cm->updateUpVector(orientation == 1 ? roll * 0.5f : -roll * 0.5f);
+        const vector3df expected = cm->getCamera()->getUpVector();
+        EXPECT_NEAR(expected.X, rolled.X, 1e-5);
+        EXPECT_NEAR(expected.Y, rolled.Y, 1e-5);
+        EXPECT_NEAR(expected.Z, rolled.Z, 1e-5);
+        cm->updateUpVector(orientation == 1 ? -roll * 0.5f : roll * 0.5f);
+        EXPECT_GT((cm->getCamera()->getUpVector() - rolled).getLength(), 0.1f) << "not the other way";
+    }
 
     // Hiding the tilt layout lets go of everything the tilt and keys held.
     v->setHeldThrottle(1);
