@@ -408,3 +408,15 @@ TEST_F(ControlManagerTest, theDrivingHudsTiltLayoutSwitchesTheAccelerometerSteer
     EXPECT_FALSE(Controls->getDriving()->isTiltSteeringOn());
     EXPECT_EQ(0.0f, v->getTiltSteering());
 }
+
+TEST_F(ControlManagerTest, aHitTakesThePlayerOutOfTheScope)
+{
+    PlayerTest* p = walker(vector3df(0, 0, 0), Weapon::SNIPER);
+    Controls->enterSniping(true);
+    const int health = p->getHealth();
+    p->applyDamage(10, nullptr, false);
+    EXPECT_EQ(health - 10, p->getHealth());
+    EXPECT_EQ(Controls->getOnFoot(), static_cast<void*>(Controls->getActive()));
+    EXPECT_EQ(1, handlersOnButtons());
+    EXPECT_EQ(CameraManager::MODE_FOLLOW, CameraManager::getInstance()->getMode());
+}
