@@ -62,6 +62,8 @@ public:
     //! (a tap anywhere answers a title card or a dialogue line once).
     bool checkScreenPress();
     bool wasScreenPressed() const { return m_screenPressed; }
+    //! The skip button's release forgets the press.
+    void clearScreenPressed() { m_screenPressed = false; }
 
     //! "Player" is the player, "Me" the object of the last SetMe, any other
     //! name the world's object of that name (null with a warning when there
