@@ -15,6 +15,7 @@
 #include "Gameplay/ScriptCommand.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
+#include "World/Factions.h"
 #include "World/GameObjectManager.h"
 #include "World/NPC.h"
 #include "World/ObjectRecords.h"
@@ -304,6 +305,84 @@ TEST_F(ScriptWorldTest, PathsForNPCsAndCars)
     EXPECT_TRUE(runOne("LoopPath", {"bus"}));
     EXPECT_TRUE(car->isLoopingOnPathToFollow());
     EXPECT_TRUE(runOne("LoopPath", {"route"})) << "a path loops nothing";
+}
+
+// The two sides of a fight: factions set by the scripts, an attack on the
+// player making the attacker's faction his enemy, the unleash sending every
+// NPC of a side (and none other) into combat; targets assigned and cleared,
+// a character killed, its clips sped up.
+TEST_F(ScriptWorldTest, FactionsTargetsAndFights)
+{
+    usePlayer();
+    Factions::init();
+    NPC* red = add<NPC>("red");
+    NPC* blue = add<NPC>("blue");
+    NPC* bystander = add<NPC>("bystander");
+    NPC* hidden = add<NPC>("hidden", vector3df(0, 0, 0), false);
+    ScriptBuilder b;
+    b.script()
+        .command("SetFaction1", {"red"})
+        .command("SetFaction2", {"blue"})
+        .command("SetFaction2", {"hidden"})
+        .command("AssignTarget", {"bystander", "red"})
+        .command("UnleashFactions")
+        .command("Attack", {"bystander", "Player"})
+        .command("SetAnimationSpeed", {"red", 3})
+        .command("KillCharacter", {"blue"})
+        .command("Wait", {1000});
+    Script& s = load(b);
+    for (int i = 0; i < 4; ++i)
+        s.executeCommand(s.peekCommand(i), 16, -1);
+    EXPECT_EQ(1, red->getFaction());
+    EXPECT_EQ(2, blue->getFaction());
+    EXPECT_EQ(red, bystander->getTarget());
+    s.executeCommand(s.peekCommand(4), 16, -1);
+    EXPECT_TRUE(red->getNPCFlags() & NPC::IN_COMBAT);
+    EXPECT_TRUE(blue->getNPCFlags() & NPC::IN_COMBAT);
+    EXPECT_FALSE(bystander->getNPCFlags() & NPC::IN_COMBAT) << "faction 0 stays out";
+    EXPECT_FALSE(hidden->getNPCFlags() & NPC::IN_COMBAT) << "only the NPCs out in the world";
+    EXPECT_FALSE(Factions::isFactionEnemy(bystander->getFaction()));
+    s.executeCommand(s.peekCommand(5), 16, -1);
+    EXPECT_TRUE(Factions::isFactionEnemy(bystander->getFaction()));
+    EXPECT_EQ(Player.get(), bystander->getTarget());
+    EXPECT_TRUE(bystander->getNPCFlags() & NPC::IN_COMBAT);
+    s.executeCommand(s.peekCommand(6), 16, -1);
+    EXPECT_EQ(3, red->getAnimationSpeedMultiplier());
+    blue->setHealth(80);
+    s.executeCommand(s.peekCommand(7), 16, -1);
+    EXPECT_EQ(0, blue->getHealth());
+    EXPECT_TRUE(runOne("ClearAssignedTarget", {"bystander"}));
+    EXPECT_EQ(nullptr, bystander->getTarget());
+    Factions::init();
+}
+
+// A failure rewinds the script before its end: what its commands did to the
+// world is undone, and the tagged kills are forgotten.
+TEST_F(ScriptWorldTest, ARewindUndoesWhatTheWorldCommandsDid)
+{
+    Transformation* crate = add<Transformation>("crate", vector3df(0, 0, 0), false);
+    add<Transformation>("spot", vector3df(40, 0, 0));
+    Vehicle* car = add<Vehicle>("car");
+    NPC* npc = add<NPC>("npc");
+    ScriptBuilder b;
+    b.script()
+        .command("PlaceObject", {"spot", "crate"})
+        .command("TagForKill", {"car"})
+        .command("TagForKill", {"npc"})
+        .command("MarkRacer", {"car"})
+        .command("Wait", {1000});
+    Script& s = load(b);
+    s.execute(16);
+    ASSERT_EQ(Script::Running, s.getState());
+    EXPECT_TRUE(crate->isEnabled());
+    EXPECT_TRUE(car->getState() & Vehicle::VF_CHASE_PLAYER_VEHICLE);
+    EXPECT_EQ(2, Scripts->getTaggedKillCount());
+    s.rewind();
+    EXPECT_FALSE(crate->isEnabled());
+    EXPECT_FALSE(car->getState() & Vehicle::VF_TAGGED_FOR_KILL);
+    EXPECT_FALSE(npc->getNPCFlags() & NPC::TAGGED_FOR_KILL);
+    EXPECT_EQ(0, Scripts->getTaggedKillCount());
+    EXPECT_EQ(0, s.getProgramCounter());
 }
 
 // ---- vehicles ----
