@@ -288,7 +288,10 @@ bool SideMission::isPlayable() const { return true; }
 void SideMission::objectRemoved(const LevelObject* object)
 {
     if (object && static_cast<const LevelObject*>(m_passenger) == object)
+    {
         m_passenger = nullptr;
+        m_passengerAboard = false;
+    }
 }
 
 // ---- SideMission: the stage machine ----
@@ -297,6 +300,7 @@ void SideMission::init()
 {
     m_stage = 1;
     m_passenger = nullptr;
+    m_passengerAboard = false;
     m_phase = 0;
     m_timer = NO_CLOCK;
     m_money = 0;
@@ -318,6 +322,14 @@ void SideMission::stop(bool showMessage)
             m->setMessage(TEXT_FAILED, MESSAGE_MS, MenuManager::TEXT_MISSION_OBJECTIVE);
     if (Character* passenger = m_passenger)
     {
+        // One riding hidden in the car gets out first: released as he is,
+        // he would walk the streets unseen and untouchable.
+        if (m_passengerAboard)
+        {
+            passenger->show();
+            passenger->resetCollisions();
+            passenger->getOutOfVehicle(false, false);
+        }
         passenger->setFlags(passenger->getFlags() | LevelObject::FLAG_SPAWNED);
         if (GameObjectManager* objects = GameObjectManager::s_gom)
         {
@@ -335,6 +347,7 @@ void SideMission::stop(bool showMessage)
         // Back to the city: no longer this job's.
         m_passenger = nullptr;
     }
+    m_passengerAboard = false;
     m_phase = 0;
     m_money = 0;
     m_timer = NO_CLOCK;
@@ -490,6 +503,7 @@ bool TaxiSideMission::pickUp(const vector3df& position, int& timer, float& money
     {
         m_passenger->hide();
         m_passenger->removeCollisions();
+        m_passengerAboard = true;
     }
     return true;
 }
@@ -512,6 +526,7 @@ bool TaxiSideMission::dropOff(const vector3df& position)
         fare->setFlags(fare->getFlags() | LevelObject::FLAG_SPAWNED);
         // He walks off into the city: no longer this job's.
         m_passenger = nullptr;
+        m_passengerAboard = false;
     }
     removeCheckpoint(m_target);
     return true;

@@ -153,6 +153,8 @@ protected:
     std::int32_t m_result = RESULT_RUNNING;
     //! Not owned.
     Character* m_passenger = nullptr;
+    //! The passenger rides hidden in the player's vehicle.
+    bool m_passengerAboard = false;
 };
 
 class TaxiSideMission : public SideMission

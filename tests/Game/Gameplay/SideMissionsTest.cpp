@@ -92,7 +92,10 @@ public:
         timer += LegMs;
         money = StageMoney;
         if (Fare)
+        {
             m_passenger = Fare;
+            m_passengerAboard = FareAboard;
+        }
     }
     bool pickUp(const vector3df&, int&, float&, int) override { return PickedUp; }
     bool dropOff(const vector3df&) override { return Delivered; }
@@ -111,6 +114,8 @@ public:
     bool Delivered = false;
     int Cleaned = 0;
     Character* Fare = nullptr;
+    //! The fare rides hidden in the car.
+    bool FareAboard = false;
 
 protected:
     void recordCompleted() override {}
@@ -550,18 +555,29 @@ TEST_F(SideMissionsTest, TenStagesPayEachStageAndTheBonusOnce)
 
 // The clock running out fails the job: the failure text, the stage's money
 // lost, the passenger back to the city (dead at once when injured, else
-// walking off under a new controller), the job's world objects cleaned.
+// walking off under a new controller; one riding hidden in the car shown
+// again), the job's world objects cleaned.
 TEST_F(SideMissionsTest, AClockRunOutReleasesThePassenger)
 {
-    for (bool injured : {false, true})
+    enum Fare
     {
-        SCOPED_TRACE(injured ? "injured" : "waiting");
+        Waiting,
+        Injured,
+        Aboard
+    };
+    for (Fare kind : {Waiting, Injured, Aboard})
+    {
+        const bool injured = kind == Injured;
+        SCOPED_TRACE(kind);
         SMM::init();
         ScriptedJob* job = scriptedTaxi();
         auto* fare = new TestFare();
-        fare->pose(injured ? SideMission::ANIM_INJURED : SideMission::ANIM_WAVE);
+        fare->pose(injured ? SideMission::ANIM_INJURED : kind == Waiting ? SideMission::ANIM_WAVE : -1);
         GameObjectManager::s_gom->Add(fare, 2);
+        if (kind == Aboard)
+            fare->hide();
         job->Fare = fare;
+        job->FareAboard = kind == Aboard;
         job->LegMs = 5000;
         drive(153);
         ASSERT_GT(offer(), 0);
@@ -589,6 +605,10 @@ TEST_F(SideMissionsTest, AClockRunOutReleasesThePassenger)
             EXPECT_FALSE(fare->DiedAnimated) << "at once";
         }
         EXPECT_EQ(!injured, AIManager::getInstance()->getController(fare) != nullptr);
+        if (kind == Aboard)
+        {
+            EXPECT_NE(0, fare->getFlags() & LevelObject::FLAG_SHOWN) << "shown again";
+        }
 
         SMM::update(0);
         EXPECT_EQ(0, SMM::s_step);
