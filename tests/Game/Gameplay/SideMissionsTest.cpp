@@ -313,6 +313,8 @@ TEST_F(SideMissionsTest, LegsGetTimeAndMoneyByDistanceRateAndStage)
         // Below 30 s, exactly 30.
         {1000, 150, 1, 30000, 0},
         {0, 150, 1, 30000, 0},
+        // Beyond any city the clock stays within an int.
+        {1e12f, 150, 1, 2000000000, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.ms, SideMission::calculateTime(vector3df(0, 0, 0), vector3df(c.distance, 0, 0), c.rate, c.stage))
@@ -455,12 +457,14 @@ TEST_F(SideMissionsTest, ATaxiStagePaysItsMoneyWhenTheFareIsDelivered)
 {
     SMM::init();
     TestCar* car = drive(153, vector3df(40000, 0, 0));
+    const int checkpointsCounted = GameObjectManager::s_gom->GetGameObjectCountOfType(6);
     ASSERT_GT(offer(), 0);
     SMM::confirm();
     runUntil(5, 5);
     SMM::update(0);
     auto* taxi = static_cast<TaxiSideMission*>(SMM::s_taxiSideMission);
     ASSERT_EQ(2, taxi->getPhase());
+    EXPECT_EQ(checkpointsCounted + 1, GameObjectManager::s_gom->GetGameObjectCountOfType(6));
     EXPECT_EQ(58000, taxi->getTimer());
     EXPECT_FLOAT_EQ(40.0f, taxi->getMoney());
     ASSERT_NE(nullptr, taxi->getTarget());
@@ -504,6 +508,8 @@ TEST_F(SideMissionsTest, ATaxiStagePaysItsMoneyWhenTheFareIsDelivered)
         for (LevelObject* o = GameObjectManager::s_gom->GetFirst(l); o; o = o->getNext())
             checkpoints += o->getKind() == 6 ? 1 : 0;
     EXPECT_EQ(0, checkpoints) << "both of the stage's checkpoints are gone";
+    EXPECT_EQ(checkpointsCounted, GameObjectManager::s_gom->GetGameObjectCountOfType(6)) << "each counted off once";
+    EXPECT_FALSE(car->isImmobilized()) << "no fare to get out: the car goes on";
 }
 
 // Ten stages: each pays its own money as it ends (the time left goes on
