@@ -431,6 +431,11 @@ TEST_F(SideMissionsTest, TheDrivingHudShowsTheCallButtonWhileAJobIsOffered)
     EXPECT_FALSE(Hud->radioCBButton->isVisible());
     Hud->show();
     EXPECT_TRUE(Hud->radioCBButton->isVisible());
+    // On foot the walking HUD never shows it; back at the wheel it is there.
+    Hud->walking();
+    EXPECT_FALSE(Hud->radioCBButton->isVisible());
+    Hud->driving();
+    EXPECT_TRUE(Hud->radioCBButton->isVisible());
 
     // Another button's release, or a press of this one, changes nothing.
     Events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_RADIO));
