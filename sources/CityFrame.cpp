@@ -1063,6 +1063,9 @@ int RunCityFrame(const char* folder)
             receiver.StartMission = false;
             if (mission->getState() == Mission::STATE_IDLE && !scripts->missionStart(0, -1))
                 std::fputs("rookmere: no mission to start\n", stderr);
+            // The phase it starts in, before a long frame can carry the
+            // mission past it.
+            reportMission(mission, shownMission);
         }
         if (player && ride.Car)
             stepRide(player, ride, dt);
