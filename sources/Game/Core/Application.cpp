@@ -15,10 +15,13 @@
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
+#include "States/GSInGameMenu.h"
 #include "States/MenuManager.h"
 #include "States/StateMachine.h"
 #include "World/CCustomMaterialRenderer.h"
+#include "World/PlayerTest.h"
 #include "World/Vehicle.h"
 #include "World/ZA3DAdavi.h"
 
@@ -91,6 +94,8 @@ Application::~Application()
     delete WeaponManager::getInstance();
     AchievementManager::clear();
     delete m_stringManager;
+    // The handlers detach from the event manager as they go.
+    delete CControlManager::getInstance();
     delete m_eventManager;
     if (m_device)
         m_device->drop();
@@ -180,7 +185,10 @@ void Application::Init(duz::VedidozeDevice* device)
     ASprite::s_global_transform.makeIdentity();
     ASprite::s_global_transform.setTranslation(duz::core::vector3df(-0.375f, -0.375f, 0.0f));
 
+    delete CControlManager::getInstance();
     setEventManager(new EventManager());
+    // The player's controls, attached to the new event manager.
+    CControlManager::setInstance(new CControlManager());
     m_stateMachine = StateMachine::getInstance();
     // The player's arsenal: the one weapon manager, handed out through
     // WeaponManager::getInstance; the city load fills it.
@@ -415,14 +423,23 @@ void Application::Resume()
 {
     if (!m_paused)
         return;
+    CHudManager* hud = CHudManager::getInstance();
+    const bool hudLocked = hud && hud->isLocked();
+    // The player does not walk on from where the focus was lost.
+    if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
+        if (!(player->getCharacterFlags() & Character::LOCO_STOPPED) && !hudLocked)
+            player->Stop();
     // The pause does not count as frame time.
     m_lastFrameTime = realTime();
     if (m_touchScreen)
         m_touchScreen->clear();
     if (m_stateMachine)
         m_stateMachine->wakeup();
-    // Back in the in-game map screen when the menus were over the game.
-    if (MenuManager::getInstance()->isInGameMenu())
+    // Back in the pause menu when the game was playing; back in the
+    // in-game map screen when the menus were over the game.
+    if (hud && hud->isMinimapVisible() && !hudLocked)
+        StateMachine::getInstance()->pushState<GSInGameMenu>();
+    else if (MenuManager::getInstance()->isInGameMenu())
         MenuManager::getInstance()->popTo("Map", false, true);
     else
         SoundManager::getInstance()->resumeLowFpsMusic();
@@ -511,6 +528,7 @@ void Application::Quit()
     AchievementManager::clear();
     delete m_stringManager;
     m_stringManager = nullptr;
+    delete CControlManager::getInstance();
     setEventManager(nullptr);
 
     // The mixer and the renderer made over the driver go while the device

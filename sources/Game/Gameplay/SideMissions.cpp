@@ -11,7 +11,9 @@
 #include "Gameplay/ScriptManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/Message.h"
+#include "States/GSDialogStates.h"
 #include "States/MenuManager.h"
+#include "States/StateMachine.h"
 #include "World/Checkpoint.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
@@ -100,6 +102,31 @@ public:
 CallButtonListener s_callButtonListener;
 // The event manager the listener is attached to; null when it is not.
 EventManager* s_callButtonEvents = nullptr;
+
+// The button is listened to only while it shows an offer.
+void listenToCallButton(bool on)
+{
+    EventManager* events = Application::GetInstance()->getEventManager();
+    if (on)
+    {
+        if (s_callButtonEvents || !events)
+            return;
+        events->attach(EVENT_VIRTUAL_BUTTON, &s_callButtonListener);
+        s_callButtonEvents = events;
+        return;
+    }
+    // A manager replaced meanwhile took its receivers with it.
+    if (s_callButtonEvents && s_callButtonEvents == events)
+        s_callButtonEvents->detach(EVENT_VIRTUAL_BUTTON, &s_callButtonListener);
+    s_callButtonEvents = nullptr;
+}
+
+// The call button on or off, and listened to while on.
+void offerOnCallButton(bool on)
+{
+    toggleCallButton(on);
+    listenToCallButton(on);
+}
 
 void forgetCheckpoint(Checkpoint*& checkpoint, const LevelObject* object)
 {
@@ -282,6 +309,8 @@ void SideMission::removeNPC()
     else
         delete gone;
 }
+
+void SideMission::fadeInFadeOut() { StateMachine::getInstance()->pushState<GSFade>(); }
 
 bool SideMission::isPlayable() const { return true; }
 
@@ -497,6 +526,7 @@ bool TaxiSideMission::pickUp(const vector3df& position, int& timer, float& money
     if (m_boardingDelay > 0)
         return false;
     m_boardingDelay = 0;
+    fadeInFadeOut();
     if (Vehicle* car = getPlayerVehicle())
         car->mobilize();
     if (m_passenger)
@@ -575,6 +605,7 @@ bool AmbulanceSideMission::pickUp(const vector3df& position, int& timer, float& 
 {
     if (!isInCheckpointRange(position, m_patient))
         return false;
+    fadeInFadeOut();
     removeNPC();
     removeCheckpoint(m_patient);
     if (Checkpoint* hospital = enableCheckpoints(m_hospitals, position))
@@ -675,11 +706,6 @@ void SideMissionManager::init()
     s_currentMission = nullptr;
     s_step = 0;
     s_nextMissionTimer = 0;
-    if (EventManager* events = Application::GetInstance()->getEventManager())
-    {
-        events->attach(EVENT_VIRTUAL_BUTTON, &s_callButtonListener);
-        s_callButtonEvents = events;
-    }
 }
 
 void SideMissionManager::clean()
@@ -690,9 +716,7 @@ void SideMissionManager::clean()
         s_currentMission->stop(false);
     if (s_currentMission)
         toggleCallButton(false);
-    if (s_callButtonEvents && s_callButtonEvents == Application::GetInstance()->getEventManager())
-        s_callButtonEvents->detach(EVENT_VIRTUAL_BUTTON, &s_callButtonListener);
-    s_callButtonEvents = nullptr;
+    listenToCallButton(false);
     delete s_taxiSideMission;
     delete s_ambulanceSideMission;
     delete s_deliverySideMission;
@@ -767,7 +791,7 @@ void SideMissionManager::update(int ms)
         if (isInSideMission() || storyMissionRunning() || s_nextMissionTimer > 0)
             break;
         SoundManager::getInstance()->play(SOUND_OFFER, false, 0, true);
-        toggleCallButton(true);
+        offerOnCallButton(true);
         s_currentMission->init();
         s_step = 2;
         break;
@@ -847,7 +871,13 @@ void SideMissionManager::start()
 {
     if (!s_currentMission || s_step != 2 || !isMissionAvailable())
         return;
-    toggleCallButton(false);
+    // Asked once: the question is up until its answer.
+    StateMachine* machine = StateMachine::getInstance();
+    if (dynamic_cast<GSSideMissionMenu*>(machine->getTopState()))
+        return;
+    offerOnCallButton(false);
+    // Its answer comes back through confirm or stop.
+    machine->pushState<GSSideMissionMenu>();
 }
 
 void SideMissionManager::stop(bool showMessage)
@@ -856,7 +886,7 @@ void SideMissionManager::stop(bool showMessage)
         s_currentMission->stop(showMessage);
     s_currentMission = nullptr;
     clearTimerSlot();
-    toggleCallButton(false);
+    offerOnCallButton(false);
     s_step = 0;
 }
 

@@ -137,6 +137,9 @@ public:
                       std::uint16_t triangle);
     //! Destroys the passenger.
     void removeNPC();
+    //! A short fade to black and back over the game (the fare boards, the
+    //! patient is lifted in).
+    static void fadeInFadeOut();
     //! Whether the metatype makes checkpoints.
     static bool isCheckpointMetatype(int metatype);
     //! The vehicle the player sits in; null on foot.
@@ -277,14 +280,15 @@ public:
     static int s_nextMissionTimer;
 
     //! The three jobs made (once the world's objects exist), step 0, no
-    //! job; the call button's release listened to.
+    //! job. While a job is offered the call button's release is listened
+    //! to.
     static void init();
     //! A running job stopped, the jobs deleted, the button let go.
     static void clean();
     static void update(int ms);
     //! The stage's clock in text slot 15.
     static void draw();
-    //! The call button: opens the confirmation of the offered job.
+    //! The call button: the offered job's question over the game.
     static void start();
     //! The player took the job.
     static void confirm() { s_step = 4; }

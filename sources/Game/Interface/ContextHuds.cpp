@@ -1,3 +1,5 @@
+#include "Interface/CControlManager.h"
+#include "Interface/CDrivingControlHandler.h"
 #include "Interface/ContextHuds.h"
 
 #include "Interface/Ammo.h"
@@ -220,7 +222,11 @@ void CDrivingHud::show()
     if (m.isRadioCBOn() && m.radioCBButton)
         m.radioCBButton->show();
     if (mask & M::E_TILT)
+    {
         m.setTiltSteering(true);
+        if (CControlManager* controls = CControlManager::getInstance())
+            controls->getDriving()->enableAccelerometer();
+    }
 }
 
 void CDrivingHud::hide()
@@ -233,7 +239,11 @@ void CDrivingHud::hide()
              m.weaponSwitchButton, m.wantedMeter, m.healthBar, m.armorBar, m.carBar, m.ammo, m.cash, m.radioToggle,
              m.radio, m.spyGauge, m.hitWarning, m.radioCBButton});
     if (elementMask & M::E_TILT)
+    {
         m.setTiltSteering(false);
+        if (CControlManager* controls = CControlManager::getInstance())
+            controls->getDriving()->disableAccelerometer();
+    }
 }
 
 void CDrivingHud::showSpyGauge(bool on)

@@ -21,6 +21,8 @@
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/Message.h"
+#include "States/GSDialogStates.h"
+#include "States/StateMachine.h"
 #include "World/Checkpoint.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
@@ -424,7 +426,13 @@ TEST_F(SideMissionsTest, TheDrivingHudShowsTheCallButtonWhileAJobIsOffered)
     Hud->show();
     EXPECT_FALSE(Hud->radioCBButton->isVisible());
     drive(153);
-    ASSERT_GT(offer(), 0);
+    SMM::update(0);
+    Events->refresh();
+    EXPECT_TRUE(Events->getReceivers(EVENT_VIRTUAL_BUTTON).empty()) << "nothing offered, nothing listened to";
+    SMM::update(SMM::s_nextMissionTimer);
+    ASSERT_EQ(2, SMM::s_step);
+    Events->refresh();
+    EXPECT_EQ(1u, Events->getReceivers(EVENT_VIRTUAL_BUTTON).size());
     EXPECT_TRUE(Hud->radioCBButton->isVisible());
     // Hidden and shown again (a menu over the game) it comes back.
     Hud->hide();
@@ -441,16 +449,26 @@ TEST_F(SideMissionsTest, TheDrivingHudShowsTheCallButtonWhileAJobIsOffered)
     Events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_RADIO));
     Events->raise(EvVirtualButton(EvVirtualButton::VB_PRESSED, SMM::CALL_BUTTON));
     EXPECT_TRUE(callButtonOn());
+    EXPECT_EQ(0, StateMachine::getInstance()->getStateCount());
     Events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, SMM::CALL_BUTTON));
     EXPECT_FALSE(callButtonOn());
     EXPECT_FALSE(Hud->radioCBButton->isVisible());
-    EXPECT_EQ(2, SMM::s_step) << "waiting for the confirmation";
-
-    // Once cleaned the manager no longer listens.
-    SMM::clean();
-    Hud->toggleRadioCB(true);
+    EXPECT_EQ(2, SMM::s_step) << "waiting for the answer";
+    // The question is over the game, asked once.
+    EXPECT_NE(nullptr, dynamic_cast<GSSideMissionMenu*>(StateMachine::getInstance()->getTopState()));
     Events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, SMM::CALL_BUTTON));
-    EXPECT_TRUE(callButtonOn());
+    EXPECT_EQ(1, StateMachine::getInstance()->getStateCount());
+    StateMachine::getInstance()->popState();
+    Events->refresh();
+    EXPECT_TRUE(Events->getReceivers(EVENT_VIRTUAL_BUTTON).empty());
+
+    // Refused, then offered again: cleaned, the manager stops listening.
+    SMM::stop(true);
+    ASSERT_GT(offer(), 0);
+    SMM::clean();
+    Events->refresh();
+    EXPECT_TRUE(Events->getReceivers(EVENT_VIRTUAL_BUTTON).empty());
+    EXPECT_FALSE(callButtonOn());
 }
 
 // ---- stages ----
@@ -492,12 +510,15 @@ TEST_F(SideMissionsTest, ATaxiStagePaysItsMoneyWhenTheFareIsDelivered)
     EXPECT_EQ(SideMission::CHECKPOINT_DESTINATION, taxi->getTarget()->GetMetatype());
     EXPECT_EQ(57000 + 30000, taxi->getTimer()) << "the destination lies 300 away: 30 s more";
     EXPECT_EQ(SideMission::BOARDING_MS, taxi->getBoardingDelay());
-    // Boarding takes 500 ms; then the car goes on.
+    // Boarding takes 500 ms, behind a fade; then the car goes on.
     SMM::update(499);
     EXPECT_EQ(2, taxi->getPhase());
+    EXPECT_EQ(0, StateMachine::getInstance()->getStateCount());
     SMM::update(1);
     EXPECT_EQ(3, taxi->getPhase());
+    EXPECT_NE(nullptr, dynamic_cast<GSFade*>(StateMachine::getInstance()->getTopState()));
     EXPECT_FALSE(car->isImmobilized());
+    StateMachine::getInstance()->popState();
     SMM::update(0);
     EXPECT_EQ(12489, Hud->message->getTextId());
 
@@ -739,6 +760,8 @@ TEST_F(SideMissionsTest, TheAmbulanceDrivesToTheNearestHospital)
     car->At = vector3df(0, 0, 0);
     SMM::update(0);
     EXPECT_EQ(3, ambulance->getPhase());
+    EXPECT_NE(nullptr, dynamic_cast<GSFade*>(StateMachine::getInstance()->getTopState())) << "the patient lifted in";
+    StateMachine::getInstance()->popState();
     EXPECT_EQ(nullptr, ambulance->getPatientCheckpoint());
     EXPECT_TRUE(near->isEnabled());
     EXPECT_TRUE(far->isEnabled());
