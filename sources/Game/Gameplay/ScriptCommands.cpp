@@ -100,9 +100,12 @@ int Script::executeCommand(const Structs::ScriptCommand* command, int ms, int fa
         break;
     }
     bool handled = false;
-    const int done = executePresentation(*command, ms, handled);
-    // The commands of the world, the objectives and the missions have no
-    // effect yet: they complete.
+    int done = executePresentation(*command, ms, handled);
+    if (!handled)
+        done = executeObjective(*command, ms, handled);
+    if (!handled)
+        done = executeMission(*command, ms, handled);
+    // The commands of the world have no effect yet: they complete.
     return handled ? done : 1;
 }
 

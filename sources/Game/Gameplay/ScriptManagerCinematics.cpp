@@ -444,6 +444,7 @@ void ScriptManager::update(int ms)
     AnimObject* intro = m_show.introAnim;
     if (playing(intro) && !intro->IsAnimOver())
         intro->UpdateFrame();
+    updateRevive(ms);
 }
 
 void ScriptManager::updateVehicleName(int ms)
@@ -584,6 +585,7 @@ void ScriptManager::draw()
         m_mission->draw();
     if (isSkipButtonVisible())
         m_show.skipButton->draw2d();
+    drawRevive();
 }
 
 void ScriptManager::drawCinematicBars()
