@@ -7,6 +7,7 @@
 #include "ScriptWorldFixture.h"
 
 #include "Gameplay/ScriptCommand.h"
+#include "World/Shop.h"
 
 #include <functional>
 #include <string>
@@ -252,6 +253,107 @@ TEST_F(ScriptObjectivesTest, WaitUntilFarFromLetsGoOfADeadTarget)
     s.execute(16);
     EXPECT_EQ(Script::Stopped, s.getState());
     EXPECT_FALSE(onMinimap(wreck));
+}
+
+// A shop destination is unlocked and reached when the player walks in
+// (its trigger), wherever he stands.
+TEST_F(ScriptObjectivesTest, AShopIsReachedWhenItOpens)
+{
+    testsupport::CheckpointDesc d;
+    d.marker.head.type = 13;
+    d.marker.head.name = "gunshop";
+    d.radius = 300;
+    auto* shop = new Shop(13);
+    shop->Load(readObjectRecord<Structs::CheckpointShop>(ObjectRecordWriter::checkpoint(d)));
+    LevelObject::s_type[50] = 13;
+    named(shop, "gunshop", vector3df(0, 0, 0), 50);
+    walk(vector3df(5000, 0, 0));
+    Script& s = one("GoTo", {"gunshop"});
+    s.execute(16);
+    EXPECT_EQ(Script::Running, s.getState());
+    EXPECT_TRUE(shop->unlocked());
+    EXPECT_EQ(Script::Enabled | Script::ShopUnlocked, s.getScriptObjectAction(shop));
+    shop->show();
+    shop->trigger(true);
+    s.execute(16);
+    EXPECT_EQ(Script::Stopped, s.getState());
+    EXPECT_TRUE(shop->unlocked()) << "a shop stays open";
+}
+
+// StopScript withdraws the target a go-to shows; ResumeScript shows it
+// again.
+TEST_F(ScriptObjectivesTest, AStoppedGoToWithdrawsItsTargetAndShowsItWhenResumed)
+{
+    Checkpoint* goal = checkpoint("goal", 50, 300, -1, -1, false, vector3df(5000, 0, 0));
+    walk(vector3df(0, 0, 0));
+    ScriptBuilder b;
+    b.script().command("GoTo", {"goal"});
+    b.script().command("StopScript", {0});
+    b.script().command("ResumeScript", {0});
+    load(b);
+    Script& waiting = *Scripts->findScript(0);
+    waiting.setState(Script::Running, -1);
+    waiting.execute(16);
+    ASSERT_TRUE(onMinimap(goal));
+    Scripts->findScript(1)->setState(Script::Running, -1);
+    Scripts->findScript(1)->execute(16);
+    EXPECT_EQ(Script::Stopped, waiting.getState());
+    EXPECT_FALSE(onMinimap(goal));
+    EXPECT_FALSE(goal->isEnabled());
+    Scripts->findScript(2)->setState(Script::Running, -1);
+    Scripts->findScript(2)->execute(16);
+    EXPECT_EQ(Script::Running, waiting.getState());
+    waiting.execute(16);
+    EXPECT_TRUE(onMinimap(goal));
+    EXPECT_TRUE(goal->isEnabled());
+}
+
+// Waits on the world: a car dead once its explosion is over, the tagged
+// targets counted down, the wanted level reached.
+TEST_F(ScriptObjectivesTest, WaitsHoldUntilTheirConditionHolds)
+{
+    Vehicle* target = car("target");
+    Script& dead = one("WaitUntilDead", {"target"});
+    dead.execute(16);
+    EXPECT_TRUE(highlighted(target));
+    EXPECT_TRUE(onMinimap(target));
+    target->setHealth(0);
+    dead.execute(16);
+    EXPECT_EQ(Script::Running, dead.getState()) << "still exploding";
+    target->setBurnt(true);
+    dead.execute(16);
+    EXPECT_EQ(Script::Stopped, dead.getState());
+    EXPECT_FALSE(highlighted(target));
+    EXPECT_FALSE(onMinimap(target));
+
+    Scripts->setTaggedKillCount(2);
+    Script& kills = one("WaitForTaggedKills");
+    kills.execute(16);
+    Scripts->taggedKilled();
+    kills.execute(16);
+    EXPECT_EQ(Script::Running, kills.getState());
+    Scripts->taggedKilled();
+    kills.execute(16);
+    EXPECT_EQ(Script::Stopped, kills.getState());
+
+    Script& wanted = one("WaitForWantedLevel", {2});
+    WantedLevelManager::getInstance()->level = 3;
+    wanted.execute(16);
+    EXPECT_EQ(Script::Running, wanted.getState()) << "exactly the level";
+    WantedLevelManager::getInstance()->level = 2;
+    wanted.execute(16);
+    EXPECT_EQ(Script::Stopped, wanted.getState());
+
+    // A photograph, or the time out.
+    Script& photo = one("WaitPhotographedOrTimeout", {"target", 100});
+    photo.execute(16);
+    EXPECT_EQ(100 - 16, photo.getCommandTimer());
+    target->photographed();
+    photo.execute(16);
+    EXPECT_EQ(Script::Stopped, photo.getState());
+    target->clearPhotographed();
+    Script& late = one("WaitPhotographedOrTimeout", {"target", 100});
+    EXPECT_EQ(7, ScriptWorldTest::framesUntilStopped(late, 16, 20));
 }
 
 // ---- the reckless-driving score ----

@@ -13,6 +13,7 @@
 #include "Gameplay/Script.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
+#include "Interface/CameraManager.h"
 #include "World/Checkpoint.h"
 #include "World/PlayerTest.h"
 #include "World/Vehicle.h"
@@ -77,6 +78,7 @@ protected:
         ScriptManager::tearDown();
         WantedLevelManager::tearDown();
         AIManager::tearDown();
+        CameraManager::clean();
         Player.reset();
         SoundManager::clear();
         WorldObjectTest::TearDown();
@@ -165,6 +167,18 @@ protected:
         ASSERT_EQ(Mission::STATE_RUNNING, Scripts->getMission()->getState());
     }
     Mission* mission() { return Scripts->getMission(); }
+    //! Frames of ms until the script stops: the frame it stopped on (1 for
+    //! the first), 0 when not within limit.
+    static int framesUntilStopped(Script& s, int ms, int limit)
+    {
+        for (int frame = 1; frame <= limit; ++frame)
+        {
+            s.execute(ms);
+            if (s.getState() == Script::Stopped)
+                return frame;
+        }
+        return 0;
+    }
     static bool onMinimap(const LevelObject* o) { return (o->getFlags() & LevelObject::FLAG_ON_MINIMAP) != 0; }
     static bool highlighted(const LevelObject* o)
     {
