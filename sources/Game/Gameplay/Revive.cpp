@@ -30,13 +30,13 @@ bool reviveAnimOver(const AnimObject* anim)
 }
 
 // Before his first context the player is in the city's.
-void removeArmour(PlayerTest* player)
+void reviveRemoveArmour(PlayerTest* player)
 {
     if (player)
         player->setArmour(player->getContext() < 0 ? PlayerTest::CONTEXT_CITY : player->getContext(), 0);
 }
 
-void lockWeapons()
+void reviveLockWeapons()
 {
     if (WeaponManager* weapons = WeaponManager::getInstance())
         weapons->lockAllWeapons();
@@ -111,10 +111,10 @@ bool Revive::update(int ms)
         if (!m_busted)
         {
             // The dead keep nothing, frame after frame of the cut-scene.
-            lockWeapons();
+            reviveLockWeapons();
             if (CHudManager* hud = CHudManager::getInstance())
                 hud->switchWeapon();
-            removeArmour(player);
+            reviveRemoveArmour(player);
             if (manager->isScriptRunning(SCRIPT_DEATH))
                 return false;
         }
@@ -134,8 +134,8 @@ bool Revive::update(int ms)
     case STATE_OPENING:
         if (player)
             player->setCash(0);
-        lockWeapons();
-        removeArmour(player);
+        reviveLockWeapons();
+        reviveRemoveArmour(player);
         return true;
     default:
         return true;
@@ -197,8 +197,8 @@ bool Revive::finish()
             return true;
         }
     }
-    lockWeapons();
-    removeArmour(player);
+    reviveLockWeapons();
+    reviveRemoveArmour(player);
     return true;
 }
 

@@ -30,12 +30,12 @@ namespace
 
 // The race's countdown: its length, the start text's time, the texts and
 // the sounds.
-const int kCountdownMs = 3000;
-const int kStartTextMs = 2000;
+const int kRaceCountdownMs = 3000;
+const int kRaceStartTextMs = 2000;
 const int kRaceObjective = 24752;
 const int kRaceStartText = 12501;
-const int kCountdownSound = 194;
-const int kStartSound = 197;
+const int kRaceCountdownSound = 194;
+const int kRaceStartSound = 197;
 
 ScriptManager* missionManager()
 {
@@ -47,7 +47,7 @@ bool missionCommandsSkipped()
     return missionManager()->areBlockingCommandsSkipped();
 }
 
-void warnMission(const char* command, const char* what)
+void missionCommandWarning(const char* command, const char* what)
 {
     char line[220];
     std::snprintf(line, sizeof line, "Script: %s %s; nothing done", command, what);
@@ -56,7 +56,7 @@ void warnMission(const char* command, const char* what)
 
 // The object of that name when it is of class T; null, warned, otherwise
 // (the finder warns of a missing one).
-template <class T> T* namedAs(const char* command, const char* name, const char* kind)
+template <class T> T* missionNamedAs(const char* command, const char* name, const char* kind)
 {
     LevelObject* object = missionManager()->findObject(name, false);
     if (!object)
@@ -66,18 +66,18 @@ template <class T> T* namedAs(const char* command, const char* name, const char*
     {
         char what[160];
         std::snprintf(what, sizeof what, "names %.80s, which is no %s", name ? name : "(null)", kind);
-        warnMission(command, what);
+        missionCommandWarning(command, what);
     }
     return typed;
 }
 
-void playSound(int id)
+void raceSound(int id)
 {
     if (SoundManager* sounds = SoundManager::s_soundManager)
         sounds->play(id, false, 0, true);
 }
 
-void setRaceText(const char* text)
+void raceTimerText(const char* text)
 {
     MenuManager::getInstance()->setText(MenuManager::TEXT_RACE_TIMER, text);
 }
@@ -153,11 +153,11 @@ int Script::executeMission(const Structs::ScriptCommand& command, int ms, bool& 
 
     // ---- conditions ----
     case scriptop::ProtectNPC:
-        if (NPC* npc = namedAs<NPC>("ProtectNPC", command.names[1], "NPC"))
+        if (NPC* npc = missionNamedAs<NPC>("ProtectNPC", command.names[1], "NPC"))
             manager->missionRegisterCondition(new MissionConditionProtectNPC(npc, a));
         return 1;
     case scriptop::ProtectCar:
-        if (Vehicle* vehicle = namedAs<Vehicle>("ProtectCar", command.names[0], "vehicle"))
+        if (Vehicle* vehicle = missionNamedAs<Vehicle>("ProtectCar", command.names[0], "vehicle"))
             manager->missionRegisterCondition(new MissionConditionProtectCar(vehicle, b));
         return 1;
     case scriptop::StayWithin:
@@ -172,7 +172,7 @@ int Script::executeMission(const Structs::ScriptCommand& command, int ms, bool& 
         manager->missionRegisterCondition(new MissionConditionBeQuick(a));
         return 1;
     case scriptop::CarBomb:
-        if (Vehicle* vehicle = namedAs<Vehicle>("CarBomb", command.names[1], "vehicle"))
+        if (Vehicle* vehicle = missionNamedAs<Vehicle>("CarBomb", command.names[1], "vehicle"))
             manager->missionRegisterCondition(new MissionConditionSetUsUpTheBomb(a, vehicle));
         return 1;
     case scriptop::StayBetween:
@@ -196,11 +196,11 @@ int Script::executeMission(const Structs::ScriptCommand& command, int ms, bool& 
         Race* race = manager->getRace();
         if (!race)
         {
-            warnMission("AddRaceOpponent", "without a race (no missions loaded)");
+            missionCommandWarning("AddRaceOpponent", "without a race (no missions loaded)");
             return 1;
         }
-        Vehicle* vehicle = namedAs<Vehicle>("AddRaceOpponent", command.names[0], "vehicle");
-        Path* path = vehicle ? namedAs<Path>("AddRaceOpponent", command.names[2], "path") : nullptr;
+        Vehicle* vehicle = missionNamedAs<Vehicle>("AddRaceOpponent", command.names[0], "vehicle");
+        Path* path = vehicle ? missionNamedAs<Path>("AddRaceOpponent", command.names[2], "path") : nullptr;
         if (path)
             race->addOpponent(vehicle, path, static_cast<float>(b));
         return 1;
@@ -221,7 +221,7 @@ int Script::startMission(int index)
     Mission* mission = manager->getMission();
     if (!mission)
     {
-        warnMission("StartMission", "without missions loaded");
+        missionCommandWarning("StartMission", "without missions loaded");
         return 1;
     }
     if (mission->getState() == Mission::STATE_IDLE)
@@ -232,7 +232,7 @@ int Script::startMission(int index)
         {
             char what[120];
             std::snprintf(what, sizeof what, "of mission %d, which the table lacks", index);
-            warnMission("StartMission", what);
+            missionCommandWarning("StartMission", what);
             return 1;
         }
         manager->missionStart(index, skipping ? 0 : -1);
@@ -252,14 +252,14 @@ int Script::startRace(const Structs::ScriptCommand& command, int ms)
     {
         if (!race)
         {
-            warnMission("StartRace", "without a race (no missions loaded)");
+            missionCommandWarning("StartRace", "without a race (no missions loaded)");
             return 1;
         }
-        Path* course = namedAs<Path>("StartRace", command.names[0], "path");
+        Path* course = missionNamedAs<Path>("StartRace", command.names[0], "path");
         if (!course)
             return 1;
         m_source = course;
-        ScriptManager::s_raceTimer = kCountdownMs;
+        ScriptManager::s_raceTimer = kRaceCountdownMs;
         // A countdown cut short by a failure must show its first second
         // again.
         ScriptManager::s_raceTimeSeconds = 0;
@@ -273,13 +273,13 @@ int Script::startRace(const Structs::ScriptCommand& command, int ms)
     }
     if (missionCommandsSkipped() || ScriptManager::s_raceTimer < 1)
     {
-        playSound(kStartSound);
+        raceSound(kRaceStartSound);
         race->setPlayerPath(static_cast<Path*>(m_source));
         race->go();
         MenuManager::getInstance()->setText(MenuManager::TEXT_RACE_TIMER, kRaceStartText);
         if (CHudManager* hud = CHudManager::getInstance())
             hud->show();
-        ScriptManager::s_raceTimer = kStartTextMs;
+        ScriptManager::s_raceTimer = kRaceStartTextMs;
         return 1;
     }
     ScriptManager::s_raceTimer -= ms;
@@ -291,8 +291,8 @@ int Script::startRace(const Structs::ScriptCommand& command, int ms)
         ScriptManager::s_raceTimeSeconds = seconds;
         char text[16];
         std::snprintf(text, sizeof text, "%d", seconds);
-        setRaceText(text);
-        playSound(kCountdownSound);
+        raceTimerText(text);
+        raceSound(kRaceCountdownSound);
     }
     return 0;
 }
@@ -303,7 +303,7 @@ int Script::waitRaceEnd(int ms)
     Race* race = manager->getRace();
     if (!race)
     {
-        warnMission("WaitRaceEnd", "without a race (no missions loaded)");
+        missionCommandWarning("WaitRaceEnd", "without a race (no missions loaded)");
         return 1;
     }
     const bool skipping = missionCommandsSkipped();
@@ -311,11 +311,11 @@ int Script::waitRaceEnd(int ms)
     {
         // The start text goes once its time is out.
         if (ScriptManager::s_raceTimer < 0)
-            setRaceText(nullptr);
+            raceTimerText(nullptr);
         ScriptManager::s_raceTimer -= ms;
         return 0;
     }
-    setRaceText(nullptr);
+    raceTimerText(nullptr);
     if (!race->isPlayerWinner() && !skipping)
     {
         // Lost: the mission fails and the failure rewinds the script.

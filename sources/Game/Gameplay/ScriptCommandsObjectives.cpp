@@ -39,14 +39,14 @@ namespace
 
 // Texts of the go-to's messages and the objective shown while the player
 // is out of the vehicle a command needs.
-const int kWantedTooHigh = 12321;
-const int kWantedTooLow = 12322;
-const int kNeedsVehicle = 12323;
-const int kNeedsOnFoot = 12324;
-const int kGetBackInVehicle = 12377;
+const int kGoToWantedTooHigh = 12321;
+const int kGoToWantedTooLow = 12322;
+const int kGoToNeedsVehicle = 12323;
+const int kGoToNeedsOnFoot = 12324;
+const int kGoToGetBackInVehicle = 12377;
 // Destinations for vehicles and destinations on foot, by metatype.
-const int kVehicleDestination = 23;
-const int kOnFootDestination = 34;
+const int kGoToVehicleMetatype = 23;
+const int kGoToOnFootMetatype = 34;
 
 ScriptManager* objectiveManager()
 {
@@ -58,18 +58,18 @@ bool objectivesSkipped()
     return objectiveManager()->areBlockingCommandsSkipped();
 }
 
-int lastObjective()
+int objectiveLastText()
 {
     Mission* mission = objectiveManager()->getMission();
     return mission ? mission->getLastObjectiveText() : -1;
 }
 
-int wantedLevel()
+int objectiveWantedLevel()
 {
     return WantedLevelManager::getInstance()->level;
 }
 
-void warnWrongKind(const char* command, const char* name, const char* kind)
+void objectiveWrongKind(const char* command, const char* name, const char* kind)
 {
     char line[200];
     std::snprintf(line, sizeof line, "Script: %s names %.80s, which is no %s; nothing done", command,
@@ -78,21 +78,21 @@ void warnWrongKind(const char* command, const char* name, const char* kind)
 }
 
 // Where the player is for distances: his car while he drives, else himself.
-LevelObject* referencePoint(PlayerTest* player)
+LevelObject* objectiveReferencePoint(PlayerTest* player)
 {
     if (player->isDriving())
         return player->getVehicle();
     return player;
 }
 
-float distanceBetween(LevelObject* a, LevelObject* b)
+float objectiveDistance(LevelObject* a, LevelObject* b)
 {
     return static_cast<float>(a->GetPosition().getDistanceFrom(b->GetPosition()));
 }
 
 // A destination comes into the world: enabled, an NPC or a car with an AI
 // given its controller, a shop closed until the player walks in.
-void enableDestination(LevelObject* destination)
+void enableGoToDestination(LevelObject* destination)
 {
     destination->enable();
     if (auto* npc = dynamic_cast<NPC*>(destination))
@@ -111,13 +111,13 @@ void enableDestination(LevelObject* destination)
     }
 }
 
-bool hasVisibleHighlight(LevelObject* object)
+bool objectiveHighlightShown(LevelObject* object)
 {
     duz::scene::ISceneNode* node = object->getHighlightNode();
     return node && node->isVisible();
 }
 
-bool onTheGround(Vehicle* vehicle)
+bool driveBadOnGround(Vehicle* vehicle)
 {
     for (int w = 0; w < 4; ++w)
         if (vehicle->isWheelOnGround(w))
@@ -125,7 +125,7 @@ bool onTheGround(Vehicle* vehicle)
     return false;
 }
 
-void showSpyGauge(bool on)
+void driveBadGauge(bool on)
 {
     if (CHudManager* hud = CHudManager::getInstance())
         hud->showSpyGauge(on);
@@ -236,7 +236,7 @@ int Script::executeObjective(const Structs::ScriptCommand& command, int ms, bool
     case scriptop::WaitUntilInVehicle:
         return waitUntilInVehicle(command);
     case scriptop::WaitForWantedLevel:
-        return skipping || wantedLevel() == command.values[0];
+        return skipping || objectiveWantedLevel() == command.values[0];
     case scriptop::WaitForTaggedKills:
         return skipping || manager->getTaggedKillCount() == 0;
     case scriptop::WaitUntilFarFrom:
@@ -274,7 +274,7 @@ int Script::goTo(const Structs::ScriptCommand& command, bool inVehicle)
                 return 1;
             if (!dynamic_cast<Vehicle*>(named))
             {
-                warnWrongKind(commandName, command.names[1], "vehicle");
+                objectiveWrongKind(commandName, command.names[1], "vehicle");
                 return 1;
             }
             m_secondObject = named;
@@ -282,7 +282,7 @@ int Script::goTo(const Structs::ScriptCommand& command, bool inVehicle)
         m_source = destination;
         if (!skipping)
         {
-            enableDestination(destination);
+            enableGoToDestination(destination);
             setScriptObjectAction(destination, Enabled);
         }
     }
@@ -308,7 +308,7 @@ int Script::goTo(const Structs::ScriptCommand& command, bool inVehicle)
     if (!player)
         return 0;
 
-    const float d = distanceBetween(referencePoint(player), destination);
+    const float d = objectiveDistance(objectiveReferencePoint(player), destination);
     bool stopOnArrival = false;
     if (shop)
     {
@@ -336,7 +336,7 @@ int Script::goTo(const Structs::ScriptCommand& command, bool inVehicle)
         int message = -1;
         switch (destination->GetMetatype())
         {
-        case kVehicleDestination:
+        case kGoToVehicleMetatype:
             if (driving && (!inVehicle || player->getVehicle() == vehicle))
             {
                 if (inVehicle)
@@ -345,11 +345,11 @@ int Script::goTo(const Structs::ScriptCommand& command, bool inVehicle)
                     manager->displayOnMinimap(vehicle, false, true);
                     unsetScriptObjectAction(vehicle, Highlighted | OnMinimap);
                     const int saved = manager->getSavedObjective();
-                    if (saved != -1 && saved != lastObjective())
+                    if (saved != -1 && saved != objectiveLastText())
                         manager->missionObjective(saved, false);
                 }
                 if (!destination->isEnabled())
-                    enableDestination(destination);
+                    enableGoToDestination(destination);
                 qualifies = true;
             }
             else if (inVehicle)
@@ -364,18 +364,18 @@ int Script::goTo(const Structs::ScriptCommand& command, bool inVehicle)
             if (!qualifies)
             {
                 if (!far)
-                    message = kNeedsVehicle;
-                else if (inVehicle && !player->getVehicle() && lastObjective() != kGetBackInVehicle)
+                    message = kGoToNeedsVehicle;
+                else if (inVehicle && !player->getVehicle() && objectiveLastText() != kGoToGetBackInVehicle)
                 {
-                    manager->setSavedObjective(lastObjective());
-                    manager->missionObjective(kGetBackInVehicle, false);
+                    manager->setSavedObjective(objectiveLastText());
+                    manager->missionObjective(kGoToGetBackInVehicle, false);
                 }
             }
             break;
-        case kOnFootDestination:
+        case kGoToOnFootMetatype:
             qualifies = !driving;
             if (!qualifies && !far)
-                message = kNeedsOnFoot;
+                message = kGoToNeedsOnFoot;
             break;
         default:
             qualifies = true;
@@ -384,16 +384,16 @@ int Script::goTo(const Structs::ScriptCommand& command, bool inVehicle)
         bool arrived = qualifies && !far;
         if (arrived)
         {
-            const int w = wantedLevel();
+            const int w = objectiveWantedLevel();
             if (minimum != -1 && w < minimum)
             {
                 arrived = false;
-                message = kWantedTooLow;
+                message = kGoToWantedTooLow;
             }
             else if (maximum != -1 && w > maximum)
             {
                 arrived = false;
-                message = kWantedTooHigh;
+                message = kGoToWantedTooHigh;
             }
         }
         if (arrived || (inVehicle && !qualifies))
@@ -447,7 +447,7 @@ int Script::waitUntilInVehicle(const Structs::ScriptCommand& command)
             return 1;
         if (!dynamic_cast<Vehicle*>(named))
         {
-            warnWrongKind("WaitUntilInVehicle", name, "vehicle");
+            objectiveWrongKind("WaitUntilInVehicle", name, "vehicle");
             return 1;
         }
         m_source = named;
@@ -482,7 +482,7 @@ int Script::waitUntilFarFrom(const Structs::ScriptCommand& command)
     LevelObject* target = object;
     if (npc && npcVehicle && (!npc->isEnabled() || npc->isDriving()))
         target = npcVehicle;
-    if (!hasVisibleHighlight(object))
+    if (!objectiveHighlightShown(object))
     {
         if (npc)
         {
@@ -502,7 +502,7 @@ int Script::waitUntilFarFrom(const Structs::ScriptCommand& command)
     }
     // Only characters and cars die; other objects answer dead always.
     const bool dead = (dynamic_cast<NPC*>(target) || dynamic_cast<Vehicle*>(target)) && target->isDead();
-    const float d = player ? distanceBetween(referencePoint(player), target) : 0.0f;
+    const float d = player ? objectiveDistance(objectiveReferencePoint(player), target) : 0.0f;
     if (target->isEnabled() && !dead && d < static_cast<float>(command.values[1]) && !objectivesSkipped())
         return 0;
     object->showHighlight(-1);
@@ -535,37 +535,37 @@ int Script::driveBadly(int ms)
         s_driveBadLastHealth = own->getHealth();
         s_driveBadPointsSpeed = 0;
         s_driveBadPointsJumping = 0;
-        s_driveBadLastWantedLevel = wantedLevel();
-        showSpyGauge(true);
-        manager->setSavedObjective(lastObjective());
+        s_driveBadLastWantedLevel = objectiveWantedLevel();
+        driveBadGauge(true);
+        manager->setSavedObjective(objectiveLastText());
     }
     auto* vehicle = static_cast<Vehicle*>(m_source);
     if (skipping)
     {
-        showSpyGauge(false);
+        driveBadGauge(false);
         manager->setSavedObjective(-1);
         return 1;
     }
     if (!player || player->getVehicle() != vehicle)
     {
-        if (lastObjective() != kGetBackInVehicle)
+        if (objectiveLastText() != kGoToGetBackInVehicle)
         {
-            manager->setSavedObjective(lastObjective());
-            manager->missionObjective(kGetBackInVehicle, false);
+            manager->setSavedObjective(objectiveLastText());
+            manager->missionObjective(kGoToGetBackInVehicle, false);
             manager->displayOnMinimap(vehicle, true, true);
             vehicle->showHighlight(1);
             setScriptObjectAction(vehicle, OnMinimap);
-            showSpyGauge(false);
+            driveBadGauge(false);
         }
         return 0;
     }
-    if (lastObjective() != manager->getSavedObjective())
+    if (objectiveLastText() != manager->getSavedObjective())
     {
         manager->missionObjective(manager->getSavedObjective(), false);
         vehicle->showHighlight(-1);
         manager->displayOnMinimap(vehicle, false, true);
         unsetScriptObjectAction(vehicle, OnMinimap);
-        showSpyGauge(true);
+        driveBadGauge(true);
         s_driveBadLastHealth = vehicle->getHealth();
     }
 
@@ -604,11 +604,11 @@ int Script::driveBadly(int ms)
             sum = 0;
         }
     };
-    const bool airborne = !onTheGround(vehicle);
+    const bool airborne = !driveBadOnGround(vehicle);
     running(vehicle->GetSpeed() > 75.0f, 25.0f, s_driveBadPointsSpeed, "Speed penalty: %.02f\n");
     running(airborne, 50.0f, s_driveBadPointsJumping, "Jump penalty: %.02f\n");
     running(vehicle->getSkid() > 0, 50.0f, s_driveBadPointsDrifting, "Drift penalty: %.02f\n");
-    const int w = wantedLevel();
+    const int w = objectiveWantedLevel();
     running(w > 0, 10.0f, s_driveBadPointsWantedLevel, "Wanted level penalty (OT): %.02f\n");
     if (w > s_driveBadLastWantedLevel)
     {
@@ -624,7 +624,7 @@ int Script::driveBadly(int ms)
             hud->spyGauge->setPercentage(s_driveBadPoints / 1000.0f);
     if (!airborne && s_driveBadPoints <= 0)
     {
-        showSpyGauge(false);
+        driveBadGauge(false);
         manager->setSavedObjective(-1);
         return 1;
     }
