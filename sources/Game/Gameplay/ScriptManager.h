@@ -296,6 +296,9 @@ private:
     //! One frame of the respawn sequence (deleted once over), and its paint.
     void updateRevive(int ms);
     void drawRevive();
+    //! The city goes: a sequence still running must not reach the next
+    //! game's player.
+    void dropRevive();
     //! The running respawn sequence, owned; deleted with the manager.
     struct ReviveSlot
     {

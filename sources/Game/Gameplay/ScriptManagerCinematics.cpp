@@ -178,6 +178,7 @@ void ScriptManager::unload()
         m_show.introBank->ReleaseTexture();
     if (m_show.skipButton)
         m_show.skipButton->hide();
+    dropRevive();
 }
 
 void ScriptManager::resetGame(bool, int)

@@ -35,3 +35,9 @@ void ScriptManager::drawRevive()
     if (m_revive.sequence)
         m_revive.sequence->draw2d();
 }
+
+void ScriptManager::dropRevive()
+{
+    delete m_revive.sequence;
+    m_revive.sequence = nullptr;
+}

@@ -212,4 +212,22 @@ TEST_F(ReviveTest, TheManagerRunsTheSequenceFromItsFrame)
     EXPECT_EQ(nullptr, Scripts->getRevive()) << "a loss of 0: over in state 3, deleted";
 }
 
+// A return to the menu drops a running sequence: the next game's player
+// (the opening script running) must not lose his cash to it.
+TEST_F(ReviveTest, TheUnloadDropsARunningSequence)
+{
+    scripts({9});
+    Player->setCash(1000);
+    Scripts->respawnFromBustedOrDie(false);
+    Scripts->update(16);
+    ASSERT_NE(nullptr, Scripts->getRevive());
+    Scripts->unload();
+    EXPECT_EQ(nullptr, Scripts->getRevive());
+    ScriptManager::s_playerTest = Player.get();
+    scripts({0});
+    Scripts->update(16);
+    Scripts->update(16);
+    EXPECT_EQ(800, Player->getCash());
+}
+
 } // namespace
