@@ -11,6 +11,7 @@
 #include "Interface/CHudManager.h"
 #include "Interface/Cash.h"
 #include "Interface/Message.h"
+#include "States/GSDialogStates.h"
 #include "States/StateMachine.h"
 
 #include "support/HudBankBuilder.h"
@@ -139,6 +140,41 @@ TEST_F(ReviveTest, AnArrestWithNoBribePriceTakesTheWeapons)
     EXPECT_NE(0, updatesUntilOver(16, 2000));
     EXPECT_EQ(0, Player->getArmour(0));
     EXPECT_EQ(nullptr, StateMachine::getInstance()->getTopState()) << "no offer pushed";
+}
+
+// With a price for keeping the weapons (10 % of a 1000 vest per 100
+// points: 50), an arrest offers the bribe to a player who can pay it, rich
+// or with the cash, and keeps his armour until the answer.
+TEST_F(ReviveTest, AnArrestOffersTheBribeToAPlayerWhoCanPay)
+{
+    WeaponManager weapons;
+    WeaponManager::setInstance(&weapons);
+    weapons.init();
+    const WeaponManager::ShopArticle vest[] = {
+        {1000, WeaponManager::SHOP_ITEM | (WeaponManager::SHOP_ARMOUR << 16)}};
+    Revive::setBribeArticles(vest, 1);
+    struct Case
+    {
+        int cash;
+        bool rich;
+        bool offered;
+    };
+    for (const Case& c : {Case{1000, false, true}, Case{90, false, false}, Case{90, true, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.cash) + (c.rich ? " rich" : ""));
+        StateMachine::resetInstance();
+        scripts({});
+        Player->setCash(c.cash);
+        Player->richAsCroesus(c.rich);
+        Player->setArmour(0, 100);
+        revive(true);
+        EXPECT_NE(0, updatesUntilOver(100, 500));
+        EXPECT_EQ(c.offered, dynamic_cast<GSBustedMenu*>(StateMachine::getInstance()->getTopState()) != nullptr);
+        EXPECT_EQ(c.offered ? 100 : 0, Player->getArmour(0));
+    }
+    StateMachine::resetInstance();
+    Revive::setBribeArticles(nullptr, 0);
+    WeaponManager::setInstance(nullptr);
 }
 
 // While the opening script runs the player keeps nothing, not even the
