@@ -168,6 +168,29 @@ TEST_F(ScriptMissionsTest, StartRaceCountsDownInSixteenMillisecondFrames)
     EXPECT_EQ(2000, ScriptManager::s_raceTimer) << "the start text's time";
 }
 
+// A course that is no path, or an opponent that is no car or has no path,
+// changes nothing.
+TEST_F(ScriptMissionsTest, RaceCommandsNeedAPathAndACar)
+{
+    checkpoint("spot", 50, 300);
+    course("course");
+    car("rival");
+    ScriptBuilder b;
+    b.script()
+        .command("StartRace", {"spot"})
+        .command("AddRaceOpponent", {"spot", 120, "course"})
+        .command("AddRaceOpponent", {"rival", 120, "spot"})
+        .command("AddRaceOpponent", {"nobody", 120, "course"});
+    load(b);
+    Script& s = *Scripts->findScript(0);
+    s.setState(Script::Running, -1);
+    s.execute(16);
+    EXPECT_EQ(Script::Stopped, s.getState());
+    EXPECT_EQ(Race::STATE_IDLE, Scripts->getRace()->getState());
+    EXPECT_EQ(0, Scripts->getRace()->getOpponentCount());
+    EXPECT_FALSE(WantedLevelManager::getInstance()->locked);
+}
+
 // Without its checkpoint the race is lost at once: the mission fails, and
 // the rewind after the failure undoes the race's wanted-level lock.
 TEST_F(ScriptMissionsTest, ALostRaceFailsTheMission)
