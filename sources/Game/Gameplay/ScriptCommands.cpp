@@ -4,9 +4,11 @@
 // goes on in the same frame) or blocks (it runs again next frame); while
 // the manager skips, every blocking command completes at once.
 //
-// The objects, characters, vehicles, shops, weapons, wanted level, go-to
-// objectives, waits, missions, conditions and races of the command set
-// complete without effect until their cases are written.
+// The go-to objectives, waits and the reckless-driving score are in
+// ScriptCommandsObjectives.cpp, the missions, conditions and races in
+// ScriptCommandsMissions.cpp; the objects, characters, vehicles, shops,
+// weapons and wanted level complete without effect until their cases are
+// written.
 #include "Gameplay/Script.h"
 
 #include "Core/Application.h"
