@@ -137,8 +137,8 @@ void GSFailure::update(StateMachine* machine)
     {
         if (arrested)
             AchievementManager::recordNbArrests();
-        // The script manager's respawn after an arrest or a death (the
-        // revival's sequence) comes with the revival.
+        // The losses, their display and the bribe offer.
+        scripts->respawnFromBustedOrDie(arrested);
         CHudManager* hud = CHudManager::getInstance();
         if (hud && hud->miniMap)
             hud->miniMap->centreObject = player;

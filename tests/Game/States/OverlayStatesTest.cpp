@@ -15,6 +15,7 @@
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/IMissionCondition.h"
 #include "Gameplay/Mission.h"
+#include "Gameplay/Revive.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
@@ -528,11 +529,23 @@ TEST_F(OverlayStatesTest, ATapAfterDeathOrArrestWakesThePlayerAndSweepsTheSpawne
         Player->setArrested(c.arrested);
         Player->setHealth(c.dead ? 0 : 50);
 
+        const Revive* before = ScriptManager::getInstance()->getRevive();
         Machine->pushState<GSFailure>();
         frame(1000);
         down(240, 160);
         frame(16);
         ASSERT_TRUE(onTop(City));
+        const Revive* revive = ScriptManager::getInstance()->getRevive();
+        if (c.dead || c.arrested)
+        {
+            ASSERT_NE(nullptr, revive) << "the respawn sequence";
+            EXPECT_NE(before, revive);
+            EXPECT_EQ(c.arrested, revive->isBusted());
+        }
+        else
+        {
+            EXPECT_EQ(before, revive) << "no respawn without a death or an arrest";
+        }
         EXPECT_FALSE(Player->isDead());
         EXPECT_FALSE(Player->isArrested());
         EXPECT_EQ(c.arrests, stats.value(22)) << "arrests";
