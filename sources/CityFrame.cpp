@@ -701,15 +701,16 @@ void steerSelfDrivingTaxi(Vehicle* taxi, int& next)
 }
 
 // The player's ride (ROOKMERE_ENTER): it walks to the car, opens it (and
-// pulls a driver out if there is one), gets in and sits; the driving
-// controls' hand-over is made where the control manager will make it, at
-// the seated step. It then drives with the throttle held until 30 km/h (or
-// for 8 s) and jumps out at speed, each step reported on standard error.
+// pulls a driver out if there is one), gets in and sits; the control
+// manager hands him the driving at the seated step. He then drives with
+// the throttle held until 30 km/h (or for 8 s) and jumps out at speed, each
+// step reported on standard error.
 struct PlayerRide
 {
     Vehicle* Car = nullptr;
     s32 State = -1;
     u32 DrivenFor = 0;
+    bool Driving = false;
     bool Out = false;
 };
 
@@ -720,11 +721,12 @@ void stepRide(PlayerTest* player, PlayerRide& ride, s32 dt)
                                           "jumps out", "is jumping out", "has jumped out", "pulls the driver out",
                                           "throws the driver out", "is thrown out", "is being thrown out",
                                           "has been thrown out"};
-    if (player->getCarState() == playertest::PlayerCarState::CAR_SEATED && !player->getVehicle())
+    // Seated (the control manager's enterCar has handed him the car at the
+    // seated step), he holds the throttle.
+    if (!ride.Driving && !ride.Out && player->getVehicle() == ride.Car &&
+        (player->getCharacterFlags() & Character::IN_VEHICLE))
     {
-        // The seated step: the control manager's enterCar seats him.
-        player->updateCarInteraction();
-        CameraManager::getInstance()->enterMode(CameraManager::MODE_VEHICLE, ride.Car, 0, 0);
+        ride.Driving = true;
         ride.Car->setHeldThrottle(1);
         std::fprintf(stderr, "rookmere: the player drives %s\n", ride.Car->getName() ? ride.Car->getName() : "a car");
     }
