@@ -91,6 +91,7 @@
 #include "Core/IDrawable.h"
 #include "Core/IUpdatable.h"
 #include "Core/TouchScreenWin32.h"
+#include "States/MenuManager.h"
 #include "Interface/AnimatedButton.h"
 #include "Interface/Ammo.h"
 #include "Interface/CHudManager.h"
@@ -770,6 +771,81 @@ bool writeCityScreenshot(video::IVideoDriver* driver, const char* path)
 
 } // namespace
 
+namespace
+{
+
+// The minimap's tap (its button's release, type 7) opens the in-game menu,
+// as the control handlers and the pause state will: the frame pushes "Map".
+class CityMapButton : public ::IEventReceiver
+{
+public:
+    bool onEvent(const IEvent* event, const EventManager*) override
+    {
+        const auto* button = static_cast<const EvVirtualButton*>(event);
+        if (button->buttonType == EvVButton::ButtonType::BT_MENU && button->state == EvVirtualButton::VB_RELEASED)
+            Open = true;
+        return true;
+    }
+    bool Open = false;
+};
+
+// ROOKMERE_MAP=1: the map screen's walk-through a second into the city: the
+// minimap's tap, a drag on the map, quit and yes, as a player's touches.
+void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
+{
+    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
+        SEvent e;
+        e.EventType = EET_MOUSE_INPUT_EVENT;
+        e.MouseInput.X = x;
+        e.MouseInput.Y = y;
+        e.MouseInput.Wheel = 0;
+        e.MouseInput.Event = kind;
+        touches->OnEvent(e);
+    };
+    MenuManager* menus = MenuManager::getInstance();
+    const int* source = menus->getMapSource();
+    // The drag's points: 60 pixels right and 30 down over five frames (the
+    // picture follows the finger).
+    static const int kDrag[][2] = {{300, 100}, {312, 106}, {324, 112}, {336, 118}, {348, 124}, {360, 130}};
+    if (step == 0 && sinceStart >= 1000 && events)
+    {
+        events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+        ++step;
+    }
+    else if (step >= 1 && step <= 6 && sinceStart >= 1700)
+    {
+        if (step == 1)
+            std::fprintf(stderr, "rookmere: the map shows (%d, %d)-(%d, %d) of the picture\n", source[0], source[1],
+                         source[2], source[3]);
+        post(step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_MOUSE_MOVED, kDrag[step - 1][0], kDrag[step - 1][1]);
+        ++step;
+    }
+    else if (step == 7)
+    {
+        post(EMIE_LMOUSE_LEFT_UP, kDrag[5][0], kDrag[5][1]);
+        ++step;
+    }
+    else if (step == 8)
+    {
+        std::fprintf(stderr, "rookmere: a drag scrolled the map to (%d, %d)-(%d, %d)\n", source[0], source[1],
+                     source[2], source[3]);
+        ++step;
+    }
+    // Quit, the bar's fourth button (x 16 to 112, y 88 to 116), then yes.
+    else if ((step == 9 && sinceStart >= 2700) || (step == 11 && sinceStart >= 3400))
+    {
+        post(EMIE_LMOUSE_PRESSED_DOWN, 50, step == 9 ? 102 : 20);
+        ++step;
+    }
+    else if (step == 10 || step == 12)
+    {
+        post(EMIE_LMOUSE_LEFT_UP, 50, step == 10 ? 102 : 20);
+        ++step;
+    }
+}
+
+} // namespace
+
 int RunCityFrame(const char* folder)
 {
     std::error_code missing;
@@ -813,6 +889,26 @@ int RunCityFrame(const char* folder)
     // The parts' own light alone leaves the walls dark from most sides.
     city->setAmbientLight(video::SColorf(0.6f, 0.6f, 0.6f, 1.0f));
     scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera();
+
+    // The title menu first, as the main-menu state shows it (not for a
+    // screenshot unless ROOKMERE_TITLE asks): "New game" asks for the
+    // loading state, on which the city loads.
+    const char* titleWanted = std::getenv("ROOKMERE_TITLE");
+    const char* shotWanted = std::getenv("ROOKMERE_SCREENSHOT");
+    if (((titleWanted && *titleWanted) || !(shotWanted && *shotWanted)) && !MenuOverlay::runTitleMenu(device))
+    {
+        delete arsenal;
+        AchievementManager::clear();
+        SoundManager::clear();
+        if (Application::s_materialRenderer)
+        {
+            Application::s_materialRenderer->drop();
+            Application::s_materialRenderer = nullptr;
+        }
+        Application::GetInstance()->setEventManager(nullptr);
+        Application::GetInstance()->setDevice(nullptr);
+        return 0;
+    }
 
     // The in-game load, one step after the other as the loading state runs
     // them a frame each. Before the city is compiled, the parts' bounds
@@ -1012,6 +1108,16 @@ int RunCityFrame(const char* folder)
     // city's frames from here on.
     StateMachine machine;
     machine._switchState(new ZA3DAdavi());
+    CityMapButton mapButton;
+    EventManager* events = app->getEventManager();
+    if (events)
+    {
+        events->attach(EVENT_VIRTUAL_BUTTON, &mapButton);
+        events->refresh();
+    }
+    const char* mapSoon = std::getenv("ROOKMERE_MAP");
+    int mapStep = mapSoon && *mapSoon == '1' ? 0 : -1;
+    bool backToTitle = false;
 
     const char* screenshot = std::getenv("ROOKMERE_SCREENSHOT");
     const bool takeScreenshot = screenshot && *screenshot;
@@ -1100,10 +1206,30 @@ int RunCityFrame(const char* folder)
         // The application's update list: the touches, the HUD's routing,
         // its elements.
         touches->update(static_cast<double>(dt));
-        hud->update(static_cast<double>(dt));
-        for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
-            app->getUpdateList()[i]->update(static_cast<double>(dt));
-        machine.update(static_cast<double>(dt));
+        if (mapStep >= 0)
+            stepMapWalkthrough(now - started, mapStep, touches, events);
+        // The minimap's tap: the in-game menu on its map screen, the game
+        // paused under it (the pause state's work).
+        MenuManager* menuManager = MenuManager::getInstance();
+        if (mapButton.Open)
+        {
+            mapButton.Open = false;
+            if (menuManager->isInGameMenu() == 0 && menuManager->getState("Map"))
+            {
+                menuManager->push("Map");
+                const int* shown = menuManager->getMapSource();
+                std::fprintf(stderr, "rookmere: the map screen opens on the player: (%d, %d)-(%d, %d)\n", shown[0],
+                             shown[1], shown[2], shown[3]);
+            }
+        }
+        const bool paused = menuManager->isInGameMenu() > 0;
+        if (!paused)
+        {
+            hud->update(static_cast<double>(dt));
+            for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
+                app->getUpdateList()[i]->update(static_cast<double>(dt));
+            machine.update(static_cast<double>(dt));
+        }
         if (mission->getState() == Mission::STATE_TITLE && shownMission != Mission::STATE_TITLE)
             titleSince = now;
         reportMission(mission, shownMission);
@@ -1165,12 +1291,27 @@ int RunCityFrame(const char* folder)
         driver->clearBuffers(3);
         city->drawAll(nullptr);
         driver->beginScene2D();
-        for (IDrawable* element : app->getHUDDrawList())
-            element->draw2d();
+        // Under the in-game menu the HUD is away (the minimap shares the
+        // map picture the map screen shows).
+        if (!paused)
+            for (IDrawable* element : app->getHUDDrawList())
+                element->draw2d();
         // The story's overlays: cut-scene bars, fades, the mission's.
         scripts->draw();
         driver->endScene2D();
         menus.update(static_cast<u32>(dt));
+        // Quit, confirmed: the city is gone and the main-menu state asked
+        // for; the frame ends and the title menu shows again.
+        if (MenuManager::getInstance()->getGameSwitch() == MenuManager::SWITCH_MAIN_MENU)
+        {
+            MenuManager::getInstance()->takeGameSwitch();
+            std::fprintf(stderr, "rookmere: quit confirmed: the city unloaded, the main-menu state asked for (%d save "
+                                 "requested)\n",
+                         MenuManager::getInstance()->getSaveRequests());
+            backToTitle = true;
+            driver->endScene();
+            break;
+        }
         menus.draw();
         driver->endScene();
         ++frames;
@@ -1204,6 +1345,10 @@ int RunCityFrame(const char* folder)
 
     printStatistics();
     menus.close();
+    if (events)
+        events->detach(EVENT_VIRTUAL_BUTTON, &mapButton);
+    if (backToTitle && MenuOverlay::runTitleMenu(device))
+        std::fputs("rookmere: a new game would load here (the front-end states carry it)\n", stderr);
     SetTestFrameScene(nullptr, nullptr);
     device->setEventReceiver(nullptr);
     // The state leaves, then the city goes as it goes at the program's
