@@ -79,6 +79,7 @@
 //
 // The game's menus are drawn over the city when the folder holds the menu
 // movie ("Mission complete" by default, ROOKMERE_MENU_TEXT=ID another).
+#include "CityOverlays.h"
 #include "MenuOverlay.h"
 #include "TestFrame.h"
 
@@ -774,23 +775,9 @@ bool writeCityScreenshot(video::IVideoDriver* driver, const char* path)
 namespace
 {
 
-// The minimap's tap (its button's release, type 7) opens the in-game menu,
-// as the control handlers and the pause state will: the frame pushes "Map".
-class CityMapButton : public ::IEventReceiver
-{
-public:
-    bool onEvent(const IEvent* event, const EventManager*) override
-    {
-        const auto* button = static_cast<const EvVirtualButton*>(event);
-        if (button->buttonType == EvVButton::ButtonType::BT_MENU && button->state == EvVirtualButton::VB_RELEASED)
-            Open = true;
-        return true;
-    }
-    bool Open = false;
-};
-
 // ROOKMERE_MAP=1: the map screen's walk-through a second into the city: the
-// minimap's tap, a drag on the map, quit and yes, as a player's touches.
+// minimap's tap (its button's release, on which the pause menu's state
+// opens "Map"), a drag on the map, quit and yes, as a player's touches.
 void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
 {
     auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
@@ -1105,16 +1092,13 @@ int RunCityFrame(const char* folder)
     }
 
     // The loading state's switch: the in-game state enters and runs the
-    // city's frames from here on.
-    StateMachine machine;
-    machine._switchState(new ZA3DAdavi());
-    CityMapButton mapButton;
+    // city's frames from here on, the overlays pushed over it.
+    StateMachine& machine = *StateMachine::getInstance();
+    auto* inGame = new ZA3DAdavi();
+    machine._switchState(inGame);
+    menus.driveStates(false);
+    CityOverlays overlays;
     EventManager* events = app->getEventManager();
-    if (events)
-    {
-        events->attach(EVENT_VIRTUAL_BUTTON, &mapButton);
-        events->refresh();
-    }
     const char* mapSoon = std::getenv("ROOKMERE_MAP");
     int mapStep = mapSoon && *mapSoon == '1' ? 0 : -1;
     bool backToTitle = false;
@@ -1165,6 +1149,9 @@ int RunCityFrame(const char* folder)
             receiver.StartMission = false;
             if (mission->getState() == Mission::STATE_IDLE && !scripts->missionStart(0, -1))
                 std::fputs("rookmere: no mission to start\n", stderr);
+            // The phase it starts in, before a long frame can carry the
+            // mission past it.
+            reportMission(mission, shownMission);
         }
         if (player && ride.Car)
             stepRide(player, ride, dt);
@@ -1208,28 +1195,11 @@ int RunCityFrame(const char* folder)
         touches->update(static_cast<double>(dt));
         if (mapStep >= 0)
             stepMapWalkthrough(now - started, mapStep, touches, events);
-        // The minimap's tap: the in-game menu on its map screen, the game
-        // paused under it (the pause state's work).
-        MenuManager* menuManager = MenuManager::getInstance();
-        if (mapButton.Open)
-        {
-            mapButton.Open = false;
-            if (menuManager->isInGameMenu() == 0 && menuManager->getState("Map"))
-            {
-                menuManager->push("Map");
-                const int* shown = menuManager->getMapSource();
-                std::fprintf(stderr, "rookmere: the map screen opens on the player: (%d, %d)-(%d, %d)\n", shown[0],
-                             shown[1], shown[2], shown[3]);
-            }
-        }
-        const bool paused = menuManager->isInGameMenu() > 0;
-        if (!paused)
-        {
-            hud->update(static_cast<double>(dt));
-            for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
-                app->getUpdateList()[i]->update(static_cast<double>(dt));
-            machine.update(static_cast<double>(dt));
-        }
+        hud->update(static_cast<double>(dt));
+        for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
+            app->getUpdateList()[i]->update(static_cast<double>(dt));
+        overlays.step(machine, inGame, player, now - started);
+        machine.update(static_cast<double>(dt));
         if (mission->getState() == Mission::STATE_TITLE && shownMission != Mission::STATE_TITLE)
             titleSince = now;
         reportMission(mission, shownMission);
@@ -1289,13 +1259,12 @@ int RunCityFrame(const char* folder)
         driver->setClearColor(video::SColor(255, 0, 0, 0));
         driver->beginScene();
         driver->clearBuffers(3);
-        city->drawAll(nullptr);
+        if (app->GetDrawAll())
+            city->drawAll(nullptr);
         driver->beginScene2D();
-        // Under the in-game menu the HUD is away (the minimap shares the
-        // map picture the map screen shows).
-        if (!paused)
-            for (IDrawable* element : app->getHUDDrawList())
-                element->draw2d();
+        for (IDrawable* element : app->getHUDDrawList())
+            element->draw2d();
+        machine.draw2d();
         // The story's overlays: cut-scene bars, fades, the mission's.
         scripts->draw();
         driver->endScene2D();
@@ -1333,6 +1302,7 @@ int RunCityFrame(const char* folder)
         if (missionShot)
             shotWaits = shotWaits || (frames < 900 && (mission->getState() != Mission::STATE_TITLE ||
                                                        now - titleSince < 1500));
+        shotWaits = shotWaits || overlays.holdsScreenshot(frames);
         if (takeScreenshot && frames >= kCityScreenshotFrames && !shotWaits)
         {
             status = writeCityScreenshot(driver, screenshot) ? 0 : 1;
@@ -1345,8 +1315,6 @@ int RunCityFrame(const char* folder)
 
     printStatistics();
     menus.close();
-    if (events)
-        events->detach(EVENT_VIRTUAL_BUTTON, &mapButton);
     if (backToTitle && MenuOverlay::runTitleMenu(device))
         std::fputs("rookmere: a new game would load here (the front-end states carry it)\n", stderr);
     SetTestFrameScene(nullptr, nullptr);
