@@ -5,8 +5,21 @@
 // or world box that cannot be mapped moving and drawing nothing.
 #include "MenuFixture.h"
 
+#include "Core/AnimObject.h"
+#include "Gameplay/WantedLevelManager.h"
+#include "Interface/CHudManager.h"
 #include "Interface/Map.h"
+#include "Interface/MiniMap.h"
 #include "Interface/TargetMarker.h"
+#include "World/Item.h"
+#include "World/ObjectRecords.h"
+#include "World/PlayerTest.h"
+#include "World/Transformation.h"
+#include "World/ZA3DAdavi.h"
+#include "scene/CEmptySceneNode.h"
+#include "scene/ISceneManager.h"
+#include "device/VedidozeDevice.h"
+#include "support/HudBankBuilder.h"
 
 #include <cmath>
 #include <functional>
@@ -16,6 +29,19 @@ namespace
 
 using namespace testsupport;
 using namespace menutest;
+
+// A tracked object of the test's kind, place and minimap icon.
+class MapTracked : public Transformation
+{
+public:
+    MapTracked(const duz::core::vector3df& at, int icon, int kind, std::uint8_t metatype)
+    {
+        SetPosition(at);
+        m_icon = static_cast<std::uint8_t>(icon);
+        setMetatype(metatype);
+        s_type[metatype] = static_cast<std::int8_t>(kind);
+    }
+};
 
 class MenuMapViewTest : public MenuFixture
 {
@@ -300,6 +326,122 @@ TEST_F(MenuMapViewTest, APictureOrWorldBoxThatCannotBeMappedMovesAndDrawsNothing
             << c.what;
         Manager->popAll(true);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The markers over the HUD's minimap list: the HUD's bank, its tracked
+// objects and the player.
+class MenuMapMarkersTest : public MenuMapViewTest
+{
+protected:
+    void SetUp() override
+    {
+        MenuMapViewTest::SetUp();
+        Driver->addLoadableName("./huds.png");
+        HudBankBuilder bank;
+        bank.landscape();
+        put("huds.bsprite", bank.bank());
+        Hud.reset(new CHudManager());
+        CHudManager::setInstance(Hud.get());
+        WantedLevelManager::tearDown();
+    }
+    void TearDown() override
+    {
+        ZA3DAdavi::playerTest = nullptr;
+        for (LevelObject* o : Objects)
+            delete o;
+        Objects.clear();
+        CHudManager::setInstance(nullptr);
+        Hud.reset();
+        WantedLevelManager::tearDown();
+        LevelObject::setup();
+        MenuMapViewTest::TearDown();
+    }
+    // Which tracked objects _drawMap placed, by their markers' x.
+    std::vector<int> drawnAt()
+    {
+        for (const MiniMap::TrackableObject& t : Hud->miniMap->getTrackedObjects())
+            t.icon->x = -1;
+        Manager->_drawMap();
+        std::vector<int> xs;
+        for (const MiniMap::TrackableObject& t : Hud->miniMap->getTrackedObjects())
+            xs.push_back(static_cast<int>(t.icon->x));
+        return xs;
+    }
+
+    std::unique_ptr<CHudManager> Hud;
+    std::vector<LevelObject*> Objects;
+};
+
+TEST_F(MenuMapMarkersTest, ShopsLockedAndBadgesOutOfTheChaseShowNoMarker)
+{
+    cityPicture();
+    Manager->_positionMapOnPoint(world(-40000, 40000));
+    auto* place = new MapTracked(world(-40000, 40000), 0, 6, 200);
+    auto* shop = new MapTracked(world(-30000, 40000), 0, 13, 201);
+    Structs::Item record;
+    record.itemKind = Item::KIND_BADGE;
+    record.respawnDelay = 1000;
+    record.icon = 0;
+    record.type = 15;
+    auto* badge = new Item();
+    badge->setMetatype(202);
+    badge->Load(record);
+    badge->SetPosition(world(-35000, 40000));
+    auto* away = new MapTracked(world(-79000, 40000), 0, 6, 203);
+    Objects = {place, shop, badge, away};
+    for (LevelObject* o : Objects)
+        Hud->miniMap->registerForMapTracking(o, false);
+    ASSERT_EQ(4u, Hud->miniMap->getTrackedObjects().size());
+
+    // Screen x = 160 - 240 + the picture's pixel (100 world units each).
+    EXPECT_EQ((std::vector<int>{320, -1, -1, -1}), drawnAt()) << "no chase: no badge; a locked shop never";
+    WantedLevelManager::getInstance()->level = 1;
+    EXPECT_EQ((std::vector<int>{320, -1, -1, -1}), drawnAt()) << "wanted, but the badge is locked";
+    badge->unlock();
+    EXPECT_EQ((std::vector<int>{320, -1, 370, -1}), drawnAt()) << "outside the shown part: none";
+
+    // Drawn by the menus' draw only while the map screen is on top.
+    Manager->push("Map", true);
+    Manager->_positionMapOnPoint(world(-40000, 40000));
+    screen("Over");
+    Manager->push("Over", true);
+    place->SetPosition(world(-40000, 40000));
+    for (const MiniMap::TrackableObject& t : Hud->miniMap->getTrackedObjects())
+        t.icon->x = -1;
+    Manager->draw(StateMachine::getInstance());
+    EXPECT_EQ(-1, static_cast<int>(Hud->miniMap->getTrackedObjects()[0].icon->x));
+    Manager->pop(true);
+    Manager->_positionMapOnPoint(world(-40000, 40000));
+    Manager->draw(StateMachine::getInstance());
+    EXPECT_EQ(320, static_cast<int>(Hud->miniMap->getTrackedObjects()[0].icon->x));
+}
+
+TEST_F(MenuMapMarkersTest, ThePlayerMarkerFollowsThePlayerAndHidesOutsideTheView)
+{
+    PlayerTest player;
+    duz::scene::ISceneManager* smgr = Application::GetInstance()->getDevice()->getSceneManager();
+    duz::scene::ISceneNode* node = new duz::scene::CEmptySceneNode(smgr->getRootSceneNode(), smgr, -1);
+    player.setSceneNode(node);
+    node->drop();
+    player.SetPosition(world(-40000, 40000));
+    ZA3DAdavi::playerTest = &player;
+    cityPicture();
+    EXPECT_EQ((std::vector<int>{240, 240, 560, 560}), source()) << "centred on the player";
+    TargetMarker* marker = TargetMarker::getInstance();
+    Manager->updateMarkers();
+    EXPECT_TRUE(marker->visible);
+    EXPECT_EQ(320, marker->x);
+    EXPECT_EQ(160, marker->y);
+    player.SetPosition(world(-20000, 40000));
+    Manager->updateMarkers();
+    EXPECT_FALSE(marker->visible) << "east of the shown part";
+    Manager->cleanupMap();
+    EXPECT_TRUE(marker->visible) << "the minimap's again";
 }
 
 } // namespace
