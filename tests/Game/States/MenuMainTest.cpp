@@ -441,6 +441,50 @@ TEST_F(MenuMainTest, TheBlackBoxPlaysThinAndWideOnlyWhileShown)
     EXPECT_TRUE(atLabel("widgetBlackBox", "thin"));
 }
 
+TEST_F(MenuMainTest, TitleAndMoney)
+{
+    auto* title = static_cast<Widgets::Title*>(widget(MenuManager::SLOT_TITLE));
+    title->Show();
+    title->SetTextId(4174);
+    title->UpdateLocalization();
+    EXPECT_STREQ("Text 4174", text("widgetTitle.text"));
+    title->SetIcon("map");
+    EXPECT_TRUE(atLabel("widgetTitle.icon", "map"));
+    title->SetIcon(nullptr);
+    EXPECT_EQ(0, find("widgetTitle.icon")->get_current_frame());
+
+    auto* money = static_cast<Widgets::Money*>(widget(MenuManager::SLOT_MONEY));
+    money->UpdateLocalization();
+    EXPECT_STREQ("Money", text("widgetMoney.group.txtMoney"));
+    const std::string noCash = strings->formatAmount(0, true, true);
+    EXPECT_EQ(noCash, text("widgetMoney.group.txtAmount")) << "no player: no cash";
+}
+
+TEST_F(MenuMainTest, TheBarHidesAndShowsItsButtonsAndKeepsTheSelectedLookOnFocus)
+{
+    Widgets::IGMenu* b = bar();
+    b->Show();
+    b->HideButtons();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(visible(("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(i)).c_str())) << i;
+    b->ShowButtons();
+    EXPECT_TRUE(visible("widgetIGMenu.groupBoutons.btnMenu4"));
+    b->GoToFrame("Show5");
+    EXPECT_TRUE(atLabel("widgetIGMenu.groupBoutons", "Show5"));
+    b->SetActiveButton(Widgets::IGMenu::BUTTON_0, false);
+    // A focus change on the selected button puts its look back; on another
+    // one it is taken but changes nothing; on the back button it stays the
+    // layer's.
+    Manager->getMenuFX()->GotoFrame("widgetIGMenu.groupBoutons.btnMenu0", "focus_out", false);
+    EXPECT_TRUE(offer(b, ZevezeRO::EVENT_FOCUS_OUT, "widgetIGMenu.groupBoutons.btnMenu0").handled);
+    EXPECT_TRUE(atLabel("widgetIGMenu.groupBoutons.btnMenu0", "selected"));
+    EXPECT_TRUE(offer(b, ZevezeRO::EVENT_FOCUS_IN, "widgetIGMenu.groupBoutons.btnMenu2").handled);
+    b->SetBackButtonText(4131);
+    EXPECT_FALSE(offer(b, ZevezeRO::EVENT_FOCUS_IN, "widgetIGMenu.btnBack").handled);
+    EXPECT_STREQ("Text 4131", text("widgetIGMenu.btnBack.text"));
+    EXPECT_FALSE(offer(b, ZevezeRO::EVENT_PRESS, "widgetIGMenu.groupBoutons.btnMenu2").handled);
+}
+
 // ---- the map screen ----
 
 TEST_F(MenuMainTest, TheMapScreenSwallowsItsFirstQuarterSecondThenLeadsOn)

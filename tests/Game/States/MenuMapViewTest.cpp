@@ -244,6 +244,48 @@ TEST_F(MenuMapViewTest, WorldPointsLandWhereThePictureShowsThem)
     EXPECT_TRUE(TargetMarker::getInstance()->visible);
 }
 
+TEST_F(MenuMapViewTest, AFrameWhoseTouchesTheMenusTookLeavesTheMapAlone)
+{
+    cityPicture();
+    // The clips of the widgets still to be built would lie over the panels.
+    swf::character* root = Manager->getMenuFX()->GetFlashRoot();
+    ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
+    for (int i = 0; i < clips.size(); ++i)
+    {
+        bool built = false;
+        for (int slot = 0; slot < MenuManager::WIDGET_SLOTS; ++slot)
+            built = built || (Manager->getWidget(slot) && Manager->getWidget(slot)->GetClip() == clips[i]);
+        if (clips[i]->get_parent() == root && !built)
+            clips[i]->set_visible(false);
+    }
+    Manager->push("Map", true);
+    for (int i = 0; i < 3; ++i)
+        frame(100);
+    Manager->_positionMapOnPoint(world(-40000, 40000));
+    down(360, 100, 1);
+    frame();
+    move(340, 100, 1);
+    frame();
+    EXPECT_EQ(260, source()[0]) << "the drag scrolls";
+    // A second finger onto the objective's button (x 8 to 104, y 198 to
+    // 226) in the frame the first one moves on: the menus take the frame.
+    down(50, 210, 2);
+    move(330, 100, 1);
+    frame();
+    EXPECT_GT(Manager->consumedCursors(), 0);
+    EXPECT_EQ(260, source()[0]) << "the map left alone";
+    // Once the menus have let go of the second finger, the frames are the
+    // map's again, from where the first finger last moved it.
+    up(50, 210, 2);
+    for (int i = 0; i < 5 && Manager->consumedCursors() > 0; ++i)
+        frame();
+    EXPECT_EQ(270, source()[0]);
+    move(310, 100, 1);
+    frame();
+    EXPECT_EQ(0, Manager->consumedCursors());
+    EXPECT_EQ(290, source()[0]);
+}
+
 TEST_F(MenuMapViewTest, ThePictureIsDrawnUnderTheOpenInGameMenu)
 {
     Map& map = cityPicture();
