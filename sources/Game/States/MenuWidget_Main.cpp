@@ -173,8 +173,8 @@ void IGMenu::Disable()
 
 void IGMenu::writeBackText()
 {
-    MenuManager::getInstance()->setMenuFXText("widgetIGMenu.btnBack.text", m_backTextId != -1 ? mainText(m_backTextId) : "",
-                                              true, true);
+    const char* text = m_backTextId != -1 ? mainText(m_backTextId) : "";
+    MenuManager::getInstance()->setMenuFXText("widgetIGMenu.btnBack.text", text, true, true);
 }
 
 void IGMenu::UpdateLocalization()

@@ -257,7 +257,8 @@ TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
             const u32 got = testsupport::readPixelRGB(sx, sy, kMenuH);
             // The texture's five bits of red and blue, six of green.
             const bool same = ((want >> 19) & 0x1F) == ((got >> 19) & 0x1F) &&
-                              ((want >> 10) & 0x3F) == ((got >> 10) & 0x3F) && ((want >> 3) & 0x1F) == ((got >> 3) & 0x1F);
+                              ((want >> 10) & 0x3F) == ((got >> 10) & 0x3F) &&
+                              ((want >> 3) & 0x1F) == ((got >> 3) & 0x1F);
             ++checked;
             if (!same && wrong++ < 5)
                 ADD_FAILURE() << sx << "," << sy << ": " << std::hex << got << " for " << want;
