@@ -90,6 +90,12 @@
 //
 // The game's menus are drawn over the city when the folder holds the menu
 // movie ("Mission complete" by default, ROOKMERE_MENU_TEXT=ID another).
+// With the movie the frame opens on the main menu (not for a screenshot
+// unless ROOKMERE_TITLE is set; ROOKMERE_TITLE=new presses "New game" a
+// second in), whose "New game" loads the city; the minimap's tap opens the
+// map screen, a drag scrolls it, and quit, confirmed, unloads the city and
+// shows the main menu again. ROOKMERE_MAP=1 walks through the map screen a
+// second into the city: the tap, a drag, quit and yes.
 #include "CityOverlays.h"
 #include "MenuOverlay.h"
 #include "TestFrame.h"
