@@ -1,4 +1,5 @@
 #include "States/GSFailure.h"
+#include "Interface/CControlManager.h"
 
 #include "Core/AnimObject.h"
 #include "Core/SoundManager.h"
@@ -90,6 +91,8 @@ void GSFailure::dtor(const StateMachine*)
     m_animation = nullptr;
     overlay::showHud();
     overlay::resumeScripts();
+    if (CControlManager* controls = CControlManager::getInstance())
+        controls->unlock();
     if (PlayerTest* player = overlay::player())
         player->Stop();
 }
