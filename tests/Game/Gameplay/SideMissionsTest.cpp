@@ -23,6 +23,7 @@
 #include "Interface/Message.h"
 #include "States/GSDialogStates.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuWidget_Dialogs.h"
 #include "States/StateMachine.h"
 #include "World/Checkpoint.h"
 #include "World/GameObjectList.h"
