@@ -208,6 +208,7 @@ TEST_F(ScriptAsm, FaultyLinesAreReportedByTheirNumbers)
         {"script\n  Wait 4294967296\n", 2, "not 4294967296"},
         {"script\n  Wait 12ms\n", 2, "not 12ms"},
         {"script\n  SetMe \"Taxi\n", 2, "a quote is not closed"},
+        {"script\n  SetMe \"Ta\x01xi\"\n", 2, "a control character (byte 1) in the line"},
         {"script 1\n", 1, "script 1 out of order: this is script 0"},
         {"script\nscript x\n", 2, "script takes at most its number"},
         {"\"Wait\" 1\n", 1, "a line starts with"},

@@ -37,6 +37,14 @@ struct Token
 // line, quotes may start anywhere in a token (key="a name").
 bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& error)
 {
+    // The game cuts a name at a zero byte; the other control characters
+    // would not list back as they were written.
+    for (char c : line)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
+        {
+            error = "a control character (byte " + std::to_string(static_cast<unsigned char>(c)) + ") in the line";
+            return false;
+        }
     std::size_t i = 0;
     const std::size_t n = line.size();
     while (i < n)
