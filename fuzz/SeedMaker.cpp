@@ -2050,6 +2050,17 @@ void makeGameDataSeeds()
             lie.command(0, {ScriptBuilder::lyingName(400, "cam")});
             writeSeed("scripts", "name_past_entry.gmap", lie.file());
             writeSeed("scripts", "cut.gmap", opening.cut(37));
+            // The assembler's text: the test city's scripts, and a line of
+            // each table kind with quoted names.
+            writeSeed("scriptasm_text", "opening.txt",
+                      "# the opening\nscript 0\n    AutoStart\n    BeginCinematic\n"
+                      "    StartSceneCamera camera_scene_01 0\n    SayLine 0 0 16432\n    EndSceneCamera 0\n"
+                      "    EndCinematic\n    FadeIn 1000\nscript\nscript 2\n    RunSubScript 1\n");
+            writeSeed("scriptasm_text", "tables.txt",
+                      "script 0\n  SetMe \"a \\\"b\\\" # c\"  # note\n  SayLine 0 -1 0x10\n"
+                      "mission title=1 cash=2 giver=\"x y\" bank=./b.bsprite\n"
+                      "rule type=3 stat=20 value=10\nachievement category=0 rules=0,0 title=7\n"
+                      "stat flags=1 display=0 label=5\n");
         }
 
         // Metatypes: names that prefix each other, a placeholder, an empty

@@ -218,6 +218,8 @@ int fuzzAchievements(const std::uint8_t* data, std::size_t size);
 int fuzzMissions(const std::uint8_t* data, std::size_t size);
 // The mission scripts' file, every loaded command of every script walked.
 int fuzzScripts(const std::uint8_t* data, std::size_t size);
+// The script assembler's text, assembled and listed back (tools/scriptasm).
+int fuzzScriptAsmText(const std::uint8_t* data, std::size_t size);
 
 // Bitmap fonts: an image font (TGA) and an XML font description.
 int fuzzFontImage(const std::uint8_t* data, std::size_t size);

@@ -1,5 +1,6 @@
 #include "citygen/CityGenerator.h"
 #include "citygen/CityMissions.h"
+#include "citygen/CityScripts.h"
 
 #include "Gameplay/WeaponManager.h"
 
@@ -705,6 +706,7 @@ const std::vector<CityMetatype>& cityMetatypes()
         {170, 14, "path"},             {171, 10, "marker_home"},      {31, 13, "shop_rental"},
         {32, 13, "shop_repair"},       {33, 13, "shop_weapons"},      {180, 9, "spawn_ped"},
         {181, 9, "spawn_traffic"},     {182, 9, "spawn_parked"},
+        {SCENE_CAMERA_METATYPE, 7, "camera_scene"},
     };
     return types;
 }
@@ -904,6 +906,7 @@ CityObjectCounts cityObjectCounts(int parts)
     c.list[0] = parts + (parts > 0 ? 2 + static_cast<int>(cityPedestrians().size()) : 0);
     c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) + 3 : 0);
     c.list[2] = parts + (parts > 0 ? 2 + static_cast<int>(citySideJobCheckpoints().size()) : 0);
+    c.list[2] += parts > 0 ? 1 : 0; // the scripts' scene camera
     return c;
 }
 
@@ -1026,6 +1029,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
         records.push_back(checkpoint("checkpoint_depot_" + n, 0x1, middle));
         if (p == 0)
         {
+            records.push_back({ObjectRecordWriter::sceneCamera(cityOpeningCamera())});
             records.push_back(checkpoint("checkpoint_tutorial_01", 0x1, aside));
             records.push_back(checkpoint("checkpoint_goal_01", 0, middle));
             testsupport::PathDesc loop;
@@ -1401,6 +1405,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
     std::string why;
     if (!writeMissionFiles(folder, why))
         return cityFail(error, "cannot write the achievements, the mission, its title bank or the text packs: " + why);
+    if (!writeCityScripts(folder, why))
+        return cityFail(error, "cannot write the scripts: " + why);
     if (summary)
     {
         static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",

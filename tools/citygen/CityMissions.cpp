@@ -1,4 +1,5 @@
 #include "citygen/CityMissions.h"
+#include "citygen/CityScripts.h"
 
 #include "Core/StringManager.h"
 #include "Gameplay/AchievementManager.h"
@@ -355,6 +356,8 @@ const std::vector<GameText>& gameTexts()
         }
         for (int i = 0; i < MISSION_TEXTS; ++i)
             out.push_back({MISSION_TEXT_FIRST + i, kMissionTexts[i]});
+        for (const GameText& line : cityScriptTexts())
+            out.push_back(line);
         return out;
     }();
     return texts;

@@ -8,6 +8,7 @@
 
 #include "collada/CSceneNode.h"
 #include "scene/ICameraSceneNode.h"
+#include "scene/ITimelineController.h"
 #include "support/FakeVideoDriver.h"
 
 using namespace scenetest;

@@ -1,0 +1,59 @@
+#include "citygen/CityScripts.h"
+
+#include "scriptasm/ScriptAsm.h"
+
+namespace citygen
+{
+
+// Compiled in from demo/opening.txt by the build.
+extern const char* const kCityScriptText;
+
+const std::string& cityScriptText()
+{
+    static const std::string text = kCityScriptText;
+    return text;
+}
+
+testsupport::SceneCameraDesc cityOpeningCamera()
+{
+    testsupport::SceneCameraDesc c;
+    c.head.type = 7;
+    c.head.name = "camera_scene_01";
+    c.head.flags = 0;
+    c.head.list = 2;
+    // Column 0 of the map's row 3 (the first street's northern sidewalk),
+    // five height steps up; the look-at point lies in the street's middle,
+    // past the player's start at (-4200, -2600).
+    c.head.position[0] = -6200;
+    c.head.position[1] = -2900;
+    c.head.position[2] = 500;
+    c.lookAt[0] = -3400;
+    c.lookAt[1] = -2400;
+    c.lookAt[2] = 150;
+    return c;
+}
+
+const std::vector<GameText>& cityScriptTexts()
+{
+    static const std::vector<GameText> texts = {
+        {OPENING_LINE_TEXT, "Welcome to Rookmere. Lie low, find some wheels, and I'll call you with work."},
+        {ARREST_LINE_TEXT, "Hands where we can see them. You're coming with us."},
+        {DEATH_LINE_TEXT, "Patched up again. Try to stay in one piece this time."},
+        {FAILED_LINE_TEXT, "That job's gone. There will be others."},
+    };
+    return texts;
+}
+
+bool writeCityScripts(const std::string& folder, std::string& error)
+{
+    scriptasm::Assembly assembly;
+    std::vector<scriptasm::LineError> errors;
+    if (!scriptasm::assemble(cityScriptText(), assembly, errors))
+    {
+        error = "demo/opening.txt:" + std::to_string(errors[0].line) + ": " + errors[0].message;
+        return false;
+    }
+    return scriptasm::writeFiles(assembly, folder, nullptr, error);
+}
+
+} // namespace citygen

@@ -1,0 +1,50 @@
+// The test city's mission scripts: "allscripts.gmap", assembled by the
+// script assembler (tools/scriptasm) from the text kept in
+// tools/citygen/demo/opening.txt, which the build compiles in: the opening
+// (script 0, starting by itself), the arrest, death and failed-mission
+// cut-scenes (scripts 8, 9 and 10, which the failure screen starts), and
+// empty scripts between. Also what the scripts name: the scene camera over
+// the first street and the lines the speakers say.
+#pragma once
+
+#include "citygen/CityMissions.h"
+#include "support/ObjectRecordWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace citygen
+{
+
+//! The scripts' text as assembled (demo/opening.txt).
+const std::string& cityScriptText();
+
+enum
+{
+    //! The scene camera's metatype.
+    SCENE_CAMERA_METATYPE = 183,
+    //! The opening's line and the cut-scenes' lines, in the sheet "ch2".
+    OPENING_LINE_TEXT = 16432,
+    ARREST_LINE_TEXT = 16433,
+    DEATH_LINE_TEXT = 16434,
+    FAILED_LINE_TEXT = 16435,
+    //! The scripts with a role: the opening and the failure cut-scenes.
+    OPENING_SCRIPT = 0,
+    ARREST_SCRIPT = 8,
+    DEATH_SCRIPT = 9,
+    FAILED_SCRIPT = 10
+};
+
+//! "camera_scene_01": on the first street's sidewalk at its western end,
+//! above the parked taxis, looking east along the street past the player's
+//! start. Disabled, in list 2 (it has no model).
+testsupport::SceneCameraDesc cityOpeningCamera();
+
+//! The speakers' lines the scripts show.
+const std::vector<GameText>& cityScriptTexts();
+
+//! Assembles the text and writes "allscripts.gmap" into folder; false with
+//! the reason (a faulty line by its number, or the write).
+bool writeCityScripts(const std::string& folder, std::string& error);
+
+} // namespace citygen
