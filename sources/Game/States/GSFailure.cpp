@@ -5,6 +5,7 @@
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
+#include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/MiniMap.h"
@@ -90,6 +91,9 @@ void GSFailure::dtor(const StateMachine*)
     m_animation = nullptr;
     overlay::showHud();
     overlay::resumeScripts();
+    // A fade or cut-scene the failure cut short held the controls.
+    if (CControlManager* controls = CControlManager::getInstance())
+        controls->unlock();
     if (PlayerTest* player = overlay::player())
         player->Stop();
 }

@@ -68,6 +68,7 @@ s32 ZA3DAdavi::s_cityPartsNum = 0;
 s32 ZA3DAdavi::s_curCityPart = 0;
 s32 ZA3DAdavi::s_curCityStep = 0;
 bool ZA3DAdavi::b_isAutoOri = true;
+bool ZA3DAdavi::s_continueGame = false;
 
 namespace
 {
@@ -432,6 +433,13 @@ void ZA3DAdavi::loadStep10()
 void ZA3DAdavi::loadStep11()
 {
     GSLoading::setGameLoaded(true);
+    // The story: its missions, its scripts and the game they start, new or
+    // continued (the player is there for its reset).
+    ScriptManager::debugOn = false;
+    ScriptManager* scripts = ScriptManager::getInstance();
+    scripts->loadMissions("./Missions.gmap");
+    ScriptManager::s_playerTest = playerTest;
+    scripts->loadScript("./allscripts.gmap", s_continueGame);
     if (!LevelObject::loadHighlights("./Highlights.array"))
         loadLog("ZA3DAdavi: no highlights: %s cannot be read", "./Highlights.array");
     Character::loadBloodObjects("./blood_puddle.bcol", "./p_blood_00.bcol");
