@@ -426,6 +426,7 @@ TEST_F(ScriptManagerScriptsTest, ThePlayersContextSwitchFreezesAndWakesItsScript
     ScriptBuilder b;
     b.script().command("Wait", {1000});
     b.script().command("Wait", {1000});
+    b.script().command("SwitchToNormalContext").command("Wait", {1000});
     load(b);
     PlayerTest* p = player();
     p->switchContext(PlayerTest::CONTEXT_CITY, false);
@@ -440,6 +441,16 @@ TEST_F(ScriptManagerScriptsTest, ThePlayersContextSwitchFreezesAndWakesItsScript
     p->switchContext(PlayerTest::CONTEXT_JAIL, false);
     EXPECT_EQ(Script::Frozen, script(0).getState());
     EXPECT_EQ(Script::Running, script(1).getState());
+
+    // The script that moves the player goes along with him; the others of
+    // the context left behind wait.
+    script(2).setState(Script::Running, -1);
+    script(2).execute(16);
+    EXPECT_EQ(PlayerTest::CONTEXT_CITY, p->getContext());
+    EXPECT_EQ(Script::Running, script(2).getState());
+    EXPECT_EQ(1, script(2).getProgramCounter()) << "runs on to its wait";
+    EXPECT_EQ(Script::Frozen, script(1).getState());
+    EXPECT_EQ(Script::Running, script(0).getState());
 }
 
 // ---- fast-forward and the missions on offer ----
