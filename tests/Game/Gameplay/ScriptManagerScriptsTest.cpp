@@ -324,8 +324,11 @@ TEST_F(ScriptManagerScriptsTest, AFailurePushesTheFailureScreenAndTheNextFrameRe
     EXPECT_EQ(2, script(0).getProgramCounter()) << "no script ran in the failure's frame";
     EXPECT_TRUE(Scripts->isPaused()) << "the failure screen holds the scripts";
 
-    // The failure screen is done; the player is back.
+    // The failure screen is done (giving back the controls a cut-short
+    // fade held); the player is back.
+    controls()->lock();
     StateMachine::resetInstance();
+    EXPECT_FALSE(controls()->isLocked());
     p->setCharacterFlags(0);
     Scripts->update(16);
     EXPECT_EQ(0, ScriptManager::s_failure);
