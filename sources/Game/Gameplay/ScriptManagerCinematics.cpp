@@ -188,6 +188,7 @@ void ScriptManager::unload()
         m_show.introBank->ReleaseTexture();
     if (m_show.skipButton)
         m_show.skipButton->hide();
+    dropRevive();
 }
 
 void ScriptManager::resetGame(bool forLoad, int index)
@@ -491,6 +492,7 @@ void ScriptManager::update(int ms)
     AnimObject* intro = m_show.introAnim;
     if (playing(intro) && !intro->IsAnimOver())
         intro->UpdateFrame();
+    updateRevive(ms);
 }
 
 bool ScriptManager::detectFailure()
@@ -662,6 +664,7 @@ void ScriptManager::draw()
         m_mission->draw();
     if (isSkipButtonVisible())
         m_show.skipButton->draw2d();
+    drawRevive();
 }
 
 void ScriptManager::drawCinematicBars()

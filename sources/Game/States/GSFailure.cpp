@@ -1,11 +1,11 @@
 #include "States/GSFailure.h"
+#include "Interface/CControlManager.h"
 
 #include "Core/AnimObject.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
-#include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/MiniMap.h"
@@ -91,7 +91,6 @@ void GSFailure::dtor(const StateMachine*)
     m_animation = nullptr;
     overlay::showHud();
     overlay::resumeScripts();
-    // A fade or cut-scene the failure cut short held the controls.
     if (CControlManager* controls = CControlManager::getInstance())
         controls->unlock();
     if (PlayerTest* player = overlay::player())
@@ -141,8 +140,8 @@ void GSFailure::update(StateMachine* machine)
     {
         if (arrested)
             AchievementManager::recordNbArrests();
-        // The script manager's respawn after an arrest or a death (the
-        // revival's sequence) comes with the revival.
+        // The losses, their display and the bribe offer.
+        scripts->respawnFromBustedOrDie(arrested);
         CHudManager* hud = CHudManager::getInstance();
         if (hud && hud->miniMap)
             hud->miniMap->centreObject = player;

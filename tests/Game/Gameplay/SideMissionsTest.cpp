@@ -22,6 +22,7 @@
 #include "Interface/CameraManager.h"
 #include "Interface/Message.h"
 #include "States/GSDialogStates.h"
+#include "States/MenuState_Dialogs.h"
 #include "States/StateMachine.h"
 #include "World/Checkpoint.h"
 #include "World/GameObjectList.h"
@@ -778,3 +779,33 @@ TEST_F(SideMissionsTest, TheAmbulanceDrivesToTheNearestHospital)
 }
 
 } // namespace sidemissiontest
+
+// The question asks with the offered job's own start message; yes hands
+// the job on to its start, no stops it and the offer is gone.
+TEST_F(SideMissionsTest, TheQuestionAsksWithTheJobsMessageAndTheAnswerStartsOrStopsTheJob)
+{
+    StateMachine* machine = StateMachine::getInstance();
+    for (bool yes : {true, false})
+    {
+        ScriptedJob job;
+        SMM::s_currentMission = &job;
+        SMM::s_step = 2;
+        machine->pushState<GSSideMissionMenu>();
+        auto* question = dynamic_cast<Menus::Confirm*>(Manager->getState("Confirm"));
+        ASSERT_NE(nullptr, question);
+        EXPECT_EQ(12486, question->GetMessage());
+        frame(100);
+        ZevezeRO::Event e;
+        e.type = ZevezeRO::EVENT_RELEASE;
+        e.character = find(yes ? "widgetConfirm.btnYes" : "widgetConfirm.btnNo");
+        ASSERT_NE(nullptr, e.character);
+        e.name = e.character->get_name().c_str();
+        Manager->getMenuFX()->SendEvent(e);
+        frame(16);
+        EXPECT_EQ(0, machine->getStateCount()) << yes;
+        EXPECT_EQ(yes ? 4 : 0, SMM::s_step) << yes;
+        EXPECT_EQ(yes ? &job : nullptr, SMM::s_currentMission) << yes;
+        SMM::s_currentMission = nullptr;
+        SMM::s_step = 0;
+    }
+}
