@@ -778,8 +778,6 @@ TEST_F(SideMissionsTest, TheAmbulanceDrivesToTheNearestHospital)
     EXPECT_EQ(GameObjectManager::s_gom->getObjectList(2), near->getList());
 }
 
-} // namespace sidemissiontest
-
 // The question asks with the offered job's own start message; yes hands
 // the job on to its start, no stops it and the offer is gone.
 TEST_F(SideMissionsTest, TheQuestionAsksWithTheJobsMessageAndTheAnswerStartsOrStopsTheJob)
@@ -809,3 +807,6 @@ TEST_F(SideMissionsTest, TheQuestionAsksWithTheJobsMessageAndTheAnswerStartsOrSt
         SMM::s_step = 0;
     }
 }
+
+} // namespace sidemissiontest
+
