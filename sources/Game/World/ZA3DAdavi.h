@@ -149,9 +149,6 @@ public:
     //! boundMs of the device timer; true when the sound ended (or none
     //! played), false when the bound cut the wait short.
     static bool waitForSound(int id, duz::u32 boundMs);
-    //! The main menu's choice: the next load continues the saved game
-    //! (false: a new game).
-    static bool s_continueGame;
 
     //! The city node's sun reference; null outside a city (and in a city
     //! without "sun_dummy-node").

@@ -26,6 +26,8 @@
 #include "Interface/MiniMap.h"
 #include "Interface/Lock.h"
 #include "States/GSLoading.h"
+#include "States/MenuManager.h"
+#include "States/MenuState_Main.h"
 #include "World/BulletTraceManager.h"
 #include "World/CCustomSceneManager.h"
 #include "World/CLowResCitySceneManager.h"
@@ -69,7 +71,6 @@ s32 ZA3DAdavi::s_cityPartsNum = 0;
 s32 ZA3DAdavi::s_curCityPart = 0;
 s32 ZA3DAdavi::s_curCityStep = 0;
 bool ZA3DAdavi::b_isAutoOri = true;
-bool ZA3DAdavi::s_continueGame = false;
 
 namespace
 {
@@ -128,6 +129,14 @@ void loadCompile(CCustomSceneManager* manager)
     manager->compileBatch();
     manager->toggleCullBatch();
     manager->getRenderableNodeList().set_used(0);
+}
+
+// The main menu's choice of continuing the saved game; a city loaded
+// without the menus starts a new game.
+bool loadContinueChosen()
+{
+    const auto* menu = dynamic_cast<const Menus::MainMenu*>(MenuManager::getInstance()->getState("MainMenu"));
+    return menu && menu->GameContinue();
 }
 
 } // namespace
@@ -440,7 +449,7 @@ void ZA3DAdavi::loadStep11()
     ScriptManager* scripts = ScriptManager::getInstance();
     scripts->loadMissions("./Missions.gmap");
     ScriptManager::s_playerTest = playerTest;
-    scripts->loadScript("./allscripts.gmap", s_continueGame);
+    scripts->loadScript("./allscripts.gmap", loadContinueChosen());
     if (!LevelObject::loadHighlights("./Highlights.array"))
         loadLog("ZA3DAdavi: no highlights: %s cannot be read", "./Highlights.array");
     Character::loadBloodObjects("./blood_puddle.bcol", "./p_blood_00.bcol");

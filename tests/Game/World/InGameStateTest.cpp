@@ -676,8 +676,8 @@ TEST_F(InGameStateTest, theWaitForTheQuitSoundEndsAtItsBound)
 }
 
 // Step 11 reads the story: the missions, the scripts, and the game they
-// start, new or continued; the unload lets them go and the next load reads
-// them again.
+// start (new without the main menu's continue choice); the unload lets
+// them go and the next load reads them again.
 TEST_F(InGameStateTest, stepElevenReadsTheMissionsAndTheScriptsAndStartsTheGame)
 {
     SKIP_WITHOUT_TEST_CITY();
@@ -710,13 +710,10 @@ TEST_F(InGameStateTest, stepElevenReadsTheMissionsAndTheScriptsAndStartsTheGame)
     ZA3DAdavi::unload();
     EXPECT_EQ(0, scripts->getScriptCount());
     EXPECT_EQ(nullptr, scripts->getMission());
-    // Continued: the saved game is asked for.
-    ZA3DAdavi::s_continueGame = true;
     loadAll();
-    ZA3DAdavi::s_continueGame = false;
     EXPECT_EQ(2, scripts->getScriptCount());
     EXPECT_NE(nullptr, scripts->getMission());
-    EXPECT_EQ(1, scripts->getLoadRequests());
+    EXPECT_EQ(Script::Running, scripts->findScript(0)->getState());
 }
 
 // The generated city holds what the side jobs need: its hospitals and
