@@ -23,6 +23,7 @@
 #include "Interface/Message.h"
 #include "States/GSDialogStates.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuWidget_Dialogs.h"
 #include "States/StateMachine.h"
 #include "World/Checkpoint.h"
 #include "World/GameObjectList.h"
@@ -791,7 +792,8 @@ TEST_F(SideMissionsTest, TheQuestionAsksWithTheJobsMessageAndTheAnswerStartsOrSt
         machine->pushState<GSSideMissionMenu>();
         auto* question = dynamic_cast<Menus::Confirm*>(Manager->getState("Confirm"));
         ASSERT_NE(nullptr, question);
-        EXPECT_EQ(12486, question->GetMessage());
+        ASSERT_NE(nullptr, question->GetWidget());
+        EXPECT_EQ(12486, question->GetWidget()->GetMessage());
         frame(100);
         ZevezeRO::Event e;
         e.type = ZevezeRO::EVENT_RELEASE;
