@@ -188,7 +188,12 @@ void PlayerTest::switchContext(eContext context, bool)
     if (context == m_context || (context != CONTEXT_CITY && context != CONTEXT_JAIL))
         return;
     const int old = m_context;
+    // The scripts of the context left behind wait for its return; those
+    // of the context entered, frozen when it was left, run on.
+    ScriptManager* scripts = ScriptManager::getInstance();
+    scripts->freezeRunningScripts(nullptr, old);
     m_context = context;
+    scripts->unlockFrozenScripts();
     const duz::core::vector3df position = m_sceneNode ? m_sceneNode->getPosition() : duz::core::vector3df(0, 0, 0);
     const duz::core::quaternion rotation = m_sceneNode ? m_sceneNode->getRotation() : duz::core::quaternion();
     WantedLevelManager::getInstance()->resetWantedLevel();
