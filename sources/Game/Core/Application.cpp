@@ -9,6 +9,7 @@
 #include "Core/IDrawable.h"
 #include "Core/IUpdatable.h"
 #include "Core/Platform.h"
+#include "Core/Preferences.h"
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
@@ -212,10 +213,13 @@ void Application::Init(duz::VedidozeDevice* device)
 
     MenuManager::getInstance()->setup(m_language == 5);
     FileManager::Init();
-    // Without saved preferences (none are read yet) the language's font and
-    // its glyphs are made ready here.
-    MenuManager::getInstance()->enableAsianFont(m_language == 5);
-    MenuManager::getInstance()->preloadGlyphs(true);
+    // The saved settings; without them the language's font and its glyphs
+    // are made ready here.
+    if (!Preferences().LoadAndApply(Preferences::GetDefaultFilename().c_str()))
+    {
+        MenuManager::getInstance()->enableAsianFont(m_language == 5);
+        MenuManager::getInstance()->preloadGlyphs(true);
+    }
 
     // The city's vertex-colour-alpha renderer, over the device's GL driver;
     // the in-game load hands it to the driver.
