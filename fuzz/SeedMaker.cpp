@@ -51,6 +51,7 @@
 #include "support/ImageFileBuilders.h"
 #include "support/LevelBuilders.h"
 #include "support/MissionTableBuilder.h"
+#include "support/ScriptBuilder.h"
 #include "support/MemoryWriteFile.h"
 #include "support/OgreMeshBuilder.h"
 #include "support/TaggedBlockWriter.h"
@@ -2022,6 +2023,51 @@ void makeGameDataSeeds()
             lie.missionCountLie = -1;
             lie.missionCountLied = true;
             writeSeed("missions", "negative_count.gmap", lie.missions());
+        }
+
+        // Scripts: every opcode once (those without layout with a payload),
+        // the cut-scene opening, then trailing bytes, lying lengths and
+        // counts, a name past its entry and a cut file.
+        {
+            using testsupport::ScriptBuilder;
+            ScriptBuilder all;
+            all.script().command("AutoStart");
+            for (int op = 0; op < 118; ++op)
+            {
+                const char* layout = ScriptBuilder::layout(op);
+                if (!layout)
+                {
+                    all.entry(op, std::string(12, '\x01'));
+                    continue;
+                }
+                std::vector<ScriptBuilder::Arg> args;
+                for (int k = 0; layout[k]; ++k)
+                    args.push_back(layout[k] == 'N' ? ScriptBuilder::Arg("name") : ScriptBuilder::Arg(1000 + k));
+                all.command(op, args);
+            }
+            writeSeed("scripts", "every_opcode.gmap", all.file());
+            ScriptBuilder opening;
+            opening.script()
+                .command("AutoStart")
+                .command("BeginCinematic")
+                .command("StartSceneCamera", {"cam_street", 500})
+                .command("SayLine", {0, 1, 12001})
+                .command("EndSceneCamera", {500})
+                .command("EndCinematic")
+                .command("FadeIn", {1000})
+                .command("RunSubScript", {1});
+            opening.script().command("Wait", {2000}).command("PlaySound", {74}).trailing("tail");
+            writeSeed("scripts", "allscripts.gmap", opening.file());
+            ScriptBuilder lie = opening;
+            writeSeed("scripts", "lying_length.gmap", lie.lengthLie(3).file());
+            lie = opening;
+            writeSeed("scripts", "lying_script_count.gmap", lie.scriptCountLie(9000).file());
+            lie = opening;
+            writeSeed("scripts", "lying_command_count.gmap", lie.commandCountLie(70000).file());
+            lie = opening;
+            lie.command(0, {ScriptBuilder::lyingName(400, "cam")});
+            writeSeed("scripts", "name_past_entry.gmap", lie.file());
+            writeSeed("scripts", "cut.gmap", opening.cut(37));
         }
 
         // Metatypes: names that prefix each other, a placeholder, an empty

@@ -219,6 +219,8 @@ int fuzzPerfProfiles(const std::uint8_t* data, std::size_t size);
 int fuzzAchievements(const std::uint8_t* data, std::size_t size);
 // The story missions' table, every record walked.
 int fuzzMissions(const std::uint8_t* data, std::size_t size);
+// The mission scripts' file, every loaded command of every script walked.
+int fuzzScripts(const std::uint8_t* data, std::size_t size);
 
 // Bitmap fonts: an image font (TGA) and an XML font description.
 int fuzzFontImage(const std::uint8_t* data, std::size_t size);

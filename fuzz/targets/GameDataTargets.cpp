@@ -20,6 +20,9 @@
 #include "Core/WorldDescriptor.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
+#include "Gameplay/Script.h"
+#include "Gameplay/ScriptCommand.h"
+#include "Gameplay/ScriptManager.h"
 #include "States/GSLoading.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
@@ -757,6 +760,40 @@ int fuzzSavedGame(const std::uint8_t* data, std::size_t size)
     sum += static_cast<unsigned>(Preferences::s_orientation);
     (void)sum;
     AM::clear();
+    return 0;
+}
+
+int fuzzScripts(const std::uint8_t* data, std::size_t size)
+{
+    FuzzGameBytes input(data, size);
+    BufferStream file(0, input.size(), input.bytes());
+    ScriptManager* manager = ScriptManager::getInstance();
+    manager->loadScripts(file);
+    unsigned sum = 0;
+    // Every script, one past each end of the table, and every command of
+    // each through peekCommand, one past each end too.
+    for (int n = -1; n <= manager->getScriptCount(); ++n)
+    {
+        const Script* script = manager->findScript(n);
+        if (!script)
+            continue;
+        sum += static_cast<unsigned>(script->getState()) + static_cast<unsigned>(script->getMissionId());
+        for (int i = -1; i <= script->getCommandCount(); ++i)
+        {
+            const Structs::ScriptCommand* command = script->peekCommand(i);
+            if (!command)
+                continue;
+            sum += static_cast<unsigned>(command->opcode);
+            for (int k = 0; k < 3; ++k)
+            {
+                sum += static_cast<unsigned>(command->value(k));
+                if (const char* name = command->name(k))
+                    sum += fuzzTouchBytes(name, std::strlen(name) + 1);
+            }
+        }
+    }
+    manager->deleteScripts();
+    (void)sum;
     return 0;
 }
 

@@ -10,13 +10,21 @@
 
 class ASprite;
 class AnimObject;
+class DataStream;
 class IMissionCondition;
 class LevelObject;
 class Mission;
 class PlayerTest;
 class Race;
+class Script;
+class Stream;
 class Vehicle;
 class VirtualButton;
+
+namespace Structs
+{
+struct ScriptCommand;
+}
 
 class ScriptManager
 {
@@ -233,6 +241,44 @@ public:
     //! as they go, also while the program closes).
     static ScriptManager* getExistingInstance() { return s_instance; }
 
+    // ---- the scripts (ScriptManagerScripts.cpp) ----
+    //! The argument layout of an opcode: one letter an argument, 'I' an
+    //! int32 and 'N' a name ("" for none); null for an opcode without
+    //! layout, which the loader skips.
+    static const char* commandLayout(int opcode);
+    //! The command under the stream's position, read within the next limit
+    //! bytes (-1: all that is left). Null, reading nothing, for an opcode
+    //! without layout; null, with a log line, for one whose arguments do
+    //! not fit.
+    static Structs::ScriptCommand* loadCommand(DataStream& in, int limit = -1);
+    //! Frees the command's names (the name positions of its layout) and
+    //! nulls them; the record itself is its owner's to free.
+    static void cleanCommand(Structs::ScriptCommand* command);
+    //! A diagnostic hook on each command passed; does nothing.
+    void printCommand(const Structs::ScriptCommand&) {}
+    //! Reads "./allscripts.gmap" in place of the scripts held. False, with
+    //! a log line and no scripts, for a file that cannot be read or whose
+    //! counts or lengths promise more than its bytes.
+    bool loadScript(const char* path, bool continueGame);
+    bool loadScripts(Stream& file);
+    //! Appends while below the file's script count; false when full.
+    bool addScript(Script* script);
+    //! Script n, null outside 0 to count - 1.
+    Script* findScript(int n) const;
+    int getScriptCount() const;
+    //! Whether script n exists and is running.
+    bool isScriptRunning(int n) const;
+    //! Deletes every script.
+    void deleteScripts();
+    //! One pass over the table in its order: each script that is running
+    //! when its turn comes runs its frame.
+    void executeScripts(int ms);
+    //! A top-level script ended: the game is to be saved. The request is
+    //! counted until the saved game takes it.
+    void saveGame() { ++m_saveRequests; }
+    int getSaveRequests() const { return m_saveRequests; }
+    void clearSaveRequests() { m_saveRequests = 0; }
+
 private:
     ScriptManager() = default;
     ~ScriptManager() = default;
@@ -247,6 +293,22 @@ private:
     Mission* m_mission = nullptr;
     //! Owned; made with the Mission.
     Race* m_race = nullptr;
+
+    //! The scripts in file order (their numbers); owned.
+    struct ScriptTable
+    {
+        ScriptTable() = default;
+        ScriptTable(const ScriptTable&) = delete;
+        ScriptTable& operator=(const ScriptTable&) = delete;
+        ~ScriptTable();
+        void release();
+
+        Script** scripts = nullptr;
+        int capacity = 0;
+        int count = 0;
+    };
+    ScriptTable m_scriptTable;
+    int m_saveRequests = 0;
 
     // Cut-scenes and presentation.
     //! The player's last used vehicle, when it may be moved, to the nearest

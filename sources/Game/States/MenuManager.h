@@ -169,6 +169,9 @@ public:
     void hideTexts();
     void showDialogArrow();
     void hideDialogArrow();
+    //! The dialogue line's first vertical place ("_y" of its clip), kept
+    //! when its field is first used; -1 before.
+    int getDialogY() const { return m_dialogY; }
     void setMenuFXText(const char* path, const char* text, bool html, bool asianSize);
     void setMenuFXText(swf::character* ch, const char* text, bool html, bool asianSize);
     void formatMenuFXText(const char* path, const char* format, ...) __attribute__((format(printf, 3, 4)));
