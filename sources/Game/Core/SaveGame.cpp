@@ -7,6 +7,7 @@
 #include "Core/FileSystemWin32.h"
 #include "Core/Logs.h"
 #include "Gameplay/AchievementManager.h"
+#include "Gameplay/Script.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
@@ -137,6 +138,15 @@ bool SaveGame::writeAll(PlayerTest& player)
     const WeaponManager& weapons = *WeaponManager::getInstance();
     if (!WriteBlock(BlockInt(VERSION_TYPE, VERSION)))
         return false;
+    // The story: every top-level script under way, with its context.
+    const ScriptManager& scripts = *ScriptManager::getInstance();
+    for (int index = 0; index < scripts.getScriptCount(); ++index)
+    {
+        const Script* script = scripts.findScript(index);
+        if (script && !script->getParent() && script->getState() != Script::Stopped &&
+            !WriteBlock(BlockIntPair(TYPE_SCRIPT, index, script->getContext())))
+            return false;
+    }
     if (!WriteBlock(BlockInt(TYPE_CASH, player.getCash())))
         return false;
     for (int context = 0; context < WeaponManager::CONTEXTS; ++context)
@@ -299,8 +309,14 @@ bool SaveGame::readAndApply(const Block& header, bool gameLoaded)
             if (player)
                 player->setWeaponTutorialShown(true);
             break;
+        case TYPE_RESUME_SCRIPT:
+            // A number the file of scripts lacks (negative ones too) finds
+            // nothing.
+            if (Script* script = ScriptManager::getInstance()->findScript(b.value))
+                script->setState(Script::Running, -1);
+            break;
         default:
-            // The version; the scripts to resume come with the scripts.
+            // The version.
             break;
         }
         return true;
@@ -320,6 +336,13 @@ bool SaveGame::readAndApply(const Block& header, bool gameLoaded)
                 stat->value = b.second;
                 AchievementManager::updateStat(b.first);
             }
+        }
+        else if (b.type == TYPE_SCRIPT && gameLoaded)
+        {
+            // -1 is the player's current context.
+            Script* script = ScriptManager::getInstance()->findScript(b.first);
+            if (script && (saveGameContext(b.second) || b.second == -1))
+                script->setState(Script::Running, b.second);
         }
         else if (b.type == TYPE_ARMOUR && player && saveGameContext(b.first))
             player->setArmour(b.first, b.second < 0 ? 0 : (b.second > MAX_ARMOUR ? MAX_ARMOUR : b.second));

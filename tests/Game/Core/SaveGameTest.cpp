@@ -10,6 +10,7 @@
 #include "Core/SaveGame.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
+#include "Gameplay/Script.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
@@ -20,6 +21,7 @@
 
 #include "support/CharacterSceneBuilder.h"
 #include "support/MissionTableBuilder.h"
+#include "support/ScriptBuilder.h"
 #include "support/TaggedBlockWriter.h"
 
 #include <gtest/gtest.h>
@@ -365,4 +367,62 @@ TEST_F(SaveGameTest, aMissionStartAndAMoveToTheJailSave)
     Player->setCash(40);
     ASSERT_TRUE(load());
     EXPECT_EQ(Player->getCash(), 30);
+}
+
+TEST_F(SaveGameTest, runningTopLevelScriptsAreSavedWithTheirContexts)
+{
+    testsupport::ScriptBuilder b;
+    for (int i = 0; i < 6; ++i)
+        b.script().command("SayLine", {2000, 1, 12001});
+    put("allscripts.gmap", b.file());
+    ScriptManager* scripts = ScriptManager::getInstance();
+    ASSERT_TRUE(scripts->loadScript("./allscripts.gmap", true));
+    ASSERT_EQ(scripts->getScriptCount(), 6);
+    // 1 running in the city, 2 in the jail (frozen while the player is in
+    // the city), 3 a sub-script of 1 (not saved), 0, 4 and 5 stopped.
+    scripts->findScript(1)->setState(Script::Running, -1);
+    scripts->findScript(2)->setState(Script::Running, 1);
+    ASSERT_EQ(scripts->findScript(2)->getState(), Script::Frozen);
+    scripts->findScript(3)->setParent(scripts->findScript(1));
+    scripts->findScript(3)->setState(Script::Running, -1);
+    ASSERT_TRUE(save());
+    const std::string bytes = saved();
+    EXPECT_EQ(bytes.size(), 1760u + 2 * 16);
+    EXPECT_EQ(bytes.substr(12, 32), TaggedBlockWriter().blockIntPair(17, 1, 0).blockIntPair(17, 2, 1).str());
+
+    for (int i = 0; i < 6; ++i)
+        scripts->findScript(i)->setState(Script::Stopped, -1);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(scripts->findScript(1)->getState(), Script::Running);
+    EXPECT_EQ(scripts->findScript(1)->getContext(), 0);
+    EXPECT_EQ(scripts->findScript(2)->getState(), Script::Frozen);
+    EXPECT_EQ(scripts->findScript(2)->getContext(), 1);
+    for (int i : {0, 3, 4, 5})
+        EXPECT_EQ(scripts->findScript(i)->getState(), Script::Stopped) << i;
+
+    // Numbers the file lacks and contexts outside the two are ignored; a
+    // resumed script runs in the player's context.
+    scripts->findScript(1)->setState(Script::Stopped, -1);
+    scripts->findScript(2)->setState(Script::Stopped, -1);
+    ASSERT_TRUE(load(TaggedBlockWriter()
+                         .version()
+                         .blockIntPair(17, -1, 0)
+                         .blockIntPair(17, 6, 0)
+                         .blockIntPair(17, 4, 2)
+                         .blockIntPair(17, 5, -7)
+                         .blockInt(0, -1)
+                         .blockInt(0, 6)
+                         .blockInt(0, 3)
+                         .str()));
+    for (int i : {0, 1, 2, 4, 5})
+        EXPECT_EQ(scripts->findScript(i)->getState(), Script::Stopped) << i;
+    EXPECT_EQ(scripts->findScript(3)->getState(), Script::Running);
+    EXPECT_EQ(scripts->findScript(3)->getContext(), 0);
+
+    // Without a loaded game the scripts stay as they are.
+    GSLoading::setGameLoaded(false);
+    ASSERT_TRUE(load(TaggedBlockWriter().version().blockIntPair(17, 4, 0).blockInt(0, 5).str()));
+    EXPECT_EQ(scripts->findScript(4)->getState(), Script::Stopped);
+    EXPECT_EQ(scripts->findScript(5)->getState(), Script::Stopped);
+    scripts->deleteScripts();
 }
