@@ -77,6 +77,8 @@ protected:
         ScriptManager::s_playerTest = nullptr;
         AchievementManager::clear();
         WantedLevelManager::tearDown();
+        // A mission's start makes the sound manager.
+        SoundManager::clear();
         WeaponFixture::TearDown();
     }
 
