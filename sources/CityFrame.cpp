@@ -79,6 +79,7 @@
 //
 // The game's menus are drawn over the city when the folder holds the menu
 // movie ("Mission complete" by default, ROOKMERE_MENU_TEXT=ID another).
+#include "CityOverlays.h"
 #include "MenuOverlay.h"
 #include "TestFrame.h"
 
@@ -1009,9 +1010,12 @@ int RunCityFrame(const char* folder)
     }
 
     // The loading state's switch: the in-game state enters and runs the
-    // city's frames from here on.
-    StateMachine machine;
-    machine._switchState(new ZA3DAdavi());
+    // city's frames from here on, the overlays pushed over it.
+    StateMachine& machine = *StateMachine::getInstance();
+    auto* inGame = new ZA3DAdavi();
+    machine._switchState(inGame);
+    menus.driveStates(false);
+    CityOverlays overlays;
 
     const char* screenshot = std::getenv("ROOKMERE_SCREENSHOT");
     const bool takeScreenshot = screenshot && *screenshot;
@@ -1059,6 +1063,9 @@ int RunCityFrame(const char* folder)
             receiver.StartMission = false;
             if (mission->getState() == Mission::STATE_IDLE && !scripts->missionStart(0, -1))
                 std::fputs("rookmere: no mission to start\n", stderr);
+            // The phase it starts in, before a long frame can carry the
+            // mission past it.
+            reportMission(mission, shownMission);
         }
         if (player && ride.Car)
             stepRide(player, ride, dt);
@@ -1103,6 +1110,7 @@ int RunCityFrame(const char* folder)
         hud->update(static_cast<double>(dt));
         for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
             app->getUpdateList()[i]->update(static_cast<double>(dt));
+        overlays.step(machine, inGame, player, now - started);
         machine.update(static_cast<double>(dt));
         if (mission->getState() == Mission::STATE_TITLE && shownMission != Mission::STATE_TITLE)
             titleSince = now;
@@ -1163,10 +1171,12 @@ int RunCityFrame(const char* folder)
         driver->setClearColor(video::SColor(255, 0, 0, 0));
         driver->beginScene();
         driver->clearBuffers(3);
-        city->drawAll(nullptr);
+        if (app->GetDrawAll())
+            city->drawAll(nullptr);
         driver->beginScene2D();
         for (IDrawable* element : app->getHUDDrawList())
             element->draw2d();
+        machine.draw2d();
         // The story's overlays: cut-scene bars, fades, the mission's.
         scripts->draw();
         driver->endScene2D();
@@ -1192,6 +1202,7 @@ int RunCityFrame(const char* folder)
         if (missionShot)
             shotWaits = shotWaits || (frames < 900 && (mission->getState() != Mission::STATE_TITLE ||
                                                        now - titleSince < 1500));
+        shotWaits = shotWaits || overlays.holdsScreenshot(frames);
         if (takeScreenshot && frames >= kCityScreenshotFrames && !shotWaits)
         {
             status = writeCityScreenshot(driver, screenshot) ? 0 : 1;

@@ -4,6 +4,7 @@
 #include "Core/FileSystemWin32.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
+#include "States/GSDialogStates.h"
 #include "States/MenuManager.h"
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuWidget.h"
@@ -103,7 +104,8 @@ void MenuOverlay::update(duz::u32 milliseconds)
     if (!m_started)
         return;
     StateMachine* machine = StateMachine::getInstance();
-    machine->update(milliseconds);
+    if (m_driveStates)
+        machine->update(milliseconds);
     MenuManager* menus = MenuManager::getInstance();
     menus->update(machine);
     if (m_confirmOpen)
@@ -169,10 +171,9 @@ void MenuOverlay::showBlockingTutorial()
     MenuManager* menus = MenuManager::getInstance();
     if (menus->isCurrentState("BlockingTutorial"))
         return;
-    // As the blocking tutorial's state opens it: every other menu closed.
+    // Its state closes every other menu and holds the game until the OK.
     menus->setTutorialIds(kTutorialTitle, kTutorialText);
-    menus->popAll(true);
-    menus->push("BlockingTutorial");
+    StateMachine::getInstance()->pushState<GSBlockingTutorial>();
     std::fputs("rookmere: the menus show \"BlockingTutorial\"\n", stderr);
 }
 

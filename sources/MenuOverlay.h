@@ -8,8 +8,9 @@
 //
 // Until the game states and the script manager open them, three keys do:
 // C asks the yes/no question "Confirm" with a message from the text pack
-// (the answer is printed when it closes), B shows the blocking tutorial
-// and A the achievement pop-up for its five seconds. The device's touches
+// (the answer is printed when it closes), B pushes the blocking tutorial's
+// state (the game held until its OK) and A shows the achievement pop-up
+// for its five seconds. The device's touches
 // (mouse clicks) are the menus' too.
 #pragma once
 
@@ -29,8 +30,10 @@ public:
     MenuOverlay(const MenuOverlay&) = delete;
     MenuOverlay& operator=(const MenuOverlay&) = delete;
 
-    //! The manager's frame, the milliseconds since the last.
+    //! The manager's frame, the milliseconds since the last; the state
+    //! machine's too unless the frame drives it itself.
     void update(duz::u32 milliseconds);
+    void driveStates(bool on) { m_driveStates = on; }
     //! The manager's draw in a 2D pass of its own, after the scene.
     void draw();
     //! Tears the menu manager down; before the device goes.
@@ -54,6 +57,7 @@ private:
     void showAchievement();
 
     bool m_started = false;
+    bool m_driveStates = true;
     // The question is open; its answer is printed once it closed.
     bool m_confirmOpen = false;
     // Time left of the pop-up, 0 while none shows.

@@ -85,6 +85,23 @@ std::string hudBank(testsupport::HudBankBuilder& b)
     }
     b.paint(42, 101, 3, 16, 0xF0F0F0);
     b.frame(1, 404, 46, 68, 26, 0, 96);
+
+    // The failure screen's banners across the middle of the screen, a thin
+    // band widening to a full one: animation 4 a death (dark red), 6 an
+    // arrest (dark blue), 5 a failed mission (grey); frames 3 to 8.
+    const struct
+    {
+        int anim, frame;
+        std::uint32_t rgb;
+    } banners[] = {{4, 3, 0x600808}, {6, 5, 0x102060}, {5, 7, 0x404040}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const int v = 130 + 44 * i;
+        b.paint(0, v, kWidth, 40, banners[i].rgb);
+        b.frame(banners[i].frame, 0, 155, kWidth, 10, 0, v);
+        b.frame(banners[i].frame + 1, 0, 140, kWidth, 40, 0, v);
+        b.anim(banners[i].anim, {banners[i].frame, banners[i].frame + 1}, 4);
+    }
     return b.bank();
 }
 

@@ -17,9 +17,11 @@
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WeaponManager.h"
 #include "Interface/CHudManager.h"
+#include "States/GSInGameMenu.h"
 #include "States/MenuManager.h"
 #include "States/StateMachine.h"
 #include "World/CCustomMaterialRenderer.h"
+#include "World/PlayerTest.h"
 #include "World/Vehicle.h"
 #include "World/ZA3DAdavi.h"
 
@@ -419,14 +421,23 @@ void Application::Resume()
 {
     if (!m_paused)
         return;
+    CHudManager* hud = CHudManager::getInstance();
+    const bool hudLocked = hud && hud->isLocked();
+    // The player does not walk on from where the focus was lost.
+    if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
+        if (!(player->getCharacterFlags() & Character::LOCO_STOPPED) && !hudLocked)
+            player->Stop();
     // The pause does not count as frame time.
     m_lastFrameTime = realTime();
     if (m_touchScreen)
         m_touchScreen->clear();
     if (m_stateMachine)
         m_stateMachine->wakeup();
-    // Back in the in-game map screen when the menus were over the game.
-    if (MenuManager::getInstance()->isInGameMenu())
+    // Back in the pause menu when the game was playing; back in the
+    // in-game map screen when the menus were over the game.
+    if (hud && hud->isMinimapVisible() && !hudLocked)
+        StateMachine::getInstance()->pushState<GSInGameMenu>();
+    else if (MenuManager::getInstance()->isInGameMenu())
         MenuManager::getInstance()->popTo("Map", false, true);
     else
         SoundManager::getInstance()->resumeLowFpsMusic();

@@ -40,7 +40,8 @@ public:
     Race() = default;
     Race(const Race&) = delete;
     Race& operator=(const Race&) = delete;
-    //! Releases nothing: the city's unload resets the race first.
+    //! Releases nothing: the opponents and the checkpoint belong to the
+    //! world, which outlives the race's deletion at unload.
     virtual ~Race() = default;
 
     void ready() { m_state = STATE_READY; }

@@ -6,7 +6,9 @@
 #include "Gameplay/AITransitions.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/ScriptManager.h"
+#include "States/GSDialogStates.h"
 #include "States/MenuManager.h"
+#include "States/StateMachine.h"
 #include "World/NPC.h"
 #include "World/PlayerTest.h"
 
@@ -216,9 +218,8 @@ void WantedLevelManager::_processWantedLevel()
     {
         s_bTutoWantedLevel = true;
         MenuManager::getInstance()->setTutorialIds(TUTORIAL_TITLE_TEXT, TUTORIAL_BODY_TEXT);
-        // The blocking tutorial's game state, which shows the texts, comes
-        // with the overlay states; the request is counted.
-        ++m_tutorialRequests;
+        // The blocking tutorial holds the game until its OK.
+        StateMachine::getInstance()->pushState<GSBlockingTutorial>();
     }
     if (rose)
         restartSearch = true;

@@ -47,10 +47,6 @@ public:
     static int crimesFloor(int level);
     static int copAttacksFloor(int level);
 
-    //! How often the wanted-level tutorial was asked for (its blocking
-    //! state comes with the tutorial screens).
-    int getTutorialRequests() const { return m_tutorialRequests; }
-
     //! The current level, 0 to 5.
     int level = 0;
     //! The level before the change being applied; while locked, the level
@@ -93,7 +89,6 @@ private:
     void sighted(int change, const char* unit);
 
     bool m_listening = false;
-    int m_tutorialRequests = 0;
 
     static WantedLevelManager* s_instance;
 };

@@ -4,6 +4,9 @@
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/MiniMap.h"
+#include "States/GSShopMenus.h"
+#include "States/MenuManager.h"
+#include "States/StateMachine.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/ObjectRecords.h"
@@ -55,8 +58,7 @@ void Shop::trigger(bool on)
         Vehicle* vehicle = player ? player->getVehicle() : nullptr;
         if (!vehicle)
             return;
-        // The scripts' message of the outcome's id and the repair menu come
-        // with the scripts and the menus.
+        // The scripts' message of the outcome's id comes with the scripts.
         if (vehicle->getHealth() == vehicle->getMaxHealth())
         {
             m_lastOutcome = OUTCOME_NO_DAMAGE;
@@ -72,6 +74,8 @@ void Shop::trigger(bool on)
         }
         m_repairCost = cost;
         m_lastOutcome = OUTCOME_REPAIR_MENU;
+        MenuManager::getInstance()->setRepairCost(cost);
+        StateMachine::getInstance()->pushState<GSCarRepairMenu>();
         break;
     }
     case KIND_WEAPON_SHOP:

@@ -5,9 +5,9 @@
 // the damage. Mission scripts unlock and lock shops.
 //
 // Opening a weapon shop or a car rental marks the shop's id in the
-// achievements' statistics. The shop menus and the messages come with their
-// own managers; until then trigger records what it decided (getLastOutcome)
-// and the repair price it computed.
+// achievements' statistics. A repair pushes the garage's state with the
+// price; the weapon and rental menus and the messages come with their own
+// screens, and until then trigger records what it decided (getLastOutcome).
 #pragma once
 
 #include "World/Checkpoint.h"

@@ -313,6 +313,8 @@ TEST_F(CinematicsTest, aCutSceneKeepsTheWantedLevelLockedAtZeroAndPutsItBack)
     PlayerTest* p = player();
     p->initDriving(true);
     WantedLevelManager* wanted = WantedLevelManager::getInstance();
+    // Shown before: its blocking tutorial would hold the scripts.
+    WantedLevelManager::s_bTutoWantedLevel = true;
     wanted->setWantedLevel(3);
     Hud->show();
 

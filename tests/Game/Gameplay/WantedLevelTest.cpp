@@ -10,7 +10,9 @@
 #include "Gameplay/AITransitions.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/ScriptManager.h"
+#include "States/GSDialogStates.h"
 #include "States/MenuManager.h"
+#include "States/StateMachine.h"
 #include "World/NPC.h"
 #include "support/MissionTableBuilder.h"
 
@@ -56,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        StateMachine::resetInstance();
         AchievementManager::clear();
         WantedLevelManager::tearDown();
         ScriptManager::tearDown();
@@ -251,6 +254,7 @@ TEST_F(WantedLevelTest, TheTutorialOncePerRunOutsideCutScenesWithTutorialsOn)
     };
     for (const Case& c : {Case{false, 0, 0}, Case{true, 3, 0}, Case{true, 0, 1}})
     {
+        StateMachine::resetInstance();
         WantedLevelManager::tearDown();
         WantedLevelManager::s_bTutoWantedLevel = false;
         Wanted = WantedLevelManager::getInstance();
@@ -261,7 +265,12 @@ TEST_F(WantedLevelTest, TheTutorialOncePerRunOutsideCutScenesWithTutorialsOn)
         player(PlayerKilledCop);
         player(PlayerKilledCop);
         EXPECT_EQ(3, Wanted->level);
-        EXPECT_EQ(c.requests, Wanted->getTutorialRequests());
+        // The blocking tutorial holds the game: its state on the stack, the
+        // scripts paused, the HUD's lock asked for.
+        StateMachine* machine = StateMachine::getInstance();
+        EXPECT_EQ(c.requests, machine->getStateCount());
+        EXPECT_EQ(c.requests == 1, dynamic_cast<GSBlockingTutorial*>(machine->getTopState()) != nullptr);
+        EXPECT_EQ(c.requests == 1, ScriptManager::getInstance()->isPaused());
         EXPECT_EQ(c.requests == 1, WantedLevelManager::s_bTutoWantedLevel);
         // The panel's texts are the menus' for the blocking tutorial.
         int title = 0, text = 0;

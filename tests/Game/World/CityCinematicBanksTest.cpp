@@ -101,3 +101,22 @@ TEST_F(CityCinematicBanks, thePortraitsAndTheIntroCardSitOnTheScreen)
         EXPECT_TRUE(std::filesystem::exists(Folder + "/" + texture)) << texture;
     }
 }
+
+TEST_F(CityCinematicBanks, theFailureBannersEndAcrossTheMiddleOfTheScreen)
+{
+    ASprite bank("./cinematics_hud.bsprite");
+    ASSERT_TRUE(bank.isLoaded());
+    // Death, failed mission, arrest: the failure screen's texts wait for
+    // the end of its animation.
+    for (int a : {4, 5, 6})
+    {
+        const ASpriteData::Anim* anim = bank.GetAnim(a);
+        ASSERT_NE(nullptr, anim) << a;
+        EXPECT_GT(bank.GetAnimDuration(a), 1) << a;
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(HudElement::firstModuleBox(&bank, bank.GetFrameFromAFrame(a, anim->numFrames - 1), x, y, w, h));
+        EXPECT_EQ(0, x) << a;
+        EXPECT_EQ(480, w) << a;
+        EXPECT_TRUE(y > 40 && y + h < 280) << "between the bars: " << a;
+    }
+}

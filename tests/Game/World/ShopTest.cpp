@@ -8,6 +8,9 @@
 
 #include "Interface/CameraManager.h"
 #include "Interface/FollowCamera.h"
+#include "States/GSShopMenus.h"
+#include "States/MenuManager.h"
+#include "States/StateMachine.h"
 #include "World/Shop.h"
 
 using namespace playervehicletest;
@@ -18,8 +21,15 @@ namespace
 class ShopTest : public PlayerVehicleTest
 {
 protected:
+    void SetUp() override
+    {
+        PlayerVehicleTest::SetUp();
+        // The states other tests' wanted levels left.
+        StateMachine::resetInstance();
+    }
     void TearDown() override
     {
+        StateMachine::resetInstance();
         Shop::resetAchievementCounters();
         CameraManager::clean();
         PlayerVehicleTest::TearDown();
@@ -94,6 +104,11 @@ TEST_F(ShopTest, ARepairShopPricesTheDamageOrSaysWhyNot)
     repair->trigger(true);
     EXPECT_EQ(Shop::OUTCOME_REPAIR_MENU, repair->getLastOutcome());
     EXPECT_EQ(500, repair->getRepairCost());
+    // The garage's question holds the game with the price.
+    EXPECT_EQ(500, MenuManager::getInstance()->getRepairCost());
+    EXPECT_EQ(1, StateMachine::getInstance()->getStateCount());
+    EXPECT_NE(nullptr, dynamic_cast<GSCarRepairMenu*>(StateMachine::getInstance()->getTopState()));
+    StateMachine::resetInstance();
 
     p->setCash(499);
     repair->trigger(true);

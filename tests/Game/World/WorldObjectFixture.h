@@ -8,6 +8,7 @@
 
 #include "Core/BufferStream.h"
 #include "Core/DataStream.h"
+#include "States/StateMachine.h"
 #include "World/SpawnPoint.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
@@ -84,6 +85,9 @@ protected:
     }
     void TearDown() override
     {
+        // The states a test's world pushed (a repair, the wanted level's
+        // tutorial) leave before the objects they hold.
+        StateMachine::resetInstance();
         for (LevelObject* o : Loose)
             if (!inAList(o))
                 delete o;

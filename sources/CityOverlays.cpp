@@ -1,0 +1,187 @@
+#include "CityOverlays.h"
+
+#include "Core/Application.h"
+#include "Core/EventManager.h"
+#include "Core/Events.h"
+#include "Core/TouchScreenWin32.h"
+#include "Gameplay/ScriptManager.h"
+#include "Interface/CHudManager.h"
+#include "Interface/MiniMap.h"
+#include "States/GSFailure.h"
+#include "States/GSInGameMenu.h"
+#include "States/MenuManager.h"
+#include "States/MenuState.h"
+#include "States/StateMachine.h"
+#include "World/PlayerTest.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+
+// The in-game map screen stands in until the menus build it: it shows
+// nothing of its own; the frame closes it on a tap.
+class CityMapStandIn : public MenuState
+{
+public:
+    CityMapStandIn() : MenuState("Map") {}
+};
+
+} // namespace
+
+CityOverlays::CityOverlays()
+{
+    const char* die = std::getenv("ROOKMERE_DIE");
+    m_die = die ? std::atoi(die) : 0;
+    const char* pause = std::getenv("ROOKMERE_PAUSE");
+    m_pauseSoon = pause && *pause == '1';
+    if (EventManager* events = Application::GetInstance()->getEventManager())
+        events->attach(EVENT_VIRTUAL_BUTTON, this);
+    MenuManager* menus = MenuManager::getInstance();
+    if (menus->getMenuFX() && !menus->getState("Map"))
+    {
+        menus->getMenuFX()->RegisterState(new CityMapStandIn(), "dummy");
+        m_standIn = true;
+    }
+}
+
+CityOverlays::~CityOverlays()
+{
+    if (EventManager* events = Application::GetInstance()->getEventManager())
+        events->detach(EVENT_VIRTUAL_BUTTON, this);
+}
+
+bool CityOverlays::onEvent(const IEvent* event, const EventManager*)
+{
+    const auto* button = static_cast<const EvVirtualButton*>(event);
+    if (button->buttonType == EvVButton::ButtonType::BT_MENU && button->state == EvVirtualButton::VB_RELEASED)
+        m_menuTapped = true;
+    return false;
+}
+
+void CityOverlays::tap(short x, short y)
+{
+    if (TouchScreenWin32* touches = Application::GetInstance()->getTouchScreen())
+    {
+        touches->touchBegan(Point2D<short>(x, y), 7);
+        m_tapUp = true;
+        m_tapX = x;
+        m_tapY = y;
+    }
+}
+
+bool CityOverlays::holdsScreenshot(unsigned frames) const
+{
+    if (m_die != 1 || frames >= 900)
+        return false;
+    return !m_failureSince || m_now - m_failureSince < 1500;
+}
+
+void CityOverlays::step(StateMachine& machine, const StateBase* city, PlayerTest* player, unsigned sinceStartMs)
+{
+    m_now = sinceStartMs;
+    if (m_tapUp)
+    {
+        m_tapUp = false;
+        if (TouchScreenWin32* touches = Application::GetInstance()->getTouchScreen())
+            touches->touchEnded(Point2D<short>(m_tapX, m_tapY), 7);
+    }
+    else if (m_pauseSoon && m_tapStage == 0 && sinceStartMs >= 1000)
+    {
+        CHudManager* hud = CHudManager::getInstance();
+        if (hud && hud->miniMap)
+        {
+            const duz::core::rect<float> r = hud->miniMap->getTouchRegion();
+            m_tapStage = 1;
+            std::fputs("rookmere: a tap on the minimap\n", stderr);
+            tap(static_cast<short>((r.UpperLeftCorner.X + r.LowerRightCorner.X) / 2),
+                static_cast<short>((r.UpperLeftCorner.Y + r.LowerRightCorner.Y) / 2));
+        }
+    }
+    else if (m_tapStage == 1 && MenuManager::getInstance()->isCurrentState("Map"))
+    {
+        if (!m_mapSince)
+            m_mapSince = sinceStartMs;
+        else if (sinceStartMs - m_mapSince >= 1500)
+        {
+            m_tapStage = 2;
+            tap(240, 160);
+        }
+    }
+    else if (m_die == 2 && m_failureSince && m_tapStage < 3 && sinceStartMs - m_failureSince >= 1500)
+    {
+        m_tapStage = 3;
+        std::fputs("rookmere: a tap on the failure screen\n", stderr);
+        tap(240, 160);
+    }
+    // A tap closes the stand-in map screen.
+    MenuManager* menus = MenuManager::getInstance();
+    if (m_standIn && menus->isCurrentState("Map"))
+    {
+        Application* app = Application::GetInstance();
+        TouchScreenWin32* touches = app->getTouchScreen();
+        int w = 0, h = 0;
+        app->GetScreenDimensions(w, h);
+        if (touches && touches->isRegionPressed(duz::core::rect<float>(0, 0, float(w), float(h))))
+        {
+            touches->clear();
+            m_tapUp = false;
+            std::fputs("rookmere: a tap closes the map screen\n", stderr);
+            menus->pop(false);
+        }
+    }
+    const bool cityOnTop = machine.getTopState() == city;
+    // Each step of the pause menu, printed.
+    if (auto* menu = dynamic_cast<const GSInGameMenu*>(machine.getTopState()))
+    {
+        if (menu->getPhase() != m_menuPhase)
+        {
+            static const char* const kPhases[] = {"fades to black", "shows the map screen", "fades back"};
+            std::fprintf(stderr, "rookmere: the pause menu %s\n", kPhases[menu->getPhase()]);
+        }
+        m_menuPhase = menu->getPhase();
+    }
+    else if (m_menuPhase >= 0)
+    {
+        m_menuPhase = -1;
+        std::fputs("rookmere: the pause menu closed\n", stderr);
+    }
+    if (m_failing && cityOnTop)
+    {
+        // The failure screen is gone: what failed is over.
+        m_failing = false;
+        m_failureSince = 0;
+        ScriptManager::s_failure = 0;
+        if (player)
+            std::fprintf(stderr, "rookmere: the player wakes at %.0f, %.0f, %.0f\n", player->GetPosition().X,
+                         player->GetPosition().Y, player->GetPosition().Z);
+    }
+    if (m_die && !m_killed && player && sinceStartMs >= 2000)
+    {
+        m_killed = true;
+        player->applyDamage(player->getHealth() + 1000, nullptr, true);
+        std::fputs("rookmere: the player is killed\n", stderr);
+    }
+    if (!cityOnTop)
+    {
+        m_menuTapped = false;
+        return;
+    }
+    if (player && player->isDead())
+    {
+        ScriptManager::s_failure = ScriptManager::FAILURE_DEAD;
+        m_failing = true;
+        m_failureSince = sinceStartMs;
+        std::fputs("rookmere: the player died: the failure screen\n", stderr);
+        machine.pushState<GSFailure>();
+        return;
+    }
+    if (m_menuTapped)
+    {
+        m_menuTapped = false;
+        std::fputs("rookmere: the minimap opens the pause menu\n", stderr);
+        m_mapSince = 0;
+        machine.pushState<GSInGameMenu>();
+    }
+}
