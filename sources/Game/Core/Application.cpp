@@ -10,6 +10,7 @@
 #include "Core/IUpdatable.h"
 #include "Core/Platform.h"
 #include "Core/Preferences.h"
+#include "Core/SaveGame.h"
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
@@ -18,6 +19,7 @@
 #include "Gameplay/WeaponManager.h"
 #include "Interface/CHudManager.h"
 #include "States/GSInGameMenu.h"
+#include "States/GSLoading.h"
 #include "States/MenuManager.h"
 #include "States/StateMachine.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -414,6 +416,9 @@ void Application::Pause()
     sound->pauseLowFpsMusic();
     if (m_stateMachine)
         m_stateMachine->sleep();
+    // Every focus loss keeps the game: the process may not come back.
+    if (GSLoading::isGameLoaded())
+        SaveGame().SampleAndSave(SaveGame::GetDefaultFilename().c_str());
     m_paused = true;
 }
 

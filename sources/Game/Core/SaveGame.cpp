@@ -12,15 +12,13 @@
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "States/GSFailure.h"
 #include "States/GSLoading.h"
 #include "World/Checkpoint.h"
 #include "World/PlayerTest.h"
 
 #include <cmath>
 
-bool SaveGame::s_cutsceneDie = false;
-bool SaveGame::s_cutsceneBusted = false;
-bool SaveGame::s_cutsceneMissionFailed = false;
 bool SaveGame::s_cameraTutorial = false;
 bool SaveGame::s_sniperTutorial = false;
 
@@ -36,7 +34,6 @@ bool saveGameContext(int context)
 
 void SaveGame::resetKeptFlags()
 {
-    s_cutsceneDie = s_cutsceneBusted = s_cutsceneMissionFailed = false;
     s_cameraTutorial = s_sniperTutorial = false;
 }
 
@@ -181,9 +178,9 @@ bool SaveGame::writeAll(PlayerTest& player)
     for (int stat = 0; stat < AchievementManager::getStatCount(); ++stat)
         if (!WriteBlock(BlockIntPair(TYPE_STAT, stat, AchievementManager::getStatFromID(stat)->value)))
             return false;
-    if (!WriteBlock(BlockInt(TYPE_CUTSCENE_DIE, s_cutsceneDie ? 1 : 0)) ||
-        !WriteBlock(BlockInt(TYPE_CUTSCENE_BUSTED, s_cutsceneBusted ? 1 : 0)) ||
-        !WriteBlock(BlockInt(TYPE_CUTSCENE_MISSION_FAILED, s_cutsceneMissionFailed ? 1 : 0)) ||
+    if (!WriteBlock(BlockInt(TYPE_CUTSCENE_DIE, GSFailure::s_bCutsceneDie ? 1 : 0)) ||
+        !WriteBlock(BlockInt(TYPE_CUTSCENE_BUSTED, GSFailure::s_bCutsceneBusted ? 1 : 0)) ||
+        !WriteBlock(BlockInt(TYPE_CUTSCENE_MISSION_FAILED, GSFailure::s_bCutsceneMissionFailed ? 1 : 0)) ||
         !WriteBlock(BlockInt(TYPE_CONTEXT, player.getContext())) ||
         !WriteBlock(BlockInt(TYPE_WEAPON_LIMIT, weapons.getWeaponLimitedTo(-1))) ||
         !WriteBlock(BlockInt(TYPE_WEAPON_TUTORIAL, player.isWeaponTutorialShown() ? 1 : 0)))
@@ -282,13 +279,13 @@ bool SaveGame::readAndApply(const Block& header, bool gameLoaded)
             WantedLevelManager::s_bTutoWantedLevel = flag;
             break;
         case TYPE_CUTSCENE_DIE:
-            s_cutsceneDie = flag;
+            GSFailure::s_bCutsceneDie = flag;
             break;
         case TYPE_CUTSCENE_BUSTED:
-            s_cutsceneBusted = flag;
+            GSFailure::s_bCutsceneBusted = flag;
             break;
         case TYPE_CUTSCENE_MISSION_FAILED:
-            s_cutsceneMissionFailed = flag;
+            GSFailure::s_bCutsceneMissionFailed = flag;
             break;
         case TYPE_CAMERA_TUTORIAL:
             s_cameraTutorial = flag;

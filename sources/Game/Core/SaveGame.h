@@ -119,15 +119,12 @@ public:
     //! Nothing to sample per object.
     void SampleObject(LevelObject*) {}
 
-    //! One-time flags kept here until their owners come (the failure
-    //! screen's three cut-scenes, the control manager's camera and sniper
-    //! tutorials): as loaded, and written back. False at start.
-    static bool s_cutsceneDie;
-    static bool s_cutsceneBusted;
-    static bool s_cutsceneMissionFailed;
+    //! One-time flags kept here until their owner comes (the control
+    //! manager's camera and sniper tutorials): as loaded, and written back.
+    //! False at start.
     static bool s_cameraTutorial;
     static bool s_sniperTutorial;
-    //! All five false (test fixtures).
+    //! Both false (test fixtures).
     static void resetKeptFlags();
 
 private:

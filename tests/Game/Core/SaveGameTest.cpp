@@ -15,6 +15,7 @@
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "States/GSFailure.h"
 #include "States/GSLoading.h"
 #include "World/Checkpoint.h"
 #include "World/PlayerTest.h"
@@ -63,16 +64,14 @@ protected:
         ASSERT_TRUE(AchievementManager::load("./Achievements.gmap"));
         AchievementManager::init();
         GSLoading::setGameLoaded(true);
-        SaveGame::resetKeptFlags();
-        Checkpoint::s_bTutoCallContact = false;
+        resetFlags();
         WantedLevelManager::s_bTutoWantedLevel = false;
     }
     void TearDown() override
     {
         AtomicFileWriter::setHooks(nullptr);
         GSLoading::setGameLoaded(false);
-        SaveGame::resetKeptFlags();
-        Checkpoint::s_bTutoCallContact = false;
+        resetFlags();
         WantedLevelManager::s_bTutoWantedLevel = false;
         ScriptManager::s_playerTest = nullptr;
         AchievementManager::clear();
@@ -82,6 +81,12 @@ protected:
         WeaponFixture::TearDown();
     }
 
+    static void resetFlags()
+    {
+        SaveGame::resetKeptFlags();
+        GSFailure::s_bCutsceneDie = GSFailure::s_bCutsceneBusted = GSFailure::s_bCutsceneMissionFailed = false;
+        Checkpoint::s_bTutoCallContact = false;
+    }
     bool save() { return SaveGame().SampleAndSave(SaveGame::GetDefaultFilename().c_str()); }
     bool load() { return SaveGame().LoadAndApply(SaveGame::GetDefaultFilename().c_str()); }
     bool load(const std::string& bytes)
@@ -160,7 +165,7 @@ TEST_F(SaveGameTest, aRoundTripThroughTheManagers)
     Player->setWeaponTutorialShown(true);
     Checkpoint::s_bTutoCallContact = true;
     WantedLevelManager::s_bTutoWantedLevel = true;
-    SaveGame::s_cutsceneDie = SaveGame::s_cutsceneBusted = SaveGame::s_cutsceneMissionFailed = true;
+    GSFailure::s_bCutsceneDie = GSFailure::s_bCutsceneBusted = GSFailure::s_bCutsceneMissionFailed = true;
     SaveGame::s_cameraTutorial = SaveGame::s_sniperTutorial = true;
     AchievementManager::getStatFromID(20)->value = 77;
     AchievementManager::getStatFromID(48)->value = -5;
@@ -177,7 +182,7 @@ TEST_F(SaveGameTest, aRoundTripThroughTheManagers)
         for (int type = 0; type < 6; ++type)
             Manager->setAmmo(type, 0, context);
     Player->setWeaponTutorialShown(false);
-    SaveGame::resetKeptFlags();
+    resetFlags();
     AchievementManager::reset();
     Player->SetPosition(vector3df(0, 0, 0));
     ASSERT_FALSE(AchievementManager::IsAchievementCompleted(2));
@@ -201,7 +206,7 @@ TEST_F(SaveGameTest, aRoundTripThroughTheManagers)
     EXPECT_TRUE(Player->isWeaponTutorialShown());
     EXPECT_TRUE(Checkpoint::s_bTutoCallContact);
     EXPECT_TRUE(WantedLevelManager::s_bTutoWantedLevel);
-    EXPECT_TRUE(SaveGame::s_cutsceneDie && SaveGame::s_cutsceneBusted && SaveGame::s_cutsceneMissionFailed);
+    EXPECT_TRUE(GSFailure::s_bCutsceneDie && GSFailure::s_bCutsceneBusted && GSFailure::s_bCutsceneMissionFailed);
     EXPECT_TRUE(SaveGame::s_cameraTutorial && SaveGame::s_sniperTutorial);
     EXPECT_EQ(AchievementManager::getStatFromID(20)->value, 77);
     EXPECT_EQ(AchievementManager::getStatFromID(48)->value, -5);
@@ -311,7 +316,7 @@ TEST_F(SaveGameTest, withoutALoadedGameOnlyStatisticsAndAchievements)
     EXPECT_EQ(Player->getCash(), 500);
     EXPECT_EQ(Player->getArmour(0), 0);
     EXPECT_FALSE(Checkpoint::s_bTutoCallContact);
-    EXPECT_FALSE(SaveGame::s_cutsceneDie);
+    EXPECT_FALSE(GSFailure::s_bCutsceneDie);
     EXPECT_EQ(AchievementManager::getStatFromID(21)->value, 12);
     EXPECT_TRUE(AchievementManager::IsAchievementCompleted(3));
     EXPECT_FALSE(AchievementManager::hasNewCompletedAchievements());
@@ -345,7 +350,7 @@ TEST_F(SaveGameTest, aFailedOrKilledSaveLeavesThePreviousFile)
     EXPECT_NE(saved(), before);
 }
 
-TEST_F(SaveGameTest, aMissionStartAndAMoveToTheJailSave)
+TEST_F(SaveGameTest, aMissionStartAMoveToTheJailAndAFocusLossSave)
 {
     // A switch that saves: only from a context to another.
     Player->setCash(10);
@@ -358,6 +363,14 @@ TEST_F(SaveGameTest, aMissionStartAndAMoveToTheJailSave)
     ASSERT_TRUE(load());
     EXPECT_EQ(Player->getCash(), 20);
     EXPECT_EQ(Player->getContext(), PlayerTest::CONTEXT_JAIL);
+
+    // A focus loss while the game is loaded.
+    Player->setCash(25);
+    Application::GetInstance()->Pause();
+    Application::GetInstance()->Resume();
+    Player->setCash(0);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(Player->getCash(), 25);
 
     // The mission's start, before its state changes.
     testsupport::MissionTableBuilder b;
