@@ -22,15 +22,25 @@
 //
 // A city folder that also holds the clip library ("anim_ingame.bcol") and
 // the player's model ("char_pthug.bcol") gets the player: it stands on the
-// first street, the arrow keys walk and run it as the on-foot keys do (by
-// root motion in the physics world, on the ground's heights, against the
-// bodies of every wall and kerb), and the camera manager's follow camera
-// keeps behind it. With ROOKMERE_DRIVE set, or with no player, the arrow
-// keys drive the first parked taxi instead (its held throttle and
-// steering) under the camera manager's vehicle camera; ROOKMERE_DRIVE=1
-// also holds its throttle from the start. The R key repairs the driven car,
-// and its tyres leave skid marks on the road. With neither, the arrow keys
-// turn and walk the camera.
+// first street and is played with the HUD through the control manager and
+// its handlers, the mouse being the finger: the stick walks and runs him
+// (by root motion in the physics world, on the ground's heights, against
+// the bodies of every wall and kerb), attack punches or fires, lock locks
+// on, the car button takes the nearest car, whose pedals drive it, and the
+// radio toggle switches the station; the rifle's scope aims by a drag. The
+// keys reach the handlers as the desktop's key events: W, A, S, D (or the
+// arrows) walk and F fires; in a car W and S (or up and down) are the
+// throttle, A and D the steering, and the left and right arrows tilt the
+// phone (the driving HUD's tilt layout steers by it, rolling the camera).
+// The camera manager's follow camera keeps behind him. ROOKMERE_WALK=1
+// holds W from a second in (the screenshot waits a second of the walk) and
+// the frame reports where the walk went.
+// With ROOKMERE_DRIVE
+// set, or with no player, the arrow keys drive the first parked taxi
+// instead (its held throttle and steering) under the camera manager's
+// vehicle camera; ROOKMERE_DRIVE=1 also holds its throttle from the start.
+// The R key repairs that car, and its tyres leave skid marks on the road.
+// With neither, the arrow keys turn and walk the camera.
 //
 // The city's pickups glow where they lie once the camera is within 5000;
 // the player takes one it walks over when it is of use. The second parked
@@ -71,11 +81,12 @@
 // 15 s later. ROOKMERE_SHOOT=1 fires the F key's shot once, 2 s in.
 //
 // The walking player holds the arsenal the weapon manager keeps: fists, the
-// pistol and the rocket launcher, with ammunition. W puts the next weapon in
-// hand; G held fires it (the pistol flashes and traces, the rocket flies and
-// bursts with the shared effect, shakes the view and throws the pedestrians
-// and cars around it). ROOKMERE_WEAPON=n starts with weapon n in hand and
-// ROOKMERE_FIRE=1 holds the trigger from a second in.
+// pistol and the rocket launcher, with ammunition. The weapon button puts
+// the next weapon in hand; attack (or F) fires it (the pistol flashes and
+// traces, the rocket flies and bursts with the shared effect, shakes the
+// view and throws the pedestrians and cars around it). ROOKMERE_WEAPON=n
+// starts with weapon n in hand (8 the rifle, whose scope the attack button
+// raises) and ROOKMERE_FIRE=1 holds the attack button from a second in.
 //
 // The game's menus are drawn over the city when the folder holds the menu
 // movie ("Mission complete" by default, ROOKMERE_MENU_TEXT=ID another).
@@ -94,6 +105,8 @@
 #include "Core/TouchScreenWin32.h"
 #include "Interface/AnimatedButton.h"
 #include "Interface/Ammo.h"
+#include "Interface/CControlManager.h"
+#include "Interface/CDrivingControlHandler.h"
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/MiniMap.h"
@@ -166,6 +179,28 @@ const f32 kShotRange = 6000.0f;
 
 // The device's codes of the arrow keys.
 const s32 kCityKeyLeft = 37, kCityKeyUp = 38, kCityKeyRight = 39, kCityKeyDown = 40;
+// The phone's tilt the left and right arrows stand for while driving: past
+// the full lock (0.05 + 0.95 / 3) either way.
+const f32 kCityKeyTilt = 0.4f;
+
+// The control handlers' code of a device key: the letters and digits are
+// the same, the arrows are the handlers' own 135 to 138.
+int cityHandlerKey(s32 key)
+{
+    switch (key)
+    {
+    case kCityKeyUp:
+        return 135;
+    case kCityKeyDown:
+        return 136;
+    case kCityKeyLeft:
+        return 137;
+    case kCityKeyRight:
+        return 138;
+    default:
+        return key;
+    }
+}
 // How far a key turns (radians) and walks the camera.
 const f32 kCityTurnStep = 0.08f;
 const f32 kCityWalkStep = 100.0f;
@@ -316,48 +351,33 @@ public:
             return Touches->OnEvent(event);
         if (event.EventType != EET_KEY_INPUT_EVENT || !Camera)
             return false;
-        if (Player)
-            switch (event.KeyInput.Key)
-            {
-            case kCityKeyUp:
-            case kCityKeyDown:
-            case kCityKeyLeft:
-            case kCityKeyRight:
-            {
-                // Held keys, as the on-foot controls hold them.
-                bool* held = event.KeyInput.Key == kCityKeyUp     ? &Forward
-                             : event.KeyInput.Key == kCityKeyDown ? &Back
-                             : event.KeyInput.Key == kCityKeyLeft ? &Left
-                                                                  : &Right;
-                *held = event.KeyInput.PressedDown;
-                Player->setKeys(Forward, Right, Back, Left);
-                if (!Forward && !Right && !Back && !Left)
-                    Player->stopMoving(false);
-                return true;
-            }
-            default:
-                break;
-            }
-        if (Player && event.KeyInput.PressedDown && (event.KeyInput.Char == L't' || event.KeyInput.Char == L'T'))
+        const s32 code = event.KeyInput.Key;
+        if (Player && event.KeyInput.PressedDown && code == 'T')
         {
             ToggleTarget = true;
             return true;
         }
         // M: the demo mission starts.
-        if (event.KeyInput.PressedDown && (event.KeyInput.Char == L'm' || event.KeyInput.Char == L'M'))
+        if (event.KeyInput.PressedDown && code == 'M')
         {
             StartMission = true;
             return true;
         }
-        // G is the attack button, held; W the weapon switch.
-        if (Player && (event.KeyInput.Char == L'g' || event.KeyInput.Char == L'G'))
+        // The player's keys go to the active control handler as the
+        // desktop's key events; driving, the left and right arrows tilt the
+        // phone instead.
+        if (Player && Controls)
         {
-            Fire = event.KeyInput.PressedDown;
-            return true;
-        }
-        if (Player && event.KeyInput.PressedDown && (event.KeyInput.Char == L'w' || event.KeyInput.Char == L'W'))
-        {
-            SwitchWeapon = true;
+            if (Controls->getActive() == static_cast<IControlHandler*>(Controls->getDriving()) &&
+                (code == kCityKeyLeft || code == kCityKeyRight))
+            {
+                (code == kCityKeyLeft ? TiltLeft : TiltRight) = event.KeyInput.PressedDown;
+                return true;
+            }
+            if (EventManager* events = Application::GetInstance()->getEventManager())
+                events->raise(EvKeyboard(static_cast<int>(event.KeyInput.Char), cityHandlerKey(code),
+                                         event.KeyInput.PressedDown, event.KeyInput.Shift,
+                                         event.KeyInput.Control));
             return true;
         }
         // With a car to drive, the arrows are its held inputs (as the
@@ -436,17 +456,19 @@ public:
 
     scene::ICameraSceneNode* Camera = nullptr;
     BulletTraceManager* Traces = nullptr;
-    // The one the arrow keys move: the player, else the car.
+    // The one the keys move: the player (through the control handlers),
+    // else the car.
     PlayerTest* Player = nullptr;
     Vehicle* Car = nullptr;
+    CControlManager* Controls = nullptr;
     // The menus' keys and clicks first.
     MenuOverlay* Menus = nullptr;
-    bool Forward = false, Back = false, Left = false, Right = false;
+    // The arrows' tilt while driving.
+    bool TiltLeft = false, TiltRight = false;
     // T was pressed: the frame targets or lets go.
     bool ToggleTarget = false;
-    // G is held; W was pressed.
+    // ROOKMERE_FIRE holds the trigger.
     bool Fire = false;
-    bool SwitchWeapon = false;
     // M was pressed.
     bool StartMission = false;
     TouchScreenWin32* Touches = nullptr;
@@ -697,7 +719,7 @@ void stepRide(PlayerTest* player, PlayerRide& ride, s32 dt)
                                           "has been thrown out"};
     if (player->getCarState() == playertest::PlayerCarState::CAR_SEATED && !player->getVehicle())
     {
-        player->startDriving();
+        // The seated step: the control manager's enterCar seats him.
         player->updateCarInteraction();
         CameraManager::getInstance()->enterMode(CameraManager::MODE_VEHICLE, ride.Car, 0, 0);
         ride.Car->setHeldThrottle(1);
@@ -961,12 +983,18 @@ int RunCityFrame(const char* folder)
     }
     const char* fireSoon = std::getenv("ROOKMERE_FIRE");
     const bool autoFire = receiver.Player && fireSoon && *fireSoon == '1';
+    const char* walkSoon = std::getenv("ROOKMERE_WALK");
+    const bool autoWalk = receiver.Player && walkSoon && *walkSoon == '1';
+    u32 walkedAt = 0;
+    const core::vector3df walkFrom = player ? player->GetPosition() : core::vector3df();
     u32 burstAt = 0, firedAt = 0;
     bool fireHeld = false;
     if (player)
     {
         arsenal->unlockWeapon(Weapon::PISTOL);
         arsenal->unlockWeapon(Weapon::LAUNCHER);
+        // The rifle: attack raises its scope, a drag aims.
+        arsenal->unlockWeapon(Weapon::SNIPER);
         if (Weapon* launcher = arsenal->getWeaponInList(Weapon::LAUNCHER, -1))
             arsenal->setAmmo(launcher->getAmmoType(), 20, -1);
         const char* held = std::getenv("ROOKMERE_WEAPON");
@@ -999,6 +1027,11 @@ int RunCityFrame(const char* folder)
     auto* hud = new CHudManager();
     CHudManager::setInstance(hud);
     hud->setTouchOwner(CameraManager::getInstance());
+    // The player's controls: the widgets' events and the keys reach the
+    // active handler.
+    auto* controls = new CControlManager();
+    CControlManager::setInstance(controls);
+    receiver.Controls = controls;
     // The story's banks: cut-scene bars, portraits, the intro, the skip
     // button (start-up makes them once the HUD is there).
     scripts->setup();
@@ -1072,22 +1105,30 @@ int RunCityFrame(const char* folder)
         if (pedestrian)
             stepPedestrian(pedestrian, dt, pedestrianClip);
         steerSelfDrivingTaxi(taxi, taxiNext);
-        // W: the next weapon in hand; G held (or ROOKMERE_FIRE a second
-        // in): the attack button.
-        if (receiver.SwitchWeapon && receiver.Player)
+        // The arrows' tilt, as the accelerometer raises it each frame.
+        if (controls->getActive() == static_cast<IControlHandler*>(controls->getDriving()))
+            if (EventManager* events = app->getEventManager())
+                events->raise(EvAcceleration(receiver.TiltLeft == receiver.TiltRight ? 0.0f
+                                             : receiver.TiltLeft                      ? -kCityKeyTilt
+                                                                                      : kCityKeyTilt,
+                                             0.0f, 1.0f));
+        // ROOKMERE_WALK a second in: W pressed, as the desktop raises it.
+        if (autoWalk && !walkedAt && now - started >= 1000)
         {
-            receiver.SwitchWeapon = false;
-            // The HUD's selector takes the next weapon.
-            player->switchWeapon(false);
-            if (Weapon* w = arsenal->getCurrentWeapon())
-                std::fprintf(stderr, "rookmere: the player holds weapon %d\n", w->getWeaponType());
+            walkedAt = now;
+            if (EventManager* events = app->getEventManager())
+                events->raise(EvKeyboard('w', 'W', true, false, false));
         }
+        // ROOKMERE_FIRE a second in: the attack button held.
         if (autoFire && now - started >= 1000)
             receiver.Fire = true;
-        // A press starts an attack, a held button fires on (as the on-foot
-        // controls call them).
+        // The attack button held, as the HUD's button raises it: pressed on
+        // the first frame, held on the next ones, to the active handler
+        // (with the rifle the press raises the scope).
         if (receiver.Fire && receiver.Player)
-            player->attack(!fireHeld);
+            if (EventManager* events = app->getEventManager())
+                events->raise(EvVirtualButton(fireHeld ? EvVirtualButton::VB_HELD : EvVirtualButton::VB_PRESSED,
+                                              EvVButton::ButtonType::BT_ATTACK));
         fireHeld = receiver.Fire && receiver.Player;
         // A burst rocket is reported before the in-game frame takes it away.
         for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
@@ -1198,6 +1239,9 @@ int RunCityFrame(const char* folder)
                 firedAt = now;
             shotWaits = shotWaits || (frames < 900 && (!firedAt || now - firedAt < 100));
         }
+        // With ROOKMERE_WALK it waits for a second of the walk.
+        if (autoWalk)
+            shotWaits = shotWaits || (frames < 900 && (!walkedAt || now - walkedAt < 1000));
         // With ROOKMERE_MISSION the shot shows the title card 1.5 s in.
         if (missionShot)
             shotWaits = shotWaits || (frames < 900 && (mission->getState() != Mission::STATE_TITLE ||
@@ -1213,6 +1257,9 @@ int RunCityFrame(const char* folder)
         device->sleep(16);
     }
 
+    if (autoWalk && player)
+        std::fprintf(stderr, "rookmere: the player walked %.0f\n",
+                     core::vector3df(player->GetPosition() - walkFrom).getLength());
     printStatistics();
     menus.close();
     SetTestFrameScene(nullptr, nullptr);
@@ -1222,6 +1269,8 @@ int RunCityFrame(const char* folder)
     while (!machine.isEmpty())
         machine.popState();
     ZA3DAdavi::tearDown();
+    delete controls;
+    receiver.Controls = nullptr;
     delete hud;
     receiver.Touches = nullptr;
     app->setTouchScreen(nullptr);

@@ -17,6 +17,7 @@
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
 #include "States/GSInGameMenu.h"
 #include "States/GSLoading.h"
@@ -96,6 +97,8 @@ Application::~Application()
     delete WeaponManager::getInstance();
     AchievementManager::clear();
     delete m_stringManager;
+    // The handlers detach from the event manager as they go.
+    delete CControlManager::getInstance();
     delete m_eventManager;
     if (m_device)
         m_device->drop();
@@ -185,7 +188,10 @@ void Application::Init(duz::VedidozeDevice* device)
     ASprite::s_global_transform.makeIdentity();
     ASprite::s_global_transform.setTranslation(duz::core::vector3df(-0.375f, -0.375f, 0.0f));
 
+    delete CControlManager::getInstance();
     setEventManager(new EventManager());
+    // The player's controls, attached to the new event manager.
+    CControlManager::setInstance(new CControlManager());
     m_stateMachine = StateMachine::getInstance();
     // The player's arsenal: the one weapon manager, handed out through
     // WeaponManager::getInstance; the city load fills it.
@@ -531,6 +537,7 @@ void Application::Quit()
     AchievementManager::clear();
     delete m_stringManager;
     m_stringManager = nullptr;
+    delete CControlManager::getInstance();
     setEventManager(nullptr);
 
     // The mixer and the renderer made over the driver go while the device

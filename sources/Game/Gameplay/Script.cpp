@@ -23,6 +23,7 @@
 #include <cstdio>
 
 int Script::s_driveBadPoints = 0;
+int Script::s_fastForwardDepth = 0;
 
 namespace
 {
@@ -150,6 +151,7 @@ bool Script::nextCommand(int opcode)
 
     ScriptManager* manager = scriptManager();
     manager->skipBlockingCommands();
+    ++s_fastForwardDepth;
     while (m_state == Running && m_programCounter < m_commandCount &&
            m_commands[m_programCounter]->opcode != opcode)
     {
@@ -162,6 +164,7 @@ bool Script::nextCommand(int opcode)
         refreshEvents();
         nextCommand(-1);
     }
+    --s_fastForwardDepth;
     manager->resumeBlockingCommands();
     if (m_programCounter == m_commandCount && m_state != WaitingForSubScript)
         finalize();
@@ -193,8 +196,19 @@ bool Script::executeSubScript(int index, int fastForwardOpcode)
     sub->setParent(this);
     sub->setState(Running, -1);
     m_state = WaitingForSubScript;
-    if (fastForwardOpcode != -1)
-        sub->nextCommand(fastForwardOpcode);
+    if (fastForwardOpcode == -1)
+        return true;
+    // Each sub-script's fast-forward runs inside its parent's: a chain of
+    // sub-scripts as long as a file can hold would use up the stack. Past
+    // the limit the sub-script just runs, frame by frame.
+    if (s_fastForwardDepth >= MAX_FAST_FORWARD_DEPTH)
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "Script: sub-script %d too deep to fast-forward; it runs as it is", index);
+        Logs::warning(line);
+        return true;
+    }
+    sub->nextCommand(fastForwardOpcode);
     return true;
 }
 

@@ -45,6 +45,11 @@ public:
     //! The reckless-driving score's points; a rewind takes the spy gauge
     //! away while they are above 0.
     static int s_driveBadPoints;
+    //! Fast-forwards nest through sub-scripts up to this depth.
+    enum
+    {
+        MAX_FAST_FORWARD_DEPTH = 64
+    };
 
     //! Room for capacity commands (none for 0 or less).
     explicit Script(int capacity);
@@ -116,6 +121,8 @@ public:
     void finalize();
 
 private:
+    //! Fast-forwards running now, one inside the other.
+    static int s_fastForwardDepth;
     //! The player's current context (0 without a player).
     static int playerContext();
     //! The opcodes of flow, cut-scenes, screen and sound.

@@ -74,7 +74,10 @@ int Script::executeCommand(const Structs::ScriptCommand* command, int ms, int fa
     {
     // ---- flow ----
     case scriptop::SetMe:
-        ScriptManager::s_me = manager->findObject(command->names[0], false);
+        // A name the world lacks leaves "Me" as it was (with the finder's
+        // warning).
+        if (LevelObject* me = manager->findObject(command->names[0], false))
+            ScriptManager::s_me = me;
         return 1;
     case scriptop::RunSubScript:
         executeSubScript(a, fastForwardOpcode);

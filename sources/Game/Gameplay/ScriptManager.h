@@ -5,7 +5,9 @@
 // the story's presentation over the game: the cut-scene states with the
 // cinematic bars, the intro animation, the speaker's portrait in its
 // dialogue frame, the full-screen fade, the vehicle-name caption, the skip
-// button and the achievement pop-up. Made on first use.
+// button and the achievement pop-up; and the mission scripts themselves,
+// read from "./allscripts.gmap" into a table by number and run once a
+// frame. Made on first use.
 #pragma once
 
 class ASprite;
@@ -60,6 +62,8 @@ public:
     //! (a tap anywhere answers a title card or a dialogue line once).
     bool checkScreenPress();
     bool wasScreenPressed() const { return m_screenPressed; }
+    //! The skip button's release forgets the press.
+    void clearScreenPressed() { m_screenPressed = false; }
 
     //! "Player" is the player, "Me" the object of the last SetMe, any other
     //! name the world's object of that name (null with a warning when there

@@ -1,3 +1,5 @@
+#include "Interface/CControlManager.h"
+#include "Interface/CDrivingControlHandler.h"
 #include "Interface/ContextHuds.h"
 
 #include "Interface/Ammo.h"
@@ -217,7 +219,11 @@ void CDrivingHud::show()
     showIf(mask, M::E_SPY_GAUGE, m.spyGauge);
     showIf(mask, M::E_HIT_WARNING, m.hitWarning);
     if (mask & M::E_TILT)
+    {
         m.setTiltSteering(true);
+        if (CControlManager* controls = CControlManager::getInstance())
+            controls->getDriving()->enableAccelerometer();
+    }
 }
 
 void CDrivingHud::hide()
@@ -230,7 +236,11 @@ void CDrivingHud::hide()
              m.weaponSwitchButton, m.wantedMeter, m.healthBar, m.armorBar, m.carBar, m.ammo, m.cash, m.radioToggle,
              m.radio, m.spyGauge, m.hitWarning, m.radioCBButton});
     if (elementMask & M::E_TILT)
+    {
         m.setTiltSteering(false);
+        if (CControlManager* controls = CControlManager::getInstance())
+            controls->getDriving()->disableAccelerometer();
+    }
 }
 
 void CDrivingHud::showSpyGauge(bool on)

@@ -2,6 +2,8 @@
 
 #include "Core/Application.h"
 #include "Core/TouchScreenWin32.h"
+#include "Interface/CControlManager.h"
+#include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/FollowCamera.h"
 #include "States/MenuManager.h"
@@ -75,6 +77,8 @@ void FPSCamera::enter()
     if (m_entered)
         return;
     m_entered = true;
+    if (CHudManager* hud = CHudManager::getInstance())
+        hud->sniping();
     if (auto* player = dynamic_cast<PlayerTest*>(m_target))
     {
         player->_SetTarget(nullptr, false);
@@ -84,11 +88,16 @@ void FPSCamera::enter()
         character->SetTarget(nullptr);
     if (m_target && m_target->getSceneNode())
         m_target->getSceneNode()->setVisible(false);
+    // The scope's rise locked the controls until now.
+    if (CControlManager* controls = CControlManager::getInstance())
+        controls->unlock();
     m_verticalAngle = 0;
 }
 
 void FPSCamera::exit()
 {
+    if (CControlManager* controls = CControlManager::getInstance())
+        controls->exitSniping(false);
     m_entered = false;
     if (auto* player = dynamic_cast<PlayerTest*>(m_target))
         player->showMesh();

@@ -19,6 +19,8 @@ public:
     void draw2d() const override;
 
     bool isOn() const { return m_isOn; }
+    //! The control manager puts it as the car's radio flag says.
+    void setOn(bool on) { m_isOn = on; }
     int getOffFrame() const { return m_offFrame; }
 
 private:

@@ -122,6 +122,7 @@ public:
     void clean() override;
     void applyDamage(int amount, LevelObject* attacker, bool ignoreArmour) override = 0;
     void setAnimationSpeedMultiplier(int multiplier) override { m_animSpeedMultiplier = multiplier; }
+    int getAnimationSpeedMultiplier() const { return m_animSpeedMultiplier; }
     //! Clip by name, for the mission scripts.
     bool setAnimation(const char* name, int speed, bool loop, bool movesBody, bool directed) override;
     void setNextAnimation(const char* name, int speed, bool loop, bool movesBody, bool directed) override;

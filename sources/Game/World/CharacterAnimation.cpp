@@ -1,5 +1,6 @@
 // Clips of the shared library, the clip clock, root motion and the rules
 // that pick the next clip when one ends.
+#include "Interface/CControlManager.h"
 #include "World/Character.h"
 
 #include "Core/Application.h"
@@ -611,6 +612,8 @@ bool Character::switchCombatAnimation()
         {
             static_cast<PlayerTest*>(this)->setKnockedDown(false);
             m_hitByVehicle = nullptr;
+            if (CControlManager* controls = CControlManager::getInstance())
+                controls->unlock();
         }
         else
         {

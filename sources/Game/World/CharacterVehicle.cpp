@@ -4,6 +4,7 @@
 // chain of clips; the steps still to come are bits of m_flags, taken up
 // when a clip ends (switchVehicleAnimation). The vehicle keeps its doors,
 // dummies, driver and the clip numbers that fit its height.
+#include "Interface/CControlManager.h"
 #include "World/Character.h"
 
 #include "Core/Application.h"
@@ -194,8 +195,11 @@ void Character::openVehicleDoor(bool left)
     if (!m_vehicle)
         return;
     m_vehicle->immobilize();
-    // The player's controls are locked here while the player's car or the
-    // player is in the sequence; the control manager comes later.
+    // The player's controls are locked while the player's car or the player
+    // is in the sequence.
+    if (isPlayer() || (m_vehicle->getDriver() && m_vehicle->getDriver()->isPlayer()))
+        if (CControlManager* controls = CControlManager::getInstance())
+            controls->lock();
     if (!m_vehicle->isDoorClosed(left))
         return;
     positionAtDoor(left);
@@ -373,10 +377,14 @@ void Character::exitVehicle(bool left)
         vehicle->setState(vehicle->getState() & ~static_cast<std::uint32_t>(Vehicle::VF_AI_DRIVEN));
         if (vehicle->getDriver() == this)
             vehicle->setDriver(nullptr);
-        // With the player driving, the controls are unlocked here once the
-        // control manager exists.
+        // With the player driving, the controls are unlocked here.
         if (vehicle->isImmobilized())
+        {
             vehicle->mobilize();
+            if (vehicle->getDriver() && vehicle->getDriver()->isPlayer())
+                if (CControlManager* controls = CControlManager::getInstance())
+                    controls->unlock();
+        }
     }
     m_flags &= ~(IN_VEHICLE | IN_DOOR_SEQUENCE | PENDING_GET_IN);
     setAnimation(getSpecificAnimation(ANIM_IDLE), 1.0f, true, false, false);
@@ -414,10 +422,14 @@ bool Character::switchVehicleAnimation()
             return true;
         setAnimation(vehicle->getSeatedAnimation(), 1.0f, true, false, false);
         hide();
-        // With the player driving, the controls are unlocked here once the
-        // control manager exists.
+        // With the player driving, the controls are unlocked here.
         if (vehicle->isImmobilized())
+        {
             vehicle->mobilize();
+            if (vehicle->getDriver() && vehicle->getDriver()->isPlayer())
+                if (CControlManager* controls = CControlManager::getInstance())
+                    controls->unlock();
+        }
         if (!vehicle->getName())
             vehicle->setFlags(vehicle->getFlags() | LevelObject::FLAG_SPAWNED);
         if (vehicle->getDriver() != this)

@@ -1,3 +1,4 @@
+#include "Interface/CControlManager.h"
 #include "World/ContactListener.h"
 
 #include "Core/Application.h"
@@ -129,10 +130,12 @@ void ContactListener::carHitsCharacter(LevelObject* a, LevelObject* b, const phy
     const float f[2] = {front.X, front.Y};
     const float r[2] = {right.X, right.Y};
     const int side = hitSide(v, f, r);
-    // The player's controls are to be locked here by the control manager,
-    // which comes with it; anyone else turns on the car.
+    // The player's controls are locked until it is up again; anyone else
+    // turns on the car.
     if (!character->isPlayer())
         character->SetTarget(vehicle);
+    else if (CControlManager* controls = CControlManager::getInstance())
+        controls->lock();
     character->setHitByVehicle(vehicle);
     character->hitByCar(side, speedKmh, vehicle);
     // Whether the player drives the car that hit: the vehicle's driver, or

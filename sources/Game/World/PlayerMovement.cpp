@@ -2,6 +2,7 @@
 // model and choosing the clip and its speed (root motion moves the body),
 // stops, turns, scripted walks, the player's end-of-clip rules, targeting
 // and the per-frame update.
+#include "Interface/CControlManager.h"
 #include "World/PlayerTest.h"
 
 #include "Core/Application.h"
@@ -658,6 +659,8 @@ void PlayerTest::Update()
         }
         m_lastOnFootTime = movementNow();
     }
+    if (CControlManager* controls = CControlManager::getInstance())
+        controls->update();
     updateShopProximity();
     m_lastUpdateTime = now;
 }

@@ -6,9 +6,11 @@
 #include "Core/SaveGame.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/AchievementManager.h"
+#include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/Map.h"
 #include "Interface/Reward.h"
@@ -148,6 +150,9 @@ Weapon* PlayerTest::getWeapon() const
 
 void PlayerTest::applyDamage(int amount, LevelObject* attacker, bool ignoreArmour)
 {
+    // A hit takes the player out of the scope.
+    if (CControlManager* controls = CControlManager::getInstance())
+        controls->exitSniping(!ScriptManager::getInstance()->isInCinematic());
     if (m_invulnerable)
         return;
     // Seated, the car is hit, not the driver.
@@ -319,6 +324,8 @@ void PlayerTest::Respawn()
     {
         // Back on foot, with the context's own ambience.
         m_enterDoor = nullptr;
+        if (CControlManager* controls = CControlManager::getInstance())
+            controls->exitCar(true);
         setVehicle(nullptr);
         m_lastUsedVehicle = nullptr;
         m_carState = 0;
@@ -348,6 +355,8 @@ void PlayerTest::Respawn()
     if (Weapon* weapon = getWeapon())
         weapon->show();
     switchWeapon(true);
+    if (CControlManager* controls = CControlManager::getInstance())
+        controls->unlock();
     clearPhotoTargets();
     Factions::init();
     setAnimation(-1, 1.0f, false, false, false);
@@ -376,6 +385,8 @@ void PlayerTest::teleportTo(const LevelObject* where)
             vehicle->Stop();
         setAnimation(ANIM_IDLE, 1.0f, false, false, false);
         m_enterDoor = nullptr;
+        if (CControlManager* controls = CControlManager::getInstance())
+            controls->exitCar(!ScriptManager::getInstance()->isInCinematic());
         if (Weapon* weapon = getWeapon())
             weapon->show();
         setVehicle(nullptr);

@@ -154,6 +154,25 @@ public:
     void resumeAttacking();
     //! The direction keys the on-foot controls hold.
     void setKeys(bool forward, bool right, bool back, bool left);
+    //! One direction flag (KEY_FORWARD to KEY_LEFT), the others kept.
+    enum
+    {
+        KEY_FORWARD = 0,
+        KEY_RIGHT = 1,
+        KEY_BACK = 2,
+        KEY_LEFT = 3
+    };
+    void setKey(int direction, bool held)
+    {
+        std::uint8_t* flags[4] = {&m_keyForward, &m_keyRight, &m_keyBack, &m_keyLeft};
+        if (direction >= 0 && direction < 4)
+            *flags[direction] = held ? 1 : 0;
+    }
+    bool getKey(int direction) const
+    {
+        const std::uint8_t flags[4] = {m_keyForward, m_keyRight, m_keyBack, m_keyLeft};
+        return direction >= 0 && direction < 4 && flags[direction] != 0;
+    }
     float getMovePace() const { return m_movePace; }
     float getOnFootStep() const { return m_onFootStep; }
     void setOnFootStep(float seconds) { m_onFootStep = seconds; }

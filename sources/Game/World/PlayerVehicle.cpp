@@ -4,10 +4,11 @@
 // being thrown out, as a small state machine (the car state) moved on by
 // the ends of the clips; and the player's bookkeeping of its cars.
 //
-// The control manager (its lock, enterCar and exitCar), the HUD's weapon
-// switch and the scripts' word that the player drives come with their own
-// managers; until the control manager hands over to the driving controls,
-// whoever drives the player calls startDriving once the car state reaches 5.
+// The control manager locks the controls while the doors and seats move,
+// hands over to the driving controls at the seated step (its enterCar calls
+// startDriving) and back on foot at the end of getting out; without one (the
+// world's own tests), whoever drives the player calls startDriving once the
+// car state reaches 5.
 #include "World/PlayerTest.h"
 
 #include "Core/Application.h"
@@ -17,6 +18,7 @@
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
+#include "Interface/CControlManager.h"
 #include "Interface/CameraManager.h"
 #include "World/GameObjectManager.h"
 #include "World/Shop.h"
@@ -36,6 +38,12 @@ namespace
 {
 
 bool carInCinematic() { return ScriptManager::getInstance()->isInCinematic(); }
+
+void lockCarControls()
+{
+    if (CControlManager* controls = CControlManager::getInstance())
+        controls->lock();
+}
 
 void raiseCarEvent(const IEvent& event)
 {
@@ -251,6 +259,7 @@ void PlayerTest::updateCarInteraction()
             resetCollisions();
             return;
         }
+        lockCarControls();
         removeCollisions();
         near->immobilize();
         if (near->isDoorOpened(left))
@@ -279,6 +288,11 @@ void PlayerTest::updateCarInteraction()
         return;
     case CAR_SEATED:
     {
+        if (CControlManager* controls = CControlManager::getInstance())
+        {
+            controls->enterCar(!carInCinematic());
+            controls->unlock();
+        }
         setAnimation(-1, 1.0f, false, false, false);
         m_flags |= IN_VEHICLE;
         Vehicle* vehicle = getVehicle();
@@ -461,6 +475,7 @@ void PlayerTest::stopDriving(ePlayerCarState how, bool immediate)
         m_sceneNode->updateAbsolutePosition();
     }
     vehicle->stopDriving();
+    lockCarControls();
     m_flags &= ~HIDDEN;
     if (m_animInfo.shadowNode)
         m_animInfo.shadowNode->setVisible(true);
@@ -486,6 +501,12 @@ void PlayerTest::finishedStopDriving()
             if (CameraManager* camera = CameraManager::getInstance())
                 camera->enterMode(0, this, 0, 1);
         touchLook(true);
+    }
+    if (CControlManager* controls = CControlManager::getInstance())
+    {
+        controls->exitCar(!(m_flags & IN_VEHICLE) && !carInCinematic());
+        if (!carInCinematic())
+            controls->unlock();
     }
     if (Weapon* weapon = getWeapon())
         weapon->show();

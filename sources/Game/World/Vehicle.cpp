@@ -12,6 +12,7 @@
 #include "Gameplay/AIManager.h"
 #include "Gameplay/TrailMgr.h"
 #include "Gameplay/ScriptManager.h"
+#include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/MiniMap.h"
@@ -56,6 +57,9 @@ Vehicle::~Vehicle()
     // go of the car (seat, near vehicle, last used, walk to it).
     if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
         player->forgetVehicle(this);
+    // So do the controls (the driven car, the keyboard's test car).
+    if (CControlManager* controls = CControlManager::getInstance())
+        controls->forgetObject(this);
     _cleanupSounds();
     if (m_carSounds)
         m_carSounds->StopAllSounds();
@@ -167,7 +171,7 @@ void Vehicle::disable()
         showHighlight(-1);
     }
     // The player's car: the player is put out of it, the minimap follows the
-    // player again (the control manager's exit comes with it).
+    // player again and the controls go back on foot.
     if (auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer()))
     {
         if (player->getVehicle() == this)
@@ -181,6 +185,8 @@ void Vehicle::disable()
                 player->setAnimation(Character::ANIM_IDLE, 1.0f, false, false, false);
                 if (hud)
                     hud->walking();
+                if (CControlManager* controls = CControlManager::getInstance())
+                    controls->exitCar(true);
             }
             else if (CameraManager* camera = CameraManager::getInstance())
                 camera->enterMode(CameraManager::MODE_FOLLOW, player, 0.3f, 0);

@@ -274,6 +274,9 @@ public:
     void setHeldThrottle(float v) { m_heldThrottle = v; }
     void setHeldSteering(float v) { m_heldSteering = v; }
     void setTiltSteering(float v) { m_tiltSteering = v; }
+    float getHeldThrottle() const { return m_heldThrottle; }
+    float getHeldSteering() const { return m_heldSteering; }
+    float getTiltSteering() const { return m_tiltSteering; }
 
     // ---- driver and player ----
     void startDriving();
@@ -375,6 +378,8 @@ public:
     int getFadeTimer() const { return m_fadeTimer; }
     bool isWheelOnGround(int i) const { return m_wheelOnGround[i]; }
     bool isAirborne() const { return m_airborne; }
+    //! Puts the flag as it is, without the wheels' contacts (test fixtures).
+    void forceAirborne(bool on) { m_airborne = on; }
     int getSettleTimer() const { return static_cast<int>(m_settleTimer); }
     float getWheelVerticalSpeed(int i) const { return m_wheelSpeed[i]; }
     void setWheelVerticalSpeed(int i, float v) { m_wheelSpeed[i] = v; }
@@ -440,6 +445,22 @@ public:
     int getCameraHeight() const { return m_cameraHeight; }
     int getCameraTargetHeight() const { return m_cameraTargetHeight; }
     int getCameraTargetDistance() const { return m_cameraTargetDistance; }
+    //! The five camera parameters by index (0 minimum distance, 1 maximum
+    //! distance, 2 height, 3 look-at height, 4 look-ahead), tuned by the
+    //! driving keyboard; 0 and nothing for another index.
+    int getCameraParameter(int which) const
+    {
+        const int values[5] = {m_cameraMinDistance, m_cameraDistance, m_cameraHeight, m_cameraTargetHeight,
+                               m_cameraTargetDistance};
+        return which >= 0 && which < 5 ? values[which] : 0;
+    }
+    void setCameraParameter(int which, int value)
+    {
+        int* fields[5] = {&m_cameraMinDistance, &m_cameraDistance, &m_cameraHeight, &m_cameraTargetHeight,
+                          &m_cameraTargetDistance};
+        if (which >= 0 && which < 5)
+            *fields[which] = value;
+    }
 
     // Scene parts.
     CCarMorphingMesh* getMorphingMesh() const { return m_morph; }

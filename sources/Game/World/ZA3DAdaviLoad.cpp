@@ -18,6 +18,7 @@
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/Map.h"
@@ -386,6 +387,13 @@ void ZA3DAdavi::loadStep9()
     if (CHudManager* hud = CHudManager::getInstance())
         if (hud->miniMap)
             hud->miniMap->centreObject = playerTest;
+    // The new player walks with the on-foot controls, unlocked.
+    if (CControlManager* controls = CControlManager::getInstance())
+    {
+        controls->init();
+        if (controls->isLocked())
+            controls->unlock();
+    }
     playerTest->switchContext(PlayerTest::CONTEXT_CITY, false);
     if (!playerTest->getSceneNode())
         loadLog("ZA3DAdavi: the player has no model (%s)", PlayerTest::kContextModel[0]);
@@ -572,6 +580,13 @@ bool ZA3DAdavi::waitForSound(int id, u32 boundMs)
 
 void ZA3DAdavi::unload()
 {
+    // The controls go quiet and let go of the world's objects before they
+    // are deleted.
+    if (CControlManager* controls = CControlManager::getInstance())
+    {
+        controls->lock();
+        controls->forgetWorldObjects();
+    }
     // The story's overlays stop and its statics go back to their start;
     // the player is deleted below with the rest of the city.
     ScriptManager::getInstance()->unload();

@@ -19,6 +19,8 @@
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CControlManager.h"
+#include "Interface/COnFootControlHandler.h"
 #include "Interface/CHudManager.h"
 #include "Interface/HudElement.h"
 #include "States/StateBase.h"
@@ -407,6 +409,11 @@ TEST_F(ApplicationTest, StartUpFindsItsDataInTheResourceFolderAndRegistersInOrde
                                                              hud->getDrawElements().end()));
     EXPECT_EQ(app->getStateMachine(), StateMachine::getInstance());
     ASSERT_NE(WeaponManager::getInstance(), nullptr) << "the player's arsenal, empty until the city loads";
+    // The player's controls, on foot, attached to the event manager.
+    ASSERT_NE(CControlManager::getInstance(), nullptr);
+    app->getEventManager()->refresh();
+    EXPECT_EQ(app->getEventManager()->getReceivers(EVENT_VIRTUAL_BUTTON),
+              std::vector<::IEventReceiver*>{CControlManager::getInstance()->getOnFoot()});
     EXPECT_EQ(WeaponManager::getInstance()->getCurrentWeapon(), nullptr);
     EXPECT_EQ(49, AchievementManager::getStatCount()) << "the statistics, read at start-up";
     ASSERT_EQ(1, AchievementManager::getAchievementCount());
@@ -761,6 +768,7 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         EXPECT_EQ(app->getFileSystem(), nullptr);
         EXPECT_EQ(app->getStringManager(), nullptr);
         EXPECT_EQ(WeaponManager::getInstance(), nullptr);
+        EXPECT_EQ(CControlManager::getInstance(), nullptr);
         EXPECT_EQ(0, AchievementManager::getStatCount());
         EXPECT_EQ(CHudManager::getInstance(), nullptr);
         EXPECT_TRUE(app->getHUDDrawList().empty());

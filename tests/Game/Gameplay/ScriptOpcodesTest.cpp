@@ -225,7 +225,7 @@ TEST_F(ScriptOpcodeTest, FlowCommandsCompleteInOneFrame)
     Scripts->executeScripts(16);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(Script::Stopped, Scripts->findScript(0)->getState()) << "the later commands have no effect yet";
-    EXPECT_EQ(nullptr, ScriptManager::s_me) << "Me names what SetMe found: nothing";
+    EXPECT_EQ(&previous, ScriptManager::s_me) << "a name the world lacks leaves Me as it was";
     EXPECT_EQ(1, Scripts->getSaveRequests());
 }
 
@@ -254,11 +254,17 @@ TEST_F(ScriptOpcodeTest, CinematicsBeginOnlyWhenNoneIsOn)
     s.execute(16);
     EXPECT_EQ(0, s.getProgramCounter());
 
+    // The player walked to a place of the cut-scene: the walk ends with it.
+    PlayerTest player;
+    player.setCharacterFlags(player.getCharacterFlags() | PlayerTest::TO_DESTINATION);
+    ScriptManager::s_playerTest = &player;
     Scripts->forceCinematicState(ScriptManager::Cinematic);
     s.execute(16);
     EXPECT_EQ(1, s.getProgramCounter()) << "on to EndCinematic, which waits for the bars out";
     EXPECT_EQ(ScriptManager::CinematicOut, Scripts->getCinematicState());
     EXPECT_EQ(0, s.getScriptObjectAction(nullptr)) << "dropped";
+    EXPECT_FALSE(player.getCharacterFlags() & PlayerTest::TO_DESTINATION);
+    ScriptManager::s_playerTest = nullptr;
     s.execute(16);
     EXPECT_EQ(1, s.getProgramCounter());
     Scripts->forceCinematicState(ScriptManager::Gameplay);
@@ -287,6 +293,46 @@ TEST_F(ScriptOpcodeTest, SkippingRunsCutScenesThroughInOneFrame)
     Scripts->resumeBlockingCommands();
 }
 
+// The skip button runs the cut-scene's commands in one frame up to its end
+// command, which ends the skip; the end then waits for the bars out as
+// usual and the script goes on after it.
+TEST_F(ScriptOpcodeTest, ASkipRunsTheCutSceneInOneFrameToItsEnd)
+{
+    ScriptBuilder b;
+    b.script()
+        .command("BeginCinematic")
+        .command("SayLine", {0, 1, 12001})
+        .command("Wait", {5000})
+        .command("FadeOut", {2000})
+        .command("EndCinematic")
+        .command("Wait", {100});
+    Frames->load(b);
+    Script& s = *Scripts->findScript(0);
+    s.setState(Script::Running, -1);
+    s.execute(16);
+    ASSERT_EQ(ScriptManager::CinematicIn, Scripts->getCinematicState());
+    Scripts->update(16);
+    ASSERT_EQ(ScriptManager::Cinematic, Scripts->getCinematicState()) << "no bars to wait for";
+    for (int frame = 0; frame < 3; ++frame)
+        s.execute(16);
+    ASSERT_EQ(1, s.getProgramCounter()) << "the line waits for a tap";
+
+    Scripts->skipCutscene();
+    EXPECT_TRUE(Scripts->isSkipping());
+    s.execute(16);
+    EXPECT_EQ(4, s.getProgramCounter()) << "through the line, the wait and the fade to the end command";
+    EXPECT_EQ(ScriptManager::CinematicOut, Scripts->getCinematicState());
+    EXPECT_FALSE(Scripts->isSkipping());
+    EXPECT_EQ(0, Scripts->getSkipCounter());
+    EXPECT_EQ(255, ScriptManager::s_fadeIntensity);
+    Scripts->update(16);
+    EXPECT_EQ(ScriptManager::Gameplay, Scripts->getCinematicState());
+    s.execute(16);
+    EXPECT_EQ(5, s.getProgramCounter());
+    EXPECT_EQ(100, s.getCommandTimer());
+    EXPECT_EQ(0, s.getScriptObjectAction(nullptr)) << "the cut-scene's mark dropped";
+}
+
 // The scene camera named takes the view over the command's time (none
 // while skipping); a name that is no scene camera changes nothing; the end
 // gives the view back to the player.
@@ -310,7 +356,8 @@ TEST_F(ScriptOpcodeTest, SceneCameraCommands)
         .command("StartSceneCamera", {"crate", 500})
         .command("StartSceneCamera", {"missing", 500})
         .command("StartSceneCamera", {"cam_street", 500})
-        .command("EndSceneCamera", {250});
+        .command("EndSceneCamera", {250})
+        .command("SetMe", {"crate"});
     Frames->load(b);
     Script& s = *Scripts->findScript(0);
     s.setState(Script::Running, -1);
@@ -326,6 +373,8 @@ TEST_F(ScriptOpcodeTest, SceneCameraCommands)
     EXPECT_FALSE(camera->getTouchScreenInputs());
     s.executeCommand(s.peekCommand(3), 16, -1);
     EXPECT_EQ(nullptr, camera->getSceneCamera());
+    s.executeCommand(s.peekCommand(4), 16, -1);
+    EXPECT_EQ(crate, ScriptManager::s_me) << "SetMe";
     EXPECT_EQ(0, camera->getMode());
     EXPECT_EQ(&player, camera->getTarget());
     EXPECT_TRUE(camera->getTouchScreenInputs());

@@ -36,6 +36,21 @@ namespace
 
 using testsupport::ScriptBuilder;
 
+// An object that notes what its disable found: the rewind disables before
+// it takes the minimap mark away.
+class DisableRecordingObject : public LevelObject
+{
+public:
+    void disable() override
+    {
+        markedWhenDisabled = (getFlags() & FLAG_ON_MINIMAP) != 0;
+        ++disables;
+        LevelObject::disable();
+    }
+    bool markedWhenDisabled = false;
+    int disables = 0;
+};
+
 class ScriptRunTest : public WorldObjectTest
 {
 protected:
@@ -307,6 +322,34 @@ TEST_F(ScriptRunTest, FastForwardCompletesBlockingCommandsUpToTheOpcode)
     EXPECT_EQ(Script::Running, s.getState()) << "its end woke the parent";
 }
 
+// A chain of sub-scripts longer than the fast-forward's nesting: the deep
+// ones start without being fast-forwarded, and the stack holds.
+TEST_F(ScriptRunTest, FastForwardThroughALongSubScriptChainIsBounded)
+{
+    const int chain = 5000;
+    ScriptBuilder b;
+    for (int n = 0; n < chain; ++n)
+    {
+        b.script().command("Wait", {1000});
+        if (n + 1 < chain)
+            b.command("RunSubScript", {n + 1});
+        b.command("EndChapter");
+    }
+    load(b);
+    Script& top = script(0);
+    top.setState(Script::Running, -1);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(top.nextCommand(scriptop::EndChapter));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("too deep")) << out.substr(0, 200);
+    EXPECT_EQ(0, Scripts->getSkipCounter());
+    const int depth = Script::MAX_FAST_FORWARD_DEPTH;
+    EXPECT_EQ(Script::WaitingForSubScript, script(depth - 1).getState());
+    EXPECT_EQ(Script::Running, script(depth).getState()) << "started, not fast-forwarded";
+    EXPECT_EQ(0, script(depth).getProgramCounter());
+    EXPECT_EQ(Script::Stopped, script(depth + 1).getState());
+}
+
 TEST_F(ScriptRunTest, FastForwardStopsAtAGoToWhileNoMissionRuns)
 {
     ScriptBuilder b;
@@ -356,13 +399,15 @@ TEST_F(ScriptRunTest, RewindUndoesEachRecordedAction)
 
     LevelObject* enabled = object(new LevelObject());
     LevelObject* marked = object(new LevelObject());
+    auto* both = object(new DisableRecordingObject());
+    both->setFlags(both->getFlags() | LevelObject::FLAG_ON_MINIMAP);
     marked->setFlags(marked->getFlags() | LevelObject::FLAG_ON_MINIMAP);
     auto* locked = object(new Shop(13));
     locked->lock();
     auto* unlocked = object(new Shop(13));
     unlocked->unlock();
-    auto* both = object(new Shop(13));
-    both->lock();
+    auto* lockedAndOpened = object(new Shop(13));
+    lockedAndOpened->lock();
     auto* car = object(new Vehicle(3));
     car->tagForKill(true);
     WantedLevelManager* wanted = WantedLevelManager::getInstance();
@@ -374,9 +419,10 @@ TEST_F(ScriptRunTest, RewindUndoesEachRecordedAction)
 
     s.setScriptObjectAction(enabled, Script::Enabled);
     s.setScriptObjectAction(marked, Script::OnMinimap);
+    s.setScriptObjectAction(both, Script::Enabled | Script::OnMinimap);
     s.setScriptObjectAction(locked, Script::ShopLocked);
     s.setScriptObjectAction(unlocked, Script::ShopUnlocked);
-    s.setScriptObjectAction(both, Script::ShopLocked | Script::ShopUnlocked);
+    s.setScriptObjectAction(lockedAndOpened, Script::ShopLocked | Script::ShopUnlocked);
     s.setScriptObjectAction(car, Script::TaggedForKill);
     s.setScriptObjectAction(nullptr, Script::WantedLevelLocked);
     s.setSource(enabled);
@@ -384,9 +430,12 @@ TEST_F(ScriptRunTest, RewindUndoesEachRecordedAction)
     s.rewind();
     EXPECT_FALSE(enabled->isEnabled());
     EXPECT_FALSE(marked->getFlags() & LevelObject::FLAG_ON_MINIMAP);
+    EXPECT_EQ(1, both->disables);
+    EXPECT_TRUE(both->markedWhenDisabled) << "disabled first, then off the minimap";
+    EXPECT_FALSE(both->getFlags() & LevelObject::FLAG_ON_MINIMAP);
     EXPECT_TRUE(locked->unlocked()) << "a locked shop opens";
     EXPECT_FALSE(unlocked->unlocked()) << "an opened shop locks";
-    EXPECT_TRUE(both->unlocked()) << "locked and opened: only the lock is undone";
+    EXPECT_TRUE(lockedAndOpened->unlocked()) << "locked and opened: only the lock is undone";
     EXPECT_FALSE(car->getState() & Vehicle::VF_TAGGED_FOR_KILL);
     EXPECT_FALSE(wanted->locked);
     EXPECT_EQ(2, wanted->level) << "the stored level back";

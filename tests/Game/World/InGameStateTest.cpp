@@ -7,6 +7,7 @@
 #include "Core/Application.h"
 #include "Core/CCustomDuzFactory.h"
 #include "Core/EventManager.h"
+#include "Core/Events.h"
 #include "Core/FileManager.h"
 #include "Core/Platform.h"
 #include "Core/SoundManager.h"
@@ -14,6 +15,8 @@
 #include "Gameplay/AIManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
+#include "Interface/CControlManager.h"
+#include "Interface/COnFootControlHandler.h"
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/ContextHuds.h"
@@ -452,6 +455,33 @@ TEST_F(InGameStateTest, theHudShowsOnEntryOffersTheCarUnlessTheShopIsOfferedAndF
     EXPECT_TRUE(hud.miniMap->getTrackedObjects().empty());
     EXPECT_EQ(static_cast<IHud*>(hud.getWalkingHud()), hud.getCurrentHud());
     EXPECT_EQ(nullptr, hud.getTouchOwner());
+}
+
+TEST_F(InGameStateTest, theLoadGivesTheControlsBackOnFootAndTheUnloadLocksThemAndForgetsTheCars)
+{
+    SKIP_WITHOUT_TEST_CITY();
+    EventManager* events = Application::GetInstance()->getEventManager();
+    auto* controls = new CControlManager();
+    CControlManager::setInstance(controls);
+    // Left locked in the scope by the city before.
+    controls->enterSniping(false);
+    controls->lock();
+    loadAll();
+    EXPECT_FALSE(controls->isLocked());
+    EXPECT_EQ(controls->getOnFoot(), static_cast<void*>(controls->getActive()));
+    events->refresh();
+    EXPECT_EQ(std::vector<::IEventReceiver*>{controls->getOnFoot()}, events->getReceivers(EVENT_VIRTUAL_BUTTON));
+
+    // The keyboard's test car: a car under the lock-on marker.
+    auto* car = dynamic_cast<Vehicle*>(spawned(153));
+    ASSERT_NE(nullptr, car);
+    Lock::getInstance()->setTarget(car);
+    events->raise(EvKeyboard('3', '3', true, false, false));
+    ASSERT_EQ(car, controls->getOnFoot()->getTestCar());
+    ZA3DAdavi::unload();
+    EXPECT_TRUE(controls->isLocked());
+    EXPECT_EQ(nullptr, controls->getOnFoot()->getTestCar()) << "the city's cars are gone";
+    delete controls;
 }
 
 TEST_F(InGameStateTest, aPickupIsTakenWithinAHundredOfThePlayerOnFoot)

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/wait.h>
 #include <utility>
@@ -256,6 +257,21 @@ TEST_F(CityFrameTest, theTestCitysPlayerTargetsTheNearestPedestrianUnderTheLockO
     EXPECT_GT(body.getRed(), 180u);
     EXPECT_GT(body.getGreen(), 180u);
     EXPECT_GT(body.getBlue(), 180u);
+}
+
+TEST_F(CityFrameTest, theTestCitysPlayerWalksWithTheWKeyThroughTheOnFootControls)
+{
+    const char* city = std::getenv("ROOKMERE_TEST_CITY");
+    if (skipWithoutProgram() || !city || !*city)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
+    // A second in, W goes down as the desktop's key event: the on-foot
+    // handler holds the player's forward key and his frame walks him.
+    runFrame(city, "ROOKMERE_WALK=1 ");
+    ASSERT_NE(Shot, nullptr);
+    const std::size_t at = Said.find("rookmere: the player walked ");
+    ASSERT_NE(std::string::npos, at) << Said;
+    const int walked = std::atoi(Said.c_str() + at + std::strlen("rookmere: the player walked "));
+    EXPECT_GT(walked, 100) << Said;
 }
 
 TEST_F(CityFrameTest, theTestCitysPlayerFiresTheLauncherAtHisTargetAndTheRocketBursts)
