@@ -12,15 +12,13 @@
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CControlManager.h"
 #include "States/GSFailure.h"
 #include "States/GSLoading.h"
 #include "World/Checkpoint.h"
 #include "World/PlayerTest.h"
 
 #include <cmath>
-
-bool SaveGame::s_cameraTutorial = false;
-bool SaveGame::s_sniperTutorial = false;
 
 namespace
 {
@@ -31,11 +29,6 @@ bool saveGameContext(int context)
     return context == 0 || context == 1;
 }
 } // namespace
-
-void SaveGame::resetKeptFlags()
-{
-    s_cameraTutorial = s_sniperTutorial = false;
-}
 
 // ---- blocks ----
 
@@ -188,8 +181,8 @@ bool SaveGame::writeAll(PlayerTest& player)
     for (int id = 0; id < AchievementManager::getAchievementCount(); ++id)
         if (AchievementManager::IsAchievementCompleted(id) && !WriteBlock(BlockInt(TYPE_ACHIEVEMENT, id)))
             return false;
-    return WriteBlock(BlockInt(TYPE_CAMERA_TUTORIAL, s_cameraTutorial ? 1 : 0)) &&
-           WriteBlock(BlockInt(TYPE_SNIPER_TUTORIAL, s_sniperTutorial ? 1 : 0));
+    return WriteBlock(BlockInt(TYPE_CAMERA_TUTORIAL, CControlManager::s_cameraTutorial ? 1 : 0)) &&
+           WriteBlock(BlockInt(TYPE_SNIPER_TUTORIAL, CControlManager::s_sniperTutorial ? 1 : 0));
 }
 
 bool SaveGame::LoadAndApply(const char* path)
@@ -288,10 +281,10 @@ bool SaveGame::readAndApply(const Block& header, bool gameLoaded)
             GSFailure::s_bCutsceneMissionFailed = flag;
             break;
         case TYPE_CAMERA_TUTORIAL:
-            s_cameraTutorial = flag;
+            CControlManager::s_cameraTutorial = flag;
             break;
         case TYPE_SNIPER_TUTORIAL:
-            s_sniperTutorial = flag;
+            CControlManager::s_sniperTutorial = flag;
             break;
         case TYPE_CONTEXT:
             if (player && saveGameContext(b.value))

@@ -119,14 +119,6 @@ public:
     //! Nothing to sample per object.
     void SampleObject(LevelObject*) {}
 
-    //! One-time flags kept here until their owner comes (the control
-    //! manager's camera and sniper tutorials): as loaded, and written back.
-    //! False at start.
-    static bool s_cameraTutorial;
-    static bool s_sniperTutorial;
-    //! Both false (test fixtures).
-    static void resetKeptFlags();
-
 private:
     bool writeAll(PlayerTest& player);
     //! False when the block could not be read whole.

@@ -15,6 +15,7 @@
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CControlManager.h"
 #include "States/GSFailure.h"
 #include "States/GSLoading.h"
 #include "World/Checkpoint.h"
@@ -83,7 +84,7 @@ protected:
 
     static void resetFlags()
     {
-        SaveGame::resetKeptFlags();
+        CControlManager::s_cameraTutorial = CControlManager::s_sniperTutorial = false;
         GSFailure::s_bCutsceneDie = GSFailure::s_bCutsceneBusted = GSFailure::s_bCutsceneMissionFailed = false;
         Checkpoint::s_bTutoCallContact = false;
     }
@@ -166,7 +167,7 @@ TEST_F(SaveGameTest, aRoundTripThroughTheManagers)
     Checkpoint::s_bTutoCallContact = true;
     WantedLevelManager::s_bTutoWantedLevel = true;
     GSFailure::s_bCutsceneDie = GSFailure::s_bCutsceneBusted = GSFailure::s_bCutsceneMissionFailed = true;
-    SaveGame::s_cameraTutorial = SaveGame::s_sniperTutorial = true;
+    CControlManager::s_cameraTutorial = CControlManager::s_sniperTutorial = true;
     AchievementManager::getStatFromID(20)->value = 77;
     AchievementManager::getStatFromID(48)->value = -5;
     AchievementManager::completeAchievement(2);
@@ -207,7 +208,7 @@ TEST_F(SaveGameTest, aRoundTripThroughTheManagers)
     EXPECT_TRUE(Checkpoint::s_bTutoCallContact);
     EXPECT_TRUE(WantedLevelManager::s_bTutoWantedLevel);
     EXPECT_TRUE(GSFailure::s_bCutsceneDie && GSFailure::s_bCutsceneBusted && GSFailure::s_bCutsceneMissionFailed);
-    EXPECT_TRUE(SaveGame::s_cameraTutorial && SaveGame::s_sniperTutorial);
+    EXPECT_TRUE(CControlManager::s_cameraTutorial && CControlManager::s_sniperTutorial);
     EXPECT_EQ(AchievementManager::getStatFromID(20)->value, 77);
     EXPECT_EQ(AchievementManager::getStatFromID(48)->value, -5);
     EXPECT_TRUE(AchievementManager::IsAchievementCompleted(2));
@@ -254,8 +255,12 @@ TEST_F(SaveGameTest, blocksOutsideTheirTablesAreIgnored)
     EXPECT_FALSE(slot(3, 0)->isLocked()) << "the block after the unknown one";
     EXPECT_EQ(slot(3, 0)->getClip(), 30);
     for (int index = 1; index < 10; ++index)
+    {
         if (index != 3)
+        {
             EXPECT_TRUE(slot(index, 0)->isLocked() && slot(index, 1)->isLocked()) << index;
+        }
+    }
     EXPECT_EQ(Player->getContext(), PlayerTest::CONTEXT_CITY);
     EXPECT_EQ(Manager->getWeaponLimitedTo(-1), -1);
     EXPECT_EQ(AchievementManager::GetNumAchievementCompleted(), 0);
