@@ -69,7 +69,9 @@
 //
 // With ROOKMERE_ENTER set the player walks to the other parked taxi (the
 // second taxi then stays parked), gets in, drives it up to 30 km/h
-// (knocking down whoever is in the way) and jumps out at speed.
+// (knocking down whoever is in the way) and jumps out at speed. Seated in
+// a taxi 2-3 s, the player is offered its side job (reported; the call
+// button shows on the driving HUD).
 //
 // The AI controllers steer the city: its pedestrians walk from random point
 // to random point, the guard keeps its post, the pedestrian nearest the
@@ -116,6 +118,7 @@
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
+#include "Gameplay/SideMissions.h"
 #include "Gameplay/Rocket.h"
 #include "Gameplay/Trail.h"
 #include "Gameplay/TrailMgr.h"
@@ -873,6 +876,7 @@ int RunCityFrame(const char* folder)
     Mission* mission = scripts->getMission();
     std::fprintf(stderr, "rookmere: %d missions; M starts the first\n", mission->getMissionCount());
     int shownMission = 0;
+    bool jobOffered = false;
     const char* missionSoon = std::getenv("ROOKMERE_MISSION");
     const bool missionShot = missionSoon && *missionSoon == '1';
     bool autoMission = missionShot;
@@ -1156,6 +1160,12 @@ int RunCityFrame(const char* folder)
         if (mission->getState() == Mission::STATE_TITLE && shownMission != Mission::STATE_TITLE)
             titleSince = now;
         reportMission(mission, shownMission);
+        // A side job offered to the car the player sits in: its call
+        // button shows on the driving HUD.
+        if (SideMissionManager::s_step == 2 && !jobOffered)
+            std::fprintf(stderr, "rookmere: a side job is offered (%d ms after the start)\n",
+                         static_cast<int>(now - started));
+        jobOffered = SideMissionManager::s_step == 2;
         if (overview)
         {
             camera->setPosition(eye);

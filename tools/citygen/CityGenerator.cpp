@@ -844,6 +844,21 @@ bool writeObjectTypes(const std::string& folder)
             records.push_back({ObjectRecordWriter::rocket(testsupport::characterRocketDesc(m.name))});
             continue;
         }
+        if (m.type == 6)
+        {
+            // The checkpoints, whole records: the side jobs make theirs
+            // from these (fares, destinations), with the radius they are
+            // reached within.
+            testsupport::CheckpointDesc c;
+            c.marker.head = head;
+            c.marker.head.flags = 0x200;
+            c.marker.head.file = "./checkpoint_ring.bcol";
+            c.marker.head.poolMinimum = 2;
+            c.marker.head.list = 1;
+            c.radius = 300;
+            records.push_back({ObjectRecordWriter::checkpoint(c)});
+            continue;
+        }
         if (m.type == 3)
         {
             // The cars, each a whole vehicle record over the test car.
@@ -888,8 +903,23 @@ CityObjectCounts cityObjectCounts(int parts)
     c.parts = parts;
     c.list[0] = parts + (parts > 0 ? 2 + static_cast<int>(cityPedestrians().size()) : 0);
     c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) + 3 : 0);
-    c.list[2] = parts + (parts > 0 ? 2 : 0);
+    c.list[2] = parts + (parts > 0 ? 2 + static_cast<int>(citySideJobCheckpoints().size()) : 0);
     return c;
+}
+
+const std::vector<CitySideJobCheckpoint>& citySideJobCheckpoints()
+{
+    // On sidewalks at the city's far corners: west of the river's south
+    // bank (row 11) and the eastern end of the second street (row 16) for
+    // the hospitals, the north-west corner (row 0) and the harbour's
+    // street (row 21) for the depots.
+    static const std::vector<CitySideJobCheckpoint> checkpoints = {
+        {"checkpoint_hospital_01", -5400, 200},
+        {"checkpoint_hospital_02", 5800, 2200},
+        {"checkpoint_depot_north", -5400, -4200},
+        {"checkpoint_depot_harbour", -600, 4200},
+    };
+    return checkpoints;
 }
 
 const std::vector<CitySpawn>& cityStreetSpawns()
@@ -1009,6 +1039,13 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 loop.values.push_back(100);
             }
             records.push_back({ObjectRecordWriter::path(loop)});
+            // The side jobs' hospitals and depots, disabled until a job
+            // shows them.
+            for (const CitySideJobCheckpoint& c : citySideJobCheckpoints())
+            {
+                const float at[3] = {c.x, c.y, 100};
+                records.push_back(checkpoint(c.name, 0, at));
+            }
             for (const CityPickup& p : cityPickups())
             {
                 testsupport::ItemDesc item = testsupport::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,

@@ -143,10 +143,20 @@ const std::vector<CityPedestrian>& cityPedestrians();
 //! give them), fists and camera the never-stored type 6.
 testsupport::WeaponDesc cityWeapon(const CityMetatype& m);
 
-//! "metatypes.gmap" (weapons and the rocket with their whole records),
+//! "metatypes.gmap" (weapons, the rocket and the checkpoints, radius 300
+//! over the pooled ring, with their whole records),
 //! "Highlights.array" and the highlight effects' scenes
 //! ("highlight_ring.bcol", "highlight_arrow.bcol") into folder.
 bool writeObjectTypes(const std::string& folder);
+
+//! The side jobs' fixed checkpoints of the first part, disabled (list 2):
+//! two hospitals (metatype 24) and two depots (metatype 22) on sidewalks.
+struct CitySideJobCheckpoint
+{
+    const char* name;
+    float x, y;
+};
+const std::vector<CitySideJobCheckpoint>& citySideJobCheckpoints();
 
 //! The city's part list and objects, written by writeCity:
 //! "cityparts.array" names one world descriptor "<part>.world" per part, in
@@ -156,7 +166,8 @@ bool writeObjectTypes(const std::string& folder);
 //! enabled and shown respawn marker (list 0) and an enabled checkpoint
 //! (metatype 22) that waits in list 1 until the camera comes within 10000;
 //! the first part adds the tutorial checkpoint (metatype 26, enabled, list
-//! 1), a disabled goal checkpoint (metatype 23, list 2) and a looping path
+//! 1), a disabled goal checkpoint (metatype 23, list 2), the side jobs'
+//! hospitals and depots (citySideJobCheckpoints) and a looping path
 //! (its last waypoint its first; list 1) and two taxis parked in the first
 //! street (metatype 153, enabled and shown, list 0) and the pickups of
 //! cityPickups (enabled, list 1; pooled pickup scenes of

@@ -260,9 +260,24 @@ void sound_stream_block_loader(stream* in, int, movie_definition_sub* m)
         in->read_u16(); // samples in the block
         in->read_s16(); // seek
     }
+    // Up to the block's end or the file's, whichever comes first: a block
+    // claiming more than the file holds would otherwise be read byte by
+    // byte at the end of the file for ever.
+    in->align();
     std::vector<std::uint8_t> data;
-    while (in->get_position() < in->get_tag_end_position())
-        data.push_back(static_cast<std::uint8_t>(in->read_u8()));
+    ev_file* input = in->get_input();
+    std::int64_t left = static_cast<std::int64_t>(in->get_tag_end_position()) - in->get_position();
+    std::uint8_t chunk[4096];
+    while (input && left > 0)
+    {
+        const int want =
+            left < static_cast<std::int64_t>(sizeof chunk) ? static_cast<int>(left) : static_cast<int>(sizeof chunk);
+        const int got = input->read_bytes(chunk, want);
+        if (got <= 0)
+            break;
+        data.insert(data.end(), chunk, chunk + got);
+        left -= got;
+    }
     if (s_sound_handler)
         s_sound_handler->append_sound(m->m_ss_id, data.empty() ? nullptr : data.data(), static_cast<int>(data.size()));
 }

@@ -8,7 +8,9 @@
 
 #include <map>
 
+class Character;
 class LevelObject;
+class Vehicle;
 
 namespace Structs
 {
@@ -127,6 +129,15 @@ private:
     static int playerContext();
     //! The opcodes of flow, cut-scenes, screen and sound.
     int executePresentation(const Structs::ScriptCommand& command, int ms, bool& handled);
+    //! The opcodes of objects, characters, vehicles, shops, weapons and the
+    //! wanted level (ScriptCommandsWorld.cpp).
+    int executeWorld(const Structs::ScriptCommand& command, int ms, bool& handled);
+    void placeObject(LevelObject* object, LevelObject* where);
+    void moveToObject(LevelObject* object, LevelObject* target);
+    void chaseInVehicle(Character* character, Vehicle* vehicle);
+    void unleashFactions();
+    int waitUntilStill(const Structs::ScriptCommand& command);
+    int waitPathEnd(const Structs::ScriptCommand& command);
     int fadeIn(int ms, int duration);
     int fadeOut(int ms, int duration);
     int sayLine(int ms, int duration, int portrait, int textId);

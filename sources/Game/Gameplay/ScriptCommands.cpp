@@ -100,7 +100,10 @@ int Script::executeCommand(const Structs::ScriptCommand* command, int ms, int fa
         break;
     }
     bool handled = false;
-    const int done = executePresentation(*command, ms, handled);
+    int done = executeWorld(*command, ms, handled);
+    if (handled)
+        return done;
+    done = executePresentation(*command, ms, handled);
     // The commands of the world, the objectives and the missions have no
     // effect yet: they complete.
     return handled ? done : 1;

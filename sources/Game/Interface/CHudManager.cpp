@@ -341,6 +341,12 @@ void CHudManager::useDriveBadBGInSpyGauge()
 void CHudManager::toggleRadioCB(bool on)
 {
     radioCBButton->setAnim(on ? 43 : 42);
+    // The driving HUD shows the call button while a side job is offered.
+    m_radioCBOn = on;
+    if (!on)
+        radioCBButton->hide();
+    else if (m_currentHud == m_drivingHud && m_drivingHud->isVisible())
+        radioCBButton->show();
 }
 
 // ---- weapons ----

@@ -146,8 +146,10 @@ public:
     void useSpyBGInSpyGauge();
     void useDriveWellBGInSpyGauge();
     void useDriveBadBGInSpyGauge();
-    //! The call button's animation: 43 on, 42 off.
+    //! The call button's animation: 43 on, 42 off; on, the driving HUD
+    //! shows it (at once when it is up).
     void toggleRadioCB(bool on);
+    bool isRadioCBOn() const { return m_radioCBOn; }
 
     //! Weapon index of the arsenal: icon, swap, ammunition.
     void switchWeapon(int index);
@@ -255,4 +257,5 @@ private:
     ITouchable* m_touchOwner = nullptr;
     bool m_locked = false;
     bool m_tiltSteering = false;
+    bool m_radioCBOn = false;
 };

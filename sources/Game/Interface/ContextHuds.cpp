@@ -218,6 +218,9 @@ void CDrivingHud::show()
     showIf(mask, M::E_RADIO, m.radio);
     showIf(mask, M::E_SPY_GAUGE, m.spyGauge);
     showIf(mask, M::E_HIT_WARNING, m.hitWarning);
+    // The call button while a side job is offered.
+    if (m.isRadioCBOn() && m.radioCBButton)
+        m.radioCBButton->show();
     if (mask & M::E_TILT)
     {
         m.setTiltSteering(true);

@@ -96,8 +96,9 @@ void GSSideMissionMenu::ctor(const StateMachine*)
     overlay::hideHud();
     m_entryDepth = overlay::menuDepth();
     overlay::hideTexts();
-    // The job's start message on the question comes with the side
-    // missions.
+    if (Menus::Confirm* question = overlay::dialog("Confirm"))
+        if (SideMissionManager::s_currentMission)
+            question->SetMessage(SideMissionManager::s_currentMission->getStartMessage());
     MenuManager::getInstance()->push("Confirm", false);
     m_vehicle = overlay::playerVehicle();
     if (m_vehicle)
@@ -116,9 +117,15 @@ void GSSideMissionMenu::update(StateMachine* machine)
     if (overlay::menuDepth() > m_entryDepth)
         return;
     Menus::Confirm* question = overlay::dialog("Confirm");
-    // Accepting and refusing the job reach the side missions once they
-    // exist.
-    overlay::playSound(question && question->Confirmed() ? overlay::SOUND_ACCEPT : overlay::SOUND_REFUSE);
+    if (question && question->Confirmed())
+    {
+        overlay::playSound(overlay::SOUND_ACCEPT);
+        machine->popState();
+        SideMissionManager::confirm();
+        return;
+    }
+    overlay::playSound(overlay::SOUND_REFUSE);
+    SideMissionManager::stop(true);
     machine->popState();
 }
 

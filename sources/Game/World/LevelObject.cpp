@@ -5,6 +5,7 @@
 #include "Core/DataStream.h"
 #include "Core/Logs.h"
 #include "Gameplay/ScriptManager.h"
+#include "Gameplay/SideMissions.h"
 #include "Interface/Lock.h"
 #include "Interface/MiniMap.h"
 #include "World/CGameFactory.h"
@@ -73,6 +74,8 @@ LevelObject::~LevelObject()
     // Nor may a mission condition that watches it read it again.
     if (ScriptManager* scripts = ScriptManager::getExistingInstance())
         scripts->objectRemoved(this);
+    // Nor a side job that placed it or carries it.
+    SideMissionManager::objectRemoved(this);
     // A pooled highlight goes back first, then the node: an own one leaves
     // the scene and is released, a pooled one goes back hidden.
     showHighlight(-1);

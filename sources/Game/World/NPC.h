@@ -115,6 +115,8 @@ public:
     // ---- what the character base asks ----
     bool isPolice() const override { return m_aiKind == AI_POLICE; }
     int getFaction() const override { return m_faction; }
+    //! Scripts set a mission's two sides (factions 1 and 2).
+    void setFaction(int faction) { m_faction = faction; }
     int getAIKind() const override { return m_aiKind; }
     //! Scripts give an NPC another AI kind (6: no AI).
     void setAIKind(int kind) { m_aiKind = kind; }

@@ -93,7 +93,8 @@ public:
     void update(StateMachine* machine) override;
     //! The lock-on marker.
     void draw(const StateMachine*) override;
-    void draw2d(const StateMachine*) override {}
+    //! The side job's clock.
+    void draw2d(const StateMachine*) override;
     //! False until the second update.
     bool isDrawable() override { return m_drawable; }
     //! Prints the event's id (and for id 4 "TOUCHSCREEN_PRESS").

@@ -9,6 +9,7 @@
 #include "Core/SoundManager.h"
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/ScriptManager.h"
+#include "Gameplay/SideMissions.h"
 #include "Gameplay/TrailMgr.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Interface/CHudManager.h"
@@ -111,6 +112,8 @@ void ZA3DAdavi::wakeup(const StateMachine*)
 }
 
 void ZA3DAdavi::draw(const StateMachine*) { Lock::getInstance()->render(); }
+
+void ZA3DAdavi::draw2d(const StateMachine*) { SideMissionManager::draw(); }
 
 bool ZA3DAdavi::onEvent(const IEvent* event, const EventManager*)
 {
@@ -234,6 +237,7 @@ void ZA3DAdavi::frameUpdate(s32 dt, s32 poolTime)
     // wanted level (as an unsigned count it would be some 49 days).
     const u32 elapsed = dt > 0 ? static_cast<u32>(dt) : 0u;
     ScriptManager::getInstance()->update(static_cast<int>(elapsed));
+    SideMissionManager::update(static_cast<int>(elapsed));
     if (CameraManager::s_cm)
         CameraManager::s_cm->update(static_cast<f32>(elapsed));
     WantedLevelManager::getInstance()->update(static_cast<double>(elapsed));

@@ -14,6 +14,7 @@
 #include "Core/WorldDescriptor.h"
 #include "Gameplay/AIManager.h"
 #include "Gameplay/ScriptManager.h"
+#include "Gameplay/SideMissions.h"
 #include "Gameplay/TrailMgr.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
@@ -474,6 +475,8 @@ void ZA3DAdavi::loadStep13()
     SoundManager::getInstance()->allocBuffers();
     CameraManager::getInstance()->setTouchScreenInputs(!ScriptManager::getInstance()->isInCinematic());
     Application::GetInstance()->SetDrawAll(true);
+    // The side jobs collect the city's hospitals and depots.
+    SideMissionManager::init();
 }
 
 // ---- the way out ----
@@ -587,6 +590,9 @@ void ZA3DAdavi::unload()
         controls->lock();
         controls->forgetWorldObjects();
     }
+    // A side job under way gives its passenger and checkpoints back while
+    // the world still holds them.
+    SideMissionManager::clean();
     // The story's overlays stop and its statics go back to their start;
     // the player is deleted below with the rest of the city.
     ScriptManager::getInstance()->unload();
@@ -629,6 +635,7 @@ void ZA3DAdavi::unload()
 
 void ZA3DAdavi::tearDown()
 {
+    SideMissionManager::clean();
     if (AIManager::hasInstance())
         AIManager::getInstance()->clean();
     WantedLevelManager::tearDown();

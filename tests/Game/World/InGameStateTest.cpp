@@ -14,6 +14,7 @@
 #include "Core/WorldDescriptor.h"
 #include "Gameplay/AIManager.h"
 #include "Gameplay/ScriptManager.h"
+#include "Gameplay/SideMissions.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Interface/CControlManager.h"
 #include "Interface/COnFootControlHandler.h"
@@ -25,6 +26,8 @@
 #include "Interface/Lock.h"
 #include "States/GSLoading.h"
 #include "World/CCustomSceneManager.h"
+#include "World/Checkpoint.h"
+#include "World/NPC.h"
 #include "World/CLowResCitySceneManager.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
@@ -38,6 +41,7 @@
 #include "Gameplay/WeaponManager.h"
 #include "Gameplay/Weapon.h"
 
+#include "citygen/CityGenerator.h"
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/ScratchFolderTest.h"
@@ -56,6 +60,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -665,4 +670,77 @@ TEST_F(InGameStateTest, theWaitForTheQuitSoundEndsAtItsBound)
     // Unload stops every sound first: its wait ends at once.
     ZA3DAdavi::unload();
     EXPECT_FALSE(sound->isSoundPlaying(191));
+}
+
+// The generated city holds what the side jobs need: its hospitals and
+// depots wait disabled in list 2 and the jobs collect them at load, and
+// the checkpoint types make whole checkpoints. A player seated in a taxi
+// is offered its job 2-3 s later; taken, its first stage places a fare
+// waving on a pick-up checkpoint with a clock and money; the unload gives
+// both back.
+TEST_F(InGameStateTest, aTaxiOffersItsJobAndItsFirstStagePlacesAFare)
+{
+    SKIP_WITHOUT_TEST_CITY();
+    loadAll();
+    GameObjectManager* objects = GameObjectManager::s_gom;
+    for (const citygen::CitySideJobCheckpoint& c : citygen::citySideJobCheckpoints())
+    {
+        LevelObject* o = objects->GetGameObjectByName(c.name, false);
+        ASSERT_NE(nullptr, o) << c.name;
+        EXPECT_EQ(objects->getObjectList(2), o->getList()) << c.name;
+        EXPECT_EQ(std::string(c.name).find("hospital") != std::string::npos ? 24 : 22, o->GetMetatype()) << c.name;
+    }
+    auto* ambulance = static_cast<AmbulanceSideMission*>(SideMissionManager::s_ambulanceSideMission);
+    auto* delivery = static_cast<DeliverySideMission*>(SideMissionManager::s_deliverySideMission);
+    ASSERT_NE(nullptr, ambulance);
+    EXPECT_EQ(2u, ambulance->getHospitals().size());
+    EXPECT_EQ(2u, delivery->getDepots().size());
+    for (int m : {22, 23, 24, 26, 27})
+    {
+        std::unique_ptr<LevelObject> made(objects->CreateGameObjectFromMetatype(m));
+        auto* checkpoint = dynamic_cast<Checkpoint*>(made.get());
+        ASSERT_NE(nullptr, checkpoint) << m;
+        EXPECT_EQ(300, checkpoint->getRadius()) << m;
+    }
+    for (SideMission* job : {SideMissionManager::s_taxiSideMission, SideMissionManager::s_ambulanceSideMission,
+                             SideMissionManager::s_deliverySideMission})
+        EXPECT_TRUE(job->isPlayable());
+
+    ZA3DAdavi state;
+    auto* taxi = dynamic_cast<Vehicle*>(objects->GetGameObjectByName("car_taxi_parked_01", false));
+    ASSERT_NE(nullptr, taxi);
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    player->setVehicle(taxi);
+    player->setCharacterFlags(player->getCharacterFlags() | Character::IN_VEHICLE);
+    int waited = 0;
+    for (; waited < 4000 && SideMissionManager::s_step != 2; waited += 100)
+        state.frame(100, 0);
+    EXPECT_GE(waited, 2000);
+    EXPECT_LE(waited, 3100);
+    ASSERT_EQ(2, SideMissionManager::s_step);
+    EXPECT_EQ(SideMissionManager::s_taxiSideMission, SideMissionManager::s_currentMission);
+
+    SideMissionManager::confirm();
+    auto* job = static_cast<TaxiSideMission*>(SideMissionManager::s_taxiSideMission);
+    for (int i = 0; i < 5 && job->getPhase() != 2; ++i)
+        state.frame(16, 0);
+    ASSERT_EQ(2, job->getPhase());
+    Checkpoint* pickup = job->getTarget();
+    ASSERT_NE(nullptr, pickup);
+    EXPECT_EQ(SideMission::CHECKPOINT_PICKUP, pickup->GetMetatype());
+    EXPECT_TRUE(pickup->isEnabled());
+    EXPECT_GE(job->getTimer(), 30000 - 16);
+    EXPECT_GT(job->getMoney(), 0.0f);
+    Character* fare = job->getPassenger();
+    ASSERT_NE(nullptr, fare) << "a pedestrian of the city's own kinds";
+    EXPECT_EQ(5, fare->getKind());
+    EXPECT_EQ(0, fare->getFlags() & LevelObject::FLAG_SPAWNED) << "kept from despawning";
+    EXPECT_LT(fare->GetPosition().getDistanceFrom(pickup->GetPosition()), 1.0f + pickup->getRadius());
+    for (int i = 0; i < 10; ++i)
+        state.frame(16, 0);
+    EXPECT_EQ(fare, job->getPassenger()) << "the frame's despawns leave him";
+
+    ZA3DAdavi::unload();
+    EXPECT_EQ(nullptr, SideMissionManager::s_taxiSideMission);
+    EXPECT_EQ(0, SideMissionManager::s_step);
 }
