@@ -92,6 +92,12 @@
 //
 // The game's menus are drawn over the city when the folder holds the menu
 // movie ("Mission complete" by default, ROOKMERE_MENU_TEXT=ID another).
+// With the movie the frame opens on the main menu (not for a screenshot
+// unless ROOKMERE_TITLE is set; ROOKMERE_TITLE=new presses "New game" a
+// second in), whose "New game" loads the city; the minimap's tap opens the
+// map screen, a drag scrolls it, and quit, confirmed, unloads the city and
+// shows the main menu again. ROOKMERE_MAP=1 walks through the map screen a
+// second into the city: the tap, a drag, quit and yes.
 #include "CityOverlays.h"
 #include "MenuOverlay.h"
 #include "TestFrame.h"
@@ -105,6 +111,7 @@
 #include "Core/IDrawable.h"
 #include "Core/IUpdatable.h"
 #include "Core/TouchScreenWin32.h"
+#include "States/MenuManager.h"
 #include "Interface/AnimatedButton.h"
 #include "Interface/Ammo.h"
 #include "Interface/CControlManager.h"
@@ -701,15 +708,16 @@ void steerSelfDrivingTaxi(Vehicle* taxi, int& next)
 }
 
 // The player's ride (ROOKMERE_ENTER): it walks to the car, opens it (and
-// pulls a driver out if there is one), gets in and sits; the driving
-// controls' hand-over is made where the control manager will make it, at
-// the seated step. It then drives with the throttle held until 30 km/h (or
-// for 8 s) and jumps out at speed, each step reported on standard error.
+// pulls a driver out if there is one), gets in and sits; the control
+// manager hands him the driving at the seated step. He then drives with
+// the throttle held until 30 km/h (or for 8 s) and jumps out at speed, each
+// step reported on standard error.
 struct PlayerRide
 {
     Vehicle* Car = nullptr;
     s32 State = -1;
     u32 DrivenFor = 0;
+    bool Driving = false;
     bool Out = false;
 };
 
@@ -720,11 +728,12 @@ void stepRide(PlayerTest* player, PlayerRide& ride, s32 dt)
                                           "jumps out", "is jumping out", "has jumped out", "pulls the driver out",
                                           "throws the driver out", "is thrown out", "is being thrown out",
                                           "has been thrown out"};
-    if (player->getCarState() == playertest::PlayerCarState::CAR_SEATED && !player->getVehicle())
+    // Seated (the control manager's enterCar has handed him the car at the
+    // seated step), he holds the throttle.
+    if (!ride.Driving && !ride.Out && player->getVehicle() == ride.Car &&
+        (player->getCharacterFlags() & Character::IN_VEHICLE))
     {
-        // The seated step: the control manager's enterCar seats him.
-        player->updateCarInteraction();
-        CameraManager::getInstance()->enterMode(CameraManager::MODE_VEHICLE, ride.Car, 0, 0);
+        ride.Driving = true;
         ride.Car->setHeldThrottle(1);
         std::fprintf(stderr, "rookmere: the player drives %s\n", ride.Car->getName() ? ride.Car->getName() : "a car");
     }
@@ -796,6 +805,67 @@ bool writeCityScreenshot(video::IVideoDriver* driver, const char* path)
 
 } // namespace
 
+namespace
+{
+
+// ROOKMERE_MAP=1: the map screen's walk-through a second into the city: the
+// minimap's tap (its button's release, on which the pause menu's state
+// opens "Map"), a drag on the map, quit and yes, as a player's touches.
+void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
+{
+    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
+        SEvent e;
+        e.EventType = EET_MOUSE_INPUT_EVENT;
+        e.MouseInput.X = x;
+        e.MouseInput.Y = y;
+        e.MouseInput.Wheel = 0;
+        e.MouseInput.Event = kind;
+        touches->OnEvent(e);
+    };
+    MenuManager* menus = MenuManager::getInstance();
+    const int* source = menus->getMapSource();
+    // The drag's points: 60 pixels right and 30 down over five frames (the
+    // picture follows the finger).
+    static const int kDrag[][2] = {{300, 100}, {312, 106}, {324, 112}, {336, 118}, {348, 124}, {360, 130}};
+    if (step == 0 && sinceStart >= 1000 && events)
+    {
+        events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+        ++step;
+    }
+    else if (step >= 1 && step <= 6 && sinceStart >= 1700)
+    {
+        if (step == 1)
+            std::fprintf(stderr, "rookmere: the map shows (%d, %d)-(%d, %d) of the picture\n", source[0], source[1],
+                         source[2], source[3]);
+        post(step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_MOUSE_MOVED, kDrag[step - 1][0], kDrag[step - 1][1]);
+        ++step;
+    }
+    else if (step == 7)
+    {
+        post(EMIE_LMOUSE_LEFT_UP, kDrag[5][0], kDrag[5][1]);
+        ++step;
+    }
+    else if (step == 8)
+    {
+        std::fprintf(stderr, "rookmere: a drag scrolled the map to (%d, %d)-(%d, %d)\n", source[0], source[1],
+                     source[2], source[3]);
+        ++step;
+    }
+    // Quit, the bar's fourth button (x 16 to 112, y 88 to 116), then yes.
+    else if ((step == 9 && sinceStart >= 2700) || (step == 11 && sinceStart >= 3400))
+    {
+        post(EMIE_LMOUSE_PRESSED_DOWN, 50, step == 9 ? 102 : 20);
+        ++step;
+    }
+    else if (step == 10 || step == 12)
+    {
+        post(EMIE_LMOUSE_LEFT_UP, 50, step == 10 ? 102 : 20);
+        ++step;
+    }
+}
+
+} // namespace
+
 int RunCityFrame(const char* folder)
 {
     std::error_code missing;
@@ -839,6 +909,26 @@ int RunCityFrame(const char* folder)
     // The parts' own light alone leaves the walls dark from most sides.
     city->setAmbientLight(video::SColorf(0.6f, 0.6f, 0.6f, 1.0f));
     scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera();
+
+    // The title menu first, as the main-menu state shows it (not for a
+    // screenshot unless ROOKMERE_TITLE asks): "New game" asks for the
+    // loading state, on which the city loads.
+    const char* titleWanted = std::getenv("ROOKMERE_TITLE");
+    const char* shotWanted = std::getenv("ROOKMERE_SCREENSHOT");
+    if (((titleWanted && *titleWanted) || !(shotWanted && *shotWanted)) && !MenuOverlay::runTitleMenu(device))
+    {
+        delete arsenal;
+        AchievementManager::clear();
+        SoundManager::clear();
+        if (Application::s_materialRenderer)
+        {
+            Application::s_materialRenderer->drop();
+            Application::s_materialRenderer = nullptr;
+        }
+        Application::GetInstance()->setEventManager(nullptr);
+        Application::GetInstance()->setDevice(nullptr);
+        return 0;
+    }
 
     // The in-game load, one step after the other as the loading state runs
     // them a frame each. Before the city is compiled, the parts' bounds
@@ -1053,6 +1143,10 @@ int RunCityFrame(const char* folder)
     machine._switchState(inGame);
     menus.driveStates(false);
     CityOverlays overlays;
+    EventManager* events = app->getEventManager();
+    const char* mapSoon = std::getenv("ROOKMERE_MAP");
+    int mapStep = mapSoon && *mapSoon == '1' ? 0 : -1;
+    bool backToTitle = false;
 
     const char* screenshot = std::getenv("ROOKMERE_SCREENSHOT");
     const bool takeScreenshot = screenshot && *screenshot;
@@ -1152,6 +1246,8 @@ int RunCityFrame(const char* folder)
         // The application's update list: the touches, the HUD's routing,
         // its elements.
         touches->update(static_cast<double>(dt));
+        if (mapStep >= 0)
+            stepMapWalkthrough(now - started, mapStep, touches, events);
         hud->update(static_cast<double>(dt));
         for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
             app->getUpdateList()[i]->update(static_cast<double>(dt));
@@ -1232,6 +1328,18 @@ int RunCityFrame(const char* folder)
         scripts->draw();
         driver->endScene2D();
         menus.update(static_cast<u32>(dt));
+        // Quit, confirmed: the city is gone and the main-menu state asked
+        // for; the frame ends and the title menu shows again.
+        if (MenuManager::getInstance()->getGameSwitch() == MenuManager::SWITCH_MAIN_MENU)
+        {
+            MenuManager::getInstance()->takeGameSwitch();
+            std::fprintf(stderr, "rookmere: quit confirmed: the city unloaded, the main-menu state asked for (%d save "
+                                 "requested)\n",
+                         MenuManager::getInstance()->getSaveRequests());
+            backToTitle = true;
+            driver->endScene();
+            break;
+        }
         menus.draw();
         driver->endScene();
         ++frames;
@@ -1272,6 +1380,8 @@ int RunCityFrame(const char* folder)
                      core::vector3df(player->GetPosition() - walkFrom).getLength());
     printStatistics();
     menus.close();
+    if (backToTitle && MenuOverlay::runTitleMenu(device))
+        std::fputs("rookmere: a new game would load here (the front-end states carry it)\n", stderr);
     SetTestFrameScene(nullptr, nullptr);
     device->setEventReceiver(nullptr);
     // The state leaves, then the city goes as it goes at the program's

@@ -7,15 +7,18 @@
 #include "States/GSDialogStates.h"
 #include "States/MenuManager.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuState_Main.h"
 #include "States/MenuWidget.h"
 #include "States/StateMachine.h"
 
 #include "device/VedidozeDevice.h"
 #include "display/character.h"
+#include "os/ITimer.h"
 #include "video/IVideoDriver.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -203,4 +206,95 @@ void MenuOverlay::draw()
     driver->beginScene2D();
     MenuManager::getInstance()->draw(StateMachine::getInstance());
     driver->endScene2D();
+}
+
+namespace
+{
+
+// The title menu's window events: the mouse is the touch screen's finger.
+class TitleReceiver : public duz::IEventReceiver
+{
+public:
+    bool OnEvent(const duz::SEvent& event) override
+    {
+        TouchScreenWin32* touches = Application::GetInstance()->getTouchScreen();
+        if (event.EventType == duz::EET_MOUSE_INPUT_EVENT && touches)
+            return touches->OnEvent(event);
+        return false;
+    }
+};
+
+void postTitleTouch(duz::EMOUSE_INPUT_EVENT kind, int x, int y)
+{
+    duz::SEvent e;
+    e.EventType = duz::EET_MOUSE_INPUT_EVENT;
+    e.MouseInput.X = x;
+    e.MouseInput.Y = y;
+    e.MouseInput.Wheel = 0;
+    e.MouseInput.Event = kind;
+    if (TouchScreenWin32* touches = Application::GetInstance()->getTouchScreen())
+        touches->OnEvent(e);
+}
+
+} // namespace
+
+bool MenuOverlay::runTitleMenu(duz::VedidozeDevice* device)
+{
+    MenuOverlay menus;
+    duz::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    if (!menus.m_started || !driver)
+        return true;
+    MenuManager* manager = MenuManager::getInstance();
+    manager->popAll(true);
+    manager->enableAnims(true);
+    manager->takeGameSwitch();
+    // The fixed texts belong to the running game, not to the title.
+    manager->setText(MenuManager::TEXT_MISSION_COMPLETED, -1);
+    manager->push("MainMenu");
+    std::fputs("rookmere: the main menu shows; \"New game\" goes on into the city\n", stderr);
+    TitleReceiver receiver;
+    device->setEventReceiver(&receiver);
+    const char* title = std::getenv("ROOKMERE_TITLE");
+    const bool autoNew = title && std::string(title) == "new";
+    const duz::u32 started = device->getTimer()->getRealTime();
+    duz::u32 last = started;
+    int pressed = 0;
+    bool loading = false;
+    while (device->run())
+    {
+        const duz::u32 now = device->getTimer()->getRealTime();
+        // "New game", the second main button (x 8 to 104, y 32 to 60).
+        if (autoNew && pressed == 0 && now - started >= 1000)
+        {
+            postTitleTouch(duz::EMIE_LMOUSE_PRESSED_DOWN, 50, 46);
+            pressed = 1;
+        }
+        else if (pressed == 1)
+        {
+            postTitleTouch(duz::EMIE_LMOUSE_LEFT_UP, 50, 46);
+            pressed = 2;
+        }
+        menus.update(now - last);
+        last = now;
+        if (manager->getGameSwitch() == MenuManager::SWITCH_LOADING)
+        {
+            manager->takeGameSwitch();
+            const auto* main = static_cast<Menus::MainMenu*>(manager->getState("MainMenu"));
+            std::fprintf(stderr, "rookmere: the main menu asks for the loading state (continue: %s)\n",
+                         main && main->GameContinue() ? "true" : "false");
+            loading = true;
+            break;
+        }
+        driver->setClearColor(duz::video::SColor(255, 0, 0, 0));
+        driver->beginScene();
+        driver->clearBuffers(3);
+        menus.draw();
+        driver->endScene();
+        driver->swapBuffers();
+        device->sleep(16);
+    }
+    device->setEventReceiver(nullptr);
+    // Leaving the main-menu state closes every menu.
+    manager->popAll(true);
+    return loading;
 }

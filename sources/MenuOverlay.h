@@ -19,7 +19,8 @@
 namespace duz
 {
 struct SEvent;
-}
+class VedidozeDevice;
+} // namespace duz
 
 class MenuOverlay
 {
@@ -50,6 +51,13 @@ public:
     //! A touch of the device, handed to the application's touch screen
     //! while an overlay's menus run.
     static void touch(int phase, duz::u8 id, duz::u16 x, duz::u16 y);
+
+    //! The title menu, as the main-menu state shows it until the front-end
+    //! states come: "MainMenu" over a black screen, driven by the mouse,
+    //! until it asks for the loading state (true) or the window closes
+    //! (false). Without the menu movie: true at once. ROOKMERE_TITLE=new
+    //! presses "New game" by itself a second in.
+    static bool runTitleMenu(duz::VedidozeDevice* device);
 
 private:
     void askConfirm();

@@ -56,7 +56,7 @@ const Labels kHelpIcons = {"controle", "getin", "carControlB", "carControlA", "A
 
 const std::vector<std::string>& buttonLabels()
 {
-    static const Labels labels = {"focus_in", "focus_out", "pressed", "released", "disabled", "activated"};
+    static const Labels labels = {"focus_in", "focus_out", "pressed", "released", "disabled", "activated", "selected"};
     return labels;
 }
 
@@ -67,7 +67,7 @@ const std::vector<ClipEntry>& clipTable()
         // Widgets, under every fixed text.
         {"widgetBGMain", Kind::Widget},
         {"widgetBG", Kind::Widget},
-        {"widgetBlackBox", Kind::Widget},
+        {"widgetBlackBox", Kind::Widget, 1, {"thin", "wide"}},
         {"widgetContentBox", Kind::Widget},
         {"widgetMainMenu", Kind::Widget},
         {"widgetMainMenu.btnMain%d", Kind::Button, 4},
@@ -75,6 +75,7 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetMainMenu.btnMore", Kind::Button},
         {"widgetMainMenu.btnMore.text", Kind::Field},
         {"widgetMainMenu.btnTwitter", Kind::Button},
+        {"widgetMainMenu.btnInfo", Kind::Button},
         {"widgetIGMenu", Kind::Widget},
         {"widgetIGMenu.groupBoutons", Kind::Icon, 1, {"Show4", "Show5"}},
         {"widgetIGMenu.groupBoutons.btnMenu%d", Kind::Button, 5},
@@ -83,20 +84,20 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetIGMenu.btnBack.text", Kind::Field},
         {"widgetIGMenu.txtTitle", Kind::Clip},
         {"widgetIGMenu.txtTitle.text", Kind::Field},
-        {"widgetObjective", Kind::Widget},
-        {"widgetObjective.btnObjective", Kind::Button},
+        {"widgetObjective", Kind::Widget, 1, {"open", "close"}},
+        {"widgetObjective.btnObjective", Kind::Button, 1, {"open", "close"}},
         {"widgetObjective.btnObjective.text", Kind::Field},
         {"widgetObjective.text", Kind::Field},
-        {"widgetObjective.arrow", Kind::Clip},
+        {"widgetObjective.arrow", Kind::Icon, 1, {"up", "down"}},
         {"widgetShop", Kind::Widget},
         {"widgetShop.btnItem%d", Kind::Button, 4},
         {"widgetShop.btnItem%d.icon", Kind::Icon, 4, shopIcons()},
         {"widgetShop.btnItem%d.txtName", Kind::Field, 4},
         {"widgetShop.btnItem%d.txtPrice", Kind::Field, 4},
         {"widgetShop.btnItem%d.txtAvailability", Kind::Field, 4},
-        {"widgetMapLegend", Kind::Widget},
-        {"widgetMapLegend.arrow", Kind::Clip},
-        {"widgetMapLegend.btnLegend", Kind::Button},
+        {"widgetMapLegend", Kind::Widget, 1, {"open", "close"}},
+        {"widgetMapLegend.arrow", Kind::Icon, 1, {"up", "down"}},
+        {"widgetMapLegend.btnLegend", Kind::Button, 1, {"open", "close"}},
         {"widgetMapLegend.btnLegend.text", Kind::Field},
         {"widgetMapLegend.group", Kind::Clip},
         {"widgetMapLegend.group.txt%d", Kind::Field, 8},
@@ -212,7 +213,7 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetTutoBlock.group.btnOk", Kind::Button},
         {"widgetTutoBlock.group.btnOk.text", Kind::Field},
         {"widgetSplash", Kind::Widget},
-        {"widgetSplash.gratuit", Kind::Clip},
+        {"widgetSplash.gratuit", Kind::Icon, 1, {"Free1", "Free2", "Free3", "None"}},
         {"widgetGameSetting", Kind::Widget},
         {"widgetGameSetting.selectionBackground", Kind::Clip},
         {"widgetGameSetting.btnLeft", Kind::Button},
@@ -409,6 +410,33 @@ private:
         return {8 + (index / 12) * 160, 8 + (index % 12) * 24};
     }
 
+    // Clips placed apart from the columns, so that the buttons of the
+    // panels the map screen shows at once do not cover one another.
+    static bool placedApart(const std::string& parent, const std::string& name, int& x, int& y)
+    {
+        static const struct
+        {
+            const char* parent;
+            const char* name;
+            int x, y;
+        } apart[] = {
+            {"", "dialogArrow", 440, 290},
+            {"", "widgetObjective", 0, 190},
+            {"", "widgetMapLegend", 0, 240},
+            {"widgetIGMenu", "btnBack", 8, 150},
+        };
+        for (const auto& a : apart)
+        {
+            if (parent == a.parent && name == a.name)
+            {
+                x = a.x;
+                y = a.y;
+                return true;
+            }
+        }
+        return false;
+    }
+
     void placeChildren(const Node& node, Frame& frame, std::uint16_t depth)
     {
         int index = 0;
@@ -416,12 +444,7 @@ private:
         {
             const std::uint16_t id = emit(*c);
             int x = 0, y = 0;
-            if (node.name.empty() && c->name == "dialogArrow")
-            {
-                x = 440;
-                y = 290;
-            }
-            else
+            if (!placedApart(node.name, c->name, x, y))
                 std::tie(x, y) = position(node, index);
             frame.place(depth++, id, c->name, x * kTwips, y * kTwips);
             ++index;
@@ -454,7 +477,8 @@ private:
         int index = 0;
         for (const auto& c : node.children)
         {
-            const auto xy = position(node, index++);
+            auto xy = position(node, index++);
+            placedApart(node.name, c->name, xy.first, xy.second);
             frames[0].place(depth++, c->id, c->name, xy.first * kTwips, xy.second * kTwips);
         }
         switch (kind)
@@ -463,18 +487,14 @@ private:
             frames[0].action(stop());
             break;
         case Kind::Widget:
-            frames[0].action(stop());
-            for (const char* label : {"show", "hide"})
-            {
-                frames.emplace_back();
-                frames.back().label(label);
-                frames.emplace_back();
-                frames.back().action(stop());
-            }
-            break;
         case Kind::Button:
+        {
+            // A widget's or a button's own labels, then those of its entry
+            // ("thin", "open"), each a frame played into a stopped one.
+            Labels labels = kind == Kind::Widget ? Labels{"show", "hide"} : buttonLabels();
+            labels.insert(labels.end(), node.entry->labels.begin(), node.entry->labels.end());
             frames[0].action(stop());
-            for (const std::string& label : buttonLabels())
+            for (const std::string& label : labels)
             {
                 frames.emplace_back();
                 frames.back().label(label);
@@ -482,6 +502,7 @@ private:
                 frames.back().action(stop());
             }
             break;
+        }
         case Kind::Icon:
             frames[0].action(stop());
             for (const std::string& label : node.entry->labels)

@@ -22,7 +22,7 @@
 
 #include <cstdio>
 
-int Script::s_driveBadPoints = 0;
+float Script::s_driveBadPoints = 0;
 int Script::s_fastForwardDepth = 0;
 
 namespace

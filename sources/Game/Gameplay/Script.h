@@ -46,7 +46,24 @@ public:
 
     //! The reckless-driving score's points; a rewind takes the spy gauge
     //! away while they are above 0.
-    static int s_driveBadPoints;
+    static float s_driveBadPoints;
+    //! The rest of the reckless-driving score: the scored vehicle, its
+    //! health and the wanted level last seen, and the penalties summed
+    //! while each lasts (printed when it ends).
+    static LevelObject* s_driveBadVehicle;
+    static int s_driveBadLastHealth;
+    static float s_driveBadPointsSpeed;
+    static float s_driveBadPointsJumping;
+    static int s_driveBadLastWantedLevel;
+    static float s_driveBadPointsDrifting;
+    static float s_driveBadPointsWantedLevel;
+    //! The arrival radius of a go-to whose destination is no checkpoint (a
+    //! car, a character, a marker): such a destination has no wanted-level
+    //! bounds and no stop flag.
+    enum
+    {
+        GOTO_DEFAULT_RADIUS = 300
+    };
     //! Fast-forwards nest through sub-scripts up to this depth.
     enum
     {
@@ -138,6 +155,22 @@ private:
     void unleashFactions();
     int waitUntilStill(const Structs::ScriptCommand& command);
     int waitPathEnd(const Structs::ScriptCommand& command);
+    //! The go-to objectives, the waits for the player and the
+    //! reckless-driving score (ScriptCommandsObjectives.cpp).
+    int executeObjective(const Structs::ScriptCommand& command, int ms, bool& handled);
+    int goTo(const Structs::ScriptCommand& command, bool inVehicle);
+    int waitUntilInVehicle(const Structs::ScriptCommand& command);
+    int waitUntilFarFrom(const Structs::ScriptCommand& command);
+    int driveBadly(int ms);
+    //! The missions, their conditions and the races
+    //! (ScriptCommandsMissions.cpp).
+    int executeMission(const Structs::ScriptCommand& command, int ms, bool& handled);
+    int startMission(int index);
+    int startRace(const Structs::ScriptCommand& command, int ms);
+    int waitRaceEnd(int ms);
+    //! The command's object looked up once (kept in source until the
+    //! command completes); null, warned once per command, when missing.
+    LevelObject* commandObject(const char* name);
     int fadeIn(int ms, int duration);
     int fadeOut(int ms, int duration);
     int sayLine(int ms, int duration, int portrait, int textId);

@@ -4,9 +4,11 @@
 // goes on in the same frame) or blocks (it runs again next frame); while
 // the manager skips, every blocking command completes at once.
 //
-// The objects, characters, vehicles, shops, weapons, wanted level, go-to
-// objectives, waits, missions, conditions and races of the command set
-// complete without effect until their cases are written.
+// The objects, characters, vehicles, shops, weapons and wanted level are
+// in ScriptCommandsWorld.cpp, the go-to objectives, waits and the
+// reckless-driving score in ScriptCommandsObjectives.cpp, the missions,
+// conditions and races in ScriptCommandsMissions.cpp; an opcode none of
+// them knows completes.
 #include "Gameplay/Script.h"
 
 #include "Core/Application.h"
@@ -101,11 +103,12 @@ int Script::executeCommand(const Structs::ScriptCommand* command, int ms, int fa
     }
     bool handled = false;
     int done = executeWorld(*command, ms, handled);
-    if (handled)
-        return done;
-    done = executePresentation(*command, ms, handled);
-    // The commands of the world, the objectives and the missions have no
-    // effect yet: they complete.
+    if (!handled)
+        done = executePresentation(*command, ms, handled);
+    if (!handled)
+        done = executeObjective(*command, ms, handled);
+    if (!handled)
+        done = executeMission(*command, ms, handled);
     return handled ? done : 1;
 }
 

@@ -18,6 +18,7 @@ class LevelObject;
 class Mission;
 class PlayerTest;
 class Race;
+class Revive;
 class Script;
 class Stream;
 class Vehicle;
@@ -283,7 +284,32 @@ public:
     int getSaveRequests() const { return m_saveRequests; }
     void clearSaveRequests() { m_saveRequests = 0; }
 
+    // ---- the respawn (ScriptManagerRevive.cpp) ----
+    //! After a death or an arrest: a new respawn sequence, in place of one
+    //! still running.
+    void respawnFromBustedOrDie(bool busted);
+    //! The running sequence's loss message ends at its next update.
+    void finishReviveAnims();
+    Revive* getRevive() const { return m_revive.sequence; }
+
 private:
+    //! One frame of the respawn sequence (deleted once over), and its paint.
+    void updateRevive(int ms);
+    void drawRevive();
+    //! The city goes: a sequence still running must not reach the next
+    //! game's player.
+    void dropRevive();
+    //! The running respawn sequence, owned; deleted with the manager.
+    struct ReviveSlot
+    {
+        ReviveSlot() = default;
+        ReviveSlot(const ReviveSlot&) = delete;
+        ReviveSlot& operator=(const ReviveSlot&) = delete;
+        ~ReviveSlot();
+        Revive* sequence = nullptr;
+    };
+    ReviveSlot m_revive;
+
     ScriptManager() = default;
     ~ScriptManager() = default;
     ScriptManager(const ScriptManager&) = delete;

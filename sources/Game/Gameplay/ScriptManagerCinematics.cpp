@@ -178,6 +178,7 @@ void ScriptManager::unload()
         m_show.introBank->ReleaseTexture();
     if (m_show.skipButton)
         m_show.skipButton->hide();
+    dropRevive();
 }
 
 void ScriptManager::resetGame(bool, int)
@@ -444,6 +445,7 @@ void ScriptManager::update(int ms)
     AnimObject* intro = m_show.introAnim;
     if (playing(intro) && !intro->IsAnimOver())
         intro->UpdateFrame();
+    updateRevive(ms);
 }
 
 void ScriptManager::updateVehicleName(int ms)
@@ -584,6 +586,7 @@ void ScriptManager::draw()
         m_mission->draw();
     if (isSkipButtonVisible())
         m_show.skipButton->draw2d();
+    drawRevive();
 }
 
 void ScriptManager::drawCinematicBars()

@@ -1,4 +1,6 @@
 #include "Interface/CControlManager.h"
+#include "States/GSInGameMenu.h"
+#include "States/StateMachine.h"
 
 #include "Core/Application.h"
 #include "Core/EventManager.h"
@@ -350,4 +352,5 @@ void CControlManager::requestInGameMenu()
 {
     SoundManager::getInstance()->pauseAllSounds();
     ++m_inGameMenuRequests;
+    StateMachine::getInstance()->pushState<GSInGameMenu>();
 }

@@ -1,4 +1,5 @@
 #include "States/GSDialogStates.h"
+#include "Gameplay/SideMissions.h"
 
 #include "Gameplay/SideMissions.h"
 #include "Gameplay/WeaponManager.h"

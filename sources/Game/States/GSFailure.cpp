@@ -1,4 +1,5 @@
 #include "States/GSFailure.h"
+#include "Interface/CControlManager.h"
 
 #include "Core/AnimObject.h"
 #include "Core/SoundManager.h"
@@ -90,6 +91,8 @@ void GSFailure::dtor(const StateMachine*)
     m_animation = nullptr;
     overlay::showHud();
     overlay::resumeScripts();
+    if (CControlManager* controls = CControlManager::getInstance())
+        controls->unlock();
     if (PlayerTest* player = overlay::player())
         player->Stop();
 }
@@ -137,8 +140,8 @@ void GSFailure::update(StateMachine* machine)
     {
         if (arrested)
             AchievementManager::recordNbArrests();
-        // The script manager's respawn after an arrest or a death (the
-        // revival's sequence) comes with the revival.
+        // The losses, their display and the bribe offer.
+        scripts->respawnFromBustedOrDie(arrested);
         CHudManager* hud = CHudManager::getInstance();
         if (hud && hud->miniMap)
             hud->miniMap->centreObject = player;

@@ -8,8 +8,10 @@
 #include "Core/TouchScreenWin32.h"
 #include "States/MenuState.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuState_Main.h"
 #include "States/MenuWidget.h"
 #include "States/MenuWidget_Dialogs.h"
+#include "States/MenuWidget_Main.h"
 #include "States/StateMachine.h"
 
 #include "as/as_value.h"
@@ -191,6 +193,9 @@ void MenuManager::reset()
     m_cheatUnlockAllowed = false;
     m_consumedCursors = 0;
     m_dialogY = -1;
+    m_gameSwitch = SWITCH_NONE;
+    m_saveRequests = 0;
+    m_mapOpen = false;
     s_currentSequenceId = 0;
     s_language = 0;
 }
@@ -246,19 +251,32 @@ void MenuManager::setup(bool)
     m_widgets.resize(WIDGET_SLOTS);
     for (int slot = 0; slot < WIDGET_SLOTS; ++slot)
         m_widgets[slot] = nullptr;
+    m_widgets[SLOT_MAIN_MENU] = new Widgets::MainMenu();
+    m_widgets[SLOT_IG_MENU] = new Widgets::IGMenu();
+    m_widgets[SLOT_OBJECTIVE] = new Widgets::Objective();
+    m_widgets[SLOT_MAP_LEGEND] = new Widgets::MapLegend();
     m_widgets[SLOT_ACHIEVEMENT] = new Widgets::Achievement();
+    m_widgets[SLOT_TITLE] = new Widgets::Title();
+    m_widgets[SLOT_MONEY] = new Widgets::Money();
+    m_widgets[SLOT_CONTENT_BOX] = new Widgets::ContentBox();
+    m_widgets[SLOT_ARROWS] = new Widgets::Arrows();
+    m_widgets[SLOT_BACKGROUND] = new Widgets::BackgroundInGame();
+    m_widgets[SLOT_BACKGROUND_MAIN] = new Widgets::BackgroundMainMenu();
     m_widgets[SLOT_CONFIRM] = new Widgets::Confirm("widgetConfirm");
     m_widgets[SLOT_CAR_REPAIR] = new MenuWidget("widgetCarRepair");
     m_widgets[SLOT_TUTORIAL] = new Widgets::Tutorial("widgetTutorial");
     m_widgets[SLOT_BLOCKING_TUTORIAL] = new Widgets::BlockingTutorial();
     m_widgets[SLOT_SPLASH] = new MenuWidget("widgetSplash");
-    m_widgets[SLOT_CONFIRM_PAYMENT] = new Widgets::ConfirmPayment();
+    m_widgets[SLOT_BLACK_BOX] = new Widgets::BlackBox();
     m_widgets[SLOT_RETRO_EFFECT] = new MenuWidget("widgetRetroEffect");
+    m_widgets[SLOT_CONFIRM_PAYMENT] = new Widgets::ConfirmPayment();
     // 6. The screens, in the order their names are registered in; the
     // others join as their classes come.
-    MenuFX::State* const screens[] = {new Menus::Confirm("Confirm"), new Menus::Achievement(),
+    MenuFX::State* const screens[] = {new Menus::MainMenu(),         new Menus::Map(),
+                                      new Menus::Confirm("Confirm"), new Menus::Achievement(),
                                       new Menus::BlockingTutorial(), new Menus::Tutorial("Tutorial"),
-                                      new Menus::CarRepair(),        new Menus::CopBribe()};
+                                      new Menus::CarRepair(),        new Menus::CopBribe(),
+                                      new Menus::Splash()};
     for (MenuFX::State* screen : screens)
         m_menu->RegisterState(screen, "dummy");
     // 7. The fixed texts, cleared.
@@ -298,6 +316,7 @@ void MenuManager::tearDown()
     m_activeCursors = 0;
     for (int& id : m_touchIds)
         id = -1;
+    cleanupMap();
 }
 
 // ---- the frame ----
@@ -446,7 +465,14 @@ void MenuManager::draw(const StateMachine*)
         return;
     if (m_widgetsAllHidden && m_shownTexts == 0)
         return;
-    // The map picture under the in-game menu is drawn with the map view.
+    // The map picture under the in-game menu, in the application's open
+    // 2D pass; the markers only while the map screen is on top.
+    if (m_inGameMenuDepth > 0)
+    {
+        drawMapPicture();
+        if (m_inGameMenuDepth == getDepth())
+            _drawMap();
+    }
     duz::video::IVideoDriver* driver = applicationDriver();
     m_menu->SetOrientation(0);
     if (driver)
@@ -553,6 +579,13 @@ void MenuManager::topSetVisible(bool visible)
 }
 
 // ---- focus and small state ----
+
+int MenuManager::takeGameSwitch()
+{
+    const int to = m_gameSwitch;
+    m_gameSwitch = SWITCH_NONE;
+    return to;
+}
 
 void MenuManager::clearFocus()
 {

@@ -9,6 +9,7 @@
 #include "Core/StringManager.h"
 #include "base/container.h"
 #include "core/rect.h"
+#include "core/vector3d.h"
 #include "fx/MenuFX.h"
 
 #include <string>
@@ -75,14 +76,37 @@ public:
         SOUND_MENU_OVER = 195,
         SOUND_MENU_CLOSE = 191,
         SOUND_CHEATS_UNLOCKED = 190,
+        SLOT_MAIN_MENU = 0,
+        SLOT_IG_MENU = 2,
+        SLOT_OBJECTIVE = 3,
+        SLOT_MAP_LEGEND = 5,
         SLOT_ACHIEVEMENT = 11,
+        SLOT_TITLE = 16,
+        SLOT_MONEY = 17,
+        SLOT_CONTENT_BOX = 18,
+        SLOT_ARROWS = 19,
+        SLOT_BACKGROUND = 20,
+        SLOT_BACKGROUND_MAIN = 21,
         SLOT_CONFIRM = 22,
         SLOT_CAR_REPAIR = 23,
         SLOT_TUTORIAL = 24,
         SLOT_BLOCKING_TUTORIAL = 25,
         SLOT_SPLASH = 26,
+        SLOT_BLACK_BOX = 28,
         SLOT_CONFIRM_PAYMENT = 29,
         SLOT_RETRO_EFFECT = 30
+    };
+
+    //! The switches of the game states that the menus ask for. The
+    //! front-end states that carry them out come later: until then the
+    //! request is recorded here, and the game's shell takes it.
+    enum eGameSwitch
+    {
+        SWITCH_NONE = 0,
+        //! The loading state replaces every game state.
+        SWITCH_LOADING = 1,
+        //! The main-menu state replaces the (already popped) game states.
+        SWITCH_MAIN_MENU = 2
     };
 
     //! One car of "./CarRentals.gmap".
@@ -159,6 +183,43 @@ public:
     int getCursorTouchId(int i) const { return m_touchIds[i]; }
     int getActiveCursors() const { return m_activeCursors; }
 
+    // ---- switches of the game states and the save the menus ask for ----
+    void requestGameSwitch(eGameSwitch to) { m_gameSwitch = to; }
+    int getGameSwitch() const { return m_gameSwitch; }
+    //! The recorded switch, then none.
+    int takeGameSwitch();
+    //! The quit to the title menu asks for the save file to be written.
+    void requestSave() { ++m_saveRequests; }
+    int getSaveRequests() const { return m_saveRequests; }
+    void clearSaveRequests() { m_saveRequests = 0; }
+
+    // ---- the map view of the "Map" screen (MenuManager_Map.cpp) ----
+    //! The view at the screen's right, centred on the player at zoom 1.
+    void initMap();
+    //! Centres the view on a world point at zoom 1.
+    void _positionMapOnPoint(const duz::core::vector3df& point);
+    //! One frame of the touches on the view: scrolling and zooming.
+    void updateMap();
+    void _scrollMap(int x, int y);
+    void _zoomMap(int px, int py, int qx, int qy);
+    //! The tracked objects' markers and the player's.
+    void _drawMap();
+    //! The player marker placed (or hidden) and the animated markers on.
+    void updateMarkers();
+    void cleanupMap();
+    //! 0, 1 scrolling, 2 zooming.
+    int getMapMode() const { return m_mapTouchCount; }
+    //! Where a world point lies on the screen at the current zoom; false
+    //! without a usable map picture. inside tells whether it lies within
+    //! the shown part of the picture.
+    bool mapToScreen(const duz::core::vector3df& point, int& x, int& y, bool& inside) const;
+    const int* getMapSource() const { return m_mapSource; }
+    float getMapZoom() const { return m_zoom; }
+    float getMapMaxZoom() const { return m_maxZoom; }
+    int getMapViewX() const { return m_mapViewX; }
+    int getMapViewWidth() const { return m_mapViewWidth; }
+    int getMapViewHeight() const { return m_mapViewHeight; }
+
     // ---- fixed texts ----
     bool setText(int e, const char* text, int* height = nullptr);
     bool setText(int e, int id, int* height = nullptr);
@@ -223,6 +284,16 @@ private:
     void afterOpening(const char* name);
     void clearFixedTexts();
     swf::character* textClip(int e);
+    //! The map picture in the view, through the driver's 2D path.
+    void drawMapPicture() const;
+    //! A map picture with a texture and a world box of some width and
+    //! height; without one the map view draws and moves nothing.
+    bool mapUsable() const;
+
+    int m_gameSwitch = SWITCH_NONE;
+    int m_saveRequests = 0;
+    // The view was set up and has not been cleaned up since.
+    bool m_mapOpen = false;
 
     // The map view (the map menu's fields).
     int m_mapViewWidth = 0, m_mapViewHeight = 0;

@@ -380,6 +380,11 @@ public:
     bool isAirborne() const { return m_airborne; }
     //! Puts the flag as it is, without the wheels' contacts (test fixtures).
     void forceAirborne(bool on) { m_airborne = on; }
+    //! The same for a wheel's contact, the speed (units per second) and the
+    //! run-over flag (test fixtures).
+    void forceWheelOnGround(int i, bool on) { m_wheelOnGround[i] = on; }
+    void forceSpeedUnits(float speed) { m_speed = speed; }
+    void forceRanOver() { m_ranOver = true; }
     int getSettleTimer() const { return static_cast<int>(m_settleTimer); }
     float getWheelVerticalSpeed(int i) const { return m_wheelSpeed[i]; }
     void setWheelVerticalSpeed(int i, float v) { m_wheelSpeed[i] = v; }

@@ -626,8 +626,13 @@ void ZA3DAdavi::unload()
     if (sound)
     {
         waitForSound(191, kQuitSoundWaitMs);
+        // The media player's clean-up marks the sound as started: only a
+        // sound that was (a device without audio never opened the mixer,
+        // which a later stop would then reach).
+        const bool started = sound->isInitialised();
         sound->unInit();
-        sound->cleanupMediaPlayer();
+        if (started)
+            sound->cleanupMediaPlayer();
     }
     Item::resetAchievementCounters();
     Shop::resetAchievementCounters();

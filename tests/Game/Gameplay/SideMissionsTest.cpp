@@ -23,6 +23,7 @@
 #include "Interface/Message.h"
 #include "States/GSDialogStates.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuWidget_Dialogs.h"
 #include "States/StateMachine.h"
 #include "World/Checkpoint.h"
 #include "World/GameObjectList.h"
@@ -778,8 +779,6 @@ TEST_F(SideMissionsTest, TheAmbulanceDrivesToTheNearestHospital)
     EXPECT_EQ(GameObjectManager::s_gom->getObjectList(2), near->getList());
 }
 
-} // namespace sidemissiontest
-
 // The question asks with the offered job's own start message; yes hands
 // the job on to its start, no stops it and the offer is gone.
 TEST_F(SideMissionsTest, TheQuestionAsksWithTheJobsMessageAndTheAnswerStartsOrStopsTheJob)
@@ -793,7 +792,8 @@ TEST_F(SideMissionsTest, TheQuestionAsksWithTheJobsMessageAndTheAnswerStartsOrSt
         machine->pushState<GSSideMissionMenu>();
         auto* question = dynamic_cast<Menus::Confirm*>(Manager->getState("Confirm"));
         ASSERT_NE(nullptr, question);
-        EXPECT_EQ(12486, question->GetMessage());
+        ASSERT_NE(nullptr, question->GetWidget());
+        EXPECT_EQ(12486, question->GetWidget()->GetMessage());
         frame(100);
         ZevezeRO::Event e;
         e.type = ZevezeRO::EVENT_RELEASE;
@@ -809,3 +809,6 @@ TEST_F(SideMissionsTest, TheQuestionAsksWithTheJobsMessageAndTheAnswerStartsOrSt
         SMM::s_step = 0;
     }
 }
+
+} // namespace sidemissiontest
+

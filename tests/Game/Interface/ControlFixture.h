@@ -5,6 +5,7 @@
 // keyboard's events as the widgets and the desktop raise them.
 #pragma once
 
+
 #include "../World/PlayerVehicleFixture.h"
 
 #include "Core/Events.h"
@@ -18,6 +19,7 @@
 #include "Interface/ContextHuds.h"
 #include "Interface/SniperControlHandler.h"
 #include "States/MenuManager.h"
+#include "States/StateMachine.h"
 
 #include <algorithm>
 #include <vector>
@@ -73,6 +75,7 @@ protected:
     }
     void TearDown() override
     {
+        StateMachine::resetInstance();
         delete Controls;
         CControlManager::setInstance(nullptr);
         delete Hud;

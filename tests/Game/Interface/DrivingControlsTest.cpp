@@ -4,6 +4,9 @@
 // pavement; the keyboard's playing keys and its developer bindings.
 #include "ControlFixture.h"
 
+#include "States/GSInGameMenu.h"
+#include "States/StateMachine.h"
+
 #include "../World/GroundFixture.h"
 
 #include "Interface/ToggleButton.h"
@@ -156,6 +159,7 @@ TEST_F(DrivingControlsTest, theWheelSlidersAndPedalsDrive)
     }
     button(EvVirtualButton::VB_RELEASED, BT_MENU);
     EXPECT_EQ(1, Controls->getInGameMenuRequests());
+    EXPECT_NE(nullptr, dynamic_cast<GSInGameMenu*>(StateMachine::getInstance()->getTopState()));
 }
 
 TEST_F(DrivingControlsTest, theRadioToggleSetsOrClearsTheCarsFlag)

@@ -3,6 +3,9 @@
 // keys and its developer bindings with their test car.
 #include "ControlFixture.h"
 
+#include "States/GSInGameMenu.h"
+#include "States/StateMachine.h"
+
 #include "Gameplay/AchievementManager.h"
 #include "Interface/Lock.h"
 #include "World/Shop.h"
@@ -145,6 +148,7 @@ TEST_F(OnFootControlsTest, theButtonsLockTakeTheCarEnterTheShopSwitchAndOpenTheM
     EXPECT_EQ(0, Controls->getInGameMenuRequests());
     button(EvVirtualButton::VB_RELEASED, BT_MENU);
     EXPECT_EQ(1, Controls->getInGameMenuRequests());
+    EXPECT_NE(nullptr, dynamic_cast<GSInGameMenu*>(StateMachine::getInstance()->getTopState()));
 
     // Buttons of other handlers do nothing on foot.
     button(EvVirtualButton::VB_RELEASED, BT_ACCELERATE);

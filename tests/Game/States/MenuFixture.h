@@ -48,7 +48,7 @@ using Strings = std::vector<std::string>;
 
 const int kMenuSoundLastId = 200;
 // The sounds the menus play.
-const int kMenuSounds[] = {183, 185, 186, 190, 191, 195};
+const int kMenuSounds[] = {183, 185, 186, 187, 188, 190, 191, 192, 193, 195};
 
 // A screen of the test's own: its widget slots, and every event and
 // command it receives noted.

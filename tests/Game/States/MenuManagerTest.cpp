@@ -35,10 +35,10 @@ TEST_F(MenuManagerTest, TheMovieHoldsWhatTheMenusAddress)
         {"widgetCarRepair", 5, {"show", "hide"}},
         {"widgetSplash", 5, {"show", "hide"}},
         {"widgetRetroEffect", 5, {"show", "hide"}},
-        {"widgetMainMenu.btnMain3", 13, buttonLabels},
-        {"widgetConfirm.btnYes", 13, buttonLabels},
+        {"widgetMainMenu.btnMain3", 15, buttonLabels},
+        {"widgetConfirm.btnYes", 15, buttonLabels},
         {"widgetIGMenu.groupBoutons", 3, {"Show4", "Show5"}},
-        {"widgetIGMenu.groupBoutons.btnMenu4", 13, buttonLabels},
+        {"widgetIGMenu.groupBoutons.btnMenu4", 15, buttonLabels},
         {"widgetShop.btnItem3.icon", 27, {"beretta", "rpg_sel", "car5"}},
         {"widgetHelp.icon", 11, {"controle", "wanted", "empty"}},
         {"widgetAchievements.content.anim", 280, {}},
@@ -46,7 +46,7 @@ TEST_F(MenuManagerTest, TheMovieHoldsWhatTheMenusAddress)
         {"widgetStatistics.anim", 252, {}},
         {"widgetAbout.anim", 240, {}},
         {"widgetTutorial.group.btnScroll", 25, {}},
-        {"widgetTutoBlock.group.btnOk", 13, buttonLabels},
+        {"widgetTutoBlock.group.btnOk", 15, buttonLabels},
         {"widgetAchievement.anim.icon", 2, {"story"}},
         {"widgetMainMenu.btnMain0.text", 0, {}},
         {"widgetIGMenu.txtTitle.text", 0, {}},
@@ -185,10 +185,9 @@ TEST_F(MenuManagerTest, WithoutMovieOrTableTheMenusStayEmpty)
 TEST_F(MenuManagerTest, PushAndPopPlayTheirSoundsAndTheMapRecordsItsDepth)
 {
     startSound();
-    TestScreen* main = screen("MainMenu");
-    screen("Map");
+    TestScreen* main = screen("Title");
     screen("Options");
-    Manager->push("MainMenu");
+    Manager->push("Title");
     EXPECT_EQ((std::vector<int>{185}), takeSounds());
     EXPECT_EQ(1, main->localizations);
     Manager->push("Map");

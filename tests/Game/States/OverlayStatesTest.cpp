@@ -15,6 +15,7 @@
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/IMissionCondition.h"
 #include "Gameplay/Mission.h"
+#include "Gameplay/Revive.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"
@@ -284,13 +285,39 @@ TEST_F(OverlayStatesTest, ThePauseMenuFadesToTheMapWaitsForItAndFadesBack)
     }
 }
 
-TEST_F(OverlayStatesTest, WithoutAMapScreenThePauseMenuFadesStraightBack)
+// The pause menu opens the menus' own map screen; its back button (by
+// touch, once the screen's quarter second of blocked input is over) closes
+// it with the manager's sound, and the pause menu fades back to the city.
+TEST_F(OverlayStatesTest, ThePauseMenuOpensTheMapScreenAndItsBackButtonEndsIt)
 {
+    // The clips of the widgets still to be built would lie over the bar.
+    swf::character* root = Manager->getMenuFX()->GetFlashRoot();
+    ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
+    for (int i = 0; i < clips.size(); ++i)
+    {
+        bool built = false;
+        for (int slot = 0; slot < MenuManager::WIDGET_SLOTS; ++slot)
+            built = built || (Manager->getWidget(slot) && Manager->getWidget(slot)->GetClip() == clips[i]);
+        if (clips[i]->get_parent() == root && !built)
+            clips[i]->set_visible(false);
+    }
     auto* menu = Machine->pushState<GSInGameMenu>();
     frame(150);
-    EXPECT_EQ(0, Manager->getDepth());
+    ASSERT_TRUE(Manager->isCurrentState("Map"));
+    EXPECT_EQ(1, Manager->isInGameMenu());
+    EXPECT_TRUE(Manager->getWidget(MenuManager::SLOT_IG_MENU)->IsVisible());
     EXPECT_EQ(GSInGameMenu::PHASE_MENU, menu->getPhase());
-    frame(1);
+    for (int i = 0; i < 4; ++i)
+        frame(100);
+    takeSounds();
+    // "btnBack" of the bar (x 8 to 104, y 150 to 178).
+    down(50, 164);
+    frame(34);
+    up(50, 164);
+    frame(34);
+    EXPECT_EQ(0, Manager->getDepth());
+    EXPECT_EQ((std::vector<int>{191}), takeSounds());
+    frame(10);
     EXPECT_EQ(GSInGameMenu::PHASE_FADE_IN, menu->getPhase());
     frame(350);
     EXPECT_TRUE(onTop(City));
@@ -528,11 +555,23 @@ TEST_F(OverlayStatesTest, ATapAfterDeathOrArrestWakesThePlayerAndSweepsTheSpawne
         Player->setArrested(c.arrested);
         Player->setHealth(c.dead ? 0 : 50);
 
+        const Revive* before = ScriptManager::getInstance()->getRevive();
         Machine->pushState<GSFailure>();
         frame(1000);
         down(240, 160);
         frame(16);
         ASSERT_TRUE(onTop(City));
+        const Revive* revive = ScriptManager::getInstance()->getRevive();
+        if (c.dead || c.arrested)
+        {
+            ASSERT_NE(nullptr, revive) << "the respawn sequence";
+            EXPECT_NE(before, revive);
+            EXPECT_EQ(c.arrested, revive->isBusted());
+        }
+        else
+        {
+            EXPECT_EQ(before, revive) << "no respawn without a death or an arrest";
+        }
         EXPECT_FALSE(Player->isDead());
         EXPECT_FALSE(Player->isArrested());
         EXPECT_EQ(c.arrests, stats.value(22)) << "arrests";

@@ -6,6 +6,8 @@
 #include "Core/Application.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
+#include "Interface/Map.h"
+#include "Interface/TargetMarker.h"
 #include "States/MenuManager.h"
 #include "States/MenuState_Dialogs.h"
 #include "States/StateMachine.h"
@@ -13,6 +15,7 @@
 #include "device/VedidozeDevice.h"
 #include "menumovie/MenuMovie.h"
 #include "support/GLApplication.h"
+#include "support/TexFileBuilder.h"
 #include "support/ScratchFolderTest.h"
 #include "video/IVideoDriver.h"
 
@@ -52,6 +55,8 @@ protected:
     void TearDown() override
     {
         Manager->reset();
+        Map::resetInstance();
+        TargetMarker::resetInstance();
         StateMachine::resetInstance();
         testsupport::closeGLApplication(Context);
         testsupport::ScratchFolderTest::TearDown();
@@ -200,3 +205,70 @@ TEST_F(MenuDrawGLTest, TheQuestionShowsItsWordsAndATapOnYesClosesIt)
 }
 
 } // namespace
+
+// The map screen over the city's picture: the picture under the movie, each
+// of its pixels at zoom 1 on the screen pixel the view's source rectangle
+// gives (the view at x 160, 320 pixels square), the menu's panels over it.
+TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
+{
+    // A 512-pixel picture whose every pixel differs from its neighbours in
+    // steps that its 16-bit texture keeps.
+    const int side = 512;
+    auto colourAt = [](int x, int y) -> u32 {
+        return (static_cast<u32>((x % 32) * 8) << 16) | (static_cast<u32>((y % 32) * 8) << 8) |
+               static_cast<u32>(((x / 32 + 3 * (y / 32)) % 32) * 8);
+    };
+    testsupport::TexFileBuilder picture(testsupport::TexFileBuilder::RGB565, side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const u32 c = colourAt(x, y);
+            picture.pixel(x, y, static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                          static_cast<std::uint8_t>(c));
+        }
+    put("minimap_map.bmp.tex", picture.build());
+    Map::getInstance()->setMap(Map::MAP_CITY);
+    ASSERT_NE(nullptr, Map::getInstance()->texture);
+
+    MenuFX* menu = Manager->getMenuFX();
+    swf::character* root = menu->GetFlashRoot();
+    ZevezeRO::CharacterIterator& clips = menu->FindCharacters(root, "widget", 0);
+    for (int i = 0; i < clips.size(); ++i)
+    {
+        if (clips[i]->get_parent() == root)
+            clips[i]->set_visible(false);
+    }
+    Manager->push("Map", true);
+    // No player: centred on the world's origin, the picture's south-east
+    // corner; the view shows pixels 192 to 511 both ways.
+    ASSERT_EQ(192, Manager->getMapSource()[0]);
+    ASSERT_EQ(192, Manager->getMapSource()[1]);
+    for (int i = 0; i < 3; ++i)
+    {
+        drawFrame();
+        Driver->endScene();
+    }
+    drawFrame();
+    int checked = 0, wrong = 0;
+    for (int sy = 4; sy < kMenuH; sy += 13)
+        for (int sx = 250; sx < kMenuW; sx += 11)
+        {
+            const u32 want = colourAt(192 + sx - 160, 192 + sy);
+            const u32 got = testsupport::readPixelRGB(sx, sy, kMenuH);
+            // The texture's five bits of red and blue, six of green.
+            const bool same = ((want >> 19) & 0x1F) == ((got >> 19) & 0x1F) &&
+                              ((want >> 10) & 0x3F) == ((got >> 10) & 0x3F) &&
+                              ((want >> 3) & 0x1F) == ((got >> 3) & 0x1F);
+            ++checked;
+            if (!same && wrong++ < 5)
+                ADD_FAILURE() << sx << "," << sy << ": " << std::hex << got << " for " << want;
+        }
+    EXPECT_GT(checked, 300);
+    EXPECT_EQ(0, wrong);
+    // The menu's panels lie over the picture (the black box's panel colour
+    // at the view's top-left corner, not the picture's).
+    const u32 corner = testsupport::readPixelRGB(170, 10, kMenuH);
+    EXPECT_NE(colourAt(192 + 10, 192 + 10), corner);
+    Driver->endScene();
+    EXPECT_EQ(AppWorld, AfterWorld);
+}

@@ -1,0 +1,604 @@
+// The title screens and the pause menu's frame and map screen on the
+// project's own menu movie: the main menu driven by touch with and without
+// a saved game, the splash badge by language, the in-game bar, objective,
+// legend, page arrows and black box, and the map screen's input block, its
+// buttons and the quit to the title menu in its order.
+#include "MenuFixture.h"
+
+#include "Gameplay/Mission.h"
+#include "Gameplay/ScriptManager.h"
+#include "States/GSLoading.h"
+#include "States/MenuState_Dialogs.h"
+#include "States/MenuState_Main.h"
+#include "States/MenuWidget_Dialogs.h"
+#include "States/MenuWidget_Main.h"
+#include "States/StateBase.h"
+#include "support/MissionTableBuilder.h"
+
+namespace
+{
+
+using namespace testsupport;
+using namespace menutest;
+
+// A screen that notes what its widgets tell it.
+class NotedScreen : public MenuState
+{
+public:
+    explicit NotedScreen(const char* name) : MenuState(name) {}
+    bool Notify(const MenuWidget* widget, int code) override
+    {
+        notes.push_back({widget, code});
+        return true;
+    }
+    std::vector<std::pair<const MenuWidget*, int>> notes;
+};
+
+// A game state that notes, when the quit pops it, how far the quit went.
+class QuitWitness : public StateBase
+{
+public:
+    explicit QuitWitness(std::vector<std::string>* trace) : m_trace(trace) {}
+    void dtor(const StateMachine*) override
+    {
+        MenuManager* m = MenuManager::getInstance();
+        bool textsCleared = true;
+        for (int e = 0; e < MenuManager::TEXT_COUNT; ++e)
+            textsCleared = textsCleared && m->getTextId(e) == -1;
+        const bool closing = SoundManager::s_soundManager && SoundManager::s_soundManager->isSoundPlaying(191);
+        m_trace->push_back(std::string("state popped") + (m->getSaveRequests() == 1 ? ", saved" : "") +
+                           (textsCleared ? ", texts cleared" : "") + (!m->areAnimsEnabled() ? ", anims off" : "") +
+                           (m->getDepth() == 0 ? ", menus closed" : "") + (closing ? ", 191" : "") +
+                           (GSLoading::isGameLoaded() ? ", city loaded" : "") +
+                           (m->getGameSwitch() == MenuManager::SWITCH_NONE ? ", no switch yet" : ""));
+    }
+
+private:
+    std::vector<std::string>* m_trace;
+};
+
+class MenuMainTest : public MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        // The clips of the widgets still to come would cover the buttons.
+        swf::character* root = Manager->getMenuFX()->GetFlashRoot();
+        ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
+        for (int i = 0; i < clips.size(); ++i)
+        {
+            if (clips[i]->get_parent() == root)
+                clips[i]->set_visible(false);
+        }
+        // The screens the menus lead to that other work builds.
+        for (const char* name : {"OptionVolumes", "InfoAchievements", "ServiceMissions"})
+            screen(name);
+    }
+
+    void TearDown() override
+    {
+        ScriptManager::tearDown();
+        GSLoading::setGameLoaded(false);
+        MenuFixture::TearDown();
+    }
+
+    MenuWidget* widget(int slot) { return Manager->getWidget(slot); }
+    Widgets::IGMenu* bar() { return static_cast<Widgets::IGMenu*>(widget(MenuManager::SLOT_IG_MENU)); }
+    const char* text(const char* path) { return Manager->getMenuFX()->GetText(path); }
+    bool enabled(const char* path) { return static_cast<swf::sprite_instance*>(find(path))->m_enabled; }
+    bool visible(const char* path) { return find(path)->get_visible(); }
+    // The frame a label names, to compare with a clip's current frame.
+    int labelFrame(const char* path, const char* label)
+    {
+        swf::character* ch = find(path);
+        const int now = ch->get_current_frame();
+        Manager->getMenuFX()->GotoFrame(ch, label, false);
+        const int at = ch->get_current_frame();
+        Manager->getMenuFX()->GotoFrame(ch, now, false);
+        return at;
+    }
+    bool atLabel(const char* path, const char* label)
+    {
+        return find(path)->get_current_frame() == labelFrame(path, label);
+    }
+    // Straight to a widget, as its screen offers it.
+    ZevezeRO::Event offer(MenuWidget* w, int type, const char* path)
+    {
+        ZevezeRO::Event e;
+        e.type = type;
+        e.character = find(path);
+        e.name = e.character->get_name().c_str();
+        w->OnEvent(e);
+        return e;
+    }
+    ZevezeRO::Event send(int type, const char* path, const char* name = nullptr)
+    {
+        ZevezeRO::Event e;
+        e.type = type;
+        e.character = find(path);
+        e.name = name ? name : e.character->get_name().c_str();
+        Manager->getMenuFX()->SendEvent(e);
+        return e;
+    }
+    void frames(int n, int ms = 34)
+    {
+        for (int i = 0; i < n; ++i)
+            frame(ms);
+    }
+    std::string top()
+    {
+        MenuFX::State* s = Manager->getMenuFX()->GetCurrentState();
+        return s ? s->GetName() : "";
+    }
+    Menus::MainMenu* mainMenu() { return static_cast<Menus::MainMenu*>(Manager->getState("MainMenu")); }
+    Menus::Map* mapScreen() { return static_cast<Menus::Map*>(Manager->getState("Map")); }
+    Widgets::Dialog* confirmWidget() { return static_cast<Widgets::Dialog*>(widget(MenuManager::SLOT_CONFIRM)); }
+
+    // The main menu's buttons on the built movie: btnMain0 to 3 in a column,
+    // then "more", the unused "twitter" and the information button.
+    static int mainButtonY(int row) { return 8 + row * 24 + 12; }
+
+    // A mission of the story running (state 4) with an objective.
+    void runMission(int objective)
+    {
+        MissionTableBuilder b;
+        MissionTableBuilder::MissionRecord r;
+        r.objectiveTextId = 4146;
+        b.mission(r);
+        put("Missions.gmap", b.missions());
+        ScriptManager::getInstance()->loadMissions("./Missions.gmap");
+        Mission* m = ScriptManager::getInstance()->getMission();
+        ASSERT_TRUE(m->start(0, -1));
+        m->update(500);
+        m->update(3000);
+        m->update(1000);
+        ASSERT_EQ(Mission::STATE_RUNNING, m->getState());
+        if (objective != -1)
+            m->objective(objective, true);
+    }
+
+    // The map screen open and past its input block.
+    void openMap()
+    {
+        Manager->push("Map", true);
+        frames(3, 100);
+        ASSERT_LT(mapScreen()->GetInputBlockTime(), 1);
+    }
+};
+
+// ---- the main menu ----
+
+TEST_F(MenuMainTest, WithoutASaveContinueIsDisabledAndNewGameLoadsAtOnce)
+{
+    startSound();
+    Manager->push("MainMenu", true);
+    frames(3);
+    EXPECT_STREQ("Continue", text("widgetMainMenu.btnMain0.text"));
+    EXPECT_STREQ("New game", text("widgetMainMenu.btnMain1.text"));
+    EXPECT_STREQ("Options", text("widgetMainMenu.btnMain2.text"));
+    EXPECT_STREQ("More games", text("widgetMainMenu.btnMore.text"));
+    EXPECT_FALSE(enabled("widgetMainMenu.btnMain0"));
+    EXPECT_FALSE(visible("widgetMainMenu.btnMain3"));
+    EXPECT_FALSE(visible("widgetMainMenu.btnTwitter"));
+    EXPECT_TRUE(widget(MenuManager::SLOT_BACKGROUND_MAIN)->IsVisible());
+
+    // A disabled button takes no touch; its release plays 188 and does
+    // nothing else.
+    tap(50, mainButtonY(0));
+    EXPECT_EQ(MenuManager::SWITCH_NONE, Manager->getGameSwitch());
+    takeSounds();
+    EXPECT_TRUE(send(ZevezeRO::EVENT_RELEASE, "widgetMainMenu.btnMain0").handled);
+    EXPECT_EQ((std::vector<int>{188}), takeSounds());
+    EXPECT_EQ(MenuManager::SWITCH_NONE, Manager->getGameSwitch());
+
+    tap(50, mainButtonY(1));
+    EXPECT_EQ((std::vector<int>{187}), takeSounds());
+    EXPECT_EQ(MenuManager::SWITCH_LOADING, Manager->takeGameSwitch());
+    EXPECT_FALSE(mainMenu()->GameContinue());
+    EXPECT_EQ("MainMenu", top()) << "no confirmation";
+}
+
+TEST_F(MenuMainTest, WithASaveNewGameAsksAndContinueLoadsTheSave)
+{
+    put("RookmereDEMO.sav", "saved");
+    startSound();
+    Manager->push("MainMenu", true);
+    frames(3);
+    EXPECT_TRUE(enabled("widgetMainMenu.btnMain0"));
+
+    // New game asks; no stays.
+    tap(50, mainButtonY(1));
+    EXPECT_EQ("Confirm", top());
+    EXPECT_STREQ("Text 4128", text("widgetConfirm.txtMessage"));
+    EXPECT_EQ((std::vector<int>{195}), takeSounds());
+    frames(2);
+    tap(50, 52);
+    frames(2);
+    EXPECT_EQ("MainMenu", top());
+    EXPECT_EQ((std::vector<int>{192}), takeSounds());
+    EXPECT_EQ(MenuManager::SWITCH_NONE, Manager->getGameSwitch());
+
+    // Continue, then new game answered yes: the flag follows the choice.
+    tap(50, mainButtonY(0));
+    EXPECT_TRUE(mainMenu()->GameContinue());
+    EXPECT_EQ(MenuManager::SWITCH_LOADING, Manager->takeGameSwitch());
+    EXPECT_EQ((std::vector<int>{187}), takeSounds());
+    tap(50, mainButtonY(1));
+    EXPECT_EQ((std::vector<int>{195}), takeSounds());
+    frames(2);
+    tap(50, 20);
+    frames(2);
+    EXPECT_EQ((std::vector<int>{187}), takeSounds());
+    EXPECT_EQ(MenuManager::SWITCH_LOADING, Manager->takeGameSwitch());
+    EXPECT_FALSE(mainMenu()->GameContinue());
+}
+
+TEST_F(MenuMainTest, TheSideButtonsAndALanguageChange)
+{
+    Manager->push("MainMenu", true);
+    frames(3);
+    tap(50, mainButtonY(2));
+    EXPECT_EQ("OptionVolumes", top());
+    Manager->pop(true);
+    frames(2);
+    tap(50, mainButtonY(6));
+    EXPECT_EQ("InfoAchievements", top());
+    Manager->pop(true);
+    frames(2);
+
+    // Another language: the same buttons work, re-labelled.
+    ASSERT_EQ(0, strings->loadPack(1));
+    ASSERT_TRUE(strings->switchPack(1));
+    Manager->updateLocalization();
+    EXPECT_STREQ("french: New game", text("widgetMainMenu.btnMain1.text"));
+    EXPECT_STREQ("french: More games", text("widgetMainMenu.btnMore.text"));
+    EXPECT_FALSE(enabled("widgetMainMenu.btnMain0"));
+    EXPECT_TRUE(enabled("widgetMainMenu.btnMain1"));
+    tap(50, mainButtonY(1));
+    EXPECT_EQ(MenuManager::SWITCH_LOADING, Manager->getGameSwitch());
+}
+
+TEST_F(MenuMainTest, AButtonNumberOutsideTheMovieIsNotTaken)
+{
+    Manager->push("MainMenu", true);
+    auto* w = static_cast<Widgets::MainMenu*>(widget(MenuManager::SLOT_MAIN_MENU));
+    NotedScreen listener("Listener");
+    w->SetListener(&listener);
+    for (const char* name : {"btnMain4", "btnMain9", "btnMainX", "btnMain", "btnMain10", "btnMain-1"})
+    {
+        EXPECT_FALSE(send(ZevezeRO::EVENT_RELEASE, "widgetMainMenu.btnMain1", name).handled) << name;
+        EXPECT_EQ(4, w->GetPressedButton()) << name;
+    }
+    EXPECT_TRUE(listener.notes.empty());
+    EXPECT_TRUE(send(ZevezeRO::EVENT_RELEASE, "widgetMainMenu.btnMain1", "btnMain2").handled);
+    EXPECT_EQ(2, w->GetPressedButton());
+    EXPECT_FALSE(send(ZevezeRO::EVENT_PRESS, "widgetMainMenu.btnMain1").handled) << "releases only";
+    w->SetListener(nullptr);
+}
+
+TEST_F(MenuMainTest, TheSplashBadgeFollowsTheLanguage)
+{
+    const struct
+    {
+        int language;
+        const char* label;
+    } cases[] = {{0, "Free1"}, {1, "Free3"}, {2, "Free2"}, {3, "Free2"}, {4, "Free2"}, {5, "Free1"}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(0, strings->loadPack(c.language));
+        ASSERT_TRUE(strings->switchPack(c.language));
+        Manager->push("Splash", true);
+        EXPECT_TRUE(atLabel("widgetSplash.gratuit", c.label)) << c.language;
+        EXPECT_EQ(c.language, MenuManager::s_language);
+        Manager->pop(true);
+        EXPECT_TRUE(atLabel("widgetSplash.gratuit", "None")) << c.language;
+    }
+}
+
+// ---- the in-game frame ----
+
+TEST_F(MenuMainTest, TheBarReportsButtonsAndOnlyReselectsTheActiveOne)
+{
+    Manager->getMenuFX()->RegisterState(new Menus::InGameMenu("Page"), "dummy");
+    Manager->push("Page", true);
+    Widgets::IGMenu* b = bar();
+    NotedScreen listener("Listener");
+    b->SetListener(&listener);
+    b->SetButtonInfo(Widgets::IGMenu::BUTTON_2, 4140, false);
+    b->SetActiveButton(Widgets::IGMenu::BUTTON_1, false);
+    EXPECT_TRUE(atLabel("widgetIGMenu.groupBoutons.btnMenu1", "selected"));
+    EXPECT_EQ(find("widgetIGMenu.groupBoutons.btnMenu1"), Manager->getMenuFX()->GetFocus(0));
+
+    // The active button: handled, no notification, still selected.
+    Manager->getMenuFX()->GotoFrame("widgetIGMenu.groupBoutons.btnMenu1", "released", false);
+    EXPECT_TRUE(send(ZevezeRO::EVENT_RELEASE, "widgetIGMenu.groupBoutons.btnMenu1").handled);
+    EXPECT_TRUE(listener.notes.empty());
+    EXPECT_TRUE(atLabel("widgetIGMenu.groupBoutons.btnMenu1", "selected"));
+    // Another: code 2 with its number; the back button: code 1.
+    EXPECT_TRUE(send(ZevezeRO::EVENT_RELEASE, "widgetIGMenu.groupBoutons.btnMenu3").handled);
+    EXPECT_TRUE(send(ZevezeRO::EVENT_RELEASE, "widgetIGMenu.btnBack").handled);
+    ASSERT_EQ(2u, listener.notes.size());
+    EXPECT_EQ(2, listener.notes[0].second);
+    EXPECT_EQ(1, listener.notes[1].second);
+    EXPECT_EQ(3, b->GetLastPressedButton());
+    // Numbers outside the bar are not taken.
+    for (const char* name : {"btnMenu5", "btnMenuA", "btnMenu"})
+        EXPECT_FALSE(send(ZevezeRO::EVENT_RELEASE, "widgetIGMenu.groupBoutons.btnMenu3", name).handled) << name;
+    EXPECT_EQ(2u, listener.notes.size());
+
+    // None highlighted: the active one back to "activated", a disabled one
+    // to "disabled".
+    b->SetActiveButton(Widgets::IGMenu::BUTTON_NONE, false);
+    EXPECT_TRUE(atLabel("widgetIGMenu.groupBoutons.btnMenu1", "activated"));
+    EXPECT_EQ(Widgets::IGMenu::BUTTON_NONE, b->GetActiveButton());
+    b->SetActiveButton(Widgets::IGMenu::BUTTON_2, false);
+    b->SetActiveButton(Widgets::IGMenu::BUTTON_NONE, false);
+    EXPECT_TRUE(atLabel("widgetIGMenu.groupBoutons.btnMenu2", "disabled"));
+    b->SetListener(nullptr);
+}
+
+TEST_F(MenuMainTest, ObjectiveAndLegendToggleWithOppositeArrows)
+{
+    startSound();
+    openMap();
+    takeSounds();
+    const struct
+    {
+        const char* button;
+        const char* clip;
+        const char* arrow;
+        const char* arrowOpen;
+        const char* arrowClosed;
+    } panels[] = {
+        {"widgetObjective.btnObjective", "widgetObjective", "widgetObjective.arrow", "up", "down"},
+        {"widgetMapLegend.btnLegend", "widgetMapLegend", "widgetMapLegend.arrow", "down", "up"},
+    };
+    for (const auto& p : panels)
+    {
+        for (bool open : {true, false})
+        {
+            EXPECT_TRUE(send(ZevezeRO::EVENT_RELEASE, p.button).handled) << p.button;
+            EXPECT_EQ((std::vector<int>{193}), takeSounds()) << p.button;
+            const char* label = open ? "open" : "close";
+            EXPECT_TRUE(atLabel(p.clip, label)) << p.clip << " " << label;
+            EXPECT_TRUE(atLabel(p.button, label)) << p.button << " " << label;
+            EXPECT_TRUE(atLabel(p.arrow, open ? p.arrowOpen : p.arrowClosed)) << p.arrow << " " << label;
+        }
+    }
+    EXPECT_STREQ("Legend", text("widgetMapLegend.btnLegend.text"));
+    EXPECT_STREQ("Text 4185", text("widgetMapLegend.group.txt0"));
+    EXPECT_STREQ("Text 4149", text("widgetObjective.btnObjective.text"));
+    EXPECT_STREQ("Text 4178", text("widgetObjective.text")) << "no mission: the default objective";
+}
+
+TEST_F(MenuMainTest, PageArrowsWrapAndShowOnlyWithPages)
+{
+    NotedScreen page("Pages");
+    auto* arrows = static_cast<Widgets::Arrows*>(widget(MenuManager::SLOT_ARROWS));
+    arrows->Show();
+    arrows->SetListener(&page);
+    arrows->SetPageCount(1, 0, false);
+    EXPECT_FALSE(visible("widgetArrows"));
+    EXPECT_TRUE(arrows->IsVisible()) << "the widget's own flag stays";
+    page.notes.clear();
+    arrows->SetPageCount(3, 0, false);
+    EXPECT_TRUE(visible("widgetArrows"));
+    ASSERT_EQ(1u, page.notes.size());
+    EXPECT_EQ(2, page.notes[0].second);
+
+    const struct
+    {
+        const char* button;
+        int page;
+        const char* text;
+    } turns[] = {{"widgetArrows.btnArrowLeft", 2, "3/3"},
+                 {"widgetArrows.btnArrowRight", 0, "1/3"},
+                 {"widgetArrows.btnArrowRight", 1, "2/3"}};
+    for (const auto& t : turns)
+    {
+        page.notes.clear();
+        EXPECT_TRUE(offer(arrows, ZevezeRO::EVENT_RELEASE, t.button).handled);
+        EXPECT_EQ(t.page, arrows->GetCurrentPage());
+        EXPECT_STREQ(t.text, text("widgetArrows.text"));
+        ASSERT_EQ(1u, page.notes.size());
+        EXPECT_EQ(1, page.notes[0].second);
+    }
+    // The same count: nothing unless forced, which starts at page 0.
+    page.notes.clear();
+    arrows->SetPageCount(3, 2, false);
+    EXPECT_EQ(1, arrows->GetCurrentPage());
+    EXPECT_TRUE(page.notes.empty());
+    arrows->SetPageCount(3, 2, true);
+    EXPECT_EQ(0, arrows->GetCurrentPage());
+    ASSERT_EQ(1u, page.notes.size());
+    EXPECT_EQ(2, page.notes[0].second);
+    // A page outside the count starts at 0; no pages: no turning.
+    arrows->SetPageCount(4, 7, false);
+    EXPECT_EQ(0, arrows->GetCurrentPage());
+    arrows->SetPageCount(0, 0, false);
+    EXPECT_TRUE(offer(arrows, ZevezeRO::EVENT_RELEASE, "widgetArrows.btnArrowLeft").handled);
+    EXPECT_EQ(0, arrows->GetCurrentPage());
+    EXPECT_FALSE(offer(arrows, ZevezeRO::EVENT_PRESS, "widgetArrows.btnArrowLeft").handled) << "releases only";
+    arrows->SetListener(nullptr);
+}
+
+TEST_F(MenuMainTest, TheBlackBoxPlaysThinAndWideOnlyWhileShown)
+{
+    auto* box = static_cast<Widgets::BlackBox*>(widget(MenuManager::SLOT_BLACK_BOX));
+    const int start = find("widgetBlackBox")->get_current_frame();
+    box->SetState(Widgets::BlackBox::STATE_WIDE);
+    EXPECT_EQ(Widgets::BlackBox::STATE_THIN, box->GetState()) << "hidden: nothing";
+    EXPECT_EQ(start, find("widgetBlackBox")->get_current_frame());
+    box->Show();
+    box->SetState(Widgets::BlackBox::STATE_WIDE);
+    EXPECT_EQ(Widgets::BlackBox::STATE_WIDE, box->GetState());
+    EXPECT_TRUE(atLabel("widgetBlackBox", "wide"));
+    box->SetState(Widgets::BlackBox::STATE_THIN);
+    EXPECT_TRUE(atLabel("widgetBlackBox", "thin"));
+    box->SetState(static_cast<Widgets::BlackBox::eState>(7));
+    EXPECT_EQ(7, box->GetState()) << "stored without animation";
+    EXPECT_TRUE(atLabel("widgetBlackBox", "thin"));
+}
+
+TEST_F(MenuMainTest, TitleAndMoney)
+{
+    auto* title = static_cast<Widgets::Title*>(widget(MenuManager::SLOT_TITLE));
+    title->Show();
+    title->SetTextId(4174);
+    title->UpdateLocalization();
+    EXPECT_STREQ("Text 4174", text("widgetTitle.text"));
+    title->SetIcon("map");
+    EXPECT_TRUE(atLabel("widgetTitle.icon", "map"));
+    title->SetIcon(nullptr);
+    EXPECT_EQ(0, find("widgetTitle.icon")->get_current_frame());
+
+    auto* money = static_cast<Widgets::Money*>(widget(MenuManager::SLOT_MONEY));
+    money->UpdateLocalization();
+    EXPECT_STREQ("Money", text("widgetMoney.group.txtMoney"));
+    const std::string noCash = strings->formatAmount(0, true, true);
+    EXPECT_EQ(noCash, text("widgetMoney.group.txtAmount")) << "no player: no cash";
+}
+
+TEST_F(MenuMainTest, TheBarHidesAndShowsItsButtonsAndKeepsTheSelectedLookOnFocus)
+{
+    Widgets::IGMenu* b = bar();
+    b->Show();
+    b->HideButtons();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(visible(("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(i)).c_str())) << i;
+    b->ShowButtons();
+    EXPECT_TRUE(visible("widgetIGMenu.groupBoutons.btnMenu4"));
+    b->GoToFrame("Show5");
+    EXPECT_TRUE(atLabel("widgetIGMenu.groupBoutons", "Show5"));
+    b->SetActiveButton(Widgets::IGMenu::BUTTON_0, false);
+    // A focus change on the selected button puts its look back; on another
+    // one it is taken but changes nothing; on the back button it stays the
+    // layer's.
+    Manager->getMenuFX()->GotoFrame("widgetIGMenu.groupBoutons.btnMenu0", "focus_out", false);
+    EXPECT_TRUE(offer(b, ZevezeRO::EVENT_FOCUS_OUT, "widgetIGMenu.groupBoutons.btnMenu0").handled);
+    EXPECT_TRUE(atLabel("widgetIGMenu.groupBoutons.btnMenu0", "selected"));
+    EXPECT_TRUE(offer(b, ZevezeRO::EVENT_FOCUS_IN, "widgetIGMenu.groupBoutons.btnMenu2").handled);
+    b->SetBackButtonText(4131);
+    EXPECT_FALSE(offer(b, ZevezeRO::EVENT_FOCUS_IN, "widgetIGMenu.btnBack").handled);
+    EXPECT_STREQ("Text 4131", text("widgetIGMenu.btnBack.text"));
+    EXPECT_FALSE(offer(b, ZevezeRO::EVENT_PRESS, "widgetIGMenu.groupBoutons.btnMenu2").handled);
+}
+
+// ---- the map screen ----
+
+TEST_F(MenuMainTest, TheMapScreenSwallowsItsFirstQuarterSecondThenLeadsOn)
+{
+    startSound();
+    Manager->push("Map", true);
+    EXPECT_TRUE(widget(MenuManager::SLOT_BLACK_BOX)->IsVisible());
+    EXPECT_EQ(Widgets::BlackBox::STATE_WIDE,
+              static_cast<Widgets::BlackBox*>(widget(MenuManager::SLOT_BLACK_BOX))->GetState());
+    EXPECT_STREQ("Text 4174", text("widgetIGMenu.txtTitle.text"));
+    EXPECT_STREQ("Text 4138", text("widgetIGMenu.groupBoutons.btnMenu0.text"));
+    EXPECT_STREQ("Text 4105", text("widgetIGMenu.groupBoutons.btnMenu3.text"));
+    EXPECT_STREQ("Text 4131", text("widgetIGMenu.btnBack.text"));
+    EXPECT_EQ(Widgets::IGMenu::BUTTON_NONE, bar()->GetActiveButton());
+    EXPECT_EQ(250, mapScreen()->GetInputBlockTime());
+    frame(100);
+    frame(100);
+    EXPECT_TRUE(send(ZevezeRO::EVENT_RELEASE, "widgetIGMenu.groupBoutons.btnMenu0").handled);
+    EXPECT_EQ("Map", top()) << "swallowed at 200 ms";
+    frame(50);
+    EXPECT_EQ(0, mapScreen()->GetInputBlockTime());
+
+    // The bar's buttons by touch (btnMenu0 to 3 in a column).
+    const struct
+    {
+        int button;
+        const char* screen;
+    } leads[] = {{0, "ServiceMissions"}, {1, "OptionVolumes"}, {2, "InfoAchievements"}, {3, "Confirm"}};
+    for (const auto& l : leads)
+    {
+        frames(8, 50);
+        takeSounds();
+        tap(50, 16 + l.button * 24 + 14);
+        EXPECT_EQ(l.screen, top()) << l.button;
+        EXPECT_EQ((std::vector<int>{195}), takeSounds()) << l.button;
+        if (l.button == 3)
+        {
+            EXPECT_STREQ("Quit the game?", text("widgetConfirm.txtMessage"));
+            EXPECT_EQ(Menus::Confirm::MESSAGE_QUIT, confirmWidget()->GetMessage());
+            // No: 192, the map stays.
+            frames(2);
+            tap(50, 52);
+            frames(2);
+            EXPECT_EQ("Map", top());
+            EXPECT_EQ((std::vector<int>{192}), takeSounds());
+            EXPECT_EQ(MenuManager::SWITCH_NONE, Manager->getGameSwitch());
+            EXPECT_EQ(0, Manager->getSaveRequests());
+        }
+        else
+        {
+            // The page's back: 192 over the map.
+            Manager->pop(true);
+        }
+    }
+    // The back button closes the map with the manager's 191.
+    frames(8, 50);
+    takeSounds();
+    tap(50, 150 + 14);
+    EXPECT_EQ(0, Manager->getDepth());
+    EXPECT_EQ((std::vector<int>{191}), takeSounds());
+}
+
+TEST_F(MenuMainTest, BackOnAPageOverTheMapPlaysItsOwnSound)
+{
+    startSound();
+    Manager->getMenuFX()->RegisterState(new Menus::InGameMenu("Page"), "dummy");
+    openMap();
+    Manager->push("Page", true);
+    takeSounds();
+    EXPECT_TRUE(send(ZevezeRO::EVENT_RELEASE, "widgetIGMenu.btnBack").handled);
+    EXPECT_EQ("Map", top());
+    EXPECT_EQ((std::vector<int>{192}), takeSounds());
+}
+
+TEST_F(MenuMainTest, QuittingDuringAMissionAsksOtherwiseAndDoesNotSave)
+{
+    runMission(4147);
+    openMap();
+    EXPECT_STREQ("Text 4147", text("widgetObjective.text")) << "the running mission's objective";
+    send(ZevezeRO::EVENT_RELEASE, "widgetIGMenu.groupBoutons.btnMenu3");
+    EXPECT_EQ("Confirm", top());
+    EXPECT_EQ(Menus::Confirm::MESSAGE_QUIT_MISSION, confirmWidget()->GetMessage());
+    send(ZevezeRO::EVENT_RELEASE, "widgetConfirm.btnYes");
+    GSLoading::setGameLoaded(true);
+    frames(2);
+    EXPECT_EQ(0, Manager->getSaveRequests());
+    EXPECT_EQ(MenuManager::SWITCH_MAIN_MENU, Manager->getGameSwitch());
+}
+
+TEST_F(MenuMainTest, YesQuitsToTheTitleMenuInOrder)
+{
+    startSound();
+    std::vector<std::string> trace;
+    StateMachine* machine = StateMachine::getInstance();
+    machine->_switchState(new QuitWitness(&trace));
+    machine->_pushState(new QuitWitness(&trace));
+    GSLoading::setGameLoaded(true);
+    Manager->setText(MenuManager::TEXT_TIMER, 4096);
+    openMap();
+    tap(50, 16 + 3 * 24 + 14);
+    ASSERT_EQ("Confirm", top());
+    frames(2);
+    tap(50, 20);
+    frames(1);
+    EXPECT_EQ((std::vector<std::string>{
+                  "state popped, saved, texts cleared, anims off, menus closed, 191, city loaded, no switch yet",
+                  "state popped, saved, texts cleared, anims off, menus closed, 191, city loaded, no switch yet"}),
+              trace);
+    EXPECT_TRUE(machine->isEmpty());
+    EXPECT_FALSE(GSLoading::isGameLoaded()) << "the city unloaded after the states went";
+    EXPECT_EQ(MenuManager::SWITCH_MAIN_MENU, Manager->takeGameSwitch());
+    EXPECT_EQ(1, Manager->getSaveRequests());
+    EXPECT_EQ(0, Manager->getDepth());
+    EXPECT_EQ(0, Manager->isInGameMenu());
+}
+
+} // namespace
