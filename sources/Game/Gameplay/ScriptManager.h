@@ -305,13 +305,12 @@ public:
     int getAvailableMissionScripts(std::vector<Script*>& list) const;
     //! The destination of the first running script's go-to, or null.
     LevelObject* getFirstAvailableCheckpoint() const;
-    //! A top-level script ended: the game is to be saved. The request is
-    //! counted until the saved game takes it.
-    void saveGame() { ++m_saveRequests; }
+    //! A top-level script ended: the game is saved to the default file
+    //! (the requests are counted as well).
+    void saveGame();
     int getSaveRequests() const { return m_saveRequests; }
     void clearSaveRequests() { m_saveRequests = 0; }
-    //! Continued games whose saved game was to be applied, counted until
-    //! the saved game takes them.
+    //! Continued games whose saved game was asked to be applied.
     int getLoadRequests() const { return m_loadRequests; }
 
     // ---- the respawn (ScriptManagerRevive.cpp) ----

@@ -8,6 +8,7 @@
 // made: a command whose arguments do not fit its entry is dropped, a count
 // or length beyond the file refuses the whole file.
 #include "Gameplay/ScriptManager.h"
+#include "Core/SaveGame.h"
 
 #include "Core/BufferStream.h"
 #include "Core/DataStream.h"
@@ -338,12 +339,21 @@ void ScriptManager::loadGame(bool newGame)
 {
     if (s_playerTest)
         s_playerTest->setAnimation("move_idle", 1, false, false, false);
-    // The saved game's apply (SaveGame::LoadAndApply of the default file)
-    // comes with the saved game; until then a continued game starts anew,
-    // as one whose save cannot be read.
+    // A continued game takes up its saved game; one whose save cannot be
+    // read starts anew.
     if (!newGame)
+    {
         ++m_loadRequests;
+        if (SaveGame().LoadAndApply(SaveGame::GetDefaultFilename().c_str()))
+            return;
+    }
     resetGame(false, -1);
+}
+
+void ScriptManager::saveGame()
+{
+    ++m_saveRequests;
+    SaveGame().SampleAndSave(SaveGame::GetDefaultFilename().c_str());
 }
 
 bool ScriptManager::loadScripts(Stream& file)

@@ -389,6 +389,25 @@ TEST_F(SaveGameTest, aMissionStartAMoveToTheJailAndAFocusLossSave)
     EXPECT_EQ(Player->getCash(), 30);
 }
 
+// A top-level script's end writes the default file; a continued game
+// takes it up when the scripts are read.
+TEST_F(SaveGameTest, aScriptsEndSavesAndAContinuedGameTakesTheSaveUp)
+{
+    testsupport::ScriptBuilder b;
+    b.script().command("Wait", {0});
+    put("allscripts.gmap", b.file());
+    ScriptManager* scripts = ScriptManager::getInstance();
+    ASSERT_TRUE(scripts->loadScript("./allscripts.gmap", false));
+    scripts->findScript(0)->setState(Script::Running, -1);
+    Player->setCash(70);
+    for (int frame = 0; frame < 3 && saved().empty(); ++frame)
+        scripts->executeScripts(16);
+    ASSERT_EQ(saved().size(), 1760u);
+    Player->setCash(5);
+    ASSERT_TRUE(scripts->loadScript("./allscripts.gmap", true));
+    EXPECT_EQ(Player->getCash(), 70);
+}
+
 TEST_F(SaveGameTest, runningTopLevelScriptsAreSavedWithTheirContexts)
 {
     testsupport::ScriptBuilder b;
