@@ -82,49 +82,6 @@ void raceTimerText(const char* text)
     MenuManager::getInstance()->setText(MenuManager::TEXT_RACE_TIMER, text);
 }
 
-// A mission starts: every other running script of the player's context
-// freezes, and one waiting at a go-to withdraws the destination it shows
-// (looked up again when it runs on).
-void freezeForMission(const Script* except)
-{
-    ScriptManager* manager = missionManager();
-    PlayerTest* player = ScriptManager::s_playerTest;
-    const int context = player ? player->getContext() : PlayerTest::CONTEXT_CITY;
-    for (int i = 0; i < manager->getScriptCount(); ++i)
-    {
-        Script* script = manager->findScript(i);
-        if (!script || script == except || script->getState() != Script::Running || script->getContext() != context)
-            continue;
-        script->setState(Script::Frozen, -1);
-        const Structs::ScriptCommand* current = script->peekCommand(0);
-        LevelObject* destination = script->getSource();
-        if (current && destination &&
-            (current->opcode == scriptop::GoTo || current->opcode == scriptop::GoToInVehicle))
-        {
-            manager->displayOnMinimap(destination, false, true);
-            script->unsetScriptObjectAction(destination, Script::OnMinimap);
-            destination->disable();
-            script->unsetScriptObjectAction(destination, Script::Enabled);
-            script->setSource(nullptr);
-            script->setSecondObject(nullptr);
-        }
-    }
-}
-
-// The mission is over: the frozen scripts of the player's context run on.
-void wakeAfterMission()
-{
-    ScriptManager* manager = missionManager();
-    PlayerTest* player = ScriptManager::s_playerTest;
-    const int context = player ? player->getContext() : PlayerTest::CONTEXT_CITY;
-    for (int i = 0; i < manager->getScriptCount(); ++i)
-    {
-        Script* script = manager->findScript(i);
-        if (script && script->getState() == Script::Frozen && script->getContext() == context)
-            script->setState(Script::Running, -1);
-    }
-}
-
 } // namespace
 
 int Script::executeMission(const Structs::ScriptCommand& command, int ms, bool& handled)
@@ -145,7 +102,9 @@ int Script::executeMission(const Structs::ScriptCommand& command, int ms, bool& 
         return 1;
     case scriptop::EndMission:
         manager->missionOver();
-        wakeAfterMission();
+        // The mission is over: the frozen scripts of the player's context
+        // run on.
+        manager->unlockFrozenScripts();
         return 1;
     case scriptop::ClearConditions:
         manager->missionClearConditions();
@@ -236,7 +195,9 @@ int Script::startMission(int index)
             return 1;
         }
         manager->missionStart(index, skipping ? 0 : -1);
-        freezeForMission(this);
+        // Every other running script of the player's context freezes, one
+        // waiting at a go-to withdrawing the destination it shows.
+        missionManager()->freezeRunningScripts(this, -1);
     }
     const int state = mission->getState();
     if (state == Mission::STATE_FADE_IN || state == Mission::STATE_RUNNING)
