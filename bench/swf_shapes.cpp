@@ -2,8 +2,11 @@
 // solid fill and a stroke, straight and curved edges): loading it beside
 // zlib's own uncompress of its body (the ratio is the loader's cost over
 // inflating alone), and building the shapes' first mesh sets (time per
-// shape).
+// shape). Then the mesh set of a damaged morph's outline (the swf_movie
+// fuzz target found it): a curve whose control point lies 5e8 twips out,
+// across six ordinary rectangles, against one of the ordinary shapes.
 #include "base/ev_file.h"
+#include "base/tesselate.h"
 #include "movie/log.h"
 #include "movie/mesh_set.h"
 #include "movie/movie_def_impl.h"
@@ -133,9 +136,48 @@ void BM_SwfShapesFirstMeshSets(benchmark::State& state)
     m->drop_ref();
 }
 
+// Rectangles from y -1500 to 300 (each a band's worth of segments) and a
+// region closed by the far curve, as in the damaged morph.
+class FarCurveShape : public swf::tesselate::tesselating_shape
+{
+public:
+    void tesselate(float error_tolerance, swf::tesselate::trapezoid_accepter* accepter) const override
+    {
+        namespace tess = swf::tesselate;
+        tess::begin_shape(accepter, error_tolerance);
+        for (int i = 0; i < 6; ++i)
+        {
+            const float x0 = -200.0f * i, x1 = 900.0f + 100.0f * i;
+            tess::begin_path(i % 3, -1, -1, x0, -1500);
+            tess::add_line_segment(x1, -1500 + 10.0f * i);
+            tess::add_line_segment(x1, 300);
+            tess::add_line_segment(x0, 300 - 10.0f * i);
+            tess::add_line_segment(x0, -1500);
+            tess::end_path();
+        }
+        tess::begin_path(0, -1, 0, 441, 209.5f);
+        tess::add_curve_segment(-5.36863e8f, -1436, -5.36863e8f, -1449);
+        tess::add_line_segment(441, 209.5f);
+        tess::end_path();
+        tess::end_shape();
+    }
+    void tesselate_new(float, swf::tesselate_new::mesh_accepter*) const override {}
+};
+
+void BM_SwfShapesFarCurveMeshSet(benchmark::State& state)
+{
+    const FarCurveShape shape;
+    for (auto _ : state)
+    {
+        swf::mesh_set set(&shape, 15.0f);
+        benchmark::DoNotOptimize(set.get_layer_count());
+    }
+}
+
 BENCHMARK(BM_SwfShapesZlibUncompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwfShapesLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwfShapesFirstMeshSets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwfShapesFarCurveMeshSet)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -154,6 +196,10 @@ int main(int argc, char** argv)
     auto meshes = reporter.Times.find("BM_SwfShapesFirstMeshSets");
     if (meshes != reporter.Times.end())
         std::printf("first mesh set per shape = %.2f us\n", meshes->second * 1e3 / kBenchShapeCount);
+    auto far = reporter.Times.find("BM_SwfShapesFarCurveMeshSet");
+    if (meshes != reporter.Times.end() && far != reporter.Times.end() && meshes->second > 0)
+        std::printf("mesh set of the far curve's outline / an ordinary shape's = %.1f\n",
+                    far->second * 1e-3 / (meshes->second / kBenchShapeCount));
     swf::clears_tag_loaders();
     benchmark::Shutdown();
     return 0;

@@ -1890,6 +1890,24 @@ void makeGameDataSeeds()
         TaggedBlockWriter lying;
         lying.version().block(3, "payload", 400).blockString(6, "after");
         writeSeed("tagged_blocks", "lying_length.sav", lying.str());
+
+        // Every block type of the saved game, and the preferences.
+        const std::string weapon = TaggedBlockWriter::ints({3, 12, 5, 1}) + std::string(1, '\0');
+        TaggedBlockWriter save;
+        save.version().blockInt(0, 2).blockIntPair(17, 4, 1).blockInt(1, 1500).block(2, weapon);
+        save.block(3, TaggedBlockWriter::ints({2, 0, 40})).blockIntPair(19, 1, 250);
+        save.block(4, TaggedBlockWriter::ints({0x43960000, 0x43C80000, 0})).blockString(5, "note");
+        for (int type : {6, 7, 9, 10, 13, 16, 20, 21})
+            save.blockInt(type, 1);
+        for (int stat = 0; stat < 49; stat += 6)
+            save.blockIntPair(8, stat, stat * 3);
+        save.blockInt(14, 1).blockInt(15, 3).blockInt(18, 2).blockInt(18, 7).block(40, "unknown");
+        writeSeed("saved_game", "RookmereDEMO.sav", save.str());
+        writeSeed("saved_game", "cut.sav", save.cut(save.size() - 3));
+        TaggedBlockWriter prefs;
+        prefs.version().blockInt(0, 0x800000).blockInt(1, 0x30004).blockInt(2, 5).blockInt(3, 0);
+        prefs.blockInt(4, 55).blockInt(5, 80).blockInt(6, 2);
+        writeSeed("saved_game", "RookmereDEMO.preferences", prefs.str());
     }
     {
         using testsupport::ObjectRecordWriter;

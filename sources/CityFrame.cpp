@@ -124,6 +124,7 @@
 #include "Gameplay/AIManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
+#include "Gameplay/Script.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/SideMissions.h"
 #include "Gameplay/Rocket.h"
@@ -960,11 +961,28 @@ int RunCityFrame(const char* folder)
                  GameObjectManager::s_gom->getObjectList(2)->Size());
     std::fprintf(stderr, "rookmere: low-resolution city from %d units\n",
                  ZA3DAdavi::s_phonePerformanceProfile.cityDistance);
-    // The story's missions, as the city load reads them beside the scripts.
+    // The story's missions and scripts, read by the load's step 11; a new
+    // game has started the scripts that begin with AutoStart, the opening
+    // among them. With ROOKMERE_OPENING=0 they are stopped before they run
+    // (the city as it stands, for the shots of everything else).
     ScriptManager* scripts = ScriptManager::getInstance();
-    scripts->loadMissions("./Missions.gmap");
     Mission* mission = scripts->getMission();
     std::fprintf(stderr, "rookmere: %d missions; M starts the first\n", mission->getMissionCount());
+    const char* openingWanted = std::getenv("ROOKMERE_OPENING");
+    const bool playOpening = !(openingWanted && *openingWanted == '0');
+    int runningScripts = 0;
+    for (int i = 0; i < scripts->getScriptCount(); ++i)
+        if (Script* script = scripts->findScript(i))
+            if (script->getState() == Script::Running)
+            {
+                ++runningScripts;
+                if (!playOpening)
+                    script->setState(Script::Stopped, -1);
+            }
+    std::fprintf(stderr, "rookmere: %d scripts, %d started%s\n", scripts->getScriptCount(), runningScripts,
+                 playOpening ? "" : " and stopped");
+    bool inCutscene = false;
+    u32 cutsceneSince = 0;
     int shownMission = 0;
     bool jobOffered = false;
     const char* missionSoon = std::getenv("ROOKMERE_MISSION");
@@ -1360,6 +1378,17 @@ int RunCityFrame(const char* folder)
         // With ROOKMERE_WALK it waits for a second of the walk.
         if (autoWalk)
             shotWaits = shotWaits || (frames < 900 && (!walkedAt || now - walkedAt < 1000));
+        // A cut-scene's beginning and end, as the scripts play them; with
+        // the opening on, the shot waits for its line to stand 1.5 s.
+        if (scripts->isInCinematic() != inCutscene)
+        {
+            inCutscene = !inCutscene;
+            cutsceneSince = now;
+            std::fputs(inCutscene ? "rookmere: a cut-scene begins\n" : "rookmere: the cut-scene is over\n", stderr);
+        }
+        if (playOpening && runningScripts > 0)
+            shotWaits = shotWaits || (frames < 900 && (scripts->getCinematicState() != ScriptManager::Cinematic ||
+                                                       now - cutsceneSince < 1500));
         // With ROOKMERE_MISSION the shot shows the title card 1.5 s in.
         if (missionShot)
             shotWaits = shotWaits || (frames < 900 && (mission->getState() != Mission::STATE_TITLE ||

@@ -4,7 +4,6 @@
 #include "Core/EventManager.h"
 #include "Core/Events.h"
 #include "Core/TouchScreenWin32.h"
-#include "Gameplay/ScriptManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/MiniMap.h"
 #include "States/GSFailure.h"
@@ -147,12 +146,19 @@ void CityOverlays::step(StateMachine& machine, const StateBase* city, PlayerTest
         m_menuPhase = -1;
         std::fputs("rookmere: the pause menu closed\n", stderr);
     }
+    // The script manager's failure detection pushed the failure screen.
+    if (!m_failing && dynamic_cast<const GSFailure*>(machine.getTopState()))
+    {
+        m_failing = true;
+        m_failureSince = sinceStartMs;
+        std::fputs("rookmere: the player died: the failure screen\n", stderr);
+    }
     if (m_failing && cityOnTop)
     {
-        // The failure screen is gone: what failed is over.
+        // The failure screen is gone; the script manager starts what
+        // failed over at its next frame.
         m_failing = false;
         m_failureSince = 0;
-        ScriptManager::s_failure = 0;
         if (player)
             std::fprintf(stderr, "rookmere: the player wakes at %.0f, %.0f, %.0f\n", player->GetPosition().X,
                          player->GetPosition().Y, player->GetPosition().Z);
@@ -166,15 +172,6 @@ void CityOverlays::step(StateMachine& machine, const StateBase* city, PlayerTest
     if (!cityOnTop)
     {
         m_menuTapped = false;
-        return;
-    }
-    if (player && player->isDead())
-    {
-        ScriptManager::s_failure = ScriptManager::FAILURE_DEAD;
-        m_failing = true;
-        m_failureSince = sinceStartMs;
-        std::fputs("rookmere: the player died: the failure screen\n", stderr);
-        machine.pushState<GSFailure>();
         return;
     }
     if (m_menuTapped)

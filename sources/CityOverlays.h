@@ -1,9 +1,9 @@
 // The states the city frame pushes over the city until the control handlers
-// and the script manager's failure detection push them: a tap on the
-// minimap (its button released) opens the pause menu, and a death opens the
-// failure screen, whose tap after a second wakes the player at the nearest
-// respawn point. While the menus run and no "Map" screen is registered, a
-// stand-in "Map" opens and a tap closes it.
+// push them: a tap on the minimap (its button released) opens the pause
+// menu. A death opens the failure screen (the script manager's failure
+// detection pushes it), whose tap after a second wakes the player at the
+// nearest respawn point; the steps are reported. While the menus run and no
+// "Map" screen is registered, a stand-in "Map" opens and a tap closes it.
 //
 // Scripted for screenshots and headless runs: ROOKMERE_PAUSE=1 taps the
 // minimap a second in and the map screen 1.5 s after it opened;

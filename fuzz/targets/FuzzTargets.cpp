@@ -28,7 +28,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"text_pack", fuzzTextPack},         {"text_styles", fuzzTextStyles},  {"res_index", fuzzResourceIndex},
     {"menu_car_rentals", fuzzMenuCarRentals},
     {"world_descriptor", fuzzWorldDescriptor}, {"radio_stations", fuzzRadioStations},
-    {"tagged_blocks", fuzzTaggedBlocks}, {"object_records", fuzzObjectRecords}, {"metatypes", fuzzMetatypes},
+    {"tagged_blocks", fuzzTaggedBlocks}, {"saved_game", fuzzSavedGame}, {"object_records", fuzzObjectRecords}, {"metatypes", fuzzMetatypes},
     {"highlights", fuzzHighlights}, {"objects_file", fuzzObjectsFile}, {"city_list", fuzzCityList},
     {"perf_profiles", fuzzPerfProfiles}, {"achievements", fuzzAchievements}, {"missions", fuzzMissions}, {"scripts", fuzzScripts}, {"scriptasm_text", fuzzScriptAsmText}, {"font_image", fuzzFontImage},    {"font_xml", fuzzFontXml},
     {"truetype_font", fuzzTrueTypeFont},

@@ -198,6 +198,9 @@ int fuzzResourceIndex(const std::uint8_t* data, std::size_t size);
 int fuzzWorldDescriptor(const std::uint8_t* data, std::size_t size);
 int fuzzRadioStations(const std::uint8_t* data, std::size_t size);
 int fuzzTaggedBlocks(const std::uint8_t* data, std::size_t size);
+// The saved game and the preferences applied from the same bytes over the
+// managers, with no game loaded (statistics, achievements, settings).
+int fuzzSavedGame(const std::uint8_t* data, std::size_t size);
 // The world's objects files (every record read as its kind, as a vehicle
 // and as a head), the metatype table with lookups by name, and the
 // highlight table (every effect a pool of one fixed model, shown on an

@@ -13,7 +13,9 @@
 #include "Core/FileManager.h"
 #include "Core/IStreamBase.h"
 #include "Core/Persistence.h"
+#include "Core/Preferences.h"
 #include "Core/RadioStationController.h"
+#include "Core/SaveGame.h"
 #include "Core/StringManager.h"
 #include "Core/WorldDescriptor.h"
 #include "Gameplay/AchievementManager.h"
@@ -21,6 +23,7 @@
 #include "Gameplay/Script.h"
 #include "Gameplay/ScriptCommand.h"
 #include "Gameplay/ScriptManager.h"
+#include "States/GSLoading.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/SpawnPoint.h"
@@ -37,6 +40,7 @@
 #include "scene/ISceneManager.h"
 #include "support/BcolBuilder.h"
 #include "support/CitySceneBuilder.h"
+#include "support/MissionTableBuilder.h"
 #include "support/ObjectRecordWriter.h"
 #include "support/TestDevice.h"
 
@@ -719,6 +723,43 @@ int fuzzMissions(const std::uint8_t* data, std::size_t size)
         sum += fuzzTouchBytes(r->titleSpriteBank.c_str(), r->titleSpriteBank.size() + 1);
     }
     (void)sum;
+    return 0;
+}
+
+int fuzzSavedGame(const std::uint8_t* data, std::size_t size)
+{
+    using AM = AchievementManager;
+    // The statistics and achievements the file may name, afresh for every
+    // input: 49 statistics and eight achievements over them.
+    static const std::string table = [] {
+        testsupport::MissionTableBuilder b;
+        b.standardStats();
+        for (int i = 0; i < 8; ++i)
+            b.achievement(i % 3, {b.rule(3, 20 + i, 5)});
+        return b.achievements();
+    }();
+    BufferStream tableBytes(0, static_cast<int>(table.size()), const_cast<char*>(table.data()));
+    AM::load(tableBytes);
+    AM::init();
+    GSLoading::setGameLoaded(false);
+
+    FuzzGameBytes input(data, size);
+    unsigned sum = 0;
+    {
+        BufferStream bytes(0, input.size(), input.bytes());
+        sum += SaveGame().LoadAndApply(bytes) ? 1u : 0u;
+    }
+    {
+        BufferStream bytes(0, input.size(), input.bytes());
+        sum += Preferences().LoadAndApply(bytes) ? 1u : 0u;
+    }
+    // What was applied, walked.
+    for (int i = 0; i < AM::getStatCount(); ++i)
+        sum += static_cast<unsigned>(AM::getStatFromID(i)->value);
+    sum += static_cast<unsigned>(AM::GetNumAchievementCompleted()) + (AM::hasNewCompletedAchievements() ? 1u : 0u);
+    sum += static_cast<unsigned>(Preferences::s_orientation);
+    (void)sum;
+    AM::clear();
     return 0;
 }
 

@@ -93,8 +93,17 @@ void action_buffer::read(stream* in)
             bytes.append(static_cast<unsigned char>(b));
             length |= b << (8 * i);
         }
+        // The data's end stops the operand too (a read there gives nothing
+        // and does not move on): a length of 65,535 at the end of the data
+        // would otherwise append that many zeros, a byte at a time.
         for (int i = 0; i < length && in->get_position() < end; ++i)
-            bytes.append(static_cast<unsigned char>(in->read_u8()));
+        {
+            const int at = in->get_position();
+            const int b = in->read_u8();
+            if (in->get_position() == at)
+                break;
+            bytes.append(static_cast<unsigned char>(b));
+        }
     }
     bytes.shrink();
 }

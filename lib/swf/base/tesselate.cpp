@@ -101,11 +101,26 @@ void add_line_segment(float ax, float ay)
     s_current_path.push_back(s_last_point);
 }
 
+// True when the three points lie all at or beyond one edge of the kept
+// coordinates: a piece of curve stays inside its control points' hull, so
+// every point of it is there too.
+static bool beyondKeptCoordinates(const point& p0, const point& c, const point& a)
+{
+    const float lo = -KEPT_COORDINATE_LIMIT;
+    const float hi = KEPT_COORDINATE_LIMIT - 1;
+    return (p0.x <= lo && c.x <= lo && a.x <= lo) || (p0.x >= hi && c.x >= hi && a.x >= hi) ||
+           (p0.y <= lo && c.y <= lo && a.y <= lo) || (p0.y >= hi && c.y >= hi && a.y >= hi);
+}
+
 static void flattenCurve(const point& p0, const point& c, const point& a, int depth)
 {
     const point m((p0.x + a.x) * 0.5f, (p0.y + a.y) * 0.5f);
     const point q((m.x + c.x) * 0.5f, (m.y + c.y) * 0.5f);
-    if (std::fabs(m.x - q.x) + std::fabs(m.y - q.y) < s_tolerance || depth >= MAX_CURVE_SUBDIVISION_DEPTH)
+    // A piece beyond the kept coordinates is not halved: its every point
+    // lands on that edge, and a far curve (a control point 5e8 twips out)
+    // would otherwise become thousands of edges, each a band of trapezoids.
+    if (std::fabs(m.x - q.x) + std::fabs(m.y - q.y) < s_tolerance || depth >= MAX_CURVE_SUBDIVISION_DEPTH ||
+        beyondKeptCoordinates(p0, c, a))
     {
         add_line_segment(a.x, a.y);
         return;

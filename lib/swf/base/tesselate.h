@@ -52,6 +52,12 @@ struct fill_segment
 // an unbounded number of segments (2^16 per curve at most).
 const int MAX_CURVE_SUBDIVISION_DEPTH = 16;
 
+// What is drawn holds signed 16-bit coordinates (twips), saturated:
+// -KEPT_COORDINATE_LIMIT .. KEPT_COORDINATE_LIMIT - 1. A piece of curve
+// lying wholly beyond one of those edges collapses onto it, so it is
+// flattened to its chord instead of to the tolerance.
+const float KEPT_COORDINATE_LIMIT = 32768.0f;
+
 void begin_shape(trapezoid_accepter* accepter, float curve_error_tolerance);
 void begin_path(int style_left, int style_right, int line_style, float ax, float ay);
 void add_line_segment(float ax, float ay);

@@ -386,11 +386,17 @@ void export_loader(stream* in, int, movie_definition_sub* m)
     const int count = in->read_u16();
     for (int i = 0; i < count; ++i)
     {
-        if (in->get_position() >= in->get_tag_end_position())
+        const int start = in->get_position();
+        if (start >= in->get_tag_end_position())
             break;
         const int id = in->read_u16();
         ev_string name;
         in->read_string(&name);
+        // A record whose length runs past the data's end reads nothing
+        // more: the loop ends there instead of looking up and logging up to
+        // 65,535 empty entries.
+        if (in->get_position() == start)
+            break;
         if (font* f = m->get_font(id))
             m->export_resource(name, f);
         else if (character_def* def = m->get_character_def(id))
@@ -450,11 +456,14 @@ void import_loader(stream* in, int, movie_definition_sub* m)
     }
     for (int i = 0; i < count; ++i)
     {
-        if (in->get_position() >= in->get_tag_end_position())
+        const int start = in->get_position();
+        if (start >= in->get_tag_end_position())
             break;
         const int id = in->read_u16();
         ev_string symbol;
         in->read_string(&symbol);
+        if (in->get_position() == start)
+            break;
         character_def* def = source->get_exported_resource(symbol);
         if (!def)
             continue;

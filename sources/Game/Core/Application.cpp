@@ -9,6 +9,8 @@
 #include "Core/IDrawable.h"
 #include "Core/IUpdatable.h"
 #include "Core/Platform.h"
+#include "Core/Preferences.h"
+#include "Core/SaveGame.h"
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
@@ -18,6 +20,7 @@
 #include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
 #include "States/GSInGameMenu.h"
+#include "States/GSLoading.h"
 #include "States/MenuManager.h"
 #include "States/StateMachine.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -220,10 +223,13 @@ void Application::Init(duz::VedidozeDevice* device)
 
     MenuManager::getInstance()->setup(m_language == 5);
     FileManager::Init();
-    // Without saved preferences (none are read yet) the language's font and
-    // its glyphs are made ready here.
-    MenuManager::getInstance()->enableAsianFont(m_language == 5);
-    MenuManager::getInstance()->preloadGlyphs(true);
+    // The saved settings; without them the language's font and its glyphs
+    // are made ready here.
+    if (!Preferences().LoadAndApply(Preferences::GetDefaultFilename().c_str()))
+    {
+        MenuManager::getInstance()->enableAsianFont(m_language == 5);
+        MenuManager::getInstance()->preloadGlyphs(true);
+    }
 
     // The city's vertex-colour-alpha renderer, over the device's GL driver;
     // the in-game load hands it to the driver.
@@ -416,6 +422,9 @@ void Application::Pause()
     sound->pauseLowFpsMusic();
     if (m_stateMachine)
         m_stateMachine->sleep();
+    // Every focus loss keeps the game: the process may not come back.
+    if (GSLoading::isGameLoaded())
+        SaveGame().SampleAndSave(SaveGame::GetDefaultFilename().c_str());
     m_paused = true;
 }
 

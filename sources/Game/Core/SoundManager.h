@@ -117,6 +117,9 @@ public:
 
     void setSfxVolume(float volume);
     void setMusicVolume(float volume);
+    //! 0 to 1 (0.8 until set); the preferences keep them.
+    float getSfxVolume() const { return m_sfxVolume; }
+    float getMusicVolume() const { return m_musicVolume; }
     void disableMusic() { m_flags |= FLAG_MUSIC_DISABLED; }
     void enableMusic() { m_flags &= ~FLAG_MUSIC_DISABLED; }
 

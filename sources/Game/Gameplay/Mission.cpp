@@ -5,6 +5,7 @@
 #include "Core/BufferStream.h"
 #include "Core/DataStream.h"
 #include "Core/Logs.h"
+#include "Core/SaveGame.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/IMissionCondition.h"
@@ -184,7 +185,8 @@ bool Mission::start(int index, int fadeDuration)
     const Structs::MissionRecord* record = mission(index);
     if (!record)
         return false;
-    // The autosave before the mission comes with the saved game.
+    // Kept before the mission starts, so that a failure comes back here.
+    SaveGame().SampleAndSave(SaveGame::GetDefaultFilename().c_str());
     setSlot(SLOT_OBJECTIVE, -1);
 
     m_currentMission = index;

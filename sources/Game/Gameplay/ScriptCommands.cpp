@@ -16,11 +16,14 @@
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/ScriptCommand.h"
 #include "Gameplay/ScriptManager.h"
+#include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/SceneCamera.h"
+#include "States/GSDialogStates.h"
 #include "States/MenuManager.h"
 #include "States/MenuState.h"
+#include "States/StateMachine.h"
 #include "World/PlayerTest.h"
 #include "World/Vehicle.h"
 
@@ -63,6 +66,21 @@ void leaveSceneCamera(float seconds)
 }
 
 const int kCutsceneDialogText = 2;
+
+// A fade holds the player's controls; its end gives them back, unless a
+// cut-scene holds them too.
+void lockControlsForFade()
+{
+    if (CControlManager* controls = CControlManager::getInstance())
+        controls->lock();
+}
+
+void unlockControlsAfterFade()
+{
+    CControlManager* controls = CControlManager::getInstance();
+    if (controls && !commandManager()->isInCinematic())
+        controls->unlock();
+}
 
 } // namespace
 
@@ -205,9 +223,12 @@ int Script::executePresentation(const Structs::ScriptCommand& command, int ms, b
             menus->popTo("Tutorial", true, true);
         return 1;
     case scriptop::ShowBlockingTutorial:
-        // The ids wait for the blocking tutorial's state, which shows them.
+        // The blocking tutorial's state holds the game until it is closed.
         if (manager->areTutorialsEnabled())
+        {
             menus->setTutorialIds(b, a);
+            StateMachine::getInstance()->pushState<GSBlockingTutorial>();
+        }
         return 1;
 
     // ---- sound and context ----
@@ -262,12 +283,14 @@ int Script::fadeIn(int ms, int duration)
     {
         if (ScriptManager::s_fadeTime == ScriptManager::NO_FADE)
         {
+            lockControlsForFade();
             ScriptManager::s_fadeTime = duration;
             ScriptManager::s_fadeIntensity = 255;
             return 0;
         }
         if (ScriptManager::s_fadeTime > 0)
         {
+            lockControlsForFade();
             ScriptManager::s_fadeTime -= ms;
             // In 64 bits: a long fade's time × 255 passes the int range.
             ScriptManager::s_fadeIntensity =
@@ -275,6 +298,7 @@ int Script::fadeIn(int ms, int duration)
             return 0;
         }
     }
+    unlockControlsAfterFade();
     ScriptManager::s_fadeTime = ScriptManager::NO_FADE;
     ScriptManager::s_fadeIntensity = ScriptManager::NO_FADE;
     commandManager()->missionResumeFadeOut();
@@ -287,12 +311,14 @@ int Script::fadeOut(int ms, int duration)
     {
         if (ScriptManager::s_fadeIntensity == ScriptManager::NO_FADE)
         {
+            lockControlsForFade();
             ScriptManager::s_fadeTime = duration;
             ScriptManager::s_fadeIntensity = 0;
             return 0;
         }
         if (ScriptManager::s_fadeTime > 0)
         {
+            lockControlsForFade();
             ScriptManager::s_fadeTime -= ms;
             ScriptManager::s_fadeIntensity =
                 255 + static_cast<int>(-255LL * ScriptManager::s_fadeTime / duration);
@@ -300,6 +326,7 @@ int Script::fadeOut(int ms, int duration)
         }
     }
     // Black it stays, until a fade in, a failure or the unload.
+    unlockControlsAfterFade();
     ScriptManager::s_fadeIntensity = 255;
     ScriptManager::s_fadeTime = ScriptManager::NO_FADE;
     commandManager()->missionSkipFadeOut();

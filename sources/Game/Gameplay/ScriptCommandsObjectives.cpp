@@ -23,6 +23,8 @@
 #include "World/Shop.h"
 #include "World/Vehicle.h"
 
+#include "scene/ISceneNode.h"
+
 #include <cstdio>
 #include <string>
 

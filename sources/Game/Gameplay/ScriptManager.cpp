@@ -5,8 +5,10 @@
 #include "Gameplay/IMissionCondition.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/Race.h"
+#include "Gameplay/Script.h"
 #include "Interface/CHudManager.h"
 #include "Interface/MiniMap.h"
+#include "States/GSFailure.h"
 #include "World/GameObjectManager.h"
 #include "World/PlayerTest.h"
 
@@ -17,10 +19,37 @@ ScriptManager* ScriptManager::s_instance = nullptr;
 PlayerTest* ScriptManager::s_playerTest = nullptr;
 LevelObject* ScriptManager::s_me = nullptr;
 
+namespace
+{
+
+// The failure screen's questions about the story's scripts, answered by
+// the manager's table.
+bool failureScreenScriptRunning(int index)
+{
+    ScriptManager* scripts = ScriptManager::getExistingInstance();
+    return scripts && scripts->isScriptRunning(index);
+}
+
+bool failureScreenStartScript(int index)
+{
+    ScriptManager* scripts = ScriptManager::getExistingInstance();
+    Script* script = scripts ? scripts->findScript(index) : nullptr;
+    if (!script)
+        return false;
+    script->setState(Script::Running, -1);
+    return true;
+}
+
+} // namespace
+
 ScriptManager* ScriptManager::getInstance()
 {
     if (!s_instance)
+    {
         s_instance = new ScriptManager();
+        GSFailure::s_isScriptRunning = failureScreenScriptRunning;
+        GSFailure::s_startScript = failureScreenStartScript;
+    }
     return s_instance;
 }
 
@@ -37,6 +66,10 @@ void ScriptManager::tearDown()
     }
     delete s_instance;
     s_instance = nullptr;
+    if (GSFailure::s_isScriptRunning == failureScreenScriptRunning)
+        GSFailure::s_isScriptRunning = nullptr;
+    if (GSFailure::s_startScript == failureScreenStartScript)
+        GSFailure::s_startScript = nullptr;
 }
 
 bool ScriptManager::checkScreenPress()

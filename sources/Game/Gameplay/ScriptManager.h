@@ -10,6 +10,8 @@
 // frame. Made on first use.
 #pragma once
 
+#include <vector>
+
 class ASprite;
 class AnimObject;
 class DataStream;
@@ -130,8 +132,9 @@ public:
     //! skip button (hidden). The intro bank's texture is let go at once: it
     //! is fetched again while the intro animation shows. Once, at start-up.
     void setup();
-    //! The city goes back to the menu: the animations stop and the statics
-    //! go back to their start. The player is the world's to delete.
+    //! The city goes back to the menu: the animations stop, the scripts,
+    //! the mission and the race are deleted and the statics go back to
+    //! their start. The player is the world's to delete.
     void unload();
     //! One frame of the presentation; nothing while paused.
     void update(int ms);
@@ -143,8 +146,10 @@ public:
     //! A new game, or a saved one about to be applied: the world's story
     //! marks go (checkpoints hidden and off the minimap, shops locked), the
     //! player starts afresh (full health, no cash, no armour, the first
-    //! weapon), no wanted level, the weapons locked and the tutorial flags
-    //! cleared.
+    //! weapon), no wanted level, the weapons locked and the tutorial and
+    //! cut-scene flags cleared; every script is rewound and stopped, then
+    //! script index runs, or with -1 (unless forLoad, where the saved game
+    //! says which run) each script that begins with AutoStart.
     void resetGame(bool forLoad, int index);
     //! A menu opens over the game: the achievement pop-up closes.
     void pause();
@@ -278,11 +283,35 @@ public:
     //! One pass over the table in its order: each script that is running
     //! when its turn comes runs its frame.
     void executeScripts(int ms);
-    //! A top-level script ended: the game is to be saved. The request is
-    //! counted until the saved game takes it.
-    void saveGame() { ++m_saveRequests; }
+    //! The player's character stands idle ("move_idle"); a new game, or a
+    //! saved one that cannot be applied, starts afresh (resetGame(false,
+    //! -1)). After the scripts are read.
+    void loadGame(bool newGame);
+    //! Running scripts of context c (-1: the player's current one) other
+    //! than except freeze; a go-to's destination already shown is withdrawn
+    //! (off the minimap, disabled), so that it is looked up again when the
+    //! script runs on.
+    void freezeRunningScripts(const Script* except, int context);
+    //! Frozen scripts of the player's current context run again.
+    void unlockFrozenScripts();
+    //! After a failure: no fade; the scripts of the player's context are
+    //! rewound and run again from their first command (a running
+    //! sub-script stops: its parent starts it again); the mission idles.
+    void rewindRunningScripts();
+    //! Each running script fast-forwards to its next command of the opcode.
+    void reachRunningCommand(int opcode);
+    //! Appends each running script that waits at a GoTo to start a mission
+    //! other than the one held; answers the list's size.
+    int getAvailableMissionScripts(std::vector<Script*>& list) const;
+    //! The destination of the first running script's go-to, or null.
+    LevelObject* getFirstAvailableCheckpoint() const;
+    //! A top-level script ended: the game is saved to the default file
+    //! (the requests are counted as well).
+    void saveGame();
     int getSaveRequests() const { return m_saveRequests; }
     void clearSaveRequests() { m_saveRequests = 0; }
+    //! Continued games whose saved game was asked to be applied.
+    int getLoadRequests() const { return m_loadRequests; }
 
     // ---- the respawn (ScriptManagerRevive.cpp) ----
     //! After a death or an arrest: a new respawn sequence, in place of one
@@ -339,6 +368,7 @@ private:
     };
     ScriptTable m_scriptTable;
     int m_saveRequests = 0;
+    int m_loadRequests = 0;
 
     // Cut-scenes and presentation.
     //! The player's last used vehicle, when it may be moved, to the nearest
@@ -346,6 +376,10 @@ private:
     void parkLastUsedVehicle();
     void updateVehicleName(int ms);
     void updateBars();
+    //! The rewind after a failure screen, or a new failure (death, a
+    //! failed mission, an arrest, in that order) with the failure screen
+    //! pushed: true when the scripts must not run this frame.
+    bool detectFailure();
     void updateAchievement(int ms);
     void updateWeaponTutorial();
     //! The banks, the animations over them and the skip button; made by

@@ -14,15 +14,22 @@
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/Race.h"
+#include "Gameplay/Rocket.h"
+#include "Gameplay/Script.h"
+#include "Gameplay/ScriptCommand.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/Message.h"
 #include "Interface/VirtualButton.h"
+#include "States/GSDialogStates.h"
+#include "States/GSFailure.h"
 #include "States/MenuManager.h"
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuWidget.h"
+#include "States/StateMachine.h"
 #include "World/Checkpoint.h"
 #include "World/GameObjectManager.h"
 #include "World/OctTreeAABB.h"
@@ -157,6 +164,9 @@ void ScriptManager::unload()
     m_mission = nullptr;
     delete m_race;
     m_race = nullptr;
+    // The next city reads its scripts afresh; gone now, so that the
+    // tear-down at quit does not meet them again.
+    deleteScripts();
     // The world deletes the player; this only forgets it.
     s_playerTest = nullptr;
     s_raceTimeSeconds = 0;
@@ -181,7 +191,7 @@ void ScriptManager::unload()
     dropRevive();
 }
 
-void ScriptManager::resetGame(bool, int)
+void ScriptManager::resetGame(bool forLoad, int index)
 {
     if (m_mission)
         m_mission->idle();
@@ -218,8 +228,38 @@ void ScriptManager::resetGame(bool, int)
     WantedLevelManager::s_bTutoWantedLevel = false;
     if (WeaponManager* weapons = WeaponManager::getInstance())
         weapons->lockAllWeapons();
+    GSFailure::s_bCutsceneDie = false;
+    GSFailure::s_bCutsceneBusted = false;
+    GSFailure::s_bCutsceneMissionFailed = false;
     AchievementManager::resetNumMissionStat();
     Checkpoint::s_bTutoCallContact = false;
+    CControlManager::s_cameraTutorial = false;
+    CControlManager::s_sniperTutorial = false;
+
+    for (int i = 0; i < m_scriptTable.count; ++i)
+    {
+        Script* script = m_scriptTable.scripts[i];
+        script->rewind();
+        script->setState(Script::Stopped, -1);
+    }
+    if (index != -1)
+    {
+        if (Script* script = findScript(index))
+            script->setState(Script::Running, -1);
+        else
+            Logs::warning("ScriptManager: a new game asks for a script the file lacks; none started");
+        return;
+    }
+    // A saved game names the scripts it had running.
+    if (forLoad)
+        return;
+    for (int i = 0; i < m_scriptTable.count; ++i)
+    {
+        Script* script = m_scriptTable.scripts[i];
+        const Structs::ScriptCommand* first = script->peekCommand(0);
+        if (first && first->opcode == scriptop::AutoStart)
+            script->setState(Script::Running, -1);
+    }
 }
 
 void ScriptManager::pause()
@@ -254,6 +294,8 @@ void ScriptManager::setState(State state)
         cameras()->setTouchScreenInputs(true);
         if (player)
             player->setAnimation(-1, 1.0f, false, false, false);
+        if (CControlManager* controls = CControlManager::getInstance())
+            controls->unlock();
         break;
     case IntroIn:
     case CinematicIn:
@@ -273,6 +315,8 @@ void ScriptManager::setState(State state)
         CameraManager* camera = cameras();
         camera->setTouchScreenInputs(false);
         camera->updateUpVector(0.0f);
+        if (CControlManager* controls = CControlManager::getInstance())
+            controls->lock();
         WantedLevelManager* wanted = WantedLevelManager::getInstance();
         wanted->storeWantedLevel();
         wanted->resetWantedLevel();
@@ -436,16 +480,50 @@ void ScriptManager::update(int ms)
             checkScreenPress();
     }
     updateBars();
-    // The mission's phases and conditions, before the scripts run (they
-    // come with the script interpreter).
-    if (m_mission)
-        m_mission->update(ms);
+    if (!detectFailure())
+    {
+        // The mission's phases and conditions, then the scripts.
+        if (m_mission)
+            m_mission->update(ms);
+        executeScripts(ms);
+    }
     updateAchievement(ms);
     updateWeaponTutorial();
     AnimObject* intro = m_show.introAnim;
     if (playing(intro) && !intro->IsAnimOver())
         intro->UpdateFrame();
     updateRevive(ms);
+}
+
+bool ScriptManager::detectFailure()
+{
+    // The failure screen has come and gone: what failed starts over.
+    if (s_failure)
+    {
+        rewindRunningScripts();
+        s_failure = 0;
+        return false;
+    }
+    PlayerTest* player = s_playerTest;
+    const int flags = player ? player->getCharacterFlags() : 0;
+    if ((flags & Character::DEAD) && !(flags & Character::DYING))
+        s_failure |= FAILURE_DEAD;
+    else if (m_mission && m_mission->getState() == Mission::STATE_FAILED)
+        s_failure |= FAILURE_MISSION;
+    else if (player && player->isArrested())
+        s_failure |= FAILURE_BUSTED;
+    if (!s_failure)
+        return false;
+    setState(Gameplay);
+    MenuManager* menu = menus();
+    menu->popAll(false);
+    missionIdle();
+    Explosion::s_cameraShakeTimer = 0;
+    menu->setText(MenuManager::TEXT_CUTSCENE_DIALOG, -1);
+    menu->hideDialogArrow();
+    setPortraitAnimation(-1);
+    StateMachine::getInstance()->pushState<GSFailure>();
+    return true;
 }
 
 void ScriptManager::updateVehicleName(int ms)

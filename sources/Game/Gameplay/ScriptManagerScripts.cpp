@@ -8,12 +8,16 @@
 // made: a command whose arguments do not fit its entry is dropped, a count
 // or length beyond the file refuses the whole file.
 #include "Gameplay/ScriptManager.h"
+#include "Core/SaveGame.h"
 
 #include "Core/BufferStream.h"
 #include "Core/DataStream.h"
 #include "Core/Logs.h"
 #include "Gameplay/Script.h"
+#include "Gameplay/Mission.h"
 #include "Gameplay/ScriptCommand.h"
+#include "World/LevelObject.h"
+#include "World/PlayerTest.h"
 
 #include <cstdio>
 
@@ -191,20 +195,165 @@ void ScriptManager::executeScripts(int ms)
     }
 }
 
+// ---- freezing, waking and rewinding ----
+
+namespace
+{
+
+int currentPlayerContext()
+{
+    PlayerTest* player = ScriptManager::s_playerTest;
+    return player ? player->getContext() : PlayerTest::CONTEXT_CITY;
+}
+
+bool waitsAtGoTo(const Script* script)
+{
+    const Structs::ScriptCommand* command = script->peekCommand(0);
+    return command && (command->opcode == scriptop::GoTo || command->opcode == scriptop::GoToInVehicle);
+}
+
+} // namespace
+
+void ScriptManager::freezeRunningScripts(const Script* except, int context)
+{
+    if (context == -1)
+        context = currentPlayerContext();
+    for (int i = 0; i < m_scriptTable.count; ++i)
+    {
+        Script* script = m_scriptTable.scripts[i];
+        if (script == except || script->getState() != Script::Running || script->getContext() != context)
+            continue;
+        script->setState(Script::Frozen, -1);
+        // A destination already shown goes: running again, the go-to looks
+        // it up and shows it anew.
+        LevelObject* destination = script->getSource();
+        if (!waitsAtGoTo(script) || !destination)
+            continue;
+        displayOnMinimap(destination, false, true);
+        script->unsetScriptObjectAction(destination, Script::OnMinimap);
+        destination->disable();
+        script->unsetScriptObjectAction(destination, Script::Enabled);
+        script->setSource(nullptr);
+        script->setSecondObject(nullptr);
+    }
+}
+
+void ScriptManager::unlockFrozenScripts()
+{
+    const int context = currentPlayerContext();
+    for (int i = 0; i < m_scriptTable.count; ++i)
+    {
+        Script* script = m_scriptTable.scripts[i];
+        if (script->getState() == Script::Frozen && script->getContext() == context)
+            script->setState(Script::Running, -1);
+    }
+}
+
+void ScriptManager::rewindRunningScripts()
+{
+    s_fadeTime = NO_FADE;
+    s_fadeIntensity = NO_FADE;
+    const int context = currentPlayerContext();
+    for (int i = 0; i < m_scriptTable.count; ++i)
+    {
+        Script* script = m_scriptTable.scripts[i];
+        if (script->getContext() != context)
+            continue;
+        switch (script->getState())
+        {
+        case Script::Frozen:
+        case Script::WaitingForSubScript:
+            script->rewind();
+            script->setState(Script::Running, -1);
+            break;
+        case Script::Running:
+            // A sub-script waits for its parent to start it again.
+            script->rewind();
+            if (script->getParent())
+                script->setState(Script::Stopped, -1);
+            break;
+        default:
+            break;
+        }
+    }
+    missionIdle();
+}
+
+void ScriptManager::reachRunningCommand(int opcode)
+{
+    // The running ones first: a fast-forward starts and wakes others.
+    std::vector<Script*> running;
+    for (int i = 0; i < m_scriptTable.count; ++i)
+        if (m_scriptTable.scripts[i]->getState() == Script::Running)
+            running.push_back(m_scriptTable.scripts[i]);
+    for (Script* script : running)
+        script->nextCommand(opcode);
+}
+
+int ScriptManager::getAvailableMissionScripts(std::vector<Script*>& list) const
+{
+    const int held = m_mission ? m_mission->getCurrentMission() : -1;
+    for (int i = 0; i < m_scriptTable.count; ++i)
+    {
+        Script* script = m_scriptTable.scripts[i];
+        const Structs::ScriptCommand* command = script->peekCommand(0);
+        if (script->getState() == Script::Running && command && command->opcode == scriptop::GoTo &&
+            script->getMissionId() != -1 && script->getMissionId() != held)
+            list.push_back(script);
+    }
+    return static_cast<int>(list.size());
+}
+
+LevelObject* ScriptManager::getFirstAvailableCheckpoint() const
+{
+    for (int i = 0; i < m_scriptTable.count; ++i)
+    {
+        const Script* script = m_scriptTable.scripts[i];
+        if (script->getState() == Script::Running && waitsAtGoTo(script))
+            return script->getSource();
+    }
+    return nullptr;
+}
+
 // ---- the file ----
 
-bool ScriptManager::loadScript(const char* path, bool)
+bool ScriptManager::loadScript(const char* path, bool continueGame)
 {
     ResStream file(path, 1);
-    if (!file.IsLoaded())
+    bool loaded = false;
+    if (file.IsLoaded())
+        loaded = loadScripts(file);
+    else
     {
         deleteScripts();
         char line[300];
         std::snprintf(line, sizeof line, "ScriptManager: cannot read %.250s", path ? path : "(null)");
         Logs::error(line);
-        return false;
     }
-    return loadScripts(file);
+    // Without scripts the world still starts its game.
+    loadGame(!continueGame);
+    return loaded;
+}
+
+void ScriptManager::loadGame(bool newGame)
+{
+    if (s_playerTest)
+        s_playerTest->setAnimation("move_idle", 1, false, false, false);
+    // A continued game takes up its saved game; one whose save cannot be
+    // read starts anew.
+    if (!newGame)
+    {
+        ++m_loadRequests;
+        if (SaveGame().LoadAndApply(SaveGame::GetDefaultFilename().c_str()))
+            return;
+    }
+    resetGame(false, -1);
+}
+
+void ScriptManager::saveGame()
+{
+    ++m_saveRequests;
+    SaveGame().SampleAndSave(SaveGame::GetDefaultFilename().c_str());
 }
 
 bool ScriptManager::loadScripts(Stream& file)

@@ -1,6 +1,7 @@
 #include "States/GSDialogStates.h"
 #include "Gameplay/SideMissions.h"
 
+#include "Gameplay/SideMissions.h"
 #include "Gameplay/WeaponManager.h"
 #include "States/GSOverlay.h"
 #include "States/MenuManager.h"

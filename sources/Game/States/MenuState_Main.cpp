@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/FileStream.h"
 #include "Core/FileSystemWin32.h"
+#include "Core/SaveGame.h"
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Gameplay/Mission.h"
@@ -27,13 +28,10 @@ MenuWidget* mainWidget(int slot)
     return MenuManager::getInstance()->getWidget(slot);
 }
 
-// The saved game's file: the save-files folder and "RookmereDEMO.sav", as
-// the saved game names it.
+// The saved game's file.
 std::string savedGameFile()
 {
-    FileSystemWin32* files = Application::GetInstance()->getFileSystem();
-    const std::string folder = files && files->getSaveFilesPath() ? files->getSaveFilesPath() : "./";
-    return folder + "RookmereDEMO.sav";
+    return SaveGame::GetDefaultFilename();
 }
 
 // The state of the story's mission; 0 (idle) without one.
@@ -354,7 +352,10 @@ void Map::QuitToMainMenu()
     MenuManager* manager = MenuManager::getInstance();
     // 1. No save in the middle of a mission: its confirmation said so.
     if (runningMissionState() != Mission::STATE_RUNNING)
+    {
         manager->requestSave();
+        SaveGame().SampleAndSave(SaveGame::GetDefaultFilename().c_str());
+    }
     // 2.
     if (PlayerTest* player = ZA3DAdavi::playerTest)
         player->switchContext(PlayerTest::CONTEXT_CITY, false);

@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "Core/SaveGame.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/ScriptManager.h"
@@ -183,12 +184,17 @@ int PlayerTest::getAmbientSound() const
     return m_context == CONTEXT_CITY ? 74 : m_context == CONTEXT_JAIL ? 73 : -1;
 }
 
-void PlayerTest::switchContext(eContext context, bool)
+void PlayerTest::switchContext(eContext context, bool save)
 {
     if (context == m_context || (context != CONTEXT_CITY && context != CONTEXT_JAIL))
         return;
     const int old = m_context;
+    // The scripts of the context left behind wait for its return; those
+    // of the context entered, frozen when it was left, run on.
+    ScriptManager* scripts = ScriptManager::getInstance();
+    scripts->freezeRunningScripts(nullptr, old);
     m_context = context;
+    scripts->unlockFrozenScripts();
     const duz::core::vector3df position = m_sceneNode ? m_sceneNode->getPosition() : duz::core::vector3df(0, 0, 0);
     const duz::core::quaternion rotation = m_sceneNode ? m_sceneNode->getRotation() : duz::core::quaternion();
     WantedLevelManager::getInstance()->resetWantedLevel();
@@ -283,6 +289,9 @@ void PlayerTest::switchContext(eContext context, bool)
     Map::getInstance()->setMap(context == CONTEXT_JAIL ? Map::MAP_PRISON : Map::MAP_CITY);
     if (hud)
         hud->retroEffect(context == CONTEXT_JAIL);
+    // A move between the city and the jail is kept at once.
+    if (save && old != CONTEXT_NONE)
+        SaveGame().SampleAndSave(SaveGame::GetDefaultFilename().c_str());
 }
 
 void PlayerTest::debug(duz::video::IVideoDriver* driver) const

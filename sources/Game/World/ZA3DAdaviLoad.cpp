@@ -26,6 +26,8 @@
 #include "Interface/MiniMap.h"
 #include "Interface/Lock.h"
 #include "States/GSLoading.h"
+#include "States/MenuManager.h"
+#include "States/MenuState_Main.h"
 #include "World/BulletTraceManager.h"
 #include "World/CCustomSceneManager.h"
 #include "World/CLowResCitySceneManager.h"
@@ -127,6 +129,14 @@ void loadCompile(CCustomSceneManager* manager)
     manager->compileBatch();
     manager->toggleCullBatch();
     manager->getRenderableNodeList().set_used(0);
+}
+
+// The main menu's choice of continuing the saved game; a city loaded
+// without the menus starts a new game.
+bool loadContinueChosen()
+{
+    const auto* menu = dynamic_cast<const Menus::MainMenu*>(MenuManager::getInstance()->getState("MainMenu"));
+    return menu && menu->GameContinue();
 }
 
 } // namespace
@@ -433,6 +443,13 @@ void ZA3DAdavi::loadStep10()
 void ZA3DAdavi::loadStep11()
 {
     GSLoading::setGameLoaded(true);
+    // The story: its missions, its scripts and the game they start, new or
+    // continued (the player is there for its reset).
+    ScriptManager::debugOn = false;
+    ScriptManager* scripts = ScriptManager::getInstance();
+    scripts->loadMissions("./Missions.gmap");
+    ScriptManager::s_playerTest = playerTest;
+    scripts->loadScript("./allscripts.gmap", loadContinueChosen());
     if (!LevelObject::loadHighlights("./Highlights.array"))
         loadLog("ZA3DAdavi: no highlights: %s cannot be read", "./Highlights.array");
     Character::loadBloodObjects("./blood_puddle.bcol", "./p_blood_00.bcol");

@@ -13,6 +13,8 @@
 #include "Gameplay/WantedLevelManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/SceneCamera.h"
+#include "States/GSDialogStates.h"
+#include "States/StateMachine.h"
 #include "World/GameObjectManager.h"
 #include "World/PlayerTest.h"
 
@@ -325,9 +327,10 @@ TEST_F(ScriptOpcodeTest, ASkipRunsTheCutSceneInOneFrameToItsEnd)
     EXPECT_FALSE(Scripts->isSkipping());
     EXPECT_EQ(0, Scripts->getSkipCounter());
     EXPECT_EQ(255, ScriptManager::s_fadeIntensity);
+    // The frame ends the bars, then runs the script on past its end
+    // command.
     Scripts->update(16);
     EXPECT_EQ(ScriptManager::Gameplay, Scripts->getCinematicState());
-    s.execute(16);
     EXPECT_EQ(5, s.getProgramCounter());
     EXPECT_EQ(100, s.getCommandTimer());
     EXPECT_EQ(0, s.getScriptObjectAction(nullptr)) << "the cut-scene's mark dropped";
@@ -523,6 +526,11 @@ TEST_F(ScriptDialogueTest, TutorialCommandsFollowTheTutorialsSwitch)
     Manager->getTutorialIds(title, content);
     EXPECT_EQ(12405, title);
     EXPECT_EQ(12404, content);
+    // The blocking one holds the game in its own state until closed.
+    EXPECT_NE(nullptr, dynamic_cast<GSBlockingTutorial*>(StateMachine::getInstance()->getTopState()));
+    EXPECT_TRUE(Scripts->isPaused());
+    StateMachine::resetInstance();
+    Manager->popAll(true);
 
     Scripts->setTutorialsEnabled(false);
     s.executeCommand(s.peekCommand(0), 16, -1);

@@ -13,6 +13,8 @@
 #include "Core/SoundManager.h"
 #include "Core/WorldDescriptor.h"
 #include "Gameplay/AIManager.h"
+#include "Gameplay/Mission.h"
+#include "Gameplay/Script.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/SideMissions.h"
 #include "Gameplay/WantedLevelManager.h"
@@ -45,6 +47,7 @@
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/ScratchFolderTest.h"
+#include "support/ScriptBuilder.h"
 #include "support/TestDevice.h"
 #include "support/WavWriter.h"
 
@@ -670,6 +673,47 @@ TEST_F(InGameStateTest, theWaitForTheQuitSoundEndsAtItsBound)
     // Unload stops every sound first: its wait ends at once.
     ZA3DAdavi::unload();
     EXPECT_FALSE(sound->isSoundPlaying(191));
+}
+
+// Step 11 reads the story: the missions, the scripts, and the game they
+// start (new without the main menu's continue choice); the unload lets
+// them go and the next load reads them again.
+TEST_F(InGameStateTest, stepElevenReadsTheMissionsAndTheScriptsAndStartsTheGame)
+{
+    SKIP_WITHOUT_TEST_CITY();
+    testsupport::ScriptBuilder story;
+    story.script().command("AutoStart").command("Wait", {100000});
+    story.script().command("Wait", {100000});
+    put("allscripts.gmap", story.file());
+    ScriptManager::debugOn = true;
+    loadAll();
+    ScriptManager* scripts = ScriptManager::getInstance();
+    EXPECT_FALSE(ScriptManager::debugOn);
+    ASSERT_NE(nullptr, scripts->getMission()) << "the test city's missions";
+    EXPECT_GT(scripts->getMission()->getMissionCount(), 0);
+    ASSERT_EQ(2, scripts->getScriptCount());
+    EXPECT_EQ(Script::Running, scripts->findScript(0)->getState());
+    EXPECT_EQ(Script::Stopped, scripts->findScript(1)->getState());
+    EXPECT_EQ(ZA3DAdavi::playerTest, ScriptManager::s_playerTest);
+    EXPECT_EQ(0, ZA3DAdavi::playerTest->getCash()) << "a new game";
+    EXPECT_EQ(0, scripts->getLoadRequests());
+    {
+        ZA3DAdavi state;
+        for (int i = 0; i < 5; ++i)
+        {
+            s_ingameClock += 16;
+            state.update(nullptr);
+        }
+    }
+    EXPECT_EQ(1, scripts->findScript(0)->getProgramCounter()) << "the frame runs the scripts";
+
+    ZA3DAdavi::unload();
+    EXPECT_EQ(0, scripts->getScriptCount());
+    EXPECT_EQ(nullptr, scripts->getMission());
+    loadAll();
+    EXPECT_EQ(2, scripts->getScriptCount());
+    EXPECT_NE(nullptr, scripts->getMission());
+    EXPECT_EQ(Script::Running, scripts->findScript(0)->getState());
 }
 
 // The generated city holds what the side jobs need: its hospitals and

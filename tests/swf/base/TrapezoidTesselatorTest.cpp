@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -173,6 +174,126 @@ TEST(SwfTrapezoidTesselator, CurveFlattening)
         // x runs linearly in t for this curve: t = x / 1000, y = 2 t (1 − t) 1000.
         const double t = p.x / 1000.0;
         EXPECT_NEAR(p.y, 2 * t * (1 - t) * 1000, 0.5) << p.x;
+    }
+}
+
+// The curve halved to the tolerance alone, as the tesselator did before it
+// stopped at the kept coordinates: the reference its points must match.
+void trapezoidPlainHalving(std::vector<swf::point>* out, swf::point p0, swf::point c, swf::point a, float tolerance, int depth = 0)
+{
+    const swf::point m((p0.x + a.x) * 0.5f, (p0.y + a.y) * 0.5f);
+    const swf::point q((m.x + c.x) * 0.5f, (m.y + c.y) * 0.5f);
+    if (std::fabs(m.x - q.x) + std::fabs(m.y - q.y) < tolerance || depth >= tess::MAX_CURVE_SUBDIVISION_DEPTH)
+    {
+        out->push_back(a);
+        return;
+    }
+    trapezoidPlainHalving(out, p0, swf::point((p0.x + c.x) * 0.5f, (p0.y + c.y) * 0.5f), q, tolerance, depth + 1);
+    trapezoidPlainHalving(out, q, swf::point((c.x + a.x) * 0.5f, (c.y + a.y) * 0.5f), a, tolerance, depth + 1);
+}
+
+std::vector<swf::point> trapezoidStrokedCurve(swf::point p0, swf::point c, swf::point a, float tolerance)
+{
+    RecordingTrapezoidAccepter acc;
+    tess::begin_shape(&acc, tolerance);
+    tess::begin_path(-1, -1, 0, p0.x, p0.y);
+    tess::add_curve_segment(c.x, c.y, a.x, a.y);
+    tess::end_path();
+    tess::end_shape();
+    return acc.strips.empty() ? std::vector<swf::point>() : acc.strips[0].points;
+}
+
+TEST(SwfTrapezoidTesselator, CurvesWithinTheKeptCoordinatesFlattenAsBefore)
+{
+    // Random curves inside the 16-bit range (some reaching its edges) give
+    // exactly the points of plain halving.
+    std::mt19937 random(89);
+    std::uniform_real_distribution<float> coord(-32768, 32767);
+    for (int i = 0; i < 300; ++i)
+    {
+        const float scale = (i % 3 == 0) ? 1.0f : (i % 3 == 1) ? 0.05f : 0.001f;
+        const swf::point p0(std::round(coord(random) * scale), std::round(coord(random) * scale));
+        const swf::point c(i % 10 == 0 ? -32768.0f : std::round(coord(random) * scale), std::round(coord(random) * scale));
+        const swf::point a(std::round(coord(random) * scale), i % 7 == 0 ? 32767.0f : std::round(coord(random) * scale));
+        const float tolerance = (i % 4 == 0) ? 0.5f : 15.0f;
+        std::vector<swf::point> want{p0};
+        trapezoidPlainHalving(&want, p0, c, a, tolerance);
+        EXPECT_EQ(want, trapezoidStrokedCurve(p0, c, a, tolerance)) << i;
+    }
+}
+
+// Trapezoid areas after the corners are saturated into the 16-bit range,
+// as a mesh stores them: what is drawn.
+class SaturatingAreaAccepter : public tess::trapezoid_accepter
+{
+public:
+    static double kept(float v) { return std::min(32767.0, std::max(-32768.0, static_cast<double>(v))); }
+    void accept_trapezoid(int, const tess::trapezoid& t) override
+    {
+        ++count;
+        area += (kept(t.y1) - kept(t.y0)) * ((kept(t.rx0) - kept(t.lx0)) + (kept(t.rx1) - kept(t.lx1))) / 2.0;
+    }
+    void accept_line_strip(int, const swf::point[], int) override {}
+    int count = 0;
+    double area = 0;
+};
+
+TEST(SwfTrapezoidTesselator, FarCurvesStopAtTheKeptCoordinates)
+{
+    // A damaged morph's curve: its control point 5e8 twips out. Halved to
+    // the tolerance it made 4,807 edges (each a band of trapezoids); only
+    // the pieces reaching into the 16-bit range are halved now.
+    const swf::point p0(441, 209.5f), c(-5.36863e8f, -1436), a(-5.36863e8f, -1449);
+    std::vector<swf::point> plain{p0};
+    trapezoidPlainHalving(&plain, p0, c, a, 15);
+    EXPECT_GT(plain.size(), 4000u);
+    const std::vector<swf::point> kept = trapezoidStrokedCurve(p0, c, a, 15);
+    EXPECT_LT(kept.size(), 40u);
+    ASSERT_GE(kept.size(), 2u);
+    EXPECT_EQ(p0, kept.front());
+    EXPECT_EQ(a, kept.back());
+    // Each point is one of plain halving's: a piece's ends stay.
+    for (const swf::point& p : kept)
+        EXPECT_NE(std::find(plain.begin(), plain.end(), p), plain.end()) << p.x << ", " << p.y;
+
+    // A region between a straight edge and a curve bulging 2.5e8 twips out
+    // on either side (and one out above): what is drawn covers the same
+    // area as from plain halving, from far fewer trapezoids.
+    struct FarCase
+    {
+        const char* name;
+        swf::point p0, c, a;
+    };
+    const FarCase cases[] = {
+        {"left", {0, 0}, {-5e8f, 500}, {0, 1000}},
+        {"right", {0, 0}, {5e8f, 500}, {0, 1000}},
+        {"below", {0, 0}, {500, 5e8f}, {1000, 0}},
+    };
+    for (const FarCase& fc : cases)
+    {
+        SCOPED_TRACE(fc.name);
+        std::vector<swf::point> halved{fc.p0};
+        trapezoidPlainHalving(&halved, fc.p0, fc.c, fc.a, 15);
+        SaturatingAreaAccepter before;
+        tess::begin_shape(&before, 15);
+        tess::begin_path(0, -1, -1, fc.p0.x, fc.p0.y);
+        for (size_t i = 1; i < halved.size(); ++i)
+            tess::add_line_segment(halved[i].x, halved[i].y);
+        tess::add_line_segment(fc.p0.x, fc.p0.y);
+        tess::end_path();
+        tess::end_shape();
+
+        SaturatingAreaAccepter now;
+        tess::begin_shape(&now, 15);
+        tess::begin_path(0, -1, -1, fc.p0.x, fc.p0.y);
+        tess::add_curve_segment(fc.c.x, fc.c.y, fc.a.x, fc.a.y);
+        tess::add_line_segment(fc.p0.x, fc.p0.y);
+        tess::end_path();
+        tess::end_shape();
+
+        EXPECT_GT(before.area, 30000.0 * 900);
+        EXPECT_NEAR(now.area, before.area, before.area * 1e-6);
+        EXPECT_LT(now.count * 20, before.count);
     }
 }
 

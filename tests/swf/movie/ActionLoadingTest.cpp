@@ -128,6 +128,20 @@ TEST_F(ActionLoading, BuffersStopAtTheirRecordsEnd)
     }
 }
 
+TEST_F(ActionLoading, BuffersStopAtTheDatasEnd)
+{
+    // The movie's data ends inside a DoAction record claiming 1,000 bytes,
+    // in an action claiming 65,535: what the data holds is read, and no
+    // zeros stand in for the rest.
+    SwfWriter body;
+    body.recordHeader(12, 1000).u8(act::Push).u16(0xFFFF).u8('a');
+    m_movie = load(SwfWriter::movie(body.bytes(), SwfWriter::Movie()));
+    ASSERT_NE(m_movie, nullptr);
+    swf::do_action* action = dynamic_cast<swf::do_action*>(tagAt(0));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(bytesOf(action->m_buf), (std::vector<std::uint8_t>{act::Push, 0xFF, 0xFF, 'a', 0x00}));
+}
+
 TEST_F(ActionLoading, OneClipActionRecordGivesAnEventPerFlag)
 {
     for (int version : {5, 6})

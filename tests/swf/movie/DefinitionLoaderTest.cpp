@@ -326,6 +326,25 @@ TEST_F(DefinitionLoaders, ExportsFollowFontCharacterBitmapSoundOrder)
     EXPECT_EQ(nullptr, other->get_texture());
 }
 
+TEST_F(DefinitionLoaders, ExportsEndWithTheData)
+{
+    // An export record claiming 60,000 entries and 1,000 bytes, at the end
+    // of data holding one entry: the entry is read, the rest are not
+    // looked up (each logged an empty name before).
+    swf::movie_def_impl m(nullptr, swf::DO_LOAD_BITMAPS, swf::DO_LOAD_FONT_SHAPES);
+    m.add_ref();
+    swf::smart_ptr<swf::character_def> c = new swf::character_def(nullptr);
+    m.add_character(7, c.get_ptr());
+    LoaderBytes record = SwfWriter().recordHeader(56, 1000).u16(60000).u16(7).stringz("last").bytes();
+    swf::ev_file file(swf::ev_file::memory_buffer, static_cast<int>(record.size()), record.data());
+    swf::stream in(&file);
+    EXPECT_EQ(56, in.open_tag());
+    swf::export_loader(&in, 56, &m);
+    in.close_tag();
+    EXPECT_EQ(c.get_ptr(), m.get_exported_resource("last"));
+    EXPECT_EQ(0, countLogLines("export error"));
+}
+
 TEST_F(DefinitionLoaders, NamesClassesScenesAndDroppedRecords)
 {
     SwfWriter w;

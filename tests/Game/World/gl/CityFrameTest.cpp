@@ -51,7 +51,9 @@ protected:
         const std::string shot = Folder + "/shot.png";
         // The X library keeps a few strings until the process ends: the leak
         // checker would fail the program for them.
-        const std::string command = env + "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
+        // The opening cut-scene plays only where a test asks for it.
+        const std::string opening = env.find("ROOKMERE_OPENING=") == std::string::npos ? "ROOKMERE_OPENING=0 " : "";
+        const std::string command = opening + env + "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
                                     "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" +
                                     program + "' --test-frame 2>&1";
         std::FILE* pipe = popen(command.c_str(), "r");
@@ -320,4 +322,35 @@ TEST_F(CityFrameTest, theTestCitysDemoMissionShowsItsTitleCardOverBlack)
     EXPECT_GT(gold, 1000u);
     EXPECT_GT(white, 1000u);
     EXPECT_EQ(0u, lit) << "black above and below the card";
+}
+
+TEST_F(CityFrameTest, theTestCitysOpeningPlaysItsCutSceneWithTheBarsAndTheLine)
+{
+    const char* city = std::getenv("ROOKMERE_TEST_CITY");
+    if (skipWithoutProgram() || !city || !*city)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
+    // A new game starts the opening: the bars slide in, the scene camera
+    // frames the street and the contact's line waits for a tap; the shot
+    // is taken with the line up 1.5 s.
+    runFrame(city, "ROOKMERE_OPENING=1 ");
+    ASSERT_NE(Shot, nullptr);
+    EXPECT_NE(std::string::npos, Said.find("rookmere: a cut-scene begins\n")) << Said;
+    EXPECT_EQ(std::string::npos, Said.find("rookmere: the cut-scene is over\n")) << Said;
+    // The bars: the top and bottom rows black across the screen, the
+    // street lit between them.
+    u32 dark = 0, lit = 0;
+    for (u32 x = 0; x < 480; x += 8)
+    {
+        for (u32 y : {2u, 317u})
+        {
+            const video::SColor c = Shot->getPixel(x, y);
+            if (c.getRed() + c.getGreen() + c.getBlue() < 30)
+                ++dark;
+        }
+        const video::SColor mid = Shot->getPixel(x, 160);
+        if (mid.getRed() + mid.getGreen() + mid.getBlue() > 60)
+            ++lit;
+    }
+    EXPECT_EQ(120u, dark);
+    EXPECT_GT(lit, 30u);
 }
