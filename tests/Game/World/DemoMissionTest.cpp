@@ -8,6 +8,7 @@
 #include "Core/CCustomDuzFactory.h"
 #include "Core/EventManager.h"
 #include "Core/FileManager.h"
+#include "Core/SaveGame.h"
 #include "Core/Platform.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/AIManager.h"
@@ -15,6 +16,7 @@
 #include "Gameplay/Mission.h"
 #include "Gameplay/Script.h"
 #include "Gameplay/ScriptManager.h"
+#include "Gameplay/WeaponManager.h"
 #include "World/Checkpoint.h"
 #include "World/GameObjectManager.h"
 #include "World/PhysicAttributes.h"
@@ -36,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 using namespace duz;
@@ -99,19 +102,20 @@ protected:
         return true;
     }
 
-    //! The in-game load to its end, then the statistics, the missions and
-    //! the scripts as the game reads them beside the city (the scripts
-    //! again, in place of any the load read: AutoStart ones start now).
+    //! The statistics as the application reads them, then the in-game
+    //! load to its end: a new game, its missions and scripts read, the
+    //! AutoStart ones started.
     void loadCity()
     {
+        ASSERT_TRUE(AchievementManager::load("./Achievements.gmap"));
+        AchievementManager::init();
         s32 step = 0, percent = 0;
         while (step < 14)
             step = ZA3DAdavi::load(step, percent);
-        ASSERT_TRUE(AchievementManager::load("./Achievements.gmap"));
-        AchievementManager::init();
         ScriptManager* manager = ScriptManager::getInstance();
-        ASSERT_TRUE(manager->loadMissions("./Missions.gmap"));
-        ASSERT_TRUE(manager->loadScript("./allscripts.gmap", false));
+        ASSERT_NE(nullptr, manager->getMission());
+        ASSERT_EQ(1, manager->getMission()->getMissionCount());
+        ASSERT_EQ(11, manager->getScriptCount());
     }
 
     //! Frames of ms on the test clock until done answers true, at most
@@ -127,6 +131,12 @@ protected:
         return ran;
     }
 
+    static bool highlighted(LevelObject* o)
+    {
+        scene::ISceneNode* node = o->getHighlightNode();
+        return node && node->isVisible();
+    }
+
     static LevelObject* named(const char* name) { return GameObjectManager::s_gom->GetGameObjectByName(name, false); }
 };
 
@@ -139,7 +149,13 @@ protected:
 TEST_F(DemoMissionTest, theDemoMissionPlaysFromTheMarkerToTheCheckpointAndPaysItsReward)
 {
     SKIP_WITHOUT_DEMO_CITY();
+    // The application's one weapon manager (the save writes the arsenal),
+    // gone before the city is torn down.
+    std::unique_ptr<WeaponManager> arsenal(new WeaponManager());
+    WeaponManager::setInstance(arsenal.get());
     loadCity();
+    if (HasFatalFailure())
+        return;
     ZA3DAdavi state;
     ScriptManager* manager = ScriptManager::getInstance();
     Mission* mission = manager->getMission();
@@ -168,15 +184,15 @@ TEST_F(DemoMissionTest, theDemoMissionPlaysFromTheMarkerToTheCheckpointAndPaysIt
 
     // The opening cut-scene, skipped as the player's tap does; the marker
     // then waits, shown, and nothing starts while the player is away.
-    fprintf(stderr,"DBG0 en=%d cin=%d skip=%d pc=%d st=%d\n",marker->isEnabled(),manager->isInCinematic(),manager->getSkipCounter(),demo->getProgramCounter(),demo->getState());
     runUntil(state, [&] { return manager->isInCinematic(); }, 500);
-    fprintf(stderr,"DBG1 en=%d cin=%d skip=%d pc=%d st=%d\n",marker->isEnabled(),manager->isInCinematic(),manager->getSkipCounter(),demo->getProgramCounter(),demo->getState());
     manager->skipCutscene();
     runUntil(state, [&] { return !manager->isInCinematic(); }, 5000);
     ASSERT_FALSE(manager->isInCinematic());
-    fprintf(stderr,"DBG2 en=%d cin=%d skip=%d pc=%d st=%d\n",marker->isEnabled(),manager->isInCinematic(),manager->getSkipCounter(),demo->getProgramCounter(),demo->getState());
-    runUntil(state, [] { return false; }, 500);
-    fprintf(stderr,"DBG3 en=%d cin=%d skip=%d pc=%d st=%d\n",marker->isEnabled(),manager->isInCinematic(),manager->getSkipCounter(),demo->getProgramCounter(),demo->getState());
+    // The opening fades the city in and ends, asking for its save.
+    Script* opening = manager->findScript(citygen::OPENING_SCRIPT);
+    runUntil(state, [&] { return opening->getState() == Script::Stopped; }, 5000);
+    EXPECT_EQ(Script::Stopped, opening->getState());
+    EXPECT_EQ(Script::Running, demo->getState());
     EXPECT_TRUE(marker->isEnabled());
     EXPECT_FALSE(goal->isEnabled());
     EXPECT_EQ(Mission::STATE_IDLE, mission->getState());
@@ -200,8 +216,7 @@ TEST_F(DemoMissionTest, theDemoMissionPlaysFromTheMarkerToTheCheckpointAndPaysIt
     // Get in the car: it is highlighted until he sits in it.
     runUntil(state, [&] { return mission->getLastObjectiveText() == citygen::DEMO_GET_IN_TEXT; }, 1000);
     EXPECT_EQ(+citygen::DEMO_GET_IN_TEXT, mission->getLastObjectiveText());
-    ASSERT_NE(nullptr, car->getHighlightNode());
-    EXPECT_TRUE(car->getHighlightNode()->isVisible());
+    EXPECT_TRUE(highlighted(car));
     EXPECT_FALSE(goal->isEnabled()) << "not before the car";
     player->setVehicle(car);
     player->setCharacterFlags(player->getCharacterFlags() | Character::IN_VEHICLE);
@@ -211,7 +226,7 @@ TEST_F(DemoMissionTest, theDemoMissionPlaysFromTheMarkerToTheCheckpointAndPaysIt
     EXPECT_EQ(+citygen::DEMO_DRIVE_TEXT, mission->getLastObjectiveText());
     runUntil(state, [] { return false; }, 500);
     EXPECT_TRUE(goal->isEnabled());
-    EXPECT_FALSE(car->getHighlightNode()->isVisible());
+    EXPECT_FALSE(highlighted(car));
     EXPECT_EQ(Mission::STATE_RUNNING, mission->getState()) << "far from the goal";
 
     // The car (and he in it) at the checkpoint: completed and paid.
@@ -229,6 +244,7 @@ TEST_F(DemoMissionTest, theDemoMissionPlaysFromTheMarkerToTheCheckpointAndPaysIt
     EXPECT_EQ(cashBefore + reward, player->getCash());
     EXPECT_EQ(missionsBefore + 1, AchievementManager::getStatFromID(48)->getValue());
     EXPECT_EQ(1, manager->getSaveRequests()) << "the script's end asks for the save";
+    EXPECT_TRUE(std::filesystem::exists(SaveGame::GetDefaultFilename())) << "and the game is saved";
     EXPECT_EQ(Mission::STATE_IDLE, mission->getState()) << "the completion shown, the mission over";
 }
 
