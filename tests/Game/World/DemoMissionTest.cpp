@@ -233,6 +233,7 @@ TEST_F(DemoMissionTest, theDemoMissionPlaysFromTheMarkerToTheCheckpointAndPaysIt
     const int cashBefore = player->getCash();
     const int missionsBefore = AchievementManager::getStatFromID(48)->getValue();
     manager->clearSaveRequests();
+    std::filesystem::remove(SaveGame::GetDefaultFilename()); // the opening's
     manager->moveObject(car, goal);
     runUntil(state, [&] { return mission->getState() == Mission::STATE_COMPLETED; }, 1000);
     ASSERT_EQ(Mission::STATE_COMPLETED, mission->getState());
