@@ -907,6 +907,9 @@ CityObjectCounts cityObjectCounts(int parts)
     c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) + 3 : 0);
     c.list[2] = parts + (parts > 0 ? 2 + static_cast<int>(citySideJobCheckpoints().size()) : 0);
     c.list[2] += parts > 0 ? 1 : 0; // the scripts' scene camera
+    // The demo mission's car, and its two checkpoints, disabled.
+    c.list[0] += parts > 0 ? 1 : 0;
+    c.list[2] += parts > 0 ? 2 : 0;
     return c;
 }
 
@@ -1121,6 +1124,32 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 car.head.entryRange = 300;
                 car.head.rotation[2] = 90;
                 car.vehicleKind = 6;
+                records.push_back({ObjectRecordWriter::vehicle(car)});
+            }
+            // The demo mission's marker, car and goal (the script's names).
+            // The checkpoints take any wanted level (bounds -1) and wait,
+            // disabled, for the script to show them.
+            const DemoMissionPlaces& demo = demoMissionPlaces();
+            for (int k = 0; k < 2; ++k)
+            {
+                const float at[3] = {k ? demo.goalX : demo.markerX, k ? demo.goalY : demo.markerY, 100};
+                testsupport::CheckpointDesc c;
+                c.marker.head = head(6, k ? demo.goal : demo.marker, 0x200, 1, at);
+                c.marker.head.file = "./checkpoint_ring.bcol";
+                c.marker.head.poolMinimum = 2;
+                c.radius = 300;
+                c.storedValue0 = -1;
+                c.storedValue1 = -1;
+                records.push_back({ObjectRecordWriter::checkpoint(c)});
+            }
+            {
+                const float at[3] = {demo.carX, demo.carY, 100};
+                testsupport::VehicleDesc car = testsupport::carRecord(demo.car, "./car.bcol", 0x3);
+                car.head = head(3, demo.car, 0x3, 0, at);
+                car.head.file = "./car.bcol";
+                car.head.entryRange = 300;
+                car.head.rotation[2] = 90;
+                car.vehicleKind = cityVehicleKind(112);
                 records.push_back({ObjectRecordWriter::vehicle(car)});
             }
         }

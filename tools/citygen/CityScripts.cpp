@@ -40,8 +40,21 @@ const std::vector<GameText>& cityScriptTexts()
         {ARREST_LINE_TEXT, "Hands where we can see them. You're coming with us."},
         {DEATH_LINE_TEXT, "Patched up again. Try to stay in one piece this time."},
         {FAILED_LINE_TEXT, "That job's gone. There will be others."},
+        {DEMO_GET_IN_TEXT, "Get in the car."},
+        {DEMO_DRIVE_TEXT, "Drive to the checkpoint."},
     };
     return texts;
+}
+
+const DemoMissionPlaces& demoMissionPlaces()
+{
+    // The marker on the first street's southern sidewalk (row 6) four cells
+    // east of the start at (-4200, -2600); the car in the westbound lane
+    // (row 4) a cell past it; the goal on the second street's sidewalk
+    // (row 16) near the city's eastern edge.
+    static const DemoMissionPlaces places = {"checkpoint_tutorial_start", -2600, -1800, "car_sport_demo_01",
+                                             -2200, -2600, "checkpoint_goal_demo", 5000, 2200};
+    return places;
 }
 
 bool writeCityScripts(const std::string& folder, std::string& error)

@@ -2,8 +2,8 @@
 // script assembler (tools/scriptasm) from the text kept in
 // tools/citygen/demo/opening.txt, which the build compiles in: the opening
 // (script 0, starting by itself), the arrest, death and failed-mission
-// cut-scenes (scripts 8, 9 and 10, which the failure screen starts), and
-// empty scripts between. Also what the scripts name: the scene camera over
+// cut-scenes (scripts 8, 9 and 10, which the failure screen starts), the
+// demo mission (script 1, starting by itself) and empty scripts between. Also what the scripts name: the scene camera over
 // the first street and the lines the speakers say.
 #pragma once
 
@@ -28,19 +28,41 @@ enum
     ARREST_LINE_TEXT = 16433,
     DEATH_LINE_TEXT = 16434,
     FAILED_LINE_TEXT = 16435,
+    //! The demo mission's objectives: get in the car, drive it to the
+    //! checkpoint.
+    DEMO_GET_IN_TEXT = 16436,
+    DEMO_DRIVE_TEXT = 16437,
     //! The scripts with a role: the opening and the failure cut-scenes.
     OPENING_SCRIPT = 0,
     ARREST_SCRIPT = 8,
     DEATH_SCRIPT = 9,
-    FAILED_SCRIPT = 10
+    FAILED_SCRIPT = 10,
+    //! The demo mission, starting by itself at a marker near the start.
+    DEMO_SCRIPT = 1
 };
+
+//! The demo mission's objects, placed by the city's first part: the
+//! marker that starts it (a checkpoint of metatype 26, reached on foot or
+//! driving), the car to get in and the checkpoint across town to drive it
+//! to (metatype 23). Both checkpoints are disabled until the script shows
+//! them and take any wanted level.
+struct DemoMissionPlaces
+{
+    const char* marker;
+    float markerX, markerY;
+    const char* car;
+    float carX, carY;
+    const char* goal;
+    float goalX, goalY;
+};
+const DemoMissionPlaces& demoMissionPlaces();
 
 //! "camera_scene_01": on the first street's sidewalk at its western end,
 //! above the parked taxis, looking east along the street past the player's
 //! start. Disabled, in list 2 (it has no model).
 testsupport::SceneCameraDesc cityOpeningCamera();
 
-//! The speakers' lines the scripts show.
+//! The speakers' lines and the objectives the scripts show.
 const std::vector<GameText>& cityScriptTexts();
 
 //! Assembles the text and writes "allscripts.gmap" into folder; false with

@@ -80,10 +80,12 @@ TEST_F(CityScriptFiles, TheOpeningStartsByItselfAndTheCutScenesAreWhereTheFailur
               commandsOf(manager->findScript(citygen::OPENING_SCRIPT)));
     EXPECT_EQ(Script::Running, manager->findScript(0)->getState());
 
-    // Only the opening starts by itself; the placeholders hold nothing.
+    // Only the opening and the demo mission start by themselves; the
+    // placeholders hold nothing.
     for (int s = 1; s < manager->getScriptCount(); ++s)
-        EXPECT_EQ(Script::Stopped, manager->findScript(s)->getState()) << "script " << s;
-    for (int s = 1; s < citygen::ARREST_SCRIPT; ++s)
+        EXPECT_EQ(s == citygen::DEMO_SCRIPT ? Script::Running : Script::Stopped, manager->findScript(s)->getState())
+            << "script " << s;
+    for (int s = citygen::DEMO_SCRIPT + 1; s < citygen::ARREST_SCRIPT; ++s)
         EXPECT_EQ(0, manager->findScript(s)->getCommandCount()) << "script " << s;
 
     // The failure screen's cut-scenes: each a timed line between the bars,
