@@ -340,6 +340,7 @@ void SideMission::start()
 {
     m_phase = 1;
     m_result = RESULT_RUNNING;
+    ScriptManager::getInstance()->freezeRunningScripts(nullptr, -1);
 }
 
 void SideMission::stop(bool showMessage)
@@ -349,6 +350,7 @@ void SideMission::stop(bool showMessage)
     if (showMessage)
         if (Message* m = objectiveMessageElement())
             m->setMessage(TEXT_FAILED, MESSAGE_MS, MenuManager::TEXT_MISSION_OBJECTIVE);
+    ScriptManager::getInstance()->unlockFrozenScripts();
     if (Character* passenger = m_passenger)
     {
         // One riding hidden in the car gets out first: released as he is,

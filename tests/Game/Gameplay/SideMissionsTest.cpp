@@ -14,6 +14,7 @@
 #include "Gameplay/AIManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
+#include "Gameplay/Script.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/SideMissions.h"
 #include "Gameplay/WantedLevelManager.h"
@@ -35,6 +36,7 @@
 
 #include "support/HudBankBuilder.h"
 #include "support/MissionTableBuilder.h"
+#include "support/ScriptBuilder.h"
 #include "support/ObjectRecordWriter.h"
 
 #include <gtest/gtest.h>
@@ -808,6 +810,26 @@ TEST_F(SideMissionsTest, TheQuestionAsksWithTheJobsMessageAndTheAnswerStartsOrSt
         SMM::s_currentMission = nullptr;
         SMM::s_step = 0;
     }
+}
+
+// A job freezes the story's running scripts while it runs; its end lets
+// them run on.
+TEST_F(SideMissionsTest, AJobFreezesTheRunningScriptsUntilItStops)
+{
+    testsupport::ScriptBuilder b;
+    b.script().command("Wait", {100000});
+    const std::string bytes = b.file();
+    BufferStream file(0, static_cast<int>(bytes.size()), const_cast<char*>(bytes.data()));
+    ScriptManager* scripts = ScriptManager::getInstance();
+    ASSERT_TRUE(scripts->loadScripts(file));
+    Script* story = scripts->findScript(0);
+    ASSERT_NE(nullptr, story);
+    story->setState(Script::Running, -1);
+    ScriptedJob job;
+    job.start();
+    EXPECT_EQ(Script::Frozen, story->getState());
+    job.stop(false);
+    EXPECT_EQ(Script::Running, story->getState());
 }
 
 } // namespace sidemissiontest
