@@ -1,6 +1,9 @@
 #include "World/Checkpoint.h"
 
+#include "Gameplay/Mission.h"
+#include "Gameplay/ScriptManager.h"
 #include "Interface/CameraManager.h"
+#include "States/MenuManager.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/ObjectRecords.h"
@@ -77,10 +80,23 @@ void Checkpoint::Update(int ms)
 
 void Checkpoint::enable()
 {
-    // The contact tutorial of the metatype-26 checkpoint shows once the
-    // current mission has failed; it comes with the missions' failure
-    // count (the "Tutorial" screen is there).
     Transformation::enable();
+    // The contact's checkpoint (metatype 26) explains the call to the
+    // contact once, after the current mission has failed at least once and
+    // outside cut-scenes, when the scripts show tutorials.
+    ScriptManager* scripts = ScriptManager::getExistingInstance();
+    if (!scripts || !scripts->areTutorialsEnabled() || GetMetatype() != CONTACT_METATYPE || s_bTutoCallContact ||
+        scripts->isInCinematic())
+        return;
+    const Mission* mission = scripts->getMission();
+    if (!mission || mission->failureCount() <= 0)
+        return;
+    s_bTutoCallContact = true;
+    MenuManager* menus = MenuManager::getInstance();
+    menus->setTutorialIds(TUTORIAL_CONTACT_TITLE, TUTORIAL_CONTACT_TEXT);
+    if (menus->getDepth() > 0)
+        menus->popAll(false);
+    menus->push("Tutorial", true);
 }
 
 void Checkpoint::Load(const Structs::Checkpoint& record)

@@ -45,6 +45,13 @@ public:
 
     //! The contact tutorial has been shown this run.
     static bool s_bTutoCallContact;
+    //! The contact's checkpoint and the texts of its one-time tutorial.
+    enum
+    {
+        CONTACT_METATYPE = 26,
+        TUTORIAL_CONTACT_TITLE = 12414,
+        TUTORIAL_CONTACT_TEXT = 12415
+    };
 
 private:
     void moveToList(int list);

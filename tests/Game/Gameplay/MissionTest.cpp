@@ -31,6 +31,7 @@
 #include "Interface/Reward.h"
 #include "States/MenuManager.h"
 #include "States/StateMachine.h"
+#include "World/Checkpoint.h"
 #include "World/LevelObject.h"
 #include "World/PlayerTest.h"
 
@@ -1160,6 +1161,40 @@ TEST_F(MissionScreenTest, endingOnTheTitleCardGivesTheHudAndTouchLookBackAndClea
     M.idle();
     EXPECT_TRUE(Hud->isVisible());
     EXPECT_TRUE(touchLook());
+}
+
+// The contact's checkpoint (metatype 26) explains the call to the contact
+// once a run, after the current mission has failed, outside cut-scenes.
+TEST_F(MissionScreenTest, theContactsCheckpointShowsItsTutorialOnceAfterAFailure)
+{
+    LevelObject::setup();
+    ScriptManager* scripts = ScriptManager::getInstance();
+    ASSERT_TRUE(scripts->loadMissions("./Missions.gmap"));
+    Checkpoint::s_bTutoCallContact = false;
+    Checkpoint other(6), contact(6);
+    other.setMetatype(25);
+    contact.setMetatype(Checkpoint::CONTACT_METATYPE);
+    contact.enable();
+    EXPECT_FALSE(Menus->isCurrentState("Tutorial")) << "no failure yet";
+    scripts->getMission()->setFailureCount(1);
+    scripts->forceCinematicState(ScriptManager::Cinematic);
+    contact.enable();
+    EXPECT_FALSE(Menus->isCurrentState("Tutorial")) << "during a cut-scene";
+    scripts->forceCinematicState(ScriptManager::Gameplay);
+    other.enable();
+    EXPECT_FALSE(Menus->isCurrentState("Tutorial")) << "another checkpoint";
+    contact.enable();
+    EXPECT_TRUE(Menus->isCurrentState("Tutorial"));
+    int title = 0, text = 0;
+    ASSERT_TRUE(Menus->getTutorialIds(title, text));
+    EXPECT_EQ(12414, title);
+    EXPECT_EQ(12415, text);
+    EXPECT_TRUE(Checkpoint::s_bTutoCallContact);
+    Menus->popAll(true);
+    contact.enable();
+    EXPECT_FALSE(Menus->isCurrentState("Tutorial")) << "once a run";
+    Checkpoint::s_bTutoCallContact = false;
+    LevelObject::setup();
 }
 
 } // namespace missiontest
