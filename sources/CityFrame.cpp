@@ -182,6 +182,11 @@ using namespace duz;
 namespace
 {
 
+// The test city's demo mission: its script's index in "allscripts.gmap" and
+// the marker that starts it (as tools/citygen places them).
+const int DEMO_SCRIPT_INDEX = 1;
+const char* const DEMO_MARKER_NAME = "checkpoint_tutorial_start";
+
 const s32 kCityWidth = 480;
 const s32 kCityHeight = 320;
 const u32 kCityScreenshotFrames = 30;
@@ -1210,7 +1215,19 @@ int RunCityFrame(const char* folder)
         if (receiver.StartMission)
         {
             receiver.StartMission = false;
-            if (mission->getState() == Mission::STATE_IDLE && !scripts->missionStart(0, -1))
+            // While the test city's demo script waits at its marker, the
+            // player is taken there and the script starts the mission itself
+            // (its title, then its own steps); otherwise the frame begins bare.
+            Script* demo = scripts->findScript(DEMO_SCRIPT_INDEX);
+            LevelObject* marker = GameObjectManager::s_gom->GetGameObjectByName(DEMO_MARKER_NAME, false);
+            const bool demoWaits = demo && demo->getState() == Script::Running && marker && marker->isEnabled();
+            if (mission->getState() == Mission::STATE_IDLE && demoWaits && player)
+            {
+                Vehicle* car = player->getVehicle();
+                scripts->moveObject(car ? static_cast<LevelObject*>(car) : player, marker);
+                std::fputs("rookmere: the player is taken to the demo's marker\n", stderr);
+            }
+            else if (mission->getState() == Mission::STATE_IDLE && !scripts->missionStart(0, -1))
                 std::fputs("rookmere: no mission to start\n", stderr);
             // The phase it starts in, before a long frame can carry the
             // mission past it.

@@ -11,12 +11,16 @@
 #include "Core/SaveGame.h"
 #include "Core/Platform.h"
 #include "Core/SoundManager.h"
+#include "Core/TouchScreenWin32.h"
 #include "Gameplay/AIManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
+#include "Gameplay/Revive.h"
 #include "Gameplay/Script.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WeaponManager.h"
+#include "States/GSFailure.h"
+#include "States/StateMachine.h"
 #include "World/Checkpoint.h"
 #include "World/GameObjectManager.h"
 #include "World/PhysicAttributes.h"
@@ -62,6 +66,7 @@ protected:
         os::Timer::setRealTimeSource(demoMissionClock);
         Application::GetInstance()->setDevice(new testsupport::TestDevice(testsupport::nullParams()));
         Application::GetInstance()->setEventManager(new EventManager());
+        Application::GetInstance()->setTouchScreen(new TouchScreenWin32());
         SoundManager::getInstance()->init();
     }
     void TearDown() override
@@ -77,6 +82,7 @@ protected:
     {
         ZA3DAdavi::tearDown();
         AIManager::tearDown();
+        StateMachine::resetInstance();
         ScriptManager::tearDown();
         AchievementManager::reset();
         Application::ResetInstance();
@@ -129,6 +135,32 @@ protected:
             state.frame(ms, 0);
         }
         return ran;
+    }
+
+    //! The failure screen's frames on the state machine (the city waits
+    //! under it), a tap once its second is over; true once it is gone.
+    bool tapThroughFailureScreen()
+    {
+        StateMachine* machine = StateMachine::getInstance();
+        if (!dynamic_cast<GSFailure*>(machine->getTopState()))
+            return false;
+        for (int ran = 0; ran < 1100; ran += 50)
+        {
+            s_demoMissionClock += 50;
+            machine->update(50);
+        }
+        if (!dynamic_cast<GSFailure*>(machine->getTopState()))
+            return false; // gone without the tap
+        duz::SEvent e;
+        e.EventType = duz::EET_MOUSE_INPUT_EVENT;
+        e.MouseInput.X = 240;
+        e.MouseInput.Y = 160;
+        e.MouseInput.Wheel = 0.0f;
+        e.MouseInput.Event = duz::EMIE_LMOUSE_PRESSED_DOWN;
+        Application::GetInstance()->getTouchScreen()->OnEvent(e);
+        s_demoMissionClock += 16;
+        machine->update(16);
+        return !dynamic_cast<GSFailure*>(machine->getTopState());
     }
 
     static bool highlighted(LevelObject* o)
@@ -247,6 +279,80 @@ TEST_F(DemoMissionTest, theDemoMissionPlaysFromTheMarkerToTheCheckpointAndPaysIt
     EXPECT_EQ(1, manager->getSaveRequests()) << "the script's end asks for the save";
     EXPECT_TRUE(std::filesystem::exists(SaveGame::GetDefaultFilename())) << "and the game is saved";
     EXPECT_EQ(Mission::STATE_IDLE, mission->getState()) << "the completion shown, the mission over";
+}
+
+TEST_F(DemoMissionTest, dyingOnTheWayShowsTheFailureTakesTheLossAndStartsTheDemoOverAtItsMarker)
+{
+    SKIP_WITHOUT_DEMO_CITY();
+    std::unique_ptr<WeaponManager> arsenal(new WeaponManager());
+    WeaponManager::setInstance(arsenal.get());
+    loadCity();
+    if (HasFatalFailure())
+        return;
+    ZA3DAdavi state;
+    ScriptManager* manager = ScriptManager::getInstance();
+    Mission* mission = manager->getMission();
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    ASSERT_NE(nullptr, player);
+    Script* demo = manager->findScript(citygen::DEMO_SCRIPT);
+    ASSERT_NE(nullptr, demo);
+    const citygen::DemoMissionPlaces& places = citygen::demoMissionPlaces();
+    auto* marker = dynamic_cast<Checkpoint*>(named(places.marker));
+    auto* car = dynamic_cast<Vehicle*>(named(places.car));
+    auto* goal = dynamic_cast<Checkpoint*>(named(places.goal));
+    ASSERT_NE(nullptr, marker);
+    ASSERT_NE(nullptr, car);
+    ASSERT_NE(nullptr, goal);
+
+    // The opening skipped, the mission started at the marker, the car taken.
+    runUntil(state, [&] { return manager->isInCinematic(); }, 500);
+    manager->skipCutscene();
+    Script* opening = manager->findScript(citygen::OPENING_SCRIPT);
+    runUntil(state, [&] { return opening->getState() == Script::Stopped; }, 10000);
+    ASSERT_EQ(Script::Stopped, opening->getState());
+    manager->moveObject(player, marker);
+    runUntil(state, [&] { return mission->getState() == Mission::STATE_RUNNING; }, 11000);
+    ASSERT_EQ(Mission::STATE_RUNNING, mission->getState());
+    runUntil(state, [&] { return mission->getLastObjectiveText() == citygen::DEMO_GET_IN_TEXT; }, 1000);
+    player->setVehicle(car);
+    player->setCharacterFlags(player->getCharacterFlags() | Character::IN_VEHICLE);
+    runUntil(state, [&] { return mission->getLastObjectiveText() == citygen::DEMO_DRIVE_TEXT; }, 1000);
+    ASSERT_EQ(+citygen::DEMO_DRIVE_TEXT, mission->getLastObjectiveText());
+    runUntil(state, [] { return false; }, 200);
+    ASSERT_TRUE(goal->isEnabled());
+
+    // Out of the car (seated, the car would take the hit) and killed on the
+    // way: the next frames find him dead and show the failure.
+    player->setVehicle(nullptr);
+    player->setCharacterFlags(player->getCharacterFlags() & ~Character::IN_VEHICLE);
+    player->setCash(1000);
+    player->applyDamage(player->getHealth() + 1000, nullptr, true);
+    runUntil(state, [] { return dynamic_cast<GSFailure*>(StateMachine::getInstance()->getTopState()) != nullptr; }, 5000);
+    ASSERT_NE(nullptr, dynamic_cast<GSFailure*>(StateMachine::getInstance()->getTopState())) << "the death is noticed";
+    EXPECT_NE(0, ScriptManager::getFailureCause() & ScriptManager::FAILURE_DEAD);
+    EXPECT_EQ(Mission::STATE_IDLE, mission->getState()) << "the mission is over";
+
+    // The tap after its second: revived, the death's loss taken.
+    ASSERT_TRUE(tapThroughFailureScreen());
+    EXPECT_FALSE(player->isDead());
+    EXPECT_EQ(1000 - Revive::DEATH_LOSS, player->getCash());
+
+    // The next frame rewinds his scripts: the demo waits at its marker again.
+    runUntil(state, [] { return false; }, 500);
+    EXPECT_EQ(0, ScriptManager::getFailureCause());
+    EXPECT_EQ(Script::Running, demo->getState());
+    EXPECT_EQ(Mission::STATE_IDLE, mission->getState());
+    EXPECT_TRUE(marker->isEnabled()) << "the marker is shown again";
+    EXPECT_FALSE(goal->isEnabled());
+
+    // Back at the marker: the mission starts over.
+    manager->moveObject(player, marker);
+    runUntil(state, [&] { return mission->getState() != Mission::STATE_IDLE; }, 1000);
+    EXPECT_EQ(Mission::STATE_FADE_OUT, mission->getState());
+    runUntil(state, [&] { return mission->getState() == Mission::STATE_RUNNING; }, 11000);
+    EXPECT_EQ(Mission::STATE_RUNNING, mission->getState());
+    runUntil(state, [&] { return mission->getLastObjectiveText() == citygen::DEMO_GET_IN_TEXT; }, 1000);
+    EXPECT_EQ(+citygen::DEMO_GET_IN_TEXT, mission->getLastObjectiveText()) << "from its first step";
 }
 
 TEST_F(DemoMissionTest, everyTextTheDemoMissionShowsIsInTheTextPacks)

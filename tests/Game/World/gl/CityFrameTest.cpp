@@ -304,6 +304,7 @@ TEST_F(CityFrameTest, theTestCitysDemoMissionShowsItsTitleCardOverBlack)
     EXPECT_NE(std::string::npos, Said.find("rookmere: mission 0: fade to black\n")) << Said;
     EXPECT_NE(std::string::npos, Said.find("rookmere: mission 0: the title card\n")) << Said;
     EXPECT_NE(std::string::npos, Said.find("of 7 achievements completed\n")) << Said;
+    EXPECT_EQ(std::string::npos, Said.find("taken to the demo's marker")) << "its script stopped: started bare";
     // The city is gone behind opaque black; the card's gold frame and white
     // title stand in the middle.
     u32 gold = 0, white = 0, lit = 0;
@@ -322,6 +323,21 @@ TEST_F(CityFrameTest, theTestCitysDemoMissionShowsItsTitleCardOverBlack)
     EXPECT_GT(gold, 1000u);
     EXPECT_GT(white, 1000u);
     EXPECT_EQ(0u, lit) << "black above and below the card";
+}
+
+TEST_F(CityFrameTest, theTestCitysMKeyTakesThePlayerToTheDemosMarkerWhileItsScriptWaits)
+{
+    const char* city = std::getenv("ROOKMERE_TEST_CITY");
+    if (skipWithoutProgram() || !city || !*city)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
+    // With the scripts running, M leaves the start to the demo's script: at
+    // its marker it fades out and shows the title card itself.
+    runFrame(city, "ROOKMERE_OPENING=1 ROOKMERE_MISSION=1 ");
+    const size_t taken = Said.find("rookmere: the player is taken to the demo's marker\n");
+    ASSERT_NE(std::string::npos, taken) << Said;
+    EXPECT_EQ(std::string::npos, Said.find("no mission to start")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: mission 0: fade to black\n", taken)) << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: mission 0: the title card\n", taken)) << Said;
 }
 
 TEST_F(CityFrameTest, theTestCitysOpeningPlaysItsCutSceneWithTheBarsAndTheLine)
