@@ -162,6 +162,9 @@ private:
     int waitUntilInVehicle(const Structs::ScriptCommand& command);
     int waitUntilFarFrom(const Structs::ScriptCommand& command);
     int driveBadly(int ms);
+    //! A target the player must reach or deal with: highlighted and on the
+    //! minimap (recorded for the rewind), or both taken away.
+    void markTarget(LevelObject* target, bool shown);
     //! The missions, their conditions and the races
     //! (ScriptCommandsMissions.cpp).
     int executeMission(const Structs::ScriptCommand& command, int ms, bool& handled);

@@ -142,6 +142,16 @@ LevelObject* Script::commandObject(const char* name)
     return m_source;
 }
 
+void Script::markTarget(LevelObject* target, bool shown)
+{
+    target->showHighlight(shown ? 0 : -1);
+    objectiveManager()->displayOnMinimap(target, shown, true);
+    if (shown)
+        setScriptObjectAction(target, Highlighted | OnMinimap);
+    else
+        unsetScriptObjectAction(target, Highlighted | OnMinimap);
+}
+
 int Script::executeObjective(const Structs::ScriptCommand& command, int ms, bool& handled)
 {
     ScriptManager* manager = objectiveManager();
@@ -165,14 +175,10 @@ int Script::executeObjective(const Structs::ScriptCommand& command, int ms, bool
         const bool dead = target->isDead() && (!vehicle || vehicle->isBurnt());
         if (!dead && !skipping)
         {
-            target->showHighlight(0);
-            manager->displayOnMinimap(target, true, true);
-            setScriptObjectAction(target, Highlighted | OnMinimap);
+            markTarget(target, true);
             return 0;
         }
-        target->showHighlight(-1);
-        manager->displayOnMinimap(target, false, true);
-        unsetScriptObjectAction(target, Highlighted | OnMinimap);
+        markTarget(target, false);
         return 1;
     }
     case scriptop::WaitUntilPhotographed:
@@ -182,9 +188,7 @@ int Script::executeObjective(const Structs::ScriptCommand& command, int ms, bool
             return 1;
         if (!target->isPhotographed() && !skipping)
             return 0;
-        target->showHighlight(-1);
-        manager->displayOnMinimap(target, false, true);
-        unsetScriptObjectAction(target, Highlighted | OnMinimap);
+        markTarget(target, false);
         return 1;
     }
     case scriptop::AddPhotoTarget:
@@ -192,9 +196,7 @@ int Script::executeObjective(const Structs::ScriptCommand& command, int ms, bool
         LevelObject* target = commandObject(command.names[0]);
         if (!target)
             return 1;
-        target->showHighlight(0);
-        manager->displayOnMinimap(target, true, true);
-        setScriptObjectAction(target, Highlighted | OnMinimap);
+        markTarget(target, true);
         if (player)
             player->addPhotoTarget(target);
         return 1;
@@ -225,14 +227,10 @@ int Script::executeObjective(const Structs::ScriptCommand& command, int ms, bool
         const LevelObject* locked = Lock::s_lock ? Lock::s_lock->getTarget() : nullptr;
         if (!skipping && locked != target && !target->isDead())
         {
-            target->showHighlight(0);
-            manager->displayOnMinimap(target, true, true);
-            setScriptObjectAction(target, Highlighted | OnMinimap);
+            markTarget(target, true);
             return 0;
         }
-        target->showHighlight(-1);
-        manager->displayOnMinimap(target, false, true);
-        unsetScriptObjectAction(target, Highlighted | OnMinimap);
+        markTarget(target, false);
         return 1;
     }
     case scriptop::WaitUntilInVehicle:
