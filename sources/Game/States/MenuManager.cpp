@@ -8,9 +8,11 @@
 #include "Core/TouchScreenWin32.h"
 #include "States/MenuState.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuState_Infos.h"
 #include "States/MenuState_Main.h"
 #include "States/MenuWidget.h"
 #include "States/MenuWidget_Dialogs.h"
+#include "States/MenuWidget_Infos.h"
 #include "States/MenuWidget_Main.h"
 #include "States/StateMachine.h"
 
@@ -256,6 +258,10 @@ void MenuManager::setup(bool)
     m_widgets[SLOT_OBJECTIVE] = new Widgets::Objective();
     m_widgets[SLOT_MAP_LEGEND] = new Widgets::MapLegend();
     m_widgets[SLOT_ACHIEVEMENT] = new Widgets::Achievement();
+    m_widgets[SLOT_ACHIEVEMENTS] = new Widgets::Achievements();
+    m_widgets[SLOT_STATISTICS] = new Widgets::Statistics();
+    m_widgets[SLOT_HELP] = new Widgets::Help();
+    m_widgets[SLOT_ABOUT] = new Widgets::About();
     m_widgets[SLOT_TITLE] = new Widgets::Title();
     m_widgets[SLOT_MONEY] = new Widgets::Money();
     m_widgets[SLOT_CONTENT_BOX] = new Widgets::ContentBox();
@@ -273,6 +279,8 @@ void MenuManager::setup(bool)
     // 6. The screens, in the order their names are registered in; the
     // others join as their classes come.
     MenuFX::State* const screens[] = {new Menus::MainMenu(),         new Menus::Map(),
+                                      new Menus::InfoHelp(), new Menus::InfoAbout(),
+                                      new Menus::InfoAchievements(), new Menus::InfoStatistics(),
                                       new Menus::Confirm("Confirm"), new Menus::Achievement(),
                                       new Menus::BlockingTutorial(), new Menus::Tutorial("Tutorial"),
                                       new Menus::CarRepair(),        new Menus::CopBribe(),

@@ -279,9 +279,13 @@ TEST_F(MenuManagerTest, PopToAClosedNamePopsEverything)
 TEST_F(MenuManagerTest, HiddenWidgetsStopTheMovieUntilAPush)
 {
     screen("Repair", {23});
-    // A list shown outside the widget table shows whether the movie runs.
-    Manager->getMenuFX()->SetVisible("widgetStatistics", true);
-    swf::character* anim = find("widgetStatistics.anim");
+    // A looping list placed on the root, outside every widget, shows
+    // whether the movie runs.
+    swf::character* list = find("widgetStatistics.anim");
+    ASSERT_NE(nullptr, list);
+    swf::character* anim = Manager->getMenuFX()->GetFlashRoot()->add_display_object(
+        static_cast<std::uint16_t>(list->get_id()), "ticker", swf::array<swf::swf_event*>(), 9000, false,
+        swf::cxform(), swf::matrix(), swf::effect(), 0.0f, 0);
     ASSERT_NE(nullptr, anim);
     auto frameOf = [&] { return anim->get_current_frame(); };
     // Nothing shown since set-up: the first update finds all hidden.
