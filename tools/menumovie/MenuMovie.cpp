@@ -460,11 +460,13 @@ private:
             {"widgetLanguage", "btnOk", 8, 96},
             {"", "widgetGameSetting", 240, 0},
             {"widgetGameSetting", "txtTitle", 8, 8},
-            {"widgetGameSetting", "btnLeft", 8, 32},
-            {"widgetGameSetting", "btnRight", 108, 32},
-            {"widgetGameSetting", "txtValue", 8, 64},
-            {"widgetGameSetting", "selectionBackground", 200, 64},
-            {"widgetGameSetting", "btnOk", 8, 96},
+            // Below the top corners, whose taps the hidden sequence takes
+            // on this page.
+            {"widgetGameSetting", "btnLeft", 8, 56},
+            {"widgetGameSetting", "btnRight", 108, 56},
+            {"widgetGameSetting", "txtValue", 8, 88},
+            {"widgetGameSetting", "selectionBackground", 200, 88},
+            {"widgetGameSetting", "btnOk", 8, 120},
         };
         for (const auto& a : apart)
         {
