@@ -35,29 +35,29 @@ typedef CHudManager OptHud;
 
 // Stage points of the option pages' buttons on the built movie (the pages
 // lie right of the bar, at x 240).
-struct StagePoint
+struct OptionPoint
 {
     int x, y;
 };
-const StagePoint kSfxBar = {248, 46};
-const StagePoint kSfxMute = {396, 46};
-const StagePoint kMusicBar = {248, 106};
-const StagePoint kMusicMute = {396, 106};
-const StagePoint kSteeringLeft = {296, 50};
-const StagePoint kSteeringRight = {396, 50};
-const StagePoint kThrottleLeft = {296, 114};
-const StagePoint kThrottleRight = {396, 114};
-const StagePoint kLeft = {296, 46};
-const StagePoint kRight = {396, 46};
-const StagePoint kOk = {296, 110};
-const StagePoint kSettingLeft = {296, 70};
-const StagePoint kSettingRight = {396, 70};
+const OptionPoint kOptSfxBar = {248, 46};
+const OptionPoint kOptSfxMute = {396, 46};
+const OptionPoint kOptMusicBar = {248, 106};
+const OptionPoint kOptMusicMute = {396, 106};
+const OptionPoint kOptSteeringLeft = {296, 50};
+const OptionPoint kOptSteeringRight = {396, 50};
+const OptionPoint kOptThrottleLeft = {296, 114};
+const OptionPoint kOptThrottleRight = {396, 114};
+const OptionPoint kOptLeft = {296, 46};
+const OptionPoint kOptRight = {396, 46};
+const OptionPoint kOptOk = {296, 110};
+const OptionPoint kOptSettingLeft = {296, 70};
+const OptionPoint kOptSettingRight = {396, 70};
 // The bar's page buttons: btnMenu0 to 3 in a column; and its back.
-StagePoint barButton(int i)
+OptionPoint optionBarButton(int i)
 {
     return {50, 16 + i * 24 + 14};
 }
-const StagePoint kBack = {50, 164};
+const OptionPoint kOptBack = {50, 164};
 
 class MenuOptionsTest : public MenuFixture
 {
@@ -114,7 +114,7 @@ protected:
     // The file is written again by the next change.
     void forgetSaved() { std::remove(prefsFile().c_str()); }
 
-    void tapAt(StagePoint p) { tap(p.x, p.y); }
+    void tapAt(OptionPoint p) { tap(p.x, p.y); }
     void frames(int n, int ms = 34)
     {
         for (int i = 0; i < n; ++i)
@@ -157,7 +157,7 @@ protected:
         Manager->push("Map", true);
         frames(3, 100);
         frames(4, 50);
-        tapAt(barButton(1));
+        tapAt(optionBarButton(1));
         frames(4, 50);
         ASSERT_EQ("OptionVolumes", top());
         takeSounds();
@@ -165,7 +165,7 @@ protected:
     // Another page through the bar.
     void page(int button, const char* name)
     {
-        tapAt(barButton(button));
+        tapAt(optionBarButton(button));
         frames(4, 50);
         ASSERT_EQ(name, top());
         takeSounds();
@@ -200,7 +200,7 @@ TEST_F(MenuOptionsTest, TheBarSwitchesBetweenThePagesAndBackReturnsToTheMap)
                  {0, "OptionVolumes", MenuManager::SLOT_VOLUMES}};
     for (const auto& p : pages)
     {
-        tapAt(barButton(p.button));
+        tapAt(optionBarButton(p.button));
         frames(4, 50);
         EXPECT_EQ(p.page, top()) << p.button;
         EXPECT_EQ((std::vector<int>{195}), takeSounds()) << p.page;
@@ -211,13 +211,13 @@ TEST_F(MenuOptionsTest, TheBarSwitchesBetweenThePagesAndBackReturnsToTheMap)
             EXPECT_TRUE(Manager->getWidget(slot)->IsVisible()) << p.page;
     }
     // The page shown is the active button: its release does nothing.
-    tapAt(barButton(0));
+    tapAt(optionBarButton(0));
     frames(4, 50);
     EXPECT_EQ("OptionVolumes", top());
     EXPECT_EQ((std::vector<int>{}), takeSounds());
 
     // Back: 192 above the map, which shows again.
-    tapAt(kBack);
+    tapAt(kOptBack);
     frames(4, 50);
     EXPECT_EQ("Map", top());
     EXPECT_EQ((std::vector<int>{192}), takeSounds());
@@ -238,8 +238,8 @@ TEST_F(MenuOptionsTest, VolumeBarsByTouchSetTheSoundAndAreSaved)
     struct Case
     {
         const char* what;
-        StagePoint down;
-        StagePoint to; // the drag's end; equal to down for a press
+        OptionPoint down;
+        OptionPoint to; // the drag's end; equal to down for a press
         bool sfx;
         float volume;
         const char* shown;
@@ -247,10 +247,10 @@ TEST_F(MenuOptionsTest, VolumeBarsByTouchSetTheSoundAndAreSaved)
     };
     const Case cases[] = {
         // The bar's left edge gives 0.05: a touch there is still heard.
-        {"press at x 0", kSfxBar, kSfxBar, true, 0.05f, "5", 0},
+        {"press at x 0", kOptSfxBar, kOptSfxBar, true, 0.05f, "5", 0},
         // Just past the edge, short of the mute button.
         {"drag past the right edge", {300, 46}, {346, 46}, true, 1.0f, "100", 10},
-        {"music: press at x 0", kMusicBar, kMusicBar, false, 0.05f, "5", 0},
+        {"music: press at x 0", kOptMusicBar, kOptMusicBar, false, 0.05f, "5", 0},
         {"music: drag to the middle", {260, 106}, {296, 106}, false, 0.55f, "55", 5},
     };
     for (const Case& c : cases)
@@ -285,7 +285,7 @@ TEST_F(MenuOptionsTest, VolumeBarsByTouchSetTheSoundAndAreSaved)
     for (bool sfx : {true, false})
     {
         forgetSaved();
-        tapAt(sfx ? kSfxMute : kMusicMute);
+        tapAt(sfx ? kOptSfxMute : kOptMusicMute);
         frames(2);
         const char* bar = sfx ? "widgetVolumes.barSFX" : "widgetVolumes.barMusic";
         EXPECT_EQ(0.0f, sfx ? sounds()->getSfxVolume() : sounds()->getMusicVolume()) << sfx;
@@ -425,7 +425,7 @@ TEST_F(MenuOptionsTest, SteeringAndThrottleChoicesSetTheHudAndAreSaved)
     struct Case
     {
         const char* what;
-        StagePoint button;
+        OptionPoint button;
         int steering, throttle;
         int hudSteering;
         unsigned hudThrottle;
@@ -433,19 +433,19 @@ TEST_F(MenuOptionsTest, SteeringAndThrottleChoicesSetTheHudAndAreSaved)
         const char* throttleText;
     };
     const Case cases[] = {
-        {"steering left from 0", kSteeringLeft, 2, 0, OptHud::STEERING_WHEEL, OptHud::THROTTLE_SLIDER, "Text 4120",
+        {"steering left from 0", kOptSteeringLeft, 2, 0, OptHud::STEERING_WHEEL, OptHud::THROTTLE_SLIDER, "Text 4120",
          "Text 4123"},
-        {"throttle left from 0", kThrottleLeft, 2, 1, OptHud::STEERING_WHEEL, OptHud::THROTTLE_PEDALS, "Text 4120",
+        {"throttle left from 0", kOptThrottleLeft, 2, 1, OptHud::STEERING_WHEEL, OptHud::THROTTLE_PEDALS, "Text 4120",
          "Text 4124"},
         // The tilt: the pedals' buttons follow it (0x30004 to 0x400008).
-        {"steering right from 2", kSteeringRight, 0, 1, OptHud::STEERING_SLIDER, OptHud::THROTTLE_PEDALS,
+        {"steering right from 2", kOptSteeringRight, 0, 1, OptHud::STEERING_SLIDER, OptHud::THROTTLE_PEDALS,
          "Text 4123", "Text 4124"},
-        {"steering right to the tilt", kSteeringRight, 1, 1, OptHud::STEERING_TILT, OptHud::THROTTLE_PEDALS_TILT,
+        {"steering right to the tilt", kOptSteeringRight, 1, 1, OptHud::STEERING_TILT, OptHud::THROTTLE_PEDALS_TILT,
          "Text 4122", "Text 4124"},
         // ... and back.
-        {"steering right from the tilt", kSteeringRight, 2, 1, OptHud::STEERING_WHEEL, OptHud::THROTTLE_PEDALS,
+        {"steering right from the tilt", kOptSteeringRight, 2, 1, OptHud::STEERING_WHEEL, OptHud::THROTTLE_PEDALS,
          "Text 4120", "Text 4124"},
-        {"throttle right wraps", kThrottleRight, 2, 0, OptHud::STEERING_WHEEL, OptHud::THROTTLE_SLIDER,
+        {"throttle right wraps", kOptThrottleRight, 2, 0, OptHud::STEERING_WHEEL, OptHud::THROTTLE_SLIDER,
          "Text 4120", "Text 4123"},
     };
     for (const Case& c : cases)
@@ -484,13 +484,13 @@ TEST_F(MenuOptionsTest, AThrottleInNoRowShowsNothingUntilAChoice)
     EXPECT_EQ("Text 4122", text("widgetControls.steering.txtValue"));
     EXPECT_EQ("", text("widgetControls.throttle.txtValue"));
     // Both arrows then start the choice in the table.
-    tapAt(kThrottleLeft);
+    tapAt(kOptThrottleLeft);
     frames(2);
     EXPECT_EQ(1, controls()->GetThrottleChoice());
     EXPECT_EQ("Text 4124", text("widgetControls.throttle.txtValue"));
     controls()->ForgetChoices();
     Hud->setThrottleMode(OptHud::THROTTLE_PEDALS_TILT);
-    tapAt(kThrottleRight);
+    tapAt(kOptThrottleRight);
     frames(2);
     EXPECT_EQ(0, controls()->GetThrottleChoice());
     EXPECT_EQ(OptHud::THROTTLE_SLIDER, Hud->getThrottleMode());
@@ -511,10 +511,10 @@ TEST_F(MenuOptionsTest, LanguageChoiceAndOkRelabelEveryShownText)
     // Left wraps from 0 to 5; right from 5 to 0; each change plays 193.
     const struct
     {
-        StagePoint button;
+        OptionPoint button;
         int choice;
         const char* name;
-    } steps[] = {{kLeft, 5, "Text 4103"}, {kRight, 0, "OK"}, {kLeft, 5, "Text 4103"}};
+    } steps[] = {{kOptLeft, 5, "Text 4103"}, {kOptRight, 0, "OK"}, {kOptLeft, 5, "Text 4103"}};
     for (const auto& s : steps)
     {
         tapAt(s.button);
@@ -528,7 +528,7 @@ TEST_F(MenuOptionsTest, LanguageChoiceAndOkRelabelEveryShownText)
     // OK on 5: the pack selected, the Asian font on, every shown text
     // re-applied in it, the preferences written.
     forgetSaved();
-    tapAt(kOk);
+    tapAt(kOptOk);
     frames(2);
     EXPECT_EQ((std::vector<int>{187}), takeSounds());
     EXPECT_EQ(5, strings->getCurrentLanguage());
@@ -549,9 +549,9 @@ TEST_F(MenuOptionsTest, LanguageChoiceAndOkRelabelEveryShownText)
     page(0, "OptionVolumes");
     EXPECT_NE(std::string::npos, text("widgetVolumes.txtSFX").find("japanese: Text 4115"));
     page(2, "OptionLanguage");
-    tapAt(kRight);
+    tapAt(kOptRight);
     frames(2);
-    tapAt(kOk);
+    tapAt(kOptOk);
     frames(2);
     EXPECT_EQ(0, strings->getCurrentLanguage());
     EXPECT_FALSE(Manager->isAsianFont());
@@ -578,11 +578,11 @@ TEST_F(MenuOptionsTest, ShowTutorialsTogglesBothWaysAndIsSaved)
 
     const struct
     {
-        StagePoint button;
+        OptionPoint button;
         bool on;
         const char* value;
-    } steps[] = {{kSettingLeft, false, "No"}, {kSettingLeft, true, "Yes"}, {kSettingRight, false, "No"},
-                 {kSettingRight, true, "Yes"}, {kSettingRight, false, "No"}};
+    } steps[] = {{kOptSettingLeft, false, "No"}, {kOptSettingLeft, true, "Yes"}, {kOptSettingRight, false, "No"},
+                 {kOptSettingRight, true, "Yes"}, {kOptSettingRight, false, "No"}};
     for (const auto& s : steps)
     {
         forgetSaved();
@@ -607,7 +607,7 @@ TEST_F(MenuOptionsTest, ShowTutorialsTogglesBothWaysAndIsSaved)
 
 TEST_F(MenuOptionsTest, HiddenTapsCountOnlyOnTheGameSettingsPage)
 {
-    const StagePoint zones[2] = {{50, 25}, {430, 25}};
+    const OptionPoint zones[2] = {{50, 25}, {430, 25}};
     auto sequence = [&] {
         for (int zone : MenuManager::s_cheatActivationSequence)
         {
