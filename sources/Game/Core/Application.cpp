@@ -55,6 +55,25 @@ const duz::u32 kToggledDriverOption = 128;
 // The character of that key.
 const wchar_t kToggleKey = 98;
 
+// The control handlers know the phone's own codes of the arrow keys (up,
+// down, left, right: 135 to 138); a desktop keyboard reports 37 to 40.
+int phoneKeyCode(int key)
+{
+    switch (key)
+    {
+    case 38:
+        return 135;
+    case 40:
+        return 136;
+    case 37:
+        return 137;
+    case 39:
+        return 138;
+    default:
+        return key;
+    }
+}
+
 template <class T>
 void removeEveryEntry(std::vector<T*>& list, T* o)
 {
@@ -343,8 +362,8 @@ bool Application::OnEvent(const duz::SEvent& event)
             driver->setOption(kToggledDriverOption, !driver->getOption(kToggledDriverOption));
         }
         if (m_eventManager)
-            m_eventManager->raise(EvKeyboard(static_cast<int>(key.Char), key.Key, key.PressedDown, key.Shift,
-                                             key.Control));
+            m_eventManager->raise(EvKeyboard(static_cast<int>(key.Char), phoneKeyCode(key.Key), key.PressedDown,
+                                             key.Shift, key.Control));
         return true;
     }
     if (event.EventType == duz::EET_MOUSE_INPUT_EVENT)
