@@ -29,7 +29,8 @@ public:
         //! picture (0 %; one more each 5 %).
         FRAME_BACKGROUND = 0,
         FRAME_TITLE = 1,
-        FRAME_PROGRESS = 2
+        FRAME_PROGRESS = 2,
+        FRAME_PROGRESS_FULL = 22
     };
 
     GSLoading() = default;
@@ -53,7 +54,8 @@ public:
     int getStep() const { return m_step; }
     int getPercent() const { return m_percent; }
     const ASprite* getSplashBank() const { return m_splash; }
-    //! The progress picture's frame for a percentage: 2 at 0 %, 22 at 100 %.
+    //! The progress picture's frame for a percentage: 2 at 0 %, one more
+    //! each 5 %, 22 from 100 % on.
     static int progressFrame(int percent);
 
     //! Runs load step `step`, adding to percent, and answers the next step
