@@ -6,6 +6,7 @@
 #include "Core/Events.h"
 #include "Core/FileManager.h"
 #include "Core/FileSystemWin32.h"
+#include "Core/IMoviePlayer.h"
 #include "Core/IDrawable.h"
 #include "Core/IUpdatable.h"
 #include "Core/Platform.h"
@@ -19,8 +20,8 @@
 #include "Gameplay/WeaponManager.h"
 #include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
+#include "States/GSFrontEnd.h"
 #include "States/GSInGameMenu.h"
-#include "States/GSLoading.h"
 #include "States/MenuManager.h"
 #include "States/StateMachine.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -110,6 +111,7 @@ Application::~Application()
     MenuManager::getInstance()->tearDown();
     deleteHud();
     ScriptManager::tearDown();
+    delete m_moviePlayer;
     delete m_accelerometer;
     delete m_touchScreen;
     delete m_fileSystem;
@@ -138,6 +140,14 @@ void Application::setFileSystem(FileSystemWin32* files)
         return;
     delete m_fileSystem;
     m_fileSystem = files;
+}
+
+void Application::setMoviePlayer(IMoviePlayer* player)
+{
+    if (player == m_moviePlayer)
+        return;
+    delete m_moviePlayer;
+    m_moviePlayer = player;
 }
 
 void Application::setEventManager(EventManager* events)
@@ -249,6 +259,10 @@ void Application::Init(duz::VedidozeDevice* device)
         MenuManager::getInstance()->enableAsianFont(m_language == 5);
         MenuManager::getInstance()->preloadGlyphs(true);
     }
+
+    // The game opens on the splash screen.
+    if (m_stateMachine)
+        m_stateMachine->switchState<GSSplash>();
 
     // The city's vertex-colour-alpha renderer, over the device's GL driver;
     // the in-game load hands it to the driver.
@@ -541,6 +555,7 @@ void Application::Quit()
     MenuManager::getInstance()->tearDown();
     deleteHud();
 
+    setMoviePlayer(nullptr);
     UnRegisterForUpdate(m_accelerometer);
     UnRegisterForVedidozeEvents(m_accelerometer);
     delete m_accelerometer;

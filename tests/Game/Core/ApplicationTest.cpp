@@ -25,6 +25,7 @@
 #include "Interface/HudElement.h"
 #include "States/StateBase.h"
 #include "States/GSLoading.h"
+#include "States/GSFrontEnd.h"
 #include "States/StateMachine.h"
 
 #include "core/DuzAlloc.h"
@@ -408,6 +409,9 @@ TEST_F(ApplicationTest, StartUpFindsItsDataInTheResourceFolderAndRegistersInOrde
     EXPECT_EQ(app->getHUDDrawList(), std::vector<IDrawable*>(hud->getDrawElements().begin(),
                                                              hud->getDrawElements().end()));
     EXPECT_EQ(app->getStateMachine(), StateMachine::getInstance());
+    EXPECT_EQ(1, StateMachine::getInstance()->getStateCount());
+    EXPECT_NE(nullptr, dynamic_cast<GSSplash*>(StateMachine::getInstance()->getTopState()))
+        << "the game opens on the splash";
     ASSERT_NE(WeaponManager::getInstance(), nullptr) << "the player's arsenal, empty until the city loads";
     // The player's controls, on foot, attached to the event manager.
     ASSERT_NE(CControlManager::getInstance(), nullptr);
