@@ -9,9 +9,11 @@
 #include "States/MenuState.h"
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuState_Main.h"
+#include "States/MenuState_Options.h"
 #include "States/MenuWidget.h"
 #include "States/MenuWidget_Dialogs.h"
 #include "States/MenuWidget_Main.h"
+#include "States/MenuWidget_Options.h"
 #include "States/StateMachine.h"
 
 #include "as/as_value.h"
@@ -198,6 +200,7 @@ void MenuManager::reset()
     m_mapOpen = false;
     s_currentSequenceId = 0;
     s_language = 0;
+    Widgets::Volumes::s_playlist = Widgets::Volumes::PLAYLIST_BUILT_IN;
 }
 
 void MenuManager::setup(bool)
@@ -255,6 +258,9 @@ void MenuManager::setup(bool)
     m_widgets[SLOT_IG_MENU] = new Widgets::IGMenu();
     m_widgets[SLOT_OBJECTIVE] = new Widgets::Objective();
     m_widgets[SLOT_MAP_LEGEND] = new Widgets::MapLegend();
+    m_widgets[SLOT_VOLUMES] = new Widgets::Volumes();
+    m_widgets[SLOT_CONTROLS] = new Widgets::Controls();
+    m_widgets[SLOT_LANGUAGE] = new Widgets::Language();
     m_widgets[SLOT_ACHIEVEMENT] = new Widgets::Achievement();
     m_widgets[SLOT_TITLE] = new Widgets::Title();
     m_widgets[SLOT_MONEY] = new Widgets::Money();
@@ -269,10 +275,13 @@ void MenuManager::setup(bool)
     m_widgets[SLOT_SPLASH] = new MenuWidget("widgetSplash");
     m_widgets[SLOT_BLACK_BOX] = new Widgets::BlackBox();
     m_widgets[SLOT_RETRO_EFFECT] = new MenuWidget("widgetRetroEffect");
+    m_widgets[SLOT_GAME_SETTING] = new Widgets::GameSetting();
     m_widgets[SLOT_CONFIRM_PAYMENT] = new Widgets::ConfirmPayment();
     // 6. The screens, in the order their names are registered in; the
     // others join as their classes come.
     MenuFX::State* const screens[] = {new Menus::MainMenu(),         new Menus::Map(),
+                                      new Menus::OptionVolumes(),    new Menus::OptionControls(),
+                                      new Menus::OptionLanguage(),   new Menus::OptionGameSettings(),
                                       new Menus::Confirm("Confirm"), new Menus::Achievement(),
                                       new Menus::BlockingTutorial(), new Menus::Tutorial("Tutorial"),
                                       new Menus::CarRepair(),        new Menus::CopBribe(),
@@ -421,6 +430,8 @@ void MenuManager::updateHiddenTaps(std::vector<long>& touches)
     if (s_currentSequenceId >= 8)
     {
         m_cheatsUnlocked = true;
+        if (isCurrentState("OptionGameSettings"))
+            Menus::OptionGameSettings::Refresh();
         playSound(SOUND_CHEATS_UNLOCKED);
     }
 }
@@ -619,6 +630,11 @@ void MenuManager::allowCheatsUnlock(bool allowed)
 {
     m_cheatUnlockAllowed = allowed;
     s_currentSequenceId = 0;
+}
+
+int MenuManager::getPlaylist() const
+{
+    return Widgets::Volumes::s_playlist;
 }
 
 MenuWidget* MenuManager::getWidget(int slot) const
