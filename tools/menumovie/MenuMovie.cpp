@@ -467,6 +467,13 @@ private:
             {"widgetGameSetting", "txtValue", 8, 88},
             {"widgetGameSetting", "selectionBackground", 200, 88},
             {"widgetGameSetting", "btnOk", 8, 120},
+            // The information pages right of the bar's buttons, their page
+            // arrows at the bottom right.
+            {"", "widgetAchievements", 120, 0},
+            {"", "widgetStatistics", 120, 0},
+            {"", "widgetHelp", 120, 0},
+            {"", "widgetAbout", 120, 0},
+            {"", "widgetArrows", 360, 250},
         };
         for (const auto& a : apart)
         {
@@ -571,14 +578,13 @@ private:
         }
         case Kind::List:
         {
-            const int total = node.entry->rows * node.entry->rowFrames;
-            frames.resize(static_cast<std::size_t>(total));
-            for (int row = 0; row < node.entry->rows; ++row)
-            {
-                ActionAssembler a;
-                a.getUrl(std::string("FSCommand:") + node.entry->command, std::to_string(row)).end();
-                frames[static_cast<std::size_t>(row * node.entry->rowFrames)].action(a.bytes());
-            }
+            // One row's height of scrolling, then the command that has the
+            // rows refilled one entry further, and round again: the list
+            // code drags the frames of one row.
+            frames.resize(static_cast<std::size_t>(node.entry->rowFrames));
+            ActionAssembler a;
+            a.getUrl(std::string("FSCommand:") + node.entry->command, "0").end();
+            frames[0].action(a.bytes());
             break;
         }
         case Kind::Scroller:
@@ -681,7 +687,7 @@ std::string textOf(int id, int language)
     if (it != namedTexts().end())
         text = it->second;
     else if (id == 0xB000)
-        text = "Rookmere %v";
+        text = "Rookmere %v, built for the test city";
     else if (id > 0xB000)
         text = "About line " + std::to_string(id - 0xB000);
     else

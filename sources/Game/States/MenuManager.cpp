@@ -8,10 +8,12 @@
 #include "Core/TouchScreenWin32.h"
 #include "States/MenuState.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuState_Infos.h"
 #include "States/MenuState_Main.h"
 #include "States/MenuState_Options.h"
 #include "States/MenuWidget.h"
 #include "States/MenuWidget_Dialogs.h"
+#include "States/MenuWidget_Infos.h"
 #include "States/MenuWidget_Main.h"
 #include "States/MenuWidget_Options.h"
 #include "States/StateMachine.h"
@@ -262,6 +264,10 @@ void MenuManager::setup(bool)
     m_widgets[SLOT_CONTROLS] = new Widgets::Controls();
     m_widgets[SLOT_LANGUAGE] = new Widgets::Language();
     m_widgets[SLOT_ACHIEVEMENT] = new Widgets::Achievement();
+    m_widgets[SLOT_ACHIEVEMENTS] = new Widgets::Achievements();
+    m_widgets[SLOT_STATISTICS] = new Widgets::Statistics();
+    m_widgets[SLOT_HELP] = new Widgets::Help();
+    m_widgets[SLOT_ABOUT] = new Widgets::About();
     m_widgets[SLOT_TITLE] = new Widgets::Title();
     m_widgets[SLOT_MONEY] = new Widgets::Money();
     m_widgets[SLOT_CONTENT_BOX] = new Widgets::ContentBox();
@@ -282,6 +288,8 @@ void MenuManager::setup(bool)
     MenuFX::State* const screens[] = {new Menus::MainMenu(),         new Menus::Map(),
                                       new Menus::OptionVolumes(),    new Menus::OptionControls(),
                                       new Menus::OptionLanguage(),   new Menus::OptionGameSettings(),
+                                      new Menus::InfoHelp(), new Menus::InfoAbout(),
+                                      new Menus::InfoAchievements(), new Menus::InfoStatistics(),
                                       new Menus::Confirm("Confirm"), new Menus::Achievement(),
                                       new Menus::BlockingTutorial(), new Menus::Tutorial("Tutorial"),
                                       new Menus::CarRepair(),        new Menus::CopBribe(),
