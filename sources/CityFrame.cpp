@@ -97,9 +97,11 @@
 // second in), whose "New game" loads the city; the minimap's tap opens the
 // map screen, a drag scrolls it, and quit, confirmed, unloads the city and
 // shows the main menu again. ROOKMERE_MAP=1 walks through the map screen a
-// second into the city: the tap, a drag, quit and yes. ROOKMERE_INFOS=1
-// opens the information pages from the map screen and prints how their
-// lists scroll by themselves and under a drag.
+// second into the city: the tap, a drag, quit and yes. The map's options
+// change the volumes, the controls and the language at once;
+// ROOKMERE_OPTIONS=1 taps through them. ROOKMERE_INFOS=1 opens the
+// information pages from the map screen and prints how their lists scroll
+// by themselves and under a drag.
 #include "CityOverlays.h"
 #include "MenuOverlay.h"
 #include "TestFrame.h"
@@ -873,6 +875,82 @@ void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, Ev
     }
 }
 
+// ROOKMERE_OPTIONS=1: the option pages from the map screen a second into
+// the city, as a player's taps: the map's options button, the effects bar
+// at its middle, the controls page and the steering's right arrow, the
+// language page, its right arrow and OK; each tap's outcome is printed.
+// False once every tap is done.
+bool stepOptionsWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
+{
+    struct Tap
+    {
+        u32 at;
+        int x, y;
+        const char* what;
+    };
+    // The bar's buttons lie in a column at x 16 to 112 (24 apart from
+    // y 16), the pages right of it (from x 248).
+    static const Tap kTaps[] = {
+        {1700, 50, 54, "the map's options"},       {2200, 296, 46, "the effects bar's middle"},
+        {2700, 50, 54, "the bar's controls"},      {3200, 396, 50, "the steering's right arrow"},
+        {3700, 50, 78, "the bar's language"},      {4200, 396, 46, "the language's right arrow"},
+        {4700, 296, 110, "the language's OK"},
+    };
+    const int count = static_cast<int>(sizeof kTaps / sizeof kTaps[0]);
+    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
+        SEvent e;
+        e.EventType = EET_MOUSE_INPUT_EVENT;
+        e.MouseInput.X = x;
+        e.MouseInput.Y = y;
+        e.MouseInput.Wheel = 0;
+        e.MouseInput.Event = kind;
+        touches->OnEvent(e);
+    };
+    if (step == 0)
+    {
+        if (sinceStart >= 1000 && events)
+        {
+            events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+            ++step;
+        }
+        return true;
+    }
+    const int tap = (step - 1) / 3;
+    if (tap >= count)
+        return false;
+    const Tap& t = kTaps[tap];
+    switch ((step - 1) % 3)
+    {
+    case 0:
+        if (sinceStart < t.at)
+            return true;
+        post(EMIE_LMOUSE_PRESSED_DOWN, t.x, t.y);
+        break;
+    case 1:
+        post(EMIE_LMOUSE_LEFT_UP, t.x, t.y);
+        break;
+    default:
+    {
+        MenuManager* menus = MenuManager::getInstance();
+        MenuFX::State* top = menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
+        const SoundManager* sound = SoundManager::s_soundManager;
+        const CHudManager* hud = CHudManager::getInstance();
+        const StringManager* strings = Application::GetInstance()->getStringManager();
+        const char* title = menus->getMenuFX() ? menus->getMenuFX()->GetText("widgetIGMenu.txtTitle.text") : nullptr;
+        std::fprintf(stderr,
+                     "rookmere: options: %s: page %s, effects %.2f, steering 0x%x, throttle 0x%x, language %d, "
+                     "title \"%s\"\n",
+                     t.what, top ? top->GetName() : "none", sound ? sound->getSfxVolume() : 0.0f,
+                     hud ? static_cast<unsigned>(hud->getSteeringMode()) : 0u,
+                     hud ? static_cast<unsigned>(hud->getThrottleMode()) : 0u,
+                     strings ? strings->getCurrentLanguage() : -1, title ? title : "");
+        break;
+    }
+    }
+    ++step;
+    return true;
+}
+
 // ROOKMERE_INFOS=1: the information pages' walk-through a second into the
 // city: the map screen, its information button, the achievements list
 // left to scroll and then dragged, the statistics and the credits left to
@@ -908,8 +986,8 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
     // The bar's buttons stand in a column at the left of the built movie,
     // the lists right of them.
     auto barY = [](int button) { return 16 + button * 24 + 14; };
-    // The list's rows lie from y 40 to 156 there, clear of the bar's texts.
-    const int listX = 300;
+    // The achievements' rows lie from y 40 to 156 there.
+    const int listX = 350;
     // The page watched: its refills counted as they come.
     const int watched[] = {MenuManager::SLOT_ACHIEVEMENTS, MenuManager::SLOT_STATISTICS, MenuManager::SLOT_ABOUT};
     const char* const names[] = {"achievements", "statistics", "credits"};
@@ -1348,6 +1426,9 @@ int RunCityFrame(const char* folder)
     EventManager* events = app->getEventManager();
     const char* mapSoon = std::getenv("ROOKMERE_MAP");
     int mapStep = mapSoon && *mapSoon == '1' ? 0 : -1;
+    const char* optionsSoon = std::getenv("ROOKMERE_OPTIONS");
+    int optionsStep = optionsSoon && *optionsSoon == '1' ? 0 : -1;
+    bool optionsRunning = optionsStep >= 0;
     const char* infosSoon = std::getenv("ROOKMERE_INFOS");
     InfoWalk infoWalk;
     infoWalk.step = infosSoon && *infosSoon == '1' ? 0 : -1;
@@ -1465,6 +1546,8 @@ int RunCityFrame(const char* folder)
         touches->update(static_cast<double>(dt));
         if (mapStep >= 0)
             stepMapWalkthrough(now - started, mapStep, touches, events);
+        if (optionsRunning)
+            optionsRunning = stepOptionsWalkthrough(now - started, optionsStep, touches, events);
         if (infoWalk.step >= 0)
             stepInfoWalkthrough(now - started, infoWalk, touches, events);
         hud->update(static_cast<double>(dt));
@@ -1594,6 +1677,8 @@ int RunCityFrame(const char* folder)
         if (missionShot)
             shotWaits = shotWaits || (frames < 900 && (mission->getState() != Mission::STATE_TITLE ||
                                                        now - titleSince < 1500));
+        // With ROOKMERE_OPTIONS it waits for the last tap's outcome.
+        shotWaits = shotWaits || (frames < 900 && optionsRunning);
         shotWaits = shotWaits || overlays.holdsScreenshot(frames);
         // With ROOKMERE_INFOS it waits for the walk's end.
         shotWaits = shotWaits || (infoWalk.step >= 0 && frames < 3000);

@@ -10,10 +10,12 @@
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuState_Infos.h"
 #include "States/MenuState_Main.h"
+#include "States/MenuState_Options.h"
 #include "States/MenuWidget.h"
 #include "States/MenuWidget_Dialogs.h"
 #include "States/MenuWidget_Infos.h"
 #include "States/MenuWidget_Main.h"
+#include "States/MenuWidget_Options.h"
 #include "States/StateMachine.h"
 
 #include "as/as_value.h"
@@ -200,6 +202,7 @@ void MenuManager::reset()
     m_mapOpen = false;
     s_currentSequenceId = 0;
     s_language = 0;
+    Widgets::Volumes::s_playlist = Widgets::Volumes::PLAYLIST_BUILT_IN;
 }
 
 void MenuManager::setup(bool)
@@ -257,6 +260,9 @@ void MenuManager::setup(bool)
     m_widgets[SLOT_IG_MENU] = new Widgets::IGMenu();
     m_widgets[SLOT_OBJECTIVE] = new Widgets::Objective();
     m_widgets[SLOT_MAP_LEGEND] = new Widgets::MapLegend();
+    m_widgets[SLOT_VOLUMES] = new Widgets::Volumes();
+    m_widgets[SLOT_CONTROLS] = new Widgets::Controls();
+    m_widgets[SLOT_LANGUAGE] = new Widgets::Language();
     m_widgets[SLOT_ACHIEVEMENT] = new Widgets::Achievement();
     m_widgets[SLOT_ACHIEVEMENTS] = new Widgets::Achievements();
     m_widgets[SLOT_STATISTICS] = new Widgets::Statistics();
@@ -275,10 +281,13 @@ void MenuManager::setup(bool)
     m_widgets[SLOT_SPLASH] = new MenuWidget("widgetSplash");
     m_widgets[SLOT_BLACK_BOX] = new Widgets::BlackBox();
     m_widgets[SLOT_RETRO_EFFECT] = new MenuWidget("widgetRetroEffect");
+    m_widgets[SLOT_GAME_SETTING] = new Widgets::GameSetting();
     m_widgets[SLOT_CONFIRM_PAYMENT] = new Widgets::ConfirmPayment();
     // 6. The screens, in the order their names are registered in; the
     // others join as their classes come.
     MenuFX::State* const screens[] = {new Menus::MainMenu(),         new Menus::Map(),
+                                      new Menus::OptionVolumes(),    new Menus::OptionControls(),
+                                      new Menus::OptionLanguage(),   new Menus::OptionGameSettings(),
                                       new Menus::InfoHelp(), new Menus::InfoAbout(),
                                       new Menus::InfoAchievements(), new Menus::InfoStatistics(),
                                       new Menus::Confirm("Confirm"), new Menus::Achievement(),
@@ -291,6 +300,12 @@ void MenuManager::setup(bool)
     clearFixedTexts();
     // 8.
     hideDialogArrow();
+    // Every widget hid its clip when it was made; the clips of the widgets
+    // whose classes are still to come are hidden in their place.
+    ZevezeRO::CharacterIterator& clips = m_menu->FindCharacters(m_menu->GetFlashRoot(), "widget", 0);
+    for (int i = 0; i < clips.size(); ++i)
+        if (clips[i]->get_parent() == m_menu->GetFlashRoot())
+            clips[i]->set_visible(false);
 }
 
 void MenuManager::tearDown()
@@ -423,6 +438,8 @@ void MenuManager::updateHiddenTaps(std::vector<long>& touches)
     if (s_currentSequenceId >= 8)
     {
         m_cheatsUnlocked = true;
+        if (isCurrentState("OptionGameSettings"))
+            Menus::OptionGameSettings::Refresh();
         playSound(SOUND_CHEATS_UNLOCKED);
     }
 }
@@ -621,6 +638,11 @@ void MenuManager::allowCheatsUnlock(bool allowed)
 {
     m_cheatUnlockAllowed = allowed;
     s_currentSequenceId = 0;
+}
+
+int MenuManager::getPlaylist() const
+{
+    return Widgets::Volumes::s_playlist;
 }
 
 MenuWidget* MenuManager::getWidget(int slot) const

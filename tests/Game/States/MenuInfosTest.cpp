@@ -34,7 +34,7 @@ const int kInfosAchievementDescription = 4099;
 // bottom right, the question's yes at the top left.
 int infosBarY(int button) { return 16 + button * 24 + 14; }
 const int kInfosBarX = 50;
-const int kInfosListX = 200;
+const int kInfosListX = 350;
 const int kInfosYesX = 50, kInfosYesY = 20;
 const int kInfosNoX = 50, kInfosNoY = 44;
 
