@@ -8,6 +8,7 @@
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
 #include "States/GSLoading.h"
+#include "States/GSFrontEnd.h"
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuState_Infos.h"
 #include "States/MenuWidget_Infos.h"
@@ -658,16 +659,19 @@ TEST_F(MenuInfosTest, TheListFreezesUnderTheQuestionAndYesQuitsToTheTitleMenu)
     EXPECT_EQ(frozen, anim->get_current_frame());
     EXPECT_EQ(topFrozen, statistics()->GetTop());
 
-    // Yes: the map screen's quit, from the page.
+    // Yes: the map screen's quit, from the page: saved, the city unloaded,
+    // the title menu's state and its menu instead of the pause menu.
     takeSounds();
     tap(kInfosYesX, kInfosYesY);
-    frames(2);
-    EXPECT_EQ(0, Manager->getDepth());
-    EXPECT_EQ(0, Manager->isInGameMenu());
-    EXPECT_EQ(MenuManager::SWITCH_MAIN_MENU, Manager->takeGameSwitch());
+    frames(1);
     EXPECT_EQ(1, Manager->getSaveRequests()) << "no mission runs: saved";
     EXPECT_FALSE(GSLoading::isGameLoaded());
-    EXPECT_FALSE(Manager->areAnimsEnabled());
+    EXPECT_EQ(MenuManager::SWITCH_MAIN_MENU, Manager->takeGameSwitch());
+    StateMachine* machine = StateMachine::getInstance();
+    ASSERT_EQ(1, machine->getStateCount());
+    EXPECT_NE(nullptr, dynamic_cast<GSMainMenu*>(machine->getTopState()));
+    EXPECT_EQ("MainMenu", top());
+    EXPECT_EQ(0, Manager->isInGameMenu());
 }
 
 TEST_F(MenuInfosTest, EnablingAListRestartsItFromItsStart)
