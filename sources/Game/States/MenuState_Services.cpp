@@ -520,6 +520,9 @@ Vehicle* ServiceCarRental::placeCar(int metatype, const SpawnPoint& point)
         return nullptr;
     }
     PlayerTest* player = servicePlayer();
+    // A record may already mark the object enabled: the car must still
+    // join the world's list and counts, as enabling does.
+    car->setFlags(car->getFlags() & ~LevelObject::FLAG_ENABLED);
     car->enable();
     PhysicAttributes* own = player ? player->getPhysicAttributes() : nullptr;
     const PhysicInfo* probe = own ? own->GetPhysicInfo(0) : nullptr;
