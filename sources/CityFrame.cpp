@@ -873,10 +873,14 @@ void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, Ev
     }
 }
 
-// ROOKMERE_SHOP=1: the minimap's tap opens the map screen; the bar's first
-// button (x 16 to 112, y 16 to 44) the services, their second (y 40 to 68)
-// the weapons; the shop's third item (the pistol, x 8 to 104, y 56 to 84)
-// asks, and the question's yes (x 8 to 104, y 8 to 36) buys it.
+// ROOKMERE_SHOP=1: with 1000 in cash, the minimap's tap opens the map
+// screen; the bar's first button (x 16 to 112, y 16 to 44) the services,
+// their second (y 40 to 68) the weapons; the shop's third item (the pistol,
+// x 8 to 104, y 56 to 84) asks, and the question's yes (x 8 to 104, y 8 to
+// 36) buys it.
+// The steps: the menu's tap, four taps down and up, the report.
+const int kShopWalkthroughSteps = 10;
+
 void stepShopWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
 {
     auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
@@ -897,6 +901,9 @@ void stepShopWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, E
     auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer());
     if (step == 0 && sinceStart >= 1000 && events)
     {
+        // A new game starts without cash: the walk-through brings some.
+        if (player)
+            player->setCash(1000);
         events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
         ++step;
     }
@@ -1472,6 +1479,9 @@ int RunCityFrame(const char* folder)
         if (missionShot)
             shotWaits = shotWaits || (frames < 900 && (mission->getState() != Mission::STATE_TITLE ||
                                                        now - titleSince < 1500));
+        // With ROOKMERE_SHOP the shot shows the shop after the purchase.
+        if (shopStep >= 0)
+            shotWaits = shotWaits || (frames < 1200 && shopStep < kShopWalkthroughSteps);
         shotWaits = shotWaits || overlays.holdsScreenshot(frames);
         if (takeScreenshot && frames >= kCityScreenshotFrames && !shotWaits)
         {

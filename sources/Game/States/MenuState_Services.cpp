@@ -5,6 +5,7 @@
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Interface/CHudManager.h"
+#include "States/GSShopMenus.h"
 #include "States/MenuManager.h"
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuWidget_Main.h"
@@ -18,6 +19,7 @@
 #include "World/Vehicle.h"
 #include "World/ZA3DAdavi.h"
 
+#include <cstring>
 #include <string>
 
 namespace Menus
@@ -84,6 +86,16 @@ int factored(int listPrice, float factor)
 WeaponManager::ShopArticle articleOf(const MenuManager::WeaponShopData& data)
 {
     return WeaponManager::ShopArticle{data.price, data.goods};
+}
+
+// The shop's game state that opened the screen leaves with it; a screen
+// opened another way takes no other state with it.
+void leaveShopState(const char* screen)
+{
+    StateMachine* machine = StateMachine::getInstance();
+    auto* shopState = dynamic_cast<GSShopMenu*>(machine->getTopState());
+    if (shopState && std::strcmp(shopState->getScreen(), screen) == 0)
+        machine->popState();
 }
 
 } // namespace
@@ -405,7 +417,7 @@ void InGameWeaponShop::GotFocus()
 void InGameWeaponShop::Hide()
 {
     MenuState::Hide();
-    StateMachine::getInstance()->popState();
+    leaveShopState(GetName());
 }
 
 // ---- ServiceCarRental ----
@@ -600,7 +612,7 @@ void InGameCarRental::GotFocus()
 void InGameCarRental::Hide()
 {
     MenuState::Hide();
-    StateMachine::getInstance()->popState();
+    leaveShopState(GetName());
 }
 
 // ---- ServiceCorruption ----

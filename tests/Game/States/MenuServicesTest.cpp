@@ -61,6 +61,11 @@ const int kShopSounds[] = {116, 120, 188, 192, 195};
 const int kCarMetatype = 3;
 const int kParkingMetatype = 150, kWalkerMetatype = 151;
 
+// A game state under the menus.
+class CityState : public StateBase
+{
+};
+
 class MenuServicesTest : public MenuFixture
 {
 protected:
@@ -750,6 +755,13 @@ TEST_F(MenuServicesTest, TheShopScreensLeaveTheirGameStateWhenTheyClose)
         EXPECT_EQ(0, Manager->getDepth());
         EXPECT_EQ(0, Machine->getStateCount());
     }
+    // Opened without its state, the screen takes no other state along.
+    auto* city = Machine->pushState<CityState>();
+    Manager->push("InGameWeaponShop", true);
+    release("widgetIGMenu.btnBack");
+    EXPECT_EQ(0, Manager->getDepth());
+    EXPECT_EQ(city, Machine->getTopState());
+    Machine->popState();
     // A rental over the city: every menu closes, and the state goes.
     parkingPoints({1000});
     Player->setCash(2000);
