@@ -556,6 +556,9 @@ TEST_F(MenuOptionsTest, LanguageChoiceAndOkRelabelEveryShownText)
     EXPECT_EQ(0, strings->getCurrentLanguage());
     EXPECT_FALSE(Manager->isAsianFont());
     EXPECT_EQ("Text 4147", text("widgetIGMenu.txtTitle.text"));
+    // The glyph preload of the Western font empties every field; the
+    // fixed text shown before comes back in the new language.
+    EXPECT_EQ("Mission complete", text("Texts.txtMissionCompleted"));
     EXPECT_EQ(0, saved().at(Preferences::TYPE_LANGUAGE));
 }
 
