@@ -88,7 +88,6 @@ protected:
         ScriptManager::tearDown();
         ZA3DAdavi::resetOrientation();
         ZA3DAdavi::b_isAutoOri = true;
-        Preferences::s_orientation = 0;
         MenuFixture::TearDown();
     }
 
@@ -719,7 +718,6 @@ TEST_F(MenuOptionsTest, OrientationIsAppliedAndKeptThroughThePreferences)
         ZA3DAdavi::b_isAutoOri = true;
         ASSERT_TRUE(Preferences().LoadAndApply("./prefs"));
         EXPECT_EQ(setting, Menus::OptionGameSettings::GetOrientation());
-        EXPECT_EQ(setting, Preferences::s_orientation);
     }
 }
 
