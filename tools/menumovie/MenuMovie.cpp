@@ -102,7 +102,8 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetMapLegend.group", Kind::Clip},
         {"widgetMapLegend.group.txt%d", Kind::Field, 8},
         {"widgetCorruption", Kind::Widget},
-        {"widgetCorruption.badges", Kind::Clip},
+        // One frame a wanted level, 0 to 5.
+        {"widgetCorruption.badges", Kind::Scroller, 6},
         {"widgetCorruption.badges.txtWantedLevel0", Kind::Field},
         {"widgetCorruption.btnCorrupt", Kind::Button},
         {"widgetCorruption.btnCorrupt.text", Kind::Field},

@@ -79,7 +79,10 @@ public:
         SLOT_MAIN_MENU = 0,
         SLOT_IG_MENU = 2,
         SLOT_OBJECTIVE = 3,
+        SLOT_SHOP = 4,
         SLOT_MAP_LEGEND = 5,
+        SLOT_CORRUPTION = 6,
+        SLOT_MISSION = 7,
         SLOT_VOLUMES = 8,
         SLOT_CONTROLS = 9,
         SLOT_LANGUAGE = 10,
@@ -124,6 +127,26 @@ public:
         int nameTextId;
         int price;
         int metatype;
+    };
+
+    //! One article of the weapon shop: its list price, its goods (the kind
+    //! in the low 16 bits, 73 a pick-up item and 163 a weapon, its argument
+    //! in the high 16 bits), its name, its icon label and whether only the
+    //! shops in the city sell it.
+    struct WeaponShopData
+    {
+        int price;
+        int goods;
+        int nameTextId;
+        const char* icon;
+        bool shopOnly;
+    };
+    enum
+    {
+        SHOP_GOODS_ITEM = 73,
+        SHOP_GOODS_WEAPON = 163,
+        SHOP_ITEM_ARMOUR = 1,
+        SHOP_ITEM_HEALTH = 2
     };
 
     //! One line of the glyph preloading table.
@@ -274,6 +297,8 @@ public:
     static const duz::core::rect<float> s_cheatActivationZones[2];
     static const int s_cheatActivationSequence[8];
     static int s_currentSequenceId;
+    static const WeaponShopData s_WeaponShopData[8];
+    static const int s_WeaponShopDataCount;
     static const GlyphOptimizerData s_GlypOptimizerData[14];
     static const int s_GlypOptimizerDataCount;
     //! The text-pack language the splash screen records.

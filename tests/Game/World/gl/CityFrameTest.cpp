@@ -5,6 +5,7 @@
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/ScratchFolderTest.h"
+#include "menumovie/MenuMovie.h"
 
 #include "io/CFileSystem.h"
 #include "scene/CCameraSceneNode.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <utility>
@@ -371,15 +373,47 @@ TEST_F(CityFrameTest, theTestCitysOpeningPlaysItsCutSceneWithTheBarsAndTheLine)
     EXPECT_GT(lit, 30u);
 }
 
+TEST_F(CityFrameTest, theTestCitysWeaponServiceSellsThePistolForThePriceShown)
+{
+    const char* city = std::getenv("ROOKMERE_TEST_CITY");
+    if (skipWithoutProgram() || !city || !*city)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
+    // The menus' files, then a copy of the city over them (its text packs
+    // hold the menus' texts and the game's), as the run script lays out.
+    std::string error;
+    ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
+    std::error_code copied;
+    std::filesystem::copy(city, Folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          copied);
+    ASSERT_FALSE(copied) << copied.message();
+    // From the map screen: the services, the weapons, the pistol and yes.
+    runFrame(Folder, "ROOKMERE_SHOP=1 ");
+    ASSERT_NE(Shot, nullptr);
+    EXPECT_NE(std::string::npos, Said.find("rookmere: the pause menu shows the map screen\n")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: the weapon shop shows the pistol at $250; the player has 1000\n"))
+        << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: bought: the player has 750, the pistol is owned")) << Said;
+}
+
 TEST_F(CityFrameTest, theTestCitysInformationListsScrollByThemselvesAndUnderADrag)
 {
     const char* city = std::getenv("ROOKMERE_TEST_CITY");
     if (skipWithoutProgram() || !city || !*city)
         GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
+    // The menus' files, then a copy of the city over them, as the run
+    // script lays out.
+    std::string error;
+    ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
+    std::error_code copied;
+    std::filesystem::copy(city, Folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          copied);
+    ASSERT_FALSE(copied) << copied.message();
     // A second in, the map screen's information button; the achievements
     // are left to scroll, dragged and released, then the statistics and
     // the credits are left to scroll.
-    runFrame(city, "ROOKMERE_INFOS=1 ");
+    runFrame(Folder, "ROOKMERE_INFOS=1 ");
     EXPECT_NE(std::string::npos, Said.find("rookmere: the information pages open on the achievements\n")) << Said;
     const struct
     {
