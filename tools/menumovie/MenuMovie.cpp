@@ -468,12 +468,12 @@ private:
             {"widgetGameSetting", "txtValue", 8, 88},
             {"widgetGameSetting", "selectionBackground", 200, 88},
             {"widgetGameSetting", "btnOk", 8, 120},
-            // The information pages right of the bar's buttons, their page
+            // The information pages right of the bar as well, their page
             // arrows at the bottom right.
-            {"", "widgetAchievements", 120, 0},
-            {"", "widgetStatistics", 120, 0},
-            {"", "widgetHelp", 120, 0},
-            {"", "widgetAbout", 120, 0},
+            {"", "widgetAchievements", 240, 0},
+            {"", "widgetStatistics", 240, 0},
+            {"", "widgetHelp", 240, 0},
+            {"", "widgetAbout", 240, 0},
             {"", "widgetArrows", 360, 250},
         };
         for (const auto& a : apart)

@@ -8,6 +8,7 @@
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
 #include "States/GSLoading.h"
+#include "States/GSFrontEnd.h"
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuState_Infos.h"
 #include "States/MenuWidget_Infos.h"
@@ -24,19 +25,19 @@ using namespace menutest;
 
 // The labels of the shown statistics, in their order (texts "Text <id>"
 // of the built packs, except 4152 "Not available").
-const int kStatLabels[] = {4150, 4151, 4153, 4154, 4155};
+const int kInfosStatLabels[] = {4150, 4151, 4153, 4154, 4155};
 // Titles and descriptions of the achievements.
-const int kAchievementTitle = 4113;
-const int kAchievementDescription = 4099;
+const int kInfosAchievementTitle = 4113;
+const int kInfosAchievementDescription = 4099;
 
 // The built movie's places, in screen pixels: the bar's buttons in a
 // column at the left, the lists right of them, the page arrows at the
 // bottom right, the question's yes at the top left.
-int barButtonY(int button) { return 16 + button * 24 + 14; }
-const int kBarX = 50;
-const int kListX = 200;
-const int kYesX = 50, kYesY = 20;
-const int kNoX = 50, kNoY = 44;
+int infosBarY(int button) { return 16 + button * 24 + 14; }
+const int kInfosBarX = 50;
+const int kInfosListX = 350;
+const int kInfosYesX = 50, kInfosYesY = 20;
+const int kInfosNoX = 50, kInfosNoY = 44;
 
 class MenuInfosTest : public MenuFixture
 {
@@ -65,7 +66,7 @@ protected:
     }
 
     // The achievements' tables: `statistics` statistics (at least 49), those
-    // of `shown` with flag 1, a percentage and a label of kStatLabels in
+    // of `shown` with flag 1, a percentage and a label of kInfosStatLabels in
     // turn; `achievements` achievements, those of `unlocked` completed.
     void loadTables(const std::vector<int>& shown, int achievements, const std::vector<int>& unlocked = {},
                     int statistics = 49)
@@ -79,10 +80,10 @@ protected:
             auto& s = b.stats[static_cast<std::size_t>(shown[n])];
             s.flags = Widgets::Statistics::FLAG_SHOWN;
             s.displayType = AchievementManager::DISPLAY_PERCENT;
-            s.labelTextId = kStatLabels[n % 5];
+            s.labelTextId = kInfosStatLabels[n % 5];
         }
         for (int a = 0; a < achievements; ++a)
-            b.achievement(0, {}, kAchievementDescription + a % 5, kAchievementTitle + a % 12);
+            b.achievement(0, {}, kInfosAchievementDescription + a % 5, kInfosAchievementTitle + a % 12);
         const std::string bytes = b.achievements();
         m_table.assign(bytes.begin(), bytes.end());
         BufferStream file(0, static_cast<int>(m_table.size()), m_table.data());
@@ -178,7 +179,7 @@ protected:
     {
         Strings entries;
         for (int n = 0; n < count; ++n)
-            entries.push_back("Text " + std::to_string(kStatLabels[n % 5]) + " = " + std::to_string(10 * (n + 1)) +
+            entries.push_back("Text " + std::to_string(kInfosStatLabels[n % 5]) + " = " + std::to_string(10 * (n + 1)) +
                               "%");
         for (int g = 0; g < Widgets::Statistics::GAP; ++g)
             entries.push_back("");
@@ -231,7 +232,7 @@ protected:
         Manager->push("Map", true);
         frames(3, 100);
         frames(8, 50);
-        tap(kBarX, barButtonY(2));
+        tap(kInfosBarX, infosBarY(2));
         ASSERT_EQ("InfoAchievements", top());
     }
 
@@ -270,7 +271,7 @@ TEST_F(MenuInfosTest, TheBarSwitchesBetweenThePagesAndHighlightsTheOneShown)
     {
         frames(8, 50);
         takeSounds();
-        tap(kBarX, barButtonY(s.button));
+        tap(kInfosBarX, infosBarY(s.button));
         EXPECT_EQ(s.page, top()) << s.button;
         EXPECT_EQ(depth, Manager->getDepth()) << "switched, not pushed";
         EXPECT_EQ((std::vector<int>{195}), takeSounds()) << s.button;
@@ -385,12 +386,12 @@ TEST_F(MenuInfosTest, WithoutAShownStatisticTheRowsStayBlankAndTheTopAt0)
     EXPECT_EQ(0, list->GetTop());
     EXPECT_EQ(blank, statisticRows());
     // A drag over a few rows moves nothing but the animation.
-    touchDown(kListX, 200);
+    touchDown(kInfosListX, 200);
     for (int y = 199; y >= 60; y -= 20)
-        touchMove(kListX, y);
+        touchMove(kInfosListX, y);
     EXPECT_EQ(0, list->GetTop());
     EXPECT_EQ(blank, statisticRows());
-    touchUp(kListX, 60);
+    touchUp(kInfosListX, 60);
     EXPECT_EQ(0, list->GetTop());
 }
 
@@ -400,7 +401,7 @@ TEST_F(MenuInfosTest, TheListsHoldAsManyEntriesAsTheyHaveRoomFor)
     MissionTableBuilder b;
     b.standardStats(70);
     for (int a = 0; a < 30; ++a)
-        b.achievement(0, {}, kAchievementDescription, kAchievementTitle);
+        b.achievement(0, {}, kInfosAchievementDescription, kInfosAchievementTitle);
     const std::string bytes = b.achievements();
     m_table.assign(bytes.begin(), bytes.end());
     BufferStream file(0, static_cast<int>(m_table.size()), m_table.data());
@@ -449,8 +450,8 @@ TEST_F(MenuInfosTest, AchievementRowsShowTitlesDescriptionsAndLocks)
                 EXPECT_FALSE(visible((r + ".icon").c_str())) << step << " " << k;
                 continue;
             }
-            EXPECT_EQ("Text " + std::to_string(kAchievementTitle + i), title) << step << " " << k;
-            const std::string plain = "Text " + std::to_string(kAchievementDescription + i);
+            EXPECT_EQ("Text " + std::to_string(kInfosAchievementTitle + i), title) << step << " " << k;
+            const std::string plain = "Text " + std::to_string(kInfosAchievementDescription + i);
             EXPECT_EQ(i == 1 ? "<font color=\"#FFFF99\">" + plain + "</font>" : plain, description) << step << " " << k;
             EXPECT_TRUE(visible((r + ".icon").c_str())) << step << " " << k;
             EXPECT_TRUE(atLabel((r + ".icon").c_str(), i == 1 ? "unlock" : "lock")) << step << " " << k;
@@ -506,12 +507,12 @@ TEST_F(MenuInfosTest, ADragMovesAFramePerPixelAndAnEntryPerRowHeightThenTheScrol
     const int topBefore = list->GetTop();
     const Strings rowsBefore = statisticRows();
 
-    touchDown(kListX, 200);
+    touchDown(kInfosListX, 200);
     EXPECT_EQ(-1, list->GetDragStart()) << "a press is no drag";
     const int f0 = anim->get_current_frame();
     ASSERT_LT(f0, 20);
     // The first move starts the drag where the finger is: the rows stay.
-    touchMove(kListX, 199);
+    touchMove(kInfosListX, 199);
     EXPECT_EQ(swf::character::STOP, anim->get_play_state());
     EXPECT_EQ(f0, anim->get_current_frame());
     EXPECT_EQ(topBefore - 1, list->GetTop());
@@ -526,7 +527,7 @@ TEST_F(MenuInfosTest, ADragMovesAFramePerPixelAndAnEntryPerRowHeightThenTheScrol
     } drags[] = {{1, 1, 0}, {2, 2, 0}, {10, 10, 0}, {36, 0, 1}, {37, 1, 1}, {72, 0, 2}, {5, 5, 0}, {0, 0, 0}};
     for (const auto& d : drags)
     {
-        touchMove(kListX, 199 - d.d);
+        touchMove(kInfosListX, 199 - d.d);
         EXPECT_EQ(f0 + d.frames, anim->get_current_frame()) << d.d;
         EXPECT_EQ(swf::character::STOP, anim->get_play_state()) << d.d;
         EXPECT_EQ(((topBefore - 1 + d.entries) % 9 + 9) % 9, list->GetTop()) << d.d;
@@ -534,9 +535,9 @@ TEST_F(MenuInfosTest, ADragMovesAFramePerPixelAndAnEntryPerRowHeightThenTheScrol
     }
     // Two rows up, released: the scroll runs on from the dragged frame with
     // the position one row ahead again.
-    touchMove(kListX, 199 - 75);
+    touchMove(kInfosListX, 199 - 75);
     EXPECT_EQ(f0 + 3, anim->get_current_frame());
-    touchUp(kListX, 199 - 75);
+    touchUp(kInfosListX, 199 - 75);
     EXPECT_EQ(-1, list->GetDragStart());
     EXPECT_EQ(swf::character::PLAY, anim->get_play_state());
     EXPECT_EQ(f0 + 3, list->GetDragFrame());
@@ -557,7 +558,7 @@ TEST_F(MenuInfosTest, ATapOnAListSkipsNoEntry)
     const Strings entries = statisticEntries(5);
     ASSERT_TRUE(nextRefill(list, Widgets::Statistics::ROW_FRAMES));
     const int t = list->GetTop();
-    tap(kListX, 200);
+    tap(kInfosListX, 200);
     EXPECT_EQ(t, list->GetTop());
     ASSERT_TRUE(nextRefill(list, Widgets::Statistics::ROW_FRAMES));
     EXPECT_EQ(rowsFrom(entries, t, Widgets::Statistics::ROWS), statisticRows());
@@ -567,17 +568,17 @@ TEST_F(MenuInfosTest, TheCreditsKeepANegativePositionAfterADragDown)
 {
     Manager->push("InfoAbout", true);
     swf::character* anim = find("widgetAbout.anim");
-    touchDown(kListX, 100);
+    touchDown(kInfosListX, 100);
     const int f0 = anim->get_current_frame();
-    touchMove(kListX, 101);
+    touchMove(kInfosListX, 101);
     // Down by two rows and more: the position goes below 0 and the rows
     // wrap round to the last lines.
-    touchMove(kListX, 101 + f0 + 45);
+    touchMove(kInfosListX, 101 + f0 + 45);
     EXPECT_LT(about()->GetTop(), 0);
     const int first = ((about()->GetTop() % 241) + 241) % 241;
     EXPECT_EQ("About line " + std::to_string(first), std::string(text("widgetAbout.anim.btnTexts.txtAbout0")));
     EXPECT_EQ(20 - 1 - 5, anim->get_current_frame()) << "45 frames back: a row short of its frame";
-    touchUp(kListX, 101 + f0 + 45);
+    touchUp(kInfosListX, 101 + f0 + 45);
     EXPECT_EQ(swf::character::PLAY, anim->get_play_state());
 }
 
@@ -590,7 +591,7 @@ TEST_F(MenuInfosTest, TheFifthButtonWithoutALoadedGameOnlyClearsTheFocus)
     Manager->push("InfoAchievements", true);
     frames(4);
     takeSounds();
-    tap(kBarX, barButtonY(4));
+    tap(kInfosBarX, infosBarY(4));
     EXPECT_EQ("InfoAchievements", top());
     EXPECT_EQ(2, Manager->getDepth());
     EXPECT_FALSE(page("InfoAchievements")->IsQuitPending());
@@ -607,19 +608,19 @@ TEST_F(MenuInfosTest, TheFifthButtonAsksTheMapScreensQuitAndNoKeepsThePage)
     startSound();
     openInfosFromMap();
     frames(8, 50);
-    tap(kBarX, barButtonY(2));
+    tap(kInfosBarX, infosBarY(2));
     ASSERT_EQ("InfoHelp", top());
     tap(400, 300);
     tap(400, 300);
     ASSERT_EQ(2, arrows()->GetCurrentPage());
     frames(8, 50);
-    tap(kBarX, barButtonY(4));
+    tap(kInfosBarX, infosBarY(4));
     ASSERT_EQ("Confirm", top());
     EXPECT_TRUE(page("InfoHelp")->IsQuitPending());
     EXPECT_STREQ("Quit the game?", text("widgetConfirm.txtMessage"));
     frames(2);
     takeSounds();
-    tap(kNoX, kNoY);
+    tap(kInfosNoX, kInfosNoY);
     frames(2);
     EXPECT_EQ("InfoHelp", top());
     EXPECT_FALSE(page("InfoHelp")->IsQuitPending());
@@ -631,7 +632,7 @@ TEST_F(MenuInfosTest, TheFifthButtonAsksTheMapScreensQuitAndNoKeepsThePage)
     // During a mission the question says the mission is lost.
     runMission();
     frames(8, 50);
-    tap(kBarX, barButtonY(4));
+    tap(kInfosBarX, infosBarY(4));
     ASSERT_EQ("Confirm", top());
     EXPECT_EQ(static_cast<int>(Menus::Confirm::MESSAGE_QUIT_MISSION),
               static_cast<Widgets::Dialog*>(widget(MenuManager::SLOT_CONFIRM))->GetMessage());
@@ -644,11 +645,11 @@ TEST_F(MenuInfosTest, TheListFreezesUnderTheQuestionAndYesQuitsToTheTitleMenu)
     startSound();
     openInfosFromMap();
     frames(8, 50);
-    tap(kBarX, barButtonY(1));
+    tap(kInfosBarX, infosBarY(1));
     ASSERT_EQ("InfoStatistics", top());
     swf::character* anim = find("widgetStatistics.anim");
     frames(10);
-    tap(kBarX, barButtonY(4));
+    tap(kInfosBarX, infosBarY(4));
     ASSERT_EQ("Confirm", top());
     // Disabled under the question: the animation stands where it was.
     EXPECT_EQ(swf::character::STOP, anim->get_play_state());
@@ -658,16 +659,19 @@ TEST_F(MenuInfosTest, TheListFreezesUnderTheQuestionAndYesQuitsToTheTitleMenu)
     EXPECT_EQ(frozen, anim->get_current_frame());
     EXPECT_EQ(topFrozen, statistics()->GetTop());
 
-    // Yes: the map screen's quit, from the page.
+    // Yes: the map screen's quit, from the page: saved, the city unloaded,
+    // the title menu's state and its menu instead of the pause menu.
     takeSounds();
-    tap(kYesX, kYesY);
-    frames(2);
-    EXPECT_EQ(0, Manager->getDepth());
-    EXPECT_EQ(0, Manager->isInGameMenu());
-    EXPECT_EQ(MenuManager::SWITCH_MAIN_MENU, Manager->takeGameSwitch());
+    tap(kInfosYesX, kInfosYesY);
+    frames(1);
     EXPECT_EQ(1, Manager->getSaveRequests()) << "no mission runs: saved";
     EXPECT_FALSE(GSLoading::isGameLoaded());
-    EXPECT_FALSE(Manager->areAnimsEnabled());
+    EXPECT_EQ(MenuManager::SWITCH_MAIN_MENU, Manager->takeGameSwitch());
+    StateMachine* machine = StateMachine::getInstance();
+    ASSERT_EQ(1, machine->getStateCount());
+    EXPECT_NE(nullptr, dynamic_cast<GSMainMenu*>(machine->getTopState()));
+    EXPECT_EQ("MainMenu", top());
+    EXPECT_EQ(0, Manager->isInGameMenu());
 }
 
 TEST_F(MenuInfosTest, EnablingAListRestartsItFromItsStart)
