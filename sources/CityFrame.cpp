@@ -97,10 +97,12 @@
 // second in), whose "New game" loads the city; the minimap's tap opens the
 // map screen, a drag scrolls it, and quit, confirmed, unloads the city and
 // shows the main menu again. ROOKMERE_MAP=1 walks through the map screen a
-// second into the city: the tap, a drag, quit and yes. ROOKMERE_SHOP=1
-// buys the pistol in the map screen's weapon service a second in: the tap,
-// the services, the weapons, the pistol and yes, saying the price shown and
-// the cash before and after.
+// second into the city: the tap, a drag, quit and yes. The map's options
+// change the volumes, the controls and the language at once;
+// ROOKMERE_OPTIONS=1 taps through them. ROOKMERE_SHOP=1 buys the pistol in
+// the map screen's weapon service a second in: the tap, the services, the
+// weapons, the pistol and yes, saying the price shown and the cash before
+// and after.
 #include "CityOverlays.h"
 #include "MenuOverlay.h"
 #include "TestFrame.h"
@@ -873,6 +875,82 @@ void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, Ev
     }
 }
 
+// ROOKMERE_OPTIONS=1: the option pages from the map screen a second into
+// the city, as a player's taps: the map's options button, the effects bar
+// at its middle, the controls page and the steering's right arrow, the
+// language page, its right arrow and OK; each tap's outcome is printed.
+// False once every tap is done.
+bool stepOptionsWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
+{
+    struct Tap
+    {
+        u32 at;
+        int x, y;
+        const char* what;
+    };
+    // The bar's buttons lie in a column at x 16 to 112 (24 apart from
+    // y 16), the pages right of it (from x 248).
+    static const Tap kTaps[] = {
+        {1700, 50, 54, "the map's options"},       {2200, 296, 46, "the effects bar's middle"},
+        {2700, 50, 54, "the bar's controls"},      {3200, 396, 50, "the steering's right arrow"},
+        {3700, 50, 78, "the bar's language"},      {4200, 396, 46, "the language's right arrow"},
+        {4700, 296, 110, "the language's OK"},
+    };
+    const int count = static_cast<int>(sizeof kTaps / sizeof kTaps[0]);
+    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
+        SEvent e;
+        e.EventType = EET_MOUSE_INPUT_EVENT;
+        e.MouseInput.X = x;
+        e.MouseInput.Y = y;
+        e.MouseInput.Wheel = 0;
+        e.MouseInput.Event = kind;
+        touches->OnEvent(e);
+    };
+    if (step == 0)
+    {
+        if (sinceStart >= 1000 && events)
+        {
+            events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+            ++step;
+        }
+        return true;
+    }
+    const int tap = (step - 1) / 3;
+    if (tap >= count)
+        return false;
+    const Tap& t = kTaps[tap];
+    switch ((step - 1) % 3)
+    {
+    case 0:
+        if (sinceStart < t.at)
+            return true;
+        post(EMIE_LMOUSE_PRESSED_DOWN, t.x, t.y);
+        break;
+    case 1:
+        post(EMIE_LMOUSE_LEFT_UP, t.x, t.y);
+        break;
+    default:
+    {
+        MenuManager* menus = MenuManager::getInstance();
+        MenuFX::State* top = menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
+        const SoundManager* sound = SoundManager::s_soundManager;
+        const CHudManager* hud = CHudManager::getInstance();
+        const StringManager* strings = Application::GetInstance()->getStringManager();
+        const char* title = menus->getMenuFX() ? menus->getMenuFX()->GetText("widgetIGMenu.txtTitle.text") : nullptr;
+        std::fprintf(stderr,
+                     "rookmere: options: %s: page %s, effects %.2f, steering 0x%x, throttle 0x%x, language %d, "
+                     "title \"%s\"\n",
+                     t.what, top ? top->GetName() : "none", sound ? sound->getSfxVolume() : 0.0f,
+                     hud ? static_cast<unsigned>(hud->getSteeringMode()) : 0u,
+                     hud ? static_cast<unsigned>(hud->getThrottleMode()) : 0u,
+                     strings ? strings->getCurrentLanguage() : -1, title ? title : "");
+        break;
+    }
+    }
+    ++step;
+    return true;
+}
+
 // ROOKMERE_SHOP=1: with 1000 in cash, the minimap's tap opens the map
 // screen; the bar's first button (x 16 to 112, y 16 to 44) the services,
 // their second (y 40 to 68) the weapons; the shop's third item (the pistol,
@@ -1234,6 +1312,9 @@ int RunCityFrame(const char* folder)
     EventManager* events = app->getEventManager();
     const char* mapSoon = std::getenv("ROOKMERE_MAP");
     int mapStep = mapSoon && *mapSoon == '1' ? 0 : -1;
+    const char* optionsSoon = std::getenv("ROOKMERE_OPTIONS");
+    int optionsStep = optionsSoon && *optionsSoon == '1' ? 0 : -1;
+    bool optionsRunning = optionsStep >= 0;
     const char* shopSoon = std::getenv("ROOKMERE_SHOP");
     int shopStep = shopSoon && *shopSoon == '1' ? 0 : -1;
     bool backToTitle = false;
@@ -1350,6 +1431,8 @@ int RunCityFrame(const char* folder)
         touches->update(static_cast<double>(dt));
         if (mapStep >= 0)
             stepMapWalkthrough(now - started, mapStep, touches, events);
+        if (optionsRunning)
+            optionsRunning = stepOptionsWalkthrough(now - started, optionsStep, touches, events);
         if (shopStep >= 0)
             stepShopWalkthrough(now - started, shopStep, touches, events);
         hud->update(static_cast<double>(dt));
@@ -1479,6 +1562,8 @@ int RunCityFrame(const char* folder)
         if (missionShot)
             shotWaits = shotWaits || (frames < 900 && (mission->getState() != Mission::STATE_TITLE ||
                                                        now - titleSince < 1500));
+        // With ROOKMERE_OPTIONS it waits for the last tap's outcome.
+        shotWaits = shotWaits || (frames < 900 && optionsRunning);
         // With ROOKMERE_SHOP the shot shows the shop after the purchase.
         if (shopStep >= 0)
             shotWaits = shotWaits || (frames < 1200 && shopStep < kShopWalkthroughSteps);

@@ -11,6 +11,7 @@
 #include "Gameplay/ScriptManager.h"
 #include "Interface/CHudManager.h"
 #include "States/MenuManager.h"
+#include "States/MenuState_Options.h"
 
 int Preferences::s_orientation = 0;
 
@@ -158,7 +159,9 @@ bool Preferences::apply(int type, int value)
         SoundManager::getInstance()->setMusicVolume(static_cast<float>(value) * 0.01f);
         return true;
     case TYPE_ORIENTATION:
+        // Kept as read; the game settings apply the values they know.
         s_orientation = value;
+        Menus::OptionGameSettings::SetOrientation(value);
         return true;
     default:
         return false;

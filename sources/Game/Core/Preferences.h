@@ -50,8 +50,9 @@ public:
     static bool Exist(const char* path);
 
     //! The orientation setting as the option screens give it (0 the game's
-    //! landscape, 1 the other, 2 automatic); kept as read and written back,
-    //! the option screens apply it.
+    //! landscape, 1 the other, 2 automatic); kept as read and written back.
+    //! Loading applies it through the game settings, which keep it here
+    //! whenever they set one.
     static int s_orientation;
 
 private:

@@ -9,11 +9,15 @@
 #include "Gameplay/Revive.h"
 #include "States/MenuState.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuState_Infos.h"
 #include "States/MenuState_Main.h"
+#include "States/MenuState_Options.h"
 #include "States/MenuState_Services.h"
 #include "States/MenuWidget.h"
 #include "States/MenuWidget_Dialogs.h"
+#include "States/MenuWidget_Infos.h"
 #include "States/MenuWidget_Main.h"
+#include "States/MenuWidget_Options.h"
 #include "States/MenuWidget_Services.h"
 #include "States/StateMachine.h"
 
@@ -212,6 +216,7 @@ void MenuManager::reset()
     m_mapOpen = false;
     s_currentSequenceId = 0;
     s_language = 0;
+    Widgets::Volumes::s_playlist = Widgets::Volumes::PLAYLIST_BUILT_IN;
 }
 
 void MenuManager::setup(bool)
@@ -275,7 +280,14 @@ void MenuManager::setup(bool)
     m_widgets[SLOT_MAP_LEGEND] = new Widgets::MapLegend();
     m_widgets[SLOT_CORRUPTION] = new Widgets::Corruption();
     m_widgets[SLOT_MISSION] = new Widgets::Mission();
+    m_widgets[SLOT_VOLUMES] = new Widgets::Volumes();
+    m_widgets[SLOT_CONTROLS] = new Widgets::Controls();
+    m_widgets[SLOT_LANGUAGE] = new Widgets::Language();
     m_widgets[SLOT_ACHIEVEMENT] = new Widgets::Achievement();
+    m_widgets[SLOT_ACHIEVEMENTS] = new Widgets::Achievements();
+    m_widgets[SLOT_STATISTICS] = new Widgets::Statistics();
+    m_widgets[SLOT_HELP] = new Widgets::Help();
+    m_widgets[SLOT_ABOUT] = new Widgets::About();
     m_widgets[SLOT_TITLE] = new Widgets::Title();
     m_widgets[SLOT_MONEY] = new Widgets::Money();
     m_widgets[SLOT_CONTENT_BOX] = new Widgets::ContentBox();
@@ -289,6 +301,7 @@ void MenuManager::setup(bool)
     m_widgets[SLOT_SPLASH] = new MenuWidget("widgetSplash");
     m_widgets[SLOT_BLACK_BOX] = new Widgets::BlackBox();
     m_widgets[SLOT_RETRO_EFFECT] = new MenuWidget("widgetRetroEffect");
+    m_widgets[SLOT_GAME_SETTING] = new Widgets::GameSetting();
     m_widgets[SLOT_CONFIRM_PAYMENT] = new Widgets::ConfirmPayment();
     // 6. The screens, in the order their names are registered in; the
     // others join as their classes come.
@@ -298,6 +311,14 @@ void MenuManager::setup(bool)
                                       new Menus::ServiceWeaponShop(),
                                       new Menus::ServiceCarRental(),
                                       new Menus::ServiceCorruption(),
+                                      new Menus::OptionVolumes(),
+                                      new Menus::OptionControls(),
+                                      new Menus::OptionLanguage(),
+                                      new Menus::OptionGameSettings(),
+                                      new Menus::InfoHelp(),
+                                      new Menus::InfoAbout(),
+                                      new Menus::InfoAchievements(),
+                                      new Menus::InfoStatistics(),
                                       new Menus::Confirm("Confirm"),
                                       new Menus::Achievement(),
                                       new Menus::BlockingTutorial(),
@@ -313,6 +334,12 @@ void MenuManager::setup(bool)
     clearFixedTexts();
     // 8.
     hideDialogArrow();
+    // Every widget hid its clip when it was made; the clips of the widgets
+    // whose classes are still to come are hidden in their place.
+    ZevezeRO::CharacterIterator& clips = m_menu->FindCharacters(m_menu->GetFlashRoot(), "widget", 0);
+    for (int i = 0; i < clips.size(); ++i)
+        if (clips[i]->get_parent() == m_menu->GetFlashRoot())
+            clips[i]->set_visible(false);
 }
 
 void MenuManager::tearDown()
@@ -445,6 +472,8 @@ void MenuManager::updateHiddenTaps(std::vector<long>& touches)
     if (s_currentSequenceId >= 8)
     {
         m_cheatsUnlocked = true;
+        if (isCurrentState("OptionGameSettings"))
+            Menus::OptionGameSettings::Refresh();
         playSound(SOUND_CHEATS_UNLOCKED);
     }
 }
@@ -643,6 +672,11 @@ void MenuManager::allowCheatsUnlock(bool allowed)
 {
     m_cheatUnlockAllowed = allowed;
     s_currentSequenceId = 0;
+}
+
+int MenuManager::getPlaylist() const
+{
+    return Widgets::Volumes::s_playlist;
 }
 
 MenuWidget* MenuManager::getWidget(int slot) const

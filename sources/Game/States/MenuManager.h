@@ -83,7 +83,14 @@ public:
         SLOT_MAP_LEGEND = 5,
         SLOT_CORRUPTION = 6,
         SLOT_MISSION = 7,
+        SLOT_VOLUMES = 8,
+        SLOT_CONTROLS = 9,
+        SLOT_LANGUAGE = 10,
         SLOT_ACHIEVEMENT = 11,
+        SLOT_ACHIEVEMENTS = 12,
+        SLOT_STATISTICS = 13,
+        SLOT_HELP = 14,
+        SLOT_ABOUT = 15,
         SLOT_TITLE = 16,
         SLOT_MONEY = 17,
         SLOT_CONTENT_BOX = 18,
@@ -95,6 +102,7 @@ public:
         SLOT_TUTORIAL = 24,
         SLOT_BLOCKING_TUTORIAL = 25,
         SLOT_SPLASH = 26,
+        SLOT_GAME_SETTING = 27,
         SLOT_BLACK_BOX = 28,
         SLOT_CONFIRM_PAYMENT = 29,
         SLOT_RETRO_EFFECT = 30
@@ -191,6 +199,8 @@ public:
     bool getTutorialIds(int& title, int& content) const;
     void setRepairCost(int cost) { m_repairCost = cost; }
     int getRepairCost() const { return m_repairCost; }
+    //! The music playlist chosen on the volumes page.
+    int getPlaylist() const;
     void enableAnims(bool on) { m_animations = on; }
     bool areAnimsEnabled() const { return m_animations; }
     //! The character the menu text fields break lines at by themselves.

@@ -25,6 +25,7 @@
 #include "Interface/HudElement.h"
 #include "States/StateBase.h"
 #include "States/GSLoading.h"
+#include "States/GSFrontEnd.h"
 #include "States/StateMachine.h"
 
 #include "core/DuzAlloc.h"
@@ -408,6 +409,9 @@ TEST_F(ApplicationTest, StartUpFindsItsDataInTheResourceFolderAndRegistersInOrde
     EXPECT_EQ(app->getHUDDrawList(), std::vector<IDrawable*>(hud->getDrawElements().begin(),
                                                              hud->getDrawElements().end()));
     EXPECT_EQ(app->getStateMachine(), StateMachine::getInstance());
+    EXPECT_EQ(1, StateMachine::getInstance()->getStateCount());
+    EXPECT_NE(nullptr, dynamic_cast<GSSplash*>(StateMachine::getInstance()->getTopState()))
+        << "the game opens on the splash";
     ASSERT_NE(WeaponManager::getInstance(), nullptr) << "the player's arsenal, empty until the city loads";
     // The player's controls, on foot, attached to the event manager.
     ASSERT_NE(CControlManager::getInstance(), nullptr);
@@ -617,7 +621,11 @@ TEST_F(ApplicationTest, KeysMiddleButtonAndWheelBecomeGameEvents)
          "key 98 66 100", true},
         {"b released toggles nothing", appKeyEvent(L'b', 66, false, false, false), {}, "key 98 66 000", true},
         {"another key", appKeyEvent(L'a', 65, true, false, true), {}, "key 97 65 101", true},
-        {"a key without a character", appKeyEvent(0, 38, true, false, false), {}, "key 0 38 100", true},
+        {"a key without a character", appKeyEvent(0, 13, true, false, false), {}, "key 0 13 100", true},
+        {"the up arrow: the phone's code", appKeyEvent(0, 38, true, false, false), {}, "key 0 135 100", true},
+        {"the down arrow", appKeyEvent(0, 40, false, false, false), {}, "key 0 136 000", true},
+        {"the left arrow", appKeyEvent(0, 37, true, false, false), {}, "key 0 137 100", true},
+        {"the right arrow", appKeyEvent(0, 39, true, false, false), {}, "key 0 138 100", true},
         {"middle button down", appMouseEvent(duz::EMIE_MMOUSE_PRESSED_DOWN, 12, 300), {}, "button 1 1 12 300", true},
         {"middle button up", appMouseEvent(duz::EMIE_MMOUSE_LEFT_UP, 470, 5), {}, "button 1 0 470 5", true},
         {"wheel, truncated", appMouseEvent(duz::EMIE_MOUSE_WHEEL, 0, 0, -2.7f), {}, "wheel -2", true},

@@ -9,6 +9,7 @@
 #include "Interface/CHudManager.h"
 #include "Interface/ContextHuds.h"
 #include "States/MenuManager.h"
+#include "World/ZA3DAdavi.h"
 
 #include "support/HudBankBuilder.h"
 #include "support/TaggedBlockWriter.h"
@@ -54,6 +55,9 @@ protected:
         SoundManager::clear();
         MenuManager::getInstance()->enableAsianFont(false);
         Preferences::s_orientation = 0;
+        // Loading an orientation applies it to the world's screen.
+        ZA3DAdavi::resetOrientation();
+        ZA3DAdavi::b_isAutoOri = true;
         // The application lets the HUD, the texts and the script manager go.
         HudFixture::TearDown();
     }

@@ -354,10 +354,10 @@ TEST_F(CityFrameTest, theTestCitysOpeningPlaysItsCutSceneWithTheBarsAndTheLine)
     ASSERT_NE(Shot, nullptr);
     EXPECT_NE(std::string::npos, Said.find("rookmere: a cut-scene begins\n")) << Said;
     EXPECT_EQ(std::string::npos, Said.find("rookmere: the cut-scene is over\n")) << Said;
-    // The bars (the generated bank's, from x 120 on): the top and bottom
-    // rows black, the street lit between them.
+    // The bars span the screen from its left edge: the top and bottom rows
+    // black, the street lit between them.
     u32 dark = 0, lit = 0;
-    for (u32 x = 128; x < 480; x += 8)
+    for (u32 x = 0; x < 480; x += 8)
     {
         for (u32 y : {2u, 317u})
         {
@@ -369,7 +369,7 @@ TEST_F(CityFrameTest, theTestCitysOpeningPlaysItsCutSceneWithTheBarsAndTheLine)
         if (mid.getRed() + mid.getGreen() + mid.getBlue() > 60)
             ++lit;
     }
-    EXPECT_EQ(88u, dark);
+    EXPECT_EQ(120u, dark);
     EXPECT_GT(lit, 30u);
 }
 
