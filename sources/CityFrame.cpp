@@ -99,10 +99,10 @@
 // shows the main menu again. ROOKMERE_MAP=1 walks through the map screen a
 // second into the city: the tap, a drag, quit and yes. The map's options
 // change the volumes, the controls and the language at once;
-// ROOKMERE_OPTIONS=1 taps through them. ROOKMERE_SHOP=1 buys the pistol in
-// the map screen's weapon service a second in: the tap, the services, the
-// weapons, the pistol and yes, saying the price shown and the cash before
-// and after.
+// ROOKMERE_OPTIONS=1 taps through them.
+// ROOKMERE_SHOP=1 buys the pistol in the map screen's weapon service a
+// second in: the tap, the services, the weapons, the pistol and yes, saying
+// the price shown and the cash before and after.
 #include "CityOverlays.h"
 #include "MenuOverlay.h"
 #include "TestFrame.h"
@@ -875,6 +875,69 @@ void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, Ev
     }
 }
 
+// ROOKMERE_SHOP=1: with 1000 in cash, the minimap's tap opens the map
+// screen; the bar's first button (x 16 to 112, y 16 to 44) the services,
+// their second (y 40 to 68) the weapons; the shop's third item (the pistol,
+// x 8 to 104, y 56 to 84) asks, and the question's yes (x 8 to 104, y 8 to
+// 36) buys it.
+// The steps: the menu's tap, four taps down and up, the report.
+const int kShopWalkthroughSteps = 10;
+
+void stepShopWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
+{
+    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
+        SEvent e;
+        e.EventType = EET_MOUSE_INPUT_EVENT;
+        e.MouseInput.X = x;
+        e.MouseInput.Y = y;
+        e.MouseInput.Wheel = 0;
+        e.MouseInput.Event = kind;
+        touches->OnEvent(e);
+    };
+    static const struct
+    {
+        u32 at;
+        int x, y;
+    } kTaps[] = {{1700, 50, 30}, {2200, 50, 54}, {2700, 50, 70}, {3200, 50, 20}};
+    const int taps = static_cast<int>(sizeof kTaps / sizeof kTaps[0]);
+    auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer());
+    if (step == 0 && sinceStart >= 1000 && events)
+    {
+        // A new game starts without cash: the walk-through brings some.
+        if (player)
+            player->setCash(1000);
+        events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+        ++step;
+    }
+    else if (step >= 1 && step <= 2 * taps)
+    {
+        const int tap = (step - 1) / 2;
+        const bool down = (step - 1) % 2 == 0;
+        if (down && sinceStart < kTaps[tap].at)
+            return;
+        if (down && tap == 2)
+        {
+            ZevezeRO* menu = MenuManager::getInstance()->getMenuFX();
+            const char* price = menu ? menu->GetText("widgetShop.btnItem2.txtPrice") : nullptr;
+            std::fprintf(stderr, "rookmere: the weapon shop shows the pistol at %s; the player has %d\n",
+                         price ? price : "(nothing)", player ? player->getCash() : 0);
+        }
+        post(down ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, kTaps[tap].x, kTaps[tap].y);
+        ++step;
+    }
+    else if (step == 2 * taps + 1 && sinceStart >= 3700)
+    {
+        WeaponManager* weapons = WeaponManager::getInstance();
+        const Weapon* pistol = weapons ? weapons->getWeaponInList(Weapon::PISTOL, -1) : nullptr;
+        const Weapon* held = weapons ? weapons->getCurrentWeapon() : nullptr;
+        std::fprintf(stderr, "rookmere: bought: the player has %d, the pistol is %s, weapon %d in hand\n",
+                     player ? player->getCash() : 0, pistol && !pistol->isLocked() ? "owned" : "not owned",
+                     held ? held->getWeaponType() : -1);
+        ++step;
+    }
+}
+
+
 // ROOKMERE_OPTIONS=1: the option pages from the map screen a second into
 // the city, as a player's taps: the map's options button, the effects bar
 // at its middle, the controls page and the steering's right arrow, the
@@ -949,68 +1012,6 @@ bool stepOptionsWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches
     }
     ++step;
     return true;
-}
-
-// ROOKMERE_SHOP=1: with 1000 in cash, the minimap's tap opens the map
-// screen; the bar's first button (x 16 to 112, y 16 to 44) the services,
-// their second (y 40 to 68) the weapons; the shop's third item (the pistol,
-// x 8 to 104, y 56 to 84) asks, and the question's yes (x 8 to 104, y 8 to
-// 36) buys it.
-// The steps: the menu's tap, four taps down and up, the report.
-const int kShopWalkthroughSteps = 10;
-
-void stepShopWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
-{
-    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
-        SEvent e;
-        e.EventType = EET_MOUSE_INPUT_EVENT;
-        e.MouseInput.X = x;
-        e.MouseInput.Y = y;
-        e.MouseInput.Wheel = 0;
-        e.MouseInput.Event = kind;
-        touches->OnEvent(e);
-    };
-    static const struct
-    {
-        u32 at;
-        int x, y;
-    } kTaps[] = {{1700, 50, 30}, {2200, 50, 54}, {2700, 50, 70}, {3200, 50, 20}};
-    const int taps = static_cast<int>(sizeof kTaps / sizeof kTaps[0]);
-    auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer());
-    if (step == 0 && sinceStart >= 1000 && events)
-    {
-        // A new game starts without cash: the walk-through brings some.
-        if (player)
-            player->setCash(1000);
-        events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
-        ++step;
-    }
-    else if (step >= 1 && step <= 2 * taps)
-    {
-        const int tap = (step - 1) / 2;
-        const bool down = (step - 1) % 2 == 0;
-        if (down && sinceStart < kTaps[tap].at)
-            return;
-        if (down && tap == 2)
-        {
-            ZevezeRO* menu = MenuManager::getInstance()->getMenuFX();
-            const char* price = menu ? menu->GetText("widgetShop.btnItem2.txtPrice") : nullptr;
-            std::fprintf(stderr, "rookmere: the weapon shop shows the pistol at %s; the player has %d\n",
-                         price ? price : "(nothing)", player ? player->getCash() : 0);
-        }
-        post(down ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, kTaps[tap].x, kTaps[tap].y);
-        ++step;
-    }
-    else if (step == 2 * taps + 1 && sinceStart >= 3700)
-    {
-        WeaponManager* weapons = WeaponManager::getInstance();
-        const Weapon* pistol = weapons ? weapons->getWeaponInList(Weapon::PISTOL, -1) : nullptr;
-        const Weapon* held = weapons ? weapons->getCurrentWeapon() : nullptr;
-        std::fprintf(stderr, "rookmere: bought: the player has %d, the pistol is %s, weapon %d in hand\n",
-                     player ? player->getCash() : 0, pistol && !pistol->isLocked() ? "owned" : "not owned",
-                     held ? held->getWeaponType() : -1);
-        ++step;
-    }
 }
 
 } // namespace
@@ -1312,11 +1313,11 @@ int RunCityFrame(const char* folder)
     EventManager* events = app->getEventManager();
     const char* mapSoon = std::getenv("ROOKMERE_MAP");
     int mapStep = mapSoon && *mapSoon == '1' ? 0 : -1;
+    const char* shopSoon = std::getenv("ROOKMERE_SHOP");
+    int shopStep = shopSoon && *shopSoon == '1' ? 0 : -1;
     const char* optionsSoon = std::getenv("ROOKMERE_OPTIONS");
     int optionsStep = optionsSoon && *optionsSoon == '1' ? 0 : -1;
     bool optionsRunning = optionsStep >= 0;
-    const char* shopSoon = std::getenv("ROOKMERE_SHOP");
-    int shopStep = shopSoon && *shopSoon == '1' ? 0 : -1;
     bool backToTitle = false;
 
     const char* screenshot = std::getenv("ROOKMERE_SCREENSHOT");
@@ -1431,10 +1432,10 @@ int RunCityFrame(const char* folder)
         touches->update(static_cast<double>(dt));
         if (mapStep >= 0)
             stepMapWalkthrough(now - started, mapStep, touches, events);
-        if (optionsRunning)
-            optionsRunning = stepOptionsWalkthrough(now - started, optionsStep, touches, events);
         if (shopStep >= 0)
             stepShopWalkthrough(now - started, shopStep, touches, events);
+        if (optionsRunning)
+            optionsRunning = stepOptionsWalkthrough(now - started, optionsStep, touches, events);
         hud->update(static_cast<double>(dt));
         for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
             app->getUpdateList()[i]->update(static_cast<double>(dt));
