@@ -713,6 +713,20 @@ TEST_F(MenuMissionsTest, EachMissionOnOfferHasItsPageAndItsStartTakesThePlayerTh
     EXPECT_TRUE(GSInGameMenu::s_skipFadeIn);
 }
 
+// The first mission's start ("start_a") is not in the world: the start
+// closes the menus and leaves the player where he stands.
+TEST_F(MenuMissionsTest, AStartWhoseMarkerIsMissingOnlyClosesTheMenus)
+{
+    offerMissions();
+    Player->SetPosition(vector3df(-300, 700, 0));
+    openService("ServiceMissions");
+    release("widgetMission.btnStartMission");
+    EXPECT_EQ(0, Manager->getDepth());
+    EXPECT_FLOAT_EQ(-300, Player->GetPosition().X);
+    EXPECT_FLOAT_EQ(700, Player->GetPosition().Y);
+    EXPECT_FALSE(GSInGameMenu::s_skipFadeIn);
+}
+
 // ---- the bar and the shops over the city ----
 
 TEST_F(MenuServicesTest, TheBarSwitchesBetweenTheServicesAndItsBackReturnsToTheMap)
