@@ -967,7 +967,12 @@ void MenuManager::preloadGlyphs(bool clearFonts)
         m_menu->SetText(entry.field, text.c_str(), false);
     }
     m_menu->PreloadGlyphs();
+    // The fields are empty now, but the ids they showed are kept: the
+    // language change that follows re-labels them (updateLocalization).
+    int shown[TEXT_COUNT];
+    std::copy(m_textIds, m_textIds + TEXT_COUNT, shown);
     clearFixedTexts();
+    std::copy(shown, shown + TEXT_COUNT, m_textIds);
 }
 
 // ---- textures ----

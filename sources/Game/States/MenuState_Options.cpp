@@ -403,8 +403,6 @@ void OptionGameSettings::SetOrientation(int orientation)
     default:
         return;
     }
-    // The preferences write back the setting as applied.
-    Preferences::s_orientation = orientation;
 }
 
 void OptionGameSettings::SetOrientation(stGameSetting::eOrientation orientation)

@@ -88,7 +88,6 @@ protected:
         ScriptManager::tearDown();
         ZA3DAdavi::resetOrientation();
         ZA3DAdavi::b_isAutoOri = true;
-        Preferences::s_orientation = 0;
         MenuFixture::TearDown();
     }
 
@@ -556,6 +555,9 @@ TEST_F(MenuOptionsTest, LanguageChoiceAndOkRelabelEveryShownText)
     EXPECT_EQ(0, strings->getCurrentLanguage());
     EXPECT_FALSE(Manager->isAsianFont());
     EXPECT_EQ("Text 4147", text("widgetIGMenu.txtTitle.text"));
+    // The glyph preload of the Western font empties every field; the
+    // fixed text shown before comes back in the new language.
+    EXPECT_EQ("Mission complete", text("Texts.txtMissionCompleted"));
     EXPECT_EQ(0, saved().at(Preferences::TYPE_LANGUAGE));
 }
 
@@ -716,7 +718,6 @@ TEST_F(MenuOptionsTest, OrientationIsAppliedAndKeptThroughThePreferences)
         ZA3DAdavi::b_isAutoOri = true;
         ASSERT_TRUE(Preferences().LoadAndApply("./prefs"));
         EXPECT_EQ(setting, Menus::OptionGameSettings::GetOrientation());
-        EXPECT_EQ(setting, Preferences::s_orientation);
     }
 }
 
