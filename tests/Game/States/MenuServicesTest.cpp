@@ -419,6 +419,16 @@ TEST_F(MenuServicesTest, AConfirmedPurchaseChargesAndSelectsTheWeaponAndARefusal
     frame();
     EXPECT_EQ(Player->getMaxHealth(), Player->getHealth());
     EXPECT_EQ(500, Player->getCash());
+
+    // Without an arsenal to put it in, a weapon is not sold.
+    Player->richAsCroesus(false);
+    WeaponManager::setInstance(nullptr);
+    release(item(2).c_str());
+    heard();
+    answer(true);
+    frame();
+    EXPECT_EQ(500, Player->getCash());
+    EXPECT_TRUE(heard().empty());
 }
 
 // The item's number is the digit after "btnItem", checked, and the article
