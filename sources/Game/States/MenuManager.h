@@ -108,9 +108,9 @@ public:
         SLOT_RETRO_EFFECT = 30
     };
 
-    //! The switches of the game states that the menus ask for. The
-    //! front-end states that carry them out come later: until then the
-    //! request is recorded here, and the game's shell takes it.
+    //! The switches of the game states that the menus make. Each is also
+    //! recorded here, for the city frame that shows the menus without the
+    //! front-end states (it loads the city itself on the loading switch).
     enum eGameSwitch
     {
         SWITCH_NONE = 0,

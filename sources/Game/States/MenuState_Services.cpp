@@ -447,7 +447,7 @@ void ServiceCarRental::GotFocus()
     {
         a->SetListener(this);
         const int entries = MenuManager::s_CarRentalDataCount;
-        const int pages = entries > 0 ? (entries - 1) / Widgets::Shop::ITEM_COUNT + 1 : 0;
+        const int pages = (entries - 1) / Widgets::Shop::ITEM_COUNT + 1;
         a->SetPageCount(pages, m_pendingRental >= 0 ? m_pendingRental / Widgets::Shop::ITEM_COUNT : 0, true);
     }
 }

@@ -215,8 +215,8 @@ void Corruption::UpdateLocalization()
     manager->setMenuFXText("widgetCorruption.txtPerBadge", serviceText(TEXT_PER_BADGE), true, true);
     manager->setMenuFXText("widgetCorruption.txtValue", serviceAmount(PRICE_PER_LEVEL, true).c_str(), true, true);
     auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer());
-    const bool canPay = player && (player->isRichAsCroesus() || player->getCash() >= PRICE_PER_LEVEL);
-    m_menu->SetEnabled("widgetCorruption.btnCorrupt", canPay);
+    const bool affordable = player && (player->isRichAsCroesus() || player->getCash() >= PRICE_PER_LEVEL);
+    m_menu->SetEnabled("widgetCorruption.btnCorrupt", affordable);
 }
 
 void Corruption::OnEvent(ZevezeRO::Event& event)

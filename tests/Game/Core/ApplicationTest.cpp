@@ -25,6 +25,7 @@
 #include "Interface/HudElement.h"
 #include "States/StateBase.h"
 #include "States/GSLoading.h"
+#include "Core/IMoviePlayer.h"
 #include "States/GSFrontEnd.h"
 #include "States/StateMachine.h"
 
@@ -178,6 +179,15 @@ public:
         g_appJournal.push_back(std::string("renderer released") + (g_appDeviceAlive ? " (device alive)" : ""));
     }
     duz::u32 getVertexAttributeMask() const override { return 0; }
+};
+
+// The platform's movie player of the movie state, noting its end.
+class AppMoviePlayer : public IMoviePlayer
+{
+public:
+    ~AppMoviePlayer() override { g_appJournal.push_back("movie player deleted"); }
+    void play(const char*) override {}
+    void stop() override {}
 };
 
 // A game receiver of the events the application raises from engine input.
@@ -745,6 +755,7 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         StateMachine::getInstance()->_pushState(new AppState("below"));
         StateMachine::getInstance()->_pushState(new AppState("top"));
         Application::s_materialRenderer = new AppRenderer();
+        app->setMoviePlayer(new AppMoviePlayer());
         g_appJournal.clear();
         GSLoading::setGameLoaded(true);
 
@@ -762,7 +773,7 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         // A sound manager is never made at quit.
         const std::string sound = soundStarted ? ", sound manager)" : ", no sound manager)";
         EXPECT_EQ(g_appJournal, (Strings{"leave top (events off, texts there" + sound,
-                                         "leave below (events off, texts there" + sound,
+                                         "leave below (events off, texts there" + sound, "movie player deleted",
                                          "renderer released (device alive)", "device destroyed"}));
         EXPECT_EQ(SoundManager::s_soundManager, nullptr);
         EXPECT_EQ(Application::s_materialRenderer, nullptr);
@@ -770,6 +781,7 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         EXPECT_TRUE(StateMachine::getInstance()->isEmpty());
         EXPECT_FALSE(app->isMenuMusicOn());
         EXPECT_EQ(app->getDevice(), nullptr);
+        EXPECT_EQ(app->getMoviePlayer(), nullptr);
         EXPECT_EQ(app->getEventManager(), nullptr);
         EXPECT_EQ(app->getTouchScreen(), nullptr);
         EXPECT_EQ(app->getAccelerometer(), nullptr);

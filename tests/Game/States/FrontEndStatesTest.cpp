@@ -198,9 +198,13 @@ TEST_F(FrontEndStatesTest, theMainMenuTurnsTheMenusAnimationsBackOn)
 
 TEST_F(FrontEndStatesTest, theLoadingScreenRunsAStepAFrameOneStepBehindInItsTextAndSwitchesAtStep17)
 {
+    // The main menu's splash picture, as the menus loaded it.
+    ASSERT_NE(nullptr, SwfTextureLoader("splash_final.tga", 0, 0));
+    ASSERT_NE(nullptr, SwfTextureLoader("other.tga", 0, 0));
     Machine->switchState<GSLoading>();
     EXPECT_FALSE(touches()->isEnabled());
     EXPECT_EQ(GSLoading::TEXT_LOADING, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
+    EXPECT_EQ(1, MenuManager::getLoadedTextureCount()) << "the splash picture let go, the other kept";
 
     std::vector<std::string> shown;
     std::vector<int> stepsAfter;

@@ -419,6 +419,16 @@ TEST_F(MenuServicesTest, AConfirmedPurchaseChargesAndSelectsTheWeaponAndARefusal
     frame();
     EXPECT_EQ(Player->getMaxHealth(), Player->getHealth());
     EXPECT_EQ(500, Player->getCash());
+
+    // Without an arsenal to put it in, a weapon is not sold.
+    Player->richAsCroesus(false);
+    WeaponManager::setInstance(nullptr);
+    release(item(2).c_str());
+    heard();
+    answer(true);
+    frame();
+    EXPECT_EQ(500, Player->getCash());
+    EXPECT_TRUE(heard().empty());
 }
 
 // The item's number is the digit after "btnItem", checked, and the article
@@ -711,6 +721,20 @@ TEST_F(MenuMissionsTest, EachMissionOnOfferHasItsPageAndItsStartTakesThePlayerTh
     EXPECT_FLOAT_EQ(4000, Player->GetPosition().X);
     EXPECT_FLOAT_EQ(2000, Player->GetPosition().Y);
     EXPECT_TRUE(GSInGameMenu::s_skipFadeIn);
+}
+
+// The first mission's start ("start_a") is not in the world: the start
+// closes the menus and leaves the player where he stands.
+TEST_F(MenuMissionsTest, AStartWhoseMarkerIsMissingOnlyClosesTheMenus)
+{
+    offerMissions();
+    Player->SetPosition(vector3df(-300, 700, 0));
+    openService("ServiceMissions");
+    release("widgetMission.btnStartMission");
+    EXPECT_EQ(0, Manager->getDepth());
+    EXPECT_FLOAT_EQ(-300, Player->GetPosition().X);
+    EXPECT_FLOAT_EQ(700, Player->GetPosition().Y);
+    EXPECT_FALSE(GSInGameMenu::s_skipFadeIn);
 }
 
 // ---- the bar and the shops over the city ----
