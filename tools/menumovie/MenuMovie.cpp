@@ -719,7 +719,7 @@ const std::map<int, const char*>& namedTexts()
         {4149, "Objective"},
         {4175, "Legend"},
         {4177, "Mission"},
-        {4178, "Explore the city and wait for a call."},
+        {4178, "Explore the city."},
         {4179, "Weapon shop"},
         {4180, "Car rental"},
         {4181, "Police badge"},
@@ -812,7 +812,7 @@ const std::map<int, const char*>& namedTexts()
 const std::vector<std::string>& aboutLines()
 {
     static const std::vector<std::string> lines = [] {
-        std::vector<std::string> out = {"Rookmere %v", "", "A city that never sleeps, and a driver who can't.", ""};
+        std::vector<std::string> out = {"Rookmere %v", "", "A city that never sleeps.", ""};
         const auto section = [&out](const char* title, std::initializer_list<const char*> people) {
             out.push_back(title);
             for (const char* person : people)
