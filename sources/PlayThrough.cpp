@@ -222,13 +222,12 @@ public:
                 seen = "no object " + c.name;
                 return false;
             }
-            // Along the ground: a marker stands at its own height.
-            core::vector3df from = car ? car->GetPosition() : player->GetPosition();
-            core::vector3df to = o->GetPosition();
-            from.Z = to.Z = 0;
-            const float d = from.getDistanceFrom(to);
-            char text[64];
-            std::snprintf(text, sizeof text, " at %.0f", static_cast<double>(d));
+            // As the game's objectives measure it, heights included.
+            const core::vector3df from = car ? car->GetPosition() : player->GetPosition();
+            const float d = from.getDistanceFrom(o->GetPosition());
+            char text[96];
+            std::snprintf(text, sizeof text, " at %.0f (the player at %.0f, %.0f)", static_cast<double>(d),
+                          static_cast<double>(from.X), static_cast<double>(from.Y));
             seen = c.name + text;
             return d <= c.distance;
         }
