@@ -24,6 +24,7 @@
 #include "Gameplay/ScriptCommand.h"
 #include "Gameplay/ScriptManager.h"
 #include "States/GSLoading.h"
+#include "States/MenuState_Options.h"
 #include "World/GameObjectList.h"
 #include "World/GameObjectManager.h"
 #include "World/SpawnPoint.h"
@@ -757,7 +758,7 @@ int fuzzSavedGame(const std::uint8_t* data, std::size_t size)
     for (int i = 0; i < AM::getStatCount(); ++i)
         sum += static_cast<unsigned>(AM::getStatFromID(i)->value);
     sum += static_cast<unsigned>(AM::GetNumAchievementCompleted()) + (AM::hasNewCompletedAchievements() ? 1u : 0u);
-    sum += static_cast<unsigned>(Preferences::s_orientation);
+    sum += static_cast<unsigned>(Menus::OptionGameSettings::GetOrientation());
     (void)sum;
     AM::clear();
     return 0;
