@@ -1867,6 +1867,11 @@ void makeGameDataSeeds()
         t.beginRecord().str(40, "car2").i32(4401).endRecord(12);
         writeSeed("menu_car_rentals", "lying_record.gmap", t.str());
     }
+    writeSeed("menu_chapters", "ScriptChapterStartup.array", DataTableWriter::intArray({0, 1, 2, 3, 4, 5, 6}));
+    writeSeed("menu_chapters", "three.array", DataTableWriter::intArray({12, -1, 0x7FFFFFFF}));
+    // A count of two over one value.
+    writeSeed("menu_chapters", "lying_count.array",
+              DataTableWriter::intArray({1, 2}).substr(0, 4) + std::string(4, '\0'));
     writeSeed("res_index", "Res.array",
               DataTableWriter::resourceIndex({{"Data/Cars/Car1.bcol", "car1_bcol"}, {"Sound/Horn.wav", "horn_wav"},
                                               {"Menu.swf", "menu_swf"}}));

@@ -18,12 +18,15 @@ cmake --build "$BUILD_DIR" -j "$(nproc)" --target rookmere citygen make_menu_mov
 RES_DIR="$ROOT/build/res"
 mkdir -p "$RES_DIR"
 cp "$BUILD_DIR/rookmere" "$RES_DIR/rookmere"
+# The game's own data: the project's menu movie and what the menus read
+# beside it (tables, text packs, glyph lists and the three fonts, DejaVu
+# Sans), then the test city, whose text packs hold the menus' texts and the
+# game's.
 if [ -x "$BUILD_DIR/make-resources" ]; then
   "$BUILD_DIR/make-resources" "$RES_DIR"
+else
+  "$BUILD_DIR/make_menu_movie" "$RES_DIR"
 fi
-# The project's menu movie and what the menus read beside it (tables, text
-# packs, glyph lists and the three fonts, DejaVu Sans).
-"$BUILD_DIR/make_menu_movie" "$RES_DIR"
 # The SWF player's texts use the game's "font01.ttf"; without the game's own
 # file, DejaVu Sans stands in for it.
 DEJAVU=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
@@ -45,21 +48,22 @@ mkdir -p "$CITY_DIR"
 export ROOKMERE_CITY=${ROOKMERE_CITY-$CITY_DIR}
 
 export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}
-# Until the first game state is built, the game's own start (the program
-# without arguments) runs its frame loop over an empty state stack and draws
-# nothing; the engine's test frame (--test-frame) is what shows a picture.
-# Arguments given to this script replace --test-frame.
-if [ $# -eq 0 ]; then
-  set -- --test-frame
-fi
+# With a display the game itself starts (the splash; a click goes on to the
+# main menu, whose New game loads the test city); arguments given to this
+# script are the program's (--test-frame for the engine's test frame).
 if [ -n "${DISPLAY:-}" ]; then
   cd "$RES_DIR" && exec ./rookmere "$@"
+fi
+# Without one, the screenshot is the test frame's unless arguments say
+# otherwise.
+if [ $# -eq 0 ]; then
+  set -- --test-frame
 fi
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 cd "$RES_DIR"
-# The game's own start first: the stand-in movie ends at once, the frame
-# loop runs until the window is asked to close (SDL turns the TERM signal
+# The game's own start first: the stand-in movie ends at once, the splash
+# screen shows until the window is asked to close (SDL turns the TERM signal
 # into that request), and the program must then end cleanly.
 echo "starting the game for 3 seconds"
 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" timeout --preserve-status -s TERM -k 10 3 ./rookmere

@@ -97,7 +97,14 @@
 // second in), whose "New game" loads the city; the minimap's tap opens the
 // map screen, a drag scrolls it, and quit, confirmed, unloads the city and
 // shows the main menu again. ROOKMERE_MAP=1 walks through the map screen a
-// second into the city: the tap, a drag, quit and yes.
+// second into the city: the tap, a drag, quit and yes. The map's options
+// change the volumes, the controls and the language at once;
+// ROOKMERE_OPTIONS=1 taps through them.
+// ROOKMERE_SHOP=1 buys the pistol in the map screen's weapon service a
+// second in: the tap, the services, the weapons, the pistol and yes, saying
+// the price shown and the cash before and after. ROOKMERE_INFOS=1 opens the
+// information pages from the map screen and prints how their lists scroll
+// by themselves and under a drag.
 #include "CityOverlays.h"
 #include "MenuOverlay.h"
 #include "TestFrame.h"
@@ -112,6 +119,7 @@
 #include "Core/IUpdatable.h"
 #include "Core/TouchScreenWin32.h"
 #include "States/MenuManager.h"
+#include "States/MenuWidget_Infos.h"
 #include "Interface/AnimatedButton.h"
 #include "Interface/Ammo.h"
 #include "Interface/CControlManager.h"
@@ -870,6 +878,321 @@ void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, Ev
     }
 }
 
+// ROOKMERE_SHOP=1: with 1000 in cash, the minimap's tap opens the map
+// screen; the bar's first button (x 16 to 112, y 16 to 44) the services,
+// their second (y 40 to 68) the weapons; the shop's third item (the pistol,
+// x 8 to 104, y 56 to 84) asks, and the question's yes (x 8 to 104, y 8 to
+// 36) buys it.
+// The steps: the menu's tap, four taps down and up, the report.
+const int kShopWalkthroughSteps = 10;
+
+void stepShopWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
+{
+    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
+        SEvent e;
+        e.EventType = EET_MOUSE_INPUT_EVENT;
+        e.MouseInput.X = x;
+        e.MouseInput.Y = y;
+        e.MouseInput.Wheel = 0;
+        e.MouseInput.Event = kind;
+        touches->OnEvent(e);
+    };
+    static const struct
+    {
+        u32 at;
+        int x, y;
+    } kTaps[] = {{1700, 50, 30}, {2200, 50, 54}, {2700, 50, 70}, {3200, 50, 20}};
+    const int taps = static_cast<int>(sizeof kTaps / sizeof kTaps[0]);
+    auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer());
+    if (step == 0 && sinceStart >= 1000 && events)
+    {
+        // A new game starts without cash: the walk-through brings some.
+        if (player)
+            player->setCash(1000);
+        events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+        ++step;
+    }
+    else if (step >= 1 && step <= 2 * taps)
+    {
+        const int tap = (step - 1) / 2;
+        const bool down = (step - 1) % 2 == 0;
+        if (down && sinceStart < kTaps[tap].at)
+            return;
+        if (down && tap == 2)
+        {
+            ZevezeRO* menu = MenuManager::getInstance()->getMenuFX();
+            const char* price = menu ? menu->GetText("widgetShop.btnItem2.txtPrice") : nullptr;
+            std::fprintf(stderr, "rookmere: the weapon shop shows the pistol at %s; the player has %d\n",
+                         price ? price : "(nothing)", player ? player->getCash() : 0);
+        }
+        post(down ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, kTaps[tap].x, kTaps[tap].y);
+        ++step;
+    }
+    else if (step == 2 * taps + 1 && sinceStart >= 3700)
+    {
+        WeaponManager* weapons = WeaponManager::getInstance();
+        const Weapon* pistol = weapons ? weapons->getWeaponInList(Weapon::PISTOL, -1) : nullptr;
+        const Weapon* held = weapons ? weapons->getCurrentWeapon() : nullptr;
+        std::fprintf(stderr, "rookmere: bought: the player has %d, the pistol is %s, weapon %d in hand\n",
+                     player ? player->getCash() : 0, pistol && !pistol->isLocked() ? "owned" : "not owned",
+                     held ? held->getWeaponType() : -1);
+        ++step;
+    }
+}
+
+
+// ROOKMERE_OPTIONS=1: the option pages from the map screen a second into
+// the city, as a player's taps: the map's options button, the effects bar
+// at its middle, the controls page and the steering's right arrow, the
+// language page, its right arrow and OK; each tap's outcome is printed.
+// False once every tap is done.
+bool stepOptionsWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
+{
+    struct Tap
+    {
+        u32 at;
+        int x, y;
+        const char* what;
+    };
+    // The bar's buttons lie in a column at x 16 to 112 (24 apart from
+    // y 16), the pages right of it (from x 248).
+    static const Tap kTaps[] = {
+        {1700, 50, 54, "the map's options"},       {2200, 296, 46, "the effects bar's middle"},
+        {2700, 50, 54, "the bar's controls"},      {3200, 396, 50, "the steering's right arrow"},
+        {3700, 50, 78, "the bar's language"},      {4200, 396, 46, "the language's right arrow"},
+        {4700, 296, 110, "the language's OK"},
+    };
+    const int count = static_cast<int>(sizeof kTaps / sizeof kTaps[0]);
+    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
+        SEvent e;
+        e.EventType = EET_MOUSE_INPUT_EVENT;
+        e.MouseInput.X = x;
+        e.MouseInput.Y = y;
+        e.MouseInput.Wheel = 0;
+        e.MouseInput.Event = kind;
+        touches->OnEvent(e);
+    };
+    if (step == 0)
+    {
+        if (sinceStart >= 1000 && events)
+        {
+            events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+            ++step;
+        }
+        return true;
+    }
+    const int tap = (step - 1) / 3;
+    if (tap >= count)
+        return false;
+    const Tap& t = kTaps[tap];
+    switch ((step - 1) % 3)
+    {
+    case 0:
+        if (sinceStart < t.at)
+            return true;
+        post(EMIE_LMOUSE_PRESSED_DOWN, t.x, t.y);
+        break;
+    case 1:
+        post(EMIE_LMOUSE_LEFT_UP, t.x, t.y);
+        break;
+    default:
+    {
+        MenuManager* menus = MenuManager::getInstance();
+        MenuFX::State* top = menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
+        const SoundManager* sound = SoundManager::s_soundManager;
+        const CHudManager* hud = CHudManager::getInstance();
+        const StringManager* strings = Application::GetInstance()->getStringManager();
+        const char* title = menus->getMenuFX() ? menus->getMenuFX()->GetText("widgetIGMenu.txtTitle.text") : nullptr;
+        std::fprintf(stderr,
+                     "rookmere: options: %s: page %s, effects %.2f, steering 0x%x, throttle 0x%x, language %d, "
+                     "title \"%s\"\n",
+                     t.what, top ? top->GetName() : "none", sound ? sound->getSfxVolume() : 0.0f,
+                     hud ? static_cast<unsigned>(hud->getSteeringMode()) : 0u,
+                     hud ? static_cast<unsigned>(hud->getThrottleMode()) : 0u,
+                     strings ? strings->getCurrentLanguage() : -1, title ? title : "");
+        break;
+    }
+    }
+    ++step;
+    return true;
+}
+
+// ROOKMERE_INFOS=1: the information pages' walk-through a second into the
+// city: the map screen, its information button, the achievements list
+// left to scroll and then dragged, the statistics and the credits left to
+// scroll, each step printed; then back to the city.
+struct InfoWalk
+{
+    int step = 0;
+    u32 since = 0;
+    int startTop = 0;
+    int refills = 0;
+    int lastTop = 0;
+    int dragY = 150;
+    int dragFrom = 0;
+};
+
+Widgets::InfoList* walkedList(int slot)
+{
+    return static_cast<Widgets::InfoList*>(MenuManager::getInstance()->getWidget(slot));
+}
+
+void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches, EventManager* events)
+{
+    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
+        SEvent e;
+        e.EventType = EET_MOUSE_INPUT_EVENT;
+        e.MouseInput.X = x;
+        e.MouseInput.Y = y;
+        e.MouseInput.Wheel = 0;
+        e.MouseInput.Event = kind;
+        touches->OnEvent(e);
+    };
+    MenuManager* menus = MenuManager::getInstance();
+    // The bar's buttons stand in a column at the left of the built movie,
+    // the lists right of them.
+    auto barY = [](int button) { return 16 + button * 24 + 14; };
+    // The achievements' rows lie from y 40 to 156 there.
+    const int listX = 350;
+    // The page watched: its refills counted as they come.
+    const int watched[] = {MenuManager::SLOT_ACHIEVEMENTS, MenuManager::SLOT_STATISTICS, MenuManager::SLOT_ABOUT};
+    const char* const names[] = {"achievements", "statistics", "credits"};
+    const int page = w.step < 20 ? 0 : (w.step < 30 ? 1 : 2);
+    Widgets::InfoList* list = walkedList(watched[page]);
+    if (list && list->GetTop() != w.lastTop)
+    {
+        ++w.refills;
+        w.lastTop = list->GetTop();
+    }
+    auto watch = [&](u32 now) {
+        w.since = now;
+        w.refills = 0;
+        w.startTop = w.lastTop = list ? list->GetTop() : 0;
+    };
+    auto report = [&]() {
+        const MenuFX::State* shown = menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
+        std::fprintf(stderr, "rookmere: %s: the %s list scrolled by itself: %d refills, its top %d to %d\n",
+                     shown ? shown->GetName() : "no screen", names[page], w.refills, w.startTop,
+                     list ? list->GetTop() : 0);
+    };
+    switch (w.step)
+    {
+    case 0:
+        if (sinceStart >= 1000 && events)
+        {
+            events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+            ++w.step;
+        }
+        break;
+    case 1:
+    case 2:
+        // The information button, past the map screen's input block.
+        if (sinceStart >= 1700)
+        {
+            post(w.step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(2));
+            ++w.step;
+        }
+        break;
+    case 3:
+        std::fprintf(stderr, "rookmere: the information pages open on %s\n",
+                     menus->isCurrentState("InfoAchievements") ? "the achievements" : "another screen");
+        list = walkedList(MenuManager::SLOT_ACHIEVEMENTS);
+        watch(sinceStart);
+        w.step = 10;
+        break;
+    case 10:
+        if (sinceStart - w.since >= 5000)
+        {
+            report();
+            w.dragFrom = list ? list->GetTop() : 0;
+            post(EMIE_LMOUSE_PRESSED_DOWN, listX, 150);
+            w.step = 11;
+        }
+        break;
+    case 11:
+    {
+        // Up a row's height (70 pixels) and 10 more, 2 pixels a frame.
+        if (w.dragY > 70)
+        {
+            w.dragY -= 2;
+            post(EMIE_MOUSE_MOVED, listX, w.dragY);
+            break;
+        }
+        // A refill leaves the position one row ahead of the first row shown;
+        // a drag puts it on that row.
+        const swf::character* anim = list ? list->GetAnimation() : nullptr;
+        const int length = list ? list->Length() : 1;
+        std::fprintf(stderr,
+                     "rookmere: a drag of 80 pixels up moved the achievements list's first row from entry %d to "
+                     "entry %d, its animation stopped at frame %d\n",
+                     ((w.dragFrom - 1) % length + length) % length, list ? list->GetTop() : 0,
+                     anim ? anim->get_current_frame() : -1);
+        post(EMIE_LMOUSE_LEFT_UP, listX, w.dragY);
+        w.step = 16;
+        break;
+    }
+    case 16:
+        // The release reaches the menus on the next frame.
+        w.step = 12;
+        break;
+    case 12:
+    {
+        const swf::character* anim = list ? list->GetAnimation() : nullptr;
+        std::fprintf(stderr, "rookmere: released, the achievements list %s from frame %d\n",
+                     anim && anim->get_play_state() == swf::character::PLAY ? "scrolls on" : "stands",
+                     list ? list->GetDragFrame() : -1);
+        w.since = sinceStart;
+        w.step = 13;
+        break;
+    }
+    case 13:
+    case 14:
+        // The statistics' button.
+        if (sinceStart - w.since >= 500)
+        {
+            post(w.step == 13 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(1));
+            ++w.step;
+        }
+        break;
+    case 15:
+        w.step = 20;
+        list = walkedList(MenuManager::SLOT_STATISTICS);
+        watch(sinceStart);
+        break;
+    case 20:
+        if (sinceStart - w.since >= 3000)
+        {
+            report();
+            w.step = 21;
+        }
+        break;
+    case 21:
+    case 22:
+        // The credits' button.
+        post(w.step == 21 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(3));
+        ++w.step;
+        break;
+    case 23:
+        w.step = 30;
+        list = walkedList(MenuManager::SLOT_ABOUT);
+        watch(sinceStart);
+        break;
+    case 30:
+        if (sinceStart - w.since >= 2000)
+        {
+            report();
+            // Back to the city: the menus closed, as the back buttons close
+            // them.
+            menus->popAll(false);
+            std::fputs("rookmere: the information pages' walk is over\n", stderr);
+            w.step = -1;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 int RunCityFrame(const char* folder)
@@ -1169,6 +1492,14 @@ int RunCityFrame(const char* folder)
     EventManager* events = app->getEventManager();
     const char* mapSoon = std::getenv("ROOKMERE_MAP");
     int mapStep = mapSoon && *mapSoon == '1' ? 0 : -1;
+    const char* shopSoon = std::getenv("ROOKMERE_SHOP");
+    int shopStep = shopSoon && *shopSoon == '1' ? 0 : -1;
+    const char* optionsSoon = std::getenv("ROOKMERE_OPTIONS");
+    int optionsStep = optionsSoon && *optionsSoon == '1' ? 0 : -1;
+    bool optionsRunning = optionsStep >= 0;
+    const char* infosSoon = std::getenv("ROOKMERE_INFOS");
+    InfoWalk infoWalk;
+    infoWalk.step = infosSoon && *infosSoon == '1' ? 0 : -1;
     bool backToTitle = false;
 
     const char* screenshot = std::getenv("ROOKMERE_SCREENSHOT");
@@ -1283,6 +1614,12 @@ int RunCityFrame(const char* folder)
         touches->update(static_cast<double>(dt));
         if (mapStep >= 0)
             stepMapWalkthrough(now - started, mapStep, touches, events);
+        if (shopStep >= 0)
+            stepShopWalkthrough(now - started, shopStep, touches, events);
+        if (optionsRunning)
+            optionsRunning = stepOptionsWalkthrough(now - started, optionsStep, touches, events);
+        if (infoWalk.step >= 0)
+            stepInfoWalkthrough(now - started, infoWalk, touches, events);
         hud->update(static_cast<double>(dt));
         for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
             app->getUpdateList()[i]->update(static_cast<double>(dt));
@@ -1410,7 +1747,14 @@ int RunCityFrame(const char* folder)
         if (missionShot)
             shotWaits = shotWaits || (frames < 900 && (mission->getState() != Mission::STATE_TITLE ||
                                                        now - titleSince < 1500));
+        // With ROOKMERE_OPTIONS it waits for the last tap's outcome.
+        shotWaits = shotWaits || (frames < 900 && optionsRunning);
+        // With ROOKMERE_SHOP the shot shows the shop after the purchase.
+        if (shopStep >= 0)
+            shotWaits = shotWaits || (frames < 1200 && shopStep < kShopWalkthroughSteps);
         shotWaits = shotWaits || overlays.holdsScreenshot(frames);
+        // With ROOKMERE_INFOS it waits for the walk's end.
+        shotWaits = shotWaits || (infoWalk.step >= 0 && frames < 3000);
         if (takeScreenshot && frames >= kCityScreenshotFrames && !shotWaits)
         {
             status = writeCityScreenshot(driver, screenshot) ? 0 : 1;

@@ -27,6 +27,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"sound_wav", fuzzSoundWav},         {"sound_adpcm", fuzzSoundAdpcm},
     {"text_pack", fuzzTextPack},         {"text_styles", fuzzTextStyles},  {"res_index", fuzzResourceIndex},
     {"menu_car_rentals", fuzzMenuCarRentals},
+    {"menu_chapters", fuzzMenuChapters},
     {"world_descriptor", fuzzWorldDescriptor}, {"radio_stations", fuzzRadioStations},
     {"tagged_blocks", fuzzTaggedBlocks}, {"saved_game", fuzzSavedGame}, {"object_records", fuzzObjectRecords}, {"metatypes", fuzzMetatypes},
     {"highlights", fuzzHighlights}, {"objects_file", fuzzObjectsFile}, {"city_list", fuzzCityList},

@@ -194,6 +194,8 @@ int fuzzTextPack(const std::uint8_t* data, std::size_t size);
 int fuzzTextStyles(const std::uint8_t* data, std::size_t size);
 // The menus' car rentals table through the menu manager's reader.
 int fuzzMenuCarRentals(const std::uint8_t* data, std::size_t size);
+// The chapter start-up list through the game-settings page's reader.
+int fuzzMenuChapters(const std::uint8_t* data, std::size_t size);
 int fuzzResourceIndex(const std::uint8_t* data, std::size_t size);
 int fuzzWorldDescriptor(const std::uint8_t* data, std::size_t size);
 int fuzzRadioStations(const std::uint8_t* data, std::size_t size);

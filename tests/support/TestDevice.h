@@ -64,7 +64,8 @@ public:
 
     bool run() override { return !Closed; }
     void yield() override {}
-    void sleep(duz::u32, bool) override {}
+    //! Waits for nothing: the pause asked for is noted.
+    void sleep(duz::u32 ms, bool) override { Sleeps.push_back(ms); }
     void setWindowCaption(const wchar_t*) override {}
     bool isWindowActive() const override { return true; }
     bool isWindowFocused() const override { return true; }
@@ -75,6 +76,7 @@ public:
     using duz::CDuzDeviceStub::checkVersion;
 
     bool Closed = false;
+    std::vector<duz::u32> Sleeps;
 };
 
 inline duz::SVedidozeCreationParameters nullParams(duz::IEventReceiver* receiver = nullptr)

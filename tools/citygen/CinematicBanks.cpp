@@ -4,6 +4,7 @@
 // ("cinematics_char.bsprite") and the intro's title card ("intro.bsprite").
 #include "citygen/CityGenerator.h"
 
+#include "Core/ASprite.h"
 #include "support/HudBankBuilder.h"
 
 #include <cmath>
@@ -16,6 +17,14 @@ namespace
 {
 
 const std::uint32_t kClear = 0xFF00FF;
+
+// The script manager's banks keep the sprite painter's screen offset, which
+// paints every module 120 pixels right of its placement: each frame below
+// is placed at its screen x less the offset.
+int onScreen(int x)
+{
+    return x - ASprite::SCREEN_OFFSET_X;
+}
 
 bool putFile(const std::string& folder, const std::string& name, const std::string& bytes)
 {
@@ -59,11 +68,11 @@ std::string hudBank(testsupport::HudBankBuilder& b)
         std::vector<testsupport::HudBankBuilder::Piece> pieces;
         for (int y = 0; y < h; y += kStrip)
         {
-            pieces.push_back({0, y, kWidth, kStrip, 0, 0});
-            pieces.push_back({0, 320 - kStrip - y, kWidth, kStrip, 0, 0});
+            pieces.push_back({onScreen(0), y, kWidth, kStrip, 0, 0});
+            pieces.push_back({onScreen(0), 320 - kStrip - y, kWidth, kStrip, 0, 0});
         }
-        pieces.push_back({0, h, kWidth, 1, 0, kStrip});
-        pieces.push_back({0, 319 - h, kWidth, 1, 0, kStrip});
+        pieces.push_back({onScreen(0), h, kWidth, 1, 0, kStrip});
+        pieces.push_back({onScreen(0), 319 - h, kWidth, 1, 0, kStrip});
         b.frame(10 + k, pieces);
     }
     b.anim(0, {10, 11, 12, 13, 14}).anim(1, {14, 13, 12, 11, 10});
@@ -72,7 +81,7 @@ std::string hudBank(testsupport::HudBankBuilder& b)
     // The dialogue frame, cut below the strips.
     framedBox(b, 0, 16, 456, 72, 0xC8B070, 0x18202C);
     b.paint(4, 20, 448, 1, 0x3A4658);
-    b.frame(2, 12, 184, 456, 72, 0, 16);
+    b.frame(2, onScreen(12), 184, 456, 72, 0, 16);
     b.anim(3, {2});
 
     // The skip button: a dark box with a light rim and a "play to the
@@ -84,7 +93,7 @@ std::string hudBank(testsupport::HudBankBuilder& b)
         b.paint(32 + i, 101 + i, 1, 16 - 2 * i, 0xF0F0F0);
     }
     b.paint(42, 101, 3, 16, 0xF0F0F0);
-    b.frame(1, 404, 46, 68, 26, 0, 96);
+    b.frame(1, onScreen(404), 46, 68, 26, 0, 96);
 
     // The failure screen's banners across the middle of the screen, a thin
     // band widening to a full one: animation 4 a death (dark red), 6 an
@@ -98,8 +107,8 @@ std::string hudBank(testsupport::HudBankBuilder& b)
     {
         const int v = 130 + 44 * i;
         b.paint(0, v, kWidth, 40, banners[i].rgb);
-        b.frame(banners[i].frame, 0, 155, kWidth, 10, 0, v);
-        b.frame(banners[i].frame + 1, 0, 140, kWidth, 40, 0, v);
+        b.frame(banners[i].frame, onScreen(0), 155, kWidth, 10, 0, v);
+        b.frame(banners[i].frame + 1, onScreen(0), 140, kWidth, 40, 0, v);
         b.anim(banners[i].anim, {banners[i].frame, banners[i].frame + 1}, 4);
     }
     return b.bank();
@@ -129,7 +138,7 @@ std::string portraitBank(testsupport::HudBankBuilder& b)
         b.paint(u + 20, 16, 32, 8, p.hair).paint(u + 20, 16, 4, 18, p.hair).paint(u + 48, 16, 4, 18, p.hair);
         b.paint(u + 29, 32, 4, 3, 0x101010).paint(u + 39, 32, 4, 3, 0x101010);
         b.paint(u + 31, 42, 10, 2, 0x803030);
-        b.frame(s, 16, 100, 72, 80, u, 0);
+        b.frame(s, onScreen(16), 100, 72, 80, u, 0);
         b.anim(s, {s});
     }
     return b.bank();
@@ -161,7 +170,7 @@ std::string introBank(testsupport::HudBankBuilder& b)
         x += w;
     }
     for (int f = 0; f < 4; ++f)
-        b.frame(f, 0, 320 - (f + 1) * kHeight / 4, 480, kHeight, 0, 0);
+        b.frame(f, onScreen(0), 320 - (f + 1) * kHeight / 4, 480, kHeight, 0, 0);
     b.anim(0, {0, 1, 2, 3}, 3);
     return b.bank();
 }

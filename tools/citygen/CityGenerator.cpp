@@ -1431,6 +1431,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         return cityFail(error, "cannot write the HUD's bank and overlay into " + folder);
     if (!writeCinematicBanks(folder))
         return cityFail(error, "cannot write the cinematic banks into " + folder);
+    if (!writeSplashBank(folder))
+        return cityFail(error, "cannot write the loading screen's bank into " + folder);
     std::string why;
     if (!writeMissionFiles(folder, why))
         return cityFail(error, "cannot write the achievements, the mission, its title bank or the text packs: " + why);

@@ -94,6 +94,10 @@ bool writeHudFiles(const std::string& folder);
 //! speakers' portraits, animations 0 and 1) and "intro.bsprite" (the
 //! title card rising, animation 0).
 bool writeCinematicBanks(const std::string& folder);
+//! The loading screen's bank "splash.bsprite" with "splash.png": frame 0
+//! the screen's picture, frame 1 the title plate, frames 2-22 the progress
+//! bar, empty to full.
+bool writeSplashBank(const std::string& folder);
 //! 0xRRGGBB of a map character on the picture (a space: no ground).
 std::uint32_t cityMapColour(char cell);
 

@@ -102,7 +102,8 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetMapLegend.group", Kind::Clip},
         {"widgetMapLegend.group.txt%d", Kind::Field, 8},
         {"widgetCorruption", Kind::Widget},
-        {"widgetCorruption.badges", Kind::Clip},
+        // One frame a wanted level, 0 to 5.
+        {"widgetCorruption.badges", Kind::Scroller, 6},
         {"widgetCorruption.badges.txtWantedLevel0", Kind::Field},
         {"widgetCorruption.btnCorrupt", Kind::Button},
         {"widgetCorruption.btnCorrupt.text", Kind::Field},
@@ -125,11 +126,11 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetMission.txtCashRewardValue", Kind::Field},
         {"widgetVolumes", Kind::Widget},
         {"widgetVolumes.barMusic", Kind::Clip},
-        {"widgetVolumes.barMusic.btnMute", Kind::Button},
+        {"widgetVolumes.barMusic.btnMute", Kind::Button, 1, {"on", "off"}},
         {"widgetVolumes.barMusic.btnVolume", Kind::Button},
         {"widgetVolumes.barMusic.txtVolume", Kind::Field},
         {"widgetVolumes.barSFX", Kind::Clip},
-        {"widgetVolumes.barSFX.btnMute", Kind::Button},
+        {"widgetVolumes.barSFX.btnMute", Kind::Button, 1, {"on", "off"}},
         {"widgetVolumes.barSFX.btnVolume", Kind::Button},
         {"widgetVolumes.barSFX.txtVolume", Kind::Field},
         {"widgetVolumes.playlist", Kind::Clip},
@@ -424,6 +425,56 @@ private:
             {"", "widgetObjective", 0, 190},
             {"", "widgetMapLegend", 0, 240},
             {"widgetIGMenu", "btnBack", 8, 150},
+            // The option pages right of the bar, their buttons apart.
+            {"", "widgetVolumes", 240, 0},
+            {"widgetVolumes", "txtSFX", 8, 8},
+            {"widgetVolumes", "barSFX", 8, 32},
+            {"widgetVolumes", "txtMusic", 8, 68},
+            {"widgetVolumes", "barMusic", 8, 92},
+            {"widgetVolumes", "playlist", 8, 128},
+            {"barSFX", "btnVolume", 0, 0},
+            {"barSFX", "btnMute", 100, 0},
+            {"barSFX", "txtVolume", 200, 4},
+            {"barMusic", "btnVolume", 0, 0},
+            {"barMusic", "btnMute", 100, 0},
+            {"barMusic", "txtVolume", 200, 4},
+            {"playlist", "btnLeft", 0, 0},
+            {"playlist", "btnRight", 100, 0},
+            {"playlist", "txtTitle", 200, 0},
+            {"playlist", "txtValue", 200, 20},
+            {"", "widgetControls", 240, 0},
+            {"widgetControls", "steering", 8, 16},
+            {"widgetControls", "throttle", 8, 80},
+            {"steering", "txtTitle", 0, 0},
+            {"steering", "btnLeft", 0, 20},
+            {"steering", "btnRight", 100, 20},
+            {"steering", "txtValue", 200, 24},
+            {"throttle", "txtTitle", 0, 0},
+            {"throttle", "btnLeft", 0, 20},
+            {"throttle", "btnRight", 100, 20},
+            {"throttle", "txtValue", 200, 24},
+            {"", "widgetLanguage", 240, 0},
+            {"widgetLanguage", "txtTitle", 8, 8},
+            {"widgetLanguage", "btnLeft", 8, 32},
+            {"widgetLanguage", "btnRight", 108, 32},
+            {"widgetLanguage", "txtValue", 8, 64},
+            {"widgetLanguage", "btnOk", 8, 96},
+            {"", "widgetGameSetting", 240, 0},
+            {"widgetGameSetting", "txtTitle", 8, 8},
+            // Below the top corners, whose taps the hidden sequence takes
+            // on this page.
+            {"widgetGameSetting", "btnLeft", 8, 56},
+            {"widgetGameSetting", "btnRight", 108, 56},
+            {"widgetGameSetting", "txtValue", 8, 88},
+            {"widgetGameSetting", "selectionBackground", 200, 88},
+            {"widgetGameSetting", "btnOk", 8, 120},
+            // The information pages right of the bar as well, their page
+            // arrows at the bottom right.
+            {"", "widgetAchievements", 240, 0},
+            {"", "widgetStatistics", 240, 0},
+            {"", "widgetHelp", 240, 0},
+            {"", "widgetAbout", 240, 0},
+            {"", "widgetArrows", 360, 250},
         };
         for (const auto& a : apart)
         {
@@ -528,14 +579,13 @@ private:
         }
         case Kind::List:
         {
-            const int total = node.entry->rows * node.entry->rowFrames;
-            frames.resize(static_cast<std::size_t>(total));
-            for (int row = 0; row < node.entry->rows; ++row)
-            {
-                ActionAssembler a;
-                a.getUrl(std::string("FSCommand:") + node.entry->command, std::to_string(row)).end();
-                frames[static_cast<std::size_t>(row * node.entry->rowFrames)].action(a.bytes());
-            }
+            // One row's height of scrolling, then the command that has the
+            // rows refilled one entry further, and round again: the list
+            // code drags the frames of one row.
+            frames.resize(static_cast<std::size_t>(node.entry->rowFrames));
+            ActionAssembler a;
+            a.getUrl(std::string("FSCommand:") + node.entry->command, "0").end();
+            frames[0].action(a.bytes());
             break;
         }
         case Kind::Scroller:
@@ -638,7 +688,7 @@ std::string textOf(int id, int language)
     if (it != namedTexts().end())
         text = it->second;
     else if (id == 0xB000)
-        text = "Rookmere %v";
+        text = "Rookmere %v, built for the test city";
     else if (id > 0xB000)
         text = "About line " + std::to_string(id - 0xB000);
     else

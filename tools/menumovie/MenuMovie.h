@@ -21,7 +21,7 @@ enum class Kind
     Button,  // a button: "focus_in", "focus_out", "pressed", "released", "disabled", "activated"
     Field,   // a text field in the font "font01"
     Icon,    // stopped; one stopped frame per label
-    List,    // a list animation: FSCommand at each row step, looping
+    List,    // a list animation: one row's frames, FSCommand at the step, looping
     Row,     // a list row with the script method "updateLayout"
     Scroller // frames 0 to count - 1, stopped
 };

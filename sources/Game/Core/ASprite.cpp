@@ -605,7 +605,7 @@ void ASprite::PaintModule(int module, int x, int y, int flags) const
     if (m->type == ASpriteData::MODULE_MARKER || !m_driver)
         return;
     if (m_screenOffset)
-        x += 120;
+        x += SCREEN_OFFSET_X;
     int left = m->x, right = m->x + m->width, top = m->y, bottom = m->y + m->height;
     // Swapped edges paint the picture mirrored.
     if (flags & FLAG_FLIP_X)

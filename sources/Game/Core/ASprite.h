@@ -219,8 +219,12 @@ public:
     void BeginMeasure();
     void EndMeasure() { m_measuring = false; }
     Rct<int> GetMeasuredBounds() const { return Rct<int>(m_bounds[0], m_bounds[1], m_bounds[2], m_bounds[3]); }
-    //! Every module 120 pixels further right (on at construction).
+    //! Every module SCREEN_OFFSET_X pixels further right (on at
+    //! construction): such a bank is authored 120 pixels left of where it
+    //! shows.
+    static const int SCREEN_OFFSET_X = 120;
     void SetScreenOffset(bool on) { m_screenOffset = on; }
+    bool HasScreenOffset() const { return m_screenOffset; }
     //! Clip offset and size; -1 sizes stand for the module's own.
     void SetClip(int x, int y, int width, int height);
 

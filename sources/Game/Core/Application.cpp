@@ -6,6 +6,7 @@
 #include "Core/Events.h"
 #include "Core/FileManager.h"
 #include "Core/FileSystemWin32.h"
+#include "Core/IMoviePlayer.h"
 #include "Core/IDrawable.h"
 #include "Core/IUpdatable.h"
 #include "Core/Platform.h"
@@ -19,8 +20,8 @@
 #include "Gameplay/WeaponManager.h"
 #include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
+#include "States/GSFrontEnd.h"
 #include "States/GSInGameMenu.h"
-#include "States/GSLoading.h"
 #include "States/MenuManager.h"
 #include "States/StateMachine.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -54,6 +55,25 @@ Application::JoystickAxisFunction s_joystickAxisFunction = nullptr;
 const duz::u32 kToggledDriverOption = 128;
 // The character of that key.
 const wchar_t kToggleKey = 98;
+
+// The control handlers know the phone's own codes of the arrow keys (up,
+// down, left, right: 135 to 138); a desktop keyboard reports 37 to 40.
+int phoneKeyCode(int key)
+{
+    switch (key)
+    {
+    case 38:
+        return 135;
+    case 40:
+        return 136;
+    case 37:
+        return 137;
+    case 39:
+        return 138;
+    default:
+        return key;
+    }
+}
 
 template <class T>
 void removeEveryEntry(std::vector<T*>& list, T* o)
@@ -91,6 +111,7 @@ Application::~Application()
     MenuManager::getInstance()->tearDown();
     deleteHud();
     ScriptManager::tearDown();
+    delete m_moviePlayer;
     delete m_accelerometer;
     delete m_touchScreen;
     delete m_fileSystem;
@@ -119,6 +140,14 @@ void Application::setFileSystem(FileSystemWin32* files)
         return;
     delete m_fileSystem;
     m_fileSystem = files;
+}
+
+void Application::setMoviePlayer(IMoviePlayer* player)
+{
+    if (player == m_moviePlayer)
+        return;
+    delete m_moviePlayer;
+    m_moviePlayer = player;
 }
 
 void Application::setEventManager(EventManager* events)
@@ -230,6 +259,10 @@ void Application::Init(duz::VedidozeDevice* device)
         MenuManager::getInstance()->enableAsianFont(m_language == 5);
         MenuManager::getInstance()->preloadGlyphs(true);
     }
+
+    // The game opens on the splash screen.
+    if (m_stateMachine)
+        m_stateMachine->switchState<GSSplash>();
 
     // The city's vertex-colour-alpha renderer, over the device's GL driver;
     // the in-game load hands it to the driver.
@@ -343,8 +376,8 @@ bool Application::OnEvent(const duz::SEvent& event)
             driver->setOption(kToggledDriverOption, !driver->getOption(kToggledDriverOption));
         }
         if (m_eventManager)
-            m_eventManager->raise(EvKeyboard(static_cast<int>(key.Char), key.Key, key.PressedDown, key.Shift,
-                                             key.Control));
+            m_eventManager->raise(EvKeyboard(static_cast<int>(key.Char), phoneKeyCode(key.Key), key.PressedDown,
+                                             key.Shift, key.Control));
         return true;
     }
     if (event.EventType == duz::EET_MOUSE_INPUT_EVENT)
@@ -522,6 +555,7 @@ void Application::Quit()
     MenuManager::getInstance()->tearDown();
     deleteHud();
 
+    setMoviePlayer(nullptr);
     UnRegisterForUpdate(m_accelerometer);
     UnRegisterForVedidozeEvents(m_accelerometer);
     delete m_accelerometer;

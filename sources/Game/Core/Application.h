@@ -23,6 +23,7 @@ struct _SDL_Joystick;
 
 class AccelerometerWin32;
 class EventManager;
+class IMoviePlayer;
 class FileSystemWin32;
 class IDrawable;
 class IUpdatable;
@@ -112,6 +113,12 @@ public:
     bool IsMoviePlaying() const { return m_moviePlaying; }
     bool IsMoviePaused() const { return m_moviePaused; }
     bool IsMovieLoaded() const { return m_movieLoaded; }
+    //! The platform's movie player of the movie state; null on this
+    //! platform.
+    IMoviePlayer* getMoviePlayer() const { return m_moviePlayer; }
+    //! Hands the application a movie player (a test's own), deleting the
+    //! one it had; Quit deletes it.
+    void setMoviePlayer(IMoviePlayer* player);
     void LoadMovie();
     void PlayMovie();
     void PauseMovie();
@@ -185,6 +192,7 @@ private:
     FileSystemWin32* m_fileSystem = nullptr;
     TouchScreenWin32* m_touchScreen = nullptr;
     AccelerometerWin32* m_accelerometer = nullptr;
+    IMoviePlayer* m_moviePlayer = nullptr;
     EventManager* m_eventManager = nullptr;
     StateMachine* m_stateMachine = nullptr;
     StringManager* m_stringManager = nullptr;

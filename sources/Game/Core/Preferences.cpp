@@ -11,8 +11,7 @@
 #include "Gameplay/ScriptManager.h"
 #include "Interface/CHudManager.h"
 #include "States/MenuManager.h"
-
-int Preferences::s_orientation = 0;
+#include "States/MenuState_Options.h"
 
 namespace
 {
@@ -54,7 +53,7 @@ bool Preferences::SampleAndSave(const char* path)
         BlockInt(TYPE_TUTORIALS, ScriptManager::getInstance()->areTutorialsEnabled() ? 1 : 0),
         BlockInt(TYPE_SFX_VOLUME, preferencesPercent(sound->getSfxVolume())),
         BlockInt(TYPE_MUSIC_VOLUME, preferencesPercent(sound->getMusicVolume())),
-        BlockInt(TYPE_ORIENTATION, s_orientation),
+        BlockInt(TYPE_ORIENTATION, Menus::OptionGameSettings::GetOrientation()),
     };
 
     AtomicFileWriter file(path);
@@ -158,7 +157,8 @@ bool Preferences::apply(int type, int value)
         SoundManager::getInstance()->setMusicVolume(static_cast<float>(value) * 0.01f);
         return true;
     case TYPE_ORIENTATION:
-        s_orientation = value;
+        // The game settings apply the values they know.
+        Menus::OptionGameSettings::SetOrientation(value);
         return true;
     default:
         return false;

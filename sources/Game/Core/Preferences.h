@@ -49,11 +49,6 @@ public:
     static int GetOrientation(const char* path);
     static bool Exist(const char* path);
 
-    //! The orientation setting as the option screens give it (0 the game's
-    //! landscape, 1 the other, 2 automatic); kept as read and written back,
-    //! the option screens apply it.
-    static int s_orientation;
-
 private:
     bool apply(int type, int value);
 };

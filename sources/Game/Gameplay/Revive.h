@@ -80,6 +80,8 @@ public:
     //! arrest; none (the offer is free, so never made) until the shop's data
     //! gives them. Borrowed.
     static void setBribeArticles(const WeaponManager::ShopArticle* articles, int count);
+    static const WeaponManager::ShopArticle* getBribeArticles() { return s_bribeArticles; }
+    static int getBribeArticleCount() { return s_bribeArticleCount; }
 
 private:
     //! Weapons locked unless kept for a bribe; true.

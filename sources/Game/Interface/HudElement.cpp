@@ -170,7 +170,9 @@ bool HudElement::firstModuleBox(const ASprite* sprite, int frame, int& x, int& y
     const ASpriteData::Module* m = sprite->GetModule(fm->moduleIndex);
     if (!m)
         return false;
-    x = fm->ox;
+    // The box is where the module shows: a bank that keeps the screen
+    // offset paints it further right.
+    x = fm->ox + (sprite->HasScreenOffset() ? ASprite::SCREEN_OFFSET_X : 0);
     y = fm->oy;
     width = m->width;
     height = m->height;

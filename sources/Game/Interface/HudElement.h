@@ -89,8 +89,8 @@ public:
     static const duz::video::SColor IDLE_TINT;
     static const duz::video::SColor BLINK_TINT;
 
-    //! The box of a frame's first module: its frame-module's placement and
-    //! the module's size. False, and all zero, when the frame has no module
+    //! The box of a frame's first module on screen: its frame-module's
+    //! placement (moved by the bank's screen offset) and the module's size. False, and all zero, when the frame has no module
     //! first (no frame, no frame-module, or one that places a frame).
     static bool firstModuleBox(const ASprite* sprite, int frame, int& x, int& y, int& width, int& height);
     //! The rotation by radians about (px, py) on the screen, clockwise for

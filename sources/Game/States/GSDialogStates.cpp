@@ -6,6 +6,7 @@
 #include "States/GSOverlay.h"
 #include "States/MenuManager.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuState_Services.h"
 #include "States/StateMachine.h"
 #include "World/PlayerTest.h"
 #include "World/Vehicle.h"
@@ -46,9 +47,11 @@ void GSBustedMenu::ctor(const StateMachine*)
     overlay::pauseScripts();
     overlay::hideHud();
     m_entryDepth = overlay::menuDepth();
-    // The price over the weapon shop's articles comes with the shop's data;
-    // until then the offer is free.
-    m_price = 0;
+    // Keeping the weapons is priced over the weapon shop's articles.
+    WeaponManager* weapons = WeaponManager::getInstance();
+    m_price = weapons ? weapons->getKeepWeaponsWhenBustedCost(Menus::weaponShopArticles(),
+                                                              MenuManager::s_WeaponShopDataCount)
+                      : 0;
     overlay::hideTexts();
     if (auto* question = dynamic_cast<Menus::ConfirmPayment*>(overlay::dialog("CopBribe")))
     {

@@ -6,12 +6,19 @@
 #include "Core/Logs.h"
 #include "Core/SoundManager.h"
 #include "Core/TouchScreenWin32.h"
+#include "Gameplay/Revive.h"
 #include "States/MenuState.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuState_Infos.h"
 #include "States/MenuState_Main.h"
+#include "States/MenuState_Options.h"
+#include "States/MenuState_Services.h"
 #include "States/MenuWidget.h"
 #include "States/MenuWidget_Dialogs.h"
+#include "States/MenuWidget_Infos.h"
 #include "States/MenuWidget_Main.h"
+#include "States/MenuWidget_Options.h"
+#include "States/MenuWidget_Services.h"
 #include "States/StateMachine.h"
 
 #include "as/as_value.h"
@@ -102,6 +109,17 @@ MenuManager::CarRentalData** MenuManager::s_CarRentalData = nullptr;
 int MenuManager::s_CarRentalDataCount = 0;
 const duz::core::rect<float> MenuManager::s_cheatActivationZones[2] = {duz::core::rect<float>(0, 0, 100, 50),
                                                                         duz::core::rect<float>(380, 0, 480, 50)};
+const MenuManager::WeaponShopData MenuManager::s_WeaponShopData[8] = {
+    {100, SHOP_GOODS_ITEM | (SHOP_ITEM_HEALTH << 16), 12357, "health", false},
+    {200, SHOP_GOODS_ITEM | (SHOP_ITEM_ARMOUR << 16), 12358, "vest", true},
+    {250, SHOP_GOODS_WEAPON | (1 << 16), 12351, "beretta", false},
+    {750, SHOP_GOODS_WEAPON | (5 << 16), 12352, "uzi", false},
+    {1000, SHOP_GOODS_WEAPON | (4 << 16), 12353, "shotgun", false},
+    {1500, SHOP_GOODS_WEAPON | (3 << 16), 12354, "ak47", true},
+    {2500, SHOP_GOODS_WEAPON | (8 << 16), 12355, "sniper", true},
+    {5000, SHOP_GOODS_WEAPON | (7 << 16), 12356, "rpg", true},
+};
+const int MenuManager::s_WeaponShopDataCount = 8;
 const int MenuManager::s_cheatActivationSequence[8] = {1, 0, 1, 0, 0, 0, 1, 0};
 int MenuManager::s_currentSequenceId = 0;
 const MenuManager::GlyphOptimizerData MenuManager::s_GlypOptimizerData[14] = {
@@ -198,6 +216,7 @@ void MenuManager::reset()
     m_mapOpen = false;
     s_currentSequenceId = 0;
     s_language = 0;
+    Widgets::Volumes::s_playlist = Widgets::Volumes::PLAYLIST_BUILT_IN;
 }
 
 void MenuManager::setup(bool)
@@ -207,6 +226,9 @@ void MenuManager::setup(bool)
     // 1. The car rentals.
     if (!loadCarRentals("./CarRentals.gmap"))
         Logs::error("MenuManager: no car rentals from ./CarRentals.gmap");
+    // The arrest's offer to keep the weapons is priced over the weapon
+    // shop's table.
+    Revive::setBribeArticles(Menus::weaponShopArticles(), s_WeaponShopDataCount);
     // 2. The cursors.
     for (ZevezeRO::Cursor& c : m_cursors)
     {
@@ -254,8 +276,18 @@ void MenuManager::setup(bool)
     m_widgets[SLOT_MAIN_MENU] = new Widgets::MainMenu();
     m_widgets[SLOT_IG_MENU] = new Widgets::IGMenu();
     m_widgets[SLOT_OBJECTIVE] = new Widgets::Objective();
+    m_widgets[SLOT_SHOP] = new Widgets::Shop();
     m_widgets[SLOT_MAP_LEGEND] = new Widgets::MapLegend();
+    m_widgets[SLOT_CORRUPTION] = new Widgets::Corruption();
+    m_widgets[SLOT_MISSION] = new Widgets::Mission();
+    m_widgets[SLOT_VOLUMES] = new Widgets::Volumes();
+    m_widgets[SLOT_CONTROLS] = new Widgets::Controls();
+    m_widgets[SLOT_LANGUAGE] = new Widgets::Language();
     m_widgets[SLOT_ACHIEVEMENT] = new Widgets::Achievement();
+    m_widgets[SLOT_ACHIEVEMENTS] = new Widgets::Achievements();
+    m_widgets[SLOT_STATISTICS] = new Widgets::Statistics();
+    m_widgets[SLOT_HELP] = new Widgets::Help();
+    m_widgets[SLOT_ABOUT] = new Widgets::About();
     m_widgets[SLOT_TITLE] = new Widgets::Title();
     m_widgets[SLOT_MONEY] = new Widgets::Money();
     m_widgets[SLOT_CONTENT_BOX] = new Widgets::ContentBox();
@@ -269,13 +301,32 @@ void MenuManager::setup(bool)
     m_widgets[SLOT_SPLASH] = new MenuWidget("widgetSplash");
     m_widgets[SLOT_BLACK_BOX] = new Widgets::BlackBox();
     m_widgets[SLOT_RETRO_EFFECT] = new MenuWidget("widgetRetroEffect");
+    m_widgets[SLOT_GAME_SETTING] = new Widgets::GameSetting();
     m_widgets[SLOT_CONFIRM_PAYMENT] = new Widgets::ConfirmPayment();
     // 6. The screens, in the order their names are registered in; the
     // others join as their classes come.
-    MenuFX::State* const screens[] = {new Menus::MainMenu(),         new Menus::Map(),
-                                      new Menus::Confirm("Confirm"), new Menus::Achievement(),
-                                      new Menus::BlockingTutorial(), new Menus::Tutorial("Tutorial"),
-                                      new Menus::CarRepair(),        new Menus::CopBribe(),
+    MenuFX::State* const screens[] = {new Menus::MainMenu(),
+                                      new Menus::Map(),
+                                      new Menus::ServiceMissions(),
+                                      new Menus::ServiceWeaponShop(),
+                                      new Menus::ServiceCarRental(),
+                                      new Menus::ServiceCorruption(),
+                                      new Menus::OptionVolumes(),
+                                      new Menus::OptionControls(),
+                                      new Menus::OptionLanguage(),
+                                      new Menus::OptionGameSettings(),
+                                      new Menus::InfoHelp(),
+                                      new Menus::InfoAbout(),
+                                      new Menus::InfoAchievements(),
+                                      new Menus::InfoStatistics(),
+                                      new Menus::Confirm("Confirm"),
+                                      new Menus::Achievement(),
+                                      new Menus::BlockingTutorial(),
+                                      new Menus::Tutorial("Tutorial"),
+                                      new Menus::InGameWeaponShop(),
+                                      new Menus::InGameCarRental(),
+                                      new Menus::CarRepair(),
+                                      new Menus::CopBribe(),
                                       new Menus::Splash()};
     for (MenuFX::State* screen : screens)
         m_menu->RegisterState(screen, "dummy");
@@ -283,6 +334,12 @@ void MenuManager::setup(bool)
     clearFixedTexts();
     // 8.
     hideDialogArrow();
+    // Every widget hid its clip when it was made; the clips of the widgets
+    // whose classes are still to come are hidden in their place.
+    ZevezeRO::CharacterIterator& clips = m_menu->FindCharacters(m_menu->GetFlashRoot(), "widget", 0);
+    for (int i = 0; i < clips.size(); ++i)
+        if (clips[i]->get_parent() == m_menu->GetFlashRoot())
+            clips[i]->set_visible(false);
 }
 
 void MenuManager::tearDown()
@@ -415,6 +472,8 @@ void MenuManager::updateHiddenTaps(std::vector<long>& touches)
     if (s_currentSequenceId >= 8)
     {
         m_cheatsUnlocked = true;
+        if (isCurrentState("OptionGameSettings"))
+            Menus::OptionGameSettings::Refresh();
         playSound(SOUND_CHEATS_UNLOCKED);
     }
 }
@@ -613,6 +672,11 @@ void MenuManager::allowCheatsUnlock(bool allowed)
 {
     m_cheatUnlockAllowed = allowed;
     s_currentSequenceId = 0;
+}
+
+int MenuManager::getPlaylist() const
+{
+    return Widgets::Volumes::s_playlist;
 }
 
 MenuWidget* MenuManager::getWidget(int slot) const
@@ -903,7 +967,12 @@ void MenuManager::preloadGlyphs(bool clearFonts)
         m_menu->SetText(entry.field, text.c_str(), false);
     }
     m_menu->PreloadGlyphs();
+    // The fields are empty now, but the ids they showed are kept: the
+    // language change that follows re-labels them (updateLocalization).
+    int shown[TEXT_COUNT];
+    std::copy(m_textIds, m_textIds + TEXT_COUNT, shown);
     clearFixedTexts();
+    std::copy(shown, shown + TEXT_COUNT, m_textIds);
 }
 
 // ---- textures ----

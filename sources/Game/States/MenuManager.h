@@ -79,8 +79,18 @@ public:
         SLOT_MAIN_MENU = 0,
         SLOT_IG_MENU = 2,
         SLOT_OBJECTIVE = 3,
+        SLOT_SHOP = 4,
         SLOT_MAP_LEGEND = 5,
+        SLOT_CORRUPTION = 6,
+        SLOT_MISSION = 7,
+        SLOT_VOLUMES = 8,
+        SLOT_CONTROLS = 9,
+        SLOT_LANGUAGE = 10,
         SLOT_ACHIEVEMENT = 11,
+        SLOT_ACHIEVEMENTS = 12,
+        SLOT_STATISTICS = 13,
+        SLOT_HELP = 14,
+        SLOT_ABOUT = 15,
         SLOT_TITLE = 16,
         SLOT_MONEY = 17,
         SLOT_CONTENT_BOX = 18,
@@ -92,14 +102,15 @@ public:
         SLOT_TUTORIAL = 24,
         SLOT_BLOCKING_TUTORIAL = 25,
         SLOT_SPLASH = 26,
+        SLOT_GAME_SETTING = 27,
         SLOT_BLACK_BOX = 28,
         SLOT_CONFIRM_PAYMENT = 29,
         SLOT_RETRO_EFFECT = 30
     };
 
-    //! The switches of the game states that the menus ask for. The
-    //! front-end states that carry them out come later: until then the
-    //! request is recorded here, and the game's shell takes it.
+    //! The switches of the game states that the menus make. Each is also
+    //! recorded here, for the city frame that shows the menus without the
+    //! front-end states (it loads the city itself on the loading switch).
     enum eGameSwitch
     {
         SWITCH_NONE = 0,
@@ -116,6 +127,26 @@ public:
         int nameTextId;
         int price;
         int metatype;
+    };
+
+    //! One article of the weapon shop: its list price, its goods (the kind
+    //! in the low 16 bits, 73 a pick-up item and 163 a weapon, its argument
+    //! in the high 16 bits), its name, its icon label and whether only the
+    //! shops in the city sell it.
+    struct WeaponShopData
+    {
+        int price;
+        int goods;
+        int nameTextId;
+        const char* icon;
+        bool shopOnly;
+    };
+    enum
+    {
+        SHOP_GOODS_ITEM = 73,
+        SHOP_GOODS_WEAPON = 163,
+        SHOP_ITEM_ARMOUR = 1,
+        SHOP_ITEM_HEALTH = 2
     };
 
     //! One line of the glyph preloading table.
@@ -168,6 +199,8 @@ public:
     bool getTutorialIds(int& title, int& content) const;
     void setRepairCost(int cost) { m_repairCost = cost; }
     int getRepairCost() const { return m_repairCost; }
+    //! The music playlist chosen on the volumes page.
+    int getPlaylist() const;
     void enableAnims(bool on) { m_animations = on; }
     bool areAnimsEnabled() const { return m_animations; }
     //! The character the menu text fields break lines at by themselves.
@@ -264,6 +297,8 @@ public:
     static const duz::core::rect<float> s_cheatActivationZones[2];
     static const int s_cheatActivationSequence[8];
     static int s_currentSequenceId;
+    static const WeaponShopData s_WeaponShopData[8];
+    static const int s_WeaponShopDataCount;
     static const GlyphOptimizerData s_GlypOptimizerData[14];
     static const int s_GlypOptimizerDataCount;
     //! The text-pack language the splash screen records.

@@ -8,6 +8,7 @@
 #include "Core/StringManager.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
+#include "States/GSFrontEnd.h"
 #include "States/MenuManager.h"
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuWidget_Main.h"
@@ -83,7 +84,11 @@ void MainMenu::LostFocus()
 
 void MainMenu::requestLoading()
 {
+    // Recorded as well: the city frame, which shows the menus without the
+    // front-end states, takes the record and loads the city itself.
     MenuManager::getInstance()->requestGameSwitch(MenuManager::SWITCH_LOADING);
+    // The main-menu state leaves (every menu closes) for the loading state.
+    StateMachine::getInstance()->switchState<GSLoading>();
 }
 
 bool MainMenu::Notify(const MenuWidget* w, int code)
@@ -372,8 +377,9 @@ void Map::QuitToMainMenu()
     if (SoundManager::s_soundManager)
         SoundManager::s_soundManager->endCutscene();
     ZA3DAdavi::unload();
-    // 6.
+    // 6. Recorded as well, for the city frame.
     manager->requestGameSwitch(MenuManager::SWITCH_MAIN_MENU);
+    machine->switchState<GSMainMenu>();
 }
 
 } // namespace Menus

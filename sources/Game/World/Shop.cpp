@@ -80,10 +80,12 @@ void Shop::trigger(bool on)
     }
     case KIND_WEAPON_SHOP:
         m_lastOutcome = OUTCOME_WEAPON_MENU;
+        StateMachine::getInstance()->pushState<GSWeaponShopMenu>();
         AchievementManager::recordShopWeapon(m_id);
         break;
     case KIND_CAR_RENTAL:
         m_lastOutcome = OUTCOME_RENTAL_MENU;
+        StateMachine::getInstance()->pushState<GSCarRentalMenu>();
         AchievementManager::recordShopCarRental(m_id);
         break;
     default:

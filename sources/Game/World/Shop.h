@@ -6,8 +6,8 @@
 //
 // Opening a weapon shop or a car rental marks the shop's id in the
 // achievements' statistics. A repair pushes the garage's state with the
-// price; the weapon and rental menus and the messages come with their own
-// screens, and until then trigger records what it decided (getLastOutcome).
+// price, a weapon shop or a rental the state of its menu screen; trigger
+// also records what it decided (getLastOutcome).
 #pragma once
 
 #include "World/Checkpoint.h"

@@ -25,6 +25,8 @@
 #include "Interface/HudElement.h"
 #include "States/StateBase.h"
 #include "States/GSLoading.h"
+#include "Core/IMoviePlayer.h"
+#include "States/GSFrontEnd.h"
 #include "States/StateMachine.h"
 
 #include "core/DuzAlloc.h"
@@ -177,6 +179,15 @@ public:
         g_appJournal.push_back(std::string("renderer released") + (g_appDeviceAlive ? " (device alive)" : ""));
     }
     duz::u32 getVertexAttributeMask() const override { return 0; }
+};
+
+// The platform's movie player of the movie state, noting its end.
+class AppMoviePlayer : public IMoviePlayer
+{
+public:
+    ~AppMoviePlayer() override { g_appJournal.push_back("movie player deleted"); }
+    void play(const char*) override {}
+    void stop() override {}
 };
 
 // A game receiver of the events the application raises from engine input.
@@ -408,6 +419,9 @@ TEST_F(ApplicationTest, StartUpFindsItsDataInTheResourceFolderAndRegistersInOrde
     EXPECT_EQ(app->getHUDDrawList(), std::vector<IDrawable*>(hud->getDrawElements().begin(),
                                                              hud->getDrawElements().end()));
     EXPECT_EQ(app->getStateMachine(), StateMachine::getInstance());
+    EXPECT_EQ(1, StateMachine::getInstance()->getStateCount());
+    EXPECT_NE(nullptr, dynamic_cast<GSSplash*>(StateMachine::getInstance()->getTopState()))
+        << "the game opens on the splash";
     ASSERT_NE(WeaponManager::getInstance(), nullptr) << "the player's arsenal, empty until the city loads";
     // The player's controls, on foot, attached to the event manager.
     ASSERT_NE(CControlManager::getInstance(), nullptr);
@@ -617,7 +631,11 @@ TEST_F(ApplicationTest, KeysMiddleButtonAndWheelBecomeGameEvents)
          "key 98 66 100", true},
         {"b released toggles nothing", appKeyEvent(L'b', 66, false, false, false), {}, "key 98 66 000", true},
         {"another key", appKeyEvent(L'a', 65, true, false, true), {}, "key 97 65 101", true},
-        {"a key without a character", appKeyEvent(0, 38, true, false, false), {}, "key 0 38 100", true},
+        {"a key without a character", appKeyEvent(0, 13, true, false, false), {}, "key 0 13 100", true},
+        {"the up arrow: the phone's code", appKeyEvent(0, 38, true, false, false), {}, "key 0 135 100", true},
+        {"the down arrow", appKeyEvent(0, 40, false, false, false), {}, "key 0 136 000", true},
+        {"the left arrow", appKeyEvent(0, 37, true, false, false), {}, "key 0 137 100", true},
+        {"the right arrow", appKeyEvent(0, 39, true, false, false), {}, "key 0 138 100", true},
         {"middle button down", appMouseEvent(duz::EMIE_MMOUSE_PRESSED_DOWN, 12, 300), {}, "button 1 1 12 300", true},
         {"middle button up", appMouseEvent(duz::EMIE_MMOUSE_LEFT_UP, 470, 5), {}, "button 1 0 470 5", true},
         {"wheel, truncated", appMouseEvent(duz::EMIE_MOUSE_WHEEL, 0, 0, -2.7f), {}, "wheel -2", true},
@@ -737,6 +755,7 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         StateMachine::getInstance()->_pushState(new AppState("below"));
         StateMachine::getInstance()->_pushState(new AppState("top"));
         Application::s_materialRenderer = new AppRenderer();
+        app->setMoviePlayer(new AppMoviePlayer());
         g_appJournal.clear();
         GSLoading::setGameLoaded(true);
 
@@ -754,7 +773,7 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         // A sound manager is never made at quit.
         const std::string sound = soundStarted ? ", sound manager)" : ", no sound manager)";
         EXPECT_EQ(g_appJournal, (Strings{"leave top (events off, texts there" + sound,
-                                         "leave below (events off, texts there" + sound,
+                                         "leave below (events off, texts there" + sound, "movie player deleted",
                                          "renderer released (device alive)", "device destroyed"}));
         EXPECT_EQ(SoundManager::s_soundManager, nullptr);
         EXPECT_EQ(Application::s_materialRenderer, nullptr);
@@ -762,6 +781,7 @@ TEST_F(ApplicationTest, QuitLeavesTheStatesThenReleasesSoundAndRendererBeforeThe
         EXPECT_TRUE(StateMachine::getInstance()->isEmpty());
         EXPECT_FALSE(app->isMenuMusicOn());
         EXPECT_EQ(app->getDevice(), nullptr);
+        EXPECT_EQ(app->getMoviePlayer(), nullptr);
         EXPECT_EQ(app->getEventManager(), nullptr);
         EXPECT_EQ(app->getTouchScreen(), nullptr);
         EXPECT_EQ(app->getAccelerometer(), nullptr);

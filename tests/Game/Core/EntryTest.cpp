@@ -545,8 +545,9 @@ TEST_F(EntryTest, TheMainLoopRunsFramesUntilClosedAndQuitsOnceEvenWhilePaused)
     // screen) before the first turn.
     EXPECT_EQ(callsAtFirstTurn, 6u);
     EXPECT_TRUE(resizingWindowLast);
-    EXPECT_EQ(g_movieJournal, (Strings{"clear", "wait", "run", "frame", "run", "frame", "run", "sleep 1", "run",
-                                       "sleep 1", "run", "device destroyed"}));
+    // Each frame draws the splash screen the start-up opened on.
+    EXPECT_EQ(g_movieJournal, (Strings{"clear", "wait", "run", "frame", "clear 3", "run", "frame", "clear 3", "run",
+                                       "sleep 1", "run", "sleep 1", "run", "device destroyed"}));
     Application* app = Application::GetInstance();
     EXPECT_EQ(app->getDevice(), nullptr);
     EXPECT_EQ(app->getEventManager(), nullptr);

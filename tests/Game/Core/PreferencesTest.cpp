@@ -9,6 +9,8 @@
 #include "Interface/CHudManager.h"
 #include "Interface/ContextHuds.h"
 #include "States/MenuManager.h"
+#include "States/MenuState_Options.h"
+#include "World/ZA3DAdavi.h"
 
 #include "support/HudBankBuilder.h"
 #include "support/TaggedBlockWriter.h"
@@ -46,14 +48,15 @@ protected:
         Strings->switchPack(0);
         SoundManager::clear();
         MenuManager::getInstance()->enableAsianFont(false);
-        Preferences::s_orientation = 0;
     }
     void TearDown() override
     {
         AtomicFileWriter::setHooks(nullptr);
         SoundManager::clear();
         MenuManager::getInstance()->enableAsianFont(false);
-        Preferences::s_orientation = 0;
+        // Loading an orientation applies it to the world's screen.
+        ZA3DAdavi::resetOrientation();
+        ZA3DAdavi::b_isAutoOri = true;
         // The application lets the HUD, the texts and the script manager go.
         HudFixture::TearDown();
     }
@@ -82,7 +85,7 @@ TEST_F(PreferencesTest, savesEightBlocksFromTheSettings)
     ScriptManager::getInstance()->setTutorialsEnabled(false);
     SoundManager::getInstance()->setSfxVolume(0.555f);
     SoundManager::getInstance()->setMusicVolume(0.3f);
-    Preferences::s_orientation = 2;
+    Menus::OptionGameSettings::SetOrientation(2);
 
     ASSERT_TRUE(Preferences().SampleAndSave(Preferences::GetDefaultFilename().c_str()));
     EXPECT_EQ(Preferences::GetDefaultFilename(), "./RookmereDEMO.preferences");
@@ -102,6 +105,15 @@ TEST_F(PreferencesTest, savesEightBlocksFromTheSettings)
     EXPECT_EQ(Preferences::GetOrientation("./RookmereDEMO.preferences"), 2);
 }
 
+TEST_F(PreferencesTest, aFirstSaveWritesTheOrientationTheWorldRunsIn)
+{
+    // The world starts on automatic orientation: a save before any choice
+    // keeps it, rather than a landscape nobody chose.
+    ASSERT_TRUE(ZA3DAdavi::b_isAutoOri);
+    ASSERT_TRUE(Preferences().SampleAndSave(Preferences::GetDefaultFilename().c_str()));
+    EXPECT_EQ(Preferences::GetOrientation("./RookmereDEMO.preferences"), 2);
+}
+
 TEST_F(PreferencesTest, loadingAppliesEachBlock)
 {
     ASSERT_TRUE(load(prefs(TaggedBlockWriter()
@@ -114,7 +126,7 @@ TEST_F(PreferencesTest, loadingAppliesEachBlock)
     EXPECT_FALSE(ScriptManager::getInstance()->areTutorialsEnabled());
     EXPECT_FLOAT_EQ(SoundManager::getInstance()->getSfxVolume(), 0.55f);
     EXPECT_FLOAT_EQ(SoundManager::getInstance()->getMusicVolume(), 1.0f);
-    EXPECT_EQ(Preferences::s_orientation, 1);
+    EXPECT_EQ(Menus::OptionGameSettings::GetOrientation(), 1);
     // Language 5: its pack loaded and current, the Asian font on.
     EXPECT_EQ(Strings->getCurrentLanguage(), 5);
     EXPECT_TRUE(MenuManager::getInstance()->isAsianFont());

@@ -208,13 +208,14 @@ TEST_F(CinematicsTest, setupLoadsTheBanksMakesTheAnimationsAndHidesTheSkipButton
     {
         EXPECT_EQ(-1, a->GetAnim());
     }
-    // The skip button is frame 1, type 18, hidden; its region is the frame's.
+    // The skip button is frame 1, type 18, hidden; its region is where the
+    // frame shows: the bank keeps the painter's 120-pixel screen offset.
     VirtualButton* skip = Scripts->getSkipButton();
     ASSERT_NE(nullptr, skip);
     EXPECT_EQ(EvVButton::ButtonType::BT_SKIP, skip->getButtonType());
     EXPECT_EQ(1, skip->getFrame());
     EXPECT_FALSE(Scripts->isSkipButtonVisible());
-    EXPECT_EQ(duz::core::rect<float>(400, 280, 470, 310), skip->getTouchRegion());
+    EXPECT_EQ(duz::core::rect<float>(520, 280, 590, 310), skip->getTouchRegion());
     // The intro's texture was let go at once, the others kept.
     EXPECT_EQ(nullptr, Scripts->getIntroSprite()->GetTexture());
     EXPECT_NE(nullptr, Scripts->getCinematicsHudSprite()->GetTexture());

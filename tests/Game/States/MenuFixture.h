@@ -14,6 +14,7 @@
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
+#include "States/GSLoading.h"
 #include "States/MenuManager.h"
 #include "States/MenuState.h"
 #include "States/MenuWidget.h"
@@ -124,6 +125,8 @@ protected:
         FileManager::Destroy();
         Application::ResetInstance();
         StateMachine::resetInstance();
+        // A loading state left by a test marks the game loaded.
+        GSLoading::setGameLoaded(false);
         _DUZ_REAL_RES_PATH_ = nullptr;
         _DUZ_REAL_RES_SIZE_ = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -7,6 +7,7 @@
 
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
+#include "States/GSFrontEnd.h"
 #include "States/GSLoading.h"
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuState_Main.h"
@@ -203,8 +204,10 @@ TEST_F(MenuMainTest, WithASaveNewGameAsksAndContinueLoadsTheSave)
 {
     put("RookmereDEMO.sav", "saved");
     startSound();
-    Manager->push("MainMenu", true);
+    StateMachine* machine = StateMachine::getInstance();
+    machine->switchState<GSMainMenu>();
     frames(3);
+    takeSounds();
     EXPECT_TRUE(enabled("widgetMainMenu.btnMain0"));
 
     // New game asks; no stays.
@@ -220,10 +223,17 @@ TEST_F(MenuMainTest, WithASaveNewGameAsksAndContinueLoadsTheSave)
     EXPECT_EQ(MenuManager::SWITCH_NONE, Manager->getGameSwitch());
 
     // Continue, then new game answered yes: the flag follows the choice.
+    // Each switches to the loading state, which closes every menu; the main
+    // menu is entered again between the two, as the map's quit enters it.
     tap(50, mainButtonY(0));
     EXPECT_TRUE(mainMenu()->GameContinue());
     EXPECT_EQ(MenuManager::SWITCH_LOADING, Manager->takeGameSwitch());
     EXPECT_EQ((std::vector<int>{187}), takeSounds());
+    EXPECT_NE(nullptr, dynamic_cast<GSLoading*>(machine->getTopState()));
+    EXPECT_EQ(0, Manager->getDepth());
+    machine->switchState<GSMainMenu>();
+    frames(3);
+    takeSounds();
     tap(50, mainButtonY(1));
     EXPECT_EQ((std::vector<int>{195}), takeSounds());
     frames(2);
@@ -232,6 +242,7 @@ TEST_F(MenuMainTest, WithASaveNewGameAsksAndContinueLoadsTheSave)
     EXPECT_EQ((std::vector<int>{187}), takeSounds());
     EXPECT_EQ(MenuManager::SWITCH_LOADING, Manager->takeGameSwitch());
     EXPECT_FALSE(mainMenu()->GameContinue());
+    EXPECT_NE(nullptr, dynamic_cast<GSLoading*>(machine->getTopState()));
 }
 
 TEST_F(MenuMainTest, TheSideButtonsAndALanguageChange)
@@ -593,11 +604,14 @@ TEST_F(MenuMainTest, YesQuitsToTheTitleMenuInOrder)
                   "state popped, saved, texts cleared, anims off, menus closed, 191, city loaded, no switch yet",
                   "state popped, saved, texts cleared, anims off, menus closed, 191, city loaded, no switch yet"}),
               trace);
-    EXPECT_TRUE(machine->isEmpty());
+    // The game states went, then the main-menu state came with its menu.
+    ASSERT_EQ(1, machine->getStateCount());
+    EXPECT_NE(nullptr, dynamic_cast<GSMainMenu*>(machine->getTopState()));
     EXPECT_FALSE(GSLoading::isGameLoaded()) << "the city unloaded after the states went";
     EXPECT_EQ(MenuManager::SWITCH_MAIN_MENU, Manager->takeGameSwitch());
     EXPECT_EQ(1, Manager->getSaveRequests());
-    EXPECT_EQ(0, Manager->getDepth());
+    EXPECT_EQ(1, Manager->getDepth());
+    EXPECT_EQ("MainMenu", top());
     EXPECT_EQ(0, Manager->isInGameMenu());
 }
 

@@ -41,10 +41,10 @@ TEST_F(MenuManagerTest, TheMovieHoldsWhatTheMenusAddress)
         {"widgetIGMenu.groupBoutons.btnMenu4", 15, buttonLabels},
         {"widgetShop.btnItem3.icon", 27, {"beretta", "rpg_sel", "car5"}},
         {"widgetHelp.icon", 11, {"controle", "wanted", "empty"}},
-        {"widgetAchievements.content.anim", 280, {}},
+        {"widgetAchievements.content.anim", 70, {}},
         {"widgetAchievements.content.anim.btnScroll.entry3.icon", 3, {"lock", "unlock"}},
-        {"widgetStatistics.anim", 252, {}},
-        {"widgetAbout.anim", 240, {}},
+        {"widgetStatistics.anim", 36, {}},
+        {"widgetAbout.anim", 20, {}},
         {"widgetTutorial.group.btnScroll", 25, {}},
         {"widgetTutoBlock.group.btnOk", 15, buttonLabels},
         {"widgetAchievement.anim.icon", 2, {"story"}},
@@ -110,8 +110,8 @@ TEST_F(MenuManagerTest, EachListSendsItsCommandAtEveryRowStep)
     {
         menu.SetVisible(l.widget, true);
         s->commands.clear();
-        // Once round the list: every row step sends the command once, with
-        // the row's number.
+        // The animation is one row's height: scrolled as many rows as the
+        // list shows, it sent the command once at every row step.
         for (int f = 0; f < l.rows * l.rowFrames; ++f)
             menu.Update(34, false);
         Strings mine;
@@ -121,8 +121,7 @@ TEST_F(MenuManagerTest, EachListSendsItsCommandAtEveryRowStep)
                 mine.push_back(c.substr(std::strlen(l.command) + 1));
         }
         ASSERT_EQ(static_cast<std::size_t>(l.rows), mine.size()) << l.anim << " " << ::testing::PrintToString(mine);
-        for (std::size_t i = 1; i < mine.size(); ++i)
-            EXPECT_EQ((std::atoi(mine[i - 1].c_str()) + 1) % l.rows, std::atoi(mine[i].c_str())) << l.anim;
+        EXPECT_EQ(l.rowFrames, menu.GetFrameCount(l.anim)) << l.anim;
         menu.SetVisible(l.widget, false);
     }
     // An achievements row lays itself out when asked.
@@ -279,9 +278,13 @@ TEST_F(MenuManagerTest, PopToAClosedNamePopsEverything)
 TEST_F(MenuManagerTest, HiddenWidgetsStopTheMovieUntilAPush)
 {
     screen("Repair", {23});
-    // A list shown outside the widget table shows whether the movie runs.
-    Manager->getMenuFX()->SetVisible("widgetStatistics", true);
-    swf::character* anim = find("widgetStatistics.anim");
+    // A looping list placed on the root, outside every widget, shows
+    // whether the movie runs.
+    swf::character* list = find("widgetStatistics.anim");
+    ASSERT_NE(nullptr, list);
+    swf::character* anim = Manager->getMenuFX()->GetFlashRoot()->add_display_object(
+        static_cast<std::uint16_t>(list->get_id()), "ticker", swf::array<swf::swf_event*>(), 9000, false,
+        swf::cxform(), swf::matrix(), swf::effect(), 0.0f, 0);
     ASSERT_NE(nullptr, anim);
     auto frameOf = [&] { return anim->get_current_frame(); };
     // Nothing shown since set-up: the first update finds all hidden.

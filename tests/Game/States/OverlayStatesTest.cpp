@@ -746,7 +746,11 @@ TEST_F(OverlayStatesTest, ARefusedBribeLocksTheWeaponsAndTakesTheArmour)
         Player->setCash(1000);
         auto* bribe = Machine->pushState<GSBustedMenu>();
         EXPECT_TRUE(Manager->isCurrentState("CopBribe"));
-        EXPECT_NE(nullptr, std::strstr(Manager->getMenuFX()->GetText("widgetConfirm.txtMessage"), "$0"));
+        // Over the weapon shop's table: 10 % of the pistol's 250 (twice once
+        // the second unlock made a pair), and 10 % of the vest's 200 for
+        // each 100 points of the 150 worn.
+        EXPECT_EQ(yes ? 40 : 65, bribe->getPrice());
+        EXPECT_NE(nullptr, std::strstr(Manager->getMenuFX()->GetText("widgetConfirm.txtMessage"), yes ? "$40" : "$65"));
         EXPECT_FALSE(Hud->isVisible());
         const int price = bribe->getPrice();
         heard();

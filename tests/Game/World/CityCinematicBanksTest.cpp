@@ -69,6 +69,12 @@ TEST_F(CityCinematicBanks, theBarsSlideToTheirHeightsAndEnd)
         EXPECT_EQ(b.last, barHeight(bank, b.anim, anim->numFrames - 1)) << b.anim;
     }
     int x = 0, y = 0, w = 0, h = 0;
+    // The bank keeps the painter's 120-pixel screen offset: the bars must
+    // still span the screen from its left edge.
+    ASSERT_TRUE(bank.HasScreenOffset());
+    ASSERT_TRUE(HudElement::firstModuleBox(&bank, bank.GetFrameFromAFrame(0, 0), x, y, w, h));
+    EXPECT_EQ(0, x);
+    EXPECT_EQ(480, w);
     ASSERT_TRUE(HudElement::firstModuleBox(&bank, 1, x, y, w, h)) << "the skip button";
     EXPECT_TRUE(x >= 0 && y >= 41 && x + w <= 480 && y + h <= 320) << "on screen, under the top bar";
     ASSERT_NE(nullptr, bank.GetAnim(3)) << "the dialogue frame";
@@ -95,6 +101,7 @@ TEST_F(CityCinematicBanks, thePortraitsAndTheIntroCardSitOnTheScreen)
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(HudElement::firstModuleBox(&intro, intro.GetFrameFromAFrame(0, card->numFrames - 1), x, y, w, h));
     EXPECT_EQ(320, y + h) << "the card comes to rest on the bottom edge";
+    EXPECT_EQ(0, x);
     EXPECT_EQ(480, w);
     for (const char* texture : {"cinematics_hud.png", "cinematics_char.png", "intro.png"})
     {

@@ -42,6 +42,7 @@ TEST_F(CityHudFiles, theBankPlacesTheControlsAsALandscapeHudAndTheOverlayIsARawT
     Application::GetInstance()->setFileSystem(new FileSystemWin32());
     ASprite bank("./huds.bsprite");
     ASSERT_TRUE(bank.isLoaded());
+    bank.SetScreenOffset(false); // as the HUD manager loads it
     const struct
     {
         int frame, x, y, w, h;

@@ -36,6 +36,7 @@
 #include "collada/CColladaDatabase.h"
 #include "collada/CResFileManager.h"
 #include "os/os.h"
+#include "scene/ISceneNode.h"
 
 #include <gtest/gtest.h>
 

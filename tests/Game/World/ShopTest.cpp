@@ -125,12 +125,18 @@ TEST_F(ShopTest, OnlyAShownShopTriggersAndEachKindOpensItsMenu)
     hidden->trigger(true);
     EXPECT_FALSE(hidden->triggered());
     EXPECT_EQ(Shop::OUTCOME_NONE, hidden->getLastOutcome());
+    EXPECT_EQ(0, StateMachine::getInstance()->getStateCount());
+    // Each shop holds the game in the state of its menu screen.
     Shop* weapons = shop(Shop::KIND_WEAPON_SHOP, vector3df(0, 0, 0));
     weapons->trigger(true);
     EXPECT_EQ(Shop::OUTCOME_WEAPON_MENU, weapons->getLastOutcome());
+    EXPECT_NE(nullptr, dynamic_cast<GSWeaponShopMenu*>(StateMachine::getInstance()->getTopState()));
+    StateMachine::resetInstance();
     Shop* rental = shop(Shop::KIND_CAR_RENTAL, vector3df(0, 0, 0));
     rental->trigger(true);
     EXPECT_EQ(Shop::OUTCOME_RENTAL_MENU, rental->getLastOutcome());
+    EXPECT_EQ(1, StateMachine::getInstance()->getStateCount());
+    EXPECT_NE(nullptr, dynamic_cast<GSCarRentalMenu*>(StateMachine::getInstance()->getTopState()));
     rental->trigger(false);
     EXPECT_FALSE(rental->triggered());
 }

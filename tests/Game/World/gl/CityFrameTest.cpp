@@ -5,6 +5,7 @@
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/ScratchFolderTest.h"
+#include "menumovie/MenuMovie.h"
 
 #include "io/CFileSystem.h"
 #include "scene/CCameraSceneNode.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <utility>
@@ -352,10 +354,10 @@ TEST_F(CityFrameTest, theTestCitysOpeningPlaysItsCutSceneWithTheBarsAndTheLine)
     ASSERT_NE(Shot, nullptr);
     EXPECT_NE(std::string::npos, Said.find("rookmere: a cut-scene begins\n")) << Said;
     EXPECT_EQ(std::string::npos, Said.find("rookmere: the cut-scene is over\n")) << Said;
-    // The bars (the generated bank's, from x 120 on): the top and bottom
-    // rows black, the street lit between them.
+    // The bars span the screen from its left edge: the top and bottom rows
+    // black, the street lit between them.
     u32 dark = 0, lit = 0;
-    for (u32 x = 128; x < 480; x += 8)
+    for (u32 x = 0; x < 480; x += 8)
     {
         for (u32 y : {2u, 317u})
         {
@@ -367,6 +369,75 @@ TEST_F(CityFrameTest, theTestCitysOpeningPlaysItsCutSceneWithTheBarsAndTheLine)
         if (mid.getRed() + mid.getGreen() + mid.getBlue() > 60)
             ++lit;
     }
-    EXPECT_EQ(88u, dark);
+    EXPECT_EQ(120u, dark);
     EXPECT_GT(lit, 30u);
+}
+
+TEST_F(CityFrameTest, theTestCitysWeaponServiceSellsThePistolForThePriceShown)
+{
+    const char* city = std::getenv("ROOKMERE_TEST_CITY");
+    if (skipWithoutProgram() || !city || !*city)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
+    // The menus' files, then a copy of the city over them (its text packs
+    // hold the menus' texts and the game's), as the run script lays out.
+    std::string error;
+    ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
+    std::error_code copied;
+    std::filesystem::copy(city, Folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          copied);
+    ASSERT_FALSE(copied) << copied.message();
+    // From the map screen: the services, the weapons, the pistol and yes.
+    runFrame(Folder, "ROOKMERE_SHOP=1 ");
+    ASSERT_NE(Shot, nullptr);
+    EXPECT_NE(std::string::npos, Said.find("rookmere: the pause menu shows the map screen\n")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: the weapon shop shows the pistol at $250; the player has 1000\n"))
+        << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: bought: the player has 750, the pistol is owned")) << Said;
+}
+
+TEST_F(CityFrameTest, theTestCitysInformationListsScrollByThemselvesAndUnderADrag)
+{
+    const char* city = std::getenv("ROOKMERE_TEST_CITY");
+    if (skipWithoutProgram() || !city || !*city)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
+    // The menus' files, then a copy of the city over them, as the run
+    // script lays out.
+    std::string error;
+    ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
+    std::error_code copied;
+    std::filesystem::copy(city, Folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          copied);
+    ASSERT_FALSE(copied) << copied.message();
+    // A second in, the map screen's information button; the achievements
+    // are left to scroll, dragged and released, then the statistics and
+    // the credits are left to scroll.
+    runFrame(Folder, "ROOKMERE_INFOS=1 ");
+    EXPECT_NE(std::string::npos, Said.find("rookmere: the information pages open on the achievements\n")) << Said;
+    const struct
+    {
+        const char* screen;
+        const char* list;
+    } pages[] = {{"InfoAchievements", "achievements"}, {"InfoStatistics", "statistics"}, {"InfoAbout", "credits"}};
+    for (const auto& p : pages)
+    {
+        const std::string line = std::string("rookmere: ") + p.screen + ": the " + p.list + " list scrolled by itself: ";
+        const size_t at = Said.find(line);
+        ASSERT_NE(std::string::npos, at) << p.list << "\n" << Said;
+        EXPECT_GE(std::atoi(Said.c_str() + at + line.size()), 1) << p.list << " refilled by its own scroll";
+    }
+    const std::string drag = "rookmere: a drag of 80 pixels up moved the achievements list's first row from entry ";
+    const size_t dragAt = Said.find(drag);
+    ASSERT_NE(std::string::npos, dragAt) << Said;
+    int from = -1, to = -1, frame = -1;
+    ASSERT_EQ(3, std::sscanf(Said.c_str() + dragAt + drag.size(), "%d to entry %d, its animation stopped at frame %d",
+                             &from, &to, &frame));
+    EXPECT_NE(from, to) << "the rows follow the finger";
+    EXPECT_GE(frame, 0);
+    EXPECT_LT(frame, 70);
+    EXPECT_NE(std::string::npos,
+              Said.find("rookmere: released, the achievements list scrolls on from frame " + std::to_string(frame)))
+        << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: the information pages' walk is over\n")) << Said;
 }

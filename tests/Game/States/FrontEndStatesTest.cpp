@@ -1,0 +1,387 @@
+// The states before the city over the project's menu movie: the splash (the
+// tap held from before, the blinking prompt, the way on to the main menu),
+// the main menu's music, the loading screen (a load step a frame, the
+// percentage one step behind, the touches dropped, the device's pause, the
+// switch to the in-game state at step 17, its pictures), the way round from
+// the map's quit to a second game, the movie state and the logo state. The
+// load steps are the test's own; the engine timer and the touches are
+// driven by the test.
+#include "MenuFixture.h"
+
+#include "Core/ASprite.h"
+#include "Core/IMoviePlayer.h"
+#include "Gameplay/ScriptManager.h"
+#include "States/GSFrontEnd.h"
+#include "States/GSLoading.h"
+#include "States/MenuState_Main.h"
+#include "World/ZA3DAdavi.h"
+#include "support/HudBankBuilder.h"
+#include "support/OggWriter.h"
+
+#include "os/os.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace testsupport;
+using namespace menutest;
+
+duz::u32 g_frontEndNow = 0;
+duz::u32 frontEndClock()
+{
+    return g_frontEndNow;
+}
+
+// The load steps the loading screen runs, and what each adds: step s adds
+// s + 1 percent; step 3 stands for two city parts and is run twice.
+std::vector<int> g_loadSteps;
+int g_partsLeft = 0;
+int fakeLoadStep(int step, int& percent)
+{
+    g_loadSteps.push_back(step);
+    percent += step + 1;
+    if (step == 3 && --g_partsLeft > 0)
+        return 3;
+    return step + 1;
+}
+
+// A movie player that notes what it is asked.
+std::vector<std::string> g_movieCalls;
+class NotingMoviePlayer : public IMoviePlayer
+{
+public:
+    void play(const char* name) override { g_movieCalls.push_back(std::string("play ") + name); }
+    void stop() override { g_movieCalls.push_back("stop"); }
+};
+
+class FrontEndStatesTest : public MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        g_frontEndNow = 0;
+        duz::os::Timer::setRealTimeSource(&frontEndClock);
+        g_loadSteps.clear();
+        g_partsLeft = 2;
+        GSLoading::setLoadStepFunction(&fakeLoadStep);
+        g_movieCalls.clear();
+        // Sound 17 of the resource index is the menu music.
+        put("s17.ogg", OggWriter::vorbis(2, 22050, WavWriter::testSignal(22050 * 5, 2, 3)));
+        FileManager::Init();
+        Machine = StateMachine::getInstance();
+    }
+
+    void TearDown() override
+    {
+        // The states leave while the menus and the sound are still there.
+        StateMachine::resetInstance();
+        GSLoading::setLoadStepFunction(nullptr);
+        ScriptManager::tearDown();
+        ZA3DAdavi::tearDown();
+        duz::os::Timer::setRealTimeSource(nullptr);
+        MenuFixture::TearDown();
+    }
+
+    std::string top()
+    {
+        MenuFX::State* s = Manager->getMenuFX()->GetCurrentState();
+        return s ? s->GetName() : "";
+    }
+    template <class T>
+    bool onTop()
+    {
+        return dynamic_cast<T*>(Machine->getTopState()) != nullptr;
+    }
+    TestDevice* device() { return static_cast<TestDevice*>(Application::GetInstance()->getDevice()); }
+    TouchScreenWin32* touches() { return Application::GetInstance()->getTouchScreen(); }
+    bool menuMusicPlaying()
+    {
+        return Application::GetInstance()->isMenuMusicOn() && SoundManager::s_soundManager &&
+               SoundManager::s_soundManager->isLowFpsMusicPlaying();
+    }
+    // "New game" of the main menu (no save: no question).
+    void pressNewGame()
+    {
+        frames(3);
+        tap(50, 8 + 24 + 12);
+    }
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+
+    StateMachine* Machine = nullptr;
+};
+
+// ---- the splash ----
+
+TEST_F(FrontEndStatesTest, aTapHeldFromBeforeDoesNotSkipTheSplashButAFreshTapOpensTheMainMenu)
+{
+    // The finger that skipped the movie is still down.
+    down(200, 200);
+    Machine->switchState<GSSplash>();
+    EXPECT_EQ("Splash", top());
+    frames(3);
+    move(210, 205);
+    frames(2);
+    up(210, 205);
+    frame();
+    ASSERT_TRUE(onTop<GSSplash>()) << "the held tap was forgotten on entry";
+    EXPECT_EQ(GSSplash::TEXT_COPYRIGHT, Manager->getTextId(MenuManager::TEXT_COPYRIGHT));
+
+    down(300, 100);
+    frame();
+    ASSERT_TRUE(onTop<GSMainMenu>());
+    EXPECT_EQ("MainMenu", top()) << "the splash screen closed, the main menu open";
+    EXPECT_EQ(1, Manager->getDepth());
+    for (int e : {MenuManager::TEXT_COPYRIGHT, MenuManager::TEXT_SPLASH_TOUCH_SCREEN,
+                  MenuManager::TEXT_SPLASH_MORE_GAMES})
+        EXPECT_EQ(-1, Manager->getTextId(e)) << "text " << e;
+    EXPECT_TRUE(touches()->getTouchIDList().empty()) << "the tap that left the splash does not reach the menu";
+}
+
+TEST_F(FrontEndStatesTest, theSplashPromptBlinksBy512msOfTheEngineClock)
+{
+    Machine->switchState<GSSplash>();
+    const struct
+    {
+        duz::u32 now;
+        int text;
+    } cases[] = {{0, -1},       {511, -1},  {512, GSSplash::TEXT_TOUCH_SCREEN}, {1023, GSSplash::TEXT_TOUCH_SCREEN},
+                 {1024, -1},    {1535, -1}, {1536, GSSplash::TEXT_TOUCH_SCREEN}, {0x80000200u, GSSplash::TEXT_TOUCH_SCREEN}};
+    for (const auto& c : cases)
+    {
+        g_frontEndNow = c.now;
+        frame();
+        EXPECT_EQ(c.text, Manager->getTextId(MenuManager::TEXT_SPLASH_TOUCH_SCREEN)) << "at " << c.now << " ms";
+    }
+}
+
+// ---- the main menu's music ----
+
+TEST_F(FrontEndStatesTest, theMenuMusicPlaysInTheMainMenuStopsWhenItIsLeftAndPlaysAgainOnReturn)
+{
+    Machine->switchState<GSMainMenu>();
+    EXPECT_TRUE(menuMusicPlaying()) << "on entry";
+    EXPECT_EQ("MainMenu", top());
+
+    pressNewGame();
+    ASSERT_TRUE(onTop<GSLoading>());
+    EXPECT_FALSE(Application::GetInstance()->isMenuMusicOn());
+    EXPECT_FALSE(SoundManager::s_soundManager->isLowFpsMusicPlaying()) << "off on leaving";
+    EXPECT_EQ(0, Manager->getDepth()) << "every menu closed";
+
+    Machine->switchState<GSMainMenu>();
+    EXPECT_TRUE(menuMusicPlaying()) << "on again on re-entry";
+    // The sound system started once.
+    int soundUpdates = 0;
+    for (IUpdatable* u : Application::GetInstance()->getUpdateList())
+        soundUpdates += u == SoundManager::s_soundManager ? 1 : 0;
+    EXPECT_EQ(1, soundUpdates);
+}
+
+TEST_F(FrontEndStatesTest, theMainMenuTurnsTheMenusAnimationsBackOn)
+{
+    Manager->enableAnims(false);
+    Machine->switchState<GSMainMenu>();
+    frame();
+    EXPECT_TRUE(Manager->areAnimsEnabled());
+}
+
+// ---- the loading screen ----
+
+TEST_F(FrontEndStatesTest, theLoadingScreenRunsAStepAFrameOneStepBehindInItsTextAndSwitchesAtStep17)
+{
+    // The main menu's splash picture, as the menus loaded it.
+    ASSERT_NE(nullptr, SwfTextureLoader("splash_final.tga", 0, 0));
+    ASSERT_NE(nullptr, SwfTextureLoader("other.tga", 0, 0));
+    Machine->switchState<GSLoading>();
+    EXPECT_FALSE(touches()->isEnabled());
+    EXPECT_EQ(GSLoading::TEXT_LOADING, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
+    EXPECT_EQ(1, MenuManager::getLoadedTextureCount()) << "the splash picture let go, the other kept";
+
+    std::vector<std::string> shown;
+    std::vector<int> stepsAfter;
+    int frame = 0;
+    while (onTop<GSLoading>() && frame < 40)
+    {
+        const int stepsBefore = static_cast<int>(g_loadSteps.size());
+        const int percentBefore = static_cast<GSLoading*>(Machine->getTopState())->getPercent();
+        // A finger on the screen each frame: the loading frame drops it.
+        down(100 + frame, 100, 0);
+        this->frame();
+        ++frame;
+        if (!onTop<GSLoading>())
+            break;
+        auto* loading = static_cast<GSLoading*>(Machine->getTopState());
+        stepsAfter.push_back(loading->getStep());
+        EXPECT_LE(static_cast<int>(g_loadSteps.size()) - stepsBefore, 1) << "frame " << frame;
+        if (static_cast<int>(g_loadSteps.size()) > stepsBefore)
+        {
+            shown.push_back(Manager->getText(MenuManager::TEXT_LOADING_PERC));
+            EXPECT_EQ(std::to_string(percentBefore) + "%", shown.back()) << "the percent before the step";
+            EXPECT_TRUE(touches()->getTouchIDList().empty()) << "frame " << frame;
+        }
+        EXPECT_FALSE(touches()->isEnabled());
+    }
+
+    // Fifteen load frames (step 3 twice), then steps 14, 15 and 16 → 17.
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), g_loadSteps);
+    EXPECT_EQ(18, frame);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}), stepsAfter);
+    ASSERT_TRUE(onTop<ZA3DAdavi>()) << "the in-game state at step 17";
+    // 1 + 2 + 3 + 4 + 4 + 5 + ... + 14: the last percentage is never shown.
+    const std::string last = "109%";
+    EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), last));
+    EXPECT_EQ("0%", shown.front());
+    // Every frame paused the device, the switching one too.
+    EXPECT_EQ(std::vector<duz::u32>(18, GSLoading::FRAME_SLEEP_MS), device()->Sleeps);
+
+    // Leaving: the texts emptied, the game loaded, the touches back.
+    EXPECT_EQ(-1, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
+    const char* percent = Manager->getText(MenuManager::TEXT_LOADING_PERC);
+    EXPECT_TRUE(!percent || !*percent);
+    EXPECT_TRUE(GSLoading::isGameLoaded());
+    EXPECT_TRUE(touches()->isEnabled());
+}
+
+TEST_F(FrontEndStatesTest, theLoadingScreenDrawsTheSplashAndTheProgressPictureOfThePercent)
+{
+    // The progress pictures one pixel wide, each at its own x: 100 + frame.
+    HudBankBuilder bank(512, 23, 1);
+    bank.frame(GSLoading::FRAME_BACKGROUND, 0, 0, 480, 320).frame(GSLoading::FRAME_TITLE, 40, 60, 300, 50);
+    for (int f = GSLoading::FRAME_PROGRESS; f <= 22; ++f)
+        bank.frame(f, 100 + f, 270, 1, 10);
+    put("splash.bsprite", bank.bank());
+    put("splash.png", bank.png());
+    Driver->addLoadableName("./splash.png");
+
+    Machine->switchState<GSLoading>();
+    auto* loading = static_cast<GSLoading*>(Machine->getTopState());
+    ASSERT_NE(nullptr, loading->getSplashBank());
+    ASSERT_TRUE(loading->getSplashBank()->isLoaded());
+    // Drawn where the frames place them: no screen offset. 0 % shows frame
+    // 2, 14 % frame 4; 109 % (more parts than the table foresaw) the full
+    // bar, not none.
+    const struct
+    {
+        int frames;
+        int progressX;
+    } cases[] = {{0, 100 + 2}, {5, 100 + 4}, {15, 100 + 22}};
+    int run = 0;
+    for (const auto& c : cases)
+    {
+        for (; run < c.frames; ++run)
+            frame();
+        Driver->clearRecords();
+        Machine->draw();
+        const auto& drawn = Driver->stretchedImages();
+        ASSERT_EQ(3u, drawn.size()) << "after " << c.frames << " frames";
+        EXPECT_EQ(duz::core::rect<duz::s32>(0, 0, 480, 320), drawn[0].dest);
+        EXPECT_EQ(duz::core::rect<duz::s32>(40, 60, 340, 110), drawn[1].dest);
+        EXPECT_EQ(c.progressX, drawn[2].dest.UpperLeftCorner.X) << "at " << loading->getPercent() << "%";
+    }
+}
+
+TEST_F(FrontEndStatesTest, withoutItsBankTheLoadingScreenStillLoadsAndDrawsNothing)
+{
+    Machine->switchState<GSLoading>();
+    Driver->clearRecords();
+    Machine->draw();
+    EXPECT_TRUE(Driver->stretchedImages().empty());
+    frames(18);
+    EXPECT_TRUE(onTop<ZA3DAdavi>());
+}
+
+// ---- the way round ----
+
+TEST_F(FrontEndStatesTest, theMapsQuitComesBackToTheMainMenuWhoseNewGameLoadsTheCityAgain)
+{
+    Machine->switchState<GSSplash>();
+    down(10, 10);
+    frame();
+    up(10, 10);
+    frame();
+    ASSERT_TRUE(onTop<GSMainMenu>());
+    pressNewGame();
+    ASSERT_TRUE(onTop<GSLoading>());
+    frames(18);
+    ASSERT_TRUE(onTop<ZA3DAdavi>());
+    EXPECT_EQ(15u, g_loadSteps.size());
+
+    // The map's quit, confirmed.
+    Menus::Map::QuitToMainMenu();
+    ASSERT_TRUE(onTop<GSMainMenu>());
+    EXPECT_EQ(1, Machine->getStateCount());
+    EXPECT_EQ("MainMenu", top());
+    EXPECT_FALSE(GSLoading::isGameLoaded());
+    EXPECT_TRUE(menuMusicPlaying());
+
+    g_loadSteps.clear();
+    g_partsLeft = 2;
+    pressNewGame();
+    ASSERT_TRUE(onTop<GSLoading>());
+    frame();
+    EXPECT_EQ(std::vector<int>{0}, g_loadSteps) << "the city loads from its first step again";
+}
+
+// ---- the movie and the logo ----
+
+TEST_F(FrontEndStatesTest, theMovieStatePlaysUntilATapAndGoesOnToTheSplash)
+{
+    // No player on this platform: the splash at once.
+    Machine->switchState<GSMoviePlayer>()->setMovie("trailer.m4v");
+    frame();
+    EXPECT_TRUE(onTop<GSSplash>());
+    EXPECT_TRUE(g_movieCalls.empty());
+
+    Application::GetInstance()->setMoviePlayer(new NotingMoviePlayer());
+    // A player but no movie: the splash at once, nothing stopped.
+    Machine->switchState<GSMoviePlayer>()->setMovie(nullptr);
+    frame();
+    EXPECT_TRUE(onTop<GSSplash>());
+    EXPECT_TRUE(g_movieCalls.empty());
+
+    std::string name = "trailer.m4v";
+    Machine->switchState<GSMoviePlayer>()->setMovie(name.c_str());
+    name = "overwritten";
+    EXPECT_EQ(std::vector<std::string>{"play trailer.m4v"}, g_movieCalls);
+    EXPECT_STREQ("trailer.m4v", static_cast<GSMoviePlayer*>(Machine->getTopState())->getMovie());
+    frames(3);
+    ASSERT_TRUE(onTop<GSMoviePlayer>()) << "plays while the screen is not touched";
+    down(240, 160);
+    frame();
+    ASSERT_TRUE(onTop<GSSplash>());
+    EXPECT_EQ((std::vector<std::string>{"play trailer.m4v", "stop"}), g_movieCalls);
+    up(240, 160);
+    frame();
+    EXPECT_TRUE(onTop<GSSplash>()) << "the tap that ended the movie does not skip the splash";
+}
+
+TEST_F(FrontEndStatesTest, theLogoStateLoadsItsBankWhenThereIsOneAndNeverLeaves)
+{
+    Machine->switchState<GSVantorelLogo>();
+    EXPECT_EQ(nullptr, static_cast<GSVantorelLogo*>(Machine->getTopState())->getLogoBank());
+
+    HudBankBuilder logo(32, 3, 2);
+    logo.anim(0, {0, 1, 2}).anim(1, {2});
+    put("drugs.bsprite", logo.bank());
+    testing::internal::CaptureStdout();
+    Machine->switchState<GSVantorelLogo>();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const ASprite* bank = static_cast<GSVantorelLogo*>(Machine->getTopState())->getLogoBank();
+    ASSERT_NE(nullptr, bank);
+    EXPECT_EQ(2, bank->GetNumAnims());
+    EXPECT_NE(std::string::npos, printed.find("GetNumberOfAnims(0) 2\n"));
+    EXPECT_NE(std::string::npos, printed.find("GetNumberOfAFrames(0) 3\n"));
+    frames(3);
+    EXPECT_TRUE(onTop<GSVantorelLogo>());
+}
+
+} // namespace
