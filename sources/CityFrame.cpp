@@ -1101,7 +1101,9 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
         w.step = 10;
         break;
     case 10:
-        if (sinceStart - w.since >= 5000)
+        // Two refills: the one of the scroll's start and one a row's height
+        // later (70 of the movie's frames), 20 s at most.
+        if (w.refills >= 2 || sinceStart - w.since >= 20000)
         {
             report();
             w.dragFrom = list ? list->GetTop() : 0;
@@ -1160,7 +1162,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
         watch(sinceStart);
         break;
     case 20:
-        if (sinceStart - w.since >= 3000)
+        if (w.refills >= 2 || sinceStart - w.since >= 15000)
         {
             report();
             w.step = 21;
@@ -1178,7 +1180,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
         watch(sinceStart);
         break;
     case 30:
-        if (sinceStart - w.since >= 2000)
+        if (w.refills >= 2 || sinceStart - w.since >= 15000)
         {
             report();
             // Back to the city: the menus closed, as the back buttons close

@@ -425,7 +425,9 @@ TEST_F(CityFrameTest, theTestCitysInformationListsScrollByThemselvesAndUnderADra
         const std::string line = std::string("rookmere: ") + p.screen + ": the " + p.list + " list scrolled by itself: ";
         const size_t at = Said.find(line);
         ASSERT_NE(std::string::npos, at) << p.list << "\n" << Said;
-        EXPECT_GE(std::atoi(Said.c_str() + at + line.size()), 1) << p.list << " refilled by its own scroll";
+        // The scroll's start refills the rows, and a row's height later the
+        // scroll itself.
+        EXPECT_GE(std::atoi(Said.c_str() + at + line.size()), 2) << p.list << " refilled by its own scroll";
     }
     const std::string drag = "rookmere: a drag of 80 pixels up moved the achievements list's first row from entry ";
     const size_t dragAt = Said.find(drag);
