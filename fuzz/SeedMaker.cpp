@@ -2084,6 +2084,17 @@ void makeGameDataSeeds()
                       "mission title=1 cash=2 giver=\"x y\" bank=./b.bsprite\n"
                       "rule type=3 stat=20 value=10\nachievement category=0 rules=0,0 title=7\n"
                       "stat flags=1 display=0 label=5\n");
+            // The play-through's script: every line kind and condition,
+            // comments, a CRLF line, and lines that are refused.
+            writeSeed("playthrough_script", "every_line.play",
+                      "# the splash\nwait 3\nshot splash\ntouch down 0 240 160\nwait 1\ntouch up 0 240 160\n"
+                      "until state GSMainMenu 30\r\nexpect not state none\ndrag 1 60 250 60 200 8\n"
+                      "tilt 0.3 -0.1 1\nkey down W\nkey up 87\nuntil mission running 300\n"
+                      "expect objective 16436\nuntil in_car car_sport_demo_01 200\nuntil in_car 5\n"
+                      "expect near checkpoint_goal_demo 400.5\nexpect not cutscene\nexpect cash >= 100\n"
+                      "expect stat 48 = 1\nexpect mission completed   # the end\n");
+            writeSeed("playthrough_script", "refused.play",
+                      "wait -1\ntouch left 0 1 1\nexpect stat 48 ~ 1\nshot ../up\nuntil cutscene\n");
         }
 
         // Metatypes: names that prefix each other, a placeholder, an empty

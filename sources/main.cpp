@@ -4,8 +4,11 @@
 // functions the device calls from its event pump live here, outside the
 // game library, because every test program brings its own.
 //
-// `rookmere --test-frame` shows the engine's test frame instead.
+// `rookmere --test-frame` shows the engine's test frame instead;
+// `rookmere --play FILE [--shots DIR]` plays a play-through script
+// (PlayThrough.h).
 #include "MenuOverlay.h"
+#include "PlayThrough.h"
 #include "TestFrame.h"
 
 #include "Core/Application.h"
@@ -65,6 +68,18 @@ int runGame()
     }
     device->setWindowCaption(L"rookmere");
     return RunGame(device);
+}
+
+// rookmere --play FILE [--shots DIR]
+int playThrough(int argc, char** argv)
+{
+    const bool shots = argc == 5 && std::strcmp(argv[3], "--shots") == 0;
+    if (argc != 3 && !shots)
+    {
+        std::fputs("usage: rookmere --play FILE [--shots DIR]\n", stderr);
+        return 2;
+    }
+    return RunPlayThrough(argv[2], shots ? argv[4] : nullptr);
 }
 
 } // namespace
@@ -140,7 +155,11 @@ int main(int argc, char** argv)
     os::Printer::Logger = logger;
 
     g_testFrame = argc > 1 && std::strcmp(argv[1], "--test-frame") == 0;
-    const int status = g_testFrame ? RunTestFrame() : runGame();
+    int status = 0;
+    if (argc > 1 && std::strcmp(argv[1], "--play") == 0)
+        status = playThrough(argc, argv);
+    else
+        status = g_testFrame ? RunTestFrame() : runGame();
 
     if (os::Printer::Logger == logger)
         os::Printer::Logger = nullptr;

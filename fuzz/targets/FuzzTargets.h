@@ -225,6 +225,9 @@ int fuzzMissions(const std::uint8_t* data, std::size_t size);
 int fuzzScripts(const std::uint8_t* data, std::size_t size);
 // The script assembler's text, assembled and listed back (tools/scriptasm).
 int fuzzScriptAsmText(const std::uint8_t* data, std::size_t size);
+// The play-through's script, read and run against a stand-in game
+// (tools/playthrough).
+int fuzzPlaythroughScript(const std::uint8_t* data, std::size_t size);
 
 // Bitmap fonts: an image font (TGA) and an XML font description.
 int fuzzFontImage(const std::uint8_t* data, std::size_t size);

@@ -12,6 +12,7 @@
 #include "io/IAttributes.h"
 #include "scene/CSceneManager.h"
 #include "video/CNullDriver.h"
+#include "video/SMaterial.h"
 
 #include <cstring>
 

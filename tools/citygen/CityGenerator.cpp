@@ -907,6 +907,7 @@ CityObjectCounts cityObjectCounts(int parts)
     c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) + 3 : 0);
     c.list[2] = parts + (parts > 0 ? 2 + static_cast<int>(citySideJobCheckpoints().size()) : 0);
     c.list[2] += parts > 0 ? 1 : 0; // the scripts' scene camera
+    c.list[2] += parts > 0 ? 1 : 0; // where a new game's player starts
     // The demo mission's car, and its two checkpoints, disabled.
     c.list[0] += parts > 0 ? 1 : 0;
     c.list[2] += parts > 0 ? 2 : 0;
@@ -1033,6 +1034,12 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
         if (p == 0)
         {
             records.push_back({ObjectRecordWriter::sceneCamera(cityOpeningCamera())});
+            // Where a new game's opening puts the player: the first street's
+            // westbound lane (row 4), facing east into the city.
+            const float start[3] = {-4200, -2600, 100};
+            testsupport::ObjectHeadDesc startHead = head(10, "marker_player_start", 0, 0, start);
+            startHead.rotation[2] = -90;
+            records.push_back({ObjectRecordWriter::marker({startHead, 0, 0})});
             records.push_back(checkpoint("checkpoint_tutorial_01", 0x1, aside));
             records.push_back(checkpoint("checkpoint_goal_01", 0, middle));
             testsupport::PathDesc loop;

@@ -50,10 +50,11 @@ const DemoMissionPlaces& demoMissionPlaces()
 {
     // The marker on the first street's southern sidewalk (row 6) four cells
     // east of the start at (-4200, -2600); the car in the westbound lane
-    // (row 4) a cell past it; the goal on the second street's sidewalk
-    // (row 16) near the city's eastern edge.
+    // (row 4) a cell past it; the goal in the second street's eastbound
+    // lane (row 15) near the city's eastern edge, where a car reaches it
+    // (the kerb keeps cars off the sidewalk beyond the goal's radius).
     static const DemoMissionPlaces places = {"checkpoint_tutorial_start", -2600, -1800, "car_sport_demo_01",
-                                             -2200, -2600, "checkpoint_goal_demo", 5000, 2200};
+                                             -2200, -2600, "checkpoint_goal_demo", 5000, 1800};
     return places;
 }
 

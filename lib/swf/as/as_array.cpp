@@ -69,10 +69,12 @@ ev_stringi array_index_name(int index)
 as_array::as_array(player* p)
     : as_object(p), m_size(0), m_size_version(0), m_size_known(false), m_in_to_string(false)
 {
-    builtin_member("toString", as_value(as_array_tostring));
-    builtin_member("push", as_value(as_array_push));
-    builtin_member("pop", as_value(as_array_pop));
-    builtin_member("length", as_value(as_value(as_array_length), as_value()));
+    // The methods are the array's player's from the start (they would join
+    // its heap when stored anyway).
+    builtin_member("toString", as_value(new as_c_function(p, as_array_tostring)));
+    builtin_member("push", as_value(new as_c_function(p, as_array_push)));
+    builtin_member("pop", as_value(new as_c_function(p, as_array_pop)));
+    builtin_member("length", as_value(as_value(new as_c_function(p, as_array_length)), as_value()));
     set_ctor(array_constructor(p));
 }
 

@@ -436,29 +436,37 @@ void as_environment::drop_locals(int count)
 
 void as_environment::clear_refs(as_object_set* visited, as_object* obj)
 {
-    if (m_target == obj)
+    array<as_object*> held;
+    clear_refs_step(obj, &held);
+    for (int i = 0; i < held.size(); ++i)
+        held[i]->clear_refs(visited, obj);
+}
+
+void as_environment::clear_refs_step(as_object* obj, array<as_object*>* pending)
+{
+    if (obj && m_target == obj)
         m_target = nullptr;
     struct visitor
     {
-        static void visit(as_value& v, as_object_set* visited, as_object* obj)
+        static void visit(as_value& v, as_object* obj, array<as_object*>* pending)
         {
             if (as_object* held = v.to_object())
             {
                 if (held == obj)
                     v.set_undefined();
                 else
-                    held->clear_refs(visited, obj);
+                    pending->push_back(held);
             }
         }
     };
     for (int i = 0; i < m_local_frames.size(); ++i)
-        visitor::visit(m_local_frames[i].m_value, visited, obj);
+        visitor::visit(m_local_frames[i].m_value, obj, pending);
     for (int i = 0; i < m_stack.size(); ++i)
-        visitor::visit(m_stack[i], visited, obj);
+        visitor::visit(m_stack[i], obj, pending);
     for (int i = 0; i < 4; ++i)
-        visitor::visit(m_global_register[i], visited, obj);
+        visitor::visit(m_global_register[i], obj, pending);
     for (int i = 0; i < m_local_register.size(); ++i)
-        visitor::visit(m_local_register[i], visited, obj);
+        visitor::visit(m_local_register[i], obj, pending);
 }
 
 ev_string get_full_url(const ev_string& base, const char* url)

@@ -8,6 +8,7 @@
 #include "display/player.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace swf
 {
@@ -99,6 +100,16 @@ void as_s_function::operator()(const fn_call& fn)
     }
     if (!env)
         return;
+    // Called where there is no player (a getter read on an object made
+    // without one): the body runs in an environment of the function's own
+    // player, so that what it makes joins that player's heap.
+    std::unique_ptr<as_environment> own_env;
+    if (!env->get_player() && get_player())
+    {
+        own_env.reset(new as_environment(get_player()));
+        own_env->set_target(env->get_target_object());
+        env = own_env.get();
+    }
 
     as_value this_value;
     if (fn.this_ptr)
@@ -192,11 +203,7 @@ void as_s_function::operator()(const fn_call& fn)
 
 void as_s_function::this_alive_step(array<as_object*>* pending)
 {
-    player* p = get_player();
-    const bool unmarked = p && p->is_garbage(this);
     as_function::this_alive_step(pending);
-    if (!unmarked)
-        return;
     for (int i = 0; i < m_with_stack.size(); ++i)
     {
         if (as_object* obj = m_with_stack[i].m_object.get_ptr())

@@ -192,6 +192,22 @@ bool as_object::set_member(const ev_stringi& name, const as_value& v)
 
     notify_set_member(name, v);
 
+    // An object made without a player, stored in one of this player's,
+    // joins its heap: a cycle through it is then found by the collector
+    // whatever else lets go of it later.
+    if (player* p = get_player())
+    {
+        if (as_object* stored = to_store->to_object())
+        {
+            p->adopt(stored);
+        }
+        else if (as_property* prop = to_store->to_property())
+        {
+            p->adopt(prop->get_getter());
+            p->adopt(prop->get_setter());
+        }
+    }
+
     const stringi_hash<as_value>::const_iterator it = m_members.find(name);
     if (it != m_members.end())
     {
@@ -336,26 +352,29 @@ bool as_object::unwatch(const ev_string& name)
 
 void as_object::this_alive()
 {
+    // The pass is this object's player's; an object that outlived its
+    // player marks nothing.
+    player* walker = get_player();
+    if (!walker)
+        return;
     array<as_object*> pending;
     pending.push_back(this);
     while (pending.size() > 0)
     {
         as_object* obj = pending.back();
         pending.resize(pending.size() - 1);
-        obj->this_alive_step(&pending);
+        if (walker->mark_reached(obj))
+            obj->this_alive_step(&pending);
     }
 }
 
 void as_object::this_alive_step(array<as_object*>* pending)
 {
-    player* p = get_player();
-    if (!p || !p->is_garbage(this))
-        return;
-    p->set_alive(this);
-    // Everything this object holds: its members (a property's getter and
-    // setter too), its constructor and prototype slots, the object it
-    // inherits from and its watches. The collector cuts references on all
-    // of these (clear_refs), so all of them keep what they reach alive.
+    // Everything this object holds: its members (a property's getter,
+    // setter and bound object too), its constructor and prototype slots,
+    // the object it inherits from and its watches. The collector cuts
+    // references on all of these (clear_refs), so all of them keep what
+    // they reach alive.
     for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
     {
         if (as_object* obj = it->value.to_object())
@@ -368,6 +387,8 @@ void as_object::this_alive_step(array<as_object*>* pending)
                 pending->push_back(prop->get_getter());
             if (prop->get_setter())
                 pending->push_back(prop->get_setter());
+            if (as_object* bound = it->value.get_property_target())
+                pending->push_back(bound);
         }
     }
     if (as_object* obj = m_ctor.to_object())
@@ -404,6 +425,30 @@ void as_object::clear_refs(as_object_set* visited, as_object* target)
     }
 }
 
+void as_object::join_player(player* p)
+{
+    if (!p || get_player())
+        return;
+    m_player = p;
+    p->register_object(this);
+}
+
+void as_object::collect_strays(as_object_set* seen, array<smart_ptr<as_object>>* out)
+{
+    array<as_object*> pending;
+    clear_refs_step(nullptr, &pending);
+    while (pending.size() > 0)
+    {
+        as_object* obj = pending.back();
+        pending.resize(pending.size() - 1);
+        if (obj->get_player() || seen->find_index(obj) >= 0)
+            continue;
+        seen->add(obj, true);
+        out->push_back(obj);
+        obj->clear_refs_step(nullptr, &pending);
+    }
+}
+
 namespace
 {
 
@@ -431,8 +476,13 @@ void as_object::clear_refs_step(as_object* target, array<as_object*>* pending)
         as_value& v = const_cast<as_value&>(it->value);
         if (as_property* prop = v.to_property())
         {
-            if (v.get_property_target() == target)
-                v.set_property_target(nullptr);
+            if (as_object* bound = v.get_property_target())
+            {
+                if (bound == target)
+                    v.set_property_target(nullptr);
+                else
+                    pending->push_back(bound);
+            }
             prop->drop_function(target);
             if (prop->get_getter())
                 pending->push_back(prop->get_getter());

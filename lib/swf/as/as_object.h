@@ -67,11 +67,21 @@ public:
     // Collector walks over the member references, with a work list of their
     // own, so long member chains cost no stack depth. this_alive marks this
     // object and everything its members reach that is not marked in the
-    // current pass. clear_refs cuts every member reference to target held by
-    // an object reachable from this one (this one included), once per object
-    // of the visited set.
+    // current pass of this object's player; an object without a player on
+    // the way (a native function a value made, what a native called without
+    // a player made) joins that player's heap and is marked. clear_refs cuts
+    // every member reference to target held by an object reachable from
+    // this one (this one included), once per object of the visited set.
     void this_alive();
     void clear_refs(as_object_set* visited, as_object* target);
+    // The objects without a player (strays) that this object reaches
+    // through strays alone (an object with a player ends a path), each added
+    // to out once: those already in seen are passed over with what lies
+    // beyond them.
+    void collect_strays(as_object_set* seen, array<smart_ptr<as_object>>* out);
+    // An object made without a player (a stray) becomes p's and joins its
+    // heap; nothing for an object that has a player or a null p.
+    void join_player(player* p);
 
     // Sets the flags of a copy of v to "not enumerable" and stores it.
     void builtin_member(const ev_stringi& name, const as_value& v);
@@ -126,10 +136,11 @@ protected:
     // Takes an own member out of the table; false when there is none.
     bool erase_member(const ev_stringi& name);
 
-    // One object of a marking walk: mark it and queue what it holds.
+    // One object of a marking walk, marked already: queue what it holds.
     virtual void this_alive_step(array<as_object*>* pending);
     // One object of a clear_refs walk: cut its references to target and
-    // queue the objects it holds.
+    // queue the objects it holds. A null target cuts nothing: the step only
+    // queues (the walk that collects strays).
     virtual void clear_refs_step(as_object* target, array<as_object*>* pending);
 
 private:

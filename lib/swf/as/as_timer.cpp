@@ -48,11 +48,7 @@ void as_timer::clear()
 
 void as_timer::this_alive_step(array<as_object*>* pending)
 {
-    player* p = get_player();
-    const bool unmarked = p && p->is_garbage(this);
     as_object::this_alive_step(pending);
-    if (!unmarked)
-        return;
     push_held(m_function, pending);
     for (int i = 0; i < m_args.size(); ++i)
         push_held(m_args[i], pending);

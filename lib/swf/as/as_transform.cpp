@@ -70,11 +70,7 @@ bool as_transform::get_member(const ev_stringi& name, as_value* out)
 
 void as_transform::this_alive_step(array<as_object*>* pending)
 {
-    player* p = get_player();
-    const bool unmarked = p && p->is_garbage(this);
     as_object::this_alive_step(pending);
-    if (!unmarked)
-        return;
     if (m_target)
         pending->push_back(m_target.get_ptr());
     if (m_color_transform)

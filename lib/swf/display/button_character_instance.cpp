@@ -122,6 +122,29 @@ bool button_character_instance::alive()
     return true;
 }
 
+void button_character_instance::this_alive_step(array<as_object*>* pending)
+{
+    character::this_alive_step(pending);
+    for (int i = 0; i < m_record_instances.size(); ++i)
+    {
+        if (character* ch = m_record_instances[i].get_ptr())
+            pending->push_back(ch);
+    }
+}
+
+void button_character_instance::clear_refs_step(as_object* target, array<as_object*>* pending)
+{
+    character::clear_refs_step(target, pending);
+    for (int i = 0; i < m_record_instances.size(); ++i)
+    {
+        character* ch = m_record_instances[i].get_ptr();
+        if (target && ch == target)
+            m_record_instances[i] = nullptr;
+        else if (ch)
+            pending->push_back(ch);
+    }
+}
+
 void button_character_instance::execute_frame_tags(int frame, bool state_only)
 {
     const smart_ptr<button_character_instance> hold(this);

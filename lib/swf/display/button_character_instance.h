@@ -56,6 +56,13 @@ public:
     // The definition fills them; null for a record without a character.
     array<smart_ptr<character>>& get_record_instances() { return m_record_instances; }
 
+protected:
+    // The collector's walks pass on to the records' instances besides the
+    // members: a ring through a record's instance back to the button (its
+    // _parent) is cut like any other.
+    void this_alive_step(array<as_object*>* pending) override;
+    void clear_refs_step(as_object* target, array<as_object*>* pending) override;
+
 private:
     smart_ptr<button_character_definition> m_def;
     array<smart_ptr<character>> m_record_instances;

@@ -310,10 +310,42 @@ bool player::is_garbage(as_object* obj) const
     return obj->get_mark() != m_current_mark;
 }
 
+bool player::mark_reached(as_object* obj)
+{
+    adopt(obj);
+    player* owner = obj->get_player();
+    if (!owner || !owner->is_garbage(obj))
+        return false;
+    owner->set_alive(obj);
+    return true;
+}
+
+void player::adopt(as_object* obj)
+{
+    if (!obj || obj->get_player())
+        return;
+    array<smart_ptr<as_object>> strays;
+    as_object_set seen;
+    seen.add(obj, true);
+    strays.push_back(obj);
+    obj->collect_strays(&seen, &strays);
+    for (int i = 0; i < strays.size(); ++i)
+        strays[i]->join_player(this);
+}
+
 void player::clear_garbage()
 {
     if (m_global)
         m_global->this_alive();
+    // The strays that only unreached objects lead to join the heap
+    // unmarked, so that the sweep cuts their cycles too.
+    const int held = m_heap.size();
+    for (int i = 0; i < held; ++i)
+    {
+        as_object* obj = m_heap[i].get_ptr();
+        if (obj && is_garbage(obj))
+            adopt_strays_of(obj);
+    }
     // Downward, so the entry moved into a hole has been looked at already.
     for (int i = m_heap.size() - 1; i >= 0; --i)
     {
@@ -338,6 +370,14 @@ void player::clear_garbage()
 
 void player::clear_heap()
 {
+    // Strays the heap reaches join it first, so that a cycle of strays alone
+    // is cut as well.
+    const int held = m_heap.size();
+    for (int i = 0; i < held; ++i)
+    {
+        if (as_object* obj = m_heap[i].get_ptr())
+            adopt_strays_of(obj);
+    }
     for (int i = 0; i < m_heap.size(); ++i)
     {
         as_object* obj = m_heap[i].get_ptr();
@@ -348,6 +388,15 @@ void player::clear_heap()
         }
     }
     m_heap.clear();
+}
+
+void player::adopt_strays_of(as_object* obj)
+{
+    array<smart_ptr<as_object>> strays;
+    as_object_set seen;
+    obj->collect_strays(&seen, &strays);
+    for (int i = 0; i < strays.size(); ++i)
+        strays[i]->join_player(this);
 }
 
 void player::set_workdir(const char* dir)

@@ -153,11 +153,24 @@ public:
     // The object heap: every script object made for this player, held once
     // more here. A collection pass starts with set_as_garbage (every object
     // unreached), marks what is reached, and ends with clear_garbage.
+    //
+    // Objects made without a player (strays: the native function a value
+    // makes, with its prototype; what a native called without a player
+    // makes) are in no heap, so a cycle of them alone would never be cut.
+    // A stray joins the heap of the player whose object it is stored in,
+    // or whose marking or sweep reaches it, with the strays it reaches.
     void register_object(as_object* obj);
     void set_as_garbage() { ++m_current_mark; }
     void set_alive(as_object* obj);
     // True until the object is marked in the current pass.
     bool is_garbage(as_object* obj) const;
+    // Marks obj in the current pass of its player; a stray joins this
+    // player first. False when it was marked already (or its player is
+    // gone).
+    bool mark_reached(as_object* obj);
+    // The stray and every stray it reaches through strays join this
+    // player's heap; nothing for an object that has a player.
+    void adopt(as_object* obj);
     // Marks everything the global object reaches, then drops the heap's
     // reference of every object left unreached, first cutting the member
     // references that lead back to one still held elsewhere.
@@ -168,6 +181,9 @@ public:
     int get_heap_size() const { return m_heap.size(); }
 
 private:
+    // The strays obj reaches through strays join this player's heap.
+    void adopt_strays_of(as_object* obj);
+
     array<smart_ptr<as_object>> m_heap;
     std::uint32_t m_current_mark;
     smart_ptr<as_object> m_global;

@@ -198,16 +198,54 @@ bool sprite_instance::alive()
     return true;
 }
 
-void sprite_instance::clear_refs_step(as_object* target, array<as_object*>* pending)
+void sprite_instance::this_alive_step(array<as_object*>* pending)
 {
-    as_object::clear_refs_step(target, pending);
+    character::this_alive_step(pending);
     for (int i = 0; i < m_display_list.size(); ++i)
     {
         if (character* ch = m_display_list.get_character(i))
             pending->push_back(ch);
     }
-    as_object_set visited;
-    m_as_environment.clear_refs(&visited, target);
+    if (m_frame_scripts)
+    {
+        for (hash<int, smart_ptr<as_function>>::const_iterator it = m_frame_scripts->begin();
+             it != m_frame_scripts->end(); ++it)
+        {
+            if (it->value)
+                pending->push_back(it->value.get_ptr());
+        }
+    }
+    if (m_pending_frame_script)
+        pending->push_back(m_pending_frame_script.get_ptr());
+}
+
+void sprite_instance::clear_refs_step(as_object* target, array<as_object*>* pending)
+{
+    character::clear_refs_step(target, pending);
+    for (int i = 0; i < m_display_list.size(); ++i)
+    {
+        if (character* ch = m_display_list.get_character(i))
+            pending->push_back(ch);
+    }
+    if (m_frame_scripts)
+    {
+        for (hash<int, smart_ptr<as_function>>::const_iterator it = m_frame_scripts->begin();
+             it != m_frame_scripts->end(); ++it)
+        {
+            // The walk changes the slots in place and never adds or removes
+            // an entry.
+            smart_ptr<as_function>& script = const_cast<smart_ptr<as_function>&>(it->value);
+            if (target && script.get_ptr() == target)
+                script = nullptr;
+            else if (script)
+                pending->push_back(script.get_ptr());
+        }
+    }
+    if (target && m_pending_frame_script.get_ptr() == target)
+        m_pending_frame_script = nullptr;
+    else if (m_pending_frame_script)
+        pending->push_back(m_pending_frame_script.get_ptr());
+    m_as_environment.clear_refs_step(target, pending);
 }
 
 // Advance and drawing.

@@ -175,6 +175,9 @@ public:
     bool m_enabled;
 
 protected:
+    // The collector's walks pass on to the display list's characters and
+    // the frame scripts besides the members.
+    void this_alive_step(array<as_object*>* pending) override;
     void clear_refs_step(as_object* target, array<as_object*>* pending) override;
 
 private:

@@ -50,6 +50,7 @@ namespace
 {
 Application* s_applicationInstance = nullptr;
 Application::JoystickAxisFunction s_joystickAxisFunction = nullptr;
+Application::FrameDrawnFunction s_frameDrawnFunction = nullptr;
 
 // The driver option the b key toggles: batching.
 const duz::u32 kToggledDriverOption = 128;
@@ -101,6 +102,11 @@ void Application::ResetInstance()
 void Application::setJoystickAxisFunction(JoystickAxisFunction fn)
 {
     s_joystickAxisFunction = fn;
+}
+
+void Application::setFrameDrawnFunction(FrameDrawnFunction fn)
+{
+    s_frameDrawnFunction = fn;
 }
 
 Application::~Application()
@@ -355,6 +361,8 @@ void Application::_Draw()
     driver->endScene2D();
 
     driver->endScene();
+    if (s_frameDrawnFunction)
+        s_frameDrawnFunction();
     driver->swapBuffers(0);
 }
 

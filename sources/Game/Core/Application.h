@@ -175,6 +175,10 @@ public:
     //! joystick 0 (a test drives the tilt through it).
     typedef int (*JoystickAxisFunction)(int axis);
     static void setJoystickAxisFunction(JoystickAxisFunction fn);
+    //! Called when a frame is drawn, just before it is shown (the
+    //! play-through saves its screenshots there); null: nothing.
+    typedef void (*FrameDrawnFunction)();
+    static void setFrameDrawnFunction(FrameDrawnFunction fn);
 
 private:
     Application() = default;

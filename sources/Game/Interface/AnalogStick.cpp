@@ -48,6 +48,13 @@ void AnalogStick::reset()
     m_flags &= ~HUD_USED;
 }
 
+void AnalogStick::hide()
+{
+    if (isVisible() && (m_flags & HUD_USED))
+        processTouchRelease();
+    HudElement::hide();
+}
+
 void AnalogStick::processTouch(long touchId)
 {
     if (!isVisible())

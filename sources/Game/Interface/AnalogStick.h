@@ -27,6 +27,11 @@ public:
     void update(double ms) override;
     //! Knob home, magnitude and angle 0, not used; no event.
     void reset() override;
+    //! Hidden while pushed (a cut-scene or a mission's title taking the
+    //! screen), the stick lets go first, with its release event: the
+    //! finger's release never reaches a hidden stick, and what it moved
+    //! would go on moving.
+    void hide() override;
     //! Visible: one move event for the finger's deflection from where the
     //! touch began; an untracked id prints a message and changes nothing.
     void processTouch(long touchId) override;

@@ -191,6 +191,11 @@ void CHudManager::show()
 
 void CHudManager::hide()
 {
+    // A stick pushed as the HUD hides (a mission's title, a cut-scene) lets
+    // go first, as the finger's release would: that release never reaches
+    // a hidden stick, and the player would run on.
+    if (analogStick)
+        analogStick->hide();
     for (HudElement* e : m_touchElements)
         e->reset();
     m_currentHud->hide();

@@ -154,6 +154,29 @@ TEST_F(DragWidgetTest, theStickTurnsTheDragIntoAnAngleAMagnitudeAndAKnobPosition
     }
 }
 
+TEST_F(DragWidgetTest, theStickHiddenWhilePushedLetsGoOnceAndAHiddenOneStaysSilent)
+{
+    AnalogStick stick(Bank.get(), kStickBase, kStickKnob);
+    stick.show();
+    Log.Events.clear();
+    TouchScript("b0 80 220 / m0 80 160").play(*Touch, [&](int) { stick.update(16); });
+    ASSERT_EQ(2u, Log.Events.size());
+    // The finger still down, the stick is hidden: it lets go as the release
+    // would, the knob home; the finger's later release changes nothing.
+    stick.hide();
+    ASSERT_EQ(3u, Log.Events.size());
+    EXPECT_EQ(EVENT_STICK_RELEASED, Log.Events[2].id);
+    EXPECT_FALSE(stick.isUsed());
+    EXPECT_EQ(0, stick.getKnobOffsetY());
+    TouchScript("e0 80 160").play(*Touch, [&](int) { stick.update(16); });
+    stick.hide();
+    EXPECT_EQ(3u, Log.Events.size()) << "released once";
+    // Hidden untouched: no event.
+    stick.show();
+    stick.hide();
+    EXPECT_EQ(3u, Log.Events.size());
+}
+
 TEST_F(DragWidgetTest, theStickPaintsItsKnobWhereTheDragPutsIt)
 {
     AnalogStick stick(Bank.get(), kStickBase, kStickKnob);

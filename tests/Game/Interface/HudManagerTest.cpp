@@ -303,6 +303,26 @@ TEST_F(HudManagerTest, theFourHudsStartWithTheirMasksAndShowOnlyTheirBits)
     EXPECT_FALSE(shown(Hud->radio));
 }
 
+TEST_F(HudManagerTest, hidingTheHudWhileTheStickIsPushedReleasesTheStick)
+{
+    Hud->walking();
+    Hud->show();
+    Log.Events.clear();
+    TouchScript("b0 70 250 / m0 70 200").play(*Touch, [&](int) { Hud->update(16); });
+    ASSERT_TRUE(Hud->analogStick->isUsed());
+    ASSERT_FALSE(Log.Events.empty());
+    ASSERT_EQ(EVENT_STICK_MOVE, Log.Events.back().id);
+    // The finger is still down; the release it will make never reaches the
+    // hidden stick, so the stick lets go as the HUD hides.
+    Hud->hide();
+    ASSERT_FALSE(Log.Events.empty());
+    EXPECT_EQ(EVENT_STICK_RELEASED, Log.Events.back().id);
+    EXPECT_FALSE(Hud->analogStick->isUsed());
+    const std::size_t raised = Log.Events.size();
+    TouchScript("e0 70 200").play(*Touch, [&](int) { Hud->update(16); });
+    EXPECT_EQ(raised, Log.Events.size()) << "no second release";
+}
+
 TEST_F(HudManagerTest, walkingHudOperationsKeepTheirBitsForTheNextShow)
 {
     // Near a car while hidden: shown at the next show.

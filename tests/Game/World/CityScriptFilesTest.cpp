@@ -72,9 +72,10 @@ TEST_F(CityScriptFiles, TheOpeningStartsByItselfAndTheCutScenesAreWhereTheFailur
 
     using Lines = std::vector<std::string>;
     const std::string camera = citygen::cityOpeningCamera().head.name;
-    // Bars in, the street through the scene camera, the contact's line
-    // waiting for a tap, back to the player, bars out, the city fading in.
-    EXPECT_EQ((Lines{"AutoStart", "BeginCinematic", "StartSceneCamera " + camera + " 0",
+    // The player put on the first street, bars in, the street through the
+    // scene camera, the contact's line waiting for a tap, back to the
+    // player, bars out, the city fading in.
+    EXPECT_EQ((Lines{"AutoStart", "MoveToObject marker_player_start Player", "BeginCinematic", "StartSceneCamera " + camera + " 0",
                      "SayLine 0 0 " + std::to_string(+citygen::OPENING_LINE_TEXT), "EndSceneCamera 0", "EndCinematic",
                      "FadeIn 1000"}),
               commandsOf(manager->findScript(citygen::OPENING_SCRIPT)));

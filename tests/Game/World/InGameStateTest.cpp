@@ -754,6 +754,9 @@ TEST_F(InGameStateTest, aTaxiOffersItsJobAndItsFirstStagePlacesAFare)
     auto* taxi = dynamic_cast<Vehicle*>(objects->GetGameObjectByName("car_taxi_parked_01", false));
     ASSERT_NE(nullptr, taxi);
     PlayerTest* player = ZA3DAdavi::playerTest;
+    // The new game's opening first puts the player on the first street;
+    // then he sits in the taxi.
+    state.frame(100, 0);
     player->setVehicle(taxi);
     player->setCharacterFlags(player->getCharacterFlags() | Character::IN_VEHICLE);
     int waited = 0;

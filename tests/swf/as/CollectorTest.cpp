@@ -1,7 +1,8 @@
 // The player's collector: marking from the global object, cutting the
-// cycles of unreached objects, long member chains, and the heap emptied
-// with the player.
-#include "ScriptTestSupport.h"
+// cycles of unreached objects, long member chains, the heap emptied with
+// the player, and the objects made without a player that the player's
+// objects reach.
+#include "ActionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,163 @@ TEST_F(ScriptCollector, DestroyingThePlayerFreesItsCycles)
     EXPECT_TRUE(member(survivor.get_ptr(), "self").is_undefined());
     survivor->this_alive();
     EXPECT_EQ(survivor->get_mark(), 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+using testsupport::ActionAssembler;
+namespace act = testsupport::act;
+
+// Objects made without a player (strays): the native functions a value
+// makes (the global constructors, an array's methods) with their
+// prototypes, and what a native called without a player makes. A cycle of
+// strays alone is cut only once they have joined a player's heap.
+class StrayCollector : public astest::ActionTest
+{
+protected:
+    swf::as_object* stray(int* deaths) { return new astest::CountedObject(nullptr, deaths); }
+
+    // Two strays holding each other.
+    swf::as_object* strayRing(int* deaths)
+    {
+        swf::as_object* a = stray(deaths);
+        swf::as_object* b = stray(deaths);
+        a->set_member("b", as_value(b));
+        b->set_member("a", as_value(a));
+        return a;
+    }
+
+    void collect()
+    {
+        m_player->set_as_garbage();
+        m_player->clear_garbage();
+    }
+
+    // The fixture's own holders let go, then the player.
+    void endPlayer()
+    {
+        m_buffers.clear();
+        m_env.reset();
+        m_clip = nullptr;
+        m_player = nullptr;
+    }
+};
+
+TEST_F(StrayCollector, StrayCyclesLeftByEveryHolderAreFreedWithThePlayer)
+{
+    // Array.prototype.self = Array, then the global lets go of Array: the
+    // constructor and its prototype hold each other and nothing else.
+    as_value array_ctor = member(m_player->get_global(), "Array");
+    swf::as_object* array_proto = member(array_ctor.to_object(), "prototype").to_object();
+    ASSERT_NE(array_proto, nullptr);
+    array_proto->set_member("self", array_ctor);
+    swf::weak_ptr<swf::as_object> ctor_watch = array_ctor.to_object();
+    swf::weak_ptr<swf::as_object> proto_watch = array_proto;
+    array_ctor.set_undefined();
+    m_player->get_global()->set_member("Array", as_value());
+    EXPECT_NE(ctor_watch.get_ptr(), nullptr);
+
+    // A ring stored in a member of a heap object, which lets go of it; and
+    // one held only through a slot of a heap object nothing holds.
+    int deaths = 0;
+    swf::as_object* holder = new swf::as_object(m_player.get_ptr());
+    m_player->get_global()->set_member("holder", as_value(holder));
+    holder->set_member("ring", as_value(strayRing(&deaths)));
+    holder->set_member("ring", as_value());
+    (new swf::as_object(m_player.get_ptr()))->set_ctor(as_value(strayRing(&deaths)));
+
+    endPlayer();
+    EXPECT_EQ(deaths, 4);
+    EXPECT_EQ(ctor_watch.get_ptr(), nullptr);
+    EXPECT_EQ(proto_watch.get_ptr(), nullptr);
+}
+
+TEST_F(StrayCollector, APassFreesStrayCyclesAndMarksThroughTheStraysItReaches)
+{
+    // An unreached heap object leads to a ring of strays through a slot.
+    int deaths = 0;
+    (new swf::as_object(m_player.get_ptr()))->set_proto(strayRing(&deaths));
+
+    // The global reaches a ring of strays through a slot, and through the
+    // ring a heap object that holds itself: all of them are in use and keep
+    // every link.
+    int kept_deaths = 0;
+    swf::as_object* x = strayRing(&kept_deaths);
+    swf::as_object* y = member(x, "b").to_object();
+    swf::as_object* inner = new astest::CountedObject(m_player.get_ptr(), &kept_deaths);
+    inner->set_member("self", as_value(inner));
+    y->set_member("inner", as_value(inner));
+    swf::as_object* holder = new swf::as_object(m_player.get_ptr());
+    holder->set_ctor(as_value(x));
+    m_player->get_global()->set_member("holder", as_value(holder));
+
+    collect();
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(kept_deaths, 0);
+    EXPECT_EQ(member(y, "a").to_object(), x);
+    EXPECT_EQ(member(inner, "self").to_object(), inner);
+    EXPECT_EQ(x->get_player(), m_player.get_ptr());
+    EXPECT_FALSE(m_player->is_garbage(y));
+    EXPECT_FALSE(m_player->is_garbage(inner));
+
+    // Let go, the ring and what it holds go in the next pass.
+    m_player->get_global()->set_member("holder", as_value());
+    collect();
+    EXPECT_EQ(kept_deaths, 3);
+}
+
+TEST_F(StrayCollector, AnArrayAGetterMakesAndLetsGoHoldingItselfIsFreed)
+{
+    // The array a getter on Array.prototype makes, holding itself, with its
+    // methods; kept a while, then let go:
+    //     Array.prototype.addProperty("p", function () {
+    //         var a = []; a.push(a); return a; }, null);
+    //     kept = Array.prototype.p;
+    ActionAssembler getter;
+    getter.push({"a", 0}).op(act::InitArray).op(act::DefineLocal);
+    getter.push({"a"}).op(act::GetVariable).push({1, "a"}).op(act::GetVariable).push({"push"});
+    getter.op(act::CallMethod).op(act::Pop);
+    getter.push({"a"}).op(act::GetVariable).op(act::Return);
+    ActionAssembler script;
+    script.push({ActionAssembler::null()}).defineFunction("", {}, getter);
+    script.push({"p", 3, "Array"}).op(act::GetVariable).push({"prototype"}).op(act::GetMember);
+    script.push({"addProperty"}).op(act::CallMethod).op(act::Pop);
+    script.push({"kept", "Array"}).op(act::GetVariable).push({"prototype"}).op(act::GetMember);
+    script.push({"p"}).op(act::GetMember).op(act::SetVariable);
+    run(script);
+
+    swf::as_object* made = member(m_clip.get_ptr(), "kept").to_object();
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->is(15));
+    EXPECT_EQ(member(made, "0").to_object(), made);
+    swf::weak_ptr<swf::as_object> array_watch = made;
+    swf::weak_ptr<swf::as_object> push_watch = member(made, "push").to_object();
+    ASSERT_NE(push_watch.get_ptr(), nullptr);
+
+    m_clip->set_member("kept", as_value());
+    collect();
+    EXPECT_EQ(array_watch.get_ptr(), nullptr);
+    EXPECT_EQ(push_watch.get_ptr(), nullptr);
+}
+
+TEST_F(StrayCollector, AScriptFunctionCalledWithoutAPlayerMakesItsObjectsForItsOwn)
+{
+    // function f() { return [[]]; } called through an environment of no
+    // player: the arrays it makes are the function's player's.
+    ActionAssembler body;
+    body.push({0}).op(act::InitArray).push({1}).op(act::InitArray).op(act::Return);
+    run(ActionAssembler().defineFunction("f", {}, body));
+    const as_value f = m_env->get_variable("f", swf::array<swf::with_stack_entry>());
+    ASSERT_TRUE(f.is_function());
+
+    swf::as_environment nowhere(nullptr);
+    const as_value made = swf::call_method(f, &nowhere, as_value(), 0, 0);
+    ASSERT_NE(made.to_object(), nullptr);
+    EXPECT_EQ(made.to_object()->get_player(), m_player.get_ptr());
+    EXPECT_EQ(member(made.to_object(), "0").to_object()->get_player(), m_player.get_ptr());
 }
 
 } // namespace

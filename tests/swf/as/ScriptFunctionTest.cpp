@@ -105,10 +105,13 @@ TEST_F(ScriptFunctions, SuppressedThisArgumentsAndSuperAreNotMade)
         std::vector<std::string> locals;
         int objectsMade;
     } rows[] = {
+        // An arguments object is 9 heap objects: the array and its four
+        // native methods (length's getter among them), each with its
+        // prototype.
         {0x002 | 0x008 | 0x020, {}, 0},
-        {0x000, {"this", "arguments", "super"}, 1},
+        {0x000, {"this", "arguments", "super"}, 9},
         // Preloaded into a register only: an arguments object, no local.
-        {0x004 | 0x008, {"this", "super"}, 1},
+        {0x004 | 0x008, {"this", "super"}, 9},
     };
     for (const auto& row : rows)
     {

@@ -485,3 +485,45 @@ TEST_F(Buttons, RecordsThatWouldNestTheButtonGetNoInstance)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Buttons, ARingThroughARecordsInstanceIsFreedWithThePlayer)
+{
+    // The record's clip keeps an array holding its parent, the button:
+    //     x = [_parent];
+    // a ring through the button's records, which live in no display list.
+    testsupport::ActionAssembler a;
+    a.push({"x", "_parent"}).op(testsupport::act::GetVariable).push({1}).op(testsupport::act::InitArray);
+    a.op(testsupport::act::SetVariable);
+    TimelineBuilder t;
+    t.square(1, 400).sprite(3, {Frame().action(a.bytes())});
+    SwfWriter::Button2 b;
+    b.id = 2;
+    b.records = {buttonRecord(0x01, 3)};
+    t.raw(SwfWriter().defineButton2(b).bytes());
+    load(t.movie({Frame().place(1, 2, "b")}));
+    advance(2);
+    ASSERT_NE(nullptr, button());
+    ASSERT_EQ(1, button()->get_record_instances().size());
+    swf::character* record = button()->get_record_instances()[0].get_ptr();
+    ASSERT_NE(nullptr, record);
+    swf::as_value x;
+    record->get_member("x", &x);
+    ASSERT_NE(nullptr, x.to_object());
+    swf::as_value first;
+    x.to_object()->get_member("0", &first);
+    EXPECT_EQ(button(), first.to_object());
+
+    swf::weak_ptr<swf::character> button_watch = button();
+    swf::weak_ptr<swf::as_object> array_watch = x.to_object();
+    x.set_undefined();
+    first.set_undefined();
+    m_root = nullptr;
+    m_player = nullptr;
+    EXPECT_EQ(nullptr, button_watch.get_ptr());
+    EXPECT_EQ(nullptr, array_watch.get_ptr());
+}
+
+} // namespace

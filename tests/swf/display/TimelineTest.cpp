@@ -347,6 +347,23 @@ TEST_F(Timeline, AFrameScriptRunsOnceAtEachEntryAndASecondOneReplacesIt)
     EXPECT_EQ(2, g_scriptB);
 }
 
+TEST_F(Timeline, ARingThroughAFrameScriptIsFreedWithThePlayer)
+{
+    // A frame script that holds its clip: the clip's frame scripts are
+    // walked when the heap is emptied.
+    load(framesWithActions(2));
+    swf::as_function* script = new swf::as_c_function(m_player.get_ptr(), scriptA);
+    script->set_member("owner", swf::as_value(clip()));
+    clip()->add_script(1, script);
+    advance();
+    swf::weak_ptr<swf::as_object> clip_watch = clip();
+    swf::weak_ptr<swf::as_object> script_watch = script;
+    m_root = nullptr;
+    m_player = nullptr;
+    EXPECT_EQ(nullptr, clip_watch.get_ptr());
+    EXPECT_EQ(nullptr, script_watch.get_ptr());
+}
+
 // Placement by id.
 
 TEST_F(Timeline, PlacingTheSameIdAndNameAtItsDepthMovesIt)

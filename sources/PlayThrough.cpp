@@ -1,0 +1,353 @@
+#include "PlayThrough.h"
+
+#include "Core/Application.h"
+#include "Core/Platform.h"
+#include "Gameplay/AchievementManager.h"
+#include "Gameplay/Mission.h"
+#include "Gameplay/ScriptManager.h"
+#include "States/StateBase.h"
+#include "States/StateMachine.h"
+#include "World/Character.h"
+#include "World/GameObjectManager.h"
+#include "World/PlayerTest.h"
+#include "World/Vehicle.h"
+#include "World/ZA3DAdavi.h"
+
+#include "playthrough/PlayRunner.h"
+#include "playthrough/PlayScript.h"
+
+#include "base/ev_timer.h"
+#include "device/CDuzDeviceSDL.h"
+#include "device/IEventReceiver.h"
+#include "os/os.h"
+#include "video/IImage.h"
+#include "video/IVideoDriver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <filesystem>
+#include <string>
+#include <typeinfo>
+
+using namespace duz;
+
+namespace
+{
+
+// The fixed frame, the clock's start (any value far from 0, so that
+// differences never wrap) and the seeds.
+const u32 kPlayFrameMs = 33;
+const u32 kPlayClockStart = 1000000;
+const unsigned kPlaySeed = 20261217u;
+// 2027-01-01 00:00 UTC: the date the SWF player reads.
+const std::int64_t kPlayDate = 1798761600;
+
+u32 s_playClock = kPlayClockStart;
+float s_playTilt[3] = {0, 0, 0};
+
+u32 playClockNow()
+{
+    return s_playClock;
+}
+std::uint64_t playTicks()
+{
+    return s_playClock;
+}
+std::int64_t playDate()
+{
+    return kPlayDate + static_cast<std::int64_t>((s_playClock - kPlayClockStart) / 1000u);
+}
+// The device's sleep: the time passes at once.
+void playDelay(u32 ms)
+{
+    s_playClock += ms;
+}
+
+// A tilt in g as a joystick axis reads it (full scale 1.2 g): the
+// accelerometer takes x from axis 1, y from axis 0, z from axis 2.
+int playAxis(int axis)
+{
+    const float g = axis == 1 ? s_playTilt[0] : axis == 0 ? s_playTilt[1] : axis == 2 ? s_playTilt[2] : 0.0f;
+    const long raw = std::lround(static_cast<double>(g) / 1.2 * 32768.0);
+    return static_cast<int>(raw < -32768 ? -32768 : raw > 32767 ? 32767 : raw);
+}
+
+// The class name of a state, as the scripts name it.
+std::string playStateName(const StateBase* state)
+{
+    if (!state)
+        return "none";
+    const char* raw = typeid(*state).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : raw;
+    std::free(readable);
+    return name;
+}
+
+class GamePlayHost;
+GamePlayHost* s_playHost = nullptr;
+
+class GamePlayHost : public playthrough::PlayHost
+{
+public:
+    GamePlayHost(VedidozeDevice* device, const std::string& shots) : m_device(device), m_shots(shots) {}
+
+    void touch(TouchPhase phase, int id, int x, int y) override
+    {
+        const u8 touchId = static_cast<u8>(id);
+        const u16 px = static_cast<u16>(x), py = static_cast<u16>(y);
+        if (phase == Down)
+            ButtonPress(touchId, px, py);
+        else if (phase == Moved)
+            ButtonMoved(touchId, px, py);
+        else
+            ButtonRelease(touchId, px, py);
+    }
+
+    void tilt(float x, float y, float z) override
+    {
+        s_playTilt[0] = x;
+        s_playTilt[1] = y;
+        s_playTilt[2] = z;
+    }
+
+    void key(bool down, int code) override
+    {
+        SEvent e;
+        e.EventType = EET_KEY_INPUT_EVENT;
+        e.KeyInput.Key = code;
+        // Letters type as small letters, digits as themselves.
+        e.KeyInput.Char = code >= 'A' && code <= 'Z'   ? static_cast<wchar_t>(code - 'A' + 'a')
+                          : code >= '0' && code <= '9' ? static_cast<wchar_t>(code)
+                                                       : 0;
+        e.KeyInput.PressedDown = down;
+        e.KeyInput.Shift = false;
+        e.KeyInput.Control = false;
+        m_device->postEventFromUser(e);
+    }
+
+    FrameEnd frame(const std::string& shot) override
+    {
+        s_playClock += kPlayFrameMs;
+        if (!m_device->run())
+            return Closed;
+        Application* app = Application::GetInstance();
+        if (app->IsPaused())
+            return NotDrawn;
+        m_shot = shot;
+        m_drawn = false;
+        m_shotWritten = false;
+        app->Update();
+        m_shot.clear();
+        if (!m_drawn)
+            return NotDrawn;
+        return shot.empty() || m_shotWritten ? Drawn : ShotFailed;
+    }
+
+    bool holds(const playthrough::Condition& c, std::string& seen) override
+    {
+        using playthrough::Condition;
+        switch (c.kind)
+        {
+        case Condition::State:
+        {
+            const StateMachine* machine = Application::GetInstance()->getStateMachine();
+            const std::string name = playStateName(machine ? machine->getTopState() : nullptr);
+            seen = "state " + name;
+            return name == c.name;
+        }
+        case Condition::Mission:
+        case Condition::Objective:
+        {
+            const Mission* mission = ScriptManager::getInstance()->getMission();
+            if (!mission)
+            {
+                seen = "no missions";
+                return false;
+            }
+            const int state = mission->getState();
+            if (c.kind == Condition::Mission)
+            {
+                seen = std::string("mission ") +
+                       (state >= 0 && state < 7 ? playthrough::kMissionPhaseNames[state] : "?");
+                return state == c.id;
+            }
+            seen = "objective " + std::to_string(mission->getLastObjectiveText());
+            return mission->getLastObjectiveText() == c.id;
+        }
+        case Condition::Cutscene:
+        {
+            const bool in = ScriptManager::getInstance()->isInCinematic();
+            seen = in ? "a cut-scene" : "no cut-scene";
+            return in;
+        }
+        case Condition::Stat:
+        {
+            const AchievementManager::Stat* stat = AchievementManager::getStatFromID(c.id);
+            if (!stat)
+            {
+                seen = "no statistic " + std::to_string(c.id);
+                return false;
+            }
+            seen = "stat " + std::to_string(c.id) + " = " + std::to_string(stat->getValue());
+            return playthrough::compare(stat->getValue(), c.op, c.value);
+        }
+        default:
+            break;
+        }
+        PlayerTest* player = ZA3DAdavi::playerTest;
+        if (!player)
+        {
+            seen = "no player";
+            return false;
+        }
+        Vehicle* car = player->isDriving() ? player->getVehicle() : nullptr;
+        switch (c.kind)
+        {
+        case Condition::InCar:
+        {
+            const char* name = car && car->getName() ? car->getName() : "";
+            seen = car ? std::string("in car ") + name : "on foot";
+            return car && (c.name.empty() || c.name == name);
+        }
+        case Condition::Near:
+        {
+            LevelObject* o =
+                GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(c.name.c_str(), false) : nullptr;
+            if (!o)
+            {
+                seen = "no object " + c.name;
+                return false;
+            }
+            // As the game's objectives measure it, heights included.
+            const core::vector3df from = car ? car->GetPosition() : player->GetPosition();
+            const float d = from.getDistanceFrom(o->GetPosition());
+            char text[96];
+            std::snprintf(text, sizeof text, " at %.0f (the player at %.0f, %.0f)", static_cast<double>(d),
+                          static_cast<double>(from.X), static_cast<double>(from.Y));
+            seen = c.name + text;
+            return d <= c.distance;
+        }
+        case Condition::Cash:
+            seen = "cash " + std::to_string(player->getCash());
+            return playthrough::compare(player->getCash(), c.op, c.value);
+        default:
+            break;
+        }
+        seen = "?";
+        return false;
+    }
+
+    // The frame is drawn: its shot is taken before it is shown.
+    void drawn()
+    {
+        m_drawn = true;
+        if (m_shot.empty())
+            return;
+        if (m_shots.empty())
+        {
+            m_shotWritten = true;
+            return;
+        }
+        video::IVideoDriver* driver = m_device->getVideoDriver();
+        video::IImage* image = driver ? driver->createScreenShot() : nullptr;
+        const std::string path = m_shots + "/" + m_shot + ".png";
+        m_shotWritten = image && driver->writeImageToFile(image, path.c_str());
+        if (image)
+            image->drop();
+        if (m_shotWritten)
+            std::fprintf(stderr, "rookmere: shot %s\n", path.c_str());
+    }
+
+private:
+    VedidozeDevice* m_device;
+    std::string m_shots;
+    std::string m_shot;
+    bool m_drawn = false;
+    bool m_shotWritten = false;
+};
+
+void playFrameDrawn()
+{
+    if (s_playHost)
+        s_playHost->drawn();
+}
+
+} // namespace
+
+int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
+{
+    playthrough::Script script;
+    std::string error;
+    if (!playthrough::readScriptFile(scriptPath, script, error))
+    {
+        std::fprintf(stderr, "rookmere: %s: %s\n", scriptPath, error.c_str());
+        return 2;
+    }
+    std::string shots = shotsFolder ? shotsFolder : "";
+    if (!shots.empty())
+    {
+        std::error_code failed;
+        std::filesystem::create_directories(shots, failed);
+        shots = std::filesystem::absolute(shots, failed).string();
+        if (failed)
+        {
+            std::fprintf(stderr, "rookmere: cannot make the shots' folder %s\n", shotsFolder);
+            return 2;
+        }
+    }
+
+    // The fixed clock before anything reads the time.
+    s_playClock = kPlayClockStart;
+    os::Timer::setRealTimeSource(playClockNow);
+    swf::ev_timer::set_ticks_source(playTicks);
+    swf::ev_timer::set_systime_source(playDate);
+    CDuzDeviceSDL::setDelayFunction(playDelay);
+    Application::setJoystickAxisFunction(playAxis);
+
+    std::string folder = ExecutableFolder("/proc/self/exe");
+    if (folder.empty())
+        folder = "./";
+    SetResourcePath(folder.c_str());
+    VedidozeDevice* device = createDevice(video::EDT_OPENGL_ES, core::dimension2d<s32>(480, 320), 16, false, false,
+                                          false, nullptr);
+    if (!device)
+    {
+        std::fputs("rookmere: could not open the window with an OpenGL ES context\n", stderr);
+        return 3;
+    }
+    device->setWindowCaption(L"rookmere: play-through");
+
+    // The game's start as RunGame makes it, then the seeds.
+    Application* app = Application::GetInstance();
+    app->InitWin32(device);
+    app->RegisterForVedidozeEvents(ResizingWindow::inst());
+    PlayCinema("trailer.m4v");
+    std::srand(kPlaySeed);
+    os::Randomizer::reset();
+
+    GamePlayHost host(device, shots);
+    s_playHost = &host;
+    Application::setFrameDrawnFunction(playFrameDrawn);
+    const std::string name = std::filesystem::path(scriptPath).filename().string();
+    const playthrough::PlayResult result = playthrough::runScript(script, host, name);
+    Application::setFrameDrawnFunction(nullptr);
+    s_playHost = nullptr;
+
+    if (result.passed)
+        std::fprintf(stderr, "rookmere: %s held to its end (%d lines, %d frames)\n", name.c_str(),
+                     static_cast<int>(script.lines.size()), result.frames);
+    else
+        std::fprintf(stderr, "rookmere: play-through failed at %s\n", result.message.c_str());
+    app->Quit();
+
+    Application::setJoystickAxisFunction(nullptr);
+    CDuzDeviceSDL::setDelayFunction(nullptr);
+    swf::ev_timer::set_systime_source(nullptr);
+    swf::ev_timer::set_ticks_source(nullptr);
+    os::Timer::setRealTimeSource(nullptr);
+    return result.passed ? 0 : 1;
+}

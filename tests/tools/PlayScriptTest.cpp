@@ -1,0 +1,355 @@
+// The play-through's scripts: each line kind read into its fields, faulty
+// lines refused by their numbers, and the runner's timing against a host
+// that records what reaches it frame by frame.
+#include "playthrough/PlayRunner.h"
+#include "playthrough/PlayScript.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+using playthrough::Compare;
+using playthrough::Condition;
+using playthrough::Line;
+using playthrough::PlayHost;
+using playthrough::PlayResult;
+using playthrough::Script;
+
+namespace
+{
+
+Script parsed(const std::string& text)
+{
+    Script s;
+    std::string error;
+    EXPECT_TRUE(playthrough::parseScript(text.data(), text.size(), s, error)) << error;
+    return s;
+}
+
+// What reaches the host, one entry an event, "|" closing each frame (its
+// shot after it); conditions answer from a table by their text, and may
+// turn true from a given frame on.
+class RecordingHost : public PlayHost
+{
+public:
+    void touch(TouchPhase phase, int id, int x, int y) override
+    {
+        static const char* const kPhase[] = {"down", "move", "up"};
+        log += std::string(kPhase[phase]) + " " + std::to_string(id) + " " + std::to_string(x) + " " +
+               std::to_string(y) + ";";
+    }
+    void tilt(float x, float y, float z) override
+    {
+        char t[64];
+        std::snprintf(t, sizeof t, "tilt %g %g %g;", static_cast<double>(x), static_cast<double>(y),
+                      static_cast<double>(z));
+        log += t;
+    }
+    void key(bool down, int code) override
+    {
+        log += std::string(down ? "key down " : "key up ") + std::to_string(code) + ";";
+    }
+    FrameEnd frame(const std::string& shot) override
+    {
+        ++frames;
+        log += "|";
+        if (frames > closeAfter)
+            return Closed;
+        if (shot.empty())
+            return Drawn;
+        if (undrawn > 0)
+        {
+            --undrawn;
+            return NotDrawn;
+        }
+        log += "shot " + shot + ";";
+        return shotFails ? ShotFailed : Drawn;
+    }
+    bool holds(const Condition& c, std::string& seen) override
+    {
+        const std::string text = playthrough::conditionText(Condition{c.kind, false, c.name, c.id, c.distance, c.op, c.value});
+        seen = "frame " + std::to_string(frames);
+        auto from = trueFrom.find(text);
+        return from != trueFrom.end() && frames >= from->second;
+    }
+
+    std::string log;
+    int frames = 0;
+    int undrawn = 0;
+    bool shotFails = false;
+    int closeAfter = 1000000;
+    std::map<std::string, int> trueFrom;
+};
+
+PlayResult play(const std::string& text, RecordingHost& host)
+{
+    return playthrough::runScript(parsed(text), host, "t.play");
+}
+
+} // namespace
+
+TEST(PlayScript, eachLineKindIsReadIntoItsFields)
+{
+    const Script s = parsed("# a comment\n"
+                            "wait 12\n"
+                            "touch down 3 240 160   # trailing comment\n"
+                            "  touch move 3 241 161\r\n"
+                            "touch up 255 0 4095\n"
+                            "\n"
+                            "drag 1 60 250 90 200 8\n"
+                            "tilt 0.25 -1.2 1\n"
+                            "key down w\n"
+                            "key up 38\n"
+                            "shot splash-1.b\n"
+                            "until state GSMainMenu 30\n"
+                            "expect not mission running\n");
+    ASSERT_EQ(11u, s.lines.size());
+    const Line& wait = s.lines[0];
+    EXPECT_EQ(Line::Wait, wait.kind);
+    EXPECT_EQ(2, wait.number);
+    EXPECT_EQ(12, wait.frames);
+    EXPECT_EQ("wait 12", wait.text);
+    EXPECT_EQ(Line::TouchDown, s.lines[1].kind);
+    EXPECT_EQ("touch down 3 240 160", s.lines[1].text) << "the comment is not the line's";
+    EXPECT_EQ(3, s.lines[1].touchId);
+    EXPECT_EQ(240, s.lines[1].x0);
+    EXPECT_EQ(160, s.lines[1].y0);
+    EXPECT_EQ(Line::TouchMove, s.lines[2].kind);
+    EXPECT_EQ("touch move 3 241 161", s.lines[2].text) << "blanks and CR trimmed";
+    EXPECT_EQ(Line::TouchUp, s.lines[3].kind);
+    EXPECT_EQ(255, s.lines[3].touchId);
+    EXPECT_EQ(4095, s.lines[3].y0);
+    const Line& drag = s.lines[4];
+    EXPECT_EQ(Line::Drag, drag.kind);
+    EXPECT_EQ(7, drag.number) << "blank lines count";
+    EXPECT_EQ(1, drag.touchId);
+    EXPECT_EQ(60, drag.x0);
+    EXPECT_EQ(250, drag.y0);
+    EXPECT_EQ(90, drag.x1);
+    EXPECT_EQ(200, drag.y1);
+    EXPECT_EQ(8, drag.frames);
+    EXPECT_EQ(Line::Tilt, s.lines[5].kind);
+    EXPECT_FLOAT_EQ(0.25f, s.lines[5].tilt[0]);
+    EXPECT_FLOAT_EQ(-1.2f, s.lines[5].tilt[1]);
+    EXPECT_FLOAT_EQ(1.0f, s.lines[5].tilt[2]);
+    EXPECT_EQ(Line::KeyDown, s.lines[6].kind);
+    EXPECT_EQ('W', s.lines[6].key) << "a letter is its capital's code";
+    EXPECT_EQ(Line::KeyUp, s.lines[7].kind);
+    EXPECT_EQ(38, s.lines[7].key);
+    EXPECT_EQ(Line::Shot, s.lines[8].kind);
+    EXPECT_EQ("splash-1.b", s.lines[8].name);
+    EXPECT_EQ(Line::Until, s.lines[9].kind);
+    EXPECT_EQ(30, s.lines[9].frames);
+    EXPECT_EQ(Condition::State, s.lines[9].condition.kind);
+    EXPECT_EQ("GSMainMenu", s.lines[9].condition.name);
+    EXPECT_EQ(Line::Expect, s.lines[10].kind);
+    EXPECT_TRUE(s.lines[10].condition.negated);
+    EXPECT_EQ(Condition::Mission, s.lines[10].condition.kind);
+    EXPECT_EQ(4, s.lines[10].condition.id);
+}
+
+TEST(PlayScript, everyConditionIsReadAndWrittenBackAsTheScriptHasIt)
+{
+    struct Case
+    {
+        const char* text;
+        Condition::Kind kind;
+    } cases[] = {
+        {"state none", Condition::State},
+        {"mission fade_out", Condition::Mission},
+        {"mission failed", Condition::Mission},
+        {"objective 16436", Condition::Objective},
+        {"objective -1", Condition::Objective},
+        {"in_car", Condition::InCar},
+        {"in_car car_sport_demo_01", Condition::InCar},
+        {"near checkpoint_goal_demo 400.5", Condition::Near},
+        {"cutscene", Condition::Cutscene},
+        {"cash >= 100", Condition::Cash},
+        {"cash != -5", Condition::Cash},
+        {"stat 48 = 1", Condition::Stat},
+        {"stat 3 < 2000000000", Condition::Stat},
+        {"not in_car", Condition::InCar},
+    };
+    for (const Case& c : cases)
+    {
+        // As an expect, and as an until whose last word is its frames (an
+        // optional car name must not take them).
+        const Script s = parsed(std::string("expect ") + c.text + "\nuntil " + c.text + " 7\n");
+        ASSERT_EQ(2u, s.lines.size()) << c.text;
+        for (const Line& line : s.lines)
+        {
+            EXPECT_EQ(c.kind, line.condition.kind) << c.text;
+            EXPECT_EQ(c.text, playthrough::conditionText(line.condition));
+        }
+        EXPECT_EQ(7, s.lines[1].frames) << c.text;
+    }
+    const Script ops = parsed("expect cash < 1\nexpect cash <= 1\nexpect cash > 1\nexpect cash == 1\n");
+    EXPECT_EQ(Compare::Less, ops.lines[0].condition.op);
+    EXPECT_EQ(Compare::LessOrEqual, ops.lines[1].condition.op);
+    EXPECT_EQ(Compare::Greater, ops.lines[2].condition.op);
+    EXPECT_EQ(Compare::Equal, ops.lines[3].condition.op);
+}
+
+TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
+{
+    struct Case
+    {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"jump 3", "unknown command: jump"},
+        {"wait", "missing frames"},
+        {"wait -1", "frames -1 is out of 0..1000000"},
+        {"wait 1000001", "out of"},
+        {"wait 3x", "not a whole number"},
+        {"wait 99999999999999999999", "not a whole number"},
+        {"wait 3 4", "unexpected word: 4"},
+        {"touch left 0 1 1", "not a touch phase"},
+        {"touch down 256 1 1", "touch id 256"},
+        {"touch down 0 1", "missing y"},
+        {"touch down 0 4096 1", "x 4096"},
+        {"drag 0 1 1 2 2 0", "steps 0"},
+        {"tilt 0 nan 1", "not a number"},
+        {"tilt 0 1.3 1", "out of range"},
+        {"key press W", "not a key phase"},
+        {"key down 256", "key code 256"},
+        {"key down WW", "not a whole number"},
+        {"shot ../up", "starts with '.'"},
+        {"shot a/b", "a character other than"},
+        {"shot", "missing shot name"},
+        {"expect", "missing condition"},
+        {"expect not", "missing condition"},
+        {"expect weather sunny", "unknown condition: weather"},
+        {"expect mission flying", "not a mission phase"},
+        {"expect cash ~ 1", "not a comparison"},
+        {"expect stat 48 =", "missing statistic value"},
+        {"expect near goal -1", "negative"},
+        {"expect cutscene now", "unexpected word: now"},
+        {"until cutscene", "until needs a condition and the most frames"},
+        {"until mission running soon", "not a whole number"},
+        {"until state GSSplash 2 3", "unexpected word: 2"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = std::string("wait 1\n\n") + c.line + "\nwait 2\n";
+        Script s;
+        std::string error;
+        EXPECT_FALSE(playthrough::parseScript(text.data(), text.size(), s, error)) << c.line;
+        EXPECT_EQ(0u, error.find("line 3: ")) << c.line << " -> " << error;
+        EXPECT_NE(std::string::npos, error.find(c.why)) << c.line << " -> " << error;
+    }
+    // A NUL inside a line, and a file past the size limit.
+    const std::string nul("wait 1\nwait\0 2\n", 15);
+    Script s;
+    std::string error;
+    EXPECT_FALSE(playthrough::parseScript(nul.data(), nul.size(), s, error));
+    EXPECT_EQ("line 2: a NUL byte", error);
+    const std::string huge(playthrough::kMaxScriptBytes + 1, '\n');
+    EXPECT_FALSE(playthrough::parseScript(huge.data(), huge.size(), s, error));
+    EXPECT_NE(std::string::npos, error.find("larger than"));
+}
+
+TEST(PlayScript, aFileIsReadWholeAndAMissingOneSaysSo)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.path() + "/a.play";
+    std::ofstream(path) << "wait 2\nshot a\n";
+    Script s;
+    std::string error;
+    ASSERT_TRUE(playthrough::readScriptFile(path, s, error)) << error;
+    EXPECT_EQ(2u, s.lines.size());
+    EXPECT_FALSE(playthrough::readScriptFile(dir.path() + "/none.play", s, error));
+    EXPECT_NE(std::string::npos, error.find("cannot open")) << error;
+}
+
+TEST(PlayRunner, inputsShareTheNextFrameAndWaitsAndDragsLetFramesPass)
+{
+    RecordingHost host;
+    const PlayResult r = play("touch down 0 240 160\nkey down W\ntilt 0.5 0 1\nwait 1\ntouch up 0 240 160\nwait 2\n"
+                              "drag 2 0 100 30 160 3\nkey up W\nwait 0\n",
+                              host);
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ("down 0 240 160;key down 87;tilt 0.5 0 1;|up 0 240 160;||"
+              "down 2 0 100;|move 2 10 120;|move 2 20 140;|move 2 30 160;|up 2 30 160;|key up 87;",
+              host.log);
+    EXPECT_EQ(8, r.frames);
+    EXPECT_EQ(8, host.frames);
+}
+
+TEST(PlayRunner, aShotIsTheNextDrawnFrameAndFailsWhenNoneIsDrawnOrWritten)
+{
+    RecordingHost host;
+    host.undrawn = 2;
+    PlayResult r = play("wait 1\nshot title\n", host);
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ("||||shot title;", host.log) << "two frames not drawn, then the shot";
+
+    RecordingHost never;
+    never.undrawn = 1000;
+    r = play("wait 1\nshot title\n", never);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(2, r.line);
+    EXPECT_EQ("t.play:2: shot title: no frame was drawn in 10 frames", r.message);
+
+    RecordingHost unwritten;
+    unwritten.shotFails = true;
+    r = play("shot title\n", unwritten);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ("t.play:1: shot title: the shot could not be written", r.message);
+}
+
+TEST(PlayRunner, untilWaitsForItsConditionAndTimesOutNamingItsLine)
+{
+    // True from frame 5: the until stops there, not at its most.
+    RecordingHost host;
+    host.trueFrom["state GSMainMenu"] = 5;
+    PlayResult r = play("wait 1\nuntil state GSMainMenu 30\nexpect state GSMainMenu\n", host);
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(5, host.frames);
+    // Already true: no frame passes.
+    r = play("until state GSMainMenu 30\n", host);
+    EXPECT_TRUE(r.passed);
+    EXPECT_EQ(5, host.frames);
+    // "not": until it stops holding.
+    RecordingHost waiting;
+    waiting.trueFrom["cutscene"] = 0;
+    r = play("until not cutscene 4\n", waiting);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(4, waiting.frames) << "its most, then the failure";
+    EXPECT_EQ(1, r.line);
+    EXPECT_EQ("t.play:1: until not cutscene 4: not within 4 frames; found frame 4", r.message);
+    // Never true: exactly MAX frames pass, and the lines after it never run.
+    RecordingHost late;
+    late.trueFrom["mission running"] = 100;
+    r = play("# start\nwait 2\nuntil mission running 10\nkey down W\n", late);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(3, r.line);
+    EXPECT_EQ(12, late.frames);
+    EXPECT_EQ(std::string::npos, late.log.find("key")) << late.log;
+    EXPECT_EQ(12, r.frames);
+}
+
+TEST(PlayRunner, aFailingExpectNamesItsLineAndWhatWasFound)
+{
+    RecordingHost host;
+    host.trueFrom["cash >= 100"] = 0;
+    PlayResult r = play("expect cash >= 100\nwait 3\nexpect not cash >= 100\nwait 1\n", host);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(3, r.line);
+    EXPECT_EQ("t.play:3: expect not cash >= 100: found frame 3", r.message);
+    EXPECT_EQ(3, host.frames) << "nothing runs after the failure";
+}
+
+TEST(PlayRunner, theGameEndingBeforeTheScriptFailsTheLineThatWaited)
+{
+    RecordingHost host;
+    host.closeAfter = 3;
+    const PlayResult r = play("wait 2\nwait 5\nwait 1\n", host);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(2, r.line);
+    EXPECT_EQ("t.play:2: wait 5: the game ended", r.message);
+}

@@ -1,0 +1,170 @@
+#include "playthrough/PlayRunner.h"
+
+#include <cstdio>
+
+namespace playthrough
+{
+
+std::string conditionText(const Condition& c)
+{
+    std::string t = c.negated ? "not " : "";
+    switch (c.kind)
+    {
+    case Condition::State:
+        return t + "state " + c.name;
+    case Condition::Mission:
+        return t + "mission " + (c.id >= 0 && c.id < 7 ? kMissionPhaseNames[c.id] : "?");
+    case Condition::Objective:
+        return t + "objective " + std::to_string(c.id);
+    case Condition::InCar:
+        return t + "in_car" + (c.name.empty() ? "" : " " + c.name);
+    case Condition::Near:
+    {
+        char reach[32];
+        std::snprintf(reach, sizeof reach, "%g", static_cast<double>(c.distance));
+        return t + "near " + c.name + " " + reach;
+    }
+    case Condition::Cutscene:
+        return t + "cutscene";
+    case Condition::Cash:
+        return t + "cash " + compareText(c.op) + " " + std::to_string(c.value);
+    case Condition::Stat:
+        return t + "stat " + std::to_string(c.id) + " " + compareText(c.op) + " " + std::to_string(c.value);
+    }
+    return t + "?";
+}
+
+namespace
+{
+
+class PlayRun
+{
+public:
+    PlayRun(PlayHost& host, const std::string& name) : m_host(host), m_name(name) {}
+
+    PlayResult result;
+
+    bool fail(const Line& line, const std::string& why)
+    {
+        result.passed = false;
+        result.line = line.number;
+        result.message = m_name + ":" + std::to_string(line.number) + ": " + line.text + ": " + why;
+        return false;
+    }
+
+    // One frame without a shot; false (the run failed) once the game ended.
+    bool frame(const Line& line)
+    {
+        ++result.frames;
+        if (m_host.frame(std::string()) == PlayHost::Closed)
+            return fail(line, "the game ended");
+        return true;
+    }
+
+    bool holds(const Condition& c, std::string& seen)
+    {
+        seen.clear();
+        const bool found = m_host.holds(c, seen);
+        return c.negated ? !found : found;
+    }
+
+    bool run(const Line& line)
+    {
+        switch (line.kind)
+        {
+        case Line::Wait:
+            for (int i = 0; i < line.frames; ++i)
+                if (!frame(line))
+                    return false;
+            return true;
+        case Line::TouchDown:
+            m_host.touch(PlayHost::Down, line.touchId, line.x0, line.y0);
+            return true;
+        case Line::TouchMove:
+            m_host.touch(PlayHost::Moved, line.touchId, line.x0, line.y0);
+            return true;
+        case Line::TouchUp:
+            m_host.touch(PlayHost::Up, line.touchId, line.x0, line.y0);
+            return true;
+        case Line::Drag:
+        {
+            m_host.touch(PlayHost::Down, line.touchId, line.x0, line.y0);
+            if (!frame(line))
+                return false;
+            for (int i = 1; i <= line.frames; ++i)
+            {
+                const long long dx = static_cast<long long>(line.x1 - line.x0) * i / line.frames;
+                const long long dy = static_cast<long long>(line.y1 - line.y0) * i / line.frames;
+                m_host.touch(PlayHost::Moved, line.touchId, line.x0 + static_cast<int>(dx),
+                             line.y0 + static_cast<int>(dy));
+                if (!frame(line))
+                    return false;
+            }
+            m_host.touch(PlayHost::Up, line.touchId, line.x1, line.y1);
+            return frame(line);
+        }
+        case Line::Tilt:
+            m_host.tilt(line.tilt[0], line.tilt[1], line.tilt[2]);
+            return true;
+        case Line::KeyDown:
+        case Line::KeyUp:
+            m_host.key(line.kind == Line::KeyDown, line.key);
+            return true;
+        case Line::Shot:
+            for (int i = 0; i < kShotFrameTries; ++i)
+            {
+                ++result.frames;
+                switch (m_host.frame(line.name))
+                {
+                case PlayHost::Drawn:
+                    return true;
+                case PlayHost::NotDrawn:
+                    break;
+                case PlayHost::ShotFailed:
+                    return fail(line, "the shot could not be written");
+                case PlayHost::Closed:
+                    return fail(line, "the game ended");
+                }
+            }
+            return fail(line, "no frame was drawn in " + std::to_string(kShotFrameTries) + " frames");
+        case Line::Expect:
+        {
+            std::string seen;
+            if (holds(line.condition, seen))
+                return true;
+            return fail(line, "found " + seen);
+        }
+        case Line::Until:
+        {
+            std::string seen;
+            for (int waited = 0;; ++waited)
+            {
+                if (holds(line.condition, seen))
+                    return true;
+                if (waited == line.frames)
+                    return fail(line, "not within " + std::to_string(line.frames) + " frames; found " + seen);
+                if (!frame(line))
+                    return false;
+            }
+        }
+        }
+        return fail(line, "unknown line");
+    }
+
+private:
+    PlayHost& m_host;
+    std::string m_name;
+};
+
+} // namespace
+
+PlayResult runScript(const Script& script, PlayHost& host, const std::string& scriptName)
+{
+    PlayRun run(host, scriptName);
+    for (const Line& line : script.lines)
+        if (!run.run(line))
+            break;
+    return run.result;
+}
+
+} // namespace playthrough

@@ -1,0 +1,137 @@
+// The play-through's script: a text of lines, one action or check a line,
+// that `rookmere --play` runs against the game a frame at a time. Blank
+// lines and everything after '#' are ignored; words are separated by spaces
+// or tabs.
+//
+//     wait N                     N frames pass (33 ms each)
+//     touch down|move|up ID X Y  a finger (ID 0-255) at the screen point
+//     drag ID X0 Y0 X1 Y1 N      pressed at the first point, moved to the
+//                                second in N steps, released there; a
+//                                frame follows each of those events
+//     tilt X Y Z                 the phone's acceleration (g), held until
+//                                the next tilt
+//     key down|up CODE           a device key: its code, or one letter or
+//                                digit standing for its own code
+//     shot NAME                  the next frame drawn, saved as NAME.png
+//     until COND MAX             frames pass until COND holds, at most MAX
+//     expect COND                COND holds now
+//
+// Touches, tilts and keys reach the game with the next frame; the script
+// goes on in the same frame until a line lets frames pass.
+//
+// Conditions, each with an optional leading "not":
+//
+//     state NAME         the top game state is NAME ("none": no state)
+//     mission PHASE      idle, fade_out, title, fade_in, running,
+//                        completed or failed
+//     objective ID       the running mission's objective text is ID
+//     in_car [NAME]      the player sits in a car (the one named NAME)
+//     near NAME DIST     the player (or his car) within DIST of the object
+//     cutscene           a cut-scene shows
+//     cash OP N          the player's cash against N
+//     stat ID OP N       statistic ID's value against N
+//
+// OP is one of = != < <= > >=.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace playthrough
+{
+
+enum class Compare
+{
+    Equal,
+    NotEqual,
+    Less,
+    LessOrEqual,
+    Greater,
+    GreaterOrEqual
+};
+
+//! Whether value OP reference holds.
+bool compare(long long value, Compare op, long long reference);
+//! The operator's text ("=", "<=", ...).
+const char* compareText(Compare op);
+
+struct Condition
+{
+    enum Kind
+    {
+        State,
+        Mission,
+        Objective,
+        InCar,
+        Near,
+        Cutscene,
+        Cash,
+        Stat
+    };
+    Kind kind = State;
+    bool negated = false;
+    //! The state's, car's or object's name (empty: any car).
+    std::string name;
+    //! The mission phase (0-6), objective text, or statistic id.
+    int id = 0;
+    //! The reach of `near`.
+    float distance = 0;
+    Compare op = Compare::Equal;
+    long long value = 0;
+};
+
+//! The mission phases in their order, as conditions name them (0-6).
+extern const char* const kMissionPhaseNames[7];
+
+struct Line
+{
+    enum Kind
+    {
+        Wait,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        Drag,
+        Tilt,
+        KeyDown,
+        KeyUp,
+        Shot,
+        Until,
+        Expect
+    };
+    Kind kind = Wait;
+    //! Its number in the file, from 1.
+    int number = 0;
+    //! The line as written, without its comment and outer blanks.
+    std::string text;
+    //! wait's and until's frames, drag's steps.
+    int frames = 0;
+    int touchId = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float tilt[3] = {0, 0, 0};
+    int key = 0;
+    //! shot's name.
+    std::string name;
+    Condition condition;
+};
+
+struct Script
+{
+    std::vector<Line> lines;
+};
+
+// Limits a script keeps within: longer or larger is refused.
+const std::size_t kMaxScriptBytes = 1u << 20;
+const int kMaxFrames = 1000000;
+const int kMaxScreenCoordinate = 4095;
+const std::size_t kMaxNameLength = 120;
+
+//! Reads a script's text; false with "line N: why" in error for the first
+//! line that is not understood (out keeps the lines before it).
+bool parseScript(const char* text, std::size_t size, Script& out, std::string& error);
+//! Reads a script file; false with the reason (a missing or oversized file,
+//! or the first faulty line) in error.
+bool readScriptFile(const std::string& path, Script& out, std::string& error);
+
+} // namespace playthrough
