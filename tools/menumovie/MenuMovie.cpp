@@ -687,7 +687,7 @@ const std::map<int, const char*>& namedTexts()
         {4116, "Playlist"},
         {4117, "City radio"},
         {4118, "All my music"},
-        {4119, "Game settings"},
+        {4119, "Settings"},
         {4120, "Steering wheel"},
         {4121, "Throttle"},
         {4122, "Tilt"},
@@ -703,7 +703,7 @@ const std::map<int, const char*>& namedTexts()
         {4132, "Back"},
         {4138, "Missions"},
         {4139, "Options"},
-        {4140, "Information"},
+        {4140, "Info"},
         {4174, "Map"},
         // Questions and their answers.
         {4125, "Are you sure?"},
