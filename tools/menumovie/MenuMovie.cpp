@@ -690,7 +690,7 @@ const std::map<int, const char*>& namedTexts()
         {4116, "Playlist"},
         {4117, "City radio"},
         {4118, "All my music"},
-        {4119, "Game settings"},
+        {4119, "Settings"},
         {4120, "Steering wheel"},
         {4121, "Throttle"},
         {4122, "Tilt"},
@@ -706,7 +706,7 @@ const std::map<int, const char*>& namedTexts()
         {4132, "Back"},
         {4138, "Missions"},
         {4139, "Options"},
-        {4140, "Information"},
+        {4140, "Info"},
         {4174, "Map"},
         // Questions and their answers.
         {4125, "Are you sure?"},
@@ -722,7 +722,7 @@ const std::map<int, const char*>& namedTexts()
         {4149, "Objective"},
         {4175, "Legend"},
         {4177, "Mission"},
-        {4178, "Explore the city and wait for a call."},
+        {4178, "Explore the city."},
         {4179, "Weapon shop"},
         {4180, "Car rental"},
         {4181, "Police badge"},
@@ -815,7 +815,7 @@ const std::map<int, const char*>& namedTexts()
 const std::vector<std::string>& aboutLines()
 {
     static const std::vector<std::string> lines = [] {
-        std::vector<std::string> out = {"Rookmere %v", "", "A city that never sleeps, and a driver who can't.", ""};
+        std::vector<std::string> out = {"Rookmere %v", "", "A city that never sleeps.", ""};
         const auto section = [&out](const char* title, std::initializer_list<const char*> people) {
             out.push_back(title);
             for (const char* person : people)

@@ -62,7 +62,8 @@ const std::vector<CarRental>& carRentals();
 std::string carRentalsTable();
 
 // The English text of a text id the menus show ("Continue" for 4130, ...);
-// other languages prefix it with their name ("french: Continue").
+// other languages prefix it with their name ("french: Continue"), an empty
+// line of the credits stays empty. An id without a text reads "Text <id>".
 std::string textOf(int id, int language);
 // The ids given texts, ascending.
 const std::vector<int>& textIds();
