@@ -141,37 +141,17 @@ void Services::updateMoney()
 
 void Services::GotFocus()
 {
-    MenuState::GotFocus();
-    if (Widgets::IGMenu* b = bar())
-    {
-        b->SetListener(this);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_0, TEXT_MISSIONS, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_1, TEXT_WEAPONS, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_2, TEXT_CAR_RENTAL, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_3, TEXT_CORRUPTION, true);
-        b->SetTitleText(TEXT_TITLE);
-        b->SetBackButtonText(TEXT_BACK);
-        b->GoToFrame("Show4");
-    }
-    if (auto* box = static_cast<Widgets::BlackBox*>(serviceWidget(MenuManager::SLOT_BLACK_BOX)))
-        box->SetState(Widgets::BlackBox::STATE_THIN);
+    InGameMenu::GotFocus();
+    fillBar({TEXT_MISSIONS, TEXT_WEAPONS, TEXT_CAR_RENTAL, TEXT_CORRUPTION}, TEXT_TITLE, TEXT_BACK, "Show4");
+    setBoxState(Widgets::BlackBox::STATE_THIN);
 }
 
 bool Services::Notify(const MenuWidget* w, int code)
 {
-    if (InGameMenu::Notify(w, code))
-        return true;
-    Widgets::IGMenu* b = bar();
-    if (!b || w != b || code != Widgets::IGMenu::NOTIFY_BUTTON)
-        return false;
     static const char* const kPages[] = {"ServiceMissions", "ServiceWeaponShop", "ServiceCarRental",
                                          "ServiceCorruption"};
-    MenuManager* manager = MenuManager::getInstance();
-    manager->playSound(SOUND_SWITCH);
-    const int pressed = b->GetLastPressedButton();
-    if (pressed >= 0 && pressed < 4)
-        manager->switchTo(kPages[pressed], false);
-    return true;
+    int pressed;
+    return notifyBarPages(w, code, kPages, pressed);
 }
 
 // ---- ServiceMissions ----

@@ -47,7 +47,6 @@ public:
         TEXT_CORRUPTION = 4153,
         TEXT_TITLE = 4146,
         TEXT_BACK = 4132,
-        SOUND_SWITCH = 195,
         SOUND_BOUGHT = 116,
         SOUND_RENTED = 120,
         SOUND_REFUSED = 192,
