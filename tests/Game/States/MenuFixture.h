@@ -142,9 +142,34 @@ protected:
         for (int id = 1; id <= kMenuSoundLastId; ++id)
             entries.push_back({"s" + std::to_string(id) + ".wav", "s" + std::to_string(id) + "_wav"});
         put("Res.array", DataTableWriter::resourceIndex(entries));
+        putSounds(kMenuSounds);
+    }
+
+    // Ten-second effects written as the sounds of `ids`.
+    template <class Ids>
+    void putSounds(const Ids& ids)
+    {
         const std::string wav = WavWriter::pcm16(1, 22050, WavWriter::testSignal(22050 * 10, 1, 5));
-        for (int id : kMenuSounds)
+        for (int id : ids)
             put("s" + std::to_string(id) + ".wav", wav);
+    }
+    void putSounds(std::initializer_list<int> ids) { putSounds<std::initializer_list<int>>(ids); }
+
+    // The clips of the movie's widgets at its root hidden, so that those of
+    // widgets no screen under test shows do not cover its buttons;
+    // `keepBuilt` leaves the clips of the widgets the manager made alone.
+    void hideWidgetClips(bool keepBuilt = false)
+    {
+        swf::character* root = Manager->getMenuFX()->GetFlashRoot();
+        ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
+        for (int i = 0; i < clips.size(); ++i)
+        {
+            bool built = false;
+            for (int slot = 0; keepBuilt && slot < MenuManager::WIDGET_SLOTS; ++slot)
+                built = built || (Manager->getWidget(slot) && Manager->getWidget(slot)->GetClip() == clips[i]);
+            if (clips[i]->get_parent() == root && !built)
+                clips[i]->set_visible(false);
+        }
     }
 
     void startSound()
@@ -210,6 +235,10 @@ protected:
     }
 
     swf::character* find(const char* path) { return Manager->getMenuFX()->Find(path); }
+    MenuWidget* widget(int slot) { return Manager->getWidget(slot); }
+    const char* text(const char* path) { return Manager->getMenuFX()->GetText(path); }
+    bool visible(const char* path) { return find(path)->get_visible(); }
+    bool enabled(const char* path) { return static_cast<swf::sprite_instance*>(find(path))->m_enabled; }
 
     std::string ResPath;
     FakeVideoDriver* Driver = nullptr;

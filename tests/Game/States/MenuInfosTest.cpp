@@ -46,13 +46,7 @@ protected:
     {
         MenuFixture::SetUp();
         // The clips of the widgets still to come would cover the buttons.
-        swf::character* root = Manager->getMenuFX()->GetFlashRoot();
-        ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
-        for (int i = 0; i < clips.size(); ++i)
-        {
-            if (clips[i]->get_parent() == root)
-                clips[i]->set_visible(false);
-        }
+        hideWidgetClips();
         for (const char* name : {"OptionVolumes", "ServiceMissions"})
             screen(name);
     }
@@ -94,7 +88,6 @@ protected:
             AchievementManager::getAchievementFromID(a)->flags |= AchievementManager::ACHIEVEMENT_COMPLETED;
     }
 
-    MenuWidget* widget(int slot) { return Manager->getWidget(slot); }
     Widgets::IGMenu* bar() { return static_cast<Widgets::IGMenu*>(widget(MenuManager::SLOT_IG_MENU)); }
     Widgets::Statistics* statistics()
     {
@@ -107,8 +100,6 @@ protected:
     Widgets::About* about() { return static_cast<Widgets::About*>(widget(MenuManager::SLOT_ABOUT)); }
     Widgets::Arrows* arrows() { return static_cast<Widgets::Arrows*>(widget(MenuManager::SLOT_ARROWS)); }
     Menus::Infos* page(const char* name) { return static_cast<Menus::Infos*>(Manager->getState(name)); }
-    const char* text(const char* path) { return Manager->getMenuFX()->GetText(path); }
-    bool visible(const char* path) { return find(path)->get_visible(); }
     std::string top()
     {
         MenuFX::State* s = Manager->getMenuFX()->GetCurrentState();

@@ -65,13 +65,7 @@ protected:
     {
         MenuFixture::SetUp();
         // The clips of the widgets still to come would cover the buttons.
-        swf::character* root = Manager->getMenuFX()->GetFlashRoot();
-        ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
-        for (int i = 0; i < clips.size(); ++i)
-        {
-            if (clips[i]->get_parent() == root)
-                clips[i]->set_visible(false);
-        }
+        hideWidgetClips();
         // The screens the menus lead to that other work builds.
         for (const char* name : {"OptionVolumes", "InfoAchievements", "ServiceMissions"})
             screen(name);
@@ -84,11 +78,7 @@ protected:
         MenuFixture::TearDown();
     }
 
-    MenuWidget* widget(int slot) { return Manager->getWidget(slot); }
     Widgets::IGMenu* bar() { return static_cast<Widgets::IGMenu*>(widget(MenuManager::SLOT_IG_MENU)); }
-    const char* text(const char* path) { return Manager->getMenuFX()->GetText(path); }
-    bool enabled(const char* path) { return static_cast<swf::sprite_instance*>(find(path))->m_enabled; }
-    bool visible(const char* path) { return find(path)->get_visible(); }
     // The frame a label names, to compare with a clip's current frame.
     int labelFrame(const char* path, const char* label)
     {

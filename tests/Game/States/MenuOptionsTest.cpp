@@ -66,17 +66,9 @@ protected:
     {
         MenuFixture::SetUp();
         // The clips of widgets other screens show would lie over the pages.
-        swf::character* root = Manager->getMenuFX()->GetFlashRoot();
-        ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
-        for (int i = 0; i < clips.size(); ++i)
-        {
-            if (clips[i]->get_parent() == root)
-                clips[i]->set_visible(false);
-        }
+        hideWidgetClips();
         // The music sample the volumes page loops and the effects sample.
-        const std::string wav = WavWriter::pcm16(1, 22050, WavWriter::testSignal(22050 * 10, 1, 5));
-        put("s18.wav", wav);
-        put("s198.wav", wav);
+        putSounds({18, 198});
         startSound();
         CHudManager::setInstance(new CHudManager());
         Hud = CHudManager::getInstance();
