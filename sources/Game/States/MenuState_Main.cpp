@@ -253,19 +253,32 @@ void InGameMenu::setBoxState(int state)
         box->SetState(static_cast<Widgets::BlackBox::eState>(state));
 }
 
-bool InGameMenu::notifyBarPages(const MenuWidget* w, int code, const char* const (&pages)[4], int& pressed)
+int InGameMenu::barPress(const MenuWidget* w, int code)
 {
-    pressed = Widgets::IGMenu::BUTTON_NONE;
     Widgets::IGMenu* b = bar();
     if (!b || w != b)
-        return false;
+        return BAR_OTHER;
     if (code == Widgets::IGMenu::NOTIFY_BACK)
-        return back();
+    {
+        back();
+        return BAR_BACK;
+    }
     if (code != Widgets::IGMenu::NOTIFY_BUTTON)
-        return false;
+        return BAR_OTHER;
+    return b->GetLastPressedButton();
+}
+
+bool InGameMenu::notifyBarPages(const MenuWidget* w, int code, const char* const (&pages)[4], int& pressed)
+{
+    pressed = barPress(w, code);
+    if (pressed == BAR_OTHER || pressed == BAR_BACK)
+    {
+        const bool handled = pressed == BAR_BACK;
+        pressed = Widgets::IGMenu::BUTTON_NONE;
+        return handled;
+    }
     MenuManager* manager = MenuManager::getInstance();
     manager->playSound(SOUND_SWITCH);
-    pressed = b->GetLastPressedButton();
     if (pressed >= 0 && pressed < 4)
         manager->switchTo(pages[pressed], false);
     return true;
@@ -324,15 +337,11 @@ void Map::OnEvent(ZevezeRO::Event& event)
 
 bool Map::Notify(const MenuWidget* w, int code)
 {
-    Widgets::IGMenu* b = bar();
-    if (!b || w != b)
-        return false;
-    if (code == Widgets::IGMenu::NOTIFY_BACK)
-        return back();
-    if (code != Widgets::IGMenu::NOTIFY_BUTTON)
-        return false;
+    const int pressed = barPress(w, code);
+    if (pressed == BAR_OTHER || pressed == BAR_BACK)
+        return pressed == BAR_BACK;
     MenuManager* manager = MenuManager::getInstance();
-    switch (b->GetLastPressedButton())
+    switch (pressed)
     {
     case Widgets::IGMenu::BUTTON_0:
         manager->push("ServiceMissions");

@@ -90,6 +90,16 @@ protected:
     void fillBar(const int (&buttons)[4], int title, int backText, const char* frame);
     //! The black box behind the page, thin or wide.
     static void setBoxState(int state);
+    enum
+    {
+        //! Not the bar's back nor one of its buttons.
+        BAR_OTHER = -2,
+        //! The bar's back, handled.
+        BAR_BACK = -3
+    };
+    //! The bar's notification read: the back pops (BAR_BACK); a button
+    //! press gives the button; anything else BAR_OTHER.
+    int barPress(const MenuWidget* widget, int code);
     //! The bar's notifications for a page of four sisters: the back pops;
     //! a button plays the switch sound and switches to its page when it is
     //! one of the four. `pressed` gets the button (none for anything but a
