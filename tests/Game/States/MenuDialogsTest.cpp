@@ -79,11 +79,6 @@ protected:
         return e;
     }
 
-    void frames(int n, int ms = 34)
-    {
-        for (int i = 0; i < n; ++i)
-            frame(ms);
-    }
 };
 
 // ---- focus ----

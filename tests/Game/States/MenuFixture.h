@@ -226,6 +226,12 @@ protected:
         Manager->update(machine);
     }
 
+    void frames(int n, int ms = 34)
+    {
+        for (int i = 0; i < n; ++i)
+            frame(ms);
+    }
+
     void tap(int x, int y)
     {
         down(x, y);
@@ -239,6 +245,26 @@ protected:
     const char* text(const char* path) { return Manager->getMenuFX()->GetText(path); }
     bool visible(const char* path) { return find(path)->get_visible(); }
     bool enabled(const char* path) { return static_cast<swf::sprite_instance*>(find(path))->m_enabled; }
+    // The name of the screen in focus; empty without one.
+    std::string top()
+    {
+        MenuFX::State* s = Manager->getMenuFX()->GetCurrentState();
+        return s ? s->GetName() : "";
+    }
+    // The frame a label names, to compare with a clip's current frame.
+    int labelFrame(const char* path, const char* label)
+    {
+        swf::character* ch = find(path);
+        const int now = ch->get_current_frame();
+        Manager->getMenuFX()->GotoFrame(ch, label, false);
+        const int at = ch->get_current_frame();
+        Manager->getMenuFX()->GotoFrame(ch, now, false);
+        return at;
+    }
+    bool atLabel(const char* path, const char* label)
+    {
+        return find(path)->get_current_frame() == labelFrame(path, label);
+    }
 
     std::string ResPath;
     FakeVideoDriver* Driver = nullptr;

@@ -100,29 +100,6 @@ protected:
     Widgets::About* about() { return static_cast<Widgets::About*>(widget(MenuManager::SLOT_ABOUT)); }
     Widgets::Arrows* arrows() { return static_cast<Widgets::Arrows*>(widget(MenuManager::SLOT_ARROWS)); }
     Menus::Infos* page(const char* name) { return static_cast<Menus::Infos*>(Manager->getState(name)); }
-    std::string top()
-    {
-        MenuFX::State* s = Manager->getMenuFX()->GetCurrentState();
-        return s ? s->GetName() : "";
-    }
-    void frames(int n, int ms = 34)
-    {
-        for (int i = 0; i < n; ++i)
-            frame(ms);
-    }
-    int labelFrame(const char* path, const char* label)
-    {
-        swf::character* ch = find(path);
-        const int now = ch->get_current_frame();
-        Manager->getMenuFX()->GotoFrame(ch, label, false);
-        const int at = ch->get_current_frame();
-        Manager->getMenuFX()->GotoFrame(ch, now, false);
-        return at;
-    }
-    bool atLabel(const char* path, const char* label)
-    {
-        return find(path)->get_current_frame() == labelFrame(path, label);
-    }
     ZevezeRO::Event send(int type, const char* path)
     {
         ZevezeRO::Event e;

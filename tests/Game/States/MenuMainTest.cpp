@@ -79,20 +79,6 @@ protected:
     }
 
     Widgets::IGMenu* bar() { return static_cast<Widgets::IGMenu*>(widget(MenuManager::SLOT_IG_MENU)); }
-    // The frame a label names, to compare with a clip's current frame.
-    int labelFrame(const char* path, const char* label)
-    {
-        swf::character* ch = find(path);
-        const int now = ch->get_current_frame();
-        Manager->getMenuFX()->GotoFrame(ch, label, false);
-        const int at = ch->get_current_frame();
-        Manager->getMenuFX()->GotoFrame(ch, now, false);
-        return at;
-    }
-    bool atLabel(const char* path, const char* label)
-    {
-        return find(path)->get_current_frame() == labelFrame(path, label);
-    }
     // Straight to a widget, as its screen offers it.
     ZevezeRO::Event offer(MenuWidget* w, int type, const char* path)
     {
@@ -111,16 +97,6 @@ protected:
         e.name = name ? name : e.character->get_name().c_str();
         Manager->getMenuFX()->SendEvent(e);
         return e;
-    }
-    void frames(int n, int ms = 34)
-    {
-        for (int i = 0; i < n; ++i)
-            frame(ms);
-    }
-    std::string top()
-    {
-        MenuFX::State* s = Manager->getMenuFX()->GetCurrentState();
-        return s ? s->GetName() : "";
     }
     Menus::MainMenu* mainMenu() { return static_cast<Menus::MainMenu*>(Manager->getState("MainMenu")); }
     Menus::Map* mapScreen() { return static_cast<Menus::Map*>(Manager->getState("Map")); }
