@@ -15,7 +15,7 @@ bash scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build/release}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_UNITY=OFF -DROOKMERE_HEADER_CHECK=OFF
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target rookmere make-resources
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target rookmere make-resources
 
 OUT="$ROOT/build/playthrough"
 RES_DIR="$OUT/res"

@@ -23,7 +23,7 @@
 namespace
 {
 
-const int kMissionComplete = 12320;
+const int kMissionComplete = 12361;
 // The wanted-level tutorial's title and text.
 const int kTutorialTitle = 12416;
 const int kTutorialText = 12417;

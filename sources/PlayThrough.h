@@ -6,7 +6,8 @@
 // every time. Touches reach the game through ButtonPress, ButtonMoved and
 // ButtonRelease as the device's would, the tilt stands in for the joystick
 // axes, keys are the device's key events; each shot is written as
-// DIR/NAME.png. The run ends with the script: 0 when every line held, else
+// DIR/NAME.png (without --shots its frame is drawn and nothing is
+// written). The run ends with the script: 0 when every line held, else
 // the failing line is printed and the status is 1 (2 for a script that
 // cannot be read, 3 without a window).
 #pragma once

@@ -278,16 +278,6 @@ const std::vector<GameText>& gameTexts()
 {
     static const std::vector<GameText> texts = [] {
         std::vector<GameText> out = {
-            // Cut-scenes, the mission menu and the splash.
-            {4133, "Skip"},
-            {4155, "Start"},
-            {4156, "Location"},
-            {4157, "Type"},
-            {4160, "Reward"},
-            {4167, "Unavailable"},
-            {4168, "No mission here for now."},
-            {20481, "Tap to continue"},
-            {20482, "Rookmere"},
             // Go-to objectives.
             {12321, "Your wanted level is too high to go there."},
             {12322, "Your wanted level is too low to go there."},
@@ -295,19 +285,10 @@ const std::vector<GameText>& gameTexts()
             {12324, "Get out of the vehicle first."},
             {12377, "Get back in a vehicle."},
             // Shops.
-            {12331, "Repair your car?"},
             {12332, "Not enough cash."},
             {12333, "Your car needs no repair."},
-            // The car's name and the weapon shop's goods.
+            // The car's name.
             {12340, "Sedan"},
-            {12351, "Pistol"},
-            {12352, "Submachine gun"},
-            {12353, "Shotgun"},
-            {12354, "Assault rifle"},
-            {12355, "Sniper rifle"},
-            {12356, "Rocket launcher"},
-            {12357, "Health pack"},
-            {12358, "Body armour"},
             // Missions, failures and photographs.
             {12361, "Mission complete!"},
             {12365, "Mission failed"},
@@ -318,14 +299,6 @@ const std::vector<GameText>& gameTexts()
             {12379, "You wake up in hospital, a little poorer."},
             {12381, "Busted"},
             {12382, "Out of jail, a little poorer."},
-            // Tutorials.
-            {12404, "Weapons"},
-            {12405, "Tap the weapon icon to change weapons."},
-            {12416, "The police"},
-            {12417, "Crimes bring the police. Keep out of their sight until the stars fade."},
-            {12422, "Sniper rifle"},
-            {12423, "Pinch to zoom, tap to shoot."},
-            {12424, "Camera"},
             // Side missions: goal, offer, objectives and end of each job.
             {12486, "Take the fare?"},
             {12487, "Taxi"},

@@ -262,7 +262,15 @@ struct Node
     const ClipEntry* entry = nullptr;
     std::vector<std::unique_ptr<Node>> children;
     std::uint16_t id = 0;
+    // A field's text as the movie gives it, before the game sets one.
+    std::string initialText;
 };
+
+// The in-game bar's fifth button: no screen sets its label, so the movie
+// gives it one; the information pages' fifth button asks whether to quit.
+const char* const kFifthButton = "btnMenu4";
+const char* const kFifthButtonText = "widgetIGMenu.groupBoutons.btnMenu4.text";
+const char* const kFifthButtonLabel = "Quit";
 
 Node* child(Node& parent, const std::string& name)
 {
@@ -305,6 +313,8 @@ std::unique_ptr<Node> buildTree()
                 start = dot + 1;
             }
             at->entry = &entry;
+            if (path == kFifthButtonText)
+                at->initialText = kFifthButtonLabel;
         }
     }
     return root;
@@ -381,7 +391,7 @@ private:
         e.html = true;
         e.font = std::make_pair(m_font, static_cast<std::uint16_t>(16 * kTwips));
         e.color = std::array<std::uint8_t, 4>{255, 255, 255, 255};
-        e.text = std::string();
+        e.text = node.initialText;
         SwfWriter w;
         w.defineEditText(e);
         m_t.raw(w.bytes());
@@ -526,10 +536,19 @@ private:
             ++depth;
         }
         int index = 0;
+        // Where the bar's fifth button stands, for the button group's frames.
+        std::uint16_t fifthDepth = 0, fifthId = 0;
+        std::pair<int, int> fifthAt;
         for (const auto& c : node.children)
         {
             auto xy = position(node, index++);
             placedApart(node.name, c->name, xy.first, xy.second);
+            if (c->name == kFifthButton)
+            {
+                fifthDepth = depth;
+                fifthId = c->id;
+                fifthAt = xy;
+            }
             frames[0].place(depth++, c->id, c->name, xy.first * kTwips, xy.second * kTwips);
         }
         switch (kind)
@@ -560,6 +579,14 @@ private:
             {
                 frames.emplace_back();
                 frames.back().label(label).action(stop());
+                // The bar's button group: "Show4" takes the fifth button
+                // away, "Show5" puts it back (a fresh one, with the movie's
+                // label).
+                if (fifthDepth != 0 && label == "Show4")
+                    frames.back().remove(fifthDepth);
+                else if (fifthDepth != 0 && label == "Show5")
+                    frames.back().place(fifthDepth, fifthId, kFifthButton, fifthAt.first * kTwips,
+                                        fifthAt.second * kTwips);
             }
             break;
         case Kind::Row:
@@ -636,26 +663,190 @@ std::string carRentalsTable()
 namespace
 {
 
-// The texts the menus show by id; every other id of textIds() reads
-// "Text <id>".
+// The texts the menus show by id, as the screens set them: the option,
+// information and service pages, the bar, the dialogs' questions, the
+// help pages, the shops' goods and the fixed texts of the game states.
+// An id missing here reads "Text <id>".
 const std::map<int, const char*>& namedTexts()
 {
     static const std::map<int, const char*> texts = {
-        {4096, "Yes"},          {4097, "No"},          {4098, "OK"},           {4112, "More games"},
-        {4127, "New game"},     {4130, "Continue"},    {4139, "Options"},      {4152, "Not available"},
-        {4156, "Location"},     {4175, "Legend"},      {4186, "Money"},        {4190, "Controls"},
-        {4400, "Rocket"},       {4401, "Cruiser"},     {4402, "Hauler"},       {4403, "Roadster"},
-        {4404, "Limousine"},    {20480, "Loading..."}, {12320, "Mission complete"},
-        {12331, "Mission failed"},
-        {4125, "Quit the game?"}, {4134, "Yes"}, {4135, "No"}, {4136, "OK"}, {12383, "Pay the officer?"},
-        {12414, "Your contact"}, {12428, "Achievement"}, {12429, "Story"},
+        // The option pages: the bar, volumes, controls, language, settings.
+        {4096, "Language"},
+        {4097, "Choose a language"},
+        {4098, "English"},
+        {4099, "French"},
+        {4100, "German"},
+        {4101, "Spanish"},
+        {4102, "Italian"},
+        {4103, "Japanese"},
+        {4107, "Show tutorials"},
+        {4109, "Controls"},
+        {4113, "Sound"},
+        {4114, "Music"},
+        {4115, "Sound effects"},
+        {4116, "Playlist"},
+        {4117, "City radio"},
+        {4118, "All my music"},
+        {4119, "Game settings"},
+        {4120, "Steering wheel"},
+        {4121, "Throttle"},
+        {4122, "Tilt"},
+        {4123, "Slider"},
+        {4124, "Pedals"},
+        {4147, "Options"},
+        // The main menu and the pause menu's bar.
+        {4105, "Quit"},
+        {4112, "More games"},
+        {4127, "New game"},
+        {4130, "Continue"},
+        {4131, "Resume"},
+        {4132, "Back"},
+        {4138, "Missions"},
+        {4139, "Options"},
+        {4140, "Information"},
+        {4174, "Map"},
+        // Questions and their answers.
+        {4125, "Are you sure?"},
+        {4126, "Quit now? The running mission will be lost."},
+        {4128, "Start a new game? Your saved progress will be lost."},
+        {4129, "Buy this item?"},
+        {4134, "Yes"},
+        {4135, "No"},
+        {4136, "OK"},
+        {12331, "Repair your car?"},
+        {12383, "Pay the officer to look away?"},
+        // The map: objective and legend.
+        {4149, "Objective"},
+        {4175, "Legend"},
+        {4177, "Mission"},
+        {4178, "Explore the city and wait for a call."},
+        {4179, "Weapon shop"},
+        {4180, "Car rental"},
+        {4181, "Police badge"},
+        {4182, "Health"},
+        {4183, "Garage"},
+        {4185, "You"},
+        {4186, "Cash"},
+        // The services: missions, shops and corruption.
+        {4146, "Services"},
+        {4150, "Weapons"},
+        {4151, "Car rental"},
+        {4152, "Not available"},
+        {4153, "Corruption"},
+        {4154, "Missions"},
+        {4155, "Start"},
+        {4156, "Location"},
+        {4157, "Type"},
+        {4160, "Reward"},
+        {4167, "Unavailable"},
+        {4168, "No mission here for now."},
+        {4169, "Wanted level"},
+        {4170, "The police are not after you."},
+        {4171, "Price"},
+        {4172, "per star"},
+        {4173, "Pay"},
+        {4400, "Rocket"},
+        {4401, "Cruiser"},
+        {4402, "Hauler"},
+        {4403, "Roadster"},
+        {4404, "Limousine"},
+        {12320, "Weapon shop"},
+        {12351, "Pistol"},
+        {12352, "Submachine gun"},
+        {12353, "Shotgun"},
+        {12354, "Assault rifle"},
+        {12355, "Sniper rifle"},
+        {12356, "Rocket launcher"},
+        {12357, "Health pack"},
+        {12358, "Body armour"},
+        // The information pages and their help: six categories of pages.
+        {4110, "About"},
+        {4148, "Information"},
+        {4187, "Achievements"},
+        {4188, "Statistics"},
+        {4189, "Help"},
+        {4190, "Controls"},
+        {4191, "Drag the stick on the left to walk. Swipe the right of the screen to look around."},
+        {4193, "Cars"},
+        {4194, "Walk up to a car and tap the door button to get in. Tap it again to get out."},
+        {4195, "Steer with the wheel, the slider or by tilting the phone, as chosen in the options."},
+        {4196, "Press the pedals to speed up and to brake. Hold the brake to reverse."},
+        {4198, "Fighting"},
+        {4199, "Stay close to cover: health comes back slowly, armour not at all."},
+        {4200, "Tap the fire button to attack. The nearest enemy in sight is aimed at."},
+        {4201, "Tap the weapon icon to change weapons. Buy more at the weapon shops."},
+        {4203, "Garages"},
+        {4204, "Drive into a garage marked on the map to have your car repaired for cash."},
+        {4206, "Radio"},
+        {4207, "Tap the radio in a car to change station, or play your own music."},
+        {4215, "Police"},
+        {4216, "Crimes raise your wanted level. Hide until the stars fade, or pay a bribe."},
+        {12428, "Achievement unlocked"},
+        {12429, "Story"},
+        // Tutorials the game shows over the menus.
+        {12404, "Weapons"},
+        {12405, "Tap the weapon icon to change weapons."},
+        {12414, "Your contact"},
         // Long enough to scroll in the tutorial panel.
         {12415, "When a mission goes wrong, call your contact from the phone booth marked on the map. "
                 "He knows the city and its people, and he will tell you where to go next. Take the car "
                 "parked by the booth, follow the arrow, and keep away from the police while you drive. "
                 "A second failure costs nothing more: the contact waits for you at the same place."},
+        {12416, "The police"},
+        {12417, "Crimes bring the police. Keep out of their sight until the stars fade."},
+        {12422, "Sniper rifle"},
+        {12423, "Pinch to zoom, tap to shoot."},
+        {12424, "Camera"},
+        // The fixed texts of the splash, loading and cut-scene states.
+        {4133, "Skip"},
+        {20480, "Loading..."},
+        {20481, "Tap to continue"},
+        {20482, "(c) 2026 the Rookmere team"},
     };
     return texts;
+}
+
+// The about pages' credits, line by line from 0xB000 on; the first line
+// names the version in place of "%v". The list scrolls round, so its end
+// leaves a few empty lines before the start comes again.
+const std::vector<std::string>& aboutLines()
+{
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> out = {"Rookmere %v", "", "A city that never sleeps, and a driver who can't.", ""};
+        const auto section = [&out](const char* title, std::initializer_list<const char*> people) {
+            out.push_back(title);
+            for (const char* person : people)
+                out.push_back(person);
+            out.push_back("");
+        };
+        section("Game design", {"Mara Okonkwo", "Teodor Lind"});
+        section("Programming", {"Ines Ferrand", "Jonas Vey", "Priya Raman", "Oskar Maelstrom", "Lea Duvall"});
+        section("3D engine", {"Hugo Arkwright", "Selma Quist"});
+        section("Menus and SWF player", {"Nadia Ortolan", "Pim Vasquez"});
+        section("City and missions", {"Rafael Osei", "Greta Holm", "Yusuf Karam"});
+        section("Art", {"Camille Brandt", "Dov Steiner", "Aiko Morrow"});
+        section("Sound and music", {"Ben Achterberg", "Lucia Ferro"});
+        section("Production", {"Sam Whitlock"});
+        // The play testers, a longer list made of first and last names.
+        static const char* const first[] = {"Alex",  "Bea",  "Carl", "Dana", "Emil", "Fay",  "Gus",  "Hana",
+                                            "Ivo",   "Jill", "Kai",  "Lina", "Milo", "Nora", "Otto", "Pia",
+                                            "Quinn", "Rosa", "Seb",  "Tara", "Umar", "Vera", "Wes",  "Zoe"};
+        static const char* const last[] = {"Abbott", "Bishop", "Coles", "Dunmore", "Ellery", "Fenwick",
+                                           "Garner", "Hollis", "Irwin", "Jessop"};
+        out.push_back("Play testers");
+        for (std::size_t i = 0; i < 185; ++i)
+            out.push_back(std::string(first[i % 24]) + " " + last[(i / 24 + i % 24) % 10]);
+        out.push_back("");
+        out.push_back("Fonts: DejaVu Sans, free to use and share.");
+        out.push_back("Thanks to everyone who drove these streets before us.");
+        out.push_back("");
+        out.push_back("No pedestrians were harmed in the making of this game.");
+        while (out.size() < 241)
+            out.push_back("");
+        out.resize(241);
+        return out;
+    }();
+    return lines;
 }
 
 } // namespace
@@ -663,16 +854,9 @@ const std::map<int, const char*>& namedTexts()
 const std::vector<int>& textIds()
 {
     static const std::vector<int> ids = [] {
-        std::vector<int> out = {4096, 4097, 4098, 4099, 4100, 4101, 4102, 4103, 4105, 4107, 4109, 4110, 4112,
-                                4113, 4114, 4115, 4116, 4117, 4118, 4119, 4120, 4121, 4122, 4123, 4124, 4125,
-                                4126, 4127, 4128, 4129, 4130, 4131, 4132, 4134, 4135, 4136, 4138, 4139, 4140,
-                                4146, 4147, 4148, 4149, 4150, 4151, 4152, 4153, 4154, 4155, 4156, 4157, 4160,
-                                4167, 4168, 4169, 4170, 4171, 4172, 4173, 4174, 4175, 4177, 4178, 4179, 4180,
-                                4181, 4182, 4183, 4185, 4186, 4187, 4188, 4189, 4190, 4191, 4193, 4194, 4195,
-                                4196, 4198, 4199, 4200, 4201, 4203, 4204, 4206, 4207, 4215, 4216, 4400, 4401,
-                                4402, 4403, 4404, 12320, 12331, 12351, 12352, 12353, 12354, 12355, 12356, 12357,
-                                12358, 12383, 12404, 12405, 12414, 12415, 12416, 12417, 12422, 12423,
-                                12424, 12428, 12429, 20480};
+        std::vector<int> out;
+        for (const auto& named : namedTexts())
+            out.push_back(named.first);
         // The about pages: 241 lines from 0xB000 on.
         for (int i = 0; i < 241; ++i)
             out.push_back(0xB000 + i);
@@ -687,14 +871,12 @@ std::string textOf(int id, int language)
     const auto it = namedTexts().find(id);
     if (it != namedTexts().end())
         text = it->second;
-    else if (id == 0xB000)
-        text = "Rookmere %v, built for the test city";
-    else if (id > 0xB000)
-        text = "About line " + std::to_string(id - 0xB000);
+    else if (id >= 0xB000 && id < 0xB000 + 241)
+        text = aboutLines()[static_cast<std::size_t>(id - 0xB000)];
     else
         text = "Text " + std::to_string(id);
     static const char* const names[] = {"english", "french", "german", "spanish", "italian", "japanese"};
-    if (language > 0 && language < 6)
+    if (language > 0 && language < 6 && !text.empty())
         text = std::string(names[language]) + ": " + text;
     return text;
 }

@@ -191,7 +191,7 @@ TEST_F(MissionConditionsTest, StayWithinComparesWholeHundreds)
         EXPECT_EQ(c.inside ? 10000 : 9900, within.getTimeLeft())
             << "radius " << c.radius << " at " << c.player.X << "," << c.player.Y << "," << c.player.Z;
         EXPECT_EQ(c.inside ? "<none>" : "00:09:9", timer());
-        EXPECT_EQ(c.inside ? "<none>" : "Mission failed", warning());
+        EXPECT_EQ(c.inside ? "<none>" : menutest::english(WarningText), warning());
     }
 }
 
@@ -210,7 +210,7 @@ TEST_F(MissionConditionsTest, StayWithinGivesTenSecondsOfGrace)
         ASSERT_TRUE(within.evaluate(100)) << i;
     EXPECT_EQ(100, within.getTimeLeft());
     EXPECT_EQ("00:00:1", timer());
-    EXPECT_EQ("Mission failed", warning());
+    EXPECT_EQ(menutest::english(WarningText), warning());
 
     Player->At = vector3df(5500, 5000, 0);
     EXPECT_TRUE(within.evaluate(100));

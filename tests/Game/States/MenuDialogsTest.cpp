@@ -339,7 +339,7 @@ TEST_F(MenuDialogsTest, ConfirmAnswersAndClosesSilently)
         confirm->SetMessage(Menus::Confirm::MESSAGE_QUIT);
         Manager->push("Confirm", true);
         takeSounds();
-        EXPECT_STREQ("Quit the game?", text("widgetConfirm.txtMessage"));
+        EXPECT_EQ(english(4125), text("widgetConfirm.txtMessage"));
         EXPECT_STREQ("Yes", text("widgetConfirm.btnYes.text"));
         EXPECT_STREQ("No", text("widgetConfirm.btnNo.text"));
         EXPECT_TRUE(repair->IsVisible()) << "the screen below stays";
@@ -391,7 +391,7 @@ TEST_F(MenuDialogsTest, ABribeShowsItsMessageAndTheAmountInGreen)
     bribe->SetMessage(Menus::ConfirmPayment::MESSAGE_BRIBE);
     bribe->SetPrice(250);
     Manager->push("CopBribe", true);
-    EXPECT_STREQ("Pay the officer? <font color=\"#00CC66\">$250</font>", text("widgetConfirm.txtMessage"));
+    EXPECT_EQ(english(12383) + " <font color=\"#00CC66\">$250</font>", text("widgetConfirm.txtMessage"));
     EXPECT_TRUE(widget(MenuManager::SLOT_CONFIRM_PAYMENT)->IsVisible());
     EXPECT_FALSE(widget(MenuManager::SLOT_CONFIRM)->IsVisible());
     send(ZevezeRO::EVENT_RELEASE, "widgetConfirm.btnYes");
@@ -501,7 +501,7 @@ TEST_F(MenuDialogsTest, TheBlockingTutorialClosesOnItsOk)
     EXPECT_FALSE(widget(MenuManager::SLOT_TUTORIAL)->IsVisible());
     EXPECT_FALSE(visible("widgetTutoBlock.group.btnClose"));
     EXPECT_STREQ("OK", text("widgetTutoBlock.group.btnOk.text"));
-    EXPECT_STREQ("Text 12416", text("widgetTutoBlock.group.txtTitle"));
+    EXPECT_EQ(english(12416), text("widgetTutoBlock.group.txtTitle"));
     frames(3);
     // btnOk, sixth in its group.
     tap(60, 8 + 8 + 5 * 24 + 12);
@@ -524,7 +524,7 @@ TEST_F(MenuDialogsTest, ThePopUpStaysItsTimeWhileMenusOpenAndClose)
     popup->Show();
     popup->UpdateLocalization();
     Manager->resetWidgetVisibility();
-    EXPECT_STREQ("Achievement", text("widgetAchievement.anim.txtAchievement"));
+    EXPECT_EQ(english(12428), text("widgetAchievement.anim.txtAchievement"));
     EXPECT_STREQ("Your contact", text("widgetAchievement.anim.txtName"));
     const int storyFrame = frameOf("widgetAchievement.anim.icon");
     EXPECT_GT(storyFrame, 0);

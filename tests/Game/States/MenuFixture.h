@@ -47,6 +47,12 @@ namespace menutest
 using namespace testsupport;
 using Strings = std::vector<std::string>;
 
+// A text of the built English pack.
+inline std::string english(int id)
+{
+    return menumovie::textOf(id, 0);
+}
+
 const int kMenuSoundLastId = 200;
 // The sounds the menus play.
 const int kMenuSounds[] = {183, 185, 186, 187, 188, 190, 191, 192, 193, 195};

@@ -23,8 +23,8 @@ namespace
 using namespace testsupport;
 using namespace menutest;
 
-// The labels of the shown statistics, in their order (texts "Text <id>"
-// of the built packs, except 4152 "Not available").
+// The labels of the shown statistics, in their order (distinct texts of
+// the built packs).
 const int kInfosStatLabels[] = {4150, 4151, 4153, 4154, 4155};
 // Titles and descriptions of the achievements.
 const int kInfosAchievementTitle = 4113;
@@ -147,7 +147,7 @@ protected:
     {
         Strings entries;
         for (int n = 0; n < count; ++n)
-            entries.push_back("Text " + std::to_string(kInfosStatLabels[n % 5]) + " = " + std::to_string(10 * (n + 1)) +
+            entries.push_back(english(kInfosStatLabels[n % 5]) + " = " + std::to_string(10 * (n + 1)) +
                               "%");
         for (int g = 0; g < Widgets::Statistics::GAP; ++g)
             entries.push_back("");
@@ -215,12 +215,12 @@ TEST_F(MenuInfosTest, TheBarSwitchesBetweenThePagesAndHighlightsTheOneShown)
     startSound();
     openInfosFromMap();
     const int depth = Manager->getDepth();
-    EXPECT_STREQ("Text 4187", text("widgetIGMenu.groupBoutons.btnMenu0.text"));
-    EXPECT_STREQ("Text 4188", text("widgetIGMenu.groupBoutons.btnMenu1.text"));
-    EXPECT_STREQ("Text 4189", text("widgetIGMenu.groupBoutons.btnMenu2.text"));
-    EXPECT_STREQ("Text 4110", text("widgetIGMenu.groupBoutons.btnMenu3.text"));
-    EXPECT_STREQ("Text 4148", text("widgetIGMenu.txtTitle.text"));
-    EXPECT_STREQ("Text 4132", text("widgetIGMenu.btnBack.text"));
+    EXPECT_EQ(english(4187), text("widgetIGMenu.groupBoutons.btnMenu0.text"));
+    EXPECT_EQ(english(4188), text("widgetIGMenu.groupBoutons.btnMenu1.text"));
+    EXPECT_EQ(english(4189), text("widgetIGMenu.groupBoutons.btnMenu2.text"));
+    EXPECT_EQ(english(4110), text("widgetIGMenu.groupBoutons.btnMenu3.text"));
+    EXPECT_EQ(english(4148), text("widgetIGMenu.txtTitle.text"));
+    EXPECT_EQ(english(4132), text("widgetIGMenu.btnBack.text"));
     EXPECT_TRUE(atLabel("widgetIGMenu.groupBoutons", "Show5"));
     EXPECT_EQ(Widgets::BlackBox::STATE_THIN,
               static_cast<Widgets::BlackBox*>(widget(MenuManager::SLOT_BLACK_BOX))->GetState());
@@ -294,20 +294,20 @@ TEST_F(MenuInfosTest, EachHelpPageShowsItsCategoryTextAndIcon)
     EXPECT_TRUE(visible("widgetArrows"));
     EXPECT_STREQ("1/10", text("widgetArrows.text"));
     EXPECT_STREQ("Controls", text("widgetTitle.text"));
-    EXPECT_STREQ("Text 4191", text("widgetHelp.text"));
+    EXPECT_EQ(english(4191), text("widgetHelp.text"));
     EXPECT_TRUE(atLabel("widgetHelp.icon", "controle"));
     // Left from the first page: the last.
     tap(400, 270);
     EXPECT_STREQ("10/10", text("widgetArrows.text"));
-    EXPECT_STREQ("Text 4215", text("widgetTitle.text"));
-    EXPECT_STREQ("Text 4216", text("widgetHelp.text"));
+    EXPECT_EQ(english(4215), text("widgetTitle.text"));
+    EXPECT_EQ(english(4216), text("widgetHelp.text"));
     EXPECT_TRUE(atLabel("widgetHelp.icon", "wanted"));
     // Right, five times: round to page 4.
     for (int i = 0; i < 5; ++i)
         tap(400, 300);
     EXPECT_STREQ("5/10", text("widgetArrows.text"));
-    EXPECT_STREQ("Text 4198", text("widgetTitle.text"));
-    EXPECT_STREQ("Text 4199", text("widgetHelp.text"));
+    EXPECT_EQ(english(4198), text("widgetTitle.text"));
+    EXPECT_EQ(english(4199), text("widgetHelp.text"));
     EXPECT_TRUE(atLabel("widgetHelp.icon", "empty"));
 }
 
@@ -324,7 +324,7 @@ TEST_F(MenuInfosTest, EachRefillAdvancesTheStatisticsOneEntryRoundTheList)
     EXPECT_EQ(20, list->GetEntry(2));
     ASSERT_EQ(7, list->Length());
     const Strings entries = statisticEntries(3);
-    EXPECT_EQ("Text 4150 = 10%", entries[0]);
+    EXPECT_EQ(english(4150) + " = 10%", entries[0]);
     // Every refill shows the rows one entry further, modulo the list
     // length, and leaves the position one row ahead of the first shown.
     int lastTop = list->GetTop();
@@ -418,8 +418,8 @@ TEST_F(MenuInfosTest, AchievementRowsShowTitlesDescriptionsAndLocks)
                 EXPECT_FALSE(visible((r + ".icon").c_str())) << step << " " << k;
                 continue;
             }
-            EXPECT_EQ("Text " + std::to_string(kInfosAchievementTitle + i), title) << step << " " << k;
-            const std::string plain = "Text " + std::to_string(kInfosAchievementDescription + i);
+            EXPECT_EQ(english(kInfosAchievementTitle + i), title) << step << " " << k;
+            const std::string plain = english(kInfosAchievementDescription + i);
             EXPECT_EQ(i == 1 ? "<font color=\"#FFFF99\">" + plain + "</font>" : plain, description) << step << " " << k;
             EXPECT_TRUE(visible((r + ".icon").c_str())) << step << " " << k;
             EXPECT_TRUE(atLabel((r + ".icon").c_str(), i == 1 ? "unlock" : "lock")) << step << " " << k;
@@ -455,12 +455,12 @@ TEST_F(MenuInfosTest, AboutLinesNameTheVersionAndDropWhatFollowsIt)
     Manager->push("InfoAbout", true);
     EXPECT_EQ(241, about()->Length());
     EXPECT_STREQ("Rookmere 1.0.4", text("widgetAbout.anim.btnTexts.txtAbout0"));
-    EXPECT_STREQ("About line 11", text("widgetAbout.anim.btnTexts.txtAbout11"));
+    EXPECT_EQ(english(0xB000 + 11), text("widgetAbout.anim.btnTexts.txtAbout11"));
     // Round the end: the last line is followed by the first.
     for (int step = 0; step < 3; ++step)
         ASSERT_TRUE(nextRefill(about(), Widgets::About::ROW_FRAMES));
     const int t = about()->GetTop();
-    EXPECT_EQ("About line " + std::to_string(t - 1), std::string(text("widgetAbout.anim.btnTexts.txtAbout0")));
+    EXPECT_EQ(english(0xB000 + t - 1), std::string(text("widgetAbout.anim.btnTexts.txtAbout0")));
 }
 
 TEST_F(MenuInfosTest, ADragMovesAFramePerPixelAndAnEntryPerRowHeightThenTheScrollRunsOn)
@@ -544,7 +544,7 @@ TEST_F(MenuInfosTest, TheCreditsKeepANegativePositionAfterADragDown)
     touchMove(kInfosListX, 101 + f0 + 45);
     EXPECT_LT(about()->GetTop(), 0);
     const int first = ((about()->GetTop() % 241) + 241) % 241;
-    EXPECT_EQ("About line " + std::to_string(first), std::string(text("widgetAbout.anim.btnTexts.txtAbout0")));
+    EXPECT_EQ(english(0xB000 + first), std::string(text("widgetAbout.anim.btnTexts.txtAbout0")));
     EXPECT_EQ(20 - 1 - 5, anim->get_current_frame()) << "45 frames back: a row short of its frame";
     touchUp(kInfosListX, 101 + f0 + 45);
     EXPECT_EQ(swf::character::PLAY, anim->get_play_state());
@@ -585,7 +585,7 @@ TEST_F(MenuInfosTest, TheFifthButtonAsksTheMapScreensQuitAndNoKeepsThePage)
     tap(kInfosBarX, infosBarY(4));
     ASSERT_EQ("Confirm", top());
     EXPECT_TRUE(page("InfoHelp")->IsQuitPending());
-    EXPECT_STREQ("Quit the game?", text("widgetConfirm.txtMessage"));
+    EXPECT_EQ(english(4125), text("widgetConfirm.txtMessage"));
     frames(2);
     takeSounds();
     tap(kInfosNoX, kInfosNoY);
@@ -594,7 +594,7 @@ TEST_F(MenuInfosTest, TheFifthButtonAsksTheMapScreensQuitAndNoKeepsThePage)
     EXPECT_FALSE(page("InfoHelp")->IsQuitPending());
     EXPECT_EQ((std::vector<int>{192}), takeSounds());
     EXPECT_EQ(2, arrows()->GetCurrentPage()) << "the page stays";
-    EXPECT_STREQ("Text 4195", text("widgetHelp.text"));
+    EXPECT_EQ(english(4195), text("widgetHelp.text"));
     EXPECT_EQ(MenuManager::SWITCH_NONE, Manager->getGameSwitch());
 
     // During a mission the question says the mission is lost.

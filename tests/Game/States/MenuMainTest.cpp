@@ -179,7 +179,7 @@ TEST_F(MenuMainTest, WithASaveNewGameAsksAndContinueLoadsTheSave)
     // New game asks; no stays.
     tap(50, mainButtonY(1));
     EXPECT_EQ("Confirm", top());
-    EXPECT_STREQ("Text 4128", text("widgetConfirm.txtMessage"));
+    EXPECT_EQ(english(4128), text("widgetConfirm.txtMessage"));
     EXPECT_EQ((std::vector<int>{195}), takeSounds());
     frames(2);
     tap(50, 52);
@@ -344,9 +344,9 @@ TEST_F(MenuMainTest, ObjectiveAndLegendToggleWithOppositeArrows)
         }
     }
     EXPECT_STREQ("Legend", text("widgetMapLegend.btnLegend.text"));
-    EXPECT_STREQ("Text 4185", text("widgetMapLegend.group.txt0"));
-    EXPECT_STREQ("Text 4149", text("widgetObjective.btnObjective.text"));
-    EXPECT_STREQ("Text 4178", text("widgetObjective.text")) << "no mission: the default objective";
+    EXPECT_EQ(english(4185), text("widgetMapLegend.group.txt0"));
+    EXPECT_EQ(english(4149), text("widgetObjective.btnObjective.text"));
+    EXPECT_EQ(english(4178), text("widgetObjective.text")) << "no mission: the default objective";
 }
 
 TEST_F(MenuMainTest, PageArrowsWrapAndShowOnlyWithPages)
@@ -424,7 +424,7 @@ TEST_F(MenuMainTest, TitleAndMoney)
     title->Show();
     title->SetTextId(4174);
     title->UpdateLocalization();
-    EXPECT_STREQ("Text 4174", text("widgetTitle.text"));
+    EXPECT_EQ(english(4174), text("widgetTitle.text"));
     title->SetIcon("map");
     EXPECT_TRUE(atLabel("widgetTitle.icon", "map"));
     title->SetIcon(nullptr);
@@ -432,7 +432,7 @@ TEST_F(MenuMainTest, TitleAndMoney)
 
     auto* money = static_cast<Widgets::Money*>(widget(MenuManager::SLOT_MONEY));
     money->UpdateLocalization();
-    EXPECT_STREQ("Money", text("widgetMoney.group.txtMoney"));
+    EXPECT_EQ(english(4186), text("widgetMoney.group.txtMoney"));
     const std::string noCash = strings->formatAmount(0, true, true);
     EXPECT_EQ(noCash, text("widgetMoney.group.txtAmount")) << "no player: no cash";
 }
@@ -458,7 +458,7 @@ TEST_F(MenuMainTest, TheBarHidesAndShowsItsButtonsAndKeepsTheSelectedLookOnFocus
     EXPECT_TRUE(offer(b, ZevezeRO::EVENT_FOCUS_IN, "widgetIGMenu.groupBoutons.btnMenu2").handled);
     b->SetBackButtonText(4131);
     EXPECT_FALSE(offer(b, ZevezeRO::EVENT_FOCUS_IN, "widgetIGMenu.btnBack").handled);
-    EXPECT_STREQ("Text 4131", text("widgetIGMenu.btnBack.text"));
+    EXPECT_EQ(english(4131), text("widgetIGMenu.btnBack.text"));
     EXPECT_FALSE(offer(b, ZevezeRO::EVENT_PRESS, "widgetIGMenu.groupBoutons.btnMenu2").handled);
 }
 
@@ -471,10 +471,10 @@ TEST_F(MenuMainTest, TheMapScreenSwallowsItsFirstQuarterSecondThenLeadsOn)
     EXPECT_TRUE(widget(MenuManager::SLOT_BLACK_BOX)->IsVisible());
     EXPECT_EQ(Widgets::BlackBox::STATE_WIDE,
               static_cast<Widgets::BlackBox*>(widget(MenuManager::SLOT_BLACK_BOX))->GetState());
-    EXPECT_STREQ("Text 4174", text("widgetIGMenu.txtTitle.text"));
-    EXPECT_STREQ("Text 4138", text("widgetIGMenu.groupBoutons.btnMenu0.text"));
-    EXPECT_STREQ("Text 4105", text("widgetIGMenu.groupBoutons.btnMenu3.text"));
-    EXPECT_STREQ("Text 4131", text("widgetIGMenu.btnBack.text"));
+    EXPECT_EQ(english(4174), text("widgetIGMenu.txtTitle.text"));
+    EXPECT_EQ(english(4138), text("widgetIGMenu.groupBoutons.btnMenu0.text"));
+    EXPECT_EQ(english(4105), text("widgetIGMenu.groupBoutons.btnMenu3.text"));
+    EXPECT_EQ(english(4131), text("widgetIGMenu.btnBack.text"));
     EXPECT_EQ(Widgets::IGMenu::BUTTON_NONE, bar()->GetActiveButton());
     EXPECT_EQ(250, mapScreen()->GetInputBlockTime());
     frame(100);
@@ -499,7 +499,7 @@ TEST_F(MenuMainTest, TheMapScreenSwallowsItsFirstQuarterSecondThenLeadsOn)
         EXPECT_EQ((std::vector<int>{195}), takeSounds()) << l.button;
         if (l.button == 3)
         {
-            EXPECT_STREQ("Quit the game?", text("widgetConfirm.txtMessage"));
+            EXPECT_EQ(english(4125), text("widgetConfirm.txtMessage"));
             EXPECT_EQ(Menus::Confirm::MESSAGE_QUIT, confirmWidget()->GetMessage());
             // No: 192, the map stays.
             frames(2);
@@ -540,7 +540,7 @@ TEST_F(MenuMainTest, QuittingDuringAMissionAsksOtherwiseAndDoesNotSave)
 {
     runMission(4147);
     openMap();
-    EXPECT_STREQ("Text 4147", text("widgetObjective.text")) << "the running mission's objective";
+    EXPECT_EQ(english(4147), text("widgetObjective.text")) << "the running mission's objective";
     send(ZevezeRO::EVENT_RELEASE, "widgetIGMenu.groupBoutons.btnMenu3");
     EXPECT_EQ("Confirm", top());
     EXPECT_EQ(Menus::Confirm::MESSAGE_QUIT_MISSION, confirmWidget()->GetMessage());

@@ -151,11 +151,11 @@ protected:
 TEST_F(MenuOptionsTest, TheBarSwitchesBetweenThePagesAndBackReturnsToTheMap)
 {
     openOptions();
-    EXPECT_EQ("Text 4147", text("widgetIGMenu.txtTitle.text"));
-    EXPECT_EQ("Text 4132", text("widgetIGMenu.btnBack.text"));
-    const char* const labels[] = {"Text 4113", "Text 4109", "Yes", "Text 4119"};
+    EXPECT_EQ(english(4147), text("widgetIGMenu.txtTitle.text"));
+    EXPECT_EQ(english(4132), text("widgetIGMenu.btnBack.text"));
+    const int labels[] = {4113, 4109, 4096, 4119};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(labels[i], text(("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(i) + ".text").c_str()));
+        EXPECT_EQ(english(labels[i]), text(("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(i) + ".text").c_str()));
     EXPECT_EQ(Widgets::BlackBox::STATE_THIN,
               static_cast<Widgets::BlackBox*>(Manager->getWidget(MenuManager::SLOT_BLACK_BOX))->GetState());
     EXPECT_EQ(0, bar()->GetActiveButton());
@@ -201,8 +201,8 @@ TEST_F(MenuOptionsTest, TheBarSwitchesBetweenThePagesAndBackReturnsToTheMap)
 TEST_F(MenuOptionsTest, VolumeBarsByTouchSetTheSoundAndAreSaved)
 {
     openOptions();
-    EXPECT_EQ("Text 4115", text("widgetVolumes.txtSFX"));
-    EXPECT_EQ("Text 4114", text("widgetVolumes.txtMusic"));
+    EXPECT_EQ(english(4115), text("widgetVolumes.txtSFX"));
+    EXPECT_EQ(english(4114), text("widgetVolumes.txtMusic"));
     EXPECT_EQ("80", text("widgetVolumes.barSFX.txtVolume"));
     EXPECT_EQ(8, frameOf("widgetVolumes.barSFX.btnVolume"));
     EXPECT_TRUE(atLabel("widgetVolumes.barSFX.btnMute", "on"));
@@ -310,8 +310,8 @@ TEST_F(MenuOptionsTest, PlaylistRowStaysHiddenAndItsButtonsKeepTheBuiltInMusic)
     // The platform offers no media player (count -1): the row is hidden.
     ASSERT_EQ(-1, sounds()->getPlaylistCount());
     EXPECT_FALSE(find("widgetVolumes.playlist")->get_visible());
-    EXPECT_EQ("Text 4116", text("widgetVolumes.playlist.txtTitle"));
-    const std::string builtIn = "<font face=\"fontall\">Text 4117</font>";
+    EXPECT_EQ(english(4116), text("widgetVolumes.playlist.txtTitle"));
+    const std::string builtIn = "<font face=\"fontall\">" + english(4117) + "</font>";
     EXPECT_EQ(builtIn, text("widgetVolumes.playlist.txtValue"));
     // Its buttons, were they pressed, leave the playlist at -2.
     for (const char* button : {"widgetVolumes.playlist.btnLeft", "widgetVolumes.playlist.btnRight"})
@@ -388,11 +388,11 @@ TEST_F(MenuOptionsTest, SteeringAndThrottleChoicesSetTheHudAndAreSaved)
     Hud->setThrottleMode(OptHud::THROTTLE_SLIDER);
     openOptions();
     page(1, "OptionControls");
-    EXPECT_EQ("Text 4120", text("widgetControls.steering.txtTitle"));
-    EXPECT_EQ("Text 4121", text("widgetControls.throttle.txtTitle"));
+    EXPECT_EQ(english(4120), text("widgetControls.steering.txtTitle"));
+    EXPECT_EQ(english(4121), text("widgetControls.throttle.txtTitle"));
     EXPECT_EQ(0, controls()->GetSteeringChoice());
     EXPECT_EQ(0, controls()->GetThrottleChoice());
-    EXPECT_EQ("Text 4123", text("widgetControls.steering.txtValue"));
+    EXPECT_EQ(english(4123), text("widgetControls.steering.txtValue"));
 
     struct Case
     {
@@ -401,24 +401,24 @@ TEST_F(MenuOptionsTest, SteeringAndThrottleChoicesSetTheHudAndAreSaved)
         int steering, throttle;
         int hudSteering;
         unsigned hudThrottle;
-        const char* steeringText;
-        const char* throttleText;
+        int steeringText;
+        int throttleText;
     };
     const Case cases[] = {
-        {"steering left from 0", kOptSteeringLeft, 2, 0, OptHud::STEERING_WHEEL, OptHud::THROTTLE_SLIDER, "Text 4120",
-         "Text 4123"},
-        {"throttle left from 0", kOptThrottleLeft, 2, 1, OptHud::STEERING_WHEEL, OptHud::THROTTLE_PEDALS, "Text 4120",
-         "Text 4124"},
+        {"steering left from 0", kOptSteeringLeft, 2, 0, OptHud::STEERING_WHEEL, OptHud::THROTTLE_SLIDER, 4120,
+         4123},
+        {"throttle left from 0", kOptThrottleLeft, 2, 1, OptHud::STEERING_WHEEL, OptHud::THROTTLE_PEDALS, 4120,
+         4124},
         // The tilt: the pedals' buttons follow it (0x30004 to 0x400008).
         {"steering right from 2", kOptSteeringRight, 0, 1, OptHud::STEERING_SLIDER, OptHud::THROTTLE_PEDALS,
-         "Text 4123", "Text 4124"},
+         4123, 4124},
         {"steering right to the tilt", kOptSteeringRight, 1, 1, OptHud::STEERING_TILT, OptHud::THROTTLE_PEDALS_TILT,
-         "Text 4122", "Text 4124"},
+         4122, 4124},
         // ... and back.
         {"steering right from the tilt", kOptSteeringRight, 2, 1, OptHud::STEERING_WHEEL, OptHud::THROTTLE_PEDALS,
-         "Text 4120", "Text 4124"},
+         4120, 4124},
         {"throttle right wraps", kOptThrottleRight, 2, 0, OptHud::STEERING_WHEEL, OptHud::THROTTLE_SLIDER,
-         "Text 4120", "Text 4123"},
+         4120, 4123},
     };
     for (const Case& c : cases)
     {
@@ -435,8 +435,8 @@ TEST_F(MenuOptionsTest, SteeringAndThrottleChoicesSetTheHudAndAreSaved)
         EXPECT_EQ(static_cast<unsigned>(c.hudSteering),
                   mask & (OptHud::E_TILT | OptHud::E_STEERING_SLIDER | OptHud::E_WHEEL | OptHud::E_STICK))
             << c.what;
-        EXPECT_EQ(c.steeringText, text("widgetControls.steering.txtValue")) << c.what;
-        EXPECT_EQ(c.throttleText, text("widgetControls.throttle.txtValue")) << c.what;
+        EXPECT_EQ(english(c.steeringText), text("widgetControls.steering.txtValue")) << c.what;
+        EXPECT_EQ(english(c.throttleText), text("widgetControls.throttle.txtValue")) << c.what;
         const std::map<int, int> file = saved();
         ASSERT_FALSE(file.empty()) << c.what;
         EXPECT_EQ(c.hudSteering, file.at(Preferences::TYPE_STEERING)) << c.what;
@@ -453,13 +453,13 @@ TEST_F(MenuOptionsTest, AThrottleInNoRowShowsNothingUntilAChoice)
     page(1, "OptionControls");
     EXPECT_EQ(1, controls()->GetSteeringChoice());
     EXPECT_EQ(-1, controls()->GetThrottleChoice());
-    EXPECT_EQ("Text 4122", text("widgetControls.steering.txtValue"));
+    EXPECT_EQ(english(4122), text("widgetControls.steering.txtValue"));
     EXPECT_EQ("", text("widgetControls.throttle.txtValue"));
     // Both arrows then start the choice in the table.
     tapAt(kOptThrottleLeft);
     frames(2);
     EXPECT_EQ(1, controls()->GetThrottleChoice());
-    EXPECT_EQ("Text 4124", text("widgetControls.throttle.txtValue"));
+    EXPECT_EQ(english(4124), text("widgetControls.throttle.txtValue"));
     controls()->ForgetChoices();
     Hud->setThrottleMode(OptHud::THROTTLE_PEDALS_TILT);
     tapAt(kOptThrottleRight);
@@ -477,22 +477,22 @@ TEST_F(MenuOptionsTest, LanguageChoiceAndOkRelabelEveryShownText)
     page(2, "OptionLanguage");
     auto* language = static_cast<Widgets::Language*>(Manager->getWidget(MenuManager::SLOT_LANGUAGE));
     EXPECT_EQ(0, language->GetChoice());
-    EXPECT_EQ("OK", text("widgetLanguage.txtValue"));
-    EXPECT_EQ("No", text("widgetLanguage.txtTitle"));
+    EXPECT_EQ(english(4098), text("widgetLanguage.txtValue"));
+    EXPECT_EQ(english(4097), text("widgetLanguage.txtTitle"));
 
     // Left wraps from 0 to 5; right from 5 to 0; each change plays 193.
     const struct
     {
         OptionPoint button;
         int choice;
-        const char* name;
-    } steps[] = {{kOptLeft, 5, "Text 4103"}, {kOptRight, 0, "OK"}, {kOptLeft, 5, "Text 4103"}};
+        int name;
+    } steps[] = {{kOptLeft, 5, 4103}, {kOptRight, 0, 4098}, {kOptLeft, 5, 4103}};
     for (const auto& s : steps)
     {
         tapAt(s.button);
         frames(2);
         EXPECT_EQ(s.choice, language->GetChoice());
-        EXPECT_EQ(s.name, text("widgetLanguage.txtValue"));
+        EXPECT_EQ(english(s.name), text("widgetLanguage.txtValue"));
         EXPECT_EQ((std::vector<int>{193}), takeSounds());
     }
     EXPECT_EQ(0, strings->getCurrentLanguage()) << "only OK selects it";
@@ -506,20 +506,24 @@ TEST_F(MenuOptionsTest, LanguageChoiceAndOkRelabelEveryShownText)
     EXPECT_EQ(5, strings->getCurrentLanguage());
     EXPECT_TRUE(Manager->isAsianFont());
     EXPECT_EQ(5, saved().at(Preferences::TYPE_LANGUAGE));
-    const char* const shown[][2] = {
-        {"widgetIGMenu.txtTitle.text", "japanese: Text 4147"},
-        {"widgetIGMenu.groupBoutons.btnMenu0.text", "japanese: Text 4113"},
-        {"widgetIGMenu.btnBack.text", "japanese: Text 4132"},
-        {"widgetLanguage.txtValue", "japanese: Text 4103"},
-        {"widgetLanguage.btnOk.text", "japanese: OK"},
-        {"Texts.txtMissionCompleted", "japanese: Mission complete"},
+    const struct
+    {
+        const char* path;
+        int id;
+    } shown[] = {
+        {"widgetIGMenu.txtTitle.text", 4147},
+        {"widgetIGMenu.groupBoutons.btnMenu0.text", 4113},
+        {"widgetIGMenu.btnBack.text", 4132},
+        {"widgetLanguage.txtValue", 4103},
+        {"widgetLanguage.btnOk.text", 4136},
+        {"Texts.txtMissionCompleted", 12320},
     };
     for (const auto& s : shown)
-        EXPECT_NE(std::string::npos, text(s[0]).find(s[1])) << s[0] << ": " << text(s[0]);
+        EXPECT_NE(std::string::npos, text(s.path).find(menumovie::textOf(s.id, 5))) << s.path << ": " << text(s.path);
 
     // The other pages come up in it too; back to English turns the font off.
     page(0, "OptionVolumes");
-    EXPECT_NE(std::string::npos, text("widgetVolumes.txtSFX").find("japanese: Text 4115"));
+    EXPECT_NE(std::string::npos, text("widgetVolumes.txtSFX").find(menumovie::textOf(4115, 5)));
     page(2, "OptionLanguage");
     tapAt(kOptRight);
     frames(2);
@@ -527,10 +531,10 @@ TEST_F(MenuOptionsTest, LanguageChoiceAndOkRelabelEveryShownText)
     frames(2);
     EXPECT_EQ(0, strings->getCurrentLanguage());
     EXPECT_FALSE(Manager->isAsianFont());
-    EXPECT_EQ("Text 4147", text("widgetIGMenu.txtTitle.text"));
+    EXPECT_EQ(english(4147), text("widgetIGMenu.txtTitle.text"));
     // The glyph preload of the Western font empties every field; the
     // fixed text shown before comes back in the new language.
-    EXPECT_EQ("Mission complete", text("Texts.txtMissionCompleted"));
+    EXPECT_EQ(english(12320), text("Texts.txtMissionCompleted"));
     EXPECT_EQ(0, saved().at(Preferences::TYPE_LANGUAGE));
 }
 
@@ -546,7 +550,7 @@ TEST_F(MenuOptionsTest, ShowTutorialsTogglesBothWaysAndIsSaved)
     // One page: the arrows hide, the title and the value show.
     EXPECT_FALSE(find("widgetArrows")->get_visible());
     EXPECT_EQ("1/1", text("widgetArrows.text"));
-    EXPECT_EQ("Text 4107", text("widgetGameSetting.txtTitle"));
+    EXPECT_EQ(english(4107), text("widgetGameSetting.txtTitle"));
     EXPECT_EQ("Yes", text("widgetGameSetting.txtValue"));
     EXPECT_FALSE(find("widgetGameSetting.btnOk")->get_visible());
     EXPECT_TRUE(find("widgetGameSetting.selectionBackground")->get_visible());
@@ -608,7 +612,7 @@ TEST_F(MenuOptionsTest, HiddenTapsCountOnlyOnTheGameSettingsPage)
     // The taps reached no menu: still on the page, the only sound 190.
     EXPECT_EQ("OptionGameSettings", top());
     EXPECT_EQ((std::vector<int>{190}), takeSounds());
-    EXPECT_EQ("Text 4107", text("widgetGameSetting.txtTitle"));
+    EXPECT_EQ(english(4107), text("widgetGameSetting.txtTitle"));
     EXPECT_EQ(0, static_cast<Widgets::Arrows*>(Manager->getWidget(MenuManager::SLOT_ARROWS))->GetCurrentPage());
 
     page(0, "OptionVolumes");

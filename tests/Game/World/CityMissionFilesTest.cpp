@@ -240,8 +240,10 @@ TEST_F(CityMissionFiles, EveryTextTheGameAndTheTablesNameIsInEveryLanguage)
         ASSERT_TRUE(strings.switchPack(language));
         for (int id : ids)
             EXPECT_STRNE("", strings.getString(id)) << id;
-        // The menus' own texts stay as the menus' tool wrote them.
-        EXPECT_EQ(menumovie::textOf(4130, language), strings.getString(4130));
+        // The menus' own texts stay as the menus' tool wrote them: no game
+        // text of the same id overrides one.
+        for (int id : menumovie::textIds())
+            EXPECT_EQ(menumovie::textOf(id, language), strings.getString(id)) << id;
     }
     StringManager strings;
     strings.loadPack(0);

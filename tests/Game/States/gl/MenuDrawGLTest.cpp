@@ -156,7 +156,7 @@ TEST_F(MenuDrawGLTest, TheQuestionShowsItsWordsAndATapOnYesClosesIt)
         Driver->endScene();
     }
     drawFrame();
-    // "Quit the game?" in white on the message row (y 56 to 76 from x 8).
+    // The question in white on the message row (y 56 to 76 from x 8).
     EXPECT_GT(brightIn(8, 56, 200, 78), 60) << "the message's glyphs";
     // The buttons' blue (64, 96, 160) right of their words; "Yes" above "No".
     for (const auto& at : {std::make_pair(90, 14), std::make_pair(90, 54)})
