@@ -14,6 +14,8 @@
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
+#include "Gameplay/Mission.h"
+#include "Gameplay/ScriptManager.h"
 #include "States/GSLoading.h"
 #include "States/MenuManager.h"
 #include "States/MenuState.h"
@@ -26,6 +28,7 @@
 #include "support/DataTableWriter.h"
 #include "support/FakeVideoDriver.h"
 #include "support/ImageFileBuilders.h"
+#include "support/MissionTableBuilder.h"
 #include "support/ScratchFolderTest.h"
 #include "support/TestDevice.h"
 #include "support/WavWriter.h"
@@ -236,6 +239,25 @@ protected:
     {
         for (int i = 0; i < n; ++i)
             frame(ms);
+    }
+
+    // A mission of the story running (state 4), with `objective` unless -1.
+    void runMission(int objective = -1)
+    {
+        MissionTableBuilder b;
+        MissionTableBuilder::MissionRecord r;
+        r.objectiveTextId = 4146;
+        b.mission(r);
+        put("Missions.gmap", b.missions());
+        ScriptManager::getInstance()->loadMissions("./Missions.gmap");
+        Mission* m = ScriptManager::getInstance()->getMission();
+        ASSERT_TRUE(m->start(0, -1));
+        m->update(500);
+        m->update(3000);
+        m->update(1000);
+        ASSERT_EQ(Mission::STATE_RUNNING, m->getState());
+        if (objective != -1)
+            m->objective(objective, true);
     }
 
     void tap(int x, int y)

@@ -176,23 +176,6 @@ protected:
         return false;
     }
 
-    // A mission of the story running (state 4).
-    void runMission()
-    {
-        MissionTableBuilder b;
-        MissionTableBuilder::MissionRecord r;
-        r.objectiveTextId = 4146;
-        b.mission(r);
-        put("Missions.gmap", b.missions());
-        ScriptManager::getInstance()->loadMissions("./Missions.gmap");
-        Mission* m = ScriptManager::getInstance()->getMission();
-        ASSERT_TRUE(m->start(0, -1));
-        m->update(500);
-        m->update(3000);
-        m->update(1000);
-        ASSERT_EQ(Mission::STATE_RUNNING, m->getState());
-    }
-
     // The map screen open and past its input block, then its information
     // button.
     void openInfosFromMap()

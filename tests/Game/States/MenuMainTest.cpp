@@ -106,24 +106,6 @@ protected:
     // then "more", the unused "twitter" and the information button.
     static int mainButtonY(int row) { return 8 + row * 24 + 12; }
 
-    // A mission of the story running (state 4) with an objective.
-    void runMission(int objective)
-    {
-        MissionTableBuilder b;
-        MissionTableBuilder::MissionRecord r;
-        r.objectiveTextId = 4146;
-        b.mission(r);
-        put("Missions.gmap", b.missions());
-        ScriptManager::getInstance()->loadMissions("./Missions.gmap");
-        Mission* m = ScriptManager::getInstance()->getMission();
-        ASSERT_TRUE(m->start(0, -1));
-        m->update(500);
-        m->update(3000);
-        m->update(1000);
-        ASSERT_EQ(Mission::STATE_RUNNING, m->getState());
-        if (objective != -1)
-            m->objective(objective, true);
-    }
 
     // The map screen open and past its input block.
     void openMap()
