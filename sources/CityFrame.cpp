@@ -1097,8 +1097,10 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
         break;
     case 11:
     {
-        // Up a row's height (70 pixels) and 10 more, 2 pixels a frame.
-        if (w.dragY > 70)
+        // Up a row's height (70 pixels) and 50 more, 2 pixels a frame: the
+        // first moves may come before the drag has begun, so a row's
+        // height and a little would leave the list where it stood.
+        if (w.dragY > 30)
         {
             w.dragY -= 2;
             postWalkTouch(touches, EMIE_MOUSE_MOVED, listX, w.dragY);
@@ -1109,7 +1111,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
         const swf::character* anim = list ? list->GetAnimation() : nullptr;
         const int length = list ? list->Length() : 1;
         std::fprintf(stderr,
-                     "rookmere: a drag of 80 pixels up moved the achievements list's first row from entry %d to "
+                     "rookmere: a drag of 120 pixels up moved the achievements list's first row from entry %d to "
                      "entry %d, its animation stopped at frame %d\n",
                      ((w.dragFrom - 1) % length + length) % length, list ? list->GetTop() : 0,
                      anim ? anim->get_current_frame() : -1);

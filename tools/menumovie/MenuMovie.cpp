@@ -334,6 +334,9 @@ public:
         m_font = font.id;
         // The shapes every clip shares.
         m_panel = rect(240, 160, 24, 32, 64);
+        // The front end's backgrounds fill the screen: nothing is drawn
+        // under them.
+        m_screen = rect(kWidth, kHeight, 24, 32, 64);
         m_button = rect(96, 28, 64, 96, 160);
         m_small = rect(40, 20, 200, 160, 40);
         Frame first;
@@ -527,7 +530,7 @@ private:
         {
             std::uint16_t shape = m_small;
             if (kind == Kind::Widget)
-                shape = m_panel;
+                shape = node.name == "widgetBGMain" || node.name == "widgetSplash" ? m_screen : m_panel;
             else if (kind == Kind::Button)
                 shape = m_button;
             // Containers of others show only what they hold.
@@ -631,7 +634,7 @@ private:
     TimelineBuilder m_t;
     std::uint16_t m_next = 1;
     std::uint16_t m_font = 0;
-    std::uint16_t m_panel = 0, m_button = 0, m_small = 0;
+    std::uint16_t m_panel = 0, m_screen = 0, m_button = 0, m_small = 0;
 };
 
 } // namespace

@@ -51,6 +51,11 @@ protected:
         const char* program = std::getenv("ROOKMERE_PROGRAM");
         ASSERT_TRUE(program && *program);
         const std::string shot = Folder + "/shot.png";
+        // Every run starts without the saved game and preferences an
+        // earlier run on the same city wrote (a quit, a purchase or an
+        // option change saves them beside the city).
+        for (const char* written : {"/RookmereDEMO.sav", "/RookmereDEMO.preferences"})
+            std::remove((city + written).c_str());
         // The X library keeps a few strings until the process ends: the leak
         // checker would fail the program for them.
         // The opening cut-scene plays only where a test asks for it.
@@ -427,13 +432,13 @@ TEST_F(CityFrameTest, theTestCitysInformationListsScrollByThemselvesAndUnderADra
         // scroll itself.
         EXPECT_GE(std::atoi(Said.c_str() + at + line.size()), 2) << p.list << " refilled by its own scroll";
     }
-    const std::string drag = "rookmere: a drag of 80 pixels up moved the achievements list's first row from entry ";
+    const std::string drag = "rookmere: a drag of 120 pixels up moved the achievements list's first row from entry ";
     const size_t dragAt = Said.find(drag);
     ASSERT_NE(std::string::npos, dragAt) << Said;
     int from = -1, to = -1, frame = -1;
     ASSERT_EQ(3, std::sscanf(Said.c_str() + dragAt + drag.size(), "%d to entry %d, its animation stopped at frame %d",
                              &from, &to, &frame));
-    EXPECT_NE(from, to) << "the rows follow the finger";
+    EXPECT_NE(from, to) << "the rows follow the finger\n" << Said;
     EXPECT_GE(frame, 0);
     EXPECT_LT(frame, 70);
     EXPECT_NE(std::string::npos,
