@@ -822,20 +822,30 @@ bool writeCityScreenshot(video::IVideoDriver* driver, const char* path)
 namespace
 {
 
+// A player's touch, as the touch screen gets it.
+void postWalkTouch(TouchScreenWin32* touches, EMOUSE_INPUT_EVENT kind, int x, int y)
+{
+    SEvent e;
+    e.EventType = EET_MOUSE_INPUT_EVENT;
+    e.MouseInput.X = x;
+    e.MouseInput.Y = y;
+    e.MouseInput.Wheel = 0;
+    e.MouseInput.Event = kind;
+    touches->OnEvent(e);
+}
+
+// The minimap's tap: its button's release, on which the pause menu's state
+// opens "Map".
+void tapWalkMenuButton(EventManager* events)
+{
+    events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+}
+
 // ROOKMERE_MAP=1: the map screen's walk-through a second into the city: the
 // minimap's tap (its button's release, on which the pause menu's state
 // opens "Map"), a drag on the map, quit and yes, as a player's touches.
 void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
 {
-    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
-        SEvent e;
-        e.EventType = EET_MOUSE_INPUT_EVENT;
-        e.MouseInput.X = x;
-        e.MouseInput.Y = y;
-        e.MouseInput.Wheel = 0;
-        e.MouseInput.Event = kind;
-        touches->OnEvent(e);
-    };
     MenuManager* menus = MenuManager::getInstance();
     const int* source = menus->getMapSource();
     // The drag's points: 60 pixels right and 30 down over five frames (the
@@ -843,7 +853,7 @@ void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, Ev
     static const int kDrag[][2] = {{300, 100}, {312, 106}, {324, 112}, {336, 118}, {348, 124}, {360, 130}};
     if (step == 0 && sinceStart >= 1000 && events)
     {
-        events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+        tapWalkMenuButton(events);
         ++step;
     }
     else if (step >= 1 && step <= 6 && sinceStart >= 1700)
@@ -851,12 +861,13 @@ void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, Ev
         if (step == 1)
             std::fprintf(stderr, "rookmere: the map shows (%d, %d)-(%d, %d) of the picture\n", source[0], source[1],
                          source[2], source[3]);
-        post(step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_MOUSE_MOVED, kDrag[step - 1][0], kDrag[step - 1][1]);
+        postWalkTouch(touches, step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_MOUSE_MOVED, kDrag[step - 1][0],
+                      kDrag[step - 1][1]);
         ++step;
     }
     else if (step == 7)
     {
-        post(EMIE_LMOUSE_LEFT_UP, kDrag[5][0], kDrag[5][1]);
+        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, kDrag[5][0], kDrag[5][1]);
         ++step;
     }
     else if (step == 8)
@@ -868,12 +879,12 @@ void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, Ev
     // Quit, the bar's fourth button (x 16 to 112, y 88 to 116), then yes.
     else if ((step == 9 && sinceStart >= 2700) || (step == 11 && sinceStart >= 3400))
     {
-        post(EMIE_LMOUSE_PRESSED_DOWN, 50, step == 9 ? 102 : 20);
+        postWalkTouch(touches, EMIE_LMOUSE_PRESSED_DOWN, 50, step == 9 ? 102 : 20);
         ++step;
     }
     else if (step == 10 || step == 12)
     {
-        post(EMIE_LMOUSE_LEFT_UP, 50, step == 10 ? 102 : 20);
+        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, 50, step == 10 ? 102 : 20);
         ++step;
     }
 }
@@ -888,15 +899,6 @@ const int kShopWalkthroughSteps = 10;
 
 void stepShopWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
 {
-    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
-        SEvent e;
-        e.EventType = EET_MOUSE_INPUT_EVENT;
-        e.MouseInput.X = x;
-        e.MouseInput.Y = y;
-        e.MouseInput.Wheel = 0;
-        e.MouseInput.Event = kind;
-        touches->OnEvent(e);
-    };
     static const struct
     {
         u32 at;
@@ -909,7 +911,7 @@ void stepShopWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, E
         // A new game starts without cash: the walk-through brings some.
         if (player)
             player->setCash(1000);
-        events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+        tapWalkMenuButton(events);
         ++step;
     }
     else if (step >= 1 && step <= 2 * taps)
@@ -925,7 +927,7 @@ void stepShopWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, E
             std::fprintf(stderr, "rookmere: the weapon shop shows the pistol at %s; the player has %d\n",
                          price ? price : "(nothing)", player ? player->getCash() : 0);
         }
-        post(down ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, kTaps[tap].x, kTaps[tap].y);
+        postWalkTouch(touches, down ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, kTaps[tap].x, kTaps[tap].y);
         ++step;
     }
     else if (step == 2 * taps + 1 && sinceStart >= 3700)
@@ -963,20 +965,11 @@ bool stepOptionsWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches
         {4700, 296, 110, "the language's OK"},
     };
     const int count = static_cast<int>(sizeof kTaps / sizeof kTaps[0]);
-    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
-        SEvent e;
-        e.EventType = EET_MOUSE_INPUT_EVENT;
-        e.MouseInput.X = x;
-        e.MouseInput.Y = y;
-        e.MouseInput.Wheel = 0;
-        e.MouseInput.Event = kind;
-        touches->OnEvent(e);
-    };
     if (step == 0)
     {
         if (sinceStart >= 1000 && events)
         {
-            events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+            tapWalkMenuButton(events);
             ++step;
         }
         return true;
@@ -990,10 +983,10 @@ bool stepOptionsWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches
     case 0:
         if (sinceStart < t.at)
             return true;
-        post(EMIE_LMOUSE_PRESSED_DOWN, t.x, t.y);
+        postWalkTouch(touches, EMIE_LMOUSE_PRESSED_DOWN, t.x, t.y);
         break;
     case 1:
-        post(EMIE_LMOUSE_LEFT_UP, t.x, t.y);
+        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, t.x, t.y);
         break;
     default:
     {
@@ -1039,15 +1032,6 @@ Widgets::InfoList* walkedList(int slot)
 
 void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches, EventManager* events)
 {
-    auto post = [touches](EMOUSE_INPUT_EVENT kind, int x, int y) {
-        SEvent e;
-        e.EventType = EET_MOUSE_INPUT_EVENT;
-        e.MouseInput.X = x;
-        e.MouseInput.Y = y;
-        e.MouseInput.Wheel = 0;
-        e.MouseInput.Event = kind;
-        touches->OnEvent(e);
-    };
     MenuManager* menus = MenuManager::getInstance();
     // The bar's buttons stand in a column at the left of the built movie,
     // the lists right of them.
@@ -1080,7 +1064,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
     case 0:
         if (sinceStart >= 1000 && events)
         {
-            events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
+            tapWalkMenuButton(events);
             ++w.step;
         }
         break;
@@ -1089,7 +1073,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
         // The information button, past the map screen's input block.
         if (sinceStart >= 1700)
         {
-            post(w.step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(2));
+            postWalkTouch(touches, w.step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(2));
             ++w.step;
         }
         break;
@@ -1107,7 +1091,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
         {
             report();
             w.dragFrom = list ? list->GetTop() : 0;
-            post(EMIE_LMOUSE_PRESSED_DOWN, listX, 150);
+            postWalkTouch(touches, EMIE_LMOUSE_PRESSED_DOWN, listX, 150);
             w.step = 11;
         }
         break;
@@ -1119,7 +1103,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
         if (w.dragY > 30)
         {
             w.dragY -= 2;
-            post(EMIE_MOUSE_MOVED, listX, w.dragY);
+            postWalkTouch(touches, EMIE_MOUSE_MOVED, listX, w.dragY);
             break;
         }
         // A refill leaves the position one row ahead of the first row shown;
@@ -1131,7 +1115,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
                      "entry %d, its animation stopped at frame %d\n",
                      ((w.dragFrom - 1) % length + length) % length, list ? list->GetTop() : 0,
                      anim ? anim->get_current_frame() : -1);
-        post(EMIE_LMOUSE_LEFT_UP, listX, w.dragY);
+        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, listX, w.dragY);
         w.step = 16;
         break;
     }
@@ -1154,7 +1138,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
         // The statistics' button.
         if (sinceStart - w.since >= 500)
         {
-            post(w.step == 13 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(1));
+            postWalkTouch(touches, w.step == 13 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(1));
             ++w.step;
         }
         break;
@@ -1173,7 +1157,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
     case 21:
     case 22:
         // The credits' button.
-        post(w.step == 21 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(3));
+        postWalkTouch(touches, w.step == 21 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(3));
         ++w.step;
         break;
     case 23:

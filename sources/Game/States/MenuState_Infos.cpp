@@ -68,60 +68,29 @@ Widgets::Title* Infos::title() const
 void Infos::GotFocus()
 {
     InGameMenu::GotFocus();
-    if (Widgets::IGMenu* b = bar())
-    {
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_0, TEXT_ACHIEVEMENTS, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_1, TEXT_STATISTICS, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_2, TEXT_HELP, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_3, TEXT_ABOUT, true);
-        b->SetTitleText(TEXT_TITLE);
-        b->SetBackButtonText(TEXT_BACK);
-        // The fifth button keeps the label the movie gives it.
-        b->GoToFrame("Show5");
-    }
-    if (auto* box = static_cast<Widgets::BlackBox*>(infosWidget(MenuManager::SLOT_BLACK_BOX)))
-        box->SetState(Widgets::BlackBox::STATE_THIN);
+    // The fifth button keeps the label the movie gives it.
+    fillBar({TEXT_ACHIEVEMENTS, TEXT_STATISTICS, TEXT_HELP, TEXT_ABOUT}, TEXT_TITLE, TEXT_BACK, "Show5");
+    setBoxState(Widgets::BlackBox::STATE_THIN);
 }
 
 bool Infos::Notify(const MenuWidget* w, int code)
 {
-    Widgets::IGMenu* b = bar();
-    if (!b || w != b)
+    static const char* const kInfoPages[] = {"InfoAchievements", "InfoStatistics", "InfoHelp", "InfoAbout"};
+    int pressed;
+    if (!notifyBarPages(w, code, kInfoPages, pressed))
         return false;
-    if (code == Widgets::IGMenu::NOTIFY_BACK)
-        return back();
-    if (code != Widgets::IGMenu::NOTIFY_BUTTON)
-        return false;
+    if (pressed != Widgets::IGMenu::BUTTON_4)
+        return true;
     MenuManager* manager = MenuManager::getInstance();
-    manager->playSound(SOUND_SWITCH);
-    switch (b->GetLastPressedButton())
-    {
-    case Widgets::IGMenu::BUTTON_0:
-        manager->switchTo("InfoAchievements", false);
-        break;
-    case Widgets::IGMenu::BUTTON_1:
-        manager->switchTo("InfoStatistics", false);
-        break;
-    case Widgets::IGMenu::BUTTON_2:
-        manager->switchTo("InfoHelp", false);
-        break;
-    case Widgets::IGMenu::BUTTON_3:
-        manager->switchTo("InfoAbout", false);
-        break;
-    case Widgets::IGMenu::BUTTON_4:
-        manager->clearFocus();
-        // From the title menu there is no game to quit.
-        if (!GSLoading::isGameLoaded())
-            break;
-        m_quitPending = true;
-        if (Confirm* confirm = infosConfirm())
-            confirm->SetMessage(infosMissionState() == Mission::STATE_RUNNING ? Confirm::MESSAGE_QUIT_MISSION
-                                                                                : Confirm::MESSAGE_QUIT);
-        manager->push("Confirm");
-        break;
-    default:
-        break;
-    }
+    manager->clearFocus();
+    // From the title menu there is no game to quit.
+    if (!GSLoading::isGameLoaded())
+        return true;
+    m_quitPending = true;
+    if (Confirm* confirm = infosConfirm())
+        confirm->SetMessage(infosMissionState() == Mission::STATE_RUNNING ? Confirm::MESSAGE_QUIT_MISSION
+                                                                            : Confirm::MESSAGE_QUIT);
+    manager->push("Confirm");
     return true;
 }
 

@@ -55,7 +55,6 @@ public:
         TEXT_ABOUT = 4110,
         TEXT_TITLE = 4148,
         TEXT_BACK = 4132,
-        SOUND_SWITCH = 195,
         SOUND_NO = 192
     };
 

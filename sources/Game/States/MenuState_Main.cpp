@@ -233,6 +233,57 @@ bool InGameMenu::back()
     return true;
 }
 
+void InGameMenu::fillBar(const int (&buttons)[4], int title, int backText, const char* frame)
+{
+    Widgets::IGMenu* b = bar();
+    if (!b)
+        return;
+    b->SetButtonInfo(Widgets::IGMenu::BUTTON_0, buttons[0], true);
+    b->SetButtonInfo(Widgets::IGMenu::BUTTON_1, buttons[1], true);
+    b->SetButtonInfo(Widgets::IGMenu::BUTTON_2, buttons[2], true);
+    b->SetButtonInfo(Widgets::IGMenu::BUTTON_3, buttons[3], true);
+    b->SetTitleText(title);
+    b->SetBackButtonText(backText);
+    b->GoToFrame(frame);
+}
+
+void InGameMenu::setBoxState(int state)
+{
+    if (auto* box = static_cast<Widgets::BlackBox*>(mainWidget(MenuManager::SLOT_BLACK_BOX)))
+        box->SetState(static_cast<Widgets::BlackBox::eState>(state));
+}
+
+int InGameMenu::barPress(const MenuWidget* w, int code)
+{
+    Widgets::IGMenu* b = bar();
+    if (!b || w != b)
+        return BAR_OTHER;
+    if (code == Widgets::IGMenu::NOTIFY_BACK)
+    {
+        back();
+        return BAR_BACK;
+    }
+    if (code != Widgets::IGMenu::NOTIFY_BUTTON)
+        return BAR_OTHER;
+    return b->GetLastPressedButton();
+}
+
+bool InGameMenu::notifyBarPages(const MenuWidget* w, int code, const char* const (&pages)[4], int& pressed)
+{
+    pressed = barPress(w, code);
+    if (pressed == BAR_OTHER || pressed == BAR_BACK)
+    {
+        const bool handled = pressed == BAR_BACK;
+        pressed = Widgets::IGMenu::BUTTON_NONE;
+        return handled;
+    }
+    MenuManager* manager = MenuManager::getInstance();
+    manager->playSound(SOUND_SWITCH);
+    if (pressed >= 0 && pressed < 4)
+        manager->switchTo(pages[pressed], false);
+    return true;
+}
+
 bool InGameMenu::Notify(const MenuWidget* w, int code)
 {
     Widgets::IGMenu* b = bar();
@@ -251,22 +302,10 @@ Map::Map() : InGameMenu("Map")
 
 void Map::GotFocus()
 {
-    MenuState::GotFocus();
+    InGameMenu::GotFocus();
     MenuManager* manager = MenuManager::getInstance();
-    Widgets::IGMenu* b = bar();
-    if (b)
-        b->SetListener(this);
     m_inputBlockTime = INPUT_BLOCK_MS;
-    if (b)
-    {
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_0, TEXT_MISSIONS, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_1, TEXT_OPTIONS, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_2, TEXT_INFORMATION, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_3, TEXT_QUIT, true);
-        b->SetTitleText(TEXT_TITLE);
-        b->SetBackButtonText(TEXT_BACK);
-        b->GoToFrame("Show4");
-    }
+    fillBar({TEXT_MISSIONS, TEXT_OPTIONS, TEXT_INFORMATION, TEXT_QUIT}, TEXT_TITLE, TEXT_BACK, "Show4");
     if (auto* objective = static_cast<Widgets::Objective*>(mainWidget(MenuManager::SLOT_OBJECTIVE)))
     {
         Mission* mission = ScriptManager::getInstance()->getMission();
@@ -274,9 +313,8 @@ void Map::GotFocus()
         objective->SetObjectiveText(text != -1 ? text : TEXT_NO_OBJECTIVE);
     }
     manager->initMap();
-    if (auto* box = static_cast<Widgets::BlackBox*>(mainWidget(MenuManager::SLOT_BLACK_BOX)))
-        box->SetState(Widgets::BlackBox::STATE_WIDE);
-    if (b)
+    setBoxState(Widgets::BlackBox::STATE_WIDE);
+    if (Widgets::IGMenu* b = bar())
         b->SetActiveButton(Widgets::IGMenu::BUTTON_NONE, false);
 }
 
@@ -299,15 +337,11 @@ void Map::OnEvent(ZevezeRO::Event& event)
 
 bool Map::Notify(const MenuWidget* w, int code)
 {
-    Widgets::IGMenu* b = bar();
-    if (!b || w != b)
-        return false;
-    if (code == Widgets::IGMenu::NOTIFY_BACK)
-        return back();
-    if (code != Widgets::IGMenu::NOTIFY_BUTTON)
-        return false;
+    const int pressed = barPress(w, code);
+    if (pressed == BAR_OTHER || pressed == BAR_BACK)
+        return pressed == BAR_BACK;
     MenuManager* manager = MenuManager::getInstance();
-    switch (b->GetLastPressedButton())
+    switch (pressed)
     {
     case Widgets::IGMenu::BUTTON_0:
         manager->push("ServiceMissions");

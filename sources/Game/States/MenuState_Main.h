@@ -71,7 +71,8 @@ class InGameMenu : public MenuState
 public:
     enum
     {
-        SOUND_BACK = 192
+        SOUND_BACK = 192,
+        SOUND_SWITCH = 195
     };
 
     explicit InGameMenu(const char* name);
@@ -84,6 +85,26 @@ protected:
     Widgets::IGMenu* bar() const;
     //! The bar's back: sound 192 above the map screen, then one pop.
     bool back();
+    //! The bar's four button labels, its title and back labels, and the
+    //! frame that shows four or five buttons ("Show4", "Show5").
+    void fillBar(const int (&buttons)[4], int title, int backText, const char* frame);
+    //! The black box behind the page, thin or wide.
+    static void setBoxState(int state);
+    enum
+    {
+        //! Not the bar's back nor one of its buttons.
+        BAR_OTHER = -2,
+        //! The bar's back, handled.
+        BAR_BACK = -3
+    };
+    //! The bar's notification read: the back pops (BAR_BACK); a button
+    //! press gives the button; anything else BAR_OTHER.
+    int barPress(const MenuWidget* widget, int code);
+    //! The bar's notifications for a page of four sisters: the back pops;
+    //! a button plays the switch sound and switches to its page when it is
+    //! one of the four. `pressed` gets the button (none for anything but a
+    //! button); false when the notification is not the bar's back or button.
+    bool notifyBarPages(const MenuWidget* widget, int code, const char* const (&pages)[4], int& pressed);
 };
 
 // The map screen.

@@ -36,38 +36,16 @@ Options::Options(const char* name) : InGameMenu(name)
 
 void Options::GotFocus()
 {
-    MenuState::GotFocus();
-    if (Widgets::IGMenu* b = bar())
-    {
-        b->SetListener(this);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_0, TEXT_VOLUMES, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_1, TEXT_CONTROLS, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_2, TEXT_LANGUAGE, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_3, TEXT_GAME_SETTINGS, true);
-        b->SetTitleText(TEXT_TITLE);
-        b->SetBackButtonText(TEXT_BACK);
-        b->GoToFrame("Show4");
-    }
-    if (auto* box = static_cast<Widgets::BlackBox*>(optionWidget(MenuManager::SLOT_BLACK_BOX)))
-        box->SetState(Widgets::BlackBox::STATE_THIN);
+    InGameMenu::GotFocus();
+    fillBar({TEXT_VOLUMES, TEXT_CONTROLS, TEXT_LANGUAGE, TEXT_GAME_SETTINGS}, TEXT_TITLE, TEXT_BACK, "Show4");
+    setBoxState(Widgets::BlackBox::STATE_THIN);
 }
 
 bool Options::Notify(const MenuWidget* w, int code)
 {
-    Widgets::IGMenu* b = bar();
-    if (!b || w != b)
-        return false;
-    if (code == Widgets::IGMenu::NOTIFY_BACK)
-        return back();
-    if (code != Widgets::IGMenu::NOTIFY_BUTTON)
-        return false;
-    MenuManager* manager = MenuManager::getInstance();
-    manager->playSound(SOUND_SWITCH);
     static const char* const pages[] = {"OptionVolumes", "OptionControls", "OptionLanguage", "OptionGameSettings"};
-    const int pressed = b->GetLastPressedButton();
-    if (pressed >= 0 && pressed < 4)
-        manager->switchTo(pages[pressed], false);
-    return true;
+    int pressed;
+    return notifyBarPages(w, code, pages, pressed);
 }
 
 // ---- OptionVolumes ----

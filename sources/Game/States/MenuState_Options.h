@@ -31,8 +31,7 @@ public:
         TEXT_LANGUAGE = 4096,
         TEXT_GAME_SETTINGS = 4119,
         TEXT_TITLE = 4147,
-        TEXT_BACK = 4132,
-        SOUND_SWITCH = 195
+        TEXT_BACK = 4132
     };
 
     explicit Options(const char* name);

@@ -139,39 +139,72 @@ void Services::updateMoney()
         money->UpdateLocalization();
 }
 
+void Services::releaseArrows()
+{
+    if (Widgets::Arrows* a = arrows())
+        a->SetListener(nullptr);
+}
+
+bool Services::arrowsTurned(const MenuWidget* w, int code)
+{
+    Widgets::Arrows* a = arrows();
+    return a && w == a && (code == Widgets::Arrows::NOTIFY_TURNED || code == Widgets::Arrows::NOTIFY_PAGES);
+}
+
+void Services::focusShop(int button, int pages, int pendingEntry)
+{
+    if (Widgets::Shop* s = shop())
+        s->SetListener(this);
+    if (Widgets::IGMenu* b = bar())
+        b->SetActiveButton(static_cast<Widgets::IGMenu::eButton>(button), true);
+    if (Widgets::Arrows* a = arrows())
+    {
+        a->SetListener(this);
+        a->SetPageCount(pages, pendingEntry >= 0 ? pendingEntry / Widgets::Shop::ITEM_COUNT : 0, true);
+    }
+}
+
+int Services::selectedEntry(int count)
+{
+    Widgets::Shop* s = shop();
+    Widgets::Arrows* a = arrows();
+    // The item's number comes from the movie: an entry beyond the table is
+    // no purchase.
+    const int page = a ? a->GetCurrentPage() : 0;
+    const int entry = s ? s->GetSelectedItem() + page * Widgets::Shop::ITEM_COUNT : -1;
+    if (!s || s->GetSelectedItem() < 0 || entry < 0 || entry >= count)
+        return -1;
+    return entry;
+}
+
+int Services::takeConfirmed(int& pending)
+{
+    if (pending < 0)
+        return -1;
+    const int entry = pending;
+    pending = -1;
+    Confirm* confirm = confirmQuestion();
+    if (!confirm || !confirm->Confirmed())
+    {
+        MenuManager::getInstance()->playSound(SOUND_REFUSED);
+        return -1;
+    }
+    return entry;
+}
+
 void Services::GotFocus()
 {
-    MenuState::GotFocus();
-    if (Widgets::IGMenu* b = bar())
-    {
-        b->SetListener(this);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_0, TEXT_MISSIONS, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_1, TEXT_WEAPONS, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_2, TEXT_CAR_RENTAL, true);
-        b->SetButtonInfo(Widgets::IGMenu::BUTTON_3, TEXT_CORRUPTION, true);
-        b->SetTitleText(TEXT_TITLE);
-        b->SetBackButtonText(TEXT_BACK);
-        b->GoToFrame("Show4");
-    }
-    if (auto* box = static_cast<Widgets::BlackBox*>(serviceWidget(MenuManager::SLOT_BLACK_BOX)))
-        box->SetState(Widgets::BlackBox::STATE_THIN);
+    InGameMenu::GotFocus();
+    fillBar({TEXT_MISSIONS, TEXT_WEAPONS, TEXT_CAR_RENTAL, TEXT_CORRUPTION}, TEXT_TITLE, TEXT_BACK, "Show4");
+    setBoxState(Widgets::BlackBox::STATE_THIN);
 }
 
 bool Services::Notify(const MenuWidget* w, int code)
 {
-    if (InGameMenu::Notify(w, code))
-        return true;
-    Widgets::IGMenu* b = bar();
-    if (!b || w != b || code != Widgets::IGMenu::NOTIFY_BUTTON)
-        return false;
     static const char* const kPages[] = {"ServiceMissions", "ServiceWeaponShop", "ServiceCarRental",
                                          "ServiceCorruption"};
-    MenuManager* manager = MenuManager::getInstance();
-    manager->playSound(SOUND_SWITCH);
-    const int pressed = b->GetLastPressedButton();
-    if (pressed >= 0 && pressed < 4)
-        manager->switchTo(kPages[pressed], false);
-    return true;
+    int pressed;
+    return notifyBarPages(w, code, kPages, pressed);
 }
 
 // ---- ServiceMissions ----
@@ -220,20 +253,18 @@ void ServiceMissions::GotFocus()
 void ServiceMissions::LostFocus()
 {
     InGameMenu::LostFocus();
-    if (Widgets::Arrows* a = arrows())
-        a->SetListener(nullptr);
+    releaseArrows();
 }
 
 bool ServiceMissions::Notify(const MenuWidget* w, int code)
 {
     if (Services::Notify(w, code))
         return true;
-    Widgets::Arrows* a = arrows();
-    if (!a || w != a || (code != Widgets::Arrows::NOTIFY_TURNED && code != Widgets::Arrows::NOTIFY_PAGES))
+    if (!arrowsTurned(w, code))
         return false;
     std::vector<Script*> scripts;
     missionScripts(scripts);
-    const int page = a->GetCurrentPage();
+    const int page = arrows()->GetCurrentPage();
     Script* shown = page >= 0 && page < static_cast<int>(scripts.size()) ? scripts[static_cast<size_t>(page)] : nullptr;
     if (Widgets::Mission* m = mission())
     {
@@ -270,31 +301,20 @@ int ServiceWeaponShop::price(int i) const
 void ServiceWeaponShop::GotFocus()
 {
     Services::GotFocus();
-    if (Widgets::Shop* s = shop())
-        s->SetListener(this);
-    if (Widgets::IGMenu* b = bar())
-        b->SetActiveButton(Widgets::IGMenu::BUTTON_1, true);
-    if (Widgets::Arrows* a = arrows())
-    {
-        a->SetListener(this);
-        // Forced: the arrows' notification fills the first page.
-        a->SetPageCount(PAGES, m_pendingPurchase >= 0 ? m_pendingPurchase / Widgets::Shop::ITEM_COUNT : 0, true);
-    }
+    focusShop(Widgets::IGMenu::BUTTON_1, PAGES, m_pendingPurchase);
 }
 
 void ServiceWeaponShop::LostFocus()
 {
     InGameMenu::LostFocus();
-    if (Widgets::Arrows* a = arrows())
-        a->SetListener(nullptr);
+    releaseArrows();
 }
 
 bool ServiceWeaponShop::Notify(const MenuWidget* w, int code)
 {
     if (Services::Notify(w, code))
         return true;
-    Widgets::Arrows* a = arrows();
-    if (a && w == a && (code == Widgets::Arrows::NOTIFY_TURNED || code == Widgets::Arrows::NOTIFY_PAGES))
+    if (arrowsTurned(w, code))
     {
         Refresh();
         return true;
@@ -302,11 +322,8 @@ bool ServiceWeaponShop::Notify(const MenuWidget* w, int code)
     Widgets::Shop* s = shop();
     if (!s || w != s || code != Widgets::Shop::NOTIFY_ITEM)
         return false;
-    // The item's number comes from the movie: an article beyond the table
-    // is no purchase.
-    const int page = a ? a->GetCurrentPage() : 0;
-    const int article = s->GetSelectedItem() + page * Widgets::Shop::ITEM_COUNT;
-    if (s->GetSelectedItem() < 0 || article < 0 || article >= MenuManager::s_WeaponShopDataCount)
+    const int article = selectedEntry(MenuManager::s_WeaponShopDataCount);
+    if (article < 0)
         return true;
     m_pendingPurchase = article;
     askConfirmation(Confirm::MESSAGE_WEAPON_PURCHASE);
@@ -354,17 +371,10 @@ void ServiceWeaponShop::Refresh()
 
 void ServiceWeaponShop::Update(int)
 {
-    if (m_pendingPurchase < 0)
+    const int article = takeConfirmed(m_pendingPurchase);
+    if (article < 0)
         return;
-    const int article = m_pendingPurchase;
-    m_pendingPurchase = -1;
     MenuManager* manager = MenuManager::getInstance();
-    Confirm* confirm = confirmQuestion();
-    if (!confirm || !confirm->Confirmed())
-    {
-        manager->playSound(SOUND_REFUSED);
-        return;
-    }
     PlayerTest* player = servicePlayer();
     const int cost = price(article);
     // Bought as asked, or dropped when the player can no longer pay.
@@ -439,37 +449,26 @@ int ServiceCarRental::price(int entry) const
 void ServiceCarRental::GotFocus()
 {
     Services::GotFocus();
-    if (Widgets::Shop* s = shop())
-        s->SetListener(this);
-    if (Widgets::IGMenu* b = bar())
-        b->SetActiveButton(Widgets::IGMenu::BUTTON_2, true);
-    if (Widgets::Arrows* a = arrows())
-    {
-        a->SetListener(this);
-        const int entries = MenuManager::s_CarRentalDataCount;
-        const int pages = (entries - 1) / Widgets::Shop::ITEM_COUNT + 1;
-        a->SetPageCount(pages, m_pendingRental >= 0 ? m_pendingRental / Widgets::Shop::ITEM_COUNT : 0, true);
-    }
+    const int entries = MenuManager::s_CarRentalDataCount;
+    focusShop(Widgets::IGMenu::BUTTON_2, (entries - 1) / Widgets::Shop::ITEM_COUNT + 1, m_pendingRental);
 }
 
 void ServiceCarRental::LostFocus()
 {
     InGameMenu::LostFocus();
-    if (Widgets::Arrows* a = arrows())
-        a->SetListener(nullptr);
+    releaseArrows();
 }
 
 bool ServiceCarRental::Notify(const MenuWidget* w, int code)
 {
     if (Services::Notify(w, code))
         return true;
-    Widgets::Arrows* a = arrows();
     Widgets::Shop* s = shop();
-    const int page = a ? a->GetCurrentPage() : 0;
-    if (a && w == a && (code == Widgets::Arrows::NOTIFY_TURNED || code == Widgets::Arrows::NOTIFY_PAGES))
+    if (arrowsTurned(w, code))
     {
         if (!s)
             return true;
+        const int page = arrows()->GetCurrentPage();
         s->SetAvailabilityText(TEXT_UNAVAILABLE);
         s->Reset();
         PlayerTest* player = servicePlayer();
@@ -490,8 +489,8 @@ bool ServiceCarRental::Notify(const MenuWidget* w, int code)
     }
     if (!s || w != s || code != Widgets::Shop::NOTIFY_ITEM)
         return false;
-    const int entry = s->GetSelectedItem() + page * Widgets::Shop::ITEM_COUNT;
-    if (s->GetSelectedItem() < 0 || entry < 0 || entry >= MenuManager::s_CarRentalDataCount)
+    const int entry = selectedEntry(MenuManager::s_CarRentalDataCount);
+    if (entry < 0)
         return true;
     m_pendingRental = entry;
     askConfirmation(TEXT_RENTAL_QUESTION);
@@ -560,17 +559,10 @@ Vehicle* ServiceCarRental::placeCar(int metatype, const SpawnPoint& point)
 
 void ServiceCarRental::Update(int)
 {
-    if (m_pendingRental < 0)
+    const int entry = takeConfirmed(m_pendingRental);
+    if (entry < 0)
         return;
-    const int entry = m_pendingRental;
-    m_pendingRental = -1;
     MenuManager* manager = MenuManager::getInstance();
-    Confirm* confirm = confirmQuestion();
-    if (!confirm || !confirm->Confirmed())
-    {
-        manager->playSound(SOUND_REFUSED);
-        return;
-    }
     PlayerTest* player = servicePlayer();
     if (entry >= MenuManager::s_CarRentalDataCount)
         return;

@@ -47,7 +47,6 @@ public:
         TEXT_CORRUPTION = 4153,
         TEXT_TITLE = 4146,
         TEXT_BACK = 4132,
-        SOUND_SWITCH = 195,
         SOUND_BOUGHT = 116,
         SOUND_RENTED = 120,
         SOUND_REFUSED = 192,
@@ -66,6 +65,22 @@ protected:
     static Widgets::Title* title();
     //! The money widget's amount written again.
     static void updateMoney();
+    //! The arrows let go of this screen as it loses the focus.
+    static void releaseArrows();
+    //! True for the arrows' page turn (or page count) notification.
+    static bool arrowsTurned(const MenuWidget* widget, int code);
+    //! A shop page in focus: the shop and the arrows tell this screen, the
+    //! bar's `button` lit, `pages` pages from the one of the entry still
+    //! waiting on its question (the first without one); forced, so that the
+    //! arrows' notification fills the page.
+    void focusShop(int button, int pages, int pendingEntry);
+    //! The entry of the shop's selected item on the arrows' page; -1 for an
+    //! item beyond the first `count` entries.
+    static int selectedEntry(int count);
+    //! The entry waiting on the question taken from `pending`: itself when
+    //! it was answered yes; -1 when none waited, or (after the refusal's
+    //! sound) when it was answered no.
+    static int takeConfirmed(int& pending);
 };
 
 // The missions on offer, one a page.

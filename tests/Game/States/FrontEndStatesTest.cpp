@@ -87,11 +87,6 @@ protected:
         MenuFixture::TearDown();
     }
 
-    std::string top()
-    {
-        MenuFX::State* s = Manager->getMenuFX()->GetCurrentState();
-        return s ? s->GetName() : "";
-    }
     template <class T>
     bool onTop()
     {
@@ -109,11 +104,6 @@ protected:
     {
         frames(3);
         tap(50, 8 + 24 + 12);
-    }
-    void frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            frame();
     }
 
     StateMachine* Machine = nullptr;

@@ -41,13 +41,7 @@ protected:
         MenuFixture::SetUp();
         // The widgets made at set-up hid their clips; the clips of widgets
         // still to come would cover the dialogs' buttons.
-        swf::character* root = Manager->getMenuFX()->GetFlashRoot();
-        ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
-        for (int i = 0; i < clips.size(); ++i)
-        {
-            if (clips[i]->get_parent() == root)
-                clips[i]->set_visible(false);
-        }
+        hideWidgetClips();
     }
 
     void TearDown() override
@@ -63,11 +57,7 @@ protected:
         return s;
     }
 
-    MenuWidget* widget(int slot) { return Manager->getWidget(slot); }
     int frameOf(const char* path) { return find(path)->get_current_frame(); }
-    bool visible(const char* path) { return find(path)->get_visible(); }
-    bool enabled(const char* path) { return static_cast<swf::sprite_instance*>(find(path))->m_enabled; }
-    const char* text(const char* path) { return Manager->getMenuFX()->GetText(path); }
 
     // A clip event as the menu layer raises it, at a stage point in pixels.
     ZevezeRO::Event event(int type, const char* path, const char* name = nullptr, float x = 0, float y = 0)
@@ -89,11 +79,6 @@ protected:
         return e;
     }
 
-    void frames(int n, int ms = 34)
-    {
-        for (int i = 0; i < n; ++i)
-            frame(ms);
-    }
 };
 
 // ---- focus ----

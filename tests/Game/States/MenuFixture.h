@@ -14,6 +14,8 @@
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
 #include "Core/TouchScreenWin32.h"
+#include "Gameplay/Mission.h"
+#include "Gameplay/ScriptManager.h"
 #include "States/GSLoading.h"
 #include "States/MenuManager.h"
 #include "States/MenuState.h"
@@ -26,6 +28,7 @@
 #include "support/DataTableWriter.h"
 #include "support/FakeVideoDriver.h"
 #include "support/ImageFileBuilders.h"
+#include "support/MissionTableBuilder.h"
 #include "support/ScratchFolderTest.h"
 #include "support/TestDevice.h"
 #include "support/WavWriter.h"
@@ -148,9 +151,34 @@ protected:
         for (int id = 1; id <= kMenuSoundLastId; ++id)
             entries.push_back({"s" + std::to_string(id) + ".wav", "s" + std::to_string(id) + "_wav"});
         put("Res.array", DataTableWriter::resourceIndex(entries));
+        putSounds(kMenuSounds);
+    }
+
+    // Ten-second effects written as the sounds of `ids`.
+    template <class Ids>
+    void putSounds(const Ids& ids)
+    {
         const std::string wav = WavWriter::pcm16(1, 22050, WavWriter::testSignal(22050 * 10, 1, 5));
-        for (int id : kMenuSounds)
+        for (int id : ids)
             put("s" + std::to_string(id) + ".wav", wav);
+    }
+    void putSounds(std::initializer_list<int> ids) { putSounds<std::initializer_list<int>>(ids); }
+
+    // The clips of the movie's widgets at its root hidden, so that those of
+    // widgets no screen under test shows do not cover its buttons;
+    // `keepBuilt` leaves the clips of the widgets the manager made alone.
+    void hideWidgetClips(bool keepBuilt = false)
+    {
+        swf::character* root = Manager->getMenuFX()->GetFlashRoot();
+        ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
+        for (int i = 0; i < clips.size(); ++i)
+        {
+            bool built = false;
+            for (int slot = 0; keepBuilt && slot < MenuManager::WIDGET_SLOTS; ++slot)
+                built = built || (Manager->getWidget(slot) && Manager->getWidget(slot)->GetClip() == clips[i]);
+            if (clips[i]->get_parent() == root && !built)
+                clips[i]->set_visible(false);
+        }
     }
 
     void startSound()
@@ -207,6 +235,31 @@ protected:
         Manager->update(machine);
     }
 
+    void frames(int n, int ms = 34)
+    {
+        for (int i = 0; i < n; ++i)
+            frame(ms);
+    }
+
+    // A mission of the story running (state 4), with `objective` unless -1.
+    void runMission(int objective = -1)
+    {
+        MissionTableBuilder b;
+        MissionTableBuilder::MissionRecord r;
+        r.objectiveTextId = 4146;
+        b.mission(r);
+        put("Missions.gmap", b.missions());
+        ScriptManager::getInstance()->loadMissions("./Missions.gmap");
+        Mission* m = ScriptManager::getInstance()->getMission();
+        ASSERT_TRUE(m->start(0, -1));
+        m->update(500);
+        m->update(3000);
+        m->update(1000);
+        ASSERT_EQ(Mission::STATE_RUNNING, m->getState());
+        if (objective != -1)
+            m->objective(objective, true);
+    }
+
     void tap(int x, int y)
     {
         down(x, y);
@@ -216,6 +269,30 @@ protected:
     }
 
     swf::character* find(const char* path) { return Manager->getMenuFX()->Find(path); }
+    MenuWidget* widget(int slot) { return Manager->getWidget(slot); }
+    const char* text(const char* path) { return Manager->getMenuFX()->GetText(path); }
+    bool visible(const char* path) { return find(path)->get_visible(); }
+    bool enabled(const char* path) { return static_cast<swf::sprite_instance*>(find(path))->m_enabled; }
+    // The name of the screen in focus; empty without one.
+    std::string top()
+    {
+        MenuFX::State* s = Manager->getMenuFX()->GetCurrentState();
+        return s ? s->GetName() : "";
+    }
+    // The frame a label names, to compare with a clip's current frame.
+    int labelFrame(const char* path, const char* label)
+    {
+        swf::character* ch = find(path);
+        const int now = ch->get_current_frame();
+        Manager->getMenuFX()->GotoFrame(ch, label, false);
+        const int at = ch->get_current_frame();
+        Manager->getMenuFX()->GotoFrame(ch, now, false);
+        return at;
+    }
+    bool atLabel(const char* path, const char* label)
+    {
+        return find(path)->get_current_frame() == labelFrame(path, label);
+    }
 
     std::string ResPath;
     FakeVideoDriver* Driver = nullptr;

@@ -46,13 +46,7 @@ protected:
     {
         MenuFixture::SetUp();
         // The clips of the widgets still to come would cover the buttons.
-        swf::character* root = Manager->getMenuFX()->GetFlashRoot();
-        ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
-        for (int i = 0; i < clips.size(); ++i)
-        {
-            if (clips[i]->get_parent() == root)
-                clips[i]->set_visible(false);
-        }
+        hideWidgetClips();
         for (const char* name : {"OptionVolumes", "ServiceMissions"})
             screen(name);
     }
@@ -94,7 +88,6 @@ protected:
             AchievementManager::getAchievementFromID(a)->flags |= AchievementManager::ACHIEVEMENT_COMPLETED;
     }
 
-    MenuWidget* widget(int slot) { return Manager->getWidget(slot); }
     Widgets::IGMenu* bar() { return static_cast<Widgets::IGMenu*>(widget(MenuManager::SLOT_IG_MENU)); }
     Widgets::Statistics* statistics()
     {
@@ -107,31 +100,6 @@ protected:
     Widgets::About* about() { return static_cast<Widgets::About*>(widget(MenuManager::SLOT_ABOUT)); }
     Widgets::Arrows* arrows() { return static_cast<Widgets::Arrows*>(widget(MenuManager::SLOT_ARROWS)); }
     Menus::Infos* page(const char* name) { return static_cast<Menus::Infos*>(Manager->getState(name)); }
-    const char* text(const char* path) { return Manager->getMenuFX()->GetText(path); }
-    bool visible(const char* path) { return find(path)->get_visible(); }
-    std::string top()
-    {
-        MenuFX::State* s = Manager->getMenuFX()->GetCurrentState();
-        return s ? s->GetName() : "";
-    }
-    void frames(int n, int ms = 34)
-    {
-        for (int i = 0; i < n; ++i)
-            frame(ms);
-    }
-    int labelFrame(const char* path, const char* label)
-    {
-        swf::character* ch = find(path);
-        const int now = ch->get_current_frame();
-        Manager->getMenuFX()->GotoFrame(ch, label, false);
-        const int at = ch->get_current_frame();
-        Manager->getMenuFX()->GotoFrame(ch, now, false);
-        return at;
-    }
-    bool atLabel(const char* path, const char* label)
-    {
-        return find(path)->get_current_frame() == labelFrame(path, label);
-    }
     ZevezeRO::Event send(int type, const char* path)
     {
         ZevezeRO::Event e;
@@ -206,23 +174,6 @@ protected:
                 return true;
         }
         return false;
-    }
-
-    // A mission of the story running (state 4).
-    void runMission()
-    {
-        MissionTableBuilder b;
-        MissionTableBuilder::MissionRecord r;
-        r.objectiveTextId = 4146;
-        b.mission(r);
-        put("Missions.gmap", b.missions());
-        ScriptManager::getInstance()->loadMissions("./Missions.gmap");
-        Mission* m = ScriptManager::getInstance()->getMission();
-        ASSERT_TRUE(m->start(0, -1));
-        m->update(500);
-        m->update(3000);
-        m->update(1000);
-        ASSERT_EQ(Mission::STATE_RUNNING, m->getState());
     }
 
     // The map screen open and past its input block, then its information

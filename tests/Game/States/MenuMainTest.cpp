@@ -65,13 +65,7 @@ protected:
     {
         MenuFixture::SetUp();
         // The clips of the widgets still to come would cover the buttons.
-        swf::character* root = Manager->getMenuFX()->GetFlashRoot();
-        ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
-        for (int i = 0; i < clips.size(); ++i)
-        {
-            if (clips[i]->get_parent() == root)
-                clips[i]->set_visible(false);
-        }
+        hideWidgetClips();
         // The screens the menus lead to that other work builds.
         for (const char* name : {"OptionVolumes", "InfoAchievements", "ServiceMissions"})
             screen(name);
@@ -84,25 +78,7 @@ protected:
         MenuFixture::TearDown();
     }
 
-    MenuWidget* widget(int slot) { return Manager->getWidget(slot); }
     Widgets::IGMenu* bar() { return static_cast<Widgets::IGMenu*>(widget(MenuManager::SLOT_IG_MENU)); }
-    const char* text(const char* path) { return Manager->getMenuFX()->GetText(path); }
-    bool enabled(const char* path) { return static_cast<swf::sprite_instance*>(find(path))->m_enabled; }
-    bool visible(const char* path) { return find(path)->get_visible(); }
-    // The frame a label names, to compare with a clip's current frame.
-    int labelFrame(const char* path, const char* label)
-    {
-        swf::character* ch = find(path);
-        const int now = ch->get_current_frame();
-        Manager->getMenuFX()->GotoFrame(ch, label, false);
-        const int at = ch->get_current_frame();
-        Manager->getMenuFX()->GotoFrame(ch, now, false);
-        return at;
-    }
-    bool atLabel(const char* path, const char* label)
-    {
-        return find(path)->get_current_frame() == labelFrame(path, label);
-    }
     // Straight to a widget, as its screen offers it.
     ZevezeRO::Event offer(MenuWidget* w, int type, const char* path)
     {
@@ -122,16 +98,6 @@ protected:
         Manager->getMenuFX()->SendEvent(e);
         return e;
     }
-    void frames(int n, int ms = 34)
-    {
-        for (int i = 0; i < n; ++i)
-            frame(ms);
-    }
-    std::string top()
-    {
-        MenuFX::State* s = Manager->getMenuFX()->GetCurrentState();
-        return s ? s->GetName() : "";
-    }
     Menus::MainMenu* mainMenu() { return static_cast<Menus::MainMenu*>(Manager->getState("MainMenu")); }
     Menus::Map* mapScreen() { return static_cast<Menus::Map*>(Manager->getState("Map")); }
     Widgets::Dialog* confirmWidget() { return static_cast<Widgets::Dialog*>(widget(MenuManager::SLOT_CONFIRM)); }
@@ -140,24 +106,6 @@ protected:
     // then "more", the unused "twitter" and the information button.
     static int mainButtonY(int row) { return 8 + row * 24 + 12; }
 
-    // A mission of the story running (state 4) with an objective.
-    void runMission(int objective)
-    {
-        MissionTableBuilder b;
-        MissionTableBuilder::MissionRecord r;
-        r.objectiveTextId = 4146;
-        b.mission(r);
-        put("Missions.gmap", b.missions());
-        ScriptManager::getInstance()->loadMissions("./Missions.gmap");
-        Mission* m = ScriptManager::getInstance()->getMission();
-        ASSERT_TRUE(m->start(0, -1));
-        m->update(500);
-        m->update(3000);
-        m->update(1000);
-        ASSERT_EQ(Mission::STATE_RUNNING, m->getState());
-        if (objective != -1)
-            m->objective(objective, true);
-    }
 
     // The map screen open and past its input block.
     void openMap()

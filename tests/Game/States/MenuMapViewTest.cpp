@@ -248,16 +248,7 @@ TEST_F(MenuMapViewTest, AFrameWhoseTouchesTheMenusTookLeavesTheMapAlone)
 {
     cityPicture();
     // The clips of the widgets still to be built would lie over the panels.
-    swf::character* root = Manager->getMenuFX()->GetFlashRoot();
-    ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
-    for (int i = 0; i < clips.size(); ++i)
-    {
-        bool built = false;
-        for (int slot = 0; slot < MenuManager::WIDGET_SLOTS; ++slot)
-            built = built || (Manager->getWidget(slot) && Manager->getWidget(slot)->GetClip() == clips[i]);
-        if (clips[i]->get_parent() == root && !built)
-            clips[i]->set_visible(false);
-    }
+    hideWidgetClips(true);
     Manager->push("Map", true);
     for (int i = 0; i < 3; ++i)
         frame(100);

@@ -66,17 +66,9 @@ protected:
     {
         MenuFixture::SetUp();
         // The clips of widgets other screens show would lie over the pages.
-        swf::character* root = Manager->getMenuFX()->GetFlashRoot();
-        ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
-        for (int i = 0; i < clips.size(); ++i)
-        {
-            if (clips[i]->get_parent() == root)
-                clips[i]->set_visible(false);
-        }
+        hideWidgetClips();
         // The music sample the volumes page loops and the effects sample.
-        const std::string wav = WavWriter::pcm16(1, 22050, WavWriter::testSignal(22050 * 10, 1, 5));
-        put("s18.wav", wav);
-        put("s198.wav", wav);
+        putSounds({18, 198});
         startSound();
         CHudManager::setInstance(new CHudManager());
         Hud = CHudManager::getInstance();
@@ -114,31 +106,12 @@ protected:
     void forgetSaved() { std::remove(prefsFile().c_str()); }
 
     void tapAt(OptionPoint p) { tap(p.x, p.y); }
-    void frames(int n, int ms = 34)
-    {
-        for (int i = 0; i < n; ++i)
-            frame(ms);
-    }
-    std::string top()
-    {
-        MenuFX::State* s = Manager->getMenuFX()->GetCurrentState();
-        return s ? s->GetName() : "";
-    }
     std::string text(const char* path)
     {
         const char* t = Manager->getMenuFX()->GetText(path);
         return t ? t : "(none)";
     }
     int frameOf(const char* path) { return find(path)->get_current_frame(); }
-    bool atLabel(const char* path, const char* label)
-    {
-        swf::character* ch = find(path);
-        const int now = ch->get_current_frame();
-        Manager->getMenuFX()->GotoFrame(ch, label, false);
-        const int at = ch->get_current_frame();
-        Manager->getMenuFX()->GotoFrame(ch, now, false);
-        return now == at;
-    }
     SoundManager* sounds() { return SoundManager::s_soundManager; }
     Widgets::IGMenu* bar() { return static_cast<Widgets::IGMenu*>(Manager->getWidget(MenuManager::SLOT_IG_MENU)); }
     Widgets::Controls* controls()

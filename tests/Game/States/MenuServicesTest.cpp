@@ -76,14 +76,8 @@ protected:
         MenuFixture::SetUp();
         // The clips of widgets no screen here shows would lie over the
         // services' buttons.
-        swf::character* root = Manager->getMenuFX()->GetFlashRoot();
-        ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
-        for (int i = 0; i < clips.size(); ++i)
-            if (clips[i]->get_parent() == root)
-                clips[i]->set_visible(false);
-        const std::string wav = WavWriter::pcm16(1, 22050, WavWriter::testSignal(22050 * 10, 1, 5));
-        for (int id : kShopSounds)
-            put("s" + std::to_string(id) + ".wav", wav);
+        hideWidgetClips();
+        putSounds(kShopSounds);
         ASSERT_TRUE(writePlayerScenes(Folder));
         ASSERT_TRUE(writeCarFiles(Folder));
         ASSERT_TRUE(writeWeaponScenes(Folder));
@@ -151,7 +145,6 @@ protected:
 
     // ---- the movie ----
 
-    MenuWidget* widget(int slot) { return Manager->getWidget(slot); }
     Widgets::Shop* shop() { return static_cast<Widgets::Shop*>(widget(MenuManager::SLOT_SHOP)); }
     Widgets::Arrows* arrows() { return static_cast<Widgets::Arrows*>(widget(MenuManager::SLOT_ARROWS)); }
     Widgets::IGMenu* bar() { return static_cast<Widgets::IGMenu*>(widget(MenuManager::SLOT_IG_MENU)); }

@@ -81,15 +81,9 @@ protected:
         AchievementManager::clear();
         MenuFixture::SetUp();
         // The clips of the widgets still to come would cover the dialogs.
-        swf::character* root = Manager->getMenuFX()->GetFlashRoot();
-        ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
-        for (int i = 0; i < clips.size(); ++i)
-            if (clips[i]->get_parent() == root)
-                clips[i]->set_visible(false);
+        hideWidgetClips();
 
-        const std::string wav = WavWriter::pcm16(1, 22050, WavWriter::testSignal(22050 * 10, 1, 5));
-        for (int id : kOverlaySounds)
-            put("s" + std::to_string(id) + ".wav", wav);
+        putSounds(kOverlaySounds);
         for (const char* name : {"./huds.png", "./intro.png", "./cinematics_hud.png", "./cinematics_char.png"})
             Driver->addLoadableName(name);
         put("intro.bsprite", HudBankBuilder(32, 2, 1).anim(0, {0, 1}, 2).bank());
@@ -291,16 +285,7 @@ TEST_F(OverlayStatesTest, ThePauseMenuFadesToTheMapWaitsForItAndFadesBack)
 TEST_F(OverlayStatesTest, ThePauseMenuOpensTheMapScreenAndItsBackButtonEndsIt)
 {
     // The clips of the widgets still to be built would lie over the bar.
-    swf::character* root = Manager->getMenuFX()->GetFlashRoot();
-    ZevezeRO::CharacterIterator& clips = Manager->getMenuFX()->FindCharacters(root, "widget", 0);
-    for (int i = 0; i < clips.size(); ++i)
-    {
-        bool built = false;
-        for (int slot = 0; slot < MenuManager::WIDGET_SLOTS; ++slot)
-            built = built || (Manager->getWidget(slot) && Manager->getWidget(slot)->GetClip() == clips[i]);
-        if (clips[i]->get_parent() == root && !built)
-            clips[i]->set_visible(false);
-    }
+    hideWidgetClips(true);
     auto* menu = Machine->pushState<GSInGameMenu>();
     frame(150);
     ASSERT_TRUE(Manager->isCurrentState("Map"));

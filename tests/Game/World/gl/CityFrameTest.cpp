@@ -104,6 +104,20 @@ protected:
         put("PhonePerformanceSelector.array", selector.str());
         put("PhonePerformanceProfiles.gmap", profiles.str());
     }
+    // The menus' files in the scratch folder, then a copy of the city over
+    // them (its text packs hold the menus' texts and the game's), as the
+    // run script lays out.
+    void layOutMenusAndCity(const char* city)
+    {
+        std::string error;
+        ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
+        std::error_code copied;
+        std::filesystem::copy(city, Folder,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing,
+                              copied);
+        ASSERT_FALSE(copied) << copied.message();
+    }
     static bool skipWithoutProgram()
     {
         const char* program = std::getenv("ROOKMERE_PROGRAM");
@@ -383,15 +397,7 @@ TEST_F(CityFrameTest, theTestCitysWeaponServiceSellsThePistolForThePriceShown)
     const char* city = std::getenv("ROOKMERE_TEST_CITY");
     if (skipWithoutProgram() || !city || !*city)
         GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    // The menus' files, then a copy of the city over them (its text packs
-    // hold the menus' texts and the game's), as the run script lays out.
-    std::string error;
-    ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
-    std::error_code copied;
-    std::filesystem::copy(city, Folder,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          copied);
-    ASSERT_FALSE(copied) << copied.message();
+    ASSERT_NO_FATAL_FAILURE(layOutMenusAndCity(city));
     // From the map screen: the services, the weapons, the pistol and yes.
     runFrame(Folder, "ROOKMERE_SHOP=1 ");
     ASSERT_NE(Shot, nullptr);
@@ -406,15 +412,7 @@ TEST_F(CityFrameTest, theTestCitysInformationListsScrollByThemselvesAndUnderADra
     const char* city = std::getenv("ROOKMERE_TEST_CITY");
     if (skipWithoutProgram() || !city || !*city)
         GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    // The menus' files, then a copy of the city over them, as the run
-    // script lays out.
-    std::string error;
-    ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
-    std::error_code copied;
-    std::filesystem::copy(city, Folder,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          copied);
-    ASSERT_FALSE(copied) << copied.message();
+    ASSERT_NO_FATAL_FAILURE(layOutMenusAndCity(city));
     // A second in, the map screen's information button; the achievements
     // are left to scroll, dragged and released, then the statistics and
     // the credits are left to scroll.
