@@ -414,9 +414,12 @@ private:
     {
         if (parent.name == "Texts")
         {
-            const int dialog = 2;
+            const int dialog = 2, skip = 3;
             if (index == dialog)
                 return {20, 200};
+            // Under the cut-scene bank's skip button (404-472, 46-72).
+            if (index == skip)
+                return {412, 74};
             return {(index / 9) * 240, 8 + (index % 9) * 20};
         }
         if (parent.name.empty())
