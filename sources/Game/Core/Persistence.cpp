@@ -1,11 +1,22 @@
 #include "Core/Persistence.h"
 
 #include "Core/DataStream.h"
+#include "Core/FileStream.h"
 #include "Core/Logs.h"
 #include "core/DuzAlloc.h"
 
 #include <cstdint>
 #include <cstring>
+
+bool Persistence::LoadAndApply(const char* path)
+{
+    if (!path)
+        return false;
+    FileStream file(path, 1);
+    if (!file.IsValid())
+        return false;
+    return LoadAndApply(file);
+}
 
 void Persistence::Block::Read(DataStream* stream)
 {

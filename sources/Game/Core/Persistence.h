@@ -4,6 +4,7 @@
 #pragma once
 
 class DataStream;
+class Stream;
 
 class Persistence
 {
@@ -78,6 +79,14 @@ public:
     };
 
     virtual ~Persistence() {}
+
+    //! Opens the file whole and applies it (LoadAndApply of the bytes);
+    //! false for a null path or a file that will not open.
+    bool LoadAndApply(const char* path);
+    //! Applies the blocks from the stream's position; a bare block file
+    //! applies nothing (false). The saved game and the preferences read
+    //! their own blocks.
+    virtual bool LoadAndApply(Stream&) { return false; }
 
     void SetDataStream(DataStream* stream) { m_stream = stream; }
     DataStream* GetDataStream() const { return m_stream; }

@@ -77,16 +77,6 @@ bool Preferences::SampleAndSave(const char* path)
     return file.Commit();
 }
 
-bool Preferences::LoadAndApply(const char* path)
-{
-    if (!path)
-        return false;
-    FileStream file(path, 1);
-    if (!file.IsValid())
-        return false;
-    return LoadAndApply(file);
-}
-
 bool Preferences::LoadAndApply(Stream& bytes)
 {
     if (bytes.Remaining() < 1)

@@ -40,9 +40,9 @@ public:
     bool SampleAndSave(const char* path);
     //! Applies each block in file order; false for a missing or empty file
     //! or a block cut short (what came before it stays applied).
-    bool LoadAndApply(const char* path);
+    using Persistence::LoadAndApply;
     //! The same over bytes already open (from their position).
-    bool LoadAndApply(Stream& bytes);
+    bool LoadAndApply(Stream& bytes) override;
 
     //! The value of the first orientation block among the file's first
     //! eight; -1 when there is none, or no readable file.

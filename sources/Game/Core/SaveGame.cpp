@@ -3,7 +3,6 @@
 #include "Core/Application.h"
 #include "Core/AtomicFileWriter.h"
 #include "Core/DataStream.h"
-#include "Core/FileStream.h"
 #include "Core/FileSystemWin32.h"
 #include "Core/Logs.h"
 #include "Gameplay/AchievementManager.h"
@@ -183,16 +182,6 @@ bool SaveGame::writeAll(PlayerTest& player)
             return false;
     return WriteBlock(BlockInt(TYPE_CAMERA_TUTORIAL, CControlManager::s_cameraTutorial ? 1 : 0)) &&
            WriteBlock(BlockInt(TYPE_SNIPER_TUTORIAL, CControlManager::s_sniperTutorial ? 1 : 0));
-}
-
-bool SaveGame::LoadAndApply(const char* path)
-{
-    if (!path)
-        return false;
-    FileStream file(path, 1);
-    if (!file.IsValid())
-        return false;
-    return LoadAndApply(file);
 }
 
 bool SaveGame::LoadAndApply(Stream& bytes)

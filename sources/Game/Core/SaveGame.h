@@ -113,9 +113,9 @@ public:
     //! Reads and applies the file; false for a missing or empty file or a
     //! block cut short (what came before it stays applied). Blocks naming
     //! an index, context or achievement outside their tables are ignored.
-    bool LoadAndApply(const char* path);
+    using Persistence::LoadAndApply;
     //! The same over bytes already open (from their position).
-    bool LoadAndApply(Stream& bytes);
+    bool LoadAndApply(Stream& bytes) override;
     //! Nothing to sample per object.
     void SampleObject(LevelObject*) {}
 
