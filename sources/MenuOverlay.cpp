@@ -63,15 +63,6 @@ MenuOverlay::MenuOverlay()
     if (!m_started)
         return;
     s_touched = this;
-    // Every widget hides its clip when it is made at set-up; the clips of
-    // the widgets still to be built are hidden here in their place.
-    ZevezeRO::CharacterIterator& clips =
-        menus->getMenuFX()->FindCharacters(menus->getMenuFX()->GetFlashRoot(), "widget", 0);
-    for (int i = 0; i < clips.size(); ++i)
-    {
-        if (clips[i]->get_parent() == menus->getMenuFX()->GetFlashRoot())
-            clips[i]->set_visible(false);
-    }
     int id = kMissionComplete;
     if (const char* chosen = std::getenv("ROOKMERE_MENU_TEXT"))
         id = std::atoi(chosen);

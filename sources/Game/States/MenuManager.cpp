@@ -334,8 +334,8 @@ void MenuManager::setup(bool)
     clearFixedTexts();
     // 8.
     hideDialogArrow();
-    // Every widget hid its clip when it was made; the clips of the widgets
-    // whose classes are still to come are hidden in their place.
+    // Every widget hid its clip when it was made; the movie's other widget
+    // clips, which no slot holds, are hidden with them.
     ZevezeRO::CharacterIterator& clips = m_menu->FindCharacters(m_menu->GetFlashRoot(), "widget", 0);
     for (int i = 0; i < clips.size(); ++i)
         if (clips[i]->get_parent() == m_menu->GetFlashRoot())
