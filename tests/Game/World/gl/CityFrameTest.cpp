@@ -407,6 +407,58 @@ TEST_F(CityFrameTest, theTestCitysWeaponServiceSellsThePistolForThePriceShown)
     EXPECT_NE(std::string::npos, Said.find("rookmere: bought: the player has 750, the pistol is owned")) << Said;
 }
 
+TEST_F(CityFrameTest, theTestCitysOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
+{
+    const char* city = std::getenv("ROOKMERE_TEST_CITY");
+    if (skipWithoutProgram() || !city || !*city)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
+    ASSERT_NO_FATAL_FAILURE(layOutMenusAndCity(city));
+    // From the map screen: the options, the effects bar's middle, the
+    // steering's right arrow, the language's right arrow and OK.
+    runFrame(Folder, "ROOKMERE_OPTIONS=1 ");
+    struct Seen
+    {
+        std::string page;
+        float effects = -1;
+        unsigned steering = 0, throttle = 0;
+        int language = -1;
+        std::string title;
+    };
+    auto seen = [&](const char* tap) {
+        Seen s;
+        const std::string line = std::string("rookmere: options: ") + tap + ": page ";
+        const size_t at = Said.find(line);
+        EXPECT_NE(std::string::npos, at) << tap << "\n" << Said;
+        if (at == std::string::npos)
+            return s;
+        char page[64] = "", title[128] = "";
+        EXPECT_EQ(6, std::sscanf(Said.c_str() + at + line.size(),
+                                 "%63[^,], effects %f, steering 0x%x, throttle 0x%x, language %d, title \"%127[^\"]\"",
+                                 page, &s.effects, &s.steering, &s.throttle, &s.language, title))
+            << tap;
+        s.page = page;
+        s.title = title;
+        return s;
+    };
+    const Seen opened = seen("the map's options");
+    EXPECT_EQ("OptionVolumes", opened.page);
+    const Seen effects = seen("the effects bar's middle");
+    EXPECT_NEAR(0.5f, effects.effects, 0.1f);
+    EXPECT_EQ("OptionControls", seen("the bar's controls").page);
+    const Seen steering = seen("the steering's right arrow");
+    EXPECT_NE(opened.steering, steering.steering);
+    EXPECT_EQ(opened.throttle, steering.throttle);
+    EXPECT_EQ("OptionLanguage", seen("the bar's language").page);
+    const Seen arrow = seen("the language's right arrow");
+    EXPECT_EQ(opened.language, arrow.language) << "the arrows change nothing before OK";
+    const Seen ok = seen("the language's OK");
+    EXPECT_NE(opened.language, ok.language);
+    EXPECT_NE(arrow.title, ok.title) << "the shown title re-labelled";
+    // Each change stands beside the others.
+    EXPECT_FLOAT_EQ(effects.effects, ok.effects);
+    EXPECT_EQ(steering.steering, ok.steering);
+}
+
 TEST_F(CityFrameTest, theTestCitysInformationListsScrollByThemselvesAndUnderADrag)
 {
     const char* city = std::getenv("ROOKMERE_TEST_CITY");
