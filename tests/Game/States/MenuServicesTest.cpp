@@ -463,6 +463,32 @@ TEST_F(MenuServicesTest, FiveRentalsMakeTwoPagesTheSecondWithOneCar)
         EXPECT_EQ(affordable ? Widgets::Shop::STATE_FOR_SALE : Widgets::Shop::STATE_GREYED, shop()->GetItemState(k));
         EXPECT_EQ(iconFrame("car" + std::to_string(k + 1) + (affordable ? "_sel" : "")), frameOf(item(k, "icon")));
     }
+    // Cash is not all: the jail greys even a rich player's cars, and riches
+    // need no cash.
+    const struct
+    {
+        const char* name;
+        bool jail, rich;
+        bool forSale;
+    } purses[] = {{"in jail", true, false, false}, {"rich, in jail", true, true, false}, {"rich", false, true, true}};
+    for (const auto& p : purses)
+    {
+        SCOPED_TRACE(p.name);
+        Player->setCash(0);
+        Player->switchContext(p.jail ? PlayerTest::CONTEXT_JAIL : PlayerTest::CONTEXT_CITY, false);
+        Player->richAsCroesus(p.rich);
+        Manager->popAll(true);
+        openService("ServiceCarRental");
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(p.forSale ? Widgets::Shop::STATE_FOR_SALE : Widgets::Shop::STATE_GREYED, shop()->GetItemState(k))
+                << k;
+    }
+    Player->switchContext(PlayerTest::CONTEXT_CITY, false);
+    Player->richAsCroesus(false);
+    Player->setCash(3000);
+    Manager->popAll(true);
+    openService("ServiceCarRental");
+
     release("widgetArrows.btnArrowRight");
     EXPECT_EQ(9000, shop()->GetItemPrice(0));
     EXPECT_TRUE(visible(item(0)));
@@ -531,6 +557,9 @@ TEST_F(MenuServicesTest, ARentedCarStandsAtTheNearestFreeParkingPoint)
         EXPECT_EQ(kCarMetatype, rented->GetMetatype());
         EXPECT_FLOAT_EQ(c.x, rented->GetPosition().X);
         EXPECT_FLOAT_EQ(0, rented->GetPosition().Y);
+        // Turned as its point stands (90 degrees about z).
+        const duz::core::quaternion turned(0, 0, 90 * duz::core::DEGTORAD);
+        EXPECT_TRUE(rented->GetRotation().equals(turned, 1e-4f));
         if (crate)
             unplace(crate);
         Player->setLastUsedVehicle(nullptr);
