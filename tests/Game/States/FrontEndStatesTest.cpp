@@ -10,6 +10,7 @@
 
 #include "Core/ASprite.h"
 #include "Core/IMoviePlayer.h"
+#include "Gameplay/AchievementManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "States/GSFrontEnd.h"
 #include "States/GSLoading.h"
@@ -17,6 +18,7 @@
 #include "World/ZA3DAdavi.h"
 #include "support/HudBankBuilder.h"
 #include "support/OggWriter.h"
+#include "support/TaggedBlockWriter.h"
 
 #include "os/os.h"
 
@@ -81,6 +83,7 @@ protected:
         // The states leave while the menus and the sound are still there.
         StateMachine::resetInstance();
         GSLoading::setLoadStepFunction(nullptr);
+        AchievementManager::clear();
         ScriptManager::tearDown();
         ZA3DAdavi::tearDown();
         duz::os::Timer::setRealTimeSource(nullptr);
@@ -151,6 +154,32 @@ TEST_F(FrontEndStatesTest, theSplashPromptBlinksBy512msOfTheEngineClock)
         frame();
         EXPECT_EQ(c.text, Manager->getTextId(MenuManager::TEXT_SPLASH_TOUCH_SCREEN)) << "at " << c.now << " ms";
     }
+}
+
+// The menus show the saved statistics and achievements before any game
+// loads: the splash reads the save, and the main menu reads it again (a
+// game played since may have written it).
+TEST_F(FrontEndStatesTest, theSplashAndTheMainMenuTakeUpTheSavedStatisticsAndAchievements)
+{
+    MissionTableBuilder table;
+    table.standardStats();
+    for (int i = 0; i < 4; ++i)
+        table.achievement(0, {table.rule(3, 20 + i, 1000)});
+    put("Achievements.gmap", table.achievements());
+    ASSERT_TRUE(AchievementManager::load("./Achievements.gmap"));
+    AchievementManager::init();
+    put("RookmereDEMO.sav", TaggedBlockWriter().version().blockIntPair(8, 21, 12).blockInt(18, 3).str());
+
+    Machine->switchState<GSSplash>();
+    EXPECT_EQ(12, AchievementManager::getStatFromID(21)->value);
+    EXPECT_TRUE(AchievementManager::IsAchievementCompleted(3));
+    EXPECT_FALSE(AchievementManager::hasNewCompletedAchievements()) << "what was saved is not announced again";
+
+    put("RookmereDEMO.sav", TaggedBlockWriter().version().blockIntPair(8, 21, 30).str());
+    frame();
+    tap(300, 100);
+    ASSERT_TRUE(onTop<GSMainMenu>());
+    EXPECT_EQ(30, AchievementManager::getStatFromID(21)->value);
 }
 
 // ---- the main menu's music ----
