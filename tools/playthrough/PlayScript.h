@@ -10,8 +10,8 @@
 //                                frame follows each of those events
 //     tilt X Y Z                 the phone's acceleration (g), held until
 //                                the next tilt
-//     key down|up CODE           a device key: its code, or one letter or
-//                                digit standing for its own code
+//     key down|up CODE           a device key: its code (0-255), or one
+//                                letter standing for its capital's code
 //     shot NAME                  the next frame drawn, saved as NAME.png
 //     until COND MAX             frames pass until COND holds, at most MAX
 //     expect COND                COND holds now
