@@ -743,7 +743,7 @@ std::vector<CitySound> buildCatalogue()
                     continue;
                 const std::string name = base + (load == 0 ? "_on_" : "_off_") + std::to_string(rpms[i]);
                 byId[ids[i]] = CitySound{ids[i], SOUND_ENGINE, "sfx" + std::to_string(ids[i]) + "_" + name + ".wav",
-                                         rpms[i], cylinders[engineType]};
+                                         rpms[i], cylinders[engineType], load == 0};
             }
         }
         if (s.startupOn && !byId.count(s.startupId))
@@ -763,7 +763,8 @@ std::vector<CitySound> buildCatalogue()
                           0, 0};
     }
     for (int ad = 0; ad < RADIO_ADS; ++ad)
-        byId[radioAdId(ad)] = CitySound{radioAdId(ad), SOUND_MUSIC, "m_radio_ad" + std::to_string(ad + 1) + ".ogg", 0, 0};
+        byId[radioAdId(ad)] =
+            CitySound{radioAdId(ad), SOUND_MUSIC, "m_radio_ad" + std::to_string(ad + 1) + ".ogg", 0, 0};
 
     std::vector<CitySound> out;
     for (const auto& kv : byId)
@@ -814,7 +815,7 @@ Wave effectSamples(const CitySound& s)
     case SOUND_WHOOSH: return whoosh(s.id, noise);
     case SOUND_VOICE: return voice(s.id);
     case SOUND_HORN: return horn(s.id);
-    case SOUND_ENGINE: return engine(s, s.file.find("_on_") != std::string::npos);
+    case SOUND_ENGINE: return engine(s, s.onLoad);
     case SOUND_ENGINE_START: return engineStart(s, noise);
     case SOUND_SIREN: return siren();
     case SOUND_SQUEAL: return squeal(s.id, noise);
@@ -922,8 +923,8 @@ bool writeCitySounds(const std::string& folder)
         return false;
 
     // A twentieth of a second of silence for the ids nothing plays.
-    if (!putSoundFile(folder, citySilenceFile(),
-                 testsupport::WavWriter::pcm16(1, kRate, std::vector<std::int16_t>(static_cast<size_t>(frames(0.05)), 0))))
+    const std::vector<std::int16_t> silence(static_cast<size_t>(frames(0.05)), 0);
+    if (!putSoundFile(folder, citySilenceFile(), testsupport::WavWriter::pcm16(1, kRate, silence)))
         return false;
 
     for (const CitySound& s : citySounds())

@@ -65,6 +65,8 @@ struct CitySound
     //! The engine's RPM for the engine kinds (with cylinders), else 0.
     int rpm;
     int cylinders;
+    //! An engine recorded under load (rougher) rather than off load.
+    bool onLoad = false;
 };
 
 //! Every sound the game plays, ids ascending, one entry each.
