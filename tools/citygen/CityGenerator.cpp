@@ -1,6 +1,7 @@
 #include "citygen/CityGenerator.h"
 #include "citygen/CityMissions.h"
 #include "citygen/CityScripts.h"
+#include "citygen/CitySounds.h"
 
 #include "Gameplay/WeaponManager.h"
 
@@ -1445,6 +1446,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         return cityFail(error, "cannot write the achievements, the mission, its title bank or the text packs: " + why);
     if (!writeCityScripts(folder, why))
         return cityFail(error, "cannot write the scripts: " + why);
+    if (!writeCitySounds(folder))
+        return cityFail(error, "cannot write the sounds, the resource index or the radio stations into " + folder);
     if (summary)
     {
         static const char* const names[8] = {"road",  "sidewalk", "park",  "building base",

@@ -66,8 +66,10 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
 //! two scenes, the textures they name, the referenced models, the sky's
 //! textures, the impact effect, the lock-on marker, the object types
 //! (writeObjectTypes), the HUD's files and the gameplay data with the text
-//! packs (writeMissionFiles, CityMissions.h) into folder; false (with the
-//! reason) when the text or a write fails.
+//! packs (writeMissionFiles, CityMissions.h), the scripts and the sounds
+//! with their resource index and the radio stations (writeCitySounds,
+//! CitySounds.h) into folder; false (with the reason) when the text or a
+//! write fails.
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary = nullptr);
 
 //! The map pictures the minimap and the map screen show, as raw textures
