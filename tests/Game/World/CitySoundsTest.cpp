@@ -154,13 +154,13 @@ TEST_F(CitySounds, TheIndexNamesAReadableSoundForEveryIdInItsOrder)
 
         // SDL's own reader: mono, 22,050 Hz, 16-bit, of a length fit for its
         // kind, and not silent.
-        SDL_AudioSpec spec;
+        SDL_AudioSpec wavFormat;
         Uint8* bytes = nullptr;
         Uint32 length = 0;
-        ASSERT_NE(nullptr, SDL_LoadWAV(path(dvd).c_str(), &spec, &bytes, &length)) << dvd << ": " << SDL_GetError();
-        EXPECT_EQ(1, spec.channels) << dvd;
-        EXPECT_EQ(22050, spec.freq) << dvd;
-        EXPECT_EQ(AUDIO_S16LSB, spec.format) << dvd;
+        ASSERT_NE(nullptr, SDL_LoadWAV(path(dvd).c_str(), &wavFormat, &bytes, &length)) << dvd << ": " << SDL_GetError();
+        EXPECT_EQ(1, wavFormat.channels) << dvd;
+        EXPECT_EQ(22050, wavFormat.freq) << dvd;
+        EXPECT_EQ(AUDIO_S16LSB, wavFormat.format) << dvd;
         const double seconds = length / 2.0 / 22050.0;
         const bool shortKind = sound->kind == citygen::SOUND_CLICK || sound->kind == citygen::SOUND_GUNSHOT ||
                                sound->kind == citygen::SOUND_MECHANISM || sound->kind == citygen::SOUND_THUMP ||
