@@ -201,27 +201,18 @@ bool sprite_instance::alive()
 void sprite_instance::this_alive_step(array<as_object*>* pending)
 {
     character::this_alive_step(pending);
-    for (int i = 0; i < m_display_list.size(); ++i)
-    {
-        if (character* ch = m_display_list.get_character(i))
-            pending->push_back(ch);
-    }
-    if (m_frame_scripts)
-    {
-        for (hash<int, smart_ptr<as_function>>::const_iterator it = m_frame_scripts->begin();
-             it != m_frame_scripts->end(); ++it)
-        {
-            if (it->value)
-                pending->push_back(it->value.get_ptr());
-        }
-    }
-    if (m_pending_frame_script)
-        pending->push_back(m_pending_frame_script.get_ptr());
+    walk_owned(nullptr, pending);
 }
 
 void sprite_instance::clear_refs_step(as_object* target, array<as_object*>* pending)
 {
     character::clear_refs_step(target, pending);
+    walk_owned(target, pending);
+    m_as_environment.clear_refs_step(target, pending);
+}
+
+void sprite_instance::walk_owned(as_object* target, array<as_object*>* pending)
+{
     for (int i = 0; i < m_display_list.size(); ++i)
     {
         if (character* ch = m_display_list.get_character(i))
@@ -245,7 +236,6 @@ void sprite_instance::clear_refs_step(as_object* target, array<as_object*>* pend
         m_pending_frame_script = nullptr;
     else if (m_pending_frame_script)
         pending->push_back(m_pending_frame_script.get_ptr());
-    m_as_environment.clear_refs_step(target, pending);
 }
 
 // Advance and drawing.

@@ -181,6 +181,9 @@ protected:
     void clear_refs_step(as_object* target, array<as_object*>* pending) override;
 
 private:
+    //! Both walks' children, frame scripts and pending frame script pushed
+    //! to pending; a reference to target (when given) cut instead.
+    void walk_owned(as_object* target, array<as_object*>* pending);
     // Whether def is this clip's definition or an ancestor's: a definition
     // that places itself, directly or through others, would nest without end.
     bool plays_definition(const character_def* def);
