@@ -3,6 +3,7 @@
 #include "States/MenuManager.h"
 #include "States/MenuState.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -77,6 +78,13 @@ void MenuWidget::SetListener(MenuState* screen)
     if (m_listener && m_listener != screen)
         m_listener->Notify(this, 0);
     m_listener = screen;
+}
+
+std::string MenuWidget::NumberedPath(const char* format, int n)
+{
+    char path[160];
+    std::snprintf(path, sizeof path, format, n);
+    return path;
 }
 
 std::string MenuWidget::EventPath(ZevezeRO::Event& event)

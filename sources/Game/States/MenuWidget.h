@@ -47,6 +47,8 @@ public:
     //! The dotted path of the event's character from the root, built by its
     //! first reader; the event keeps its first 255 characters.
     static std::string EventPath(ZevezeRO::Event& event);
+    //! A clip path with its one %d filled: format "…btnItem%d", 3.
+    static std::string NumberedPath(const char* format, int n);
 
 protected:
     // Weak: a movie script may remove or replace the clip (removeMovieClip,

@@ -40,13 +40,6 @@ int infoTruncate(double value)
     return static_cast<int>(value);
 }
 
-std::string infoPath(const char* format, int n)
-{
-    char path[160];
-    std::snprintf(path, sizeof path, format, n);
-    return path;
-}
-
 const char* const kStatisticField = "widgetStatistics.anim.btnScroll.entry%d";
 const char* const kAchievementRow = "widgetAchievements.content.anim.btnScroll.entry%d";
 // An unlocked achievement's description is yellow.
@@ -218,11 +211,7 @@ void InfoList::EndDrag(bool focusOut)
 
 // ---- Statistics ----
 
-Statistics::Statistics() : InfoList("widgetStatistics", "widgetStatistics.anim", "btnScroll", ROW_FRAMES)
-{
-    for (int& entry : m_list)
-        entry = -1;
-}
+Statistics::Statistics() : CountedInfoList("widgetStatistics", "widgetStatistics.anim", "btnScroll", ROW_FRAMES) {}
 
 void Statistics::Show()
 {
@@ -253,8 +242,8 @@ void Statistics::UpdateLocalization()
         return;
     for (int k = 0; k < ROWS; ++k)
     {
-        const std::string name = infoPath(kStatisticField, 2 * k);
-        const std::string value = infoPath(kStatisticField, 2 * k + 1);
+        const std::string name = NumberedPath(kStatisticField, 2 * k);
+        const std::string value = NumberedPath(kStatisticField, 2 * k + 1);
         const int i = RowPosition(k);
         const AchievementManager::Stat* stat =
             i < m_count ? AchievementManager::getStatFromID(m_list[i]) : nullptr;
@@ -276,10 +265,8 @@ void Statistics::UpdateLocalization()
 // ---- Achievements ----
 
 Achievements::Achievements()
-    : InfoList("widgetAchievements", "widgetAchievements.content.anim", "btnScroll", ROW_FRAMES)
+    : CountedInfoList("widgetAchievements", "widgetAchievements.content.anim", "btnScroll", ROW_FRAMES)
 {
-    for (int& entry : m_list)
-        entry = -1;
 }
 
 void Achievements::SetCategory(int)
@@ -317,7 +304,7 @@ void Achievements::UpdateLocalization()
         return;
     for (int k = 0; k < ROWS; ++k)
     {
-        const std::string row = infoPath(kAchievementRow, k);
+        const std::string row = NumberedPath(kAchievementRow, k);
         const std::string title = row + ".txtTitle";
         const std::string description = row + ".txtDescription";
         const std::string icon = row + ".icon";
@@ -349,7 +336,7 @@ About::About() : InfoList("widgetAbout", "widgetAbout.anim", "btnTexts", ROW_FRA
 {
     swf::character* clip = GetClip();
     for (int k = 0; m_menu && clip && k < ROWS; ++k)
-        m_fields[k] = m_menu->Find(infoPath("txtAbout%d", k).c_str(), clip);
+        m_fields[k] = m_menu->Find(NumberedPath("txtAbout%d", k).c_str(), clip);
 }
 
 void About::Show()

@@ -90,18 +90,46 @@ private:
     int m_rowFrames;
 };
 
+// A list of up to Capacity entries collected at show, with Gap empty rows
+// between its end and its start; it starts at the gap's first row.
+template <int Capacity, int Gap>
+class CountedInfoList : public InfoList
+{
+public:
+    enum
+    {
+        //! Empty rows between the list's end and its start.
+        GAP = Gap,
+        //! The entries the list has room for.
+        CAPACITY = Capacity
+    };
+
+    CountedInfoList(const char* clipName, const char* animPath, const char* dragButton, int rowFrames)
+        : InfoList(clipName, animPath, dragButton, rowFrames)
+    {
+        for (int& entry : m_list)
+            entry = -1;
+    }
+
+    int Length() const override { return m_count + GAP; }
+    int GetCount() const { return m_count; }
+
+protected:
+    int StartTop() const override { return m_count; }
+    bool IsEmpty() const override { return m_count == 0; }
+
+    int m_list[CAPACITY];
+    int m_count = 0;
+};
+
 // The shown statistics, two fields a row.
-class Statistics : public InfoList
+class Statistics : public CountedInfoList<64, 4>
 {
 public:
     enum
     {
         ROWS = 7,
         ROW_FRAMES = 36,
-        //! Empty rows between the list's end and its start.
-        GAP = 4,
-        //! The statistics the list has room for.
-        CAPACITY = 64,
         //! The statistic flag that shows it here.
         FLAG_SHOWN = 1
     };
@@ -112,30 +140,17 @@ public:
     //! animation restarted.
     void Show() override;
     void UpdateLocalization() override;
-    int Length() const override { return m_count + GAP; }
-    int GetCount() const { return m_count; }
     int GetEntry(int i) const { return i >= 0 && i < m_count ? m_list[i] : -1; }
-
-protected:
-    int StartTop() const override { return m_count; }
-    bool IsEmpty() const override { return m_count == 0; }
-
-private:
-    int m_list[CAPACITY];
-    int m_count = 0;
 };
 
 // Every achievement, locked or not.
-class Achievements : public InfoList
+class Achievements : public CountedInfoList<24, 2>
 {
 public:
     enum
     {
         ROWS = 4,
-        ROW_FRAMES = 70,
-        GAP = 2,
-        //! The achievements the list has room for.
-        CAPACITY = 24
+        ROW_FRAMES = 70
     };
 
     Achievements();
@@ -146,16 +161,6 @@ public:
     void SetCategory(int category);
     //! Back to the start, the animation from frame 0.
     void Reset();
-    int Length() const override { return m_count + GAP; }
-    int GetCount() const { return m_count; }
-
-protected:
-    int StartTop() const override { return m_count; }
-    bool IsEmpty() const override { return m_count == 0; }
-
-private:
-    int m_list[CAPACITY];
-    int m_count = 0;
 };
 
 // The credits: 241 lines from text 0xB000 on, "%v" standing for the

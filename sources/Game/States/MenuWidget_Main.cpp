@@ -54,13 +54,6 @@ bool nameIs(const char* name, const char* other)
     return name && std::strcmp(name, other) == 0;
 }
 
-std::string numbered(const char* format, int n)
-{
-    char path[128];
-    std::snprintf(path, sizeof path, format, n);
-    return path;
-}
-
 const char* const kMainButton = "widgetMainMenu.btnMain%d";
 const char* const kMenuButton = "widgetIGMenu.groupBoutons.btnMenu%d";
 const char* const kMenuButtonText = "widgetIGMenu.groupBoutons.btnMenu%d.text";
@@ -88,7 +81,7 @@ void MainMenu::SetButtonInfo(eButton button, int textId, bool enabled, bool visi
     m_buttons[button].enabled = enabled;
     if (!m_menu)
         return;
-    const std::string path = numbered(kMainButton, button);
+    const std::string path = NumberedPath(kMainButton, button);
     m_menu->SetEnabled(path.c_str(), enabled);
     m_menu->SetVisible(path.c_str(), visible);
 }
@@ -106,7 +99,7 @@ void MainMenu::UpdateLocalization()
     for (int i = 0; i < BUTTON_COUNT; ++i)
     {
         if (m_buttons[i].textId != -1)
-            manager->setMenuFXText(numbered("widgetMainMenu.btnMain%d.text", i).c_str(),
+            manager->setMenuFXText(NumberedPath("widgetMainMenu.btnMain%d.text", i).c_str(),
                                    mainText(m_buttons[i].textId), true, true);
     }
     manager->setMenuFXText("widgetMainMenu.btnMore.text", mainText(TEXT_MORE), true, true);
@@ -185,7 +178,7 @@ void IGMenu::UpdateLocalization()
     for (int i = 0; i < BUTTON_COUNT; ++i)
     {
         if (m_buttons[i].textId != -1)
-            manager->setMenuFXText(numbered(kMenuButtonText, i).c_str(), mainText(m_buttons[i].textId), true, true);
+            manager->setMenuFXText(NumberedPath(kMenuButtonText, i).c_str(), mainText(m_buttons[i].textId), true, true);
     }
     writeBackText();
     manager->clearFocus();
@@ -198,7 +191,7 @@ void IGMenu::SetButtonInfo(eButton button, int textId, bool enabled)
     m_buttons[button].textId = textId;
     m_buttons[button].enabled = enabled;
     if (m_menu)
-        m_menu->SetEnabled(numbered(kMenuButton, button).c_str(), enabled);
+        m_menu->SetEnabled(NumberedPath(kMenuButton, button).c_str(), enabled);
 }
 
 int IGMenu::GetButtonText(int button) const
@@ -220,13 +213,13 @@ void IGMenu::GoToFrame(const char* label)
 void IGMenu::HideButtons()
 {
     for (int i = 0; m_menu && i < BUTTON_COUNT; ++i)
-        m_menu->SetVisible(numbered(kMenuButton, i).c_str(), false);
+        m_menu->SetVisible(NumberedPath(kMenuButton, i).c_str(), false);
 }
 
 void IGMenu::ShowButtons()
 {
     for (int i = 0; m_menu && i < BUTTON_COUNT; ++i)
-        m_menu->SetVisible(numbered(kMenuButton, i).c_str(), true);
+        m_menu->SetVisible(NumberedPath(kMenuButton, i).c_str(), true);
 }
 
 void IGMenu::SetActiveButton(eButton button, bool force)
@@ -234,12 +227,12 @@ void IGMenu::SetActiveButton(eButton button, bool force)
     if (!force && button == m_activeButton)
         return;
     if (m_activeButton >= 0 && m_activeButton < BUTTON_COUNT && m_menu)
-        m_menu->GotoFrame(numbered(kMenuButton, m_activeButton).c_str(),
+        m_menu->GotoFrame(NumberedPath(kMenuButton, m_activeButton).c_str(),
                           m_buttons[m_activeButton].enabled ? "activated" : "disabled", false);
     m_activeButton = button;
     if (button < 0 || button >= BUTTON_COUNT || !m_menu)
         return;
-    const std::string path = numbered(kMenuButton, button);
+    const std::string path = NumberedPath(kMenuButton, button);
     m_menu->SetFocus(path.c_str(), 0);
     m_menu->GotoFrame(path.c_str(), "selected", false);
 }
@@ -352,7 +345,7 @@ void MapLegend::UpdateLocalization()
     for (int i = 0; i < GROUP_COUNT; ++i)
     {
         if (m_groupTexts[i] != -1)
-            manager->setMenuFXText(numbered("widgetMapLegend.group.txt%d", i).c_str(), mainText(m_groupTexts[i]),
+            manager->setMenuFXText(NumberedPath("widgetMapLegend.group.txt%d", i).c_str(), mainText(m_groupTexts[i]),
                                    true, true);
     }
     manager->setMenuFXText("widgetMapLegend.btnLegend.text", mainText(TEXT_BUTTON), true, true);
