@@ -212,6 +212,16 @@ LevelObject* GameObjectManager::GetGameObjectByName(const char* name, bool repla
 LevelObject* GameObjectManager::LoadGameObject(DataStream& in)
 {
     const int type = in.Peek4();
+    // An object's kind is kept in a signed byte and counted 0 to 16: a code
+    // outside them would read as another kind (259 as a vehicle, whose
+    // frame then treats a plain object as a car).
+    if (type < 0 || type >= KIND_COUNT)
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "GameObjectManager: record of unknown type %d skipped", type);
+        Logs::error(line);
+        return nullptr;
+    }
     LevelObject* object = nullptr;
     switch (type)
     {

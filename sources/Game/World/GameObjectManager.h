@@ -78,7 +78,8 @@ public:
 
     //! Reads one record (its type peeked) and builds its object, warmed up
     //! and in no list. A spawn point keeps itself (SpawnPoint) and answers
-    //! null.
+    //! null; so does a record whose type is no kind (outside 0 to 16),
+    //! skipped with a log line.
     LevelObject* LoadGameObject(DataStream& in);
     //! A new object from metatype m's record, its metatype byte set to m;
     //! in no list, no counter changed. Null outside 0 .. count - 1.

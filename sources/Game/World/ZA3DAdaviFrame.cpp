@@ -191,8 +191,11 @@ void ZA3DAdavi::frameUpdate(s32 dt, s32 poolTime)
         scene::ISceneNode* node = o->getSceneNode();
         if (node && node->isVisible())
         {
-            if (o->getKind() == 3)
-                s_frameVehicles.push_back(static_cast<Vehicle*>(o));
+            // The kind comes from the metatype's first record: only a
+            // real car goes the cars' way.
+            Vehicle* car = o->getKind() == 3 ? dynamic_cast<Vehicle*>(o) : nullptr;
+            if (car)
+                s_frameVehicles.push_back(car);
             else
                 o->Update(dt);
         }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -261,6 +262,37 @@ TEST_F(GameObjectManagerTest, FilesThatLieEndAtTheirBytes)
     EXPECT_FALSE(GameObjectManager::s_gom->Load("./missing.gmap"));
     EXPECT_TRUE(GameObjectManager::s_gom->Load("./objects.gmap"));
     EXPECT_EQ("crate_a crate_b crate_e crate_f ", names(list(0)));
+}
+
+// A kind is kept in a signed byte: a checkpoint retyped to 259 would read
+// as a vehicle and the first frame would drive a plain object as a car.
+// Types that are no kind are skipped, each with its line; the rest load.
+TEST_F(GameObjectManagerTest, RecordsOfUnknownTypesAreSkippedWithALine)
+{
+    setupManager({"ring"});
+    const auto ring = [](const std::string& name, int type) {
+        CheckpointDesc c;
+        c.marker.head.type = type;
+        c.marker.head.name = name;
+        c.marker.head.flags = 0x3;
+        c.radius = 300;
+        return ObjectRecordWriter::Sized{ObjectRecordWriter::checkpoint(c)};
+    };
+    std::vector<ObjectRecordWriter::Sized> records{ring("ring_a", Structs::TYPE_CHECKPOINT)};
+    const int unknown[] = {259, 17, 128, 255, -1, -253};
+    for (int type : unknown)
+        records.push_back(ring("ring_" + std::to_string(type), type));
+    records.push_back(ring("ring_z", Structs::TYPE_CHECKPOINT));
+    testing::internal::CaptureStdout();
+    const bool loaded = load(ObjectRecordWriter::table(records));
+    std::fflush(stdout);
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ("ring_a ring_z ", names(list(0)) + names(list(1)) + names(list(2)));
+    for (int type : unknown)
+        EXPECT_NE(std::string::npos, said.find("unknown type " + std::to_string(type))) << said;
+    for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
+        EXPECT_NE(nullptr, dynamic_cast<Checkpoint*>(o));
 }
 
 TEST_F(GameObjectManagerTest, NamesAreLookedForInLists0Then2Then1)
