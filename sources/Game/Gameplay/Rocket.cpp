@@ -111,6 +111,7 @@ void Rocket::launch(vector3df direction)
     m_launchPosition = GetPosition();
     m_launching = true;
     m_launchTimer = 0;
+    m_flightTime = 0;
     m_launcher = nullptr;
 
     vector3df way = direction;
@@ -126,10 +127,14 @@ void Rocket::launch(vector3df direction)
             way = -GetRight();
         else
         {
+            // The model's nose is its x axis. The engine's from-to
+            // quaternion gives the matrix of the opposite turn, so the
+            // turn asked for is from the direction onto x: its matrix
+            // takes x onto the direction.
             vector3df unit = direction;
             unit.normalize();
             duz::core::quaternion q;
-            q.rotationFromTo(vector3df(1, 0, 0), unit);
+            q.rotationFromTo(unit, vector3df(1, 0, 0));
             m_sceneNode->setRotation(q);
         }
         m_sceneNode->updateAbsolutePosition();
@@ -216,11 +221,12 @@ void Rocket::Update(int ms)
     // burst again on the ground it stopped at.
     if (m_body && m_physics && !m_exploded && !(LevelObject::m_flags & FLAG_EXPIRED))
     {
+        m_flightTime += ms;
         const vector3df at = GetPosition();
         const float ground = m_physics->GetHeight(at, 0, false);
-        // No height is no ground: the rocket flies on over what the height
-        // map does not cover.
-        if (ground != PhysicAttributes::NoHeight && at.Z <= ground)
+        // No height is no ground: over what the height map does not cover
+        // the rocket flies on, until its flight time is up.
+        if ((ground != PhysicAttributes::NoHeight && at.Z <= ground) || m_flightTime >= kFlightTimeMs)
             explode(true);
     }
     if (m_exploded)

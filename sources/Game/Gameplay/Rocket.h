@@ -33,6 +33,10 @@ class Rocket : public LevelObject
 {
 public:
     static const int kExplosionSound = 233;
+    //! Milliseconds of flight after which a rocket that met nothing bursts
+    //! where it is (over ground the height map does not reach it would
+    //! otherwise fly for ever).
+    static constexpr int kFlightTimeMs = 5000;
 
     //! Owned by the player's character; the explosion effect is loaded.
     explicit Rocket(int kind = 12);
@@ -54,6 +58,8 @@ public:
     int getRadius() const { return m_radius; }
     int getSpeed() const { return m_speed; }
     int getLaunchDelay() const { return m_launchDelay; }
+    //! Milliseconds flown since the launch.
+    int getFlightTime() const { return m_flightTime; }
     const duz::core::vector3df& getLaunchDirection() const { return m_launchDirection; }
     const duz::core::vector3df& getFlightDirection() const { return m_flightDirection; }
 
@@ -70,6 +76,7 @@ private:
     std::int32_t m_explosionScale = 0;
     std::int32_t m_launchDelay = 0;
     std::int32_t m_launchTimer = 0;
+    std::int32_t m_flightTime = 0;
     bool m_exploded = false;
     bool m_launching = false;
     duz::core::vector3df m_launchDirection;

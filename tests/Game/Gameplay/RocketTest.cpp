@@ -154,14 +154,8 @@ TEST_F(RocketTest, TheGroundBurstsItWithTheEffectTheShakeAndTheSound)
 {
     sounds();
     Rocket* rocket = rocketAt(vector3df(0, 0, 120));
-    // The launch turns the model's x axis onto the line of flight (the
-    // engine's from-to rotation, whose matrix turns x onto the negated
-    // direction).
     const vector3df direction = vector3df(0, 1, -0.1f).normalize();
     rocket->launch(direction);
-    vector3df nose(1, 0, 0);
-    rocket->getSceneNode()->getAbsoluteTransformation().rotateVect(nose);
-    EXPECT_NEAR(1.0f, std::fabs(nose.dotProduct(direction)), 1e-4f);
     EXPECT_EQ(Smgr->getRootSceneNode(), rocket->getSceneNode()->getParent());
     EXPECT_TRUE(rocket->getSceneNode()->isVisible());
     EXPECT_EQ(GameObjectManager::s_gom->getObjectList(0), rocket->getList());
@@ -194,6 +188,54 @@ TEST_F(RocketTest, TheGroundBurstsItWithTheEffectTheShakeAndTheSound)
     EXPECT_TRUE(heard().empty());
     EXPECT_FLOAT_EQ(0.0f, Explosion::s_cameraShakeTimer);
     EXPECT_NE(0, rocket->getFlags() & LevelObject::FLAG_EXPIRED);
+}
+
+// The model's nose is its x axis: the launch turns it onto the line of
+// flight, not away from it, whatever the direction.
+TEST_F(RocketTest, TheLaunchPointsTheNoseAlongTheDirection)
+{
+    const vector3df directions[] = {
+        vector3df(0, 1, -0.1f), vector3df(1, 1, 0),   vector3df(-1, 0.2f, 0.3f), vector3df(0.3f, -1, 0),
+        vector3df(1, 0, 0),     vector3df(-1, 0, 0), vector3df(0, 0, -1),       vector3df(0.5f, 0.5f, 0.7f),
+    };
+    for (vector3df direction : directions)
+    {
+        direction.normalize();
+        SCOPED_TRACE(testing::Message() << direction.X << ", " << direction.Y << ", " << direction.Z);
+        Rocket* rocket = rocketAt(vector3df(0, 0, 120));
+        ASSERT_NE(nullptr, rocket);
+        rocket->launch(direction);
+        vector3df nose(1, 0, 0);
+        rocket->getSceneNode()->getAbsoluteTransformation().rotateVect(nose);
+        EXPECT_NEAR(1.0f, nose.dotProduct(direction), 1e-4f);
+        EXPECT_NEAR(1.0f, nose.getLength(), 1e-4f);
+    }
+}
+
+// Where the height map does not reach, the ground stays where it was last
+// seen: a rocket flying level far above it, hitting nothing, bursts when
+// its flight time is up, with the effect, and is taken away.
+TEST_F(RocketTest, ARocketThatMeetsNothingBurstsAfterItsFlightTime)
+{
+    sounds();
+    Rocket* rocket = rocketAt(vector3df(0, 0, 300));
+    ASSERT_NE(nullptr, rocket);
+    rocket->launch(vector3df(0, 1, 0));
+    groundAt(rocket, -100000);
+    heard();
+    const int stepMs = 16;
+    int flown = 0;
+    while (!rocket->hasExploded() && !(rocket->getFlags() & LevelObject::FLAG_EXPIRED) && flown < 4 * Rocket::kFlightTimeMs)
+    {
+        step(rocket, stepMs);
+        flown += stepMs;
+    }
+    EXPECT_GE(flown, Rocket::kFlightTimeMs) << "not before its time";
+    EXPECT_LT(flown, Rocket::kFlightTimeMs + stepMs) << "at its time";
+    EXPECT_NE(0, rocket->getFlags() & LevelObject::FLAG_EXPIRED);
+    EXPECT_EQ((std::vector<int>{Rocket::kExplosionSound}), heard());
+    EXPECT_FLOAT_EQ(300.0f, rocket->GetPosition().Z) << "it burst in the air";
+    EXPECT_TRUE(rocket->getBody()->IsSleeping());
 }
 
 TEST_F(RocketTest, TheOwnerHearsOfTheLaunchAfterItsDelayOrWhenTheRocketGoes)
