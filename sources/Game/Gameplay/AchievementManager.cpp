@@ -360,7 +360,8 @@ void AchievementManager::addCompletedAchievement(Achievement* a)
 void AchievementManager::completeAchievement(int i)
 {
     Achievement* a = getAchievementFromID(i);
-    if (!a)
+    // One completed already was announced already: its pop-up shows once.
+    if (!a || (a->flags & ACHIEVEMENT_COMPLETED))
         return;
     a->flags |= ACHIEVEMENT_COMPLETED;
     addCompletedAchievement(a);

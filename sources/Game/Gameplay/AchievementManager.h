@@ -118,6 +118,8 @@ public:
     static bool hasNewCompletedAchievements() { return !s_completedAchievements.empty(); }
     static Achievement* popCompletedAchievement();
     static void addCompletedAchievement(Achievement* a);
+    //! Marks achievement i completed and queues it for its pop-up; one
+    //! completed already is neither marked nor queued again.
     static void completeAchievement(int i);
     static void setNextAchievementAsCompleted();
     static void updateProgressStat() {}

@@ -452,12 +452,15 @@ TEST_F(AchievementManagerTest, QueueCompletionAndRestoringASave)
     b.achievement(0, {}, 0, 0);
     ASSERT_TRUE(loadTable(b));
 
-    // Completing by hand queues even a completed one; outside is ignored.
+    // Completing by hand queues once: a completed one is not queued again
+    // (its pop-up would show twice); outside the table is ignored.
     AM::completeAchievement(1);
     AM::completeAchievement(1);
     AM::completeAchievement(3);
     AM::completeAchievement(-1);
-    EXPECT_EQ(2u, drainQueue().size());
+    EXPECT_EQ((std::vector<AM::Achievement*>{AM::getAchievementFromID(1)}), drainQueue());
+    AM::completeAchievement(1);
+    EXPECT_FALSE(AM::hasNewCompletedAchievements()) << "completed earlier, already shown";
     // The next not completed, in table order.
     AM::setNextAchievementAsCompleted();
     EXPECT_TRUE(AM::IsAchievementCompleted(0));
