@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -1389,6 +1390,11 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
     testsupport::NavMeshDesc ground;
     if (!parseCity(text, ground, error))
         return false;
+    // The folder is made when it is not there, with its parents.
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made)
+        return cityFail(error, "cannot make the folder " + folder + ": " + made.message());
     testsupport::NavMeshBuilder builder(ground);
     const struct
     {

@@ -68,8 +68,8 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
 //! (writeObjectTypes), the HUD's files and the gameplay data with the text
 //! packs (writeMissionFiles, CityMissions.h), the scripts and the sounds
 //! with their resource index and the radio stations (writeCitySounds,
-//! CitySounds.h) into folder; false (with the reason) when the text or a
-//! write fails.
+//! CitySounds.h) into folder, made first when it is not there; false (with
+//! the reason) when the text, the folder or a write fails.
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary = nullptr);
 
 //! The map pictures the minimap and the map screen show, as raw textures

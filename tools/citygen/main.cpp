@@ -1,5 +1,5 @@
 // citygen CITY.txt FOLDER: writes the city's ground (height map and
-// navigation file) into FOLDER, which must exist.
+// navigation file) into FOLDER, made when it is not there.
 #include "citygen/CityGenerator.h"
 
 #include <cstdio>

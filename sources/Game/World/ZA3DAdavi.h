@@ -391,9 +391,9 @@ public:
     //! Every node at or below node gives back its collision set's count and
     //! forgets it; the node before its children.
     static void freeGameData(duz::scene::ISceneNode* node);
-    //! The id the next ramp gets; it runs for the whole program.
+    //! The id the next ramp gets; it runs from 0 for each city loaded.
     static duz::u8 getNextJumpId() { return s_nextJumpId; }
-    //! Back to 0 (test fixtures).
+    //! Back to 0 (the city's unload and tear-down, test fixtures).
     static void resetJumpIds() { s_nextJumpId = 0; }
 
 private:

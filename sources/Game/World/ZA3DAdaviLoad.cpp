@@ -653,6 +653,9 @@ void ZA3DAdavi::unload()
     }
     Item::resetAchievementCounters();
     Shop::resetAchievementCounters();
+    // The next city numbers its ramps from 0 again, as the first did: the
+    // jump statistics know a ramp by its id.
+    resetJumpIds();
 }
 
 void ZA3DAdavi::tearDown()
@@ -675,4 +678,5 @@ void ZA3DAdavi::tearDown()
     deleteVisibilitySets();
     forgetCityNodes();
     GSLoading::setGameLoaded(false);
+    resetJumpIds();
 }

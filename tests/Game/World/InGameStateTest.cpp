@@ -642,6 +642,36 @@ TEST_F(InGameStateTest, aCityMissingItsGroundItsSunAndAPartDescriptorLoadsLogged
     EXPECT_EQ(nullptr, ZA3DAdavi::city);
 }
 
+// The jump statistics know a ramp by its id: a city loaded again numbers
+// its ramps from 0 as the first load did, not on from where it ended.
+TEST_F(InGameStateTest, aCityLoadedAgainNumbersItsRampsFromZero)
+{
+    testsupport::CityPartLayout part;
+    part.buildings.push_back({{0, 0, 0}, {400, 400, 800}, false});
+    part.models.push_back({testsupport::kRampScene, {1000, 0, 0}, 0});
+    ASSERT_TRUE(testsupport::writeCityPart(Folder, part));
+    ASSERT_TRUE(testsupport::writeSkyTextures(Folder));
+    testsupport::DataTableWriter d;
+    d.i32(0).str("").str("./" + testsupport::cityPartFile(part.name)).str("./" +
+                                                                           testsupport::cityPartLowResFile(part.name));
+    put(part.name + ".world", d.str());
+    put("cityparts.array", testsupport::DataTableWriter::stringArray({"./" + part.name + ".world"}));
+
+    ZA3DAdavi::resetJumpIds();
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        testing::internal::CaptureStdout();
+        loadAll();
+        std::fflush(stdout);
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, ZA3DAdavi::city);
+        EXPECT_EQ(1, ZA3DAdavi::getNextJumpId()) << "the one ramp took id 0";
+        ZA3DAdavi::unload();
+        EXPECT_EQ(0, ZA3DAdavi::getNextJumpId());
+    }
+}
+
 TEST_F(InGameStateTest, theWaitForTheQuitSoundEndsAtItsBound)
 {
     // A resource index whose entry 191 is a sound; it plays in a loop, so

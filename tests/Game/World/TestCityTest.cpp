@@ -34,6 +34,8 @@
 #include <memory>
 #include <set>
 
+#include <unistd.h>
+
 using namespace worldtest;
 
 namespace
@@ -179,6 +181,33 @@ TEST(CityGenerator, badTextIsRefusedWithItsReason)
         EXPECT_FALSE(citygen::parseCity(c.text, ground, error)) << c.text;
         EXPECT_NE(std::string::npos, error.find(c.reason)) << c.text << " -> " << error;
     }
+}
+
+// The generator makes its output folder, parents and all, when it is not
+// there; a folder that cannot be made (a file stands in its place) is
+// refused with its reason.
+TEST(CityGenerator, theOutputFolderIsMadeWhenMissing)
+{
+    const char* data = std::getenv("ROOKMERE_TEST_DATA");
+    if (!data)
+        GTEST_SKIP() << "ROOKMERE_TEST_DATA is set by CTest";
+    std::ifstream in(std::string(data) + "/../../tools/citygen/testcity.txt", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::filesystem::path scratch =
+        std::filesystem::path(testing::TempDir()) / ("citygen_folder_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(scratch);
+    const std::string folder = (scratch / "made" / "city").string();
+    std::string error;
+    EXPECT_TRUE(citygen::writeCity(text, folder, error)) << error;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/nav_mesh_arrays.bin"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/metatypes.gmap"));
+
+    std::ofstream(scratch / "file") << "x";
+    error.clear();
+    EXPECT_FALSE(citygen::writeCity(text, (scratch / "file" / "city").string(), error));
+    EXPECT_NE(std::string::npos, error.find("cannot make the folder")) << error;
+    std::filesystem::remove_all(scratch);
 }
 
 TEST(TestCityObjectTypes, EveryNamedMetatypeAtItsIndexAndTheHighlights)
