@@ -294,6 +294,25 @@ TEST_F(Q3Levels, ALoneShaderScriptBecomesALevelOfShaders)
     EXPECT_EQ(level->getMesh(0), nullptr);
     mesh->drop();
 
+    // A script the caller names by an absolute path, or from a parent
+    // folder, is the caller's own choice: it is read like any other (only
+    // names a level file gives are held to the game's folder).
+    for (const char* name : {"/abs/scripts/own.shader", "../own/extra.shader"})
+    {
+        SCOPED_TRACE(name);
+        services.FileSystem->put(name, "textures/x/w\n{\n}\ntextures/x/v\n{\n}\n");
+        io::IReadFile* own = services.FileSystem->createAndOpenFile(name);
+        ASSERT_NE(own, nullptr);
+        scene::IAnimatedMesh* ownMesh = loader.createMesh(own);
+        own->drop();
+        ASSERT_NE(ownMesh, nullptr);
+        auto* ownLevel = static_cast<scene::IQ3LevelMesh*>(ownMesh);
+        EXPECT_NE(ownLevel->getShader("textures/x/w", false), nullptr);
+        EXPECT_NE(ownLevel->getShader("textures/x/v", false), nullptr);
+        ownMesh->drop();
+    }
+    EXPECT_FALSE(log.contains("leaves its folder", ELL_ERROR));
+
     EXPECT_TRUE(loader.isALoadableFileExtension("a.bsp.gz"));
     EXPECT_TRUE(loader.isALoadableFileExtension("x.shader"));
     EXPECT_FALSE(loader.isALoadableFileExtension("a.BSP"));

@@ -262,7 +262,7 @@ bool CQ3LevelMesh::readLumps(CBoundedReader& in)
     for (size_t i = 0; i < effects.size(); ++i)
         effects[i] = textAt(bytes.data() + i * 72, 64);
     for (const core::stringc& name : effects)
-        getShader(name.c_str(), true);
+        getShaderNamedByFile(name.c_str(), true);
     return true;
 }
 
@@ -355,7 +355,7 @@ void CQ3LevelMesh::loadTextures2()
     }
 
     for (const tBSPTexture& t : Textures)
-        getShader(t.strName.c_str(), false);
+        getShaderNamedByFile(t.strName.c_str(), false);
 
     // Every script a texture names is read by now: the second look finds
     // the shader or nothing, without working out the script's name again.
@@ -1222,6 +1222,16 @@ const SShader* CQ3LevelMesh::getShader(u32 index) const
 
 const SShader* CQ3LevelMesh::getShader(const c8* filename, bool fileNameIsValid)
 {
+    return lookUpShader(filename, fileNameIsValid, false);
+}
+
+const SShader* CQ3LevelMesh::getShaderNamedByFile(const c8* filename, bool fileNameIsValid)
+{
+    return lookUpShader(filename, fileNameIsValid, true);
+}
+
+const SShader* CQ3LevelMesh::lookUpShader(const c8* filename, bool fileNameIsValid, bool nameFromFile)
+{
     if (!filename)
         return nullptr;
     core::stringc searchName(filename);
@@ -1253,7 +1263,9 @@ const SShader* CQ3LevelMesh::getShader(const c8* filename, bool fileNameIsValid)
     // A script file is read once, whichever texture names it first.
     if (!ShaderFile.insert(loadFile.c_str()).second)
         return nullptr;
-    if (!acceptDataName(loadFile, "Q3 shader script name"))
+    // Only a name a level file gave is held to the game's folder; the
+    // caller's own may be any path.
+    if (nameFromFile && !acceptDataName(loadFile, "Q3 shader script name"))
         return nullptr;
 
     if (!FileSystem || !FileSystem->existFile(loadFile))

@@ -156,6 +156,8 @@ public:
     E_ANIMATED_MESH_TYPE getMeshType() const override { return EAMT_BSP; }
 
     void releaseMesh(s32 index) override;
+    //! The caller's own name: a script named as a file may lie anywhere the
+    //! file system reaches (an absolute path too).
     const quake3::SShader* getShader(const c8* name, bool fileNameIsValid = true) override;
     const quake3::SShader* getShader(u32 index) const override;
     quake3::tQ3EntityList* getEntityList() override;
@@ -174,6 +176,10 @@ public:
     void ReleaseEntity();
     //! The first shader parsed under this name, or null.
     const quake3::SShader* findShader(const core::stringc& name) const;
+    //! getShader for a name read from a level file: the script's name must
+    //! stay inside the game's folder.
+    const quake3::SShader* getShaderNamedByFile(const c8* name, bool fileNameIsValid);
+    const quake3::SShader* lookUpShader(const c8* name, bool fileNameIsValid, bool nameFromFile);
 
     //! Material of face number faceIndex; returns the shader state word.
     s32 setShaderMaterial(video::SMaterial& material, u32 faceIndex) const;
