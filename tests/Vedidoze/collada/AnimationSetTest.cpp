@@ -521,6 +521,39 @@ TEST_F(ColladaAnimationSets, theSharedKeyFlagComesFromThePlayingLibrary)
     EXPECT_EQ(2, animator->getLastKey(1));
 }
 
+// Without a timeline a library whose keys begin after 0 plays its span
+// from its first key, over and over: the time is start + t mod length.
+TEST_F(ColladaAnimationSets, withoutATimelineTheSetAnimatorWrapsOverItsSpanFromItsStart)
+{
+    const CColladaDatabase& a = library(setLibrary({setAnimation("x", SChannel::CT_POSITION_X, {1000, 2000}, {0, 10})}));
+    CAnimationSet* set = own(new CAnimationSet());
+    set->addAnimationLibrary(a);
+    set->compile();
+    scene::ISceneNode* box = rootWithBox(a);
+    CSceneNodeAnimatorSet* animator = own(new CSceneNodeAnimatorSet(set));
+    Root->addAnimator(animator);
+    animator->setTimelineCtrl(nullptr);
+    ASSERT_EQ(1000, animator->getAnimationStart(0));
+    ASSERT_EQ(1000, animator->getLength());
+    const struct
+    {
+        u32 timeMs;
+        f32 x;
+    } cases[] = {
+        {0, 0},      // the first key at once
+        {250, 2.5f}, // 1250 ms of the track
+        {900, 9},    // its last stretch plays
+        {1000, 0},   // wrapped to the first key
+        {3600, 6},   // 1600, three spans on
+    };
+    for (const auto& c : cases)
+    {
+        animator->applyAnimationValues(c.timeMs);
+        EXPECT_NEAR(c.x, box->getPosition().X, 1e-4f) << c.timeMs;
+        EXPECT_EQ(2.0f, box->getPosition().Y) << c.timeMs;
+    }
+}
+
 TEST_F(ColladaAnimationSets, aSetAnimatorOfLengthZeroHoldsTheFirstKeyTime)
 {
     const CColladaDatabase& a = library(setLibrary({setAnimation("x", SChannel::CT_POSITION_X, {700}, {7})}));

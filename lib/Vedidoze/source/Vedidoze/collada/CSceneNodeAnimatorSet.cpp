@@ -169,7 +169,10 @@ void CSceneNodeAnimatorSet::evaluate(bool apply, u32 timeMs)
     if (const scene::ITimelineController* controller = getTimelineCtrl())
         time = controller->CurrentTime;
     else if (Length != 0)
-        time = static_cast<s32>(timeMs % static_cast<u32>(Length));
+        // The library's span runs from its first key: a time of its own
+        // plays start to end over and over, as the single animator does.
+        time = timeSum(AnimationSet->getAnimationStart(CurrentAnimation),
+                       static_cast<s32>(timeMs % static_cast<u32>(Length)));
     else
         time = AnimationSet->getAnimationStart(CurrentAnimation); // length 0: the first key time
     const bool interpolate = InterpolationMode != 1;
