@@ -486,13 +486,16 @@ void Application::Resume()
     if (m_stateMachine)
         m_stateMachine->wakeup();
     // Back in the pause menu when the game was playing; back in the
-    // in-game map screen when the menus were over the game.
+    // in-game map screen when the menus were over the game: their closing
+    // lets the sounds go on. Anywhere else (the front end, a cut-scene)
+    // nothing would: every sound the pause stopped goes on now, and the
+    // radio may start again.
     if (hud && hud->isMinimapVisible() && !hudLocked)
         StateMachine::getInstance()->pushState<GSInGameMenu>();
     else if (MenuManager::getInstance()->isInGameMenu())
         MenuManager::getInstance()->popTo("Map", false, true);
     else
-        SoundManager::getInstance()->resumeLowFpsMusic();
+        SoundManager::getInstance()->resumeAllSounds();
     m_paused = false;
 }
 

@@ -82,7 +82,9 @@ public:
     //! does nothing.
     void Pause();
     //! Focus regained: the clock restarts, touches are forgotten, states
-    //! wake bottom first, the music resumes. Nothing unless paused.
+    //! wake bottom first; the game comes back in the pause menu, the menus
+    //! over the game in the map screen, and anywhere else every sound the
+    //! pause stopped goes on. Nothing unless paused.
     void Resume();
     bool IsPaused() const { return m_paused; }
 

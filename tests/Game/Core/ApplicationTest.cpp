@@ -658,9 +658,17 @@ TEST_F(ApplicationTest, KeysMiddleButtonAndWheelBecomeGameEvents)
 TEST_F(ApplicationTest, PauseAndResumeAreGuardedAndRestartTheClockWithoutTouches)
 {
     writeMenuMusic();
+    put("s3.wav", testsupport::WavWriter::pcm16(2, 22050, testsupport::WavWriter::testSignal(22050, 2, 5)));
     SetResourcePath((Folder + "/").c_str());
     Application* app = start();
     startSoundQuietly(app);
+    // An effect playing in the front end when the focus goes.
+    SoundManager* sound = SoundManager::getInstance();
+    const int channel = sound->play(3, true, 0, false);
+    ASSERT_GE(channel, 0);
+    CSound* effect = sound->getLoadedSound(3);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->GetStatus(), CSound::PLAYING);
     StateMachine* machine = StateMachine::getInstance();
     machine->_pushState(new AppState("below"));
     machine->_pushState(new AppState("top"));
@@ -680,6 +688,7 @@ TEST_F(ApplicationTest, PauseAndResumeAreGuardedAndRestartTheClockWithoutTouches
     EXPECT_TRUE(app->IsPaused());
     EXPECT_EQ(g_appJournal, (Strings{"sleep top", "sleep below"}));
     EXPECT_EQ(music->GetStatus(), CSound::PAUSED);
+    EXPECT_EQ(effect->GetStatus(), CSound::PAUSED);
 
     // Focus back after five seconds: the states wake bottom first, the
     // music goes on, the touch down when focus went is forgotten, and the
@@ -691,6 +700,10 @@ TEST_F(ApplicationTest, PauseAndResumeAreGuardedAndRestartTheClockWithoutTouches
     EXPECT_FALSE(app->IsPaused());
     EXPECT_EQ(g_appJournal, (Strings{"wakeup below", "wakeup top"}));
     EXPECT_EQ(music->GetStatus(), CSound::PLAYING);
+    // No pause menu comes up in the front end: what the pause stopped goes
+    // on, and nothing stays marked paused to hold the radio back.
+    EXPECT_EQ(effect->GetStatus(), CSound::PLAYING);
+    EXPECT_EQ(sound->getFlags() & SoundManager::FLAG_ALL_PAUSED, 0u);
     EXPECT_TRUE(app->getTouchScreen()->getTouchIDList().empty());
     g_appJournal.clear();
     g_appNow += 20;
