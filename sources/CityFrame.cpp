@@ -3,7 +3,7 @@
 // descriptor, the parts' scenes and objects with their textures, the models
 // they place by reference, the performance selector and profiles, the sky's
 // "backgroundTex.tga" and "add-sun.tga", the impact effect
-// "beretta_flash.bcol"). The city loads through the in-game state's
+// "pistol_flash.bcol"). The city loads through the in-game state's
 // fourteen load steps, each printed with the loading percentage it reaches
 // (the desktop's performance profile; every part's scenes, then its spawn
 // points; the octree; the compiled city and low-resolution city; the

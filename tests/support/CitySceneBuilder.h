@@ -21,7 +21,7 @@
 //     part.name = "part_0_0";
 //     writeCityPart(folder, part);      // part_0_0.bcol, part_0_0_lo.bcol, textures
 //     writeSkyTextures(folder);         // backgroundTex.tga.tex, add-sun.tga.tex, add-glow.tga.tex
-//     writeImpactEffect(folder);        // beretta_flash.bcol
+//     writeImpactEffect(folder);        // pistol_flash.bcol
 //     writeLockMarker(folder);          // sfx_lock.bcol, sfx_lock.tga.tex
 //
 // A part need not be the square grid of CityPartOptions: a CityPartLayout

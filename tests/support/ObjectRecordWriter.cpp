@@ -219,7 +219,7 @@ std::vector<std::string> ObjectRecordWriter::everyKind()
     WeaponDesc w;
     w.head = headOf(4, "weapon_pistol");
     w.clipSize = 12;
-    w.flash = "./beretta_flash.bcol";
+    w.flash = "./pistol_flash.bcol";
     w.isDouble = true;
     w.range = 2500;
     w.shootFrequency = 4;

@@ -38,7 +38,7 @@ const Labels& shopIcons()
     static const Labels labels = [] {
         Labels out;
         for (const char* name :
-             {"beretta", "uzi", "shotgun", "ak47", "sniper", "rpg", "health", "vest", "car1", "car2", "car3", "car4",
+             {"pistol", "smg", "shotgun", "rifle", "sniper", "rpg", "health", "vest", "car1", "car2", "car3", "car4",
               "car5"})
         {
             out.push_back(name);
@@ -74,7 +74,7 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetMainMenu.btnMain%d.text", Kind::Field, 4},
         {"widgetMainMenu.btnMore", Kind::Button},
         {"widgetMainMenu.btnMore.text", Kind::Field},
-        {"widgetMainMenu.btnTwitter", Kind::Button},
+        {"widgetMainMenu.btnSocial", Kind::Button},
         {"widgetMainMenu.btnInfo", Kind::Button},
         {"widgetIGMenu", Kind::Widget},
         {"widgetIGMenu.groupBoutons", Kind::Icon, 1, {"Show4", "Show5"}},

@@ -112,10 +112,10 @@ const duz::core::rect<float> MenuManager::s_cheatActivationZones[2] = {duz::core
 const MenuManager::WeaponShopData MenuManager::s_WeaponShopData[8] = {
     {100, SHOP_GOODS_ITEM | (SHOP_ITEM_HEALTH << 16), 12357, "health", false},
     {200, SHOP_GOODS_ITEM | (SHOP_ITEM_ARMOUR << 16), 12358, "vest", true},
-    {250, SHOP_GOODS_WEAPON | (1 << 16), 12351, "beretta", false},
-    {750, SHOP_GOODS_WEAPON | (5 << 16), 12352, "uzi", false},
+    {250, SHOP_GOODS_WEAPON | (1 << 16), 12351, "pistol", false},
+    {750, SHOP_GOODS_WEAPON | (5 << 16), 12352, "smg", false},
     {1000, SHOP_GOODS_WEAPON | (4 << 16), 12353, "shotgun", false},
-    {1500, SHOP_GOODS_WEAPON | (3 << 16), 12354, "ak47", true},
+    {1500, SHOP_GOODS_WEAPON | (3 << 16), 12354, "rifle", true},
     {2500, SHOP_GOODS_WEAPON | (8 << 16), 12355, "sniper", true},
     {5000, SHOP_GOODS_WEAPON | (7 << 16), 12356, "rpg", true},
 };

@@ -126,7 +126,7 @@ bool MainMenu::Notify(const MenuWidget* w, int code)
         default:
             return true;
         }
-    case Widgets::MainMenu::NOTIFY_TWITTER:
+    case Widgets::MainMenu::NOTIFY_SOCIAL:
     case Widgets::MainMenu::NOTIFY_MORE:
         manager->playSound(SOUND_START);
         manager->clearFocus();

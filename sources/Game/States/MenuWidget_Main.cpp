@@ -70,7 +70,7 @@ MainMenu::MainMenu() : MenuWidget("widgetMainMenu")
         b.enabled = true;
     }
     if (m_menu)
-        m_menu->SetVisible("widgetMainMenu.btnTwitter", false);
+        m_menu->SetVisible("widgetMainMenu.btnSocial", false);
 }
 
 void MainMenu::SetButtonInfo(eButton button, int textId, bool enabled, bool visible)
@@ -126,8 +126,8 @@ void MainMenu::OnEvent(ZevezeRO::Event& event)
         return;
     }
     int code = 0;
-    if (nameIs(event.name, "btnTwitter"))
-        code = NOTIFY_TWITTER;
+    if (nameIs(event.name, "btnSocial"))
+        code = NOTIFY_SOCIAL;
     else if (nameIs(event.name, "btnInfo"))
         code = NOTIFY_INFO;
     else if (nameIs(event.name, "btnMore"))

@@ -27,7 +27,7 @@ public:
     enum
     {
         NOTIFY_MAIN = 1,
-        NOTIFY_TWITTER = 2,
+        NOTIFY_SOCIAL = 2,
         NOTIFY_INFO = 3,
         NOTIFY_MORE = 4,
         SOUND_DISABLED = 188,
@@ -35,7 +35,7 @@ public:
     };
 
     //! Every button enabled without text, none pressed; the unused
-    //! "btnTwitter" made invisible for good.
+    //! "btnSocial" made invisible for good.
     MainMenu();
 
     void SetButtonInfo(eButton button, int textId, bool enabled, bool visible);

@@ -19,7 +19,7 @@ using namespace duz;
 using namespace duz::scene;
 using namespace duz::video;
 
-const char* const BulletTraceManager::kImpactScene = "./beretta_flash.bcol";
+const char* const BulletTraceManager::kImpactScene = "./pistol_flash.bcol";
 
 namespace
 {

@@ -587,10 +587,10 @@ public:
     void Init4CylNaSounds();
     void InitV6naSounds();
     void InitV6TurboSounds();
-    void InitV8Z06Sounds();
+    void InitV8SportSounds();
     void Init4CylTurboSounds() {}
     void InitSuperbikeSounds() {}
-    void InitV12LamborghiniSounds() {}
+    void InitV12Sounds() {}
     void AddTurboSounds() {}
     //! Fills the engine-sound settings of profile engineSound (0-3) for a
     //! car in gear; false (nothing filled) for any other.

@@ -219,7 +219,7 @@ void Vehicle::Load(const Structs::Vehicle& r)
         InitV6TurboSounds();
         break;
     case 3:
-        InitV8Z06Sounds();
+        InitV8SportSounds();
         break;
     default:
         // Any other engine stays silent.

@@ -92,7 +92,7 @@ void Vehicle::initEngineSounds(const EngineProfile& p)
 void Vehicle::Init4CylNaSounds() { initEngineSounds(*engineProfile(0)); }
 void Vehicle::InitV6naSounds() { initEngineSounds(*engineProfile(1)); }
 void Vehicle::InitV6TurboSounds() { initEngineSounds(*engineProfile(2)); }
-void Vehicle::InitV8Z06Sounds() { initEngineSounds(*engineProfile(3)); }
+void Vehicle::InitV8SportSounds() { initEngineSounds(*engineProfile(3)); }
 
 namespace
 {

@@ -92,7 +92,7 @@ protected:
     {
         if (!ZA3DAdavi::s_bulletTraceManager)
         {
-            write("beretta_flash.bcol", testsupport::weaponFlashDocument());
+            write("pistol_flash.bcol", testsupport::weaponFlashDocument());
             ZA3DAdavi::s_bulletTraceManager = new BulletTraceManager();
         }
         return ZA3DAdavi::s_bulletTraceManager;

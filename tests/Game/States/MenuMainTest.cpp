@@ -103,7 +103,7 @@ protected:
     Widgets::Dialog* confirmWidget() { return static_cast<Widgets::Dialog*>(widget(MenuManager::SLOT_CONFIRM)); }
 
     // The main menu's buttons on the built movie: btnMain0 to 3 in a column,
-    // then "more", the unused "twitter" and the information button.
+    // then "more", the unused "social" and the information button.
     static int mainButtonY(int row) { return 8 + row * 24 + 12; }
 
 
@@ -129,7 +129,7 @@ TEST_F(MenuMainTest, WithoutASaveContinueIsDisabledAndNewGameLoadsAtOnce)
     EXPECT_STREQ("More games", text("widgetMainMenu.btnMore.text"));
     EXPECT_FALSE(enabled("widgetMainMenu.btnMain0"));
     EXPECT_FALSE(visible("widgetMainMenu.btnMain3"));
-    EXPECT_FALSE(visible("widgetMainMenu.btnTwitter"));
+    EXPECT_FALSE(visible("widgetMainMenu.btnSocial"));
     EXPECT_TRUE(widget(MenuManager::SLOT_BACKGROUND_MAIN)->IsVisible());
 
     // A disabled button takes no touch; its release plays 188 and does

@@ -39,7 +39,7 @@ TEST_F(MenuManagerTest, TheMovieHoldsWhatTheMenusAddress)
         {"widgetConfirm.btnYes", 15, buttonLabels},
         {"widgetIGMenu.groupBoutons", 3, {"Show4", "Show5"}},
         {"widgetIGMenu.groupBoutons.btnMenu4", 15, buttonLabels},
-        {"widgetShop.btnItem3.icon", 27, {"beretta", "rpg_sel", "car5"}},
+        {"widgetShop.btnItem3.icon", 27, {"pistol", "rpg_sel", "car5"}},
         {"widgetHelp.icon", 11, {"controle", "wanted", "empty"}},
         {"widgetAchievements.content.anim", 70, {}},
         {"widgetAchievements.content.anim.btnScroll.entry3.icon", 3, {"lock", "unlock"}},

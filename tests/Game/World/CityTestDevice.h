@@ -1,7 +1,7 @@
 // A device for the city's tests: the game's engine factory in place, the
 // common GL driver (journalling renderers) over the recording GL, held by
 // the application as the game's device, in a scratch folder that is the
-// working directory (so "./beretta_flash.bcol" and the textures are found
+// working directory (so "./pistol_flash.bcol" and the textures are found
 // there).
 #pragma once
 

@@ -143,7 +143,7 @@ TEST(ObjectRecords, CharacterWeaponCameraRocketReadBack)
     w.cone = 5;
     w.damage = 34;
     w.dryShootFrequency = 3;
-    w.flash = "./beretta_flash.bcol";
+    w.flash = "./pistol_flash.bcol";
     w.isDouble = true;
     w.twoHanded = false;
     w.range = 2500;
@@ -156,7 +156,7 @@ TEST(ObjectRecords, CharacterWeaponCameraRocketReadBack)
     EXPECT_EQ(5, weapon.cone);
     EXPECT_EQ(34, weapon.damage);
     EXPECT_EQ(3, weapon.dryShootFrequency);
-    EXPECT_EQ("./beretta_flash.bcol", recordsText(weapon.flash));
+    EXPECT_EQ("./pistol_flash.bcol", recordsText(weapon.flash));
     EXPECT_TRUE(weapon.isDouble);
     EXPECT_FALSE(weapon.twoHanded);
     EXPECT_EQ(2500, weapon.range);
