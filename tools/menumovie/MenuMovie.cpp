@@ -937,7 +937,7 @@ bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::st
     const std::vector<std::uint8_t> movie = menuMovie();
     if (!put(base / "newmenu.swf", std::string(movie.begin(), movie.end()), error) ||
         !put(base / "CarRentals.gmap", carRentalsTable(), error) ||
-        !put(base / "ScriptChapterStartup.array", DataTableWriter::intArray({0, 1, 2, 3, 4, 5, 6}), error))
+        !put(base / "ScriptChapterStartup.array", DataTableWriter::intArray({0, 1, 2, 3, 4, 5}), error))
         return false;
 
     static const char* const languages[] = {"english", "french", "german", "spanish", "italian", "japanese"};

@@ -23,6 +23,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace
@@ -623,9 +625,26 @@ TEST_F(MenuOptionsTest, HiddenTapsCountOnlyOnTheGameSettingsPage)
 
 TEST_F(MenuOptionsTest, ChapterStartupsAreBoundedByTheirRoom)
 {
-    // The movie's files hold seven: the screen keeps six.
+    // The movie's files hold the six the screen has room for: all are
+    // kept, and no start-up warns of values dropped.
     ASSERT_EQ(Menus::OptionGameSettings::CHAPTER_ROOM, gameSettings()->GetChapterStartCount());
     EXPECT_EQ(5, gameSettings()->GetChapterStarts()[5]);
+    {
+        std::ifstream file(Folder + "/ScriptChapterStartup.array", std::ios::binary);
+        ASSERT_TRUE(file);
+        std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        BufferStream in(0, static_cast<int>(written.size()), reinterpret_cast<unsigned char*>(&written[0]));
+        int values[Menus::OptionGameSettings::CHAPTER_ROOM] = {};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int kept =
+            Menus::OptionGameSettings::ReadChapterStartups(in, values, Menus::OptionGameSettings::CHAPTER_ROOM);
+        std::fflush(stdout);
+        const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Menus::OptionGameSettings::CHAPTER_ROOM, kept);
+        EXPECT_EQ(std::string(DataTableWriter::intArray({0, 1, 2, 3, 4, 5})), written);
+        EXPECT_TRUE(log.empty()) << log;
+    }
 
     const struct
     {
