@@ -15,7 +15,9 @@
 namespace citygen
 {
 
-namespace
+// Named, not anonymous: the unity build compiles the generator's sources
+// together, and their helpers must not meet.
+namespace models
 {
 
 const float kPi = 3.14159265f;
@@ -507,7 +509,7 @@ struct CarKind
 const CarKind kCarKinds[] = {
     {"car.bcol", 0xFF3A6EA5u, 0xFF3A6EA5u, 88, 136, CarKind::NONE},
     {"car_taxi.bcol", 0xFFF2C230u, 0xFFF2C230u, 88, 136, CarKind::TAXI_SIGN},
-    {"car_sport.bcol", 0xFFD03A20u, 0xFF202020u, 78, 118, CarKind::SPOILER},
+    {"car_sport.bcol", 0xFFD03A20u, 0xFF404040u, 78, 118, CarKind::SPOILER},
     {"car_police.bcol", 0xFFF0F0F0u, 0xFF1E2A44u, 88, 136, CarKind::LIGHT_BAR},
     {"car_van.bcol", 0xFF6E7F5Au, 0xFF6E7F5Au, 150, 150, CarKind::VAN},
     {"car_ambulance.bcol", 0xFFF4F4F4u, 0xFFF4F4F4u, 150, 150, CarKind::STRIPE},
@@ -588,9 +590,9 @@ ColourMesh carShell(const CarKind& kind)
         m.box({-w - 1, -60, 50}, {w + 1, 60, kind.beltline - 6}, 0xFF1E2A44u);
         break;
     case CarKind::SPOILER:
-        m.box({-w + 6, l - 30, kind.beltline + 18}, {w - 6, l - 4, kind.beltline + 24}, 0xFF202020u);
+        m.box({-w + 6, l - 30, kind.beltline + 18}, {w - 6, l - 4, kind.beltline + 24}, 0xFF404040u);
         for (float x : {-50.0f, 46.0f})
-            m.box({x, l - 22, kind.beltline}, {x + 4, l - 14, kind.beltline + 18}, 0xFF202020u);
+            m.box({x, l - 22, kind.beltline}, {x + 4, l - 14, kind.beltline + 18}, 0xFF404040u);
         break;
     default:
         break;
@@ -611,7 +613,7 @@ testsupport::BcolDocument cityCarDocument(const CarKind& kind)
     const auto white = static_cast<std::int32_t>(doc.materials.size());
     doc.materials.push_back(whiteMaterial("car_shell"));
     ColourMesh wheel;
-    wheel.wheel(CarSceneSize::wheelRadius, 12, 0xFF181818u, 0xFFB8B8B8u);
+    wheel.wheel(CarSceneSize::wheelRadius, 12, 0xFF303030u, 0xFFB8B8B8u);
     const testsupport::BcolGeometryDesc round = wheel.geometry("wheel");
     for (BcolGeometryDesc& g : doc.geometries)
         if (g.id.rfind("wheel_", 0) == 0)
@@ -656,7 +658,9 @@ testsupport::BcolDocument cityTreeDocument()
     return doc;
 }
 
-} // namespace
+} // namespace models
+
+using namespace models;
 
 const char* cityCharacterScene(int metatype)
 {
