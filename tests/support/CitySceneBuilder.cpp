@@ -716,25 +716,70 @@ BcolDocument cityPartScene(const CityPartLayout& part)
         nodes.push_back(sun);
     }
 
-    BcolLightDesc light;
-    light.id = part.name + "_sunlight";
-    light.color[0] = 40;
-    light.color[1] = 38;
-    light.color[2] = 34;
-    // A sun: no falloff with distance (a point light's attenuation of all
-    // zeros would divide by zero and light nothing).
-    light.parameters = {1.0f, 0.0f, 0.0f};
-    doc.lights.push_back(light);
-    BcolNodeDesc lightNode;
-    lightNode.id = part.name + "_light";
-    lightNode.name = lightNode.id;
-    for (int k = 0; k < 3; ++k)
-        lightNode.position[k] = part.lightPosition[k];
-    BcolInstanceDesc lightInstance;
-    lightInstance.type = 4;
-    lightInstance.url = "#" + light.id;
-    lightNode.instances.push_back(lightInstance);
-    nodes.push_back(lightNode);
+    const auto addLight = [&](const BcolLightDesc& light, const float position[3], const float rotation[4]) {
+        doc.lights.push_back(light);
+        BcolNodeDesc lightNode;
+        lightNode.id = light.id == part.name + "_sunlight" ? part.name + "_light" : light.id + "-node";
+        lightNode.name = lightNode.id;
+        for (int k = 0; k < 3; ++k)
+            lightNode.position[k] = position[k];
+        for (int k = 0; k < 4; ++k)
+            lightNode.rotation[k] = rotation[k];
+        BcolInstanceDesc lightInstance;
+        lightInstance.type = 4;
+        lightInstance.url = "#" + light.id;
+        lightNode.instances.push_back(lightInstance);
+        nodes.push_back(lightNode);
+    };
+    const float noTurn[4] = {0, 0, 0, 1};
+    if (!part.daylight)
+    {
+        BcolLightDesc light;
+        light.id = part.name + "_sunlight";
+        light.color[0] = 40;
+        light.color[1] = 38;
+        light.color[2] = 34;
+        // A sun: no falloff with distance (a point light's attenuation of all
+        // zeros would divide by zero and light nothing).
+        light.parameters = {1.0f, 0.0f, 0.0f};
+        addLight(light, part.lightPosition, noTurn);
+    }
+    else if (part.sun)
+    {
+        // The directional light shines along its node's z axis turned
+        // toward the sun; the node's quaternion turns z by the inverse of
+        // the usual right-handed turn (see zRotation).
+        const float* s = part.sunPosition;
+        const float length = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+        const float d[3] = {s[0] / length, s[1] / length, s[2] / length};
+        // The axis z x d and the angle between them.
+        float axis[3] = {-d[1], d[0], 0};
+        const float axisLength = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1]);
+        float turn[4] = {0, 0, 0, 1};
+        if (axisLength > 0)
+        {
+            const float half = 0.5f * std::acos(std::max(-1.0f, std::min(1.0f, d[2])));
+            for (int k = 0; k < 2; ++k)
+                turn[k] = -axis[k] / axisLength * std::sin(half);
+            turn[3] = std::cos(half);
+        }
+        BcolLightDesc sun;
+        sun.id = part.name + "_daylight";
+        sun.type = 3; // directional
+        sun.color[0] = 205;
+        sun.color[1] = 198;
+        sun.color[2] = 184;
+        sun.intensity = 1;
+        addLight(sun, part.sunPosition, turn);
+        BcolLightDesc sky;
+        sky.id = part.name + "_skylight";
+        sky.type = 0; // ambient
+        sky.color[0] = 112;
+        sky.color[1] = 116;
+        sky.color[2] = 128;
+        sky.intensity = 1;
+        addLight(sky, part.sunPosition, noTurn);
+    }
 
     if (!part.models.empty())
     {

@@ -113,6 +113,12 @@ struct CityPartLayout
     float sunPosition[3] = {2400, 3600, 2000};
     //! The part's light.
     float lightPosition[3] = {2000, 2000, 4000};
+    //! Daylight: the part holding the sun lights the whole city with a
+    //! directional sun shining from where the sun stands and an ambient
+    //! light, so that every face shows the same shade wherever the camera
+    //! looks from; the other parts carry no light. Without it, each part
+    //! has a point light at lightPosition.
+    bool daylight = false;
 };
 
 //! Texture file names the part's materials use (as the scene names them).

@@ -1,5 +1,6 @@
 #include "citygen/CityGenerator.h"
 #include "citygen/CityMissions.h"
+#include "citygen/CityModels.h"
 #include "citygen/CityScripts.h"
 #include "citygen/CitySounds.h"
 
@@ -572,6 +573,7 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
             part.name = "part_" + std::to_string(i) + "_" + std::to_string(j);
             // One sun for the city, high over it towards +x and +y.
             part.sun = i == 0 && j == 0;
+            part.daylight = true;
             const float size = city.cell * static_cast<float>(city.part);
             part.lightPosition[0] = city.originX + size * (static_cast<float>(i) + 0.5f);
             part.lightPosition[1] = city.originY + size * (static_cast<float>(j) + 0.5f);
@@ -771,7 +773,7 @@ testsupport::NpcDesc cityCharacter(const CityMetatype& m)
     const bool police = m.id == 48;
     const bool guard = m.id == 161;
     testsupport::NpcDesc d = testsupport::characterNpcDesc(
-        m.name, police || guard ? testsupport::kPoliceScene : testsupport::kPedestrianScene, police ? 3 : guard ? 5 : 0,
+        m.name, cityCharacterScene(m.id), police ? 3 : guard ? 5 : 0,
         guard ? 2 : 0);
     // Pooled and attackable; the objects files enable and show them.
     d.head.flags = 0x204;
@@ -866,7 +868,8 @@ bool writeObjectTypes(const std::string& folder)
         if (m.type == 3)
         {
             // The cars, each a whole vehicle record over the test car.
-            testsupport::VehicleDesc car = testsupport::carRecord(m.name, "./car.bcol", head.flags);
+            testsupport::VehicleDesc car =
+                testsupport::carRecord(m.name, std::string("./") + cityCarScene(m.id), head.flags);
             car.head.poolMinimum = head.poolMinimum;
             car.vehicleKind = cityVehicleKind(m.id);
             records.push_back({ObjectRecordWriter::vehicle(car)});
@@ -1127,9 +1130,9 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
             {
                 const float at[3] = {-6400.0f + 400.0f * (k ? 5.5f : 2.5f), -4400.0f + 400.0f * 4.5f, 100};
                 testsupport::VehicleDesc car =
-                    testsupport::carRecord("car_taxi_parked_0" + std::to_string(k + 1), "./car.bcol", 0x3);
+                    testsupport::carRecord("car_taxi_parked_0" + std::to_string(k + 1), "./car_taxi.bcol", 0x3);
                 car.head = head(3, car.head.name, 0x3, 0, at);
-                car.head.file = "./car.bcol";
+                car.head.file = std::string("./") + cityCarScene(153);
                 car.head.entryRange = 300;
                 car.head.rotation[2] = 90;
                 car.vehicleKind = 6;
@@ -1153,9 +1156,9 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
             }
             {
                 const float at[3] = {demo.carX, demo.carY, 100};
-                testsupport::VehicleDesc car = testsupport::carRecord(demo.car, "./car.bcol", 0x3);
+                testsupport::VehicleDesc car = testsupport::carRecord(demo.car, "./car_sport.bcol", 0x3);
                 car.head = head(3, demo.car, 0x3, 0, at);
-                car.head.file = "./car.bcol";
+                car.head.file = std::string("./") + cityCarScene(112);
                 car.head.entryRange = 300;
                 car.head.rotation[2] = 90;
                 car.vehicleKind = cityVehicleKind(112);
@@ -1435,6 +1438,9 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         return cityFail(error, "cannot write the pickups' and glows' scenes into " + folder);
     if (!testsupport::writeCarFiles(folder))
         return cityFail(error, "cannot write the car's scenes and textures into " + folder);
+    // The city's own people, cars and trees over the plain fixtures above.
+    if (!writeCityPeople(folder) || !writeCityCars(folder) || !writeCityTrees(folder))
+        return cityFail(error, "cannot write the people's, cars' or trees' models into " + folder);
     if (!writeObjectTypes(folder))
         return cityFail(error, "cannot write the object types into " + folder);
     if (!writeCityObjects(folder, parts, &ground, &builder))

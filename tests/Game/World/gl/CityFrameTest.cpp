@@ -223,12 +223,12 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
     // The city's pedestrians are set wandering; the guard keeps its post.
     EXPECT_NE(std::string::npos, Said.find("rookmere: 6 pedestrians wander")) << Said;
     EXPECT_NE(std::string::npos, Said.find("ped_guard_01 keeps its post at 1400, -4200")) << Said;
-    // The camera keeps behind the player and above it: the white body
+    // The camera keeps behind the player and above it: his red jacket
     // stands in the middle of the lower half, on the dark street.
     const video::SColor body = Shot->getPixel(240, 190);
-    EXPECT_GT(body.getRed(), 180u);
-    EXPECT_GT(body.getGreen(), 180u);
-    EXPECT_GT(body.getBlue(), 180u);
+    EXPECT_GT(body.getRed(), 150u);
+    EXPECT_LT(body.getGreen() + 40, body.getRed());
+    EXPECT_LT(body.getBlue() + 40, body.getRed());
     const video::SColor street = Shot->getPixel(180, 280);
     EXPECT_LT(street.getRed() + street.getGreen() + street.getBlue(), 300u) << "the street beside it";
     // The in-game load ran its steps (four parts: step 3 eight times), and
@@ -244,7 +244,7 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
     for (const auto& at : {std::make_pair(100u, 40u), std::make_pair(360u, 80u)})
     {
         const video::SColor wall = Shot->getPixel(at.first, at.second);
-        EXPECT_LT(wall.getRed(), 200u) << "a building, not the sky, at " << at.first << ", " << at.second;
+        EXPECT_LT(wall.getRed(), 0xE8u) << "a building, not the sky, at " << at.first << ", " << at.second;
         EXPECT_GT(wall.getRed() + wall.getGreen() + wall.getBlue(), 150u) << at.first << ", " << at.second;
     }
 }
@@ -274,12 +274,12 @@ TEST_F(CityFrameTest, theTestCitysPlayerTargetsTheNearestPedestrianUnderTheLockO
         }
     EXPECT_GE(ring, 10u) << Said;
     EXPECT_EQ(0u, elsewhere);
-    // Over his right shoulder: the player's white body stands left of the
+    // Over his right shoulder: the player's red jacket stands left of the
     // middle, near (the street shows there from over the left one).
     const video::SColor body = Shot->getPixel(160, 280);
-    EXPECT_GT(body.getRed(), 180u);
-    EXPECT_GT(body.getGreen(), 180u);
-    EXPECT_GT(body.getBlue(), 180u);
+    EXPECT_GT(body.getRed(), 150u);
+    EXPECT_LT(body.getGreen() + 40, body.getRed());
+    EXPECT_LT(body.getBlue() + 40, body.getRed());
 }
 
 TEST_F(CityFrameTest, theTestCitysPlayerWalksWithTheWKeyThroughTheOnFootControls)

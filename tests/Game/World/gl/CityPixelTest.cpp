@@ -1,8 +1,9 @@
 // The city on Mesa, through the device the game's factory makes: a test-city
 // part compiled into the batch grid draws the pixels the same part draws
 // node by node, the sky box seen from its centre fills the view with its
-// gradient (its triangles face inward), and the test city tools/citygen
-// wrote loads with every texture and draws compiled under the sky.
+// gradient (its triangles face inward), the test city tools/citygen wrote
+// loads with every texture and draws compiled under the sky, and the city's
+// own cars stand lit in its daylight.
 #include "Core/Application.h"
 #include "Core/CCustomDuzFactory.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -10,6 +11,7 @@
 #include "World/CustomSkyBoxSceneNode.h"
 #include "World/ZA3DAdavi.h"
 
+#include "citygen/CityModels.h"
 #include "support/CitySceneBuilder.h"
 #include "support/GLApplication.h"
 #include "support/GLTestSupport.h"
@@ -306,4 +308,147 @@ TEST_F(CityPixelTest, theGeneratedTestCityLoadsTexturedAndDrawsCompiledUnderTheS
         EXPECT_GT(channel(frame, x, 0, 0), 0x80u) << x;
     EXPECT_EQ(black, 0u);
     EXPECT_GT(changed, static_cast<u32>(kCityPixelWidth * kCityPixelHeight / 4)) << changed;
+}
+
+// The generated city's cars under its own daylight (the sun's part carries
+// a directional sun and an ambient light; the people's test is the
+// character pixel test's): each stands out from the background in at least
+// three shades, and no face of it is drawn black, whichever side the sun
+// is on.
+TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
+    const auto load = [](const std::string& file) {
+        return collada::CColladaDatabase::constructScene(("./" + file).c_str(), true,
+                                                         &collada::CColladaDatabase::DefaultFactory);
+    };
+    ISceneNode* world = City->addEmptySceneNode();
+
+    // The daylight, taken out of the part that holds it.
+    ISceneNode* part = load(testsupport::cityPartFile("part_0_0"));
+    ASSERT_NE(part, nullptr);
+    core::array<ISceneNode*> lights;
+    part->getSceneNodesFromType(ESNT_LIGHT, lights);
+    ASSERT_EQ(lights.size(), 2u) << "a sun and an ambient light";
+    for (u32 i = 0; i < lights.size(); ++i)
+        world->addChild(lights[i]);
+    part->drop();
+    for (const char* other : {"part_1_0", "part_0_1", "part_1_1"})
+    {
+        ISceneNode* p = load(testsupport::cityPartFile(other));
+        ASSERT_NE(p, nullptr) << other;
+        core::array<ISceneNode*> none;
+        p->getSceneNodesFromType(ESNT_LIGHT, none);
+        EXPECT_EQ(none.size(), 0u) << other << ": one sun lights the whole city";
+        p->drop();
+    }
+
+    struct Model
+    {
+        const char* file;
+        float height;
+    };
+    const Model models[] = {{"car.bcol", 150},        {"car_sport.bcol", 120}, {"car_taxi.bcol", 150},
+                            {"car_police.bcol", 150}, {"car_van.bcol", 160},   {"car_ambulance.bcol", 160}};
+    // Seen from the front left and from the back right: the lit and the
+    // shaded sides.
+    const core::vector3df eyes[2] = {core::vector3df(-320, -560, 300), core::vector3df(320, 560, 300)};
+    for (const Model& m : models)
+        for (const core::vector3df& eye : eyes)
+        {
+            SCOPED_TRACE(std::string(m.file) + (eye.Y < 0 ? " from the front" : " from the back"));
+            ISceneNode* model = load(m.file);
+            ASSERT_NE(model, nullptr);
+            world->addChild(model);
+            model->drop();
+            // As the game sets every object it places.
+            ZA3DAdavi::SetMaterialFlag(model, EMF_LIGHTING, true);
+            ZA3DAdavi::SetMaterialFlag(model, EMF_DIFFUSE_FROM_VERTEX, true);
+            // The shadow under it is meant to be dark.
+            if (ISceneNode* shadow = model->getSceneNodeFromName("shadow-node"))
+                shadow->setVisible(false);
+            ICameraSceneNode* camera =
+                City->addCameraSceneNode(nullptr, eye, core::vector3df(0, 0, m.height / 2));
+            camera->setUpVector(core::vector3df(0, 0, 1));
+            City->setActiveCamera(camera);
+            City->getRootSceneNode()->OnAnimate(0);
+            // The game's manager draws what its list names.
+            City->getRenderableNodeList().set_used(0);
+            City->disableCulling();
+            City->collectAllNodes();
+            City->enableCulling();
+            Driver->setClearColor(SColor(255, 255, 0, 255));
+            Driver->beginScene();
+            Driver->clearBuffers(3);
+            City->update(0, false);
+            City->drawAll(nullptr);
+            Driver->endScene();
+            const std::vector<u8> frame = testsupport::readOffscreenPixels(kCityPixelWidth, kCityPixelHeight);
+            u32 drawn = 0, black = 0;
+            std::vector<u32> shades(16, 0);
+            for (int y = 0; y < kCityPixelHeight; ++y)
+                for (int x = 0; x < kCityPixelWidth; ++x)
+                {
+                    const int r = static_cast<int>(channel(frame, x, y, 0));
+                    const int g = static_cast<int>(channel(frame, x, y, 1));
+                    const int b = static_cast<int>(channel(frame, x, y, 2));
+                    if (std::abs(r - 255) + g + std::abs(b - 255) < 60)
+                        continue;
+                    ++drawn;
+                    black += std::max(r, std::max(g, b)) < 20;
+                    ++shades[static_cast<std::size_t>((r * 3 + g * 6 + b) / 10 / 16)];
+                }
+            u32 distinct = 0;
+            for (u32 count : shades)
+                distinct += count >= 12;
+            EXPECT_GT(drawn, 300u);
+            EXPECT_EQ(black, 0u);
+            EXPECT_GE(distinct, 3u);
+            model->remove();
+            camera->remove();
+        }
+}
+
+// The city's people and cars read back by the engine's loader: every look
+// carries the root bone and the four limbs the clip library swings, with
+// the weapon hands and the shadow the game looks for; every car kind the
+// nodes a vehicle finds by name.
+TEST_F(CityPixelTest, theCitysPeopleAndCarsLoadWithTheNodesTheGameFindsByName)
+{
+    ASSERT_TRUE(citygen::writeCityPeople(Folder));
+    ASSERT_TRUE(citygen::writeCityCars(Folder));
+    ASSERT_TRUE(citygen::writeCityTrees(Folder));
+    const auto load = [](const std::string& file) {
+        return collada::CColladaDatabase::constructScene(("./" + file).c_str(), true,
+                                                         &collada::CColladaDatabase::DefaultFactory);
+    };
+    for (const char* file : {"char_pthug.bcol", "char_pthug_jail.bcol", "char_police.bcol", "char_ped.bcol",
+                             "char_ped_b.bcol", "char_ped_c.bcol"})
+    {
+        ISceneNode* figure = load(file);
+        ASSERT_NE(figure, nullptr) << file;
+        for (const char* node : {"Bip01-node", "Bip01-L-Thigh-node", "Bip01-R-Thigh-node", "Bip01-L-UpperArm-node",
+                                 "Bip01-R-UpperArm-node", "r_h_weapon-node", "l_h_weapon-node", "shadow-node"})
+            EXPECT_NE(figure->getSceneNodeFromUID(node), nullptr) << file << ": " << node;
+        figure->drop();
+    }
+    for (int metatype : {5, 38, 39, 112, 153, 0})
+    {
+        const char* file = citygen::cityCarScene(metatype);
+        ISceneNode* car = load(file);
+        ASSERT_NE(car, nullptr) << file;
+        for (const char* node : {"car_body-node", "car_body-mesh-morpher-skin", "interior-node", "shadow-node",
+                                 "wheel_front_left-node", "wheel_front_right-node", "wheel_back_left-node",
+                                 "wheel_back_right-node", "dummy_door_front_left-node", "dummy_door_front_right-node",
+                                 "cop_lights-node"})
+            EXPECT_NE(car->getSceneNodeFromUID(node), nullptr) << file << ": " << node;
+        car->drop();
+    }
+    ISceneNode* tree = load(testsupport::kTreeScene);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_NE(tree->getSceneNodeFromUID("tree_Plane-node"), nullptr) << "its collision quad";
+    tree->drop();
 }

@@ -1,0 +1,734 @@
+#include "citygen/CityModels.h"
+
+#include "support/BcolBuilder.h"
+#include "support/CarSceneBuilder.h"
+#include "support/CharacterSceneBuilder.h"
+#include "support/CitySceneBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace citygen
+{
+
+// Named, not anonymous: the unity build compiles the generator's sources
+// together, and their helpers must not meet.
+namespace models
+{
+
+const float kPi = 3.14159265f;
+
+struct V3
+{
+    float x, y, z;
+};
+
+V3 sub(V3 a, V3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+V3 cross(V3 a, V3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float dot(V3 a, V3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+V3 unit(V3 v)
+{
+    const float l = std::sqrt(dot(v, v));
+    return l > 0 ? V3{v.x / l, v.y / l, v.z / l} : v;
+}
+
+// Flat-shaded faces with a colour and a bone per vertex, for the models
+// the city draws with vertex colours over a plain white material.
+class ColourMesh
+{
+public:
+    // A triangle whose front faces `outward` (the corner order is fixed to
+    // give that front: a front face's (b - a) x (c - a) points at its
+    // viewer).
+    void triangle(V3 a, V3 b, V3 c, V3 outward, std::uint32_t argb, std::uint16_t bone = 0)
+    {
+        V3 n = cross(sub(b, a), sub(c, a));
+        if (dot(n, outward) < 0)
+        {
+            std::swap(b, c);
+            n = {-n.x, -n.y, -n.z};
+        }
+        n = unit(n);
+        for (const V3& p : {a, b, c})
+        {
+            const auto index = static_cast<std::uint16_t>(m_positions.size() / 3);
+            m_positions.insert(m_positions.end(), {p.x, p.y, p.z});
+            m_normals.insert(m_normals.end(), {n.x, n.y, n.z});
+            m_uvs.insert(m_uvs.end(), {0.0f, 0.0f});
+            // Colour sources hold red, green, blue and alpha bytes.
+            for (int shift : {16, 8, 0, 24})
+                m_colors.push_back(static_cast<std::uint8_t>(argb >> shift));
+            m_bones.push_back(bone);
+            m_indices.push_back(index);
+        }
+    }
+
+    void quad(V3 a, V3 b, V3 c, V3 d, V3 outward, std::uint32_t argb, std::uint16_t bone = 0)
+    {
+        triangle(a, b, c, outward, argb, bone);
+        triangle(a, c, d, outward, argb, bone);
+    }
+
+    // A box from lo to hi: its four sides, its top and, when asked, its
+    // bottom.
+    void box(V3 lo, V3 hi, std::uint32_t argb, std::uint16_t bone = 0, bool bottom = false)
+    {
+        const V3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+                         {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+        quad(c[0], c[1], c[5], c[4], {0, -1, 0}, argb, bone);
+        quad(c[2], c[3], c[7], c[6], {0, 1, 0}, argb, bone);
+        quad(c[1], c[2], c[6], c[5], {1, 0, 0}, argb, bone);
+        quad(c[3], c[0], c[4], c[7], {-1, 0, 0}, argb, bone);
+        quad(c[4], c[5], c[6], c[7], {0, 0, 1}, argb, bone);
+        if (bottom)
+            quad(c[0], c[3], c[2], c[1], {0, 0, -1}, argb, bone);
+    }
+
+    // A round wheel: an eight-sided prism along x, centred at the origin,
+    // its tyre dark and its hub lighter.
+    void wheel(float radius, float halfWidth, std::uint32_t tyre, std::uint32_t hub)
+    {
+        const int sides = 8;
+        for (int i = 0; i < sides; ++i)
+        {
+            const float a0 = 2 * kPi * static_cast<float>(i) / sides;
+            const float a1 = 2 * kPi * static_cast<float>(i + 1) / sides;
+            const V3 p0{0, radius * std::cos(a0), radius * std::sin(a0)};
+            const V3 p1{0, radius * std::cos(a1), radius * std::sin(a1)};
+            const V3 mid = unit({0, p0.y + p1.y, p0.z + p1.z});
+            quad({-halfWidth, p0.y, p0.z}, {halfWidth, p0.y, p0.z}, {halfWidth, p1.y, p1.z}, {-halfWidth, p1.y, p1.z},
+                 mid, tyre);
+            for (float side : {-1.0f, 1.0f})
+            {
+                const float x = side * halfWidth;
+                triangle({x, 0, 0}, {x, p0.y, p0.z}, {x, p1.y, p1.z}, {side, 0, 0}, hub);
+            }
+        }
+    }
+
+    // A cone about z from a ring of radius at z0 to its tip at z1, with
+    // the ring's underside closed (it is seen from below).
+    void cone(float x, float y, float z0, float z1, float radius, std::uint32_t side, std::uint32_t under)
+    {
+        const int sides = 8;
+        const V3 tip{x, y, z1}, centre{x, y, z0};
+        for (int i = 0; i < sides; ++i)
+        {
+            const float a0 = 2 * kPi * static_cast<float>(i) / sides;
+            const float a1 = 2 * kPi * static_cast<float>(i + 1) / sides;
+            const V3 p0{x + radius * std::cos(a0), y + radius * std::sin(a0), z0};
+            const V3 p1{x + radius * std::cos(a1), y + radius * std::sin(a1), z0};
+            const float am = 0.5f * (a0 + a1);
+            const V3 out = unit({std::cos(am) * (z1 - z0), std::sin(am) * (z1 - z0), radius});
+            // Alternate faces a shade apart, so that the crown reads as
+            // leaves rather than a smooth cone.
+            const std::uint32_t shade = (i % 2) ? side : ((side & 0xFF000000u) | ((side >> 1) & 0x7F7F7Fu)) +
+                                                          ((side >> 2) & 0x3F3F3Fu);
+            triangle(p0, p1, tip, out, shade);
+            triangle(centre, p1, p0, {0, 0, -1}, under);
+        }
+    }
+
+    // An upright eight-sided prism (a trunk or a post).
+    void post(float x, float y, float z0, float z1, float radius, std::uint32_t argb)
+    {
+        const int sides = 8;
+        for (int i = 0; i < sides; ++i)
+        {
+            const float a0 = 2 * kPi * static_cast<float>(i) / sides;
+            const float a1 = 2 * kPi * static_cast<float>(i + 1) / sides;
+            const float am = 0.5f * (a0 + a1);
+            const V3 p0{x + radius * std::cos(a0), y + radius * std::sin(a0), z0};
+            const V3 p1{x + radius * std::cos(a1), y + radius * std::sin(a1), z0};
+            quad(p0, p1, {p1.x, p1.y, z1}, {p0.x, p0.y, z1}, {std::cos(am), std::sin(am), 0}, argb);
+        }
+    }
+
+    std::size_t vertexCount() const { return m_positions.size() / 3; }
+    std::size_t triangleCount() const { return m_indices.size() / 3; }
+    const std::vector<std::uint16_t>& bones() const { return m_bones; }
+
+    // The geometry: positions, normals, texture coordinates and colours,
+    // one sub-mesh.
+    testsupport::BcolGeometryDesc geometry(const std::string& id) const
+    {
+        testsupport::BcolGeometryDesc g;
+        g.id = id;
+        const auto n = static_cast<std::int32_t>(m_positions.size());
+        g.sources.push_back({6, n, testsupport::bcolFloatBytes(m_positions)});
+        g.sources.push_back({6, n, testsupport::bcolFloatBytes(m_normals)});
+        g.sources.push_back({6, static_cast<std::int32_t>(m_uvs.size()), testsupport::bcolFloatBytes(m_uvs)});
+        g.sources.push_back({1, static_cast<std::int32_t>(m_colors.size()), m_colors});
+        float box[6] = {m_positions[0], m_positions[1], m_positions[2], m_positions[0], m_positions[1],
+                        m_positions[2]};
+        for (std::size_t i = 0; i < m_positions.size(); i += 3)
+            for (int k = 0; k < 3; ++k)
+            {
+                box[k] = std::min(box[k], m_positions[i + k]);
+                box[3 + k] = std::max(box[3 + k], m_positions[i + k]);
+            }
+        testsupport::BcolMeshBufferDesc b;
+        b.normal = 1;
+        b.texCoord0 = 2;
+        b.color = 3;
+        b.indices = m_indices;
+        b.minIndex = 0;
+        b.maxIndex = static_cast<std::uint16_t>(vertexCount() - 1);
+        for (int k = 0; k < 6; ++k)
+            b.box[k] = g.box[k] = box[k];
+        g.buffers.push_back(b);
+        return g;
+    }
+
+private:
+    std::vector<float> m_positions, m_normals, m_uvs;
+    std::vector<std::uint8_t> m_colors;
+    std::vector<std::uint16_t> m_bones, m_indices;
+};
+
+testsupport::BcolMaterialDesc whiteMaterial(const std::string& id)
+{
+    testsupport::BcolMaterialDesc m;
+    m.id = id;
+    m.effect = -1;
+    m.backFaceCulling = 1;
+    return m;
+}
+
+testsupport::BcolNodeDesc plainNode(const std::string& id, float x = 0, float y = 0, float z = 0)
+{
+    testsupport::BcolNodeDesc node;
+    node.id = id;
+    node.name = id;
+    node.position[0] = x;
+    node.position[1] = y;
+    node.position[2] = z;
+    return node;
+}
+
+testsupport::BcolNodeDesc colourMeshNode(testsupport::BcolDocument& doc, const std::string& id, const ColourMesh& mesh,
+                                         std::int32_t material)
+{
+    doc.geometries.push_back(mesh.geometry(id));
+    testsupport::BcolNodeDesc node = plainNode(id + "-node");
+    testsupport::BcolInstanceDesc instance;
+    instance.type = 3;
+    instance.url = "#" + id;
+    instance.bindings.push_back({"", "", material});
+    node.instances.push_back(instance);
+    return node;
+}
+
+bool writeDocument(const std::string& folder, const std::string& name, const testsupport::BcolDocument& doc)
+{
+    const std::vector<std::uint8_t> bytes = testsupport::BcolBuilder::write(doc).bytes;
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// ---- people ----
+
+// The skeleton: the root (the hips) and one bone per limb, each hanging
+// from its joint; places in the model's space (z up, the face toward -y,
+// the figure's right toward +x).
+enum Bone : std::uint16_t
+{
+    BONE_ROOT,
+    BONE_LEFT_LEG,
+    BONE_RIGHT_LEG,
+    BONE_LEFT_ARM,
+    BONE_RIGHT_ARM,
+    BONES
+};
+const char* const kBoneNames[BONES] = {"Bip01", "Bip01-L-Thigh", "Bip01-R-Thigh", "Bip01-L-UpperArm",
+                                       "Bip01-R-UpperArm"};
+const V3 kBoneAt[BONES] = {{0, 0, testsupport::kRootHeight}, {-11, 0, 88}, {11, 0, 88}, {-25, 0, 144}, {25, 0, 144}};
+
+struct Look
+{
+    std::uint32_t skin, hair, top, sleeves, legs, shoes;
+    bool cap;
+};
+
+ColourMesh figureMesh(const Look& look)
+{
+    ColourMesh m;
+    const std::uint32_t eyes = 0xFF202020u;
+    for (int side : {-1, 1})
+    {
+        const float s = static_cast<float>(side);
+        const std::uint16_t leg = side < 0 ? BONE_LEFT_LEG : BONE_RIGHT_LEG;
+        const std::uint16_t arm = side < 0 ? BONE_LEFT_ARM : BONE_RIGHT_ARM;
+        const float lx0 = std::min(s * 5, s * 17), lx1 = std::max(s * 5, s * 17);
+        m.box({lx0, -14, 0}, {lx1, 8, 9}, look.shoes, leg);
+        m.box({lx0 + 0.5f, -7, 9}, {lx1 - 0.5f, 7, 90}, look.legs, leg);
+        const float ax0 = std::min(s * 20, s * 30), ax1 = std::max(s * 20, s * 30);
+        m.box({ax0, -6, 112}, {ax1, 6, 147}, look.sleeves, arm);
+        m.box({ax0 + 1, -5, 90}, {ax1 - 1, 5, 112}, look.sleeves == look.top ? look.top : look.skin, arm);
+        m.box({ax0 + 1.5f, -5, 80}, {ax1 - 1.5f, 5, 90}, look.skin, arm);
+        // The eyes: two dark marks on the face.
+        const float ex0 = std::min(s * 3, s * 7), ex1 = std::max(s * 3, s * 7);
+        m.box({ex0, -12, 164}, {ex1, -10.5f, 168}, eyes);
+    }
+    m.box({-19, -10, 84}, {19, 10, 102}, look.legs);
+    m.box({-20, -11, 100}, {20, 11, 148}, look.top);
+    m.box({-5, -5, 147}, {5, 5, 153}, look.skin);
+    m.box({-10, -11, 152}, {10, 10, 176}, look.skin);
+    if (look.cap)
+    {
+        m.box({-11.5f, -11.5f, 174}, {11.5f, 11.5f, 184}, look.top);
+        m.box({-11, -19, 174}, {11, -11.5f, 177}, look.top);
+    }
+    else
+    {
+        m.box({-11, -9, 172}, {11, 12, 182}, look.hair);
+        m.box({-11, 5, 150}, {11, 12, 172}, look.hair);
+    }
+    return m;
+}
+
+testsupport::BcolDocument figureDocument(const Look& look)
+{
+    using namespace testsupport;
+    BcolDocument doc;
+    doc.materials.push_back(whiteMaterial("figure"));
+    const ColourMesh mesh = figureMesh(look);
+    doc.geometries.push_back(mesh.geometry("body"));
+
+    BcolControllerDesc skin;
+    skin.id = "body-skin";
+    skin.type = 0;
+    skin.skin.source = "#body";
+    // Joint boxes in each bone's own space: the root's holds the whole
+    // figure, which shots and the view test use.
+    const float limbBox[BONES][6] = {{-32, -20, -testsupport::kRootHeight, 32, 20, 94},
+                                     {-7, -14, -88, 7, 8, 2},
+                                     {-7, -14, -88, 7, 8, 2},
+                                     {-6, -6, -64, 6, 6, 3},
+                                     {-6, -6, -64, 6, 6, 3}};
+    for (int b = 0; b < BONES; ++b)
+    {
+        skin.skin.joints.push_back(kBoneNames[b]);
+        const float inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -kBoneAt[b].x, -kBoneAt[b].y, -kBoneAt[b].z, 1};
+        skin.skin.inverseBindMatrices.insert(skin.skin.inverseBindMatrices.end(), inverse, inverse + 16);
+        skin.skin.jointBoxes.insert(skin.skin.jointBoxes.end(), limbBox[b], limbBox[b] + 6);
+    }
+    skin.skin.weights = {1.0f};
+    skin.skin.influenceCounts = std::vector<std::uint8_t>(mesh.vertexCount(), 1);
+    for (std::uint16_t bone : mesh.bones())
+        skin.skin.influences.insert(skin.skin.influences.end(), {bone, 0});
+    doc.controllers.push_back(skin);
+
+    BcolNodeDesc root = plainNode("Bip01-node", kBoneAt[BONE_ROOT].x, kBoneAt[BONE_ROOT].y, kBoneAt[BONE_ROOT].z);
+    root.scopeId = kBoneNames[BONE_ROOT];
+    for (int b = BONE_LEFT_LEG; b < BONES; ++b)
+    {
+        BcolNodeDesc limb = plainNode(std::string(kBoneNames[b]) + "-node", kBoneAt[b].x - kBoneAt[BONE_ROOT].x,
+                                      kBoneAt[b].y - kBoneAt[BONE_ROOT].y, kBoneAt[b].z - kBoneAt[BONE_ROOT].z);
+        limb.scopeId = kBoneNames[b];
+        root.children.push_back(limb);
+    }
+    // The hands that hold the weapons, where the fixture's figure has them.
+    root.children.push_back(plainNode("r_h_weapon-node", 25, 0, 40));
+    root.children.push_back(plainNode("l_h_weapon-node", -25, 0, 40));
+
+    BcolNodeDesc skinned = plainNode("ped_body-node");
+    BcolInstanceDesc instance;
+    instance.type = 2;
+    instance.url = "#body-skin";
+    instance.bindings.push_back({"", "", 0});
+    skinned.instances.push_back(instance);
+
+    const float shadowLo[3] = {-30, -30, 0}, shadowHi[3] = {30, 30, 1};
+    BcolNodeDesc shadow = plainNode("shadow-node");
+    shadow.children = {boxMeshNode(doc, "shadow_square", shadowLo, shadowHi, 0xFF202020u)};
+    doc.visualScenes.push_back({"ped-scene", "ped-scene", {root, skinned, shadow}});
+    doc.scene = {{6, "#ped-scene"}};
+    return doc;
+}
+
+// How a clip moves the limbs.
+enum class Motion
+{
+    Still,
+    Walk,
+    Run,
+    Aim,
+    Strike,
+    Step,
+    Wave,
+    Fall
+};
+
+Motion clipMotion(int clip)
+{
+    switch (clip)
+    {
+    case 202: case 203: case 206: case 40: case 48: case 180: case 150: case 154: case 155: case 148: case 149:
+    case 212: case 201:
+        return Motion::Walk;
+    case 188: case 189: case 192: case 39: case 44: case 179: case 173:
+        return Motion::Run;
+    case 81: case 82:
+        return Motion::Strike;
+    case 198:
+        return Motion::Aim;
+    case 22: case 23: case 32:
+        return Motion::Step;
+    case 181:
+        return Motion::Wave;
+    case 162: case 163: case 164: case 175: case 86:
+        return Motion::Fall;
+    default:
+        return Motion::Still;
+    }
+}
+
+// A limb's swing forward (positive: the hand or foot toward -y) by degrees
+// as the track's quaternion (x, y, z, w).
+void swing(std::vector<float>& values, float degrees)
+{
+    const float half = degrees * kPi / 360.0f;
+    values.insert(values.end(), {std::sin(half), 0.0f, 0.0f, std::cos(half)});
+}
+
+// The limbs' angles at a fraction t (0-1) of a clip of the motion.
+void limbAngles(Motion motion, float t, float out[BONES])
+{
+    std::fill(out, out + BONES, 0.0f);
+    const float wave = std::sin(2 * kPi * t);
+    switch (motion)
+    {
+    case Motion::Walk:
+        out[BONE_RIGHT_LEG] = 28 * wave;
+        out[BONE_LEFT_LEG] = -28 * wave;
+        out[BONE_RIGHT_ARM] = -22 * wave;
+        out[BONE_LEFT_ARM] = 22 * wave;
+        break;
+    case Motion::Run:
+    {
+        const float fast = std::sin(4 * kPi * t);
+        out[BONE_RIGHT_LEG] = 42 * fast;
+        out[BONE_LEFT_LEG] = -42 * fast;
+        out[BONE_RIGHT_ARM] = -40 * fast;
+        out[BONE_LEFT_ARM] = 40 * fast;
+        break;
+    }
+    case Motion::Aim:
+        out[BONE_RIGHT_ARM] = 85;
+        break;
+    case Motion::Strike:
+        out[BONE_RIGHT_ARM] = 95 * std::sin(kPi * t);
+        out[BONE_LEFT_ARM] = 30;
+        break;
+    case Motion::Step:
+        out[BONE_LEFT_LEG] = 45 * std::sin(kPi * t);
+        out[BONE_RIGHT_ARM] = 30 * std::sin(kPi * t);
+        break;
+    case Motion::Wave:
+        out[BONE_RIGHT_ARM] = 150 + 15 * std::sin(4 * kPi * t);
+        break;
+    case Motion::Fall:
+        out[BONE_RIGHT_ARM] = 60 * t;
+        out[BONE_LEFT_ARM] = 70 * t;
+        out[BONE_RIGHT_LEG] = 25 * t;
+        out[BONE_LEFT_LEG] = -15 * t;
+        break;
+    case Motion::Still:
+        out[BONE_RIGHT_ARM] = 3 * wave;
+        out[BONE_LEFT_ARM] = -3 * wave;
+        break;
+    }
+}
+
+testsupport::BcolDocument cityClipLibrary()
+{
+    using namespace testsupport;
+    BcolDocument doc = clipLibraryDocument();
+    const int keys = 8;
+    for (int b = BONE_LEFT_LEG; b < BONES; ++b)
+    {
+        BcolAnimationDesc track;
+        track.id = std::string(kBoneNames[b]) + "-swing";
+        track.target = std::string(kBoneNames[b]) + "-node";
+        track.type = 5; // rotation
+        for (int clip = 0; clip < kCharacterClipCount; ++clip)
+        {
+            const int start = characterClipStart(clip);
+            const int steps = clip == kZeroLengthClip ? 0 : keys;
+            for (int k = 0; k <= steps; ++k)
+            {
+                float angles[BONES];
+                const float t = steps ? static_cast<float>(k) / steps : 0.0f;
+                limbAngles(clipMotion(clip), t, angles);
+                track.times.push_back(start + (steps ? kClipLength * k / steps : 0));
+                swing(track.values, angles[b]);
+            }
+        }
+        doc.animations.push_back(track);
+    }
+    return doc;
+}
+
+// ---- cars ----
+
+struct CarKind
+{
+    const char* file;
+    std::uint32_t body, roof;
+    // The top of the lower body and of the cabin.
+    float beltline, roofline;
+    enum Extra
+    {
+        NONE,
+        TAXI_SIGN,
+        LIGHT_BAR,
+        SPOILER,
+        VAN,
+        STRIPE
+    } extra;
+};
+
+const CarKind kCarKinds[] = {
+    {"car.bcol", 0xFF3A6EA5u, 0xFF3A6EA5u, 88, 136, CarKind::NONE},
+    {"car_taxi.bcol", 0xFFF2C230u, 0xFFF2C230u, 88, 136, CarKind::TAXI_SIGN},
+    {"car_sport.bcol", 0xFFD03A20u, 0xFF404040u, 78, 118, CarKind::SPOILER},
+    {"car_police.bcol", 0xFFF0F0F0u, 0xFF1E2A44u, 88, 136, CarKind::LIGHT_BAR},
+    {"car_van.bcol", 0xFF6E7F5Au, 0xFF6E7F5Au, 150, 150, CarKind::VAN},
+    {"car_ambulance.bcol", 0xFFF4F4F4u, 0xFFF4F4F4u, 150, 150, CarKind::STRIPE},
+};
+
+// Reshapes the body skin's box (and its crush targets) so that its top
+// stands at the beltline: the cabin above it is a mesh of its own.
+void lowerBody(testsupport::BcolDocument& doc, float beltline)
+{
+    const float top = testsupport::CarSceneSize::bodyHigh;
+    for (testsupport::BcolGeometryDesc& g : doc.geometries)
+    {
+        if (g.id.rfind("car_body-", 0) != 0 || g.sources.empty())
+            continue;
+        std::vector<std::uint8_t>& bytes = g.sources[0].data;
+        for (std::size_t at = 8; at + 4 <= bytes.size(); at += 12)
+        {
+            float z;
+            std::memcpy(&z, &bytes[at], 4);
+            if (z == top)
+                std::memcpy(&bytes[at], &beltline, 4);
+        }
+        g.box[5] = beltline;
+        for (testsupport::BcolMeshBufferDesc& b : g.buffers)
+            b.box[5] = beltline;
+    }
+}
+
+ColourMesh carShell(const CarKind& kind)
+{
+    using S = testsupport::CarSceneSize;
+    const std::uint32_t glass = 0xFF2C3A4Au, dark = 0xFF2A2A2Au, head = 0xFFFFF4C0u, tail = 0xFFC81E1Eu;
+    const float w = S::halfWidth, l = S::halfLength;
+    ColourMesh m;
+    if (kind.extra == CarKind::VAN || kind.extra == CarKind::STRIPE)
+    {
+        // A van: the body is the box; the windscreen and side windows are
+        // glass set into it.
+        m.box({-w + 6, -l - 1, 100}, {w - 6, -l + 4, 142}, glass);
+        m.box({-w - 1, -l + 10, 100}, {w + 1, -l + 110, 140}, glass);
+        if (kind.extra == CarKind::STRIPE)
+        {
+            m.box({-w - 1.5f, -l + 120, 80}, {w + 1.5f, l - 10, 96}, 0xFFC81E1Eu);
+            m.box({-15, -5, kind.roofline}, {15, 25, kind.roofline + 10}, 0xFF3060E0u);
+        }
+    }
+    else
+    {
+        const float front = kind.extra == CarKind::SPOILER ? -50.0f : -60.0f;
+        const float back = kind.extra == CarKind::SPOILER ? 90.0f : 110.0f;
+        // The cabin: glass all round under a roof in the body's colour.
+        m.box({-w + 12, front, kind.beltline}, {w - 12, back, kind.roofline - 6}, glass);
+        m.box({-w + 10, front + 8, kind.roofline - 6}, {w - 10, back - 8, kind.roofline}, kind.roof);
+        // The pillars between the windows.
+        for (float x : {-w + 10, w - 14})
+            for (float y : {front + 8, back - 12})
+                m.box({x, y, kind.beltline}, {x + 4, y + 4, kind.roofline - 6}, kind.roof);
+    }
+    // Bumpers, grille and lamps.
+    m.box({-w - 2, -l - 6, 30}, {w + 2, -l + 8, 48}, dark);
+    m.box({-w - 2, l - 8, 30}, {w + 2, l + 6, 48}, dark);
+    m.box({-40, -l - 2, 50}, {40, -l + 2, 68}, dark);
+    for (float side : {-1.0f, 1.0f})
+    {
+        const float x0 = side < 0 ? -w + 8 : w - 38, x1 = x0 + 30;
+        m.box({x0, -l - 3, 56}, {x1, -l + 2, 72}, head);
+        m.box({x0, l - 2, 56}, {x1, l + 3, 72}, tail);
+    }
+    switch (kind.extra)
+    {
+    case CarKind::TAXI_SIGN:
+        m.box({-25, 0, kind.roofline}, {25, 24, kind.roofline + 16}, 0xFFFFF8E0u);
+        break;
+    case CarKind::LIGHT_BAR:
+        m.box({-55, 0, kind.roofline}, {-4, 20, kind.roofline + 10}, 0xFF2050F0u);
+        m.box({4, 0, kind.roofline}, {55, 20, kind.roofline + 10}, 0xFFE02020u);
+        // The doors' dark panels of a patrol car.
+        m.box({-w - 1, -60, 50}, {w + 1, 60, kind.beltline - 6}, 0xFF1E2A44u);
+        break;
+    case CarKind::SPOILER:
+        m.box({-w + 6, l - 30, kind.beltline + 18}, {w - 6, l - 4, kind.beltline + 24}, 0xFF404040u);
+        for (float x : {-50.0f, 46.0f})
+            m.box({x, l - 22, kind.beltline}, {x + 4, l - 14, kind.beltline + 18}, 0xFF404040u);
+        break;
+    default:
+        break;
+    }
+    return m;
+}
+
+testsupport::BcolDocument cityCarDocument(const CarKind& kind)
+{
+    using namespace testsupport;
+    CarSceneOptions options;
+    options.bodyColor = kind.body;
+    BcolDocument doc = carScene(options);
+    lowerBody(doc, kind.beltline);
+    // The body's colour comes from its material; the shell and the wheels
+    // carry their colours in their vertices over a white material of
+    // their own.
+    const auto white = static_cast<std::int32_t>(doc.materials.size());
+    doc.materials.push_back(whiteMaterial("car_shell"));
+    ColourMesh wheel;
+    wheel.wheel(CarSceneSize::wheelRadius, 12, 0xFF303030u, 0xFFB8B8B8u);
+    const testsupport::BcolGeometryDesc round = wheel.geometry("wheel");
+    for (BcolGeometryDesc& g : doc.geometries)
+        if (g.id.rfind("wheel_", 0) == 0)
+        {
+            const std::string id = g.id;
+            g = round;
+            g.id = id;
+        }
+    for (BcolVisualSceneDesc& scene : doc.visualScenes)
+    {
+        for (BcolNodeDesc& node : scene.nodes)
+            if (node.id.rfind("wheel_", 0) == 0)
+                for (BcolInstanceDesc& instance : node.instances)
+                    for (BcolMaterialBindingDesc& binding : instance.bindings)
+                        binding.index = white;
+        scene.nodes.push_back(colourMeshNode(doc, "car_shell", carShell(kind), white));
+    }
+    return doc;
+}
+
+// ---- trees ----
+
+testsupport::BcolDocument cityTreeDocument()
+{
+    using namespace testsupport;
+    BcolDocument doc;
+    doc.materials.push_back(whiteMaterial("tree"));
+    ColourMesh tree;
+    tree.post(0, 0, 0, 260, 11, 0xFF6B4A2Bu);
+    // The crown starts above a walker's head.
+    tree.cone(0, 0, 210, 340, 120, 0xFF2F7A32u, 0xFF1F4F22u);
+    tree.cone(0, 0, 290, 420, 95, 0xFF3C8C3Au, 0xFF24582Au);
+    tree.cone(0, 0, 370, 480, 62, 0xFF4FA046u, 0xFF2C6A30u);
+    CollisionQuadDesc quad;
+    quad.id = "tree_Plane";
+    const float corners[4][3] = {{-15, -15, 0}, {15, -15, 0}, {15, 15, 0}, {-15, 15, 0}};
+    std::copy(&corners[0][0], &corners[0][0] + 12, &quad.corners[0][0]);
+    BcolNodeDesc collision = collisionQuadNode(doc, quad);
+    BcolNodeDesc group = propertyNode("tree", "lod=0;lodmax=60", {colourMeshNode(doc, "tree_crown", tree, 0)});
+    doc.visualScenes.push_back({"tree-scene", "tree-scene", {group, collision}});
+    doc.scene = {{6, "#tree-scene"}};
+    return doc;
+}
+
+} // namespace models
+
+using namespace models;
+
+const char* cityCharacterScene(int metatype)
+{
+    switch (metatype)
+    {
+    case 48:
+    case 161:
+        return testsupport::kPoliceScene;
+    default:
+        break;
+    }
+    static const char* const looks[3] = {testsupport::kPedestrianScene, "char_ped_b.bcol", "char_ped_c.bcol"};
+    return looks[metatype % 3];
+}
+
+const char* cityCarScene(int metatype)
+{
+    switch (metatype)
+    {
+    case 38:
+        return "car_police.bcol";
+    case 112:
+        return "car_sport.bcol";
+    case 153:
+        return "car_taxi.bcol";
+    case 39:
+        return "car_van.bcol";
+    case 5:
+        return "car_ambulance.bcol";
+    default:
+        return "car.bcol";
+    }
+}
+
+bool writeCityPeople(const std::string& folder)
+{
+    // Skin, hair, top, sleeves, legs, shoes.
+    const Look player{0xFFE0B090u, 0xFF1A1410u, 0xFFB02020u, 0xFFB02020u, 0xFF2A3F66u, 0xFF151515u, false};
+    const Look police{0xFFD8A880u, 0xFF2A2018u, 0xFF1E2A50u, 0xFF1E2A50u, 0xFF141C34u, 0xFF101010u, true};
+    const Look walkers[3] = {
+        {0xFFE8C0A0u, 0xFF5A3A20u, 0xFF4F86C6u, 0xFFE8C0A0u, 0xFFB59A6Au, 0xFF5A3A22u, false},
+        {0xFF8D5A3Cu, 0xFF101010u, 0xFF3F8F4Fu, 0xFF3F8F4Fu, 0xFF333333u, 0xFFEEEEEEu, false},
+        {0xFFF0CDB0u, 0xFFE0C060u, 0xFFE8C040u, 0xFFF0CDB0u, 0xFF6A6A78u, 0xFF7A2A2Au, false},
+    };
+    bool ok = writeDocument(folder, testsupport::kClipLibraryFile, cityClipLibrary());
+    ok = writeDocument(folder, testsupport::kPlayerScene, figureDocument(player)) && ok;
+    ok = writeDocument(folder, testsupport::kPlayerJailScene, figureDocument({player.skin, player.hair, 0xFFE07020u,
+                                                                              0xFFE07020u, 0xFFE07020u, 0xFF151515u,
+                                                                              false})) &&
+         ok;
+    ok = writeDocument(folder, testsupport::kPoliceScene, figureDocument(police)) && ok;
+    ok = writeDocument(folder, testsupport::kPedestrianScene, figureDocument(walkers[0])) && ok;
+    ok = writeDocument(folder, "char_ped_b.bcol", figureDocument(walkers[1])) && ok;
+    ok = writeDocument(folder, "char_ped_c.bcol", figureDocument(walkers[2])) && ok;
+    return ok;
+}
+
+bool writeCityCars(const std::string& folder)
+{
+    bool ok = true;
+    for (const CarKind& kind : kCarKinds)
+        ok = writeDocument(folder, kind.file, cityCarDocument(kind)) && ok;
+    return ok;
+}
+
+bool writeCityTrees(const std::string& folder)
+{
+    return writeDocument(folder, testsupport::kTreeScene, cityTreeDocument());
+}
+
+} // namespace citygen
