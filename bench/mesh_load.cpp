@@ -24,6 +24,7 @@
 #include "scene/loaders/CDuzMeshFileLoader.h"
 #include "scene/loaders/CLWOMeshFileLoader.h"
 #include "scene/loaders/CMD2MeshFileLoader.h"
+#include "scene/loaders/CMS3DMeshFileLoader.h"
 #include "scene/loaders/COBJMeshFileLoader.h"
 #include "scene/loaders/COgreMeshFileLoader.h"
 #include "scene/loaders/CSTLMeshFileLoader.h"
@@ -45,7 +46,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -452,6 +455,30 @@ void makeFixtures()
         folder().write("submeshes" + std::to_string(subMeshes) + ".material", script);
         addFixture("ogre_" + std::to_string(subMeshes), "submeshes" + std::to_string(subMeshes) + ".mesh",
                    manySubMeshesOgre(subMeshes), subMeshes, ogreLoader, false, "sub-mesh");
+    }
+    // Public sample models (Debian's assimp-testmodels), read by both.
+    struct PublicModel
+    {
+        const char* name;
+        const char* path;
+        scene::IMeshLoader* loader;
+    };
+    auto* ms3dLoader = new scene::CMS3DMeshFileLoader(s.Driver);
+    auto* md2Loader = new scene::CMD2MeshFileLoader();
+    const std::string models = "/usr/share/assimp/models/";
+    const PublicModel publicModels[] = {
+        {"pub_ms3d_jeep", "MS3D/jeep1.ms3d", ms3dLoader},      {"pub_ms3d_wuson", "MS3D/Wuson.ms3d", ms3dLoader},
+        {"pub_md2_sydney", "MD2/sydney.md2", md2Loader},       {"pub_md2_faerie", "MD2/faerie.md2", md2Loader},
+        {"pub_stl_spider", "STL/Spider_ascii.stl", stlLoader}, {"pub_stl_wuson", "STL/Wuson.stl", stlLoader},
+    };
+    for (const PublicModel& m : publicModels)
+    {
+        std::ifstream in(models + m.path, std::ios::binary);
+        if (!in)
+            continue;
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string file = m.path;
+        addFixture(m.name, file.substr(file.find('/') + 1), bytes, 1, m.loader, true, "file");
     }
 }
 

@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   libxml2-utils libexpat1-dev imagemagick netpbm zip unzip python3 assimp-utils admesh
   clang libclang-rt-14-dev
-  python3-yaswfp ffmpeg libassimp-dev
+  python3-yaswfp ffmpeg libassimp-dev assimp-testmodels
 )
 
 missing=()

@@ -164,9 +164,9 @@ class CMS3DVertexIndex
 public:
     static const s64 kCellLimit = static_cast<s64>(1) << 60;
 
-    static s64 cellOf(f32 v)
+    static s64 cellOf(double v)
     {
-        const double c = std::floor(static_cast<double>(v) / 1e-5);
+        const double c = std::floor(v / 1e-5);
         if (!(c == c))
             return 0; // NaN equals nothing anyway
         if (c > static_cast<double>(kCellLimit))
@@ -199,13 +199,23 @@ public:
     //! The index of the first equal vertex, or -1.
     s32 find(const core::array<video::S3DVertex>& vertices, const video::S3DVertex& v) const
     {
-        const s64 cx = cellOf(v.Pos.X), cy = cellOf(v.Pos.Y), cz = cellOf(v.Pos.Z);
+        // Only cells within twice the tolerance of the position can hold an
+        // equal vertex: along each axis that is the vertex's own cell but
+        // for a position next to a cell's edge, so most lookups ask one
+        // cell rather than all 27 around it.
+        const f32 p[3] = {v.Pos.X, v.Pos.Y, v.Pos.Z};
+        s64 lo[3], hi[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[k] = cellOf(static_cast<double>(p[k]) - 2e-6);
+            hi[k] = cellOf(static_cast<double>(p[k]) + 2e-6);
+        }
         s64 best = -1;
-        for (s64 dx = -1; dx <= 1; ++dx)
-            for (s64 dy = -1; dy <= 1; ++dy)
-                for (s64 dz = -1; dz <= 1; ++dz)
+        for (s64 x = lo[0]; x <= hi[0]; ++x)
+            for (s64 y = lo[1]; y <= hi[1]; ++y)
+                for (s64 z = lo[2]; z <= hi[2]; ++z)
                 {
-                    auto it = Cells.find(keyOf(cx + dx, cy + dy, cz + dz));
+                    auto it = Cells.find(keyOf(x, y, z));
                     if (it == Cells.end())
                         continue;
                     for (u32 index : it->second)
