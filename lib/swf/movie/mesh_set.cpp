@@ -4,8 +4,10 @@
 #include "movie/styles.h"
 #include "render/render_handler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace swf
 {
@@ -27,6 +29,16 @@ void mesh_points_to_coords(array<std::int16_t>* out, const point pts[], int coun
 
 // Gathers the tesselator's output into one mesh set: trapezoids per fill
 // style into strip builders, line strips as they come.
+//
+// The tesselator cuts the shape into bands at the height of every corner,
+// so a corner where edges start or end (a peak or a notch of the outline)
+// lies inside the top or bottom side of the trapezoid across from it in
+// the next band, of whatever style. Drawn as two triangles, that
+// trapezoid would leave a T-junction: once the shape is turned on screen,
+// the corner and the side it lies on round apart and a pixel can fall
+// between them. So the trapezoids are kept until the shape ends, and each
+// one with corners of others inside its top or bottom side is laid down
+// through those corners too.
 class collect_traps : public tesselate::trapezoid_accepter
 {
 public:
@@ -39,13 +51,7 @@ public:
 
     void accept_trapezoid(int style, const tesselate::trapezoid& t) override
     {
-        tri_stripper* stripper = nullptr;
-        if (!m_strippers.get(style, &stripper))
-        {
-            stripper = new tri_stripper();
-            m_strippers.add(style, stripper);
-        }
-        stripper->add_trapezoid(point(t.lx0, t.y0), point(t.rx0, t.y0), point(t.lx1, t.y1), point(t.rx1, t.y1));
+        m_trapezoids.push_back(kept_trapezoid{style, t});
     }
 
     void accept_line_strip(int style, const point coords[], int coord_count) override
@@ -65,6 +71,7 @@ public:
             m_set->new_layer();
             m_new_layer = false;
         }
+        strip_trapezoids();
         for (auto it = m_strippers.begin(); it != m_strippers.end(); ++it)
         {
             array<point> strip;
@@ -76,9 +83,88 @@ public:
     }
 
 private:
+    struct kept_trapezoid
+    {
+        int style;
+        tesselate::trapezoid t;
+    };
+    // A trapezoid corner, ordered by height then by x.
+    struct corner
+    {
+        float y, x;
+        bool operator<(const corner& o) const { return y != o.y ? y < o.y : x < o.x; }
+        bool operator==(const corner& o) const { return y == o.y && x == o.x; }
+    };
+
+    tri_stripper* stripper_of(int style)
+    {
+        tri_stripper* stripper = nullptr;
+        if (!m_strippers.get(style, &stripper))
+        {
+            stripper = new tri_stripper();
+            m_strippers.add(style, stripper);
+        }
+        return stripper;
+    }
+
+    // The corners strictly between a side's ends, from `from` toward `to`,
+    // after the side's own first corner.
+    void corners_between(float y, float from, float to, array<point>* side) const
+    {
+        side->resize(0);
+        side->push_back(point(from, y));
+        const float lo = from < to ? from : to;
+        const float hi = from < to ? to : from;
+        auto it = std::upper_bound(m_corners.begin(), m_corners.end(), corner{y, lo});
+        const int first = side->size();
+        for (; it != m_corners.end() && it->y == y && it->x < hi; ++it)
+            side->push_back(point(it->x, y));
+        if (from > to)
+        {
+            for (int a = first, b = side->size() - 1; a < b; ++a, --b)
+                std::swap((*side)[a], (*side)[b]);
+        }
+        side->push_back(point(to, y));
+    }
+
+    void strip_trapezoids()
+    {
+        m_corners.clear();
+        m_corners.reserve(m_trapezoids.size() * 4);
+        for (const kept_trapezoid& k : m_trapezoids)
+        {
+            const tesselate::trapezoid& t = k.t;
+            const corner four[4] = {{t.y0, t.lx0}, {t.y0, t.rx0}, {t.y1, t.lx1}, {t.y1, t.rx1}};
+            for (const corner& c : four)
+            {
+                // A corner that is not a number would break the ordering.
+                if (std::isfinite(c.x) && std::isfinite(c.y))
+                    m_corners.push_back(c);
+            }
+        }
+        std::sort(m_corners.begin(), m_corners.end());
+        m_corners.erase(std::unique(m_corners.begin(), m_corners.end()), m_corners.end());
+
+        array<point> top, bottom;
+        for (const kept_trapezoid& k : m_trapezoids)
+        {
+            const tesselate::trapezoid& t = k.t;
+            tri_stripper* stripper = stripper_of(k.style);
+            corners_between(t.y0, t.lx0, t.rx0, &top);
+            corners_between(t.y1, t.lx1, t.rx1, &bottom);
+            if (top.size() == 2 && bottom.size() == 2)
+                stripper->add_trapezoid(top[0], top[1], bottom[0], bottom[1]);
+            else
+                stripper->add_band_polygon(top.data(), top.size(), bottom.data(), bottom.size());
+        }
+        m_trapezoids.clear();
+    }
+
     mesh_set* m_set;
     bool m_new_layer;
     hash<int, tri_stripper*> m_strippers;
+    std::vector<kept_trapezoid> m_trapezoids;
+    std::vector<corner> m_corners;
 };
 
 // Record counts are checked against what the input still holds: each
@@ -410,6 +496,40 @@ void tri_stripper::add_trapezoid(const point& l0, const point& r0, const point& 
     strip.push_back(l1);
     strip.push_back(r1);
     m_ends[key_of(l1, r1)].insert(m_strips.size() - 1);
+}
+
+void tri_stripper::add_band_polygon(const point top[], int top_count, const point bottom[], int bottom_count)
+{
+    if (top_count < 1 || bottom_count < 1)
+        return;
+    // A ladder from the left side to the right: each step takes the next
+    // corner of the top or of the bottom side, whichever lies less far
+    // along its own side, so the triangles stay as wide as they can. Two
+    // steps on one side repeat the other side's corner between them (a
+    // triangle without area), so that every triangle spans both sides.
+    const float top_width = top[top_count - 1].x - top[0].x;
+    const float bottom_width = bottom[bottom_count - 1].x - bottom[0].x;
+    const auto along = [](const point side[], int count, float width, int i) {
+        return width != 0 ? (side[i].x - side[0].x) / width : static_cast<float>(i) / static_cast<float>(count - 1);
+    };
+    m_strips.resize(m_strips.size() + 1);
+    array<point>& strip = m_strips.back();
+    strip.push_back(top[0]);
+    strip.push_back(bottom[0]);
+    int i = 0, j = 0;
+    bool last_on_top = false;
+    while (i + 1 < top_count || j + 1 < bottom_count)
+    {
+        const bool step_top = j + 1 >= bottom_count || (i + 1 < top_count && along(top, top_count, top_width, i + 1) <=
+                                                                                  along(bottom, bottom_count, bottom_width, j + 1));
+        if (step_top == last_on_top)
+            strip.push_back(step_top ? bottom[j] : top[i]);
+        if (step_top)
+            strip.push_back(top[++i]);
+        else
+            strip.push_back(bottom[++j]);
+        last_on_top = step_top;
+    }
 }
 
 void tri_stripper::flush(array<point>* out) const
