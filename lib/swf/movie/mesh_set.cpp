@@ -37,12 +37,12 @@ void mesh_points_to_coords(array<std::int16_t>* out, const point pts[], int coun
 // trapezoid would leave a T-junction: once the shape is turned on screen,
 // the corner and the side it lies on round apart and a pixel can fall
 // between them. So the trapezoids are kept until the shape ends, and each
-// one with corners of others inside its top or bottom side is laid down
-// through those corners too.
+// one with corners of the band above inside its top side, or of the band
+// below inside its bottom side, is laid down through those corners too.
 class collect_traps : public tesselate::trapezoid_accepter
 {
 public:
-    explicit collect_traps(mesh_set* set) : m_set(set), m_new_layer(true) {}
+    explicit collect_traps(mesh_set* set) : m_set(set), m_new_layer(true) { s_trapezoids.clear(); }
     ~collect_traps() override
     {
         for (auto it = m_strippers.begin(); it != m_strippers.end(); ++it)
@@ -51,7 +51,7 @@ public:
 
     void accept_trapezoid(int style, const tesselate::trapezoid& t) override
     {
-        m_trapezoids.push_back(kept_trapezoid{style, t});
+        s_trapezoids.push_back(kept_trapezoid{style, t});
     }
 
     void accept_line_strip(int style, const point coords[], int coord_count) override
@@ -88,12 +88,15 @@ private:
         int style;
         tesselate::trapezoid t;
     };
-    // A trapezoid corner, ordered by height then by x.
-    struct corner
+    // One band's trapezoids (they come band by band, top down) and, when
+    // it meets a neighbour other than by going on from it, the corners on
+    // its top and bottom sides, ascending, in s_corner_xs.
+    struct band
     {
-        float y, x;
-        bool operator<(const corner& o) const { return y != o.y ? y < o.y : x < o.x; }
-        bool operator==(const corner& o) const { return y == o.y && x == o.x; }
+        int first, end;
+        float y0, y1;
+        int top_at, top_count, bottom_at, bottom_count;
+        bool meets_above, meets_below;
     };
 
     tri_stripper* stripper_of(int style)
@@ -107,65 +110,192 @@ private:
         return stripper;
     }
 
-    // The corners strictly between a side's ends, from `from` toward `to`,
-    // after the side's own first corner.
-    void corners_between(float y, float from, float to, array<point>* side) const
+    // Appends the finite values among two per trapezoid, ascending and
+    // without repeats; returns how many. The trapezoids of a band come left
+    // to right, each often starting where the last ended, so a value is
+    // mostly the last one again or goes at the end.
+    static int add_sorted_corners(const kept_trapezoid* from, const kept_trapezoid* to, bool top)
     {
-        side->resize(0);
-        side->push_back(point(from, y));
+        std::vector<float>& xs = s_corner_xs;
+        const std::size_t at = xs.size();
+        for (const kept_trapezoid* k = from; k != to; ++k)
+        {
+            const float pair[2] = {top ? k->t.lx0 : k->t.lx1, top ? k->t.rx0 : k->t.rx1};
+            for (float x : pair)
+            {
+                if (xs.size() > at && !(xs.back() < x))
+                {
+                    if (xs.back() == x || !std::isfinite(x))
+                        continue;
+                    // Out of order: into its place, unless it is there.
+                    auto place = std::lower_bound(xs.begin() + static_cast<std::ptrdiff_t>(at), xs.end(), x);
+                    if (*place != x)
+                        xs.insert(place, x);
+                    continue;
+                }
+                if (std::isfinite(x))
+                    xs.push_back(x);
+            }
+        }
+        return static_cast<int>(xs.size() - at);
+    }
+
+    // The corners strictly between a side's ends, from `from` toward `to`,
+    // with the ends themselves; false (and nothing written) when there are
+    // none.
+    static bool side_with_corners(float y, float from, float to, const float* xs, int count, array<point>* side)
+    {
         const float lo = from < to ? from : to;
         const float hi = from < to ? to : from;
-        auto it = std::upper_bound(m_corners.begin(), m_corners.end(), corner{y, lo});
-        const int first = side->size();
-        for (; it != m_corners.end() && it->y == y && it->x < hi; ++it)
-            side->push_back(point(it->x, y));
-        if (from > to)
+        const float* first = std::upper_bound(xs, xs + count, lo);
+        const float* last = first;
+        while (last != xs + count && *last < hi)
+            ++last;
+        if (first == last)
+            return false;
+        side->resize(0);
+        side->push_back(point(from, y));
+        if (from < to)
         {
-            for (int a = first, b = side->size() - 1; a < b; ++a, --b)
-                std::swap((*side)[a], (*side)[b]);
+            for (const float* x = first; x != last; ++x)
+                side->push_back(point(*x, y));
+        }
+        else
+        {
+            for (const float* x = last; x != first; --x)
+                side->push_back(point(x[-1], y));
         }
         side->push_back(point(to, y));
+        return true;
+    }
+
+    // Whether the band below goes on from the one above exactly: as many
+    // trapezoids, each starting where one above ended (the edges just go
+    // on), so that no corner of either lies inside a side of the other.
+    static bool sides_continue(const kept_trapezoid* all, const band& above, const band& below)
+    {
+        if (above.end - above.first != below.end - below.first)
+            return false;
+        for (int i = 0; i < above.end - above.first; ++i)
+        {
+            const tesselate::trapezoid& a = all[above.first + i].t;
+            const tesselate::trapezoid& b = all[below.first + i].t;
+            if (!(a.lx1 == b.lx0 && a.rx1 == b.rx0))
+                return false;
+        }
+        return true;
+    }
+
+    static void gather_corners(const kept_trapezoid* all, band& b)
+    {
+        if (b.top_at >= 0)
+            return;
+        b.top_at = static_cast<int>(s_corner_xs.size());
+        b.top_count = add_sorted_corners(all + b.first, all + b.end, true);
+        b.bottom_at = static_cast<int>(s_corner_xs.size());
+        b.bottom_count = add_sorted_corners(all + b.first, all + b.end, false);
     }
 
     void strip_trapezoids()
     {
-        m_corners.clear();
-        m_corners.reserve(m_trapezoids.size() * 4);
-        for (const kept_trapezoid& k : m_trapezoids)
+        std::vector<band>& bands = s_bands;
+        bands.clear();
+        s_corner_xs.clear();
+        const int count = static_cast<int>(s_trapezoids.size());
+        const kept_trapezoid* all = s_trapezoids.data();
+        for (int i = 0; i < count;)
         {
-            const tesselate::trapezoid& t = k.t;
-            const corner four[4] = {{t.y0, t.lx0}, {t.y0, t.rx0}, {t.y1, t.lx1}, {t.y1, t.rx1}};
-            for (const corner& c : four)
+            band b;
+            b.first = i;
+            b.y0 = all[i].t.y0;
+            b.y1 = all[i].t.y1;
+            while (i < count && all[i].t.y0 == b.y0 && all[i].t.y1 == b.y1)
+                ++i;
+            // A band whose heights are not numbers meets no other.
+            if (i == b.first)
+                ++i;
+            b.end = i;
+            b.top_at = b.bottom_at = -1;
+            b.top_count = b.bottom_count = 0;
+            b.meets_above = b.meets_below = false;
+            bands.push_back(b);
+        }
+        for (std::size_t n = 1; n < bands.size(); ++n)
+        {
+            band& above = bands[n - 1];
+            band& below = bands[n];
+            if (above.y1 != below.y0 || sides_continue(all, above, below))
+                continue;
+            gather_corners(all, above);
+            gather_corners(all, below);
+            above.meets_below = below.meets_above = true;
+        }
+
+        array<point>& top = s_top;
+        array<point>& bottom = s_bottom;
+        const float* xs = s_corner_xs.data();
+        int last_style = -1;
+        tri_stripper* stripper = nullptr;
+        for (std::size_t n = 0; n < bands.size(); ++n)
+        {
+            const band& b = bands[n];
+            // The corners of the band above that may lie on this band's top
+            // side, and of the band below on its bottom side.
+            const band* above = b.meets_above ? &bands[n - 1] : nullptr;
+            const band* below = b.meets_below ? &bands[n + 1] : nullptr;
+            for (int i = b.first; i < b.end; ++i)
             {
-                // A corner that is not a number would break the ordering.
-                if (std::isfinite(c.x) && std::isfinite(c.y))
-                    m_corners.push_back(c);
+                const tesselate::trapezoid& t = all[i].t;
+                if (!stripper || all[i].style != last_style)
+                {
+                    last_style = all[i].style;
+                    stripper = stripper_of(last_style);
+                }
+                const bool top_corners =
+                    above && side_with_corners(t.y0, t.lx0, t.rx0, xs + above->bottom_at, above->bottom_count, &top);
+                const bool bottom_corners =
+                    below && side_with_corners(t.y1, t.lx1, t.rx1, xs + below->top_at, below->top_count, &bottom);
+                if (!top_corners && !bottom_corners)
+                {
+                    stripper->add_trapezoid(point(t.lx0, t.y0), point(t.rx0, t.y0), point(t.lx1, t.y1),
+                                            point(t.rx1, t.y1));
+                    continue;
+                }
+                if (!top_corners)
+                {
+                    top.resize(0);
+                    top.push_back(point(t.lx0, t.y0));
+                    top.push_back(point(t.rx0, t.y0));
+                }
+                if (!bottom_corners)
+                {
+                    bottom.resize(0);
+                    bottom.push_back(point(t.lx1, t.y1));
+                    bottom.push_back(point(t.rx1, t.y1));
+                }
+                stripper->add_band_polygon(top.data(), top.size(), bottom.data(), bottom.size());
             }
         }
-        std::sort(m_corners.begin(), m_corners.end());
-        m_corners.erase(std::unique(m_corners.begin(), m_corners.end()), m_corners.end());
-
-        array<point> top, bottom;
-        for (const kept_trapezoid& k : m_trapezoids)
-        {
-            const tesselate::trapezoid& t = k.t;
-            tri_stripper* stripper = stripper_of(k.style);
-            corners_between(t.y0, t.lx0, t.rx0, &top);
-            corners_between(t.y1, t.lx1, t.rx1, &bottom);
-            if (top.size() == 2 && bottom.size() == 2)
-                stripper->add_trapezoid(top[0], top[1], bottom[0], bottom[1]);
-            else
-                stripper->add_band_polygon(top.data(), top.size(), bottom.data(), bottom.size());
-        }
-        m_trapezoids.clear();
+        s_trapezoids.clear();
     }
 
     mesh_set* m_set;
     bool m_new_layer;
     hash<int, tri_stripper*> m_strippers;
-    std::vector<kept_trapezoid> m_trapezoids;
-    std::vector<corner> m_corners;
+
+    // Scratch kept from shape to shape (mesh sets are built on the player
+    // thread, one at a time, as the tesselator they come from is), so
+    // that a shape allocates nothing here once the buffers have grown.
+    static std::vector<kept_trapezoid> s_trapezoids;
+    static std::vector<band> s_bands;
+    static std::vector<float> s_corner_xs;
+    static array<point> s_top, s_bottom;
 };
+
+std::vector<collect_traps::kept_trapezoid> collect_traps::s_trapezoids;
+std::vector<collect_traps::band> collect_traps::s_bands;
+std::vector<float> collect_traps::s_corner_xs;
+array<point> collect_traps::s_top, collect_traps::s_bottom;
 
 // Record counts are checked against what the input still holds: each
 // counted value takes at least `bytes_each` bytes.
