@@ -598,26 +598,14 @@ tri_stripper::edge_key tri_stripper::key_of(const point& l, const point& r)
 
 void tri_stripper::add_trapezoid(const point& l0, const point& r0, const point& l1, const point& r1)
 {
-    if (!l0.bitwise_equal(r0))
+    const int i = take_strip_ending(l0, r0);
+    if (i >= 0)
     {
-        // Of the strips ending in l0, r0, the first from the strip after
-        // the last one used, round to it.
-        const auto found = m_ends.find(key_of(l0, r0));
-        if (found != m_ends.end() && !found->second.empty())
-        {
-            std::set<int>& ending = found->second;
-            auto next = ending.upper_bound(m_last_strip_used);
-            const int i = next != ending.end() ? *next : *ending.begin();
-            ending.erase(i);
-            if (ending.empty())
-                m_ends.erase(found);
-            array<point>& strip = m_strips[i];
-            strip.push_back(l1);
-            strip.push_back(r1);
-            m_last_strip_used = i;
-            m_ends[key_of(l1, r1)].insert(i);
-            return;
-        }
+        array<point>& strip = m_strips[i];
+        strip.push_back(l1);
+        strip.push_back(r1);
+        m_ends[key_of(l1, r1)].insert(i);
+        return;
     }
     m_strips.resize(m_strips.size() + 1);
     array<point>& strip = m_strips.back();
@@ -626,6 +614,25 @@ void tri_stripper::add_trapezoid(const point& l0, const point& r0, const point& 
     strip.push_back(l1);
     strip.push_back(r1);
     m_ends[key_of(l1, r1)].insert(m_strips.size() - 1);
+}
+
+int tri_stripper::take_strip_ending(const point& l, const point& r)
+{
+    if (l.bitwise_equal(r))
+        return -1;
+    // Of the strips ending in l, r, the first from the strip after the last
+    // one used, round to it.
+    const auto found = m_ends.find(key_of(l, r));
+    if (found == m_ends.end() || found->second.empty())
+        return -1;
+    std::set<int>& ending = found->second;
+    auto next = ending.upper_bound(m_last_strip_used);
+    const int i = next != ending.end() ? *next : *ending.begin();
+    ending.erase(i);
+    if (ending.empty())
+        m_ends.erase(found);
+    m_last_strip_used = i;
+    return i;
 }
 
 void tri_stripper::add_band_polygon(const point top[], int top_count, const point bottom[], int bottom_count)
@@ -642,22 +649,36 @@ void tri_stripper::add_band_polygon(const point top[], int top_count, const poin
     const auto along = [](const point side[], int count, float width, int i) {
         return width != 0 ? (side[i].x - side[0].x) / width : static_cast<float>(i) / static_cast<float>(count - 1);
     };
-    m_strips.resize(m_strips.size() + 1);
-    array<point>& strip = m_strips.back();
-    strip.push_back(top[0]);
-    strip.push_back(bottom[0]);
     int i = 0, j = 0;
     bool last_on_top = false;
+    array<point>* strip = nullptr;
+    // A plain top side may go on from the strip ending in it: the first
+    // triangle takes the whole top side and the bottom's first corner, and
+    // the ladder goes on along the bottom from there.
+    const int continued = top_count == 2 ? take_strip_ending(top[0], top[1]) : -1;
+    if (continued >= 0)
+    {
+        strip = &m_strips[continued];
+        strip->push_back(bottom[0]);
+        i = 1;
+    }
+    else
+    {
+        m_strips.resize(m_strips.size() + 1);
+        strip = &m_strips.back();
+        strip->push_back(top[0]);
+        strip->push_back(bottom[0]);
+    }
     while (i + 1 < top_count || j + 1 < bottom_count)
     {
         const bool step_top = j + 1 >= bottom_count || (i + 1 < top_count && along(top, top_count, top_width, i + 1) <=
                                                                                   along(bottom, bottom_count, bottom_width, j + 1));
         if (step_top == last_on_top)
-            strip.push_back(step_top ? bottom[j] : top[i]);
+            strip->push_back(step_top ? bottom[j] : top[i]);
         if (step_top)
-            strip.push_back(top[++i]);
+            strip->push_back(top[++i]);
         else
-            strip.push_back(bottom[++j]);
+            strip->push_back(bottom[++j]);
         last_on_top = step_top;
     }
 }

@@ -143,6 +143,9 @@ private:
         std::size_t operator()(const edge_key& k) const;
     };
     static edge_key key_of(const point& l, const point& r);
+    // The strip ending in l, r (which no longer counts as ending there),
+    // now the last one used; -1 when there is none or l equals r.
+    int take_strip_ending(const point& l, const point& r);
 
     array<array<point>> m_strips;
     int m_last_strip_used;
