@@ -671,8 +671,9 @@ void tri_stripper::add_band_polygon(const point top[], int top_count, const poin
     }
     while (i + 1 < top_count || j + 1 < bottom_count)
     {
-        const bool step_top = j + 1 >= bottom_count || (i + 1 < top_count && along(top, top_count, top_width, i + 1) <=
-                                                                                  along(bottom, bottom_count, bottom_width, j + 1));
+        const bool step_top =
+            j + 1 >= bottom_count || (i + 1 < top_count && along(top, top_count, top_width, i + 1) <=
+                                                               along(bottom, bottom_count, bottom_width, j + 1));
         if (step_top == last_on_top)
             strip->push_back(step_top ? bottom[j] : top[i]);
         if (step_top)

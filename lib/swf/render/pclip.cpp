@@ -1757,7 +1757,8 @@ void pclip_polygon_clip(pclip_op op, pclip_polygon* subject, pclip_polygon* clip
         if (!p->active)
             continue;
         const std::size_t n = pclip_list_length(p->v[pc_left], s.vertices);
-        if (n > 2 && n <= static_cast<std::size_t>(INT_MAX) && contours < INT_MAX && pclip_encloses_area(p->v[pc_left], n))
+        if (n > 2 && n <= static_cast<std::size_t>(INT_MAX) && contours < INT_MAX &&
+            pclip_encloses_area(p->v[pc_left], n))
         {
             p->active = static_cast<int>(n);
             ++contours;

@@ -38,29 +38,34 @@ const int kStageHeight = 320;
 struct Colour
 {
     int r, g, b;
-    bool near(int rr, int gg, int bb) const { return std::abs(r - rr) <= 2 && std::abs(g - gg) <= 2 && std::abs(b - bb) <= 2; }
+    bool near(int rr, int gg, int bb) const
+    {
+        return std::abs(r - rr) <= 2 && std::abs(g - gg) <= 2 && std::abs(b - bb) <= 2;
+    }
 };
 
 // Pixels this far inside an outline are the shape's whatever the edges'
 // anti-aliasing, rounding to twips and curve tolerance do.
 const double kMargin = 1.5;
 
-// A placement turned by `angle`, scaled by `scale` and moved to (x, y)
-// twips, and the same transform for the test's own geometry.
+// A placement, turned, scaled and moved (twips), as the movie holds it and
+// as the test's own geometry applies it.
 struct Placed
 {
     double a, b, c, d, tx, ty; // x' = a x + c y + tx, y' = b x + d y + ty
     double radius;             // the placed shape's reach from (tx, ty)
-
 };
 
+// A random turn and scale, moved so that the shape lies on the stage
+// where it fits.
 Placed randomPlacement(std::mt19937& random, double radius)
 {
     const double angle = testsupport::uniformIn(random, 0, 2 * M_PI);
     const double scale = testsupport::uniformIn(random, 0.6, 1.3);
     const double reach = radius * scale;
     Placed p;
-    const auto fixed = [](double v) { return static_cast<double>(static_cast<std::int32_t>(std::lround(v * 65536))) / 65536; };
+    // The matrix holds 16.16 values: the test's own geometry uses the same.
+    const auto fixed = [](double v) { return static_cast<double>(std::lround(v * 65536)) / 65536; };
     p.a = fixed(scale * std::cos(angle));
     p.b = fixed(scale * std::sin(angle));
     p.c = -p.b;
@@ -191,7 +196,8 @@ TEST_F(FillCoverage, NoPixelWellInsideAFillShowsWhatIsBehindIt)
                              SwfWriter::FillStyle::solid(static_cast<std::uint8_t>(60 + 80 * k), 200, 0)});
             SwfWriter shape;
             const std::int32_t bounds[4] = {-3000, 3000, -3000, 3000};
-            shape.defineShape(22, static_cast<std::uint16_t>(k + 1), bounds, testsupport::starShapeBody(stars.back(), fills.back(), 22));
+            shape.defineShape(22, static_cast<std::uint16_t>(k + 1), bounds,
+                              testsupport::starShapeBody(stars.back(), fills.back(), 22));
             t.raw(shape.bytes());
             SwfWriter::Placement p;
             p.depth = static_cast<std::uint16_t>(k + 1);
