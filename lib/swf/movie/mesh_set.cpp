@@ -4,8 +4,10 @@
 #include "movie/styles.h"
 #include "render/render_handler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace swf
 {
@@ -27,10 +29,20 @@ void mesh_points_to_coords(array<std::int16_t>* out, const point pts[], int coun
 
 // Gathers the tesselator's output into one mesh set: trapezoids per fill
 // style into strip builders, line strips as they come.
+//
+// The tesselator cuts the shape into bands at the height of every corner,
+// so a corner where edges start or end (a peak or a notch of the outline)
+// lies inside the top or bottom side of the trapezoid across from it in
+// the next band, of whatever style. Drawn as two triangles, that
+// trapezoid would leave a T-junction: once the shape is turned on screen,
+// the corner and the side it lies on round apart and a pixel can fall
+// between them. So the trapezoids are kept until the shape ends, and each
+// one with corners of the band above inside its top side, or of the band
+// below inside its bottom side, is laid down through those corners too.
 class collect_traps : public tesselate::trapezoid_accepter
 {
 public:
-    explicit collect_traps(mesh_set* set) : m_set(set), m_new_layer(true) {}
+    explicit collect_traps(mesh_set* set) : m_set(set), m_new_layer(true) { s_trapezoids.clear(); }
     ~collect_traps() override
     {
         for (auto it = m_strippers.begin(); it != m_strippers.end(); ++it)
@@ -39,13 +51,7 @@ public:
 
     void accept_trapezoid(int style, const tesselate::trapezoid& t) override
     {
-        tri_stripper* stripper = nullptr;
-        if (!m_strippers.get(style, &stripper))
-        {
-            stripper = new tri_stripper();
-            m_strippers.add(style, stripper);
-        }
-        stripper->add_trapezoid(point(t.lx0, t.y0), point(t.rx0, t.y0), point(t.lx1, t.y1), point(t.rx1, t.y1));
+        s_trapezoids.push_back(kept_trapezoid{style, t});
     }
 
     void accept_line_strip(int style, const point coords[], int coord_count) override
@@ -65,6 +71,7 @@ public:
             m_set->new_layer();
             m_new_layer = false;
         }
+        strip_trapezoids();
         for (auto it = m_strippers.begin(); it != m_strippers.end(); ++it)
         {
             array<point> strip;
@@ -76,10 +83,219 @@ public:
     }
 
 private:
+    struct kept_trapezoid
+    {
+        int style;
+        tesselate::trapezoid t;
+    };
+    // One band's trapezoids (they come band by band, top down) and, when
+    // it meets a neighbour other than by going on from it, the corners on
+    // its top and bottom sides, ascending, in s_corner_xs.
+    struct band
+    {
+        int first, end;
+        float y0, y1;
+        int top_at, top_count, bottom_at, bottom_count;
+        bool meets_above, meets_below;
+    };
+
+    tri_stripper* stripper_of(int style)
+    {
+        tri_stripper* stripper = nullptr;
+        if (!m_strippers.get(style, &stripper))
+        {
+            stripper = new tri_stripper();
+            m_strippers.add(style, stripper);
+        }
+        return stripper;
+    }
+
+    // Appends the finite values among two per trapezoid, ascending and
+    // without repeats; returns how many. The trapezoids of a band come left
+    // to right, each often starting where the last ended, so a value is
+    // mostly the last one again or goes at the end.
+    static int add_sorted_corners(const kept_trapezoid* from, const kept_trapezoid* to, bool top)
+    {
+        std::vector<float>& xs = s_corner_xs;
+        const std::size_t at = xs.size();
+        for (const kept_trapezoid* k = from; k != to; ++k)
+        {
+            const float pair[2] = {top ? k->t.lx0 : k->t.lx1, top ? k->t.rx0 : k->t.rx1};
+            for (float x : pair)
+            {
+                if (xs.size() > at && !(xs.back() < x))
+                {
+                    if (xs.back() == x || !std::isfinite(x))
+                        continue;
+                    // Out of order: into its place, unless it is there.
+                    auto place = std::lower_bound(xs.begin() + static_cast<std::ptrdiff_t>(at), xs.end(), x);
+                    if (*place != x)
+                        xs.insert(place, x);
+                    continue;
+                }
+                if (std::isfinite(x))
+                    xs.push_back(x);
+            }
+        }
+        return static_cast<int>(xs.size() - at);
+    }
+
+    // The corners strictly between a side's ends, from `from` toward `to`,
+    // with the ends themselves; false (and nothing written) when there are
+    // none.
+    static bool side_with_corners(float y, float from, float to, const float* xs, int count, array<point>* side)
+    {
+        const float lo = from < to ? from : to;
+        const float hi = from < to ? to : from;
+        const float* first = std::upper_bound(xs, xs + count, lo);
+        const float* last = first;
+        while (last != xs + count && *last < hi)
+            ++last;
+        if (first == last)
+            return false;
+        side->resize(0);
+        side->push_back(point(from, y));
+        if (from < to)
+        {
+            for (const float* x = first; x != last; ++x)
+                side->push_back(point(*x, y));
+        }
+        else
+        {
+            for (const float* x = last; x != first; --x)
+                side->push_back(point(x[-1], y));
+        }
+        side->push_back(point(to, y));
+        return true;
+    }
+
+    // Whether the band below goes on from the one above exactly: as many
+    // trapezoids, each starting where one above ended (the edges just go
+    // on), so that no corner of either lies inside a side of the other.
+    static bool sides_continue(const kept_trapezoid* all, const band& above, const band& below)
+    {
+        if (above.end - above.first != below.end - below.first)
+            return false;
+        for (int i = 0; i < above.end - above.first; ++i)
+        {
+            const tesselate::trapezoid& a = all[above.first + i].t;
+            const tesselate::trapezoid& b = all[below.first + i].t;
+            if (!(a.lx1 == b.lx0 && a.rx1 == b.rx0))
+                return false;
+        }
+        return true;
+    }
+
+    static void gather_corners(const kept_trapezoid* all, band& b)
+    {
+        if (b.top_at >= 0)
+            return;
+        b.top_at = static_cast<int>(s_corner_xs.size());
+        b.top_count = add_sorted_corners(all + b.first, all + b.end, true);
+        b.bottom_at = static_cast<int>(s_corner_xs.size());
+        b.bottom_count = add_sorted_corners(all + b.first, all + b.end, false);
+    }
+
+    void strip_trapezoids()
+    {
+        std::vector<band>& bands = s_bands;
+        bands.clear();
+        s_corner_xs.clear();
+        const int count = static_cast<int>(s_trapezoids.size());
+        const kept_trapezoid* all = s_trapezoids.data();
+        for (int i = 0; i < count;)
+        {
+            band b;
+            b.first = i;
+            b.y0 = all[i].t.y0;
+            b.y1 = all[i].t.y1;
+            while (i < count && all[i].t.y0 == b.y0 && all[i].t.y1 == b.y1)
+                ++i;
+            // A band whose heights are not numbers meets no other.
+            if (i == b.first)
+                ++i;
+            b.end = i;
+            b.top_at = b.bottom_at = -1;
+            b.top_count = b.bottom_count = 0;
+            b.meets_above = b.meets_below = false;
+            bands.push_back(b);
+        }
+        for (std::size_t n = 1; n < bands.size(); ++n)
+        {
+            band& above = bands[n - 1];
+            band& below = bands[n];
+            if (above.y1 != below.y0 || sides_continue(all, above, below))
+                continue;
+            gather_corners(all, above);
+            gather_corners(all, below);
+            above.meets_below = below.meets_above = true;
+        }
+
+        array<point>& top = s_top;
+        array<point>& bottom = s_bottom;
+        const float* xs = s_corner_xs.data();
+        int last_style = -1;
+        tri_stripper* stripper = nullptr;
+        for (std::size_t n = 0; n < bands.size(); ++n)
+        {
+            const band& b = bands[n];
+            // The corners of the band above that may lie on this band's top
+            // side, and of the band below on its bottom side.
+            const band* above = b.meets_above ? &bands[n - 1] : nullptr;
+            const band* below = b.meets_below ? &bands[n + 1] : nullptr;
+            for (int i = b.first; i < b.end; ++i)
+            {
+                const tesselate::trapezoid& t = all[i].t;
+                if (!stripper || all[i].style != last_style)
+                {
+                    last_style = all[i].style;
+                    stripper = stripper_of(last_style);
+                }
+                const bool top_corners =
+                    above && side_with_corners(t.y0, t.lx0, t.rx0, xs + above->bottom_at, above->bottom_count, &top);
+                const bool bottom_corners =
+                    below && side_with_corners(t.y1, t.lx1, t.rx1, xs + below->top_at, below->top_count, &bottom);
+                if (!top_corners && !bottom_corners)
+                {
+                    stripper->add_trapezoid(point(t.lx0, t.y0), point(t.rx0, t.y0), point(t.lx1, t.y1),
+                                            point(t.rx1, t.y1));
+                    continue;
+                }
+                if (!top_corners)
+                {
+                    top.resize(0);
+                    top.push_back(point(t.lx0, t.y0));
+                    top.push_back(point(t.rx0, t.y0));
+                }
+                if (!bottom_corners)
+                {
+                    bottom.resize(0);
+                    bottom.push_back(point(t.lx1, t.y1));
+                    bottom.push_back(point(t.rx1, t.y1));
+                }
+                stripper->add_band_polygon(top.data(), top.size(), bottom.data(), bottom.size());
+            }
+        }
+        s_trapezoids.clear();
+    }
+
     mesh_set* m_set;
     bool m_new_layer;
     hash<int, tri_stripper*> m_strippers;
+
+    // Scratch kept from shape to shape (mesh sets are built on the player
+    // thread, one at a time, as the tesselator they come from is), so
+    // that a shape allocates nothing here once the buffers have grown.
+    static std::vector<kept_trapezoid> s_trapezoids;
+    static std::vector<band> s_bands;
+    static std::vector<float> s_corner_xs;
+    static array<point> s_top, s_bottom;
 };
+
+std::vector<collect_traps::kept_trapezoid> collect_traps::s_trapezoids;
+std::vector<collect_traps::band> collect_traps::s_bands;
+std::vector<float> collect_traps::s_corner_xs;
+array<point> collect_traps::s_top, collect_traps::s_bottom;
 
 // Record counts are checked against what the input still holds: each
 // counted value takes at least `bytes_each` bytes.
@@ -382,26 +598,14 @@ tri_stripper::edge_key tri_stripper::key_of(const point& l, const point& r)
 
 void tri_stripper::add_trapezoid(const point& l0, const point& r0, const point& l1, const point& r1)
 {
-    if (!l0.bitwise_equal(r0))
+    const int i = take_strip_ending(l0, r0);
+    if (i >= 0)
     {
-        // Of the strips ending in l0, r0, the first from the strip after
-        // the last one used, round to it.
-        const auto found = m_ends.find(key_of(l0, r0));
-        if (found != m_ends.end() && !found->second.empty())
-        {
-            std::set<int>& ending = found->second;
-            auto next = ending.upper_bound(m_last_strip_used);
-            const int i = next != ending.end() ? *next : *ending.begin();
-            ending.erase(i);
-            if (ending.empty())
-                m_ends.erase(found);
-            array<point>& strip = m_strips[i];
-            strip.push_back(l1);
-            strip.push_back(r1);
-            m_last_strip_used = i;
-            m_ends[key_of(l1, r1)].insert(i);
-            return;
-        }
+        array<point>& strip = m_strips[i];
+        strip.push_back(l1);
+        strip.push_back(r1);
+        m_ends[key_of(l1, r1)].insert(i);
+        return;
     }
     m_strips.resize(m_strips.size() + 1);
     array<point>& strip = m_strips.back();
@@ -410,6 +614,74 @@ void tri_stripper::add_trapezoid(const point& l0, const point& r0, const point& 
     strip.push_back(l1);
     strip.push_back(r1);
     m_ends[key_of(l1, r1)].insert(m_strips.size() - 1);
+}
+
+int tri_stripper::take_strip_ending(const point& l, const point& r)
+{
+    if (l.bitwise_equal(r))
+        return -1;
+    // Of the strips ending in l, r, the first from the strip after the last
+    // one used, round to it.
+    const auto found = m_ends.find(key_of(l, r));
+    if (found == m_ends.end() || found->second.empty())
+        return -1;
+    std::set<int>& ending = found->second;
+    auto next = ending.upper_bound(m_last_strip_used);
+    const int i = next != ending.end() ? *next : *ending.begin();
+    ending.erase(i);
+    if (ending.empty())
+        m_ends.erase(found);
+    m_last_strip_used = i;
+    return i;
+}
+
+void tri_stripper::add_band_polygon(const point top[], int top_count, const point bottom[], int bottom_count)
+{
+    if (top_count < 1 || bottom_count < 1)
+        return;
+    // A ladder from the left side to the right: each step takes the next
+    // corner of the top or of the bottom side, whichever lies less far
+    // along its own side, so the triangles stay as wide as they can. Two
+    // steps on one side repeat the other side's corner between them (a
+    // triangle without area), so that every triangle spans both sides.
+    const float top_width = top[top_count - 1].x - top[0].x;
+    const float bottom_width = bottom[bottom_count - 1].x - bottom[0].x;
+    const auto along = [](const point side[], int count, float width, int i) {
+        return width != 0 ? (side[i].x - side[0].x) / width : static_cast<float>(i) / static_cast<float>(count - 1);
+    };
+    int i = 0, j = 0;
+    bool last_on_top = false;
+    array<point>* strip = nullptr;
+    // A plain top side may go on from the strip ending in it: the first
+    // triangle takes the whole top side and the bottom's first corner, and
+    // the ladder goes on along the bottom from there.
+    const int continued = top_count == 2 ? take_strip_ending(top[0], top[1]) : -1;
+    if (continued >= 0)
+    {
+        strip = &m_strips[continued];
+        strip->push_back(bottom[0]);
+        i = 1;
+    }
+    else
+    {
+        m_strips.resize(m_strips.size() + 1);
+        strip = &m_strips.back();
+        strip->push_back(top[0]);
+        strip->push_back(bottom[0]);
+    }
+    while (i + 1 < top_count || j + 1 < bottom_count)
+    {
+        const bool step_top =
+            j + 1 >= bottom_count || (i + 1 < top_count && along(top, top_count, top_width, i + 1) <=
+                                                               along(bottom, bottom_count, bottom_width, j + 1));
+        if (step_top == last_on_top)
+            strip->push_back(step_top ? bottom[j] : top[i]);
+        if (step_top)
+            strip->push_back(top[++i]);
+        else
+            strip->push_back(bottom[++j]);
+        last_on_top = step_top;
+    }
 }
 
 void tri_stripper::flush(array<point>* out) const

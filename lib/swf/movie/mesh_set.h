@@ -121,6 +121,11 @@ public:
     tri_stripper() : m_last_strip_used(-1) {}
 
     void add_trapezoid(const point& l0, const point& r0, const point& l1, const point& r1);
+    // A band's piece with corners of its neighbours on its top or bottom
+    // side: the top side's corners from left to right (its two ends
+    // included), the bottom side's the same. Laid down as a strip of its
+    // own through every corner, so no corner lies on a triangle's side.
+    void add_band_polygon(const point top[], int top_count, const point bottom[], int bottom_count);
     // All strips as one, joined by degenerate triangles where they do not
     // continue each other.
     void flush(array<point>* out) const;
@@ -138,6 +143,9 @@ private:
         std::size_t operator()(const edge_key& k) const;
     };
     static edge_key key_of(const point& l, const point& r);
+    // The strip ending in l, r (which no longer counts as ending there),
+    // now the last one used; -1 when there is none or l equals r.
+    int take_strip_ending(const point& l, const point& r);
 
     array<array<point>> m_strips;
     int m_last_strip_used;

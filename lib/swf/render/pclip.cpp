@@ -1663,6 +1663,30 @@ std::size_t pclip_list_length(const output_vertex* v, std::size_t limit)
     return n;
 }
 
+// Whether a contour of n vertices encloses any area as it is handed out
+// (in floats).
+bool pclip_encloses_area(const output_vertex* first, std::size_t n)
+{
+    if (!first)
+        return false;
+    const double x0 = static_cast<float>(first->x), y0 = static_cast<float>(first->y);
+    double twice = 0;
+    double px = 0, py = 0;
+    bool started = false;
+    std::size_t walked = 1;
+    for (const output_vertex* v = first->next; v && walked < n; v = v->next, ++walked)
+    {
+        const double x = static_cast<double>(static_cast<float>(v->x)) - x0;
+        const double y = static_cast<double>(static_cast<float>(v->y)) - y0;
+        if (started)
+            twice += px * y - x * py;
+        px = x;
+        py = y;
+        started = true;
+    }
+    return twice != 0;
+}
+
 } // namespace
 
 // ---- public operations ----
@@ -1723,14 +1747,18 @@ void pclip_polygon_clip(pclip_op op, pclip_polygon* subject, pclip_polygon* clip
         return;
     }
 
-    // 9. Contours of three vertices or more, newest first.
+    // 9. Contours of three vertices or more that enclose some area, newest
+    // first. Crossings that meet in one point can close a contour of copies
+    // of that point, or of points on one line: it bounds nothing, and a
+    // caller filling or triangulating the result would trip over it.
     int contours = 0;
     for (output_shape* p = s.out; p; p = p->next)
     {
         if (!p->active)
             continue;
         const std::size_t n = pclip_list_length(p->v[pc_left], s.vertices);
-        if (n > 2 && n <= static_cast<std::size_t>(INT_MAX) && contours < INT_MAX)
+        if (n > 2 && n <= static_cast<std::size_t>(INT_MAX) && contours < INT_MAX &&
+            pclip_encloses_area(p->v[pc_left], n))
         {
             p->active = static_cast<int>(n);
             ++contours;

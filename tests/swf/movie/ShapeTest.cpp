@@ -8,9 +8,12 @@
 #include "movie/sprite_definition.h"
 #include "movie/styles.h"
 #include "support/RecordingRenderHandler.h"
+#include "support/StarShapes.h"
 #include "support/SwfWriter.h"
 
+#include <array>
 #include <cmath>
+#include <random>
 
 using movietest::countLogLines;
 using testsupport::RecordedBitmap;
@@ -648,6 +651,75 @@ TEST_F(ShapeDefinitions, TrianglesCoverTheOutline)
         // Flattening and truncation to whole twips move the outline by at
         // most the tolerance (plus a twip) along its length.
         EXPECT_NEAR(c.area, stripArea(strips[0]->coords), (tolerance + 1) * c.perimeter);
+    }
+}
+
+// The triangles of a shape meet corner to corner: no corner of one lies
+// inside a side of another (a T-junction, which leaves a pixel uncovered
+// once the shape is turned on screen), across all of its fill styles; and
+// together they cover its outline once. Seeded random star outlines cut
+// into wedges of three fills, whose peaks and notches lie inside sides of
+// the bands above and below them.
+TEST_F(ShapeDefinitions, TrianglesMeetCornerToCorner)
+{
+    std::mt19937 random(145114);
+    const std::vector<Fill> fills = {Fill::solid(1, 1, 1), Fill::solid(2, 2, 2), Fill::solid(3, 3, 3)};
+    for (int round = 0; round < 25; ++round)
+    {
+        SCOPED_TRACE("star " + std::to_string(round));
+        const testsupport::Star star = testsupport::randomStar(random, 3);
+        swf::shape_character_def* s = loadShape(22, testsupport::starShapeBody(star, fills, 22));
+        ASSERT_NE(nullptr, s);
+        m_renderer.calls.clear();
+        s->display(scaled(1), swf::cxform(), 1.0f, s->get_fill_styles(), s->get_line_styles());
+        struct Corner
+        {
+            long long x, y;
+        };
+        std::vector<std::array<Corner, 3>> triangles;
+        double area = 0;
+        for (const RenderCall* strip : callsNamed(m_renderer, "draw_mesh_strip"))
+        {
+            const std::vector<std::int16_t>& c = strip->coords;
+            for (std::size_t i = 0; i + 5 < c.size(); i += 2)
+            {
+                const std::array<Corner, 3> t = {Corner{c[i], c[i + 1]}, Corner{c[i + 2], c[i + 3]},
+                                                 Corner{c[i + 4], c[i + 5]}};
+                const long long twice = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
+                if (twice == 0)
+                    continue;
+                triangles.push_back(t);
+                area += std::fabs(static_cast<double>(twice)) / 2;
+            }
+        }
+        double outline = 0, perimeter = 0;
+        for (std::size_t i = 0; i < star.corners.size(); ++i)
+        {
+            const auto& a = star.corners[i];
+            const auto& b = star.corners[(i + 1) % star.corners.size()];
+            outline += (static_cast<double>(a.first) * b.second - static_cast<double>(b.first) * a.second) / 2;
+            perimeter += std::hypot(b.first - a.first, b.second - a.second);
+        }
+        // Truncation to whole twips moves the outline by a twip at most.
+        EXPECT_NEAR(outline, area, perimeter);
+        int junctions = 0;
+        for (const auto& t : triangles)
+            for (int e = 0; e < 3; ++e)
+            {
+                const Corner a = t[e], b = t[(e + 1) % 3];
+                const long long dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+                for (const auto& u : triangles)
+                    for (const Corner& v : u)
+                    {
+                        const long long along = (v.x - a.x) * dx + (v.y - a.y) * dy;
+                        if (along <= 0 || along >= length2 || (v.x - a.x) * dy != (v.y - a.y) * dx)
+                            continue;
+                        if (++junctions <= 3)
+                            ADD_FAILURE() << "corner " << v.x << ", " << v.y << " inside the side " << a.x << ", "
+                                          << a.y << " to " << b.x << ", " << b.y;
+                    }
+            }
+        EXPECT_EQ(0, junctions);
     }
 }
 

@@ -431,6 +431,51 @@ TEST_F(PolygonClipper, RandomPolygonsWithHolesKeepTheirAreas)
     EXPECT_TRUE(g_clipperLog.empty());
 }
 
+// No contour of a result is without area: crossings that meet in one point
+// once closed a hole of three copies of it. Every operation on seeded
+// random polygons with corners on a small grid, where edges often cross at
+// a corner or at one point together.
+TEST_F(PolygonClipper, NoResultContourIsWithoutArea)
+{
+    std::mt19937 rng(1450016);
+    auto gridPolygon = [&rng]() {
+        std::vector<ClipperPoints> contours(1 + rng() % 2);
+        for (ClipperPoints& c : contours)
+        {
+            const int n = 3 + static_cast<int>(rng() % 6);
+            for (int i = 0; i < n; ++i)
+                c.emplace_back(static_cast<float>(rng() % 9), static_cast<float>(rng() % 9));
+        }
+        return ClipperPolygon(contours);
+    };
+    int contours = 0, failures = 0;
+    for (int round = 0; round < 600; ++round)
+    {
+        ClipperPolygon subject = gridPolygon();
+        ClipperPolygon clip = gridPolygon();
+        for (int op = 0; op < 4; ++op)
+        {
+            swf::pclip_reset();
+            swf::pclip_polygon result;
+            swf::pclip_polygon_clip(static_cast<swf::pclip_op>(op), subject.get(), clip.get(), &result);
+            for (int c = 0; c < result.count; ++c)
+            {
+                ++contours;
+                PlaneContour contour;
+                for (int v = 0; v < result.contours[c].count; ++v)
+                    contour.push_back(PlanePoint{result.contours[c].vertices[v].x, result.contours[c].vertices[v].y});
+                if (testsupport::planeSignedArea(contour) == 0 && ++failures <= 5)
+                    ADD_FAILURE() << kClipperOpNames[op] << " round " << round << ": contour " << c << " of "
+                                  << result.contours[c].count << " vertices, hole " << result.hole[c] << ", at "
+                                  << result.contours[c].vertices[0].x << ", " << result.contours[c].vertices[0].y;
+            }
+        }
+    }
+    EXPECT_EQ(0, failures);
+    EXPECT_GT(contours, 1000);
+    EXPECT_TRUE(g_clipperLog.empty());
+}
+
 // ---- triangle pairs ----
 
 struct ClipperTrianglePair
