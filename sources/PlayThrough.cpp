@@ -13,8 +13,8 @@
 #include "World/Vehicle.h"
 #include "World/ZA3DAdavi.h"
 
-#include "playthrough/PlayRunner.h"
-#include "playthrough/PlayScript.h"
+#include "Play/PlayRunner.h"
+#include "Play/PlayScript.h"
 
 #include "base/ev_timer.h"
 #include "device/CDuzDeviceSDL.h"

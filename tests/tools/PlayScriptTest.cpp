@@ -1,8 +1,8 @@
 // The play-through's scripts: each line kind read into its fields, faulty
 // lines refused by their numbers, and the runner's timing against a host
 // that records what reaches it frame by frame.
-#include "playthrough/PlayRunner.h"
-#include "playthrough/PlayScript.h"
+#include "Play/PlayRunner.h"
+#include "Play/PlayScript.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

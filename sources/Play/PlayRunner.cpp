@@ -1,4 +1,4 @@
-#include "playthrough/PlayRunner.h"
+#include "Play/PlayRunner.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "playthrough/PlayScript.h"
+#include "Play/PlayScript.h"
 
 #include <cerrno>
 #include <cmath>
