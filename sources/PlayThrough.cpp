@@ -301,11 +301,7 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
     }
 
     // The fixed clock before anything reads the time.
-    s_playClock = kPlayClockStart;
-    os::Timer::setRealTimeSource(playClockNow);
-    swf::ev_timer::set_ticks_source(playTicks);
-    swf::ev_timer::set_systime_source(playDate);
-    CDuzDeviceSDL::setDelayFunction(playDelay);
+    InstallFixedClock();
     Application::setJoystickAxisFunction(playAxis);
 
     std::string folder = ExecutableFolder("/proc/self/exe");
@@ -345,9 +341,25 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
     app->Quit();
 
     Application::setJoystickAxisFunction(nullptr);
+    RemoveFixedClock();
+    return result.passed ? 0 : 1;
+}
+
+void InstallFixedClock()
+{
+    s_playClock = kPlayClockStart;
+    os::Timer::setRealTimeSource(playClockNow);
+    swf::ev_timer::set_ticks_source(playTicks);
+    swf::ev_timer::set_systime_source(playDate);
+    CDuzDeviceSDL::setDelayFunction(playDelay);
+    std::srand(kPlaySeed);
+    os::Randomizer::reset();
+}
+
+void RemoveFixedClock()
+{
     CDuzDeviceSDL::setDelayFunction(nullptr);
     swf::ev_timer::set_systime_source(nullptr);
     swf::ev_timer::set_ticks_source(nullptr);
     os::Timer::setRealTimeSource(nullptr);
-    return result.passed ? 0 : 1;
 }

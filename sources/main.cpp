@@ -158,8 +158,16 @@ int main(int argc, char** argv)
     int status = 0;
     if (argc > 1 && std::strcmp(argv[1], "--play") == 0)
         status = playThrough(argc, argv);
+    else if (g_testFrame)
+    {
+        // The test frame's frames follow its own sleeps, not the machine's
+        // speed: what it shows a given frame in is the same on any machine.
+        InstallFixedClock();
+        status = RunTestFrame();
+        RemoveFixedClock();
+    }
     else
-        status = g_testFrame ? RunTestFrame() : runGame();
+        status = runGame();
 
     if (os::Printer::Logger == logger)
         os::Printer::Logger = nullptr;
