@@ -32,9 +32,7 @@
 // arrows) walk and F fires; in a car W and S (or up and down) are the
 // throttle, A and D the steering, and the left and right arrows tilt the
 // phone (the driving HUD's tilt layout steers by it, rolling the camera).
-// The camera manager's follow camera keeps behind him. ROOKMERE_WALK=1
-// holds W from a second in (the screenshot waits a second of the walk) and
-// the frame reports where the walk went.
+// The camera manager's follow camera keeps behind him.
 // With ROOKMERE_DRIVE
 // set, or with no player, the arrow keys drive the first parked taxi
 // instead (its held throttle and steering) under the camera manager's
@@ -1298,13 +1296,8 @@ int RunCityFrame(const char* folder)
     std::fprintf(stderr, "rookmere: %d scripts, %d started%s\n", scripts->getScriptCount(), runningScripts,
                  playOpening ? "" : " and stopped");
     bool inCutscene = false;
-    u32 cutsceneSince = 0;
     int shownMission = 0;
     bool jobOffered = false;
-    const char* missionSoon = std::getenv("ROOKMERE_MISSION");
-    const bool missionShot = missionSoon && *missionSoon == '1';
-    bool autoMission = missionShot;
-    u32 titleSince = 0;
     // Without a profile there is no distance to centre the fog on: none.
     if (ZA3DAdavi::s_phonePerformanceProfile.cityDistance <= 0)
         driver->setFog(video::SColor(0xFFFFDAA0u), true, 1e9f, 2e9f, 0.00001f, false, false);
@@ -1411,10 +1404,6 @@ int RunCityFrame(const char* folder)
     }
     const char* fireSoon = std::getenv("ROOKMERE_FIRE");
     const bool autoFire = receiver.Player && fireSoon && *fireSoon == '1';
-    const char* walkSoon = std::getenv("ROOKMERE_WALK");
-    const bool autoWalk = receiver.Player && walkSoon && *walkSoon == '1';
-    u32 walkedAt = 0;
-    const core::vector3df walkFrom = player ? player->GetPosition() : core::vector3df();
     u32 burstAt = 0, firedAt = 0;
     bool fireHeld = false;
     if (player)
@@ -1524,13 +1513,8 @@ int RunCityFrame(const char* folder)
             else
                 std::fputs("rookmere: no pedestrian to target\n", stderr);
         }
-        // M (or ROOKMERE_MISSION=1 a second in): the demo mission's frame
-        // begins, as its script command starts it, only while none runs.
-        if (autoMission && now - started >= 1000)
-        {
-            receiver.StartMission = true;
-            autoMission = false;
-        }
+        // M: the demo mission's frame begins, as its script command starts
+        // it, only while none runs.
         if (receiver.StartMission)
         {
             receiver.StartMission = false;
@@ -1564,13 +1548,6 @@ int RunCityFrame(const char* folder)
                                              : receiver.TiltLeft                      ? -kCityKeyTilt
                                                                                       : kCityKeyTilt,
                                              0.0f, 1.0f));
-        // ROOKMERE_WALK a second in: W pressed, as the desktop raises it.
-        if (autoWalk && !walkedAt && now - started >= 1000)
-        {
-            walkedAt = now;
-            if (EventManager* events = app->getEventManager())
-                events->raise(EvKeyboard('w', 'W', true, false, false));
-        }
         // ROOKMERE_FIRE a second in: the attack button held.
         if (autoFire && now - started >= 1000)
             receiver.Fire = true;
@@ -1613,8 +1590,6 @@ int RunCityFrame(const char* folder)
             app->getUpdateList()[i]->update(static_cast<double>(dt));
         overlays.step(machine, inGame, player, now - started);
         machine.update(static_cast<double>(dt));
-        if (mission->getState() == Mission::STATE_TITLE && shownMission != Mission::STATE_TITLE)
-            titleSince = now;
         reportMission(mission, shownMission);
         // A side job offered to the car the player sits in: its call
         // button shows on the driving HUD.
@@ -1717,24 +1692,12 @@ int RunCityFrame(const char* folder)
                 firedAt = now;
             shotWaits = shotWaits || (frames < 900 && (!firedAt || now - firedAt < 100));
         }
-        // With ROOKMERE_WALK it waits for a second of the walk.
-        if (autoWalk)
-            shotWaits = shotWaits || (frames < 900 && (!walkedAt || now - walkedAt < 1000));
-        // A cut-scene's beginning and end, as the scripts play them; with
-        // the opening on, the shot waits for its line to stand 1.5 s.
+        // A cut-scene's beginning and end, as the scripts play them.
         if (scripts->isInCinematic() != inCutscene)
         {
             inCutscene = !inCutscene;
-            cutsceneSince = now;
             std::fputs(inCutscene ? "rookmere: a cut-scene begins\n" : "rookmere: the cut-scene is over\n", stderr);
         }
-        if (playOpening && runningScripts > 0)
-            shotWaits = shotWaits || (frames < 900 && (scripts->getCinematicState() != ScriptManager::Cinematic ||
-                                                       now - cutsceneSince < 1500));
-        // With ROOKMERE_MISSION the shot shows the title card 1.5 s in.
-        if (missionShot)
-            shotWaits = shotWaits || (frames < 900 && (mission->getState() != Mission::STATE_TITLE ||
-                                                       now - titleSince < 1500));
         // With ROOKMERE_OPTIONS it waits for the last tap's outcome.
         shotWaits = shotWaits || (frames < 900 && optionsRunning);
         // With ROOKMERE_SHOP the shot shows the shop after the purchase.
@@ -1753,9 +1716,6 @@ int RunCityFrame(const char* folder)
         device->sleep(16);
     }
 
-    if (autoWalk && player)
-        std::fprintf(stderr, "rookmere: the player walked %.0f\n",
-                     core::vector3df(player->GetPosition() - walkFrom).getLength());
     printStatistics();
     menus.close();
     if (backToTitle && MenuOverlay::runTitleMenu(device))
