@@ -175,9 +175,21 @@ protected:
         // The X library keeps a few strings until the process ends: the
         // leak checker would fail the program for them.
         Said.clear();
-        return run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" + copy +
-                       "' --play '" + std::string(scripts) + "/" + name + ".play' --shots '" + Shots + "'",
-                   Said);
+        const int status =
+            run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" + copy + "' --play '" +
+                    std::string(scripts) + "/" + name + ".play' --shots '" + Shots + "'",
+                Said);
+        // ROOKMERE_KEEP_SHOTS=DIR keeps the shots as DIR/NAME/*.png, to
+        // compare two runs byte for byte.
+        if (const char* keep = std::getenv("ROOKMERE_KEEP_SHOTS"))
+            if (*keep)
+            {
+                std::string copied;
+                run("mkdir -p '" + std::string(keep) + "/" + name + "' && cp '" + Shots + "'/*.png '" +
+                        std::string(keep) + "/" + name + "/'",
+                    copied);
+            }
+        return status;
     }
     static bool skipWithoutProgram()
     {
@@ -316,4 +328,31 @@ TEST_F(PlayThroughTest, theDemoMissionsMarkerShowsItsTitleCardOverBlack)
     EXPECT_GT(gold, 1000u);
     EXPECT_GT(white, 1000u);
     EXPECT_EQ(0u, lit) << "black above and below the card";
+}
+
+TEST_F(PlayThroughTest, theMinimapPausesOnTheMapScreenAndResumeGoesBackToTheCity)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The script's lines hold the states: the in-game menu after the
+    // minimap's tap, the city again after Resume.
+    ASSERT_EQ(0, play("pause")) << Said;
+    const video::IImage* paused = shot("paused");
+    const video::IImage* resumed = shot("resumed");
+    ASSERT_NE(nullptr, paused);
+    ASSERT_NE(nullptr, resumed);
+    // The evening sky's yellow over the street: covered by the map screen,
+    // back once the game resumes.
+    const auto sky = [](const video::IImage* i) {
+        u32 n = 0;
+        for (u32 y = 0; y < 160; y += 2)
+            for (u32 x = 0; x < 480; x += 2)
+            {
+                const video::SColor c = i->getPixel(x, y);
+                n += c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 180;
+            }
+        return n;
+    };
+    EXPECT_EQ(0u, sky(paused)) << "the map screen covers the city";
+    EXPECT_GT(sky(resumed), 500u) << "the city again";
 }
