@@ -62,7 +62,8 @@ protected:
         // checker would fail the program for them.
         // The city's scripts are stopped: the opening and the demo mission
         // are the play-through scripts' (tests/playthrough).
-        const std::string command = "ROOKMERE_OPENING=0 " + env + "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
+        const std::string opening = "ROOKMERE_OPENING=0 ";
+        const std::string command = opening + env + "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
                                     "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" +
                                     program + "' --test-frame 2>&1";
         std::FILE* pipe = popen(command.c_str(), "r");
