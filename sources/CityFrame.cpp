@@ -90,9 +90,8 @@
 //
 // The game's menus are drawn over the city when the folder holds the menu
 // movie ("Mission complete" by default, ROOKMERE_MENU_TEXT=ID another).
-// With the movie the frame opens on the main menu (not for a screenshot
-// unless ROOKMERE_TITLE is set; ROOKMERE_TITLE=new presses "New game" a
-// second in), whose "New game" loads the city; the minimap's tap opens the
+// With the movie the frame opens on the main menu (not for a screenshot),
+// whose "New game" loads the city; the minimap's tap opens the
 // map screen, a drag scrolls it, and quit, confirmed, unloads the city and
 // shows the main menu again. ROOKMERE_MAP=1 walks through the map screen a
 // second into the city: the tap, a drag, quit and yes. The map's options
@@ -1226,11 +1225,10 @@ int RunCityFrame(const char* folder)
     scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera();
 
     // The title menu first, as the main-menu state shows it (not for a
-    // screenshot unless ROOKMERE_TITLE asks): "New game" asks for the
-    // loading state, on which the city loads.
-    const char* titleWanted = std::getenv("ROOKMERE_TITLE");
+    // screenshot): "New game" asks for the loading state, on which the
+    // city loads.
     const char* shotWanted = std::getenv("ROOKMERE_SCREENSHOT");
-    if (((titleWanted && *titleWanted) || !(shotWanted && *shotWanted)) && !MenuOverlay::runTitleMenu(device))
+    if (!(shotWanted && *shotWanted) && !MenuOverlay::runTitleMenu(device))
     {
         delete arsenal;
         AchievementManager::clear();
