@@ -22,6 +22,7 @@
 #include "os/os.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -160,11 +161,18 @@ int main(int argc, char** argv)
         status = playThrough(argc, argv);
     else if (g_testFrame)
     {
-        // The test frame's frames follow its own sleeps, not the machine's
-        // speed: what it shows a given frame in is the same on any machine.
-        InstallFixedClock();
+        // A test frame that ends in a screenshot (every scripted run) lives
+        // on the fixed clock: its time follows its own sleeps, not the
+        // machine's speed, so what it shows a given frame in is the same on
+        // any machine. Shown in a window for a person, it keeps the real
+        // clock.
+        const char* shot = std::getenv("ROOKMERE_SCREENSHOT");
+        const bool fixed = shot && *shot;
+        if (fixed)
+            InstallFixedClock();
         status = RunTestFrame();
-        RemoveFixedClock();
+        if (fixed)
+            RemoveFixedClock();
     }
     else
         status = runGame();
