@@ -96,10 +96,8 @@
 // shows the main menu again. ROOKMERE_MAP=1 walks through the map screen a
 // second into the city: the tap, a drag, quit and yes. The map's options
 // change the volumes, the controls and the language at once;
-// ROOKMERE_OPTIONS=1 taps through them.
-// ROOKMERE_SHOP=1 buys the pistol in the map screen's weapon service a
-// second in: the tap, the services, the weapons, the pistol and yes, saying
-// the price shown and the cash before and after. ROOKMERE_INFOS=1 opens the
+// ROOKMERE_OPTIONS=1 taps through them. (The weapon service's purchase is
+// played by tools/playthrough/demo.play.) ROOKMERE_INFOS=1 opens the
 // information pages from the map screen and prints how their lists scroll
 // by themselves and under a drag.
 #include "CityOverlays.h"
@@ -886,60 +884,6 @@ void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, Ev
     }
 }
 
-// ROOKMERE_SHOP=1: with 1000 in cash, the minimap's tap opens the map
-// screen; the bar's first button (x 16 to 112, y 16 to 44) the services,
-// their second (y 40 to 68) the weapons; the shop's third item (the pistol,
-// x 8 to 104, y 56 to 84) asks, and the question's yes (x 8 to 104, y 8 to
-// 36) buys it.
-// The steps: the menu's tap, four taps down and up, the report.
-const int kShopWalkthroughSteps = 10;
-
-void stepShopWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
-{
-    static const struct
-    {
-        u32 at;
-        int x, y;
-    } kTaps[] = {{1700, 50, 30}, {2200, 50, 54}, {2700, 50, 70}, {3200, 50, 20}};
-    const int taps = static_cast<int>(sizeof kTaps / sizeof kTaps[0]);
-    auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer());
-    if (step == 0 && sinceStart >= 1000 && events)
-    {
-        // A new game starts without cash: the walk-through brings some.
-        if (player)
-            player->setCash(1000);
-        tapWalkMenuButton(events);
-        ++step;
-    }
-    else if (step >= 1 && step <= 2 * taps)
-    {
-        const int tap = (step - 1) / 2;
-        const bool down = (step - 1) % 2 == 0;
-        if (down && sinceStart < kTaps[tap].at)
-            return;
-        if (down && tap == 2)
-        {
-            ZevezeRO* menu = MenuManager::getInstance()->getMenuFX();
-            const char* price = menu ? menu->GetText("widgetShop.btnItem2.txtPrice") : nullptr;
-            std::fprintf(stderr, "rookmere: the weapon shop shows the pistol at %s; the player has %d\n",
-                         price ? price : "(nothing)", player ? player->getCash() : 0);
-        }
-        postWalkTouch(touches, down ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, kTaps[tap].x, kTaps[tap].y);
-        ++step;
-    }
-    else if (step == 2 * taps + 1 && sinceStart >= 3700)
-    {
-        WeaponManager* weapons = WeaponManager::getInstance();
-        const Weapon* pistol = weapons ? weapons->getWeaponInList(Weapon::PISTOL, -1) : nullptr;
-        const Weapon* held = weapons ? weapons->getCurrentWeapon() : nullptr;
-        std::fprintf(stderr, "rookmere: bought: the player has %d, the pistol is %s, weapon %d in hand\n",
-                     player ? player->getCash() : 0, pistol && !pistol->isLocked() ? "owned" : "not owned",
-                     held ? held->getWeaponType() : -1);
-        ++step;
-    }
-}
-
-
 // ROOKMERE_OPTIONS=1: the option pages from the map screen a second into
 // the city, as a player's taps: the map's options button, the effects bar
 // at its middle, the controls page and the steering's right arrow, the
@@ -1467,8 +1411,6 @@ int RunCityFrame(const char* folder)
     EventManager* events = app->getEventManager();
     const char* mapSoon = std::getenv("ROOKMERE_MAP");
     int mapStep = mapSoon && *mapSoon == '1' ? 0 : -1;
-    const char* shopSoon = std::getenv("ROOKMERE_SHOP");
-    int shopStep = shopSoon && *shopSoon == '1' ? 0 : -1;
     const char* optionsSoon = std::getenv("ROOKMERE_OPTIONS");
     int optionsStep = optionsSoon && *optionsSoon == '1' ? 0 : -1;
     bool optionsRunning = optionsStep >= 0;
@@ -1577,8 +1519,6 @@ int RunCityFrame(const char* folder)
         touches->update(static_cast<double>(dt));
         if (mapStep >= 0)
             stepMapWalkthrough(now - started, mapStep, touches, events);
-        if (shopStep >= 0)
-            stepShopWalkthrough(now - started, shopStep, touches, events);
         if (optionsRunning)
             optionsRunning = stepOptionsWalkthrough(now - started, optionsStep, touches, events);
         if (infoWalk.step >= 0)
@@ -1698,9 +1638,6 @@ int RunCityFrame(const char* folder)
         }
         // With ROOKMERE_OPTIONS it waits for the last tap's outcome.
         shotWaits = shotWaits || (frames < 900 && optionsRunning);
-        // With ROOKMERE_SHOP the shot shows the shop after the purchase.
-        if (shopStep >= 0)
-            shotWaits = shotWaits || (frames < 1200 && shopStep < kShopWalkthroughSteps);
         shotWaits = shotWaits || overlays.holdsScreenshot(frames);
         // With ROOKMERE_INFOS it waits for the walk's end.
         shotWaits = shotWaits || (infoWalk.step >= 0 && frames < 3000);

@@ -5,6 +5,8 @@
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
+#include "Gameplay/Weapon.h"
+#include "Gameplay/WeaponManager.h"
 #include "States/StateBase.h"
 #include "States/StateMachine.h"
 #include "World/Character.h"
@@ -194,6 +196,14 @@ public:
             }
             seen = "stat " + std::to_string(c.id) + " = " + std::to_string(stat->getValue());
             return playthrough::compare(stat->getValue(), c.op, c.value);
+        }
+        case Condition::Owns:
+        {
+            const WeaponManager* arsenal = WeaponManager::getInstance();
+            const Weapon* weapon = arsenal ? arsenal->getWeaponInList(c.id, -1) : nullptr;
+            const bool owned = weapon && !weapon->isLocked();
+            seen = std::string(owned ? "owns " : "does not own ") + std::to_string(c.id);
+            return owned;
         }
         default:
             break;

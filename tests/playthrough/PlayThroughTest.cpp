@@ -356,3 +356,18 @@ TEST_F(PlayThroughTest, theMinimapPausesOnTheMapScreenAndResumeGoesBackToTheCity
     EXPECT_EQ(0u, sky(paused)) << "the map screen covers the city";
     EXPECT_GT(sky(resumed), 500u) << "the city again";
 }
+
+TEST_F(PlayThroughTest, theDemoMissionPlaysToItsEndAndItsRewardBuysThePistol)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The whole demo by touch (its lines check each phase, the reward, the
+    // statistic), then the weapon shop of the map screen: the cash falls by
+    // the pistol's $250 and the pistol is the player's. The game saved at
+    // the mission's end.
+    ASSERT_EQ(0, play("demo")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("demo.play held to its end")) << Said;
+    EXPECT_EQ(0, access((Res + "/RookmereDEMO.sav").c_str(), F_OK)) << "the save";
+    for (const char* name : {"splash", "main_menu", "title", "complete"})
+        EXPECT_NE(nullptr, shot(name));
+}

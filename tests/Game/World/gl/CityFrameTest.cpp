@@ -299,21 +299,6 @@ TEST_F(CityFrameTest, theTestCitysPlayerFiresTheLauncherAtHisTargetAndTheRocketB
     EXPECT_NE(std::string::npos, Said.find("rookmere: a rocket burst at")) << Said;
 }
 
-TEST_F(CityFrameTest, theTestCitysWeaponServiceSellsThePistolForThePriceShown)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    ASSERT_NO_FATAL_FAILURE(layOutMenusAndCity(city));
-    // From the map screen: the services, the weapons, the pistol and yes.
-    runFrame(Folder, "ROOKMERE_SHOP=1 ");
-    ASSERT_NE(Shot, nullptr);
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the pause menu shows the map screen\n")) << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the weapon shop shows the pistol at $250; the player has 1000\n"))
-        << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: bought: the player has 750, the pistol is owned")) << Said;
-}
-
 TEST_F(CityFrameTest, theTestCitysOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
 {
     const char* city = std::getenv("ROOKMERE_TEST_CITY");
