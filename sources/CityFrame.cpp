@@ -32,9 +32,7 @@
 // arrows) walk and F fires; in a car W and S (or up and down) are the
 // throttle, A and D the steering, and the left and right arrows tilt the
 // phone (the driving HUD's tilt layout steers by it, rolling the camera).
-// The camera manager's follow camera keeps behind him. ROOKMERE_WALK=1
-// holds W from a second in (the screenshot waits a second of the walk) and
-// the frame reports where the walk went.
+// The camera manager's follow camera keeps behind him.
 // With ROOKMERE_DRIVE
 // set, or with no player, the arrow keys drive the first parked taxi
 // instead (its held throttle and steering) under the camera manager's
@@ -92,17 +90,14 @@
 //
 // The game's menus are drawn over the city when the folder holds the menu
 // movie ("Mission complete" by default, ROOKMERE_MENU_TEXT=ID another).
-// With the movie the frame opens on the main menu (not for a screenshot
-// unless ROOKMERE_TITLE is set; ROOKMERE_TITLE=new presses "New game" a
-// second in), whose "New game" loads the city; the minimap's tap opens the
+// With the movie the frame opens on the main menu (not for a screenshot),
+// whose "New game" loads the city; the minimap's tap opens the
 // map screen, a drag scrolls it, and quit, confirmed, unloads the city and
 // shows the main menu again. ROOKMERE_MAP=1 walks through the map screen a
 // second into the city: the tap, a drag, quit and yes. The map's options
 // change the volumes, the controls and the language at once;
-// ROOKMERE_OPTIONS=1 taps through them.
-// ROOKMERE_SHOP=1 buys the pistol in the map screen's weapon service a
-// second in: the tap, the services, the weapons, the pistol and yes, saying
-// the price shown and the cash before and after. ROOKMERE_INFOS=1 opens the
+// ROOKMERE_OPTIONS=1 taps through them. (The weapon service's purchase is
+// played by tools/playthrough/demo.play.) ROOKMERE_INFOS=1 opens the
 // information pages from the map screen and prints how their lists scroll
 // by themselves and under a drag.
 #include "CityOverlays.h"
@@ -889,60 +884,6 @@ void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, Ev
     }
 }
 
-// ROOKMERE_SHOP=1: with 1000 in cash, the minimap's tap opens the map
-// screen; the bar's first button (x 16 to 112, y 16 to 44) the services,
-// their second (y 40 to 68) the weapons; the shop's third item (the pistol,
-// x 8 to 104, y 56 to 84) asks, and the question's yes (x 8 to 104, y 8 to
-// 36) buys it.
-// The steps: the menu's tap, four taps down and up, the report.
-const int kShopWalkthroughSteps = 10;
-
-void stepShopWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
-{
-    static const struct
-    {
-        u32 at;
-        int x, y;
-    } kTaps[] = {{1700, 50, 30}, {2200, 50, 54}, {2700, 50, 70}, {3200, 50, 20}};
-    const int taps = static_cast<int>(sizeof kTaps / sizeof kTaps[0]);
-    auto* player = static_cast<PlayerTest*>(PlayerTest::GetPlayer());
-    if (step == 0 && sinceStart >= 1000 && events)
-    {
-        // A new game starts without cash: the walk-through brings some.
-        if (player)
-            player->setCash(1000);
-        tapWalkMenuButton(events);
-        ++step;
-    }
-    else if (step >= 1 && step <= 2 * taps)
-    {
-        const int tap = (step - 1) / 2;
-        const bool down = (step - 1) % 2 == 0;
-        if (down && sinceStart < kTaps[tap].at)
-            return;
-        if (down && tap == 2)
-        {
-            ZevezeRO* menu = MenuManager::getInstance()->getMenuFX();
-            const char* price = menu ? menu->GetText("widgetShop.btnItem2.txtPrice") : nullptr;
-            std::fprintf(stderr, "rookmere: the weapon shop shows the pistol at %s; the player has %d\n",
-                         price ? price : "(nothing)", player ? player->getCash() : 0);
-        }
-        postWalkTouch(touches, down ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, kTaps[tap].x, kTaps[tap].y);
-        ++step;
-    }
-    else if (step == 2 * taps + 1 && sinceStart >= 3700)
-    {
-        WeaponManager* weapons = WeaponManager::getInstance();
-        const Weapon* pistol = weapons ? weapons->getWeaponInList(Weapon::PISTOL, -1) : nullptr;
-        const Weapon* held = weapons ? weapons->getCurrentWeapon() : nullptr;
-        std::fprintf(stderr, "rookmere: bought: the player has %d, the pistol is %s, weapon %d in hand\n",
-                     player ? player->getCash() : 0, pistol && !pistol->isLocked() ? "owned" : "not owned",
-                     held ? held->getWeaponType() : -1);
-        ++step;
-    }
-}
-
-
 // ROOKMERE_OPTIONS=1: the option pages from the map screen a second into
 // the city, as a player's taps: the map's options button, the effects bar
 // at its middle, the controls page and the steering's right arrow, the
@@ -1228,11 +1169,10 @@ int RunCityFrame(const char* folder)
     scene::ICameraSceneNode* camera = CameraManager::getInstance()->getCamera();
 
     // The title menu first, as the main-menu state shows it (not for a
-    // screenshot unless ROOKMERE_TITLE asks): "New game" asks for the
-    // loading state, on which the city loads.
-    const char* titleWanted = std::getenv("ROOKMERE_TITLE");
+    // screenshot): "New game" asks for the loading state, on which the
+    // city loads.
     const char* shotWanted = std::getenv("ROOKMERE_SCREENSHOT");
-    if (((titleWanted && *titleWanted) || !(shotWanted && *shotWanted)) && !MenuOverlay::runTitleMenu(device))
+    if (!(shotWanted && *shotWanted) && !MenuOverlay::runTitleMenu(device))
     {
         delete arsenal;
         AchievementManager::clear();
@@ -1298,13 +1238,8 @@ int RunCityFrame(const char* folder)
     std::fprintf(stderr, "rookmere: %d scripts, %d started%s\n", scripts->getScriptCount(), runningScripts,
                  playOpening ? "" : " and stopped");
     bool inCutscene = false;
-    u32 cutsceneSince = 0;
     int shownMission = 0;
     bool jobOffered = false;
-    const char* missionSoon = std::getenv("ROOKMERE_MISSION");
-    const bool missionShot = missionSoon && *missionSoon == '1';
-    bool autoMission = missionShot;
-    u32 titleSince = 0;
     // Without a profile there is no distance to centre the fog on: none.
     if (ZA3DAdavi::s_phonePerformanceProfile.cityDistance <= 0)
         driver->setFog(video::SColor(0xFFFFDAA0u), true, 1e9f, 2e9f, 0.00001f, false, false);
@@ -1411,10 +1346,6 @@ int RunCityFrame(const char* folder)
     }
     const char* fireSoon = std::getenv("ROOKMERE_FIRE");
     const bool autoFire = receiver.Player && fireSoon && *fireSoon == '1';
-    const char* walkSoon = std::getenv("ROOKMERE_WALK");
-    const bool autoWalk = receiver.Player && walkSoon && *walkSoon == '1';
-    u32 walkedAt = 0;
-    const core::vector3df walkFrom = player ? player->GetPosition() : core::vector3df();
     u32 burstAt = 0, firedAt = 0;
     bool fireHeld = false;
     if (player)
@@ -1480,8 +1411,6 @@ int RunCityFrame(const char* folder)
     EventManager* events = app->getEventManager();
     const char* mapSoon = std::getenv("ROOKMERE_MAP");
     int mapStep = mapSoon && *mapSoon == '1' ? 0 : -1;
-    const char* shopSoon = std::getenv("ROOKMERE_SHOP");
-    int shopStep = shopSoon && *shopSoon == '1' ? 0 : -1;
     const char* optionsSoon = std::getenv("ROOKMERE_OPTIONS");
     int optionsStep = optionsSoon && *optionsSoon == '1' ? 0 : -1;
     bool optionsRunning = optionsStep >= 0;
@@ -1524,13 +1453,8 @@ int RunCityFrame(const char* folder)
             else
                 std::fputs("rookmere: no pedestrian to target\n", stderr);
         }
-        // M (or ROOKMERE_MISSION=1 a second in): the demo mission's frame
-        // begins, as its script command starts it, only while none runs.
-        if (autoMission && now - started >= 1000)
-        {
-            receiver.StartMission = true;
-            autoMission = false;
-        }
+        // M: the demo mission's frame begins, as its script command starts
+        // it, only while none runs.
         if (receiver.StartMission)
         {
             receiver.StartMission = false;
@@ -1564,13 +1488,6 @@ int RunCityFrame(const char* folder)
                                              : receiver.TiltLeft                      ? -kCityKeyTilt
                                                                                       : kCityKeyTilt,
                                              0.0f, 1.0f));
-        // ROOKMERE_WALK a second in: W pressed, as the desktop raises it.
-        if (autoWalk && !walkedAt && now - started >= 1000)
-        {
-            walkedAt = now;
-            if (EventManager* events = app->getEventManager())
-                events->raise(EvKeyboard('w', 'W', true, false, false));
-        }
         // ROOKMERE_FIRE a second in: the attack button held.
         if (autoFire && now - started >= 1000)
             receiver.Fire = true;
@@ -1602,8 +1519,6 @@ int RunCityFrame(const char* folder)
         touches->update(static_cast<double>(dt));
         if (mapStep >= 0)
             stepMapWalkthrough(now - started, mapStep, touches, events);
-        if (shopStep >= 0)
-            stepShopWalkthrough(now - started, shopStep, touches, events);
         if (optionsRunning)
             optionsRunning = stepOptionsWalkthrough(now - started, optionsStep, touches, events);
         if (infoWalk.step >= 0)
@@ -1613,8 +1528,6 @@ int RunCityFrame(const char* folder)
             app->getUpdateList()[i]->update(static_cast<double>(dt));
         overlays.step(machine, inGame, player, now - started);
         machine.update(static_cast<double>(dt));
-        if (mission->getState() == Mission::STATE_TITLE && shownMission != Mission::STATE_TITLE)
-            titleSince = now;
         reportMission(mission, shownMission);
         // A side job offered to the car the player sits in: its call
         // button shows on the driving HUD.
@@ -1717,29 +1630,14 @@ int RunCityFrame(const char* folder)
                 firedAt = now;
             shotWaits = shotWaits || (frames < 900 && (!firedAt || now - firedAt < 100));
         }
-        // With ROOKMERE_WALK it waits for a second of the walk.
-        if (autoWalk)
-            shotWaits = shotWaits || (frames < 900 && (!walkedAt || now - walkedAt < 1000));
-        // A cut-scene's beginning and end, as the scripts play them; with
-        // the opening on, the shot waits for its line to stand 1.5 s.
+        // A cut-scene's beginning and end, as the scripts play them.
         if (scripts->isInCinematic() != inCutscene)
         {
             inCutscene = !inCutscene;
-            cutsceneSince = now;
             std::fputs(inCutscene ? "rookmere: a cut-scene begins\n" : "rookmere: the cut-scene is over\n", stderr);
         }
-        if (playOpening && runningScripts > 0)
-            shotWaits = shotWaits || (frames < 900 && (scripts->getCinematicState() != ScriptManager::Cinematic ||
-                                                       now - cutsceneSince < 1500));
-        // With ROOKMERE_MISSION the shot shows the title card 1.5 s in.
-        if (missionShot)
-            shotWaits = shotWaits || (frames < 900 && (mission->getState() != Mission::STATE_TITLE ||
-                                                       now - titleSince < 1500));
         // With ROOKMERE_OPTIONS it waits for the last tap's outcome.
         shotWaits = shotWaits || (frames < 900 && optionsRunning);
-        // With ROOKMERE_SHOP the shot shows the shop after the purchase.
-        if (shopStep >= 0)
-            shotWaits = shotWaits || (frames < 1200 && shopStep < kShopWalkthroughSteps);
         shotWaits = shotWaits || overlays.holdsScreenshot(frames);
         // With ROOKMERE_INFOS it waits for the walk's end.
         shotWaits = shotWaits || (infoWalk.step >= 0 && frames < 3000);
@@ -1753,9 +1651,6 @@ int RunCityFrame(const char* folder)
         device->sleep(16);
     }
 
-    if (autoWalk && player)
-        std::fprintf(stderr, "rookmere: the player walked %.0f\n",
-                     core::vector3df(player->GetPosition() - walkFrom).getLength());
     printStatistics();
     menus.close();
     if (backToTitle && MenuOverlay::runTitleMenu(device))

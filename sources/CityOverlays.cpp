@@ -33,8 +33,6 @@ CityOverlays::CityOverlays()
 {
     const char* die = std::getenv("ROOKMERE_DIE");
     m_die = die ? std::atoi(die) : 0;
-    const char* pause = std::getenv("ROOKMERE_PAUSE");
-    m_pauseSoon = pause && *pause == '1';
     if (EventManager* events = Application::GetInstance()->getEventManager())
         events->attach(EVENT_VIRTUAL_BUTTON, this);
     MenuManager* menus = MenuManager::getInstance();
@@ -85,28 +83,6 @@ void CityOverlays::step(StateMachine& machine, const StateBase* city, PlayerTest
         m_tapUp = false;
         if (TouchScreenWin32* touches = Application::GetInstance()->getTouchScreen())
             touches->touchEnded(Point2D<short>(m_tapX, m_tapY), 7);
-    }
-    else if (m_pauseSoon && m_tapStage == 0 && sinceStartMs >= 1000)
-    {
-        CHudManager* hud = CHudManager::getInstance();
-        if (hud && hud->miniMap)
-        {
-            const duz::core::rect<float> r = hud->miniMap->getTouchRegion();
-            m_tapStage = 1;
-            std::fputs("rookmere: a tap on the minimap\n", stderr);
-            tap(static_cast<short>((r.UpperLeftCorner.X + r.LowerRightCorner.X) / 2),
-                static_cast<short>((r.UpperLeftCorner.Y + r.LowerRightCorner.Y) / 2));
-        }
-    }
-    else if (m_tapStage == 1 && MenuManager::getInstance()->isCurrentState("Map"))
-    {
-        if (!m_mapSince)
-            m_mapSince = sinceStartMs;
-        else if (sinceStartMs - m_mapSince >= 1500)
-        {
-            m_tapStage = 2;
-            tap(240, 160);
-        }
     }
     else if (m_die == 2 && m_failureSince && m_tapStage < 3 && sinceStartMs - m_failureSince >= 1500)
     {
@@ -178,7 +154,6 @@ void CityOverlays::step(StateMachine& machine, const StateBase* city, PlayerTest
     {
         m_menuTapped = false;
         std::fputs("rookmere: the minimap opens the pause menu\n", stderr);
-        m_mapSince = 0;
         machine.pushState<GSInGameMenu>();
     }
 }

@@ -5,9 +5,8 @@
 // nearest respawn point; the steps are reported. While the menus run and no
 // "Map" screen is registered, a stand-in "Map" opens and a tap closes it.
 //
-// Scripted for screenshots and headless runs: ROOKMERE_PAUSE=1 taps the
-// minimap a second in and the map screen 1.5 s after it opened;
-// ROOKMERE_DIE=1 kills the player two seconds in (the screenshot waits for
+// Scripted for screenshots and headless runs (the pause menu's own run is
+// tools/playthrough/pause.play): ROOKMERE_DIE=1 kills the player two seconds in (the screenshot waits for
 // the failure screen's tint), ROOKMERE_DIE=2 also taps 1.5 s into the
 // failure screen.
 #pragma once
@@ -41,12 +40,10 @@ private:
 
     bool m_menuTapped = false;
     int m_die = 0;
-    bool m_pauseSoon = false;
     int m_tapStage = 0;
     bool m_tapUp = false;
     short m_tapX = 0, m_tapY = 0;
     unsigned m_failureSince = 0;
-    unsigned m_mapSince = 0;
     unsigned m_now = 0;
     int m_menuPhase = -1;
     bool m_standIn = false;

@@ -215,18 +215,6 @@ public:
     }
 };
 
-void postTitleTouch(duz::EMOUSE_INPUT_EVENT kind, int x, int y)
-{
-    duz::SEvent e;
-    e.EventType = duz::EET_MOUSE_INPUT_EVENT;
-    e.MouseInput.X = x;
-    e.MouseInput.Y = y;
-    e.MouseInput.Wheel = 0;
-    e.MouseInput.Event = kind;
-    if (TouchScreenWin32* touches = Application::GetInstance()->getTouchScreen())
-        touches->OnEvent(e);
-}
-
 } // namespace
 
 bool MenuOverlay::runTitleMenu(duz::VedidozeDevice* device)
@@ -245,26 +233,11 @@ bool MenuOverlay::runTitleMenu(duz::VedidozeDevice* device)
     std::fputs("rookmere: the main menu shows; \"New game\" goes on into the city\n", stderr);
     TitleReceiver receiver;
     device->setEventReceiver(&receiver);
-    const char* title = std::getenv("ROOKMERE_TITLE");
-    const bool autoNew = title && std::string(title) == "new";
-    const duz::u32 started = device->getTimer()->getRealTime();
-    duz::u32 last = started;
-    int pressed = 0;
+    duz::u32 last = device->getTimer()->getRealTime();
     bool loading = false;
     while (device->run())
     {
         const duz::u32 now = device->getTimer()->getRealTime();
-        // "New game", the second main button (x 8 to 104, y 32 to 60).
-        if (autoNew && pressed == 0 && now - started >= 1000)
-        {
-            postTitleTouch(duz::EMIE_LMOUSE_PRESSED_DOWN, 50, 46);
-            pressed = 1;
-        }
-        else if (pressed == 1)
-        {
-            postTitleTouch(duz::EMIE_LMOUSE_LEFT_UP, 50, 46);
-            pressed = 2;
-        }
         menus.update(now - last);
         last = now;
         if (manager->getGameSwitch() == MenuManager::SWITCH_LOADING)

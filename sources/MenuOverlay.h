@@ -55,8 +55,8 @@ public:
     //! The title menu, as the main-menu state shows it until the front-end
     //! states come: "MainMenu" over a black screen, driven by the mouse,
     //! until it asks for the loading state (true) or the window closes
-    //! (false). Without the menu movie: true at once. ROOKMERE_TITLE=new
-    //! presses "New game" by itself a second in.
+    //! (false). Without the menu movie: true at once. (The front end played
+    //! by a script is the real game's: `rookmere --play`.)
     static bool runTitleMenu(duz::VedidozeDevice* device);
 
 private:

@@ -5,6 +5,8 @@
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
+#include "Gameplay/Weapon.h"
+#include "Gameplay/WeaponManager.h"
 #include "States/StateBase.h"
 #include "States/StateMachine.h"
 #include "World/Character.h"
@@ -13,8 +15,8 @@
 #include "World/Vehicle.h"
 #include "World/ZA3DAdavi.h"
 
-#include "playthrough/PlayRunner.h"
-#include "playthrough/PlayScript.h"
+#include "Play/PlayRunner.h"
+#include "Play/PlayScript.h"
 
 #include "base/ev_timer.h"
 #include "device/CDuzDeviceSDL.h"
@@ -195,6 +197,14 @@ public:
             seen = "stat " + std::to_string(c.id) + " = " + std::to_string(stat->getValue());
             return playthrough::compare(stat->getValue(), c.op, c.value);
         }
+        case Condition::Owns:
+        {
+            const WeaponManager* arsenal = WeaponManager::getInstance();
+            const Weapon* weapon = arsenal ? arsenal->getWeaponInList(c.id, -1) : nullptr;
+            const bool owned = weapon && !weapon->isLocked();
+            seen = std::string(owned ? "owns " : "does not own ") + std::to_string(c.id);
+            return owned;
+        }
         default:
             break;
         }
@@ -301,11 +311,7 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
     }
 
     // The fixed clock before anything reads the time.
-    s_playClock = kPlayClockStart;
-    os::Timer::setRealTimeSource(playClockNow);
-    swf::ev_timer::set_ticks_source(playTicks);
-    swf::ev_timer::set_systime_source(playDate);
-    CDuzDeviceSDL::setDelayFunction(playDelay);
+    InstallFixedClock();
     Application::setJoystickAxisFunction(playAxis);
 
     std::string folder = ExecutableFolder("/proc/self/exe");
@@ -345,9 +351,25 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
     app->Quit();
 
     Application::setJoystickAxisFunction(nullptr);
+    RemoveFixedClock();
+    return result.passed ? 0 : 1;
+}
+
+void InstallFixedClock()
+{
+    s_playClock = kPlayClockStart;
+    os::Timer::setRealTimeSource(playClockNow);
+    swf::ev_timer::set_ticks_source(playTicks);
+    swf::ev_timer::set_systime_source(playDate);
+    CDuzDeviceSDL::setDelayFunction(playDelay);
+    std::srand(kPlaySeed);
+    os::Randomizer::reset();
+}
+
+void RemoveFixedClock()
+{
     CDuzDeviceSDL::setDelayFunction(nullptr);
     swf::ev_timer::set_systime_source(nullptr);
     swf::ev_timer::set_ticks_source(nullptr);
     os::Timer::setRealTimeSource(nullptr);
-    return result.passed ? 0 : 1;
 }

@@ -13,3 +13,11 @@
 #pragma once
 
 int RunPlayThrough(const char* scriptPath, const char* shotsFolder);
+
+//! The fixed clock alone, for any run that must see the same frames however
+//! fast the machine is (`rookmere --test-frame` runs on it too): the engine
+//! timer, the SWF player's ticks and date read it, the device's sleep moves
+//! it on without waiting, and the C and engine random generators start from
+//! fixed seeds. RemoveFixedClock gives the real clock back.
+void InstallFixedClock();
+void RemoveFixedClock();

@@ -22,6 +22,7 @@
 #include "os/os.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -158,8 +159,23 @@ int main(int argc, char** argv)
     int status = 0;
     if (argc > 1 && std::strcmp(argv[1], "--play") == 0)
         status = playThrough(argc, argv);
+    else if (g_testFrame)
+    {
+        // A test frame that ends in a screenshot (every scripted run) lives
+        // on the fixed clock: its time follows its own sleeps, not the
+        // machine's speed, so what it shows a given frame in is the same on
+        // any machine. Shown in a window for a person, it keeps the real
+        // clock.
+        const char* shot = std::getenv("ROOKMERE_SCREENSHOT");
+        const bool fixed = shot && *shot;
+        if (fixed)
+            InstallFixedClock();
+        status = RunTestFrame();
+        if (fixed)
+            RemoveFixedClock();
+    }
     else
-        status = g_testFrame ? RunTestFrame() : runGame();
+        status = runGame();
 
     if (os::Printer::Logger == logger)
         os::Printer::Logger = nullptr;

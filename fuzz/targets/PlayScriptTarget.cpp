@@ -3,8 +3,8 @@
 // so the runner's timing (waits, drags, untils, shots) meets hostile counts.
 #include "FuzzTargets.h"
 
-#include "playthrough/PlayRunner.h"
-#include "playthrough/PlayScript.h"
+#include "Play/PlayRunner.h"
+#include "Play/PlayScript.h"
 
 #include <cstdlib>
 #include <string>

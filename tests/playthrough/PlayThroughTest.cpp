@@ -1,9 +1,13 @@
-// The play-through's short form, as CI runs it: `rookmere --play` over a
+// The play-through's scripts, as CI runs them: `rookmere --play` over a
 // resource folder that make-resources writes (the menu movie and the test
-// city), with the short script (tools/playthrough/short.play: cut-scenes
-// skipped, three shots). The script must hold to its end, and each shot must
-// be a picture (not one flat colour) showing the HUD's controls where the
-// generated HUD bank places them, in the bank's own colours.
+// city), on the fixed clock, so each shot is taken at a frame number and
+// comes out the same on any machine. The short form (short.play: cut-scenes
+// skipped, three shots) must hold to its end, and each shot must be a
+// picture (not one flat colour) showing the HUD's controls where the
+// generated HUD bank places them, in the bank's own colours. The other
+// scripts play one thing of a new game each (the opening, the W key's walk,
+// the demo mission's title card); their own lines check the game's state
+// and the tests here look at their shots.
 #include "Core/ASprite.h"
 
 #include "support/TempDir.h"
@@ -148,6 +152,70 @@ protected:
         return shown;
     }
 
+    // Lays out the resource folder (the program in it: it reads its
+    // resources beside its own executable, a hard link where the file
+    // system allows) and plays tools/playthrough/NAME.play there, its shots
+    // into Shots; the exit status, the program's words in Said.
+    int play(const std::string& name)
+    {
+        const char* program = std::getenv("ROOKMERE_PROGRAM");
+        const char* makeResources = std::getenv("ROOKMERE_MAKE_RESOURCES");
+        const char* scripts = std::getenv("ROOKMERE_PLAY_SCRIPTS");
+        if (!program || !*program || !makeResources || !*makeResources || !scripts || !*scripts)
+            return -1;
+        if (Dir.path().empty())
+            return -1;
+        Res = Dir.path() + "/res";
+        Shots = Dir.path() + "/shots";
+        if (run("'" + std::string(makeResources) + "' '" + Res + "'", Said) != 0)
+            return -1;
+        const std::string copy = Res + "/rookmere";
+        if (link(program, copy.c_str()) != 0 && run("cp '" + std::string(program) + "' '" + copy + "'", Said) != 0)
+            return -1;
+        // The X library keeps a few strings until the process ends: the
+        // leak checker would fail the program for them.
+        Said.clear();
+        const int status =
+            run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" + copy + "' --play '" +
+                    std::string(scripts) + "/" + name + ".play' --shots '" + Shots + "'",
+                Said);
+        // ROOKMERE_KEEP_SHOTS=DIR keeps the shots as DIR/NAME/*.png, to
+        // compare two runs byte for byte.
+        if (const char* keep = std::getenv("ROOKMERE_KEEP_SHOTS"))
+            if (*keep)
+            {
+                std::string copied;
+                run("mkdir -p '" + std::string(keep) + "/" + name + "' && cp '" + Shots + "'/*.png '" +
+                        std::string(keep) + "/" + name + "/'",
+                    copied);
+            }
+        return status;
+    }
+    static bool skipWithoutProgram()
+    {
+        for (const char* name : {"ROOKMERE_PROGRAM", "ROOKMERE_MAKE_RESOURCES", "ROOKMERE_PLAY_SCRIPTS"})
+        {
+            const char* value = std::getenv(name);
+            if (!value || !*value)
+                return true;
+        }
+        return false;
+    }
+    // The script's shot NAME, 480 x 320 (null, with a failure, when not).
+    const video::IImage* shot(const char* name)
+    {
+        const video::IImage* i = image(Shots + "/" + name + ".png");
+        EXPECT_NE(nullptr, i) << name;
+        if (i && i->getDimension() != core::dimension2d<s32>(480, 320))
+        {
+            ADD_FAILURE() << name << " is not 480 x 320";
+            return nullptr;
+        }
+        return i;
+    }
+
+    testsupport::TempDir Dir;
+    std::string Res, Shots, Said;
     io::IFileSystem* Files = nullptr;
     video::IVideoDriver* Driver = nullptr;
     std::vector<video::IImage*> Images;
@@ -157,48 +225,24 @@ protected:
 
 TEST_F(PlayThroughTest, theShortFormHoldsToItsEndAndEachShotShowsTheHudWhereItsBankPutsIt)
 {
-    const char* program = std::getenv("ROOKMERE_PROGRAM");
-    const char* makeResources = std::getenv("ROOKMERE_MAKE_RESOURCES");
-    const char* script = std::getenv("ROOKMERE_PLAY_SCRIPT");
-    if (!program || !*program || !makeResources || !*makeResources || !script || !*script)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPT are set by CTest";
-
-    // The resource folder, with the program in it (it reads its resources
-    // beside its own executable): a hard link where the file system allows.
-    testsupport::TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
-    const std::string res = dir.path() + "/res", shots = dir.path() + "/shots";
-    std::string said;
-    ASSERT_EQ(0, run("'" + std::string(makeResources) + "' '" + res + "'", said)) << said;
-    const std::string copy = res + "/rookmere";
-    if (link(program, copy.c_str()) != 0)
-    {
-        ASSERT_EQ(0, run("cp '" + std::string(program) + "' '" + copy + "'", said)) << said;
-    }
-
-    // The X library keeps a few strings until the process ends: the leak
-    // checker would fail the program for them.
-    said.clear();
-    const int status = run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" + copy +
-                               "' --play '" + script + "' --shots '" + shots + "'",
-                           said);
-    ASSERT_EQ(0, status) << said;
-    EXPECT_NE(std::string::npos, said.find("held to its end")) << said;
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("short")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("held to its end")) << Said;
 
     // The generated HUD bank and its picture.
-    std::ifstream bankFile(res + "/huds.bsprite", std::ios::binary);
+    std::ifstream bankFile(Res + "/huds.bsprite", std::ios::binary);
     const std::string bankBytes((std::istreambuf_iterator<char>(bankFile)), std::istreambuf_iterator<char>());
     ASpriteData bank;
     ASSERT_TRUE(bank.parse(reinterpret_cast<const unsigned char*>(bankBytes.data()), static_cast<int>(bankBytes.size())));
-    const video::IImage* texture = image(res + "/huds.png");
+    const video::IImage* texture = image(Res + "/huds.png");
     ASSERT_NE(nullptr, texture);
 
     for (const ShotCase& c : kShortFormShots)
     {
         SCOPED_TRACE(c.name);
-        const video::IImage* shot = image(shots + "/" + c.name + ".png");
+        const video::IImage* shot = this->shot(c.name);
         ASSERT_NE(nullptr, shot);
-        ASSERT_EQ(core::dimension2d<s32>(480, 320), shot->getDimension());
         // Not blank: many colours, none covering nearly all of it.
         std::set<u32> colours;
         for (u32 y = 0; y < 320; y += 4)
@@ -214,4 +258,116 @@ TEST_F(PlayThroughTest, theShortFormHoldsToItsEndAndEachShotShowsTheHudWhereItsB
                                                << " texels shown";
         }
     }
+}
+
+TEST_F(PlayThroughTest, theOpeningPlaysItsCutSceneWithTheBarsAndTheLine)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // A new game starts the opening: the bars slide in, the scene camera
+    // frames the street and the contact's line waits for a tap; the script
+    // takes its shot 60 frames into the cut-scene, which still shows.
+    ASSERT_EQ(0, play("opening")) << Said;
+    const video::IImage* opening = shot("opening");
+    ASSERT_NE(nullptr, opening);
+    // The bars span the screen from its left edge: the top and bottom rows
+    // black, the street lit between them.
+    u32 dark = 0, lit = 0;
+    for (u32 x = 0; x < 480; x += 8)
+    {
+        for (u32 y : {2u, 317u})
+        {
+            const video::SColor c = opening->getPixel(x, y);
+            if (c.getRed() + c.getGreen() + c.getBlue() < 30)
+                ++dark;
+        }
+        const video::SColor mid = opening->getPixel(x, 120);
+        if (mid.getRed() + mid.getGreen() + mid.getBlue() > 60)
+            ++lit;
+    }
+    EXPECT_EQ(120u, dark);
+    EXPECT_GT(lit, 30u);
+}
+
+TEST_F(PlayThroughTest, theWKeyWalksThePlayerThroughTheOnFootControls)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // W goes down as the desktop's key event: the on-foot handler holds the
+    // player's forward key and his frame walks him more than 100 in 60
+    // frames (the script's own lines measure it from his start marker).
+    ASSERT_EQ(0, play("walk")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("walk.play held to its end")) << Said;
+}
+
+TEST_F(PlayThroughTest, theDemoMissionsMarkerShowsItsTitleCardOverBlack)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The stick takes the player to the demo's marker, where its waiting
+    // script starts the mission: the screen fades to black and the
+    // generated title card comes up; the shot is 45 frames into the card.
+    ASSERT_EQ(0, play("title_card")) << Said;
+    const video::IImage* title = shot("title");
+    ASSERT_NE(nullptr, title);
+    // The city is gone behind opaque black; the card's gold frame and white
+    // title stand in the middle.
+    u32 gold = 0, white = 0, lit = 0;
+    for (u32 y = 0; y < 320; ++y)
+        for (u32 x = 0; x < 480; ++x)
+        {
+            const video::SColor c = title->getPixel(x, y);
+            const u32 sum = c.getRed() + c.getGreen() + c.getBlue();
+            if (c.getRed() > 180 && c.getGreen() > 130 && c.getBlue() < 110)
+                ++gold;
+            else if (c.getRed() > 220 && c.getGreen() > 220 && c.getBlue() > 220)
+                ++white;
+            if ((y < 60 || y > 260) && sum > 30)
+                ++lit;
+        }
+    EXPECT_GT(gold, 1000u);
+    EXPECT_GT(white, 1000u);
+    EXPECT_EQ(0u, lit) << "black above and below the card";
+}
+
+TEST_F(PlayThroughTest, theMinimapPausesOnTheMapScreenAndResumeGoesBackToTheCity)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The script's lines hold the states: the in-game menu after the
+    // minimap's tap, the city again after Resume.
+    ASSERT_EQ(0, play("pause")) << Said;
+    const video::IImage* paused = shot("paused");
+    const video::IImage* resumed = shot("resumed");
+    ASSERT_NE(nullptr, paused);
+    ASSERT_NE(nullptr, resumed);
+    // The evening sky's yellow over the street: covered by the map screen,
+    // back once the game resumes.
+    const auto sky = [](const video::IImage* i) {
+        u32 n = 0;
+        for (u32 y = 0; y < 160; y += 2)
+            for (u32 x = 0; x < 480; x += 2)
+            {
+                const video::SColor c = i->getPixel(x, y);
+                n += c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 180;
+            }
+        return n;
+    };
+    EXPECT_EQ(0u, sky(paused)) << "the map screen covers the city";
+    EXPECT_GT(sky(resumed), 500u) << "the city again";
+}
+
+TEST_F(PlayThroughTest, theDemoMissionPlaysToItsEndAndItsRewardBuysThePistol)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The whole demo by touch (its lines check each phase, the reward, the
+    // statistic), then the weapon shop of the map screen: the cash falls by
+    // the pistol's $250 and the pistol is the player's. The game saved at
+    // the mission's end.
+    ASSERT_EQ(0, play("demo")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("demo.play held to its end")) << Said;
+    EXPECT_EQ(0, access((Res + "/RookmereDEMO.sav").c_str(), F_OK)) << "the save";
+    for (const char* name : {"splash", "main_menu", "title", "complete"})
+        EXPECT_NE(nullptr, shot(name));
 }

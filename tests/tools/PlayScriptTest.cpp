@@ -1,8 +1,8 @@
 // The play-through's scripts: each line kind read into its fields, faulty
 // lines refused by their numbers, and the runner's timing against a host
 // that records what reaches it frame by frame.
-#include "playthrough/PlayRunner.h"
-#include "playthrough/PlayScript.h"
+#include "Play/PlayRunner.h"
+#include "Play/PlayScript.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +172,7 @@ TEST(PlayScript, everyConditionIsReadAndWrittenBackAsTheScriptHasIt)
         {"cash != -5", Condition::Cash},
         {"stat 48 = 1", Condition::Stat},
         {"stat 3 < 2000000000", Condition::Stat},
+        {"owns 1", Condition::Owns},
         {"not in_car", Condition::InCar},
     };
     for (const Case& c : cases)
@@ -228,6 +229,7 @@ TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
         {"expect cash ~ 1", "not a comparison"},
         {"expect stat 48 =", "missing statistic value"},
         {"expect near goal -1", "negative"},
+        {"expect owns 256", "weapon type 256"},
         {"expect cutscene now", "unexpected word: now"},
         {"until cutscene", "until needs a condition and the most frames"},
         {"until mission running soon", "not a whole number"},

@@ -1,7 +1,9 @@
 // The program's test frame showing a city: a part written by the city scene
 // builder into a scratch folder, shown by `rookmere --test-frame` with
 // ROOKMERE_CITY naming that folder, comes out in the screenshot with the
-// sky's gradient above and the city below.
+// sky's gradient above and the city below. The test frame runs on the
+// play-through's fixed clock (its sleeps move the clock on), so what a
+// screenshot shows does not depend on how fast the machine is.
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/ScratchFolderTest.h"
@@ -58,8 +60,9 @@ protected:
             std::remove((city + written).c_str());
         // The X library keeps a few strings until the process ends: the leak
         // checker would fail the program for them.
-        // The opening cut-scene plays only where a test asks for it.
-        const std::string opening = env.find("ROOKMERE_OPENING=") == std::string::npos ? "ROOKMERE_OPENING=0 " : "";
+        // The city's scripts are stopped: the opening and the demo mission
+        // are the play-through scripts' (tests/playthrough).
+        const std::string opening = "ROOKMERE_OPENING=0 ";
         const std::string command = opening + env + "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
                                     "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" +
                                     program + "' --test-frame 2>&1";
@@ -282,21 +285,6 @@ TEST_F(CityFrameTest, theTestCitysPlayerTargetsTheNearestPedestrianUnderTheLockO
     EXPECT_LT(body.getBlue() + 40, body.getRed());
 }
 
-TEST_F(CityFrameTest, theTestCitysPlayerWalksWithTheWKeyThroughTheOnFootControls)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    // A second in, W goes down as the desktop's key event: the on-foot
-    // handler holds the player's forward key and his frame walks him.
-    runFrame(city, "ROOKMERE_WALK=1 ");
-    ASSERT_NE(Shot, nullptr);
-    const std::size_t at = Said.find("rookmere: the player walked ");
-    ASSERT_NE(std::string::npos, at) << Said;
-    const int walked = std::atoi(Said.c_str() + at + std::strlen("rookmere: the player walked "));
-    EXPECT_GT(walked, 100) << Said;
-}
-
 TEST_F(CityFrameTest, theTestCitysPlayerFiresTheLauncherAtHisTargetAndTheRocketBursts)
 {
     const char* city = std::getenv("ROOKMERE_TEST_CITY");
@@ -309,102 +297,6 @@ TEST_F(CityFrameTest, theTestCitysPlayerFiresTheLauncherAtHisTargetAndTheRocketB
     ASSERT_NE(Shot, nullptr);
     EXPECT_NE(std::string::npos, Said.find("rookmere: the player holds weapon 7\n")) << Said;
     EXPECT_NE(std::string::npos, Said.find("rookmere: a rocket burst at")) << Said;
-}
-
-TEST_F(CityFrameTest, theTestCitysDemoMissionShowsItsTitleCardOverBlack)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    // A second in, the demo mission starts as M starts it: the screen fades
-    // to black and the generated title card comes up; the shot is taken
-    // 1.5 s into the card.
-    runFrame(city, "ROOKMERE_MISSION=1 ");
-    ASSERT_NE(Shot, nullptr);
-    EXPECT_NE(std::string::npos, Said.find("rookmere: 1 missions; M starts the first\n")) << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: mission 0: fade to black\n")) << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: mission 0: the title card\n")) << Said;
-    EXPECT_NE(std::string::npos, Said.find("of 7 achievements completed\n")) << Said;
-    EXPECT_EQ(std::string::npos, Said.find("taken to the demo's marker")) << "its script stopped: started bare";
-    // The city is gone behind opaque black; the card's gold frame and white
-    // title stand in the middle.
-    u32 gold = 0, white = 0, lit = 0;
-    for (u32 y = 0; y < 320; ++y)
-        for (u32 x = 0; x < 480; ++x)
-        {
-            const video::SColor c = Shot->getPixel(x, y);
-            const u32 sum = c.getRed() + c.getGreen() + c.getBlue();
-            if (c.getRed() > 180 && c.getGreen() > 130 && c.getBlue() < 110)
-                ++gold;
-            else if (c.getRed() > 220 && c.getGreen() > 220 && c.getBlue() > 220)
-                ++white;
-            if ((y < 60 || y > 260) && sum > 30)
-                ++lit;
-        }
-    EXPECT_GT(gold, 1000u);
-    EXPECT_GT(white, 1000u);
-    EXPECT_EQ(0u, lit) << "black above and below the card";
-}
-
-TEST_F(CityFrameTest, theTestCitysMKeyTakesThePlayerToTheDemosMarkerWhileItsScriptWaits)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    // With the scripts running, M leaves the start to the demo's script: at
-    // its marker it fades out and shows the title card itself.
-    runFrame(city, "ROOKMERE_OPENING=1 ROOKMERE_MISSION=1 ");
-    const size_t taken = Said.find("rookmere: the player is taken to the demo's marker\n");
-    ASSERT_NE(std::string::npos, taken) << Said;
-    EXPECT_EQ(std::string::npos, Said.find("no mission to start")) << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: mission 0: fade to black\n", taken)) << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: mission 0: the title card\n", taken)) << Said;
-}
-
-TEST_F(CityFrameTest, theTestCitysOpeningPlaysItsCutSceneWithTheBarsAndTheLine)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    // A new game starts the opening: the bars slide in, the scene camera
-    // frames the street and the contact's line waits for a tap; the shot
-    // is taken with the line up 1.5 s.
-    runFrame(city, "ROOKMERE_OPENING=1 ");
-    ASSERT_NE(Shot, nullptr);
-    EXPECT_NE(std::string::npos, Said.find("rookmere: a cut-scene begins\n")) << Said;
-    EXPECT_EQ(std::string::npos, Said.find("rookmere: the cut-scene is over\n")) << Said;
-    // The bars span the screen from its left edge: the top and bottom rows
-    // black, the street lit between them.
-    u32 dark = 0, lit = 0;
-    for (u32 x = 0; x < 480; x += 8)
-    {
-        for (u32 y : {2u, 317u})
-        {
-            const video::SColor c = Shot->getPixel(x, y);
-            if (c.getRed() + c.getGreen() + c.getBlue() < 30)
-                ++dark;
-        }
-        const video::SColor mid = Shot->getPixel(x, 120);
-        if (mid.getRed() + mid.getGreen() + mid.getBlue() > 60)
-            ++lit;
-    }
-    EXPECT_EQ(120u, dark);
-    EXPECT_GT(lit, 30u);
-}
-
-TEST_F(CityFrameTest, theTestCitysWeaponServiceSellsThePistolForThePriceShown)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    ASSERT_NO_FATAL_FAILURE(layOutMenusAndCity(city));
-    // From the map screen: the services, the weapons, the pistol and yes.
-    runFrame(Folder, "ROOKMERE_SHOP=1 ");
-    ASSERT_NE(Shot, nullptr);
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the pause menu shows the map screen\n")) << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the weapon shop shows the pistol at $250; the player has 1000\n"))
-        << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: bought: the player has 750, the pistol is owned")) << Said;
 }
 
 TEST_F(CityFrameTest, theTestCitysOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)

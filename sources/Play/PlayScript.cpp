@@ -1,4 +1,4 @@
-#include "playthrough/PlayScript.h"
+#include "Play/PlayScript.h"
 
 #include <cerrno>
 #include <cmath>
@@ -262,6 +262,11 @@ bool readCondition(PlayWords& w, Condition& c)
         c.kind = Condition::Stat;
         return w.integer(c.id, 0, 65535, "statistic id") && w.compareOp(c.op) &&
                w.number(c.value, -kMaxCount, kMaxCount, "statistic value");
+    }
+    if (kind == "owns")
+    {
+        c.kind = Condition::Owns;
+        return w.integer(c.id, 0, 255, "weapon type");
     }
     return w.fail("unknown condition: " + kind);
 }

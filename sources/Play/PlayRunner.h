@@ -4,7 +4,7 @@
 // the frames and answers the conditions.
 #pragma once
 
-#include "playthrough/PlayScript.h"
+#include "Play/PlayScript.h"
 
 #include <string>
 

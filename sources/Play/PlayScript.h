@@ -30,6 +30,8 @@
 //     cutscene           a cut-scene shows
 //     cash OP N          the player's cash against N
 //     stat ID OP N       statistic ID's value against N
+//     owns WEAPON        the player's arsenal holds weapon type WEAPON
+//                        (a number: 1 the pistol, 7 the launcher, ...)
 //
 // OP is one of = != < <= > >=.
 #pragma once
@@ -67,13 +69,15 @@ struct Condition
         Near,
         Cutscene,
         Cash,
-        Stat
+        Stat,
+        Owns
     };
     Kind kind = State;
     bool negated = false;
     //! The state's, car's or object's name (empty: any car).
     std::string name;
-    //! The mission phase (0-6), objective text, or statistic id.
+    //! The mission phase (0-6), objective text, statistic id or weapon
+    //! type.
     int id = 0;
     //! The reach of `near`.
     float distance = 0;

@@ -1,4 +1,4 @@
-#include "playthrough/PlayRunner.h"
+#include "Play/PlayRunner.h"
 
 #include <cstdio>
 
@@ -30,6 +30,8 @@ std::string conditionText(const Condition& c)
         return t + "cash " + compareText(c.op) + " " + std::to_string(c.value);
     case Condition::Stat:
         return t + "stat " + std::to_string(c.id) + " " + compareText(c.op) + " " + std::to_string(c.value);
+    case Condition::Owns:
+        return t + "owns " + std::to_string(c.id);
     }
     return t + "?";
 }
