@@ -21,7 +21,7 @@ installed=$(dpkg-query -W -f='${Status} ${Package}\n' "${PACKAGES[@]}" 2>/dev/nu
   sed -n 's/^install ok installed //p' || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! grep -qx "$p" <<<"$installed"; then
+  if ! grep -qxF "$p" <<<"$installed"; then
     missing+=("$p")
   fi
 done
