@@ -16,9 +16,12 @@ PACKAGES=(
   python3-yaswfp ffmpeg libassimp-dev assimp-testmodels
 )
 
+# One query for them all (a start of scripts/run.sh waits on it).
+installed=$(dpkg-query -W -f='${Status} ${Package}\n' "${PACKAGES[@]}" 2>/dev/null |
+  sed -n 's/^install ok installed //p' || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! grep -qxF "$p" <<<"$installed"; then
     missing+=("$p")
   fi
 done

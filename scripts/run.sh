@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Builds the program (Release), lays out its resource folder and starts it.
-# Without a display it runs under a virtual X server and saves a screenshot.
+# Builds the game (Release) and its resource generators, writes the resource
+# folder build/res when the generators or their inputs changed, and starts
+# the game. Arguments are the program's (--verbose, --play SCRIPT ...).
+# Without a display it runs under a virtual X server, and without arguments
+# plays tools/playthrough/screenshot.play, leaving build/screenshot.png.
+#
+#     JOBS=2 scripts/run.sh [ARGS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -8,71 +13,68 @@ ROOT=$(pwd)
 bash scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build/release}
+JOBS=${JOBS:-$(nproc)}
 # The program is built the normal way, one translation unit a source (the
 # test build batches them), so a source that only compiles beside another
-# fails here.
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_UNITY=OFF -DROOKMERE_HEADER_CHECK=OFF
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target rookmere citygen make_menu_movie
+# fails here. Configured once; later starts only ask ninja what changed.
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_UNITY=OFF \
+    -DROOKMERE_HEADER_CHECK=OFF -DROOKMERE_BENCH=OFF >/dev/null
+fi
+# Only the program and what writes its resources (the menu movie's writer
+# and the city generator, which shares the tests' fixture builders).
+cmake --build "$BUILD_DIR" -j "$JOBS" --target rookmere make-resources
 
 # The program finds its resources in the folder of its own executable.
 RES_DIR="$ROOT/build/res"
 mkdir -p "$RES_DIR"
-cp "$BUILD_DIR/rookmere" "$RES_DIR/rookmere"
-# The game's own data: the project's menu movie and what the menus read
-# beside it (tables, text packs, glyph lists and the three fonts, DejaVu
-# Sans), then the test city, whose text packs hold the menus' texts and the
-# game's.
-if [ -x "$BUILD_DIR/make-resources" ]; then
-  "$BUILD_DIR/make-resources" "$RES_DIR"
-else
-  "$BUILD_DIR/make_menu_movie" "$RES_DIR"
+cp -p "$BUILD_DIR/rookmere" "$RES_DIR/rookmere"
+
+# The folder is written again only when what writes it changed: the
+# generators, the script that runs them, the city's description and the
+# stand-in font. The stamp holds their hashes.
+stamp_of() {
+  sha256sum "$BUILD_DIR/make_menu_movie" "$BUILD_DIR/citygen" "$BUILD_DIR/make-resources" \
+    tools/citygen/testcity.txt /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 2>/dev/null
+}
+STAMP="$RES_DIR/.resources-stamp"
+wanted=$(stamp_of)
+if [ ! -f "$STAMP" ] || [ "$(cat "$STAMP")" != "$wanted" ]; then
+  echo "run: writing the game's resources into $RES_DIR"
+  rm -f "$STAMP"
+  "$BUILD_DIR/make-resources" "$RES_DIR" >/dev/null
+  printf '%s\n' "$wanted" >"$STAMP"
 fi
-# The SWF player's texts use the game's "font01.ttf"; without the game's own
-# file, DejaVu Sans stands in for it.
-DEJAVU=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-if [ ! -e "$RES_DIR/font01.ttf" ] && [ -e "$DEJAVU" ]; then
-  ln -s "$DEJAVU" "$RES_DIR/font01.ttf"
-fi
-# The test city, generated afresh: its ground, its parts' scenes and
-# textures, the models they place by reference, the sky's textures and the
-# impact effect. The test frame shows
-# it (ROOKMERE_CITY); ROOKMERE_CITY= (empty) shows the engine's test scene.
-CITY_DIR="$RES_DIR/city"
-rm -rf "$CITY_DIR"
-mkdir -p "$CITY_DIR"
-# The city frame works in the city's folder: the menus it shows over the
-# city are written there too, before the city, whose text packs hold the
-# menus' texts and the game's.
-"$BUILD_DIR/make_menu_movie" "$CITY_DIR"
-"$BUILD_DIR/citygen" tools/citygen/testcity.txt "$CITY_DIR"
-export ROOKMERE_CITY=${ROOKMERE_CITY-$CITY_DIR}
 
 export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}
-# With a display the game itself starts (the splash; a click goes on to the
-# main menu, whose New game loads the test city); arguments given to this
-# script are the program's (--test-frame for the engine's test frame).
 if [ -n "${DISPLAY:-}" ]; then
   cd "$RES_DIR" && exec ./rookmere "$@"
 fi
-# Without one, the screenshot is the test frame's unless arguments say
-# otherwise.
-if [ $# -eq 0 ]; then
-  set -- --test-frame
-fi
 
+# No display: the program runs under a virtual X server, with the
+# arguments given or else the screenshot script, which plays from the splash
+# into the city and ends on the player in the first street, the HUD over it.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-cd "$RES_DIR"
-# The game's own start first: the stand-in movie ends at once, the splash
-# screen shows until the window is asked to close (SDL turns the TERM signal
-# into that request), and the program must then end cleanly.
-echo "starting the game for 3 seconds"
-xvfb-run -a -s "-screen 0 1024x768x24 -noreset" timeout --preserve-status -s TERM -k 10 3 ./rookmere
-echo "the game ended cleanly"
-
-export ROOKMERE_SCREENSHOT="$ROOT/build/screenshot.png"
-xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ./rookmere "$@"
-status=$?
-if [ -f "$ROOKMERE_SCREENSHOT" ]; then
-  echo "screenshot: $ROOKMERE_SCREENSHOT"
+SHOTS="$ROOT/build"
+RUN_DIR="$RES_DIR"
+if [ $# -eq 0 ]; then
+  # The script starts a new game, which a save asks to confirm: it plays in
+  # a folder of its own (the program beside links to the resources), so
+  # the player's save and settings in build/res are neither read nor
+  # touched.
+  RUN_DIR="$ROOT/build/screenshot-res"
+  rm -rf "$RUN_DIR" "$SHOTS/screenshot.png"
+  mkdir -p "$RUN_DIR"
+  cp -p "$RES_DIR/rookmere" "$RUN_DIR/rookmere"
+  find "$RES_DIR" -maxdepth 1 -type f ! -name rookmere ! -name '*.sav' ! -name '.*' \
+    -exec ln -s {} "$RUN_DIR/" \;
+  find "$RES_DIR" -maxdepth 1 -type l -exec cp -P {} "$RUN_DIR/" \;
+  set -- --play "$ROOT/tools/playthrough/screenshot.play" --shots "$SHOTS"
+fi
+status=0
+cd "$RUN_DIR"
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ./rookmere "$@" || status=$?
+if [ -f "$SHOTS/screenshot.png" ]; then
+  echo "screenshot: $SHOTS/screenshot.png"
 fi
 exit $status

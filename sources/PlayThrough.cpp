@@ -1,5 +1,7 @@
 #include "PlayThrough.h"
 
+#include "Console.h"
+
 #include "Core/Application.h"
 #include "Core/Platform.h"
 #include "Gameplay/AchievementManager.h"
@@ -325,6 +327,7 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
         std::fputs("rookmere: could not open the window with an OpenGL ES context\n", stderr);
         return 3;
     }
+    PrintStartLine(device, _DUZ_REAL_RES_PATH_);
     device->setWindowCaption(L"rookmere: play-through");
 
     // The game's start as RunGame makes it, then the seeds.

@@ -6,7 +6,8 @@
 //
 // `rookmere --test-frame` shows the engine's test frame instead;
 // `rookmere --play FILE [--shots DIR]` plays a play-through script
-// (PlayThrough.h).
+// (PlayThrough.h). `--verbose`, anywhere, prints the whole log (Console.h).
+#include "Console.h"
 #include "MenuOverlay.h"
 #include "PlayThrough.h"
 #include "TestFrame.h"
@@ -58,15 +59,16 @@ int runGame()
         folder = "./";
     }
     SetResourcePath(folder.c_str());
-    std::fprintf(stderr, "RES PATH: %s\n", _DUZ_REAL_RES_PATH_);
 
     VedidozeDevice* device = createDevice(video::EDT_OPENGL_ES, core::dimension2d<s32>(kWindowWidth, kWindowHeight),
                                           16, false, false, false, nullptr);
     if (!device)
     {
-        std::fputs("rookmere: could not open the window with an OpenGL ES context\n", stderr);
+        std::fprintf(stderr, "rookmere: could not open the window with an OpenGL ES context (resources in %s)\n",
+                     _DUZ_REAL_RES_PATH_);
         return 1;
     }
+    PrintStartLine(device, _DUZ_REAL_RES_PATH_);
     device->setWindowCaption(L"rookmere");
     return RunGame(device);
 }
@@ -94,7 +96,8 @@ void PauseGame()
     }
     if (isHandlePause)
         return;
-    std::fputs("APP PAUSE\n", stderr);
+    if (ConsoleVerbose())
+        std::fputs("APP PAUSE\n", stderr);
     isHandlePause = true;
     Application::GetInstance()->Pause();
     isHandlePause = false;
@@ -109,7 +112,8 @@ void ResumeGame()
     }
     if (isHandleResume)
         return;
-    std::fputs("APP RESUME\n", stderr);
+    if (ConsoleVerbose())
+        std::fputs("APP RESUME\n", stderr);
     isHandleResume = true;
     Application::GetInstance()->Resume();
     isHandleResume = false;
@@ -154,6 +158,9 @@ int main(int argc, char** argv)
     // adopts this logger.
     CLogger* logger = DUZ_NEW CLogger(nullptr);
     os::Printer::Logger = logger;
+    // The test frame is a developer's view: it keeps the whole log.
+    const bool verbose = ConsoleVerboseAsked(argc, argv);
+    SetConsoleVerbose(verbose || (argc > 1 && std::strcmp(argv[1], "--test-frame") == 0), logger);
 
     g_testFrame = argc > 1 && std::strcmp(argv[1], "--test-frame") == 0;
     int status = 0;

@@ -54,6 +54,7 @@ public:
     {
         return getTexture(filename.c_str());
     }
+    duz::video::ITexture* getTextureIfPresent(const duz::c8* filename) override { return getTexture(filename); }
     duz::video::ITexture* findTexture(const duz::c8* filename) override;
     duz::video::ITexture* getTextureByIndex(duz::u32 index) override;
     duz::u32 getTextureCount() const override { return static_cast<duz::u32>(Textures.size()); }

@@ -13,6 +13,7 @@
 #include "support/HudBankBuilder.h"
 #include "support/ObjectRecordWriter.h"
 #include "support/PickupSceneBuilder.h"
+#include "support/TempDir.h"
 #include "support/TexFileBuilder.h"
 
 #include <algorithm>
@@ -1424,6 +1425,11 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         buildings += part.buildings.size();
         models += part.models.size();
     }
+    // The game gives alpha-tested materials to two prop atlases by name; the
+    // parts draw with the first, the second is the same sign, so that every
+    // texture the game asks for is there.
+    if (!testsupport::writeFile(folder + "/props_alpha_01.tga.tex", testsupport::cityTextureFile("props_alpha_01.tga")))
+        return cityFail(error, "cannot write the second props texture into " + folder);
     if (!testsupport::writeSkyTextures(folder) || !testsupport::writeImpactEffect(folder) ||
         !testsupport::writeLockMarker(folder))
         return cityFail(error, "cannot write the sky's textures, the impact effect or the lock-on marker into " +

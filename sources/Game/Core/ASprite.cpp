@@ -335,9 +335,11 @@ void ASprite::loadTexture(const char* path)
     // "./huds.bsprite" gives "./huds.".
     const char* dot = std::strchr(path + 1, '.');
     const std::string base = dot ? std::string(path, static_cast<size_t>(dot - path) + 1) : std::string(path) + ".";
+    // The picture may come under any of these names: one that is not there
+    // is no warning.
     for (const char* ext : {"bmp", "png", "tga", "psd"})
     {
-        m_texture = m_driver->getTexture((base + ext).c_str());
+        m_texture = m_driver->getTextureIfPresent((base + ext).c_str());
         if (m_texture)
         {
             // The sprite owns it and removes it from the driver when it

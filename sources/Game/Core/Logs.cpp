@@ -1,9 +1,26 @@
 #include "Core/Logs.h"
 
 #include <cstdio>
+#include <set>
+#include <string>
 
 namespace
 {
+bool g_verbose = true;
+
+// The warnings and errors printed so far, while quiet.
+std::set<std::string>& printedTexts()
+{
+    static std::set<std::string> printed;
+    return printed;
+}
+
+// Quiet, a text already printed is not printed again.
+bool firstTime(const char* text)
+{
+    return g_verbose || printedTexts().insert(text ? text : "").second;
+}
+
 // A null text prints as an empty one rather than reaching printf.
 const char* logsPrintable(const char* text)
 {
@@ -11,19 +28,33 @@ const char* logsPrintable(const char* text)
 }
 } // namespace
 
+void Logs::setVerbose(bool verbose)
+{
+    g_verbose = verbose;
+    printedTexts().clear();
+}
+
+bool Logs::verbose()
+{
+    return g_verbose;
+}
+
 void Logs::info(const char* text)
 {
-    std::printf("%s\n", logsPrintable(text));
+    if (g_verbose)
+        std::printf("%s\n", logsPrintable(text));
 }
 
 void Logs::warning(const char* text)
 {
-    std::printf("WARNING: %s\n", logsPrintable(text));
+    if (firstTime(text))
+        std::printf("WARNING: %s\n", logsPrintable(text));
 }
 
 void Logs::error(const char* text)
 {
-    std::printf("ERROR: %s\n", logsPrintable(text));
+    if (firstTime(text))
+        std::printf("ERROR: %s\n", logsPrintable(text));
 }
 
 void Logs::debug(const char*) {}

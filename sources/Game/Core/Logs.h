@@ -1,11 +1,18 @@
 // The game's console log: diagnostics on standard output. Only the
 // information, warning and error levels print in this build; the others are
 // kept so that callers need no conditional compilation.
+//
+// Verbose (the start-up state) prints every message. Quiet, as the program
+// runs for a player unless asked otherwise, drops the information and
+// prints each warning or error text once a run.
 #pragma once
 
 class Logs
 {
 public:
+    static void setVerbose(bool verbose);
+    static bool verbose();
+
     //! The text and a line feed.
     static void info(const char* text);
     //! "WARNING: text".

@@ -180,7 +180,10 @@ void SoundManager::init()
         return;
     }
     ++m_opens;
-    std::fprintf(stderr, "Sound initialized!\n");
+    // On standard error, as the sound system has always said it; only when
+    // the whole log is asked for.
+    if (Logs::verbose())
+        std::fprintf(stderr, "Sound initialized!\n");
     m_flags |= FLAG_INITIALISED;
 }
 
@@ -704,7 +707,7 @@ bool SoundManager::isRestrictedSfx(int id) const
 void SoundManager::beginCutscene()
 {
     s_soundsPlaying += 1;
-    std::printf("BeginCutScene\n");
+    Logs::debug("BeginCutScene");
     if (m_flags & FLAG_CUTSCENE)
         return;
     m_flags |= FLAG_CUTSCENE;
@@ -720,7 +723,7 @@ void SoundManager::beginCutscene()
 
 void SoundManager::endCutscene()
 {
-    std::printf("EndCutScene\n");
+    Logs::debug("EndCutScene");
     if (!(m_flags & FLAG_CUTSCENE))
         return;
     m_flags &= ~FLAG_CUTSCENE;

@@ -1,6 +1,7 @@
 #include "States/GSInGameMenu.h"
 
 #include "Core/Application.h"
+#include "Core/Logs.h"
 #include "Core/SoundManager.h"
 #include "States/GSOverlay.h"
 #include "States/MenuManager.h"
@@ -20,9 +21,11 @@ void GSInGameMenu::ctor(const StateMachine*)
     overlay::lockHud();
     overlay::clearTouches();
     overlay::touchLook(false);
-    // The mixer's channels: none when the first channel slot holds no
-    // sound.
-    std::fprintf(stderr, "Num of available channels: %i\n", SoundManager::s_Channels[0] == -1 ? 0 : 16);
+    // The mixer's channels (none when the first channel slot holds no
+    // sound), for the whole log only.
+    char line[64];
+    std::snprintf(line, sizeof line, "Num of available channels: %i", SoundManager::s_Channels[0] == -1 ? 0 : 16);
+    Logs::info(line);
 }
 
 void GSInGameMenu::dtor(const StateMachine*)

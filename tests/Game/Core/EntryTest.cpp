@@ -574,6 +574,7 @@ TEST_F(EntryTest, TheProgramNamesItsResourceFolderAndEndsWithAnErrorWithoutAWind
     ASSERT_TRUE(WIFEXITED(status)) << said;
     EXPECT_EQ(WEXITSTATUS(status), 1) << said;
     const std::string folder = std::filesystem::canonical(program).parent_path().string() + "/";
-    EXPECT_NE(said.find("RES PATH: " + folder + "\n"), std::string::npos) << said;
-    EXPECT_NE(said.find("could not open the window"), std::string::npos) << said;
+    EXPECT_NE(said.find("could not open the window with an OpenGL ES context (resources in " + folder + ")\n"),
+              std::string::npos)
+        << said;
 }

@@ -541,7 +541,7 @@ TEST_F(SoundManagerTest, CutscenesMuteMusicAndRestrictedSounds)
     testing::internal::CaptureStdout();
     m.beginCutscene();
     m.beginCutscene();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "BeginCutScene\nBeginCutScene\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a player's console hears nothing of it";
     EXPECT_EQ(SoundManager::s_soundsPlaying, 2);
     EXPECT_EQ(m.getLowFpsMusic()->GetStatus(), CSound::STOPPED);
     EXPECT_EQ(channelVolume(m, 22), 0);
@@ -553,7 +553,7 @@ TEST_F(SoundManagerTest, CutscenesMuteMusicAndRestrictedSounds)
     testing::internal::CaptureStdout();
     m.endCutscene();
     m.endCutscene();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "EndCutScene\nEndCutScene\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a player's console hears nothing of it";
     EXPECT_EQ(channelVolume(m, 22), 64);
     EXPECT_EQ(channelVolume(m, 76), CSound::MixerVolume(0.8f));
     EXPECT_EQ(SoundManager::s_soundsPlaying, 2) << "it only counts up";

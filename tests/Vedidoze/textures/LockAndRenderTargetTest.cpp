@@ -277,6 +277,28 @@ TEST_F(LockAndRenderTargetTest, LockReadsTheTexelsBackThroughAFramebufferObject)
     delete texture;
 }
 
+// An alpha texture (a glyph atlas) cannot be read back through a
+// framebuffer: its blank copy is the designed start, not worth a warning to
+// a player; a colour texture that cannot be read still warns.
+TEST_F(LockAndRenderTargetTest, AnUnreadableAlphaTextureIsInformationAColourTextureAWarning)
+{
+    withoutFramebufferObjects();
+    IImage* image = texturetest::makeImage(ECF_A8, 4, 4);
+    COpenGLESTexture alpha(image, "atlas", Driver);
+    image->drop();
+    ASSERT_NE(alpha.lock(), nullptr);
+    alpha.unlock();
+    EXPECT_TRUE(Log.contains("Could not read the texels of texture back: atlas", ELL_INFORMATION));
+    EXPECT_FALSE(Log.contains("Could not read the texels of texture back: atlas", ELL_WARNING));
+
+    image = texturetest::makeImage(ECF_A8R8G8B8, 4, 4);
+    COpenGLESTexture colour(image, "picture", Driver);
+    image->drop();
+    ASSERT_NE(colour.lock(), nullptr);
+    colour.unlock();
+    EXPECT_TRUE(Log.contains("Could not read the texels of texture back: picture", ELL_WARNING));
+}
+
 TEST_F(LockAndRenderTargetTest, UnreadCopyIsUploadedOnlyWhenTheCallerWroteToIt)
 {
     withoutFramebufferObjects();

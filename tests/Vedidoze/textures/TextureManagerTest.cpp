@@ -202,6 +202,24 @@ TEST_F(TextureManagerTest, MissingRawFileGivesNullEvenWhenTheImageExists)
     EXPECT_EQ(Manager->getTextureCount(), 0u);
 }
 
+// A caller trying names in turn (a sprite bank's picture) asks quietly: a
+// file that is not there says nothing, one that is there loads as usual,
+// and one that is there but does not load is still an error.
+TEST_F(TextureManagerTest, AQuietRequestSaysNothingOfAMissingFileOnly)
+{
+    EXPECT_EQ(Manager->getTexture("huds.bmp", false), nullptr);
+    EXPECT_EQ(Manager->getTexture("huds.Tga", false), nullptr);
+    EXPECT_TRUE(Log.lines().empty());
+
+    Fs->put("/res/huds.Tga", tga());
+    ASSERT_NE(Manager->getTexture("huds.Tga", false), nullptr);
+    EXPECT_TRUE(Log.contains("Loaded texture"));
+
+    Fs->put("/res/notanimage.tex", tex());
+    EXPECT_EQ(Manager->getTexture("notanimage.tex", false), nullptr);
+    EXPECT_TRUE(Log.contains("Could not load texture", ELL_ERROR));
+}
+
 TEST_F(TextureManagerTest, SecondRequestIsServedFromTheCacheWhateverTheCase)
 {
     Fs->put("Car.tga.tex", tex());

@@ -303,7 +303,7 @@ bool CDuzDeviceSDL::run()
             // window is no interruption.
             if (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))
             {
-                std::fwrite("INTERRUPT", 1, 9, stderr);
+                os::Printer::log("INTERRUPT", ELL_INFORMATION);
                 PDL_NotifyMusicPlaying(1);
                 if (event.active.gain)
                     ResumeGame();

@@ -36,6 +36,8 @@ void CLogger::log(const c8* text, ELOG_LEVEL ll)
             return;
     }
 
+    if (RepeatsDropped && ll >= ELL_WARNING && !Printed.insert(text ? text : "").second)
+        return;
     os::Printer::print(text);
 }
 
@@ -72,6 +74,13 @@ void CLogger::log(const wchar_t* text, ELOG_LEVEL ll)
 void CLogger::setReceiver(IEventReceiver* r)
 {
     Receiver = r;
+}
+
+void CLogger::setRepeatsDropped(bool dropped)
+{
+    RepeatsDropped = dropped;
+    if (!dropped)
+        Printed.clear();
 }
 
 } // namespace duz

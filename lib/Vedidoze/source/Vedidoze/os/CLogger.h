@@ -4,6 +4,9 @@
 
 #include "os/ILogger.h"
 
+#include <set>
+#include <string>
+
 namespace duz
 {
 
@@ -25,9 +28,16 @@ public:
 
     void setReceiver(IEventReceiver* r);
 
+    // When set, a warning or error whose text was printed before is not
+    // printed again (a missing file asked for every frame says so once).
+    // Off at start.
+    void setRepeatsDropped(bool dropped);
+
 private:
     ELOG_LEVEL LogLevel;
     IEventReceiver* Receiver;
+    bool RepeatsDropped = false;
+    std::set<std::string> Printed;
 };
 
 } // namespace duz

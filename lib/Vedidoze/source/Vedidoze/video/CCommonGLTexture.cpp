@@ -783,8 +783,13 @@ void* CCommonGLTexture::lock(bool readOnly)
         Image = image;
 
         ImageUnread = !readTexels(Image);
+        // An alpha texture cannot be a framebuffer's colour, so the GL
+        // never gives its texels back: its copy starts blank by design (the
+        // glyph atlases are written into a blank one) and unlock keeps an
+        // untouched blank copy from wiping it. Another format should read.
         if (ImageUnread)
-            os::Printer::log("Could not read the texels of texture back", Name.c_str(), ELL_WARNING);
+            os::Printer::log("Could not read the texels of texture back", Name.c_str(),
+                             PixelFormat == GL_ALPHA ? ELL_INFORMATION : ELL_WARNING);
     }
     else if (isRenderTarget())
     {

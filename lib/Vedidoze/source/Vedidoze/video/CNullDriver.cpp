@@ -229,6 +229,11 @@ ITexture* CNullDriver::getTexture(const c8* filename)
     return TextureManager->getTexture(filename);
 }
 
+ITexture* CNullDriver::getTextureIfPresent(const c8* filename)
+{
+    return TextureManager->getTexture(filename, false);
+}
+
 ITexture* CNullDriver::getTexture(const core::string<c8>& filename)
 {
     return getTexture(filename.c_str());

@@ -70,6 +70,7 @@ public:
     ITexture* getTexture(const c8* filename) override;
     ITexture* getTexture(const core::string<c8>& filename) override;
     ITexture* getTexture(io::IReadFile* file, bool flag) override;
+    ITexture* getTextureIfPresent(const c8* filename) override;
     ITexture* getTextureByIndex(u32 index) override;
     u32 getTextureCount() const override;
     void renameTexture(ITexture* texture, const c8* newName) override;

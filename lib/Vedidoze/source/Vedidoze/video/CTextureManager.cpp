@@ -56,6 +56,11 @@ CTextureManager::~CTextureManager()
 
 ITexture* CTextureManager::getTexture(const c8* filename)
 {
+    return getTexture(filename, true);
+}
+
+ITexture* CTextureManager::getTexture(const c8* filename, bool warnWhenMissing)
+{
     if (!filename)
         return nullptr;
 
@@ -86,7 +91,8 @@ ITexture* CTextureManager::getTexture(const c8* filename)
         file = fs->createAndOpenFile(substitute ? substituteName.c_str() : key.c_str());
     if (!file)
     {
-        os::Printer::log("Could not open file of texture", key.c_str(), ELL_WARNING);
+        if (warnWhenMissing)
+            os::Printer::log("Could not open file of texture", key.c_str(), ELL_WARNING);
         return nullptr;
     }
 

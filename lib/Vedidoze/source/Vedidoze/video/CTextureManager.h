@@ -37,6 +37,8 @@ public:
     // The texture of that name, loaded and added on first request; held by
     // the table.
     virtual ITexture* getTexture(const c8* filename);
+    // warnWhenMissing false: a file that is not there is no warning.
+    ITexture* getTexture(const c8* filename, bool warnWhenMissing);
     virtual ITexture* getTexture(const core::stringc& filename);
     virtual ITexture* getTexture(io::IReadFile* file, bool flag);
     virtual ITexture* getTextureByIndex(u32 index);

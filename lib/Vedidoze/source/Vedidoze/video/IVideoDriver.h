@@ -128,6 +128,9 @@ public:
     virtual ITexture* getTexture(const c8* filename) = 0;
     virtual ITexture* getTexture(const core::stringc& filename) = 0;
     virtual ITexture* getTexture(io::IReadFile* file, bool flag = false) = 0;
+    // As getTexture, for a caller that tries several names in turn: a file
+    // that is not there is no warning (a file that does not load still is).
+    virtual ITexture* getTextureIfPresent(const c8* filename) { return getTexture(filename); }
     virtual ITexture* getTextureByIndex(u32 index) = 0;
     virtual u32 getTextureCount() const = 0;
     virtual void renameTexture(ITexture* texture, const c8* newName) = 0;
