@@ -642,11 +642,12 @@ testsupport::BcolDocument cityTreeDocument()
     BcolDocument doc;
     doc.materials.push_back(whiteMaterial("tree"));
     ColourMesh tree;
-    tree.post(0, 0, 0, 260, 11, 0xFF6B4A2Bu);
-    // The crown starts above a walker's head.
-    tree.cone(0, 0, 210, 340, 120, 0xFF2F7A32u, 0xFF1F4F22u);
-    tree.cone(0, 0, 290, 420, 95, 0xFF3C8C3Au, 0xFF24582Au);
-    tree.cone(0, 0, 370, 480, 62, 0xFF4FA046u, 0xFF2C6A30u);
+    tree.post(0, 0, 0, 250, 11, 0xFF6B4A2Bu);
+    // The crown starts above a walker's head and stays narrow enough that
+    // the street beside it is clear.
+    tree.cone(0, 0, 220, 330, 95, 0xFF2F7A32u, 0xFF1F4F22u);
+    tree.cone(0, 0, 290, 390, 75, 0xFF3C8C3Au, 0xFF24582Au);
+    tree.cone(0, 0, 350, 440, 50, 0xFF4FA046u, 0xFF2C6A30u);
     CollisionQuadDesc quad;
     quad.id = "tree_Plane";
     const float corners[4][3] = {{-15, -15, 0}, {15, -15, 0}, {15, 15, 0}, {-15, 15, 0}};

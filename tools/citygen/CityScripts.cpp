@@ -22,11 +22,11 @@ testsupport::SceneCameraDesc cityOpeningCamera()
     c.head.flags = 0;
     c.head.list = 2;
     // Column 0 of the map's row 3 (the first street's northern sidewalk),
-    // five height steps up; the look-at point lies in the street's middle,
-    // past the player's start at (-4200, -2600).
+    // above the trees' crowns; the look-at point lies in the street's
+    // middle, past the player's start at (-4200, -2600).
     c.head.position[0] = -6200;
     c.head.position[1] = -2900;
-    c.head.position[2] = 500;
+    c.head.position[2] = 700;
     c.lookAt[0] = -3400;
     c.lookAt[1] = -2400;
     c.lookAt[2] = 150;

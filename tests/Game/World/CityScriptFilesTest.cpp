@@ -136,7 +136,7 @@ TEST_F(CityScriptFiles, TheSceneCameraTheScriptsNameStandsInTheCity)
         dynamic_cast<SceneCamera*>(ScriptManager::getInstance()->findObject(desc.head.name.c_str(), false));
     ASSERT_NE(nullptr, camera);
     EXPECT_EQ(+citygen::SCENE_CAMERA_METATYPE, camera->GetMetatype());
-    EXPECT_EQ(duz::core::vector3df(-6200, -2900, 500), camera->getPosition());
+    EXPECT_EQ(duz::core::vector3df(-6200, -2900, 700), camera->getPosition());
     // It looks east, down the street, from above it.
     const duz::core::vector3df view = camera->getLookAt() - camera->getPosition();
     EXPECT_GT(view.X, 0);
