@@ -148,6 +148,26 @@ protected:
         return shown;
     }
 
+    // Makes a fresh resource folder under dir (a save from an earlier run
+    // would change the main menu), puts the program in it and plays the
+    // script; the program's exit status, its output in said.
+    static int play(const std::string& program, const std::string& makeResources, const std::string& dir,
+                    const std::string& script, const std::string& shots, std::string& said)
+    {
+        const std::string res = dir + "/res";
+        if (run("rm -rf '" + res + "' && '" + makeResources + "' '" + res + "'", said) != 0)
+            return -1;
+        const std::string copy = res + "/rookmere";
+        if (link(program.c_str(), copy.c_str()) != 0 && run("cp '" + program + "' '" + copy + "'", said) != 0)
+            return -1;
+        // The X library keeps a few strings until the process ends: the leak
+        // checker would fail the program for them.
+        said.clear();
+        return run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" + copy + "' --play '" +
+                       script + "' --shots '" + shots + "'",
+                   said);
+    }
+
     io::IFileSystem* Files = nullptr;
     video::IVideoDriver* Driver = nullptr;
     std::vector<video::IImage*> Images;
@@ -213,5 +233,29 @@ TEST_F(PlayThroughTest, theShortFormHoldsToItsEndAndEachShotShowsTheHudWhereItsB
             EXPECT_GE(shown * 10, sampled * 9) << "HUD frame " << frame << ": " << shown << " of " << sampled
                                                << " texels shown";
         }
+    }
+}
+
+// A play script a behaviour, each from the splash in a fresh resource folder:
+// every one must hold to its end.
+TEST_F(PlayThroughTest, eachBehavioursScriptHoldsToItsEnd)
+{
+    const char* program = std::getenv("ROOKMERE_PROGRAM");
+    const char* makeResources = std::getenv("ROOKMERE_MAKE_RESOURCES");
+    const char* folder = std::getenv("ROOKMERE_PLAY_FOLDER");
+    if (!program || !*program || !makeResources || !*makeResources || !folder || !*folder)
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_FOLDER are set by CTest";
+    // grounded: the parked cars on their street after 300 frames; crowd:
+    // people about within 20 s; tracked: the minimap follows the demo
+    // mission's marker, car and checkpoint.
+    for (const char* name : {"grounded", "crowd", "tracked"})
+    {
+        SCOPED_TRACE(name);
+        testsupport::TempDir dir;
+        ASSERT_FALSE(dir.path().empty());
+        std::string said;
+        const std::string script = std::string(folder) + "/" + name + ".play";
+        EXPECT_EQ(0, play(program, makeResources, dir.path(), script, dir.path() + "/shots", said)) << said;
+        EXPECT_NE(std::string::npos, said.find("held to its end")) << said;
     }
 }
