@@ -932,17 +932,49 @@ const std::vector<CitySideJobCheckpoint>& citySideJobCheckpoints()
 
 const std::vector<CitySpawn>& cityStreetSpawns()
 {
-    // The first street: sidewalk rows 3 and 6, the westbound lane row 4
-    // (cars facing -x, 90 degrees) and the eastbound one row 5 (-90).
-    const auto x = [](float c) { return -6400.0f + 400.0f * c; };
-    const auto y = [](float r) { return -4400.0f + 400.0f * r; };
-    static const std::vector<CitySpawn> spawns = {
-        {"spawn_ped_01", 5, x(3.5f), y(3.5f), 0},       {"spawn_ped_02", 5, x(14.5f), y(3.5f), 0},
-        {"spawn_ped_03", 5, x(24.5f), y(6.5f), 0},      {"spawn_ped_04", 5, x(6.5f), y(6.5f), 0},
-        {"spawn_traffic_01", 3, x(29.5f), y(4.5f), 90}, {"spawn_traffic_02", 3, x(0.5f), y(5.5f), -90},
-        {"spawn_traffic_03", 3, x(16.5f), y(4.5f), 90}, {"spawn_parked_01", 11, x(12.5f), y(4.5f), 90},
-        {"spawn_parked_02", 11, x(26.5f), y(5.5f), -90},
-    };
+    // Along every street, so that wherever the player stands some points
+    // lie in the ring ahead of the camera where spawning happens (2000 to
+    // 3000 units out). The streets: rows 4 (westbound, cars facing -x, 90
+    // degrees) and 5 (eastbound, -90) and rows 14 and 15 likewise; the
+    // avenues: columns 8 and 20 (northbound, +y, 0 degrees) and 9 and 21
+    // (southbound, 180). Their sidewalks: rows 3, 6, 13 and 16, columns 7,
+    // 10, 19 and 22.
+    static const std::vector<CitySpawn> spawns = [] {
+        const auto x = [](float c) { return -6400.0f + 400.0f * c; };
+        const auto y = [](float r) { return -4400.0f + 400.0f * r; };
+        std::vector<CitySpawn> all;
+        const auto add = [&all](const char* what, int kind, float px, float py, int degrees) {
+            char name[40];
+            std::snprintf(name, sizeof name, "spawn_%s_%02d", what, static_cast<int>(all.size()) + 1);
+            all.push_back({name, kind, px, py, degrees});
+        };
+        for (int row : {3, 6, 13, 16})
+            for (int col : {2, 5, 13, 16, 25, 28})
+                add("ped", 5, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 0);
+        for (int col : {7, 10, 19, 22})
+            for (int row : {1, 8, 11, 18, 20})
+                add("ped", 5, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 0);
+        for (int row : {4, 14})
+            for (int col : {1, 5, 13, 17, 25, 29})
+            {
+                add("traffic", 3, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 90);
+                add("traffic", 3, x(static_cast<float>(col + 1) + 0.5f), y(static_cast<float>(row + 1) + 0.5f), -90);
+            }
+        // (The eastern avenue ends at the second street.)
+        for (int col : {8, 20})
+            for (int row : {1, 11, 19})
+            {
+                if (col == 20 && row > 14)
+                    continue;
+                add("traffic", 3, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 0);
+                add("traffic", 3, x(static_cast<float>(col + 1) + 0.5f), y(static_cast<float>(row + 1) + 0.5f), 180);
+            }
+        add("parked", 11, x(12.5f), y(4.5f), 90);
+        add("parked", 11, x(26.5f), y(5.5f), -90);
+        add("parked", 11, x(3.5f), y(15.5f), -90);
+        add("parked", 11, x(15.5f), y(14.5f), 90);
+        return all;
+    }();
     return spawns;
 }
 

@@ -206,7 +206,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
 //! and heading (degrees about z).
 struct CitySpawn
 {
-    const char* name;
+    std::string name;
     int kind;
     float x, y;
     int degrees;
