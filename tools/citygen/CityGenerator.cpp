@@ -1125,6 +1125,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                                      100};
                 testsupport::CheckpointDesc shop;
                 shop.marker.head = head(13, shops[k], 0x1, 1, at);
+                shop.marker.head.icon = kCityIconShop;
                 shop.radius = 300;
                 records.push_back({ObjectRecordWriter::checkpoint(shop)});
             }
@@ -1177,6 +1178,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 c.marker.head = head(6, k ? demo.goal : demo.marker, 0x200, 1, at);
                 c.marker.head.file = "./checkpoint_ring.bcol";
                 c.marker.head.poolMinimum = 2;
+                c.marker.head.icon = k ? kCityIconGoal : kCityIconStart;
                 c.radius = 300;
                 c.storedValue0 = -1;
                 c.storedValue1 = -1;
@@ -1404,6 +1406,23 @@ bool writeHudFiles(const std::string& folder)
     }
     // The weapon-switch button: the icon's place, one step left.
     hud.anim(0, {120});
+    // The map's icons (animations 38 and 40-43, frames 134-138): the shops,
+    // the highlighted person and car, the mission's goal and start; each a
+    // small bright box with a dark rim, placed about its own centre.
+    const struct
+    {
+        int anim;
+        std::uint32_t rgb;
+    } icons[] = {{kCityIconShop, 0x40FF40}, {40, 0xFF4040}, {41, 0x40C0FF}, {kCityIconGoal, 0xFFE020},
+                 {kCityIconStart, 0xFF8000}};
+    frame = 134;
+    for (const auto& icon : icons)
+    {
+        if (!box(frame, -5, -5, 10, 10, icon.rgb))
+            return false;
+        hud.anim(icon.anim, {frame});
+        ++frame;
+    }
     // The overlay is read as the raw texture named like it ("./effect.tga"
     // loads "effect.tga.tex").
     testsupport::TexFileBuilder effect(testsupport::TexFileBuilder::RGBA8888, 128, 64);

@@ -204,6 +204,12 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
 
 //! A spawn point of the test city: its metatype's name, spawn kind, place
 //! and heading (degrees about z).
+//! The map's icons (animations of the HUD bank): the demo mission's goal
+//! and start, and the shops'.
+const int kCityIconGoal = 42;
+const int kCityIconStart = 43;
+const int kCityIconShop = 38;
+
 struct CitySpawn
 {
     std::string name;
