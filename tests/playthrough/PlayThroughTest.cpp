@@ -107,7 +107,8 @@ protected:
     // shot shows where the bank places them: in their colour (within the
     // 16-bit window's rounding), or, for a control drawn translucent over
     // the city, tinted by it (the texel's strong channel the pixel's
-    // strongest). sampled: how many were looked at.
+    // strongest; over the pale grey of a kerb, by a few steps only).
+    // sampled: how many were looked at.
     static int hudTexelsShown(const ASpriteData& bank, const video::IImage& texture, const video::IImage& shot,
                               int frame, int& sampled)
     {
@@ -141,7 +142,7 @@ protected:
                     const int strong = dominant(texel.getRed(), texel.getGreen(), texel.getBlue(), 0x30);
                     if ((near(seen.getRed(), texel.getRed()) && near(seen.getGreen(), texel.getGreen()) &&
                          near(seen.getBlue(), texel.getBlue())) ||
-                        (strong >= 0 && dominant(seen.getRed(), seen.getGreen(), seen.getBlue(), 0x10) == strong))
+                        (strong >= 0 && dominant(seen.getRed(), seen.getGreen(), seen.getBlue(), 0x08) == strong))
                         ++shown;
                 }
         }
