@@ -4,6 +4,7 @@
 #include "citygen/CitySounds.h"
 
 #include "Gameplay/WeaponManager.h"
+#include "Interface/Map.h"
 
 #include "support/CarSceneBuilder.h"
 #include "support/CharacterSceneBuilder.h"
@@ -1255,18 +1256,20 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return static_cast<bool>(out);
     };
-    // The city's picture: world x from -80000 to 0 along a row, world y
-    // from 80000 at the top row down to 0.
+    // The city's picture over the map's world rectangle: world x from its
+    // left along a row, world y from its top (the negated top) at the top
+    // row down.
     const int size = MAP_PICTURE_SIZE;
-    const float span = 80000.0f / static_cast<float>(size);
+    const float span = (Map::kCityRight - Map::kCityLeft) / static_cast<float>(size);
+    const float spanY = (Map::kCityBottom - Map::kCityTop) / static_cast<float>(size);
     TexFileBuilder picture(TexFileBuilder::RGB565, size, size);
     for (int py = 0; py < size; ++py)
     {
-        const float y = 80000.0f - (static_cast<float>(py) + 0.5f) * span;
+        const float y = -Map::kCityTop - (static_cast<float>(py) + 0.5f) * spanY;
         const int r = static_cast<int>(std::floor((y - city.originY) / city.cell));
         for (int px = 0; px < size; ++px)
         {
-            const float x = -80000.0f + (static_cast<float>(px) + 0.5f) * span;
+            const float x = Map::kCityLeft + (static_cast<float>(px) + 0.5f) * span;
             const int c = static_cast<int>(std::floor((x - city.originX) / city.cell));
             char cell = ' ';
             if (r >= 0 && r < static_cast<int>(city.map.size()) && c >= 0 &&

@@ -75,8 +75,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
 //! The map pictures the minimap and the map screen show, as raw textures
 //! named like the shipped pictures ("minimap_map.bmp.tex", read for
 //! "./minimap_map.bmp", and "prison_map.bmp.tex"), RGB565. The city's
-//! covers the world the game places it on, x -80000 to 0 and y 0 to 80000,
-//! +y up the picture, MAP_PICTURE_SIZE pixels square: the city's cells seen
+//! covers the map's world rectangle for the city (Map::kCity*: x and y
+//! -40000 to 40000), +y up the picture, MAP_PICTURE_SIZE pixels square: the city's cells seen
 //! from above in the colours of cityMapColour, the rest the colour of no
 //! ground. The prison's is a walled yard.
 enum
