@@ -3,7 +3,8 @@
 // city), with the short script (tools/playthrough/short.play: cut-scenes
 // skipped, three shots). The script must hold to its end, and each shot must
 // be a picture (not one flat colour) showing the HUD's controls where the
-// generated HUD bank places them, in the bank's own colours.
+// generated HUD bank places them, in the bank's own colours; on foot, the
+// minimap shows streets round its centred arrow. Then a script a behaviour.
 #include "Core/ASprite.h"
 
 #include "support/TempDir.h"
@@ -235,6 +236,36 @@ TEST_F(PlayThroughTest, theShortFormHoldsToItsEndAndEachShotShowsTheHudWhereItsB
                                                << " texels shown";
         }
     }
+
+    // The minimap on foot: within its window (its frame's box less the
+    // margin of 18) the city's streets in the map picture's road grey, and
+    // at the window's centre the heading arrow's white.
+    const video::IImage* onFoot = image(shots + "/on_foot.png");
+    ASSERT_NE(nullptr, onFoot);
+    ASSERT_GT(bank.frames.size(), 5u);
+    const ASpriteData::Frame& rim = bank.frames[5];
+    ASSERT_GE(rim.numFModules, 1);
+    const ASpriteData::FModule& box = bank.fmodules[static_cast<std::size_t>(rim.startFModule)];
+    const ASpriteData::Module& boxModule = bank.modules[box.moduleIndex];
+    const int margin = 18;
+    const int x0 = box.ox + margin, y0 = box.oy + margin;
+    const int x1 = box.ox + boxModule.width - margin, y1 = box.oy + boxModule.height - margin;
+    const int cx = box.ox + boxModule.width / 2, cy = box.oy + boxModule.height / 2;
+    int street = 0, arrow = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const video::SColor c = onFoot->getPixel(static_cast<u32>(x), static_cast<u32>(y));
+            const auto near = [](u32 a, u32 b) { return (a > b ? a - b : b - a) <= 12; };
+            // The road's 0x606060, as the 16-bit window keeps it.
+            if (near(c.getRed(), 0x60) && near(c.getGreen(), 0x60) && near(c.getBlue(), 0x60))
+                ++street;
+            if (c.getRed() >= 0xF0 && c.getGreen() >= 0xF0 && c.getBlue() >= 0xF0 && std::abs(x - cx) <= 6 &&
+                std::abs(y - cy) <= 8)
+                ++arrow;
+        }
+    EXPECT_GE(street, 60) << "street pixels in the minimap's window";
+    EXPECT_GE(arrow, 6) << "the arrow's pixels at the minimap's centre";
 }
 
 // A play script a behaviour, each from the splash in a fresh resource folder:

@@ -1345,10 +1345,13 @@ bool writeHudFiles(const std::string& folder)
         std::uint32_t rgb;
     };
     // The sight pictures are a small reticle here, the hit warning a strip.
+    // The minimap's arrow and its shadow (6, 7) are painted centred on the
+    // point they mark, so their boxes stand at the origin; its north mark
+    // (22) is centred on its own.
     const Control controls[] = {
         {0, 20, 200, 100, 100, 0x303848},  {1, 55, 235, 30, 30, 0xC0C8D8},    {2, 400, 180, 70, 40, 0x2080E0},
-        {3, 400, 240, 70, 70, 0xE03020},   {5, 390, 10, 80, 80, 0x205020},    {6, 426, 44, 8, 12, 0xFFFFFF},
-        {7, 427, 45, 8, 12, 0x101010},     {22, 428, 12, 6, 6, 0xF0F0F0},     {23, 10, 10, 100, 8, 0x402020},
+        {3, 400, 240, 70, 70, 0xE03020},   {5, 390, 10, 80, 80, 0x205020},    {6, 0, 0, 8, 12, 0xFFFFFF},
+        {7, 0, 0, 8, 12, 0x101010},        {22, -3, -3, 6, 6, 0xF0F0F0},     {23, 10, 10, 100, 8, 0x402020},
         {24, 10, 10, 100, 8, 0x30D040},    {25, 10, 10, 100, 8, 0x808080},    {26, 10, 22, 100, 8, 0x202040},
         {27, 10, 22, 100, 8, 0x4080F0},    {28, 10, 22, 100, 8, 0x808080},    {98, 400, 120, 60, 40, 0x2080E0},
         {99, 400, 180, 60, 40, 0xE03020},  {100, 420, 230, 40, 80, 0x303848}, {101, 425, 290, 30, 20, 0xC0C8D8},
