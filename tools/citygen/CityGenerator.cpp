@@ -1429,6 +1429,13 @@ bool writeHudFiles(const std::string& folder)
         hud.anim(icon.anim, {frame});
         ++frame;
     }
+    // The message pop-up's box (frame 8) behind the objective's line: its
+    // show animation (12) must run out before the line is written, its hide
+    // animation (14) before the next one shows.
+    if (!box(8, 232, 4, 150, 22, 0x182030))
+        return false;
+    hud.anim(12, {8, 8}, 2);
+    hud.anim(14, {8}, 2);
     // The overlay is read as the raw texture named like it ("./effect.tga"
     // loads "effect.tga.tex").
     testsupport::TexFileBuilder effect(testsupport::TexFileBuilder::RGBA8888, 128, 64);
