@@ -279,8 +279,9 @@ TEST_F(PlayThroughTest, eachBehavioursScriptHoldsToItsEnd)
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_FOLDER are set by CTest";
     // grounded: the parked cars on their street after 300 frames; crowd:
     // people about within 20 s; tracked: the minimap follows the demo
-    // mission's marker, car and checkpoint.
-    for (const char* name : {"grounded", "crowd", "tracked"})
+    // mission's marker, car and checkpoint; bounds: a walk west stops at the
+    // city's edge.
+    for (const char* name : {"grounded", "crowd", "tracked", "bounds"})
     {
         SCOPED_TRACE(name);
         testsupport::TempDir dir;

@@ -428,7 +428,7 @@ struct CitySide
 const CitySide kCitySides[4] = {{0, -1, 0}, {0, 1, 180}, {-1, 0, 90}, {1, 0, 270}};
 
 // The models the city places by reference: walls along the building bases'
-// outer sides, kerbs along the sidewalks' sides at the road, a jump ramp on
+// outer sides and along the city's edge, kerbs along the sidewalks' sides at the road, a jump ramp on
 // the straight lane nearest the city's middle, a lamp at each sidewalk
 // corner across from an intersection, trees on every other sidewalk cell by
 // a lane and on every other park cell.
@@ -467,7 +467,9 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
             for (const CitySide& side : kCitySides)
             {
                 const char kind = land.at(c, r), next = land.at(c + side.dc, r + side.dr);
-                if (kind == '#' && next != '#')
+                // The walls close the city's edge too: past it lies no
+                // ground, and neither a walker nor a car may leave.
+                if ((kind == '#' && next != '#') || (kind != ' ' && next == ' '))
                     alongSide(c, r, side, testsupport::kWallScene, 20.0f, piece);
                 else if (kind == '.' && isRoad(next))
                     alongSide(c, r, side, testsupport::kKerbScene, 15.0f, piece);
