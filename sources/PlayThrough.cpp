@@ -5,6 +5,8 @@
 #include "Core/Application.h"
 #include "Core/Platform.h"
 #include "Gameplay/AchievementManager.h"
+#include "Interface/CHudManager.h"
+#include "Interface/MiniMap.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
@@ -13,6 +15,8 @@
 #include "States/StateMachine.h"
 #include "World/Character.h"
 #include "World/GameObjectManager.h"
+#include "World/PhysicAttributes.h"
+#include "World/PhysicInfo.h"
 #include "World/PlayerTest.h"
 #include "World/Vehicle.h"
 #include "World/ZA3DAdavi.h"
@@ -89,6 +93,40 @@ std::string playStateName(const StateBase* state)
     std::string name = status == 0 && readable ? readable : raw;
     std::free(readable);
     return name;
+}
+
+// The height of the ground under (x, y), on the triangle the height map's
+// full search finds there (as a probe placed there would stand); NoHeight
+// off the map.
+float playGroundHeight(const core::vector3df& at)
+{
+    if (!PhysicAttributes::s_heightmap)
+        return PhysicAttributes::NoHeight;
+    PhysicInfo probe;
+    PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, at, probe);
+    if (!probe.m_node)
+        return PhysicAttributes::NoHeight;
+    const core::vector3df* c = probe.m_corner;
+    const core::vector3df n = (c[1] - c[0]).crossProduct(c[2] - c[0]);
+    if (n.Z == 0)
+        return PhysicAttributes::NoHeight;
+    return c[0].Z - (n.X * (at.X - c[0].X) + n.Y * (at.Y - c[0].Y)) / n.Z;
+}
+
+// How many objects of the kind (5 characters, 3 cars) are enabled in the
+// object lists, the player aside.
+int playLiveCount(int kind)
+{
+    GameObjectManager* gom = GameObjectManager::s_gom;
+    if (!gom)
+        return 0;
+    int count = 0;
+    for (int list = 0; list < 3; ++list)
+        for (LevelObject* o = gom->GetFirst(list); o; o = o->getNext())
+            if (o != ZA3DAdavi::playerTest && o->isEnabled() && o->getKind() == kind &&
+                !(kind == 5 && static_cast<Character*>(o)->isDead()))
+                ++count;
+    return count;
 }
 
 class GamePlayHost;
@@ -188,6 +226,57 @@ public:
             seen = in ? "a cut-scene" : "no cut-scene";
             return in;
         }
+        case Condition::Characters:
+        case Condition::Cars:
+        {
+            const bool cars = c.kind == Condition::Cars;
+            const int n = playLiveCount(cars ? 3 : 5);
+            seen = std::to_string(n) + (cars ? " cars" : " characters");
+            return playthrough::compare(n, c.op, c.value);
+        }
+        case Condition::Grounded:
+        case Condition::Tracked:
+        {
+            LevelObject* o =
+                GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(c.name.c_str(), false) : nullptr;
+            if (!o)
+            {
+                seen = "no object " + c.name;
+                return false;
+            }
+            if (c.kind == Condition::Tracked)
+            {
+                const CHudManager* hud = CHudManager::getInstance();
+                const MiniMap* map = hud ? hud->miniMap : nullptr;
+                if (!map)
+                {
+                    seen = "no minimap";
+                    return false;
+                }
+                for (const MiniMap::TrackableObject& t : map->getTrackedObjects())
+                    if (t.object == o)
+                    {
+                        seen = c.name + " tracked";
+                        return true;
+                    }
+                seen = c.name + " not tracked (" + std::to_string(map->getTrackedObjects().size()) + " tracked)";
+                return false;
+            }
+            const core::vector3df at = o->GetPosition();
+            const float ground = playGroundHeight(at);
+            char text[128];
+            if (ground == PhysicAttributes::NoHeight)
+            {
+                std::snprintf(text, sizeof text, " at %.0f, %.0f, %.0f over no ground", static_cast<double>(at.X),
+                              static_cast<double>(at.Y), static_cast<double>(at.Z));
+                seen = c.name + text;
+                return false;
+            }
+            std::snprintf(text, sizeof text, " at %.0f, %.0f, %.1f over ground at %.1f", static_cast<double>(at.X),
+                          static_cast<double>(at.Y), static_cast<double>(at.Z), static_cast<double>(ground));
+            seen = c.name + text;
+            return std::fabs(at.Z - ground) <= c.distance;
+        }
         case Condition::Stat:
         {
             const AchievementManager::Stat* stat = AchievementManager::getStatFromID(c.id);
@@ -242,6 +331,15 @@ public:
                           static_cast<double>(from.X), static_cast<double>(from.Y));
             seen = c.name + text;
             return d <= c.distance;
+        }
+        case Condition::Within:
+        {
+            const core::vector3df at = car ? car->GetPosition() : player->GetPosition();
+            char text[96];
+            std::snprintf(text, sizeof text, "%s at %.0f, %.0f", car ? "his car" : "the player",
+                          static_cast<double>(at.X), static_cast<double>(at.Y));
+            seen = text;
+            return at.X >= c.area[0] && at.X <= c.area[2] && at.Y >= c.area[1] && at.Y <= c.area[3];
         }
         case Condition::Cash:
             seen = "cash " + std::to_string(player->getCash());

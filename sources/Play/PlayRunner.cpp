@@ -32,6 +32,25 @@ std::string conditionText(const Condition& c)
         return t + "stat " + std::to_string(c.id) + " " + compareText(c.op) + " " + std::to_string(c.value);
     case Condition::Owns:
         return t + "owns " + std::to_string(c.id);
+    case Condition::Within:
+    {
+        char area[96];
+        std::snprintf(area, sizeof area, "%g %g %g %g", static_cast<double>(c.area[0]),
+                      static_cast<double>(c.area[1]), static_cast<double>(c.area[2]), static_cast<double>(c.area[3]));
+        return t + "within " + area;
+    }
+    case Condition::Grounded:
+    {
+        char reach[32];
+        std::snprintf(reach, sizeof reach, "%g", static_cast<double>(c.distance));
+        return t + "grounded " + c.name + " " + reach;
+    }
+    case Condition::Characters:
+        return t + "characters " + compareText(c.op) + " " + std::to_string(c.value);
+    case Condition::Cars:
+        return t + "cars " + compareText(c.op) + " " + std::to_string(c.value);
+    case Condition::Tracked:
+        return t + "tracked " + c.name;
     }
     return t + "?";
 }

@@ -1,5 +1,6 @@
 #include "Play/PlayScript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -267,6 +268,38 @@ bool readCondition(PlayWords& w, Condition& c)
     {
         c.kind = Condition::Owns;
         return w.integer(c.id, 0, 255, "weapon type");
+    }
+    if (kind == "within")
+    {
+        c.kind = Condition::Within;
+        float v[4];
+        if (!w.real(v[0], 1e9f, "x0") || !w.real(v[1], 1e9f, "y0") || !w.real(v[2], 1e9f, "x1") ||
+            !w.real(v[3], 1e9f, "y1"))
+            return false;
+        c.area[0] = std::min(v[0], v[2]);
+        c.area[1] = std::min(v[1], v[3]);
+        c.area[2] = std::max(v[0], v[2]);
+        c.area[3] = std::max(v[1], v[3]);
+        return true;
+    }
+    if (kind == "grounded")
+    {
+        c.kind = Condition::Grounded;
+        if (!w.name(c.name, "object name") || !w.real(c.distance, 1e9f, "distance"))
+            return false;
+        if (c.distance < 0)
+            return w.fail("the distance is negative");
+        return true;
+    }
+    if (kind == "characters" || kind == "cars")
+    {
+        c.kind = kind == "cars" ? Condition::Cars : Condition::Characters;
+        return w.compareOp(c.op) && w.number(c.value, 0, kMaxCount, "count");
+    }
+    if (kind == "tracked")
+    {
+        c.kind = Condition::Tracked;
+        return w.name(c.name, "object name");
     }
     return w.fail("unknown condition: " + kind);
 }

@@ -32,6 +32,14 @@
 //     stat ID OP N       statistic ID's value against N
 //     owns WEAPON        the player's arsenal holds weapon type WEAPON
 //                        (a number: 1 the pistol, 7 the launcher, ...)
+//     within X0 Y0 X1 Y1 the player (or his car) inside that rectangle of
+//                        world x and y (either corner first)
+//     grounded NAME DIST the named object stands within DIST of the ground
+//                        height at its place
+//     characters OP N    how many characters live in the world, the
+//                        player aside
+//     cars OP N          how many cars live in the world
+//     tracked NAME       the minimap tracks the named object
 //
 // OP is one of = != < <= > >=.
 #pragma once
@@ -70,7 +78,12 @@ struct Condition
         Cutscene,
         Cash,
         Stat,
-        Owns
+        Owns,
+        Within,
+        Grounded,
+        Characters,
+        Cars,
+        Tracked
     };
     Kind kind = State;
     bool negated = false;
@@ -79,10 +92,12 @@ struct Condition
     //! The mission phase (0-6), objective text, statistic id or weapon
     //! type.
     int id = 0;
-    //! The reach of `near`.
+    //! The reach of `near` and `grounded`.
     float distance = 0;
     Compare op = Compare::Equal;
     long long value = 0;
+    //! within's rectangle: its least corner, then its greatest.
+    float area[4] = {0, 0, 0, 0};
 };
 
 //! The mission phases in their order, as conditions name them (0-6).

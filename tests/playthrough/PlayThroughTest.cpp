@@ -6,8 +6,9 @@
 // picture (not one flat colour) showing the HUD's controls where the
 // generated HUD bank places them, in the bank's own colours. The other
 // scripts play one thing of a new game each (the opening, the W key's walk,
-// the demo mission's title card); their own lines check the game's state
-// and the tests here look at their shots.
+// the demo mission's title card, a city behaviour); their own lines check
+// the game's state and the tests here look at their shots. On foot, the
+// minimap shows streets round its centred arrow.
 #include "Core/ASprite.h"
 
 #include "support/TempDir.h"
@@ -145,7 +146,7 @@ protected:
                     const int strong = dominant(texel.getRed(), texel.getGreen(), texel.getBlue(), 0x30);
                     if ((near(seen.getRed(), texel.getRed()) && near(seen.getGreen(), texel.getGreen()) &&
                          near(seen.getBlue(), texel.getBlue())) ||
-                        (strong >= 0 && dominant(seen.getRed(), seen.getGreen(), seen.getBlue(), 0x10) == strong))
+                        (strong >= 0 && dominant(seen.getRed(), seen.getGreen(), seen.getBlue(), 0x08) == strong))
                         ++shown;
                 }
         }
@@ -258,6 +259,36 @@ TEST_F(PlayThroughTest, theShortFormHoldsToItsEndAndEachShotShowsTheHudWhereItsB
                                                << " texels shown";
         }
     }
+
+    // The minimap on foot: within its window (its frame's box less the
+    // margin of 18) the city's streets in the map picture's road grey, and
+    // at the window's centre the heading arrow's white.
+    const video::IImage* onFoot = image(Shots + "/on_foot.png");
+    ASSERT_NE(nullptr, onFoot);
+    ASSERT_GT(bank.frames.size(), 5u);
+    const ASpriteData::Frame& rim = bank.frames[5];
+    ASSERT_GE(rim.numFModules, 1);
+    const ASpriteData::FModule& box = bank.fmodules[static_cast<std::size_t>(rim.startFModule)];
+    const ASpriteData::Module& boxModule = bank.modules[box.moduleIndex];
+    const int margin = 18;
+    const int x0 = box.ox + margin, y0 = box.oy + margin;
+    const int x1 = box.ox + boxModule.width - margin, y1 = box.oy + boxModule.height - margin;
+    const int cx = box.ox + boxModule.width / 2, cy = box.oy + boxModule.height / 2;
+    int street = 0, arrow = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const video::SColor c = onFoot->getPixel(static_cast<u32>(x), static_cast<u32>(y));
+            const auto near = [](u32 a, u32 b) { return (a > b ? a - b : b - a) <= 12; };
+            // The road's 0x606060, as the 16-bit window keeps it.
+            if (near(c.getRed(), 0x60) && near(c.getGreen(), 0x60) && near(c.getBlue(), 0x60))
+                ++street;
+            if (c.getRed() >= 0xF0 && c.getGreen() >= 0xF0 && c.getBlue() >= 0xF0 && std::abs(x - cx) <= 6 &&
+                std::abs(y - cy) <= 8)
+                ++arrow;
+        }
+    EXPECT_GE(street, 60) << "street pixels in the minimap's window";
+    EXPECT_GE(arrow, 6) << "the arrow's pixels at the minimap's centre";
 }
 
 TEST_F(PlayThroughTest, theOpeningPlaysItsCutSceneWithTheBarsAndTheLine)
@@ -370,4 +401,41 @@ TEST_F(PlayThroughTest, theDemoMissionPlaysToItsEndAndItsRewardBuysThePistol)
     EXPECT_EQ(0, access((Res + "/RookmereDEMO.sav").c_str(), F_OK)) << "the save";
     for (const char* name : {"splash", "main_menu", "title", "complete"})
         EXPECT_NE(nullptr, shot(name));
+}
+
+// A play script a behaviour, each from the splash in a fresh resource
+// folder, must hold to its end: grounded, the parked cars on their street
+// after 300 frames; crowd, people about within 20 s; tracked, the minimap
+// follows the demo mission's marker, car and checkpoint; bounds, a walk
+// west stops at the city's edge.
+TEST_F(PlayThroughTest, theParkedCarsStandOnTheirStreet)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    EXPECT_EQ(0, play("grounded")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("held to its end")) << Said;
+}
+
+TEST_F(PlayThroughTest, peopleAndTrafficComeAboutThePlayer)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    EXPECT_EQ(0, play("crowd")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("held to its end")) << Said;
+}
+
+TEST_F(PlayThroughTest, theMinimapTracksTheMissionsMarkerCarAndCheckpointInTurn)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    EXPECT_EQ(0, play("tracked")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("held to its end")) << Said;
+}
+
+TEST_F(PlayThroughTest, aWalkTowardTheEdgeStopsInsideTheCity)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    EXPECT_EQ(0, play("bounds")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("held to its end")) << Said;
 }

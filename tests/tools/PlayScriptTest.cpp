@@ -71,7 +71,9 @@ public:
     }
     bool holds(const Condition& c, std::string& seen) override
     {
-        const std::string text = playthrough::conditionText(Condition{c.kind, false, c.name, c.id, c.distance, c.op, c.value});
+        Condition asked = c;
+        asked.negated = false;
+        const std::string text = playthrough::conditionText(asked);
         seen = "frame " + std::to_string(frames);
         auto from = trueFrom.find(text);
         return from != trueFrom.end() && frames >= from->second;
@@ -174,6 +176,12 @@ TEST(PlayScript, everyConditionIsReadAndWrittenBackAsTheScriptHasIt)
         {"stat 3 < 2000000000", Condition::Stat},
         {"owns 1", Condition::Owns},
         {"not in_car", Condition::InCar},
+        {"within -6400 -4400 6400 4400.5", Condition::Within},
+        {"not within 0 0 1 1", Condition::Within},
+        {"grounded car_taxi_01 2.5", Condition::Grounded},
+        {"characters >= 3", Condition::Characters},
+        {"cars = 0", Condition::Cars},
+        {"tracked marker_demo", Condition::Tracked},
     };
     for (const Case& c : cases)
     {
@@ -193,6 +201,12 @@ TEST(PlayScript, everyConditionIsReadAndWrittenBackAsTheScriptHasIt)
     EXPECT_EQ(Compare::LessOrEqual, ops.lines[1].condition.op);
     EXPECT_EQ(Compare::Greater, ops.lines[2].condition.op);
     EXPECT_EQ(Compare::Equal, ops.lines[3].condition.op);
+
+    // within's corners in either order make the same rectangle.
+    const Script area = parsed("expect within 10 -5 -10 5\n");
+    const float want[4] = {-10, -5, 10, 5};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(want[i], area.lines[0].condition.area[i]) << i;
 }
 
 TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
@@ -231,6 +245,14 @@ TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
         {"expect near goal -1", "negative"},
         {"expect owns 256", "weapon type 256"},
         {"expect cutscene now", "unexpected word: now"},
+        {"expect within 0 0 1", "missing y1"},
+        {"expect within 0 0 1 inf", "not a number"},
+        {"expect grounded car -0.5", "negative"},
+        {"expect grounded car", "missing distance"},
+        {"expect characters 3", "not a comparison"},
+        {"expect cars >= -1", "count -1 is out of"},
+        {"expect tracked", "missing object name"},
+        {"expect tracked a b", "unexpected word: b"},
         {"until cutscene", "until needs a condition and the most frames"},
         {"until mission running soon", "not a whole number"},
         {"until state GSSplash 2 3", "unexpected word: 2"},

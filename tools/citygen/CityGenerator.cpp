@@ -5,6 +5,7 @@
 #include "citygen/CitySounds.h"
 
 #include "Gameplay/WeaponManager.h"
+#include "Interface/Map.h"
 
 #include "support/CarSceneBuilder.h"
 #include "support/CharacterSceneBuilder.h"
@@ -430,7 +431,7 @@ struct CitySide
 const CitySide kCitySides[4] = {{0, -1, 0}, {0, 1, 180}, {-1, 0, 90}, {1, 0, 270}};
 
 // The models the city places by reference: walls along the building bases'
-// outer sides, kerbs along the sidewalks' sides at the road, a jump ramp on
+// outer sides and along the city's edge, kerbs along the sidewalks' sides at the road, a jump ramp on
 // the straight lane nearest the city's middle, a lamp at each sidewalk
 // corner across from an intersection, trees on every other sidewalk cell by
 // a lane and on every other park cell.
@@ -469,7 +470,9 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
             for (const CitySide& side : kCitySides)
             {
                 const char kind = land.at(c, r), next = land.at(c + side.dc, r + side.dr);
-                if (kind == '#' && next != '#')
+                // The walls close the city's edge too: past it lies no
+                // ground, and neither a walker nor a car may leave.
+                if ((kind == '#' && next != '#') || (kind != ' ' && next == ' '))
                     alongSide(c, r, side, testsupport::kWallScene, 20.0f, piece);
                 else if (kind == '.' && isRoad(next))
                     alongSide(c, r, side, testsupport::kKerbScene, 15.0f, piece);
@@ -937,17 +940,49 @@ const std::vector<CitySideJobCheckpoint>& citySideJobCheckpoints()
 
 const std::vector<CitySpawn>& cityStreetSpawns()
 {
-    // The first street: sidewalk rows 3 and 6, the westbound lane row 4
-    // (cars facing -x, 90 degrees) and the eastbound one row 5 (-90).
-    const auto x = [](float c) { return -6400.0f + 400.0f * c; };
-    const auto y = [](float r) { return -4400.0f + 400.0f * r; };
-    static const std::vector<CitySpawn> spawns = {
-        {"spawn_ped_01", 5, x(3.5f), y(3.5f), 0},       {"spawn_ped_02", 5, x(14.5f), y(3.5f), 0},
-        {"spawn_ped_03", 5, x(24.5f), y(6.5f), 0},      {"spawn_ped_04", 5, x(6.5f), y(6.5f), 0},
-        {"spawn_traffic_01", 3, x(29.5f), y(4.5f), 90}, {"spawn_traffic_02", 3, x(0.5f), y(5.5f), -90},
-        {"spawn_traffic_03", 3, x(16.5f), y(4.5f), 90}, {"spawn_parked_01", 11, x(12.5f), y(4.5f), 90},
-        {"spawn_parked_02", 11, x(26.5f), y(5.5f), -90},
-    };
+    // Along every street, so that wherever the player stands some points
+    // lie in the ring ahead of the camera where spawning happens (2000 to
+    // 3000 units out). The streets: rows 4 (westbound, cars facing -x, 90
+    // degrees) and 5 (eastbound, -90) and rows 14 and 15 likewise; the
+    // avenues: columns 8 and 20 (northbound, +y, 0 degrees) and 9 and 21
+    // (southbound, 180). Their sidewalks: rows 3, 6, 13 and 16, columns 7,
+    // 10, 19 and 22.
+    static const std::vector<CitySpawn> spawns = [] {
+        const auto x = [](float c) { return -6400.0f + 400.0f * c; };
+        const auto y = [](float r) { return -4400.0f + 400.0f * r; };
+        std::vector<CitySpawn> all;
+        const auto add = [&all](const char* what, int kind, float px, float py, int degrees) {
+            char name[40];
+            std::snprintf(name, sizeof name, "spawn_%s_%02d", what, static_cast<int>(all.size()) + 1);
+            all.push_back({name, kind, px, py, degrees});
+        };
+        for (int row : {3, 6, 13, 16})
+            for (int col : {2, 5, 13, 16, 25, 28})
+                add("ped", 5, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 0);
+        for (int col : {7, 10, 19, 22})
+            for (int row : {1, 8, 11, 18, 20})
+                add("ped", 5, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 0);
+        for (int row : {4, 14})
+            for (int col : {1, 5, 13, 17, 25, 29})
+            {
+                add("traffic", 3, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 90);
+                add("traffic", 3, x(static_cast<float>(col + 1) + 0.5f), y(static_cast<float>(row + 1) + 0.5f), -90);
+            }
+        // (The eastern avenue ends at the second street.)
+        for (int col : {8, 20})
+            for (int row : {1, 11, 19})
+            {
+                if (col == 20 && row > 14)
+                    continue;
+                add("traffic", 3, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 0);
+                add("traffic", 3, x(static_cast<float>(col + 1) + 0.5f), y(static_cast<float>(row + 1) + 0.5f), 180);
+            }
+        add("parked", 11, x(12.5f), y(4.5f), 90);
+        add("parked", 11, x(26.5f), y(5.5f), -90);
+        add("parked", 11, x(3.5f), y(15.5f), -90);
+        add("parked", 11, x(15.5f), y(14.5f), 90);
+        return all;
+    }();
     return spawns;
 }
 
@@ -1098,6 +1133,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                                      100};
                 testsupport::CheckpointDesc shop;
                 shop.marker.head = head(13, shops[k], 0x1, 1, at);
+                shop.marker.head.icon = kCityIconShop;
                 shop.radius = 300;
                 records.push_back({ObjectRecordWriter::checkpoint(shop)});
             }
@@ -1150,6 +1186,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 c.marker.head = head(6, k ? demo.goal : demo.marker, 0x200, 1, at);
                 c.marker.head.file = "./checkpoint_ring.bcol";
                 c.marker.head.poolMinimum = 2;
+                c.marker.head.icon = k ? kCityIconGoal : kCityIconStart;
                 c.radius = 300;
                 c.storedValue0 = -1;
                 c.storedValue1 = -1;
@@ -1226,18 +1263,20 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return static_cast<bool>(out);
     };
-    // The city's picture: world x from -80000 to 0 along a row, world y
-    // from 80000 at the top row down to 0.
+    // The city's picture over the map's world rectangle: world x from its
+    // left along a row, world y from its top (the negated top) at the top
+    // row down.
     const int size = MAP_PICTURE_SIZE;
-    const float span = 80000.0f / static_cast<float>(size);
+    const float span = (Map::kCityRight - Map::kCityLeft) / static_cast<float>(size);
+    const float spanY = (Map::kCityBottom - Map::kCityTop) / static_cast<float>(size);
     TexFileBuilder picture(TexFileBuilder::RGB565, size, size);
     for (int py = 0; py < size; ++py)
     {
-        const float y = 80000.0f - (static_cast<float>(py) + 0.5f) * span;
+        const float y = -Map::kCityTop - (static_cast<float>(py) + 0.5f) * spanY;
         const int r = static_cast<int>(std::floor((y - city.originY) / city.cell));
         for (int px = 0; px < size; ++px)
         {
-            const float x = -80000.0f + (static_cast<float>(px) + 0.5f) * span;
+            const float x = Map::kCityLeft + (static_cast<float>(px) + 0.5f) * span;
             const int c = static_cast<int>(std::floor((x - city.originX) / city.cell));
             char cell = ' ';
             if (r >= 0 && r < static_cast<int>(city.map.size()) && c >= 0 &&
@@ -1313,10 +1352,13 @@ bool writeHudFiles(const std::string& folder)
         std::uint32_t rgb;
     };
     // The sight pictures are a small reticle here, the hit warning a strip.
+    // The minimap's arrow and its shadow (6, 7) are painted centred on the
+    // point they mark, so their boxes stand at the origin; its north mark
+    // (22) is centred on its own.
     const Control controls[] = {
         {0, 20, 200, 100, 100, 0x303848},  {1, 55, 235, 30, 30, 0xC0C8D8},    {2, 400, 180, 70, 40, 0x2080E0},
-        {3, 400, 240, 70, 70, 0xE03020},   {5, 390, 10, 80, 80, 0x205020},    {6, 426, 44, 8, 12, 0xFFFFFF},
-        {7, 427, 45, 8, 12, 0x101010},     {22, 428, 12, 6, 6, 0xF0F0F0},     {23, 10, 10, 100, 8, 0x402020},
+        {3, 400, 240, 70, 70, 0xE03020},   {5, 390, 10, 80, 80, 0x205020},    {6, 0, 0, 8, 12, 0xFFFFFF},
+        {7, 0, 0, 8, 12, 0x101010},        {22, -3, -3, 6, 6, 0xF0F0F0},     {23, 10, 10, 100, 8, 0x402020},
         {24, 10, 10, 100, 8, 0x30D040},    {25, 10, 10, 100, 8, 0x808080},    {26, 10, 22, 100, 8, 0x202040},
         {27, 10, 22, 100, 8, 0x4080F0},    {28, 10, 22, 100, 8, 0x808080},    {98, 400, 120, 60, 40, 0x2080E0},
         {99, 400, 180, 60, 40, 0xE03020},  {100, 420, 230, 40, 80, 0x303848}, {101, 425, 290, 30, 20, 0xC0C8D8},
@@ -1377,6 +1419,30 @@ bool writeHudFiles(const std::string& folder)
     }
     // The weapon-switch button: the icon's place, one step left.
     hud.anim(0, {120});
+    // The map's icons (animations 38 and 40-43, frames 134-138): the shops,
+    // the highlighted person and car, the mission's goal and start; each a
+    // small bright box with a dark rim, placed about its own centre.
+    const struct
+    {
+        int anim;
+        std::uint32_t rgb;
+    } icons[] = {{kCityIconShop, 0x40FF40}, {40, 0xFF4040}, {41, 0x40C0FF}, {kCityIconGoal, 0xFFE020},
+                 {kCityIconStart, 0xFF8000}};
+    frame = 134;
+    for (const auto& icon : icons)
+    {
+        if (!box(frame, -5, -5, 10, 10, icon.rgb))
+            return false;
+        hud.anim(icon.anim, {frame});
+        ++frame;
+    }
+    // The message pop-up's box (frame 8) behind the objective's line: its
+    // show animation (12) must run out before the line is written, its hide
+    // animation (14) before the next one shows.
+    if (!box(8, 232, 4, 150, 22, 0x182030))
+        return false;
+    hud.anim(12, {8, 8}, 2);
+    hud.anim(14, {8}, 2);
     // The overlay is read as the raw texture named like it ("./effect.tga"
     // loads "effect.tga.tex").
     testsupport::TexFileBuilder effect(testsupport::TexFileBuilder::RGBA8888, 128, 64);

@@ -75,8 +75,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
 //! The map pictures the minimap and the map screen show, as raw textures
 //! named like the shipped pictures ("minimap_map.bmp.tex", read for
 //! "./minimap_map.bmp", and "prison_map.bmp.tex"), RGB565. The city's
-//! covers the world the game places it on, x -80000 to 0 and y 0 to 80000,
-//! +y up the picture, MAP_PICTURE_SIZE pixels square: the city's cells seen
+//! covers the map's world rectangle for the city (Map::kCity*: x and y
+//! -40000 to 40000), +y up the picture, MAP_PICTURE_SIZE pixels square: the city's cells seen
 //! from above in the colours of cityMapColour, the rest the colour of no
 //! ground. The prison's is a walled yard.
 enum
@@ -204,9 +204,15 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
 
 //! A spawn point of the test city: its metatype's name, spawn kind, place
 //! and heading (degrees about z).
+//! The map's icons (animations of the HUD bank): the demo mission's goal
+//! and start, and the shops'.
+const int kCityIconGoal = 42;
+const int kCityIconStart = 43;
+const int kCityIconShop = 38;
+
 struct CitySpawn
 {
-    const char* name;
+    std::string name;
     int kind;
     float x, y;
     int degrees;

@@ -293,15 +293,16 @@ void Mission::update(int ms)
             m_timer = m_timerDuration = FADE_IN_MS;
             m_state = STATE_FADE_IN;
             m_fadeToBlack = 0;
+            m_currentMessage = -1;
+            if (Message* m = objectiveMessage())
+                m->clearMessage(false);
             if (skipped)
             {
                 m_timer = m_timerDuration = 0;
                 m_state = STATE_RUNNING;
                 giveBackControls();
+                showObjectiveOnceRunning();
             }
-            m_currentMessage = -1;
-            if (Message* m = objectiveMessage())
-                m->clearMessage(false);
         }
         break;
     }
@@ -313,6 +314,7 @@ void Mission::update(int ms)
             giveBackControls();
             if (Message* m = objectiveMessage())
                 m->clearMessage(true);
+            showObjectiveOnceRunning();
         }
         break;
     case STATE_RUNNING:
@@ -409,6 +411,14 @@ bool Mission::objective(int textId, bool silent)
 }
 
 void Mission::message(int textId) { showMessage(textId); }
+
+void Mission::showObjectiveOnceRunning()
+{
+    // An objective the script set while the title card was up went with
+    // the card: the player sees it when he gets the controls back.
+    if (m_lastObjectiveText != -1)
+        showMessage(m_lastObjectiveText);
+}
 
 void Mission::showMessage(int textId)
 {

@@ -150,6 +150,8 @@ private:
     void useTitleBank(const std::string& name);
     //! Puts a text up in the objective line for 3000 ms (a new one with
     //! its sound), or renews the one up.
+    //! The last objective shown again as the mission starts running.
+    void showObjectiveOnceRunning();
     void showMessage(int textId);
     //! The phases' end: touch look back and the HUD shown again when it
     //! was visible at the start and no cut-scene runs.

@@ -21,7 +21,7 @@ struct MapPicture
     float left, top, right, bottom;
 };
 const MapPicture kMapPictures[2] = {
-    {"./minimap_map.bmp", -80000, -80000, 0, 0},
+    {"./minimap_map.bmp", Map::kCityLeft, Map::kCityTop, Map::kCityRight, Map::kCityBottom},
     {"./prison_map.bmp", 184700, 6000, 190700, 12000},
 };
 } // namespace

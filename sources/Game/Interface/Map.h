@@ -37,6 +37,12 @@ public:
     static bool hasInstance();
 
     //! Every field 0, then the prison's picture.
+    //! The world area the city's picture covers, as worldRect holds it
+    //! (left, top, right, bottom; top and bottom negated world y): 80000
+    //! units square, centred on the world's origin where the generated city
+    //! lies.
+    static constexpr float kCityLeft = -40000, kCityTop = -40000, kCityRight = 40000, kCityBottom = 40000;
+
     Map();
     ~Map();
     Map(const Map&) = delete;

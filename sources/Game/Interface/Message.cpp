@@ -40,6 +40,11 @@ void Message::closeForPending()
 void Message::setMessage(int textId, int ms, int slot)
 {
     const bool replaces = m_shown && textId != m_textId;
+    // A line moving to another field takes its text off the old one, which
+    // nothing else would clear (a title card's line stayed under the
+    // objective that followed it).
+    if (slot != m_textSlot && m_fieldTextId != NO_TEXT && m_textSlot >= 0)
+        MenuManager::getInstance()->setText(m_textSlot, -1);
     m_textId = textId;
     storeTiming(ms);
     m_textSlot = slot;

@@ -178,6 +178,14 @@ bool Character::setAnimation(int clip, float speed, bool loop, bool movesBody, b
     m_animDirected = directed;
     m_animTime = 0;
     m_animSpeed = static_cast<float>(m_animSpeedMultiplier) * speed;
+    if (m_animInfo.rootNode && m_animInfo.animator)
+    {
+        // The root motion measures from the new clip's first pose: from the
+        // old clip's last sample, the first step would carry the body back
+        // by the distance the old clip had travelled.
+        m_rootLastPos = poseAt(m_animStart);
+        m_animInfo.rootNode->setPosition(vector3df(0, 0, 0));
+    }
     return true;
 }
 

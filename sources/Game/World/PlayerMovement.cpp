@@ -82,16 +82,9 @@ vector3df turnVector(const vector3df& v, float radians)
 
 bool PlayerTest::setAnim(int clip, bool loop, bool movesBody, bool directed, float speed)
 {
-    if (!setAnimation(clip, speed, loop, movesBody, directed))
-        return false;
-    if (m_animInfo.rootNode)
-    {
-        // The root-motion reference starts at the new clip's first pose.
-        const vector3df root = m_animInfo.rootNode->getPosition();
-        m_rootLastPos.X = root.X;
-        m_rootLastPos.Y = root.Y;
-    }
-    return true;
+    // The root-motion reference starts at the new clip's first pose
+    // (setAnimation places it, for every character).
+    return setAnimation(clip, speed, loop, movesBody, directed);
 }
 
 void PlayerTest::updateAnim(float ms)

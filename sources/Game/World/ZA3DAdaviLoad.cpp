@@ -410,6 +410,25 @@ void ZA3DAdavi::loadStep9()
         loadLog("ZA3DAdavi: the player has no model (%s)", PlayerTest::kContextModel[0]);
 }
 
+namespace
+{
+
+void placeGroundProbes(LevelObject* o)
+{
+    // The objects files give a position and no triangle: every probe starts
+    // on the ground under its object, or the first height query has no
+    // triangle to walk from and the object keeps the height it was read at.
+    PhysicAttributes* physics = o ? o->getPhysicAttributes() : nullptr;
+    if (!physics || !PhysicAttributes::s_heightmap)
+        return;
+    const duz::core::vector3df at = o->GetPosition();
+    for (int i = 0; i < physics->m_probeCount; ++i)
+        if (!physics->m_probes[i].m_node)
+            PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, at, physics->m_probes[i]);
+}
+
+} // namespace
+
 void ZA3DAdavi::loadStep10()
 {
     if (!gom)
@@ -436,6 +455,7 @@ void ZA3DAdavi::loadStep10()
             // street as a ghost nothing collides with and nobody can drive.
             else if (o->getKind() == 3 && o->isEnabled())
                 static_cast<Vehicle*>(o)->init();
+            placeGroundProbes(o);
             CleanNode(o->getSceneNode());
         }
 }

@@ -1043,6 +1043,27 @@ TEST_F(MissionScreenTest, theStartHidesTheHudStopsTouchLookPlaysTheMusicAndTheCa
     EXPECT_TRUE(heard().empty());
 }
 
+TEST_F(MissionScreenTest, anObjectiveSetUnderTheTitleCardShowsOnceTheMissionRunsAndTheCardsLineGoes)
+{
+    // The scripts set the first objective right after the start, while the
+    // card is coming; the card's closing must not take it away for good.
+    Mission& M = *Subject;
+    ASSERT_TRUE(M.start(0, -1));
+    M.objective(150, false);
+    bool titled = false;
+    for (int i = 0; i < 20 && M.getState() != Mission::STATE_RUNNING; ++i)
+    {
+        M.update(500);
+        titled = titled || M.getState() == Mission::STATE_TITLE;
+    }
+    EXPECT_TRUE(titled);
+    ASSERT_EQ(Mission::STATE_RUNNING, M.getState());
+    EXPECT_EQ(150, popup().getTextId());
+    EXPECT_EQ(Mission::SLOT_OBJECTIVE, popup().getTextSlot());
+    EXPECT_EQ(12, popup().getCurrentAnim()) << "opening";
+    EXPECT_EQ(-1, slot(Mission::SLOT_TITLE)) << "the card's line taken off its field";
+}
+
 TEST_F(MissionScreenTest, theHudStaysHiddenAfterTheCardUnderACutSceneOrWhenItWasHiddenAtTheStart)
 {
     Mission& M = *Subject;

@@ -193,9 +193,9 @@ TEST_F(MinimapTest, theMapHoldsOnePictureAndItsScaleComesFromItsWidth)
     EXPECT_EQ(std::vector<std::string>{"./prison_map.bmp"}, Driver->removedTextures());
     EXPECT_EQ(nullptr, Driver->findTexture("./prison_map.bmp")) << "only the city's picture is held";
     EXPECT_STREQ("./minimap_map.bmp", map->texture->getName().c_str());
-    EXPECT_EQ(duz::core::rect<float>(-80000, -80000, 0, 0), map->worldRect);
-    EXPECT_FLOAT_EQ(-80000, map->worldOrigin[0]);
-    EXPECT_FLOAT_EQ(-80000, map->worldOrigin[1]);
+    EXPECT_EQ(duz::core::rect<float>(-40000, -40000, 40000, 40000), map->worldRect);
+    EXPECT_FLOAT_EQ(-40000, map->worldOrigin[0]);
+    EXPECT_FLOAT_EQ(-40000, map->worldOrigin[1]);
     EXPECT_FLOAT_EQ(800.0f / 80000, map->pixelsPerUnit);
     EXPECT_FLOAT_EQ(100, map->unitsPerPixel);
 
@@ -222,7 +222,7 @@ TEST_F(MinimapTest, aMapPictureThatDoesNotLoadLeavesNoPictureAndNothingDrawn)
     EXPECT_EQ(0, map->unitsPerPixel);
     map->setMap(Map::MAP_CITY);
     EXPECT_EQ(nullptr, map->texture);
-    EXPECT_EQ(duz::core::rect<float>(-80000, -80000, 0, 0), map->worldRect);
+    EXPECT_EQ(duz::core::rect<float>(-40000, -40000, 40000, 40000), map->worldRect);
     map->draw();
     EXPECT_TRUE(paints().empty());
     EXPECT_TRUE(Driver->textureTransforms().empty());
@@ -395,7 +395,7 @@ TEST_F(MinimapTest, theRimPutsTheExactCornerAndMidEdgeAnglesOnTheirPoints)
 TEST_F(MinimapTest, drawingFollowsTheObjectTurnsTheMapAndPlacesTheMarkAndTheArrow)
 {
     MiniMap& minimap = cityMinimap();
-    Centre->SetPosition(vector3df(-40000, 40000, 0));
+    Centre->SetPosition(vector3df(0, 0, 0));
     Centre->Front = vector3df(1, 0, 0);
     minimap.draw2d();
     EXPECT_TRUE(paints().empty()) << "hidden";
@@ -426,21 +426,21 @@ TEST_F(MinimapTest, drawingFollowsTheObjectTurnsTheMapAndPlacesTheMarkAndTheArro
 
     // Looking along +x the map turns a quarter, the object now faces
     // straight up and +y is on the right.
-    look(vector3df(-40000, 40000, 0), vector3df(-39000, 40000, 0));
+    look(vector3df(0, 0, 0), vector3df(1000, 0, 0));
     Driver->clearRecords();
     minimap.draw2d();
     EXPECT_FLOAT_EQ(kTestPi / 2, map->angle);
     EXPECT_FLOAT_EQ(0, marker->angle);
     EXPECT_EQ((duz::core::position2d<int>{92, 250}), paints()[2].dest.UpperLeftCorner);
     // Looking along -x the angle is negative.
-    look(vector3df(-40000, 40000, 0), vector3df(-41000, 40000, 0));
+    look(vector3df(0, 0, 0), vector3df(-1000, 0, 0));
     minimap.draw2d();
     EXPECT_FLOAT_EQ(-kTestPi / 2, map->angle);
     EXPECT_FLOAT_EQ(kTestPi, std::fabs(marker->angle));
 
     // Straight down, and an object without a front: the last angles stay,
     // nothing becomes NaN.
-    look(vector3df(-40000, 40000, 500), vector3df(-40000, 40000, 0));
+    look(vector3df(0, 0, 500), vector3df(0, 0, 0));
     Centre->Front = vector3df(0, 0, 0);
     minimap.draw2d();
     EXPECT_FLOAT_EQ(-kTestPi / 2, map->angle);

@@ -60,7 +60,7 @@ protected:
         MenuFixture::TearDown();
     }
 
-    // The city's picture, 800 x 800 pixels over x -80000..0 and y 0..80000:
+    // The city's picture, 800 x 800 pixels over x and y -40000..40000:
     // 100 world units a pixel. The view: 320 x 320 at x 160 of 480 x 320.
     Map& cityPicture()
     {
@@ -97,15 +97,15 @@ TEST_F(MenuMapViewTest, TheViewsArithmetic)
     };
     MenuManager* m = Manager;
     const Step steps[] = {
-        {"centred", [&] { m->_positionMapOnPoint(world(-40000, 40000)); }, {240, 240, 560, 560}, 1},
-        {"the west edge starts at 0", [&] { m->_positionMapOnPoint(world(-79000, 40000)); }, {0, 240, 320, 560}, 1},
-        {"the east and south edges", [&] { m->_positionMapOnPoint(world(-1000, 1000)); }, {480, 480, 800, 800}, 1},
-        {"the north edge", [&] { m->_positionMapOnPoint(world(-40000, 79900)); }, {240, 0, 560, 320}, 1},
+        {"centred", [&] { m->_positionMapOnPoint(world(0, 0)); }, {240, 240, 560, 560}, 1},
+        {"the west edge starts at 0", [&] { m->_positionMapOnPoint(world(-39000, 0)); }, {0, 240, 320, 560}, 1},
+        {"the east and south edges", [&] { m->_positionMapOnPoint(world(39000, -39000)); }, {480, 480, 800, 800}, 1},
+        {"the north edge", [&] { m->_positionMapOnPoint(world(0, 39900)); }, {240, 0, 560, 320}, 1},
         // Each gesture's first point is taken before the view is centred:
         // the picture follows the finger from there.
         {"a scroll", [&] {
              m->_scrollMap(300, 100);
-             m->_positionMapOnPoint(world(-40000, 40000));
+             m->_positionMapOnPoint(world(0, 0));
              m->_scrollMap(250, 60);
          },
          {290, 280, 610, 600}, 1},
@@ -113,39 +113,39 @@ TEST_F(MenuMapViewTest, TheViewsArithmetic)
         // would pass the edge: stopped at 0 a step early.
         {"not yet at the edge", [&] {
              m->_scrollMap(200, 100);
-             m->_positionMapOnPoint(world(-40000, 40000));
+             m->_positionMapOnPoint(world(0, 0));
              m->_scrollMap(300, 100);
          },
          {140, 240, 460, 560}, 1},
         {"stopped one step early", [&] {
              m->_scrollMap(200, 100);
-             m->_positionMapOnPoint(world(-40000, 40000));
+             m->_positionMapOnPoint(world(0, 0));
              m->_scrollMap(320, 100);
          },
          {0, 240, 320, 560}, 1},
         {"the far edges a step early", [&] {
              m->_scrollMap(300, 200);
-             m->_positionMapOnPoint(world(-40000, 40000));
+             m->_positionMapOnPoint(world(0, 0));
              m->_scrollMap(180, 80);
          },
          {480, 480, 800, 800}, 1},
         // Pinching in from 100 to 90 at zoom 1: 1.1 about the view's centre.
         {"pinch in", [&] {
              m->_zoomMap(200, 100, 300, 100);
-             m->_positionMapOnPoint(world(-40000, 40000));
+             m->_positionMapOnPoint(world(0, 0));
              m->_zoomMap(200, 100, 290, 100);
          },
          {203, 203, 523, 523}, 1.1f},
         {"capped at the maximum", [&] {
              m->_zoomMap(200, 100, 500, 100);
-             m->_positionMapOnPoint(world(-40000, 40000));
+             m->_positionMapOnPoint(world(0, 0));
              m->_zoomMap(200, 100, 300, 100);
          },
          {0, 0, 320, 320}, 2.5f},
         // Out to 0.55, then 20 pixels more: 0.5, not 0.35.
         {"pinch out to the minimum", [&] {
              m->_zoomMap(200, 100, 300, 100);
-             m->_positionMapOnPoint(world(-40000, 40000));
+             m->_positionMapOnPoint(world(0, 0));
              m->_zoomMap(200, 100, 345, 100);
              EXPECT_NEAR(0.55f, m->getMapZoom(), 1e-5f);
              EXPECT_EQ((V{567, 567, 887, 887}), source());
@@ -168,7 +168,7 @@ TEST_F(MenuMapViewTest, TheViewsArithmetic)
 TEST_F(MenuMapViewTest, GesturesActFromTheirSecondFrameOnTheViewOnly)
 {
     cityPicture();
-    Manager->_positionMapOnPoint(world(-40000, 40000));
+    Manager->_positionMapOnPoint(world(0, 0));
     const std::vector<int> start = {240, 240, 560, 560};
 
     // One finger: the first frame records, the next ones scroll.
@@ -196,7 +196,7 @@ TEST_F(MenuMapViewTest, GesturesActFromTheirSecondFrameOnTheViewOnly)
     // Begun outside the view (left of it, on its first row, below it): no
     // gesture, wherever the finger goes (within the touch screen's restart
     // distance, past which a touch begins again where it is).
-    Manager->_positionMapOnPoint(world(-40000, 40000));
+    Manager->_positionMapOnPoint(world(0, 0));
     for (const auto& at : {std::make_pair(100, 100), std::make_pair(160, 100), std::make_pair(300, 0)})
     {
         down(at.first, at.second, 3);
@@ -215,17 +215,17 @@ TEST_F(MenuMapViewTest, GesturesActFromTheirSecondFrameOnTheViewOnly)
 TEST_F(MenuMapViewTest, WorldPointsLandWhereThePictureShowsThem)
 {
     cityPicture();
-    Manager->_positionMapOnPoint(world(-40000, 40000));
+    Manager->_positionMapOnPoint(world(0, 0));
     const struct
     {
         float x, y;
         int sx, sy;
         bool inside;
     } points[] = {
-        {-40000, 40000, 320, 160, true},  // the picture's pixel 400, 400
-        {-25000, 25000, 470, 310, true},  // near the view's far corner
-        {-79000, 40000, -70, 160, false}, // west of the view
-        {-40000, 80000, 320, -240, false}, // north of it
+        {0, 0, 320, 160, true},  // the picture's pixel 400, 400
+        {15000, -15000, 470, 310, true},  // near the view's far corner
+        {-39000, 0, -70, 160, false}, // west of the view
+        {0, 40000, 320, -240, false}, // north of it
     };
     for (const auto& p : points)
     {
@@ -252,7 +252,7 @@ TEST_F(MenuMapViewTest, AFrameWhoseTouchesTheMenusTookLeavesTheMapAlone)
     Manager->push("Map", true);
     for (int i = 0; i < 3; ++i)
         frame(100);
-    Manager->_positionMapOnPoint(world(-40000, 40000));
+    Manager->_positionMapOnPoint(world(0, 0));
     down(360, 100, 1);
     frame();
     move(340, 100, 1);
@@ -282,10 +282,10 @@ TEST_F(MenuMapViewTest, ThePictureIsDrawnUnderTheOpenInGameMenu)
     Map& map = cityPicture();
     Manager->push("Map", true);
     // The screen's focus centred the view (no player: on the world's
-    // origin, the picture's south-east corner).
-    EXPECT_EQ((std::vector<int>{480, 480, 800, 800}), source());
+    // origin, the picture's middle).
+    EXPECT_EQ((std::vector<int>{240, 240, 560, 560}), source());
     Manager->_zoomMap(200, 100, 300, 100);
-    Manager->_positionMapOnPoint(world(-40000, 40000));
+    Manager->_positionMapOnPoint(world(0, 0));
     Manager->_zoomMap(200, 100, 290, 100);
     Driver->clearRecords();
     Manager->draw(StateMachine::getInstance());
@@ -337,7 +337,7 @@ TEST_F(MenuMapViewTest, APictureOrWorldBoxThatCannotBeMappedMovesAndDrawsNothing
         c.prepare();
         map.sourceRect = duz::core::rect<int>(1, 2, 3, 4);
         Manager->initMap();
-        Manager->_positionMapOnPoint(world(-40000, 40000));
+        Manager->_positionMapOnPoint(world(0, 0));
         Manager->_scrollMap(10, 10);
         Manager->_zoomMap(0, 0, 50, 0);
         down(300, 100, 1);
@@ -348,7 +348,7 @@ TEST_F(MenuMapViewTest, APictureOrWorldBoxThatCannotBeMappedMovesAndDrawsNothing
         Manager->updateMarkers();
         int x, y;
         bool inside;
-        EXPECT_FALSE(Manager->mapToScreen(world(-40000, 40000), x, y, inside)) << c.what;
+        EXPECT_FALSE(Manager->mapToScreen(world(0, 0), x, y, inside)) << c.what;
         EXPECT_EQ(duz::core::rect<int>(1, 2, 3, 4), map.sourceRect) << c.what;
         EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), source()) << c.what;
         Manager->push("Map", true);
@@ -413,9 +413,9 @@ protected:
 TEST_F(MenuMapMarkersTest, ShopsLockedAndBadgesOutOfTheChaseShowNoMarker)
 {
     cityPicture();
-    Manager->_positionMapOnPoint(world(-40000, 40000));
-    auto* place = new MapTracked(world(-40000, 40000), 0, 6, 200);
-    auto* shop = new MapTracked(world(-30000, 40000), 0, 13, 201);
+    Manager->_positionMapOnPoint(world(0, 0));
+    auto* place = new MapTracked(world(0, 0), 0, 6, 200);
+    auto* shop = new MapTracked(world(10000, 0), 0, 13, 201);
     Structs::Item record;
     record.itemKind = Item::KIND_BADGE;
     record.respawnDelay = 1000;
@@ -424,8 +424,8 @@ TEST_F(MenuMapMarkersTest, ShopsLockedAndBadgesOutOfTheChaseShowNoMarker)
     auto* badge = new Item();
     badge->setMetatype(202);
     badge->Load(record);
-    badge->SetPosition(world(-35000, 40000));
-    auto* away = new MapTracked(world(-79000, 40000), 0, 6, 203);
+    badge->SetPosition(world(5000, 0));
+    auto* away = new MapTracked(world(-39000, 0), 0, 6, 203);
     Objects = {place, shop, badge, away};
     for (LevelObject* o : Objects)
         Hud->miniMap->registerForMapTracking(o, false);
@@ -440,16 +440,16 @@ TEST_F(MenuMapMarkersTest, ShopsLockedAndBadgesOutOfTheChaseShowNoMarker)
 
     // Drawn by the menus' draw only while the map screen is on top.
     Manager->push("Map", true);
-    Manager->_positionMapOnPoint(world(-40000, 40000));
+    Manager->_positionMapOnPoint(world(0, 0));
     screen("Over");
     Manager->push("Over", true);
-    place->SetPosition(world(-40000, 40000));
+    place->SetPosition(world(0, 0));
     for (const MiniMap::TrackableObject& t : Hud->miniMap->getTrackedObjects())
         t.icon->x = -1;
     Manager->draw(StateMachine::getInstance());
     EXPECT_EQ(-1, static_cast<int>(Hud->miniMap->getTrackedObjects()[0].icon->x));
     Manager->pop(true);
-    Manager->_positionMapOnPoint(world(-40000, 40000));
+    Manager->_positionMapOnPoint(world(0, 0));
     Manager->draw(StateMachine::getInstance());
     EXPECT_EQ(320, static_cast<int>(Hud->miniMap->getTrackedObjects()[0].icon->x));
 }
@@ -461,7 +461,7 @@ TEST_F(MenuMapMarkersTest, ThePlayerMarkerFollowsThePlayerAndHidesOutsideTheView
     duz::scene::ISceneNode* node = new duz::scene::CEmptySceneNode(smgr->getRootSceneNode(), smgr, -1);
     player.setSceneNode(node);
     node->drop();
-    player.SetPosition(world(-40000, 40000));
+    player.SetPosition(world(0, 0));
     ZA3DAdavi::playerTest = &player;
     cityPicture();
     EXPECT_EQ((std::vector<int>{240, 240, 560, 560}), source()) << "centred on the player";
@@ -470,7 +470,7 @@ TEST_F(MenuMapMarkersTest, ThePlayerMarkerFollowsThePlayerAndHidesOutsideTheView
     EXPECT_TRUE(marker->visible);
     EXPECT_EQ(320, marker->x);
     EXPECT_EQ(160, marker->y);
-    player.SetPosition(world(-20000, 40000));
+    player.SetPosition(world(20000, 0));
     Manager->updateMarkers();
     EXPECT_FALSE(marker->visible) << "east of the shown part";
     Manager->cleanupMap();

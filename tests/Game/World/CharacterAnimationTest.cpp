@@ -209,15 +209,26 @@ TEST_F(CharacterAnimation, RootMotionBecomesTheBodysVelocity)
         c->turnToward(k.facing * 1000.0f);
         c->setMoveDirection(k.direction[0], k.direction[1]);
         c->setAnimation(k.clip, 1.0f, true, true, k.directed);
-        // The first step measures from wherever the root was last sampled
-        // (here the origin, below the root's height); the second from the
-        // clip itself.
+        // Both steps measure from the clip itself (its first pose, then the
+        // last sample).
         c->updateAnimation(100);
         c->updateAnimation(100);
         const phys::Vec2 v = c->getBody()->GetLinearVelocity();
         EXPECT_NEAR(k.vx, v.x, 1e-3);
         EXPECT_NEAR(k.vy, v.y, 1e-3);
     }
+
+    // A change of clip mid-way measures from the new clip's first pose, not
+    // from where the old one had taken the root: walking 60 units along
+    // -y, then running, keeps the body going along -y.
+    TestCharacter* changing = character();
+    changing->turnToward(vector3df(0, -1000, 0));
+    changing->setAnimation(Character::ANIM_WALK, 1.0f, true, true, false);
+    changing->updateAnimation(600);
+    changing->setAnimation(Character::ANIM_RUN, 1.0f, true, true, false);
+    changing->updateAnimation(100);
+    EXPECT_NEAR(0, changing->getBody()->GetLinearVelocity().x, 1e-3);
+    EXPECT_NEAR(-3, changing->getBody()->GetLinearVelocity().y, 1e-3);
 
     // A clip that does not move the body leaves its velocity alone.
     TestCharacter* still = character();

@@ -190,6 +190,20 @@ TEST(CityLayoutTest, modelsStandWhereTheMapPutsThemInThePartOfTheirCell)
         {"part_0_1", kWallScene, 1200, 3180, 180},
         {"part_0_1", kWallScene, 1020, 3000, 90},
         {"part_0_1", kWallScene, 1380, 3000, 270},
+        // Walls along the map's edge round the other cells, which closes
+        // the city.
+        {"part_0_0", kWallScene, 1600, 2020, 0},
+        {"part_1_0", kWallScene, 2000, 2020, 0},
+        {"part_1_0", kWallScene, 2400, 2020, 0},
+        {"part_0_1", kWallScene, 1200, 3580, 180},
+        {"part_0_1", kWallScene, 1600, 3580, 180},
+        {"part_1_1", kWallScene, 2000, 3580, 180},
+        {"part_1_1", kWallScene, 2400, 3580, 180},
+        {"part_0_1", kWallScene, 1020, 3400, 90},
+        {"part_1_0", kWallScene, 2580, 2200, 270},
+        {"part_1_0", kWallScene, 2580, 2600, 270},
+        {"part_1_1", kWallScene, 2580, 3000, 270},
+        {"part_1_1", kWallScene, 2580, 3400, 270},
         // Kerbs on the sidewalk's side at the road.
         {"part_0_0", kKerbScene, 1785, 2200, 270},
         {"part_1_0", kKerbScene, 2215, 2200, 90},

@@ -1,6 +1,6 @@
 // The map pictures tools/citygen draws for the minimap: raw textures named
 // like the shipped pictures, the test city's cells seen from above where
-// the city's world rectangle (x -80000 to 0, y 0 to 80000) covers them.
+// the city's world rectangle (x and y -40000 to 40000) covers them.
 #include "citygen/CityGenerator.h"
 #include "support/TexFileBuilder.h"
 
@@ -55,20 +55,23 @@ TEST(CityMapPictures, theCitysPictureShowsItsCellsFromAboveWithPlusYUp)
     ASSERT_EQ(5 + testsupport::TexFileBuilder::rowBytes(testsupport::TexFileBuilder::RGB565, size) * size,
               city.size());
 
-    // Pixel (x + 80000, 80000 - y) / 78.125 shows the world point (x, y):
+    // Pixel (x + 40000, 40000 - y) / 78.125 shows the world point (x, y):
     // the street of map row 14 at (-4200, 1400), building bases of row 12
     // at (-5400, 600) and (-600, 600), the sidewalk of row 13 at (-6200,
-    // 1000); beyond the city and in the picture's far corner, no ground.
+    // 1000), the first street (row 4) at (-4200, -2600) by the player's
+    // start and the plateau's park at (5000, 3000); beyond the city and in
+    // the picture's far corners, no ground.
     struct Case
     {
         float x, y;
         char cell;
     };
     for (const Case& c : {Case{-4200, 1400, '<'}, Case{-5400, 600, '#'}, Case{-600, 600, '#'}, Case{-6200, 1000, '.'},
-                          Case{-40000, 40000, ' '}, Case{-79990, 79990, ' '}})
+                          Case{-4200, -2600, '<'}, Case{5000, 3000, '"'}, Case{-20000, 20000, ' '},
+                          Case{-39990, 39990, ' '}, Case{39990, -39990, ' '}})
     {
-        const int px = static_cast<int>((c.x + 80000) / 78.125f);
-        const int py = static_cast<int>((80000 - c.y) / 78.125f);
+        const int px = static_cast<int>((c.x + 40000) / 78.125f);
+        const int py = static_cast<int>((40000 - c.y) / 78.125f);
         EXPECT_EQ(mapPictureColour(c.cell), mapPictureWord(city, size, px, py)) << c.x << ", " << c.y;
     }
 

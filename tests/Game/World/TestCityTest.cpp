@@ -317,15 +317,22 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
     }
     ZA3DAdavi::freeCityDesc(names, parts);
     EXPECT_EQ(citygen::cityStreetSpawns().size(), SpawnPoint::s_spawnPoints.size());
-    std::vector<int> spawnKinds;
+    std::vector<int> spawnKinds, wanted;
+    for (const citygen::CitySpawn& sp : citygen::cityStreetSpawns())
+        wanted.push_back(sp.kind);
     for (SpawnPoint* point : SpawnPoint::s_spawnPoints)
     {
         const int kind = point->getConstraints()[SpawnPoint::CST_KIND];
         spawnKinds.push_back(kind);
         // Pedestrians on a sidewalk's triangle, cars on a road's.
-        EXPECT_EQ(kind == 5 ? 1 : 0, point->getTriangleSet());
+        EXPECT_EQ(kind == 5 ? 1 : 0, point->getTriangleSet())
+            << "spawn point " << spawnKinds.size() << " at " << point->getPosition().X << ", "
+            << point->getPosition().Y;
     }
-    EXPECT_EQ((std::vector<int>{5, 5, 5, 5, 3, 3, 3, 11, 11}), spawnKinds);
+    EXPECT_EQ(wanted, spawnKinds);
+    // People and traffic along every street.
+    EXPECT_GE(std::count(wanted.begin(), wanted.end(), 5), 30);
+    EXPECT_GE(std::count(wanted.begin(), wanted.end(), 3), 20);
     // A shop of each kind waits in list 1.
     std::vector<int> shops;
     for (LevelObject* o = GameObjectManager::s_gom->GetFirst(1); o; o = o->getNext())

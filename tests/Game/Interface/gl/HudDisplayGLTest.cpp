@@ -229,11 +229,11 @@ TEST_F(HudDisplayGLTest, theHudsDisplaysPaintEveryCounterCharacterWholeWhereItsL
     Map::getInstance()->setMap(Map::MAP_CITY);
     ASSERT_NE(nullptr, Map::getInstance()->texture);
     FacingMarker centre;
-    centre.SetPosition(core::vector3df(-40000, 40000, 0));
+    centre.SetPosition(core::vector3df(0, 0, 0));
     minimap.centreObject = &centre;
     Camera* camera = CameraManager::getInstance()->getCurrent();
-    camera->setPosition(core::vector3df(-40000, 39000, 300));
-    camera->setLookAt(core::vector3df(-40000, 40000, 0));
+    camera->setPosition(core::vector3df(0, -1000, 300));
+    camera->setLookAt(core::vector3df(0, 0, 0));
 
     std::vector<HudElement*> elements{&health, &armour, &cash, &ammo, &stars, &message, &minimap};
     for (HudElement* e : elements)

@@ -239,10 +239,10 @@ TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
             clips[i]->set_visible(false);
     }
     Manager->push("Map", true);
-    // No player: centred on the world's origin, the picture's south-east
-    // corner; the view shows pixels 192 to 511 both ways.
-    ASSERT_EQ(192, Manager->getMapSource()[0]);
-    ASSERT_EQ(192, Manager->getMapSource()[1]);
+    // No player: centred on the world's origin, the picture's middle; the
+    // view shows pixels 96 to 415 both ways.
+    ASSERT_EQ(96, Manager->getMapSource()[0]);
+    ASSERT_EQ(96, Manager->getMapSource()[1]);
     for (int i = 0; i < 3; ++i)
     {
         drawFrame();
@@ -253,7 +253,7 @@ TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
     for (int sy = 4; sy < kMenuH; sy += 13)
         for (int sx = 250; sx < kMenuW; sx += 11)
         {
-            const u32 want = colourAt(192 + sx - 160, 192 + sy);
+            const u32 want = colourAt(96 + sx - 160, 96 + sy);
             const u32 got = testsupport::readPixelRGB(sx, sy, kMenuH);
             // The texture's five bits of red and blue, six of green.
             const bool same = ((want >> 19) & 0x1F) == ((got >> 19) & 0x1F) &&
@@ -268,7 +268,7 @@ TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
     // The menu's panels lie over the picture (the black box's panel colour
     // at the view's top-left corner, not the picture's).
     const u32 corner = testsupport::readPixelRGB(170, 10, kMenuH);
-    EXPECT_NE(colourAt(192 + 10, 192 + 10), corner);
+    EXPECT_NE(colourAt(96 + 10, 96 + 10), corner);
     Driver->endScene();
     EXPECT_EQ(AppWorld, AfterWorld);
 }
