@@ -1,4 +1,5 @@
 // The allocation doors and the reference-counting base.
+#include "base/ev_types.h"
 #include "core/DuzAlloc.h"
 #include "core/IReferenceCounted.h"
 
@@ -80,6 +81,10 @@ TEST(AllocationDoors, EachDoorTakesBackItsOwnBlocks)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
+// The mismatches below are the point: the compiler's own warning of them is
+// off here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // The sanitizer sees the real pairs: a block given back through another
 // door than its own is reported (the program once replaced the global
 // operators with the C library's heap, and no mismatch could be seen).
@@ -100,6 +105,7 @@ TEST(AllocationDoorsDeathTest, AMismatchedReleaseIsReported)
     for (const auto& m : mismatches)
         EXPECT_DEATH(m.run(), "alloc-dealloc-mismatch") << m.pair;
 }
+#pragma GCC diagnostic pop
 #endif
 
 struct Probe
