@@ -24,13 +24,11 @@
 #include <utility>
 #include <vector>
 
-int get_fontfile(const char* name, bool bold, bool italic, char* buffer, int size)
-{
-    return testsupport::testFontFile(name, bold, italic, buffer, size);
-}
-
 namespace
 {
+
+// The player finds its fonts in the test table.
+const testsupport::TestFontFileLookup installed;
 
 const char* const kPreloadTexts[] = {
     "Start game", "Options", "Quit", "Language", "Sound volume", "Music", "Controls", "Map",

@@ -24,13 +24,11 @@
 
 #include <string>
 
-int get_fontfile(const char* name, bool bold, bool italic, char* buffer, int size)
-{
-    return testsupport::testFontFile(name, bold, italic, buffer, size);
-}
-
 namespace
 {
+
+// The player finds its fonts in the test table.
+const testsupport::TestFontFileLookup installed;
 
 const int kLayoutCharacters = 2000;
 

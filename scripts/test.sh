@@ -12,6 +12,18 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROOKMERE_SANITIZE=ON
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
+# The Release build scripts/run.sh makes, with every tool, as well, linked by
+# the system's linker (GNU ld): the faster linker the test build picks
+# forgives a library order GNU ld refuses, and the optimiser's warnings
+# (errors with the project's compiler) show only at -O2.
+# ROOKMERE_RELEASE_CHECK=0 skips it.
+if [ "${ROOKMERE_RELEASE_CHECK:-1}" != 0 ]; then
+  RELEASE_DIR=${RELEASE_DIR:-build/release-check}
+  cmake -S . -B "$RELEASE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_LINKER=system \
+    -DROOKMERE_UNITY=OFF -DROOKMERE_HEADER_CHECK=OFF -DROOKMERE_BENCH=OFF
+  cmake --build "$RELEASE_DIR" -j "$JOBS" --target programs
+fi
+
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -16,6 +16,7 @@
 #include "Core/Platform.h"
 #include "Core/Point2D.h"
 #include "Core/TouchScreenWin32.h"
+#include "States/MenuFontHooks.h"
 
 #include "core/DuzAlloc.h"
 #include "device/CDuzDeviceSDL.h"
@@ -161,6 +162,9 @@ int main(int argc, char** argv)
     // The test frame is a developer's view: it keeps the whole log.
     const bool verbose = ConsoleVerboseAsked(argc, argv);
     SetConsoleVerbose(verbose || (argc > 1 && std::strcmp(argv[1], "--test-frame") == 0), logger);
+
+    // Every movie of the program finds its fonts through the game's chooser.
+    InstallMenuFontLookup();
 
     g_testFrame = argc > 1 && std::strcmp(argv[1], "--test-frame") == 0;
     int status = 0;

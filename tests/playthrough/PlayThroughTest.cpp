@@ -173,11 +173,11 @@ protected:
         const std::string copy = Res + "/rookmere";
         if (link(program, copy.c_str()) != 0 && run("cp '" + std::string(program) + "' '" + copy + "'", Said) != 0)
             return -1;
-        // The X library keeps a few strings until the process ends: the
-        // leak checker would fail the program for them.
+        // The program runs with the sanitizers' mismatch and leak checks on
+        // (the libraries' own leaks: tests/leak-suppressions.txt).
         Said.clear();
         const int status =
-            run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" + copy + "' --play '" +
+            run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=1:detect_leaks=1 '" + copy + "' --play '" +
                     std::string(scripts) + "/" + name + ".play' --shots '" + Shots + "'",
                 Said);
         // ROOKMERE_KEEP_SHOTS=DIR keeps the shots as DIR/NAME/*.png, to

@@ -1,5 +1,7 @@
 #include "support/TestFontFiles.h"
 
+#include "text/glyph_provider.h"
+
 #include <cstring>
 #include <map>
 
@@ -67,6 +69,11 @@ int testFontFile(const char* name, bool bold, bool italic, char* buffer, int siz
         return 0;
     std::memcpy(buffer, it->second.c_str(), it->second.size() + 1);
     return 1;
+}
+
+TestFontFileLookup::TestFontFileLookup()
+{
+    swf::set_fontfile_lookup(&testFontFile);
 }
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 // The font files of the SWF text tests. Test programs that want their own
-// answers to the player's font-file lookup define get_fontfile in one of
-// their own sources as a call of testFontFile; this table answers it. The
+// answers to the player's font-file lookup install testFontFile as the
+// player's lookup (TestFontFileLookup, once per program); this table
+// answers it. The
 // table starts with DejaVu Sans (plain and italic: the regular file) and
 // DejaVu Sans bold (and bold italic: the bold file); tests add names of
 // their own (a file of garbage bytes, a built font) and clear them again.
@@ -24,5 +25,12 @@ int testFontFileLookups();
 //! The lookup: the path into buffer (0 when the name has none, or the path
 //! does not fit size bytes), 1 otherwise.
 int testFontFile(const char* name, bool bold, bool italic, char* buffer, int size);
+
+//! A static object of this type installs testFontFile as the player's
+//! font-file lookup before the program's main runs.
+struct TestFontFileLookup
+{
+    TestFontFileLookup();
+};
 
 } // namespace testsupport

@@ -2,31 +2,33 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace
 {
-void* swfHintedAlloc(std::size_t size, swf::MemHint hint)
+// The hinted operators pair by form with the global ones, so a `SWF_NEW T`
+// goes back through `delete`, a `SWF_NEW T[n]` through `delete[]`, and the
+// sanitizer's new/delete mismatch check sees the real pair. Every block is
+// still counted by the allocation observer, as SwfAlloc's are.
+void* swfHintedNew(std::size_t size, bool array) noexcept
 {
     if (size == 0 || size > 0xFFFFFFFFu)
         return nullptr;
-    return SwfAlloc(static_cast<unsigned int>(size), hint);
+    void* block = array ? ::operator new[](size, std::nothrow) : ::operator new(size, std::nothrow);
+    if (block)
+        NotifySwfAllocObserver(static_cast<unsigned int>(size));
+    return block;
 }
 } // namespace
 
-void* operator new(std::size_t size, swf::MemHint hint) noexcept { return swfHintedAlloc(size, hint); }
-void* operator new[](std::size_t size, swf::MemHint hint) noexcept { return swfHintedAlloc(size, hint); }
-void* operator new(std::size_t size, swf::MemHint hint, const char*, int) noexcept
-{
-    return swfHintedAlloc(size, hint);
-}
-void* operator new[](std::size_t size, swf::MemHint hint, const char*, int) noexcept
-{
-    return swfHintedAlloc(size, hint);
-}
-void operator delete(void* ptr, swf::MemHint) noexcept { SwfFree(ptr); }
-void operator delete[](void* ptr, swf::MemHint) noexcept { SwfFree(ptr); }
-void operator delete(void* ptr, swf::MemHint, const char*, int) noexcept { SwfFree(ptr); }
-void operator delete[](void* ptr, swf::MemHint, const char*, int) noexcept { SwfFree(ptr); }
+void* operator new(std::size_t size, swf::MemHint) noexcept { return swfHintedNew(size, false); }
+void* operator new[](std::size_t size, swf::MemHint) noexcept { return swfHintedNew(size, true); }
+void* operator new(std::size_t size, swf::MemHint, const char*, int) noexcept { return swfHintedNew(size, false); }
+void* operator new[](std::size_t size, swf::MemHint, const char*, int) noexcept { return swfHintedNew(size, true); }
+void operator delete(void* ptr, swf::MemHint) noexcept { ::operator delete(ptr); }
+void operator delete[](void* ptr, swf::MemHint) noexcept { ::operator delete[](ptr); }
+void operator delete(void* ptr, swf::MemHint, const char*, int) noexcept { ::operator delete(ptr); }
+void operator delete[](void* ptr, swf::MemHint, const char*, int) noexcept { ::operator delete[](ptr); }
 
 void* SwfRealloc(void* ptr, unsigned int new_size, unsigned int old_size, swf::MemHint hint)
 {

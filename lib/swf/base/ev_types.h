@@ -1,7 +1,7 @@
 // The player's allocation hooks and the few process-wide helpers every player
-// file leans on. Every allocation of the player goes through the hinted
-// operators below or SwfRealloc; they all end in SwfAlloc/SwfFree, on the one
-// heap that the program's global delete also serves.
+// file leans on. Objects of the player come from the hinted operators below
+// and go back through `delete` (or `delete[]`, for an array); raw blocks come
+// from SwfAlloc or SwfRealloc and go back through SwfFree.
 #pragma once
 
 #include "core/DuzAlloc.h"

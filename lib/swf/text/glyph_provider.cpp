@@ -95,13 +95,26 @@ glyph_provider::~glyph_provider()
     }
 }
 
+namespace
+{
+fontfile_lookup s_fontfile_lookup = nullptr;
+} // namespace
+
+fontfile_lookup set_fontfile_lookup(fontfile_lookup lookup)
+{
+    fontfile_lookup previous = s_fontfile_lookup;
+    s_fontfile_lookup = lookup;
+    return previous;
+}
+
 bool get_fontfile(const char* font_name, ev_string& file_name, bool is_bold, bool is_italic)
 {
     if (!font_name)
         return false;
     char buffer[256];
     std::memset(buffer, 0, sizeof buffer);
-    if (::get_fontfile(font_name, is_bold, is_italic, buffer, static_cast<int>(sizeof buffer)))
+    if (s_fontfile_lookup &&
+        s_fontfile_lookup(font_name, is_bold, is_italic, buffer, static_cast<int>(sizeof buffer)))
     {
         // The lookup's text ends inside the buffer whatever it wrote.
         buffer[sizeof buffer - 1] = 0;

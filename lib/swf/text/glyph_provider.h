@@ -17,13 +17,16 @@ struct FT_LibraryRec_;
 struct FT_FaceRec_;
 struct FT_Bitmap_;
 
-// The game's font-file lookup: writes the path of the file for the font
-// into buffer (size bytes); 0 when it has none. The player declares it and
-// the game defines it beside its file functions.
-int get_fontfile(const char* name, bool bold, bool italic, char* buffer, int size);
-
 namespace swf
 {
+
+// The host's font-file lookup: writes the path of the file for the font
+// into buffer (size bytes) and answers 1; 0 when it has none. The player
+// has none of its own: the program that shows device text installs one
+// (the game, its menus' chooser; a test, its table of files).
+typedef int (*fontfile_lookup)(const char* name, bool bold, bool italic, char* buffer, int size);
+//! Installs the lookup (null: none) and answers the one it replaces.
+fontfile_lookup set_fontfile_lookup(fontfile_lookup lookup);
 
 class image_alpha;
 class glyph_texture_cache;
@@ -110,7 +113,7 @@ private:
     glyph_texture_cache* m_texture_cache;
 };
 
-// The font file for a name, through the game's lookup; without one, names
+// The font file for a name, through the installed lookup; without one, names
 // of "Times New Roman" get the system's Times files. False otherwise.
 bool get_fontfile(const char* font_name, ev_string& file_name, bool is_bold, bool is_italic);
 

@@ -247,21 +247,28 @@ bool AIManager::onEvent(const IEvent* event, const EventManager*)
 {
     if (!event)
         return false;
+    // Each event is read as the type its kind names only when it is one: an
+    // event of another type that carries the kind is ignored rather than
+    // read past its end.
     switch (event->getEventID())
     {
     case EVENT_NPC_DEATH:
-        remove(m_npcControllers, static_cast<const EvNPCDeath*>(event)->npc);
+        if (const auto* death = dynamic_cast<const EvNPCDeath*>(event))
+            remove(m_npcControllers, death->npc);
         break;
     case EVENT_NPC_DESPAWN:
         // The object leaving may be a vehicle too: only NPC controllers are
         // looked through.
-        remove(m_npcControllers, static_cast<const EvNPCDespawn*>(event)->object);
+        if (const auto* despawn = dynamic_cast<const EvNPCDespawn*>(event))
+            remove(m_npcControllers, despawn->object);
         break;
     case EVENT_VEHICLE_DESTROYED:
-        remove(m_vehicleControllers, static_cast<const EvVehicleDestroyed*>(event)->vehicle);
+        if (const auto* destroyed = dynamic_cast<const EvVehicleDestroyed*>(event))
+            remove(m_vehicleControllers, destroyed->vehicle);
         break;
     case EVENT_VEHICLE_DEACTIVATED:
-        remove(m_vehicleControllers, static_cast<const EvVehicleDeactivated*>(event)->vehicle);
+        if (const auto* deactivated = dynamic_cast<const EvVehicleDeactivated*>(event))
+            remove(m_vehicleControllers, deactivated->vehicle);
         break;
     default:
         break;

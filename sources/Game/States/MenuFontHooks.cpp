@@ -1,7 +1,8 @@
 // The font-file chooser through which the SWF player finds its TrueType
 // files: every font of the menu movie maps to one of the game's files in
-// the resources folder. It is a source of its own beside the file
-// functions, so that a test program can link a chooser of its own.
+// the resources folder.
+#include "States/MenuFontHooks.h"
+
 #include "Core/Application.h"
 #include "Core/FileSystemWin32.h"
 #include "States/MenuManager.h"
@@ -28,7 +29,7 @@ swf::glyph_provider* menuGlyphProvider()
 
 } // namespace
 
-int get_fontfile(const char* name, bool /*bold*/, bool /*italic*/, char* path, int size)
+int MenuFontFile(const char* name, bool /*bold*/, bool /*italic*/, char* path, int size)
 {
     if (!path || size <= 0)
         return 0;
@@ -46,8 +47,13 @@ int get_fontfile(const char* name, bool /*bold*/, bool /*italic*/, char* path, i
     if (written < 0 || written >= size)
     {
         path[0] = 0;
-        std::fprintf(stderr, "get_fontfile: the path of '%s' does not fit %d bytes\n", file, size);
+        std::fprintf(stderr, "MenuFontFile: the path of '%s' does not fit %d bytes\n", file, size);
         return 0;
     }
     return 1;
+}
+
+void InstallMenuFontLookup()
+{
+    swf::set_fontfile_lookup(&MenuFontFile);
 }

@@ -7,6 +7,7 @@
 #include "Core/SoundManager.h"
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/Revive.h"
+#include "States/MenuFontHooks.h"
 #include "States/MenuState.h"
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuState_Infos.h"
@@ -223,6 +224,8 @@ void MenuManager::setup(bool)
 {
     if (m_menu)
         return;
+    // The menu movie's fonts are the game's files.
+    InstallMenuFontLookup();
     // 1. The car rentals.
     if (!loadCarRentals("./CarRentals.gmap"))
         Logs::error("MenuManager: no car rentals from ./CarRentals.gmap");

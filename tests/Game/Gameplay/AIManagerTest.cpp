@@ -250,6 +250,26 @@ TEST_F(AIManagerTest, SubjectsEventsDeleteControllersAlsoDuringTheirOwnDispatch)
     EXPECT_EQ(heard, Log.heard.size());
 }
 
+// An event whose kind names a type it is not (a bare event of the right
+// number) is ignored: the manager never reads it as the other type, past
+// its end.
+TEST_F(AIManagerTest, AnEventOfAnotherTypeWithASubjectsKindIsIgnored)
+{
+    NPC npc;
+    Vehicle car;
+    AIManager* ai = AIManager::getInstance();
+    npcController(&npc, civ_passive, StateIdle);
+    ai->addController(&car, new LoggingVehicleController(&car, Log));
+    for (const int kind : {EVENT_NPC_DEATH, EVENT_NPC_DESPAWN, EVENT_VEHICLE_DESTROYED, EVENT_VEHICLE_DEACTIVATED})
+    {
+        const IEvent bare(kind);
+        EXPECT_FALSE(ai->onEvent(&bare, Events)) << kind;
+    }
+    EXPECT_EQ(1, ai->getNPCControllerCount());
+    EXPECT_EQ(1, ai->getVehicleControllerCount());
+    EXPECT_EQ(0, Log.deleted);
+}
+
 TEST_F(AIManagerTest, CleanEmptiesAndTheNextControllerListensAgain)
 {
     NPC a;

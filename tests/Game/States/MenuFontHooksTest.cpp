@@ -4,6 +4,7 @@
 // rather than cut.
 #include "Core/Application.h"
 #include "Core/FileSystemWin32.h"
+#include "States/MenuFontHooks.h"
 #include "text/glyph_provider.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ protected:
     {
         char buffer[256];
         std::fill(buffer, buffer + sizeof buffer, 'x');
-        const int found = get_fontfile(name, false, false, buffer, size);
+        const int found = MenuFontFile(name, false, false, buffer, size);
         return found ? std::string(buffer) : "(none)";
     }
 };
@@ -47,7 +48,7 @@ TEST_F(MenuFontHooks, EveryNameButFontallIsFont01InTheResourcesFolder)
         EXPECT_EQ(chosen(c.name), c.path) << (c.name ? c.name : "null");
     // Style does not matter.
     char buffer[256];
-    ASSERT_EQ(1, get_fontfile("Arial", true, true, buffer, 256));
+    ASSERT_EQ(1, MenuFontFile("Arial", true, true, buffer, 256));
     EXPECT_EQ(std::string(buffer), "./font01.ttf");
 }
 
@@ -63,21 +64,26 @@ TEST_F(MenuFontHooks, APathLongerThanTheBufferIsRefused)
     EXPECT_EQ(chosen("Arial", 12), "(none)");
     EXPECT_EQ(chosen("fontall", 5), "(none)");
     char buffer[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
-    EXPECT_EQ(0, get_fontfile("Arial", false, false, buffer, 8));
+    EXPECT_EQ(0, MenuFontFile("Arial", false, false, buffer, 8));
     EXPECT_EQ(buffer[0], 0) << "no part of a path is left behind";
     buffer[0] = 'x';
-    EXPECT_EQ(0, get_fontfile("Arial", false, false, buffer, 0));
+    EXPECT_EQ(0, MenuFontFile("Arial", false, false, buffer, 0));
     EXPECT_EQ(buffer[0], 'x');
-    EXPECT_EQ(0, get_fontfile("Arial", false, false, nullptr, 256));
+    EXPECT_EQ(0, MenuFontFile("Arial", false, false, nullptr, 256));
 }
 
-// The player's lookup goes through the game's.
-TEST_F(MenuFontHooks, ThePlayersLookupAsksTheGame)
+// The player has no lookup of its own: it asks the game's once the game has
+// installed it.
+TEST_F(MenuFontHooks, ThePlayersLookupAsksTheGameOnceInstalled)
 {
+    const swf::fontfile_lookup before = swf::set_fontfile_lookup(nullptr);
     swf::ev_string path;
+    EXPECT_FALSE(swf::get_fontfile("Verdana", path, false, true));
+    InstallMenuFontLookup();
     ASSERT_TRUE(swf::get_fontfile("Verdana", path, false, true));
     EXPECT_EQ(path, "./font01.ttf");
     EXPECT_FALSE(swf::get_fontfile(nullptr, path, false, false));
+    swf::set_fontfile_lookup(before);
 }
 
 } // namespace

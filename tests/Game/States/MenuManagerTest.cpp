@@ -7,6 +7,7 @@
 #include "MenuFixture.h"
 
 #include "Interface/Message.h"
+#include "States/MenuFontHooks.h"
 
 namespace
 {
@@ -623,12 +624,12 @@ TEST_F(MenuManagerTest, TheAsianFontShrinksTextsAndChoosesItsFile)
     for (const auto& c : cases)
     {
         provider->set_load_into_memory(!c.intoMemory);
-        ASSERT_EQ(1, get_fontfile(c.name, false, false, file, 256));
+        ASSERT_EQ(1, MenuFontFile(c.name, false, false, file, 256));
         EXPECT_STREQ(c.file, file) << c.name;
         EXPECT_EQ(c.intoMemory, provider->get_load_into_memory()) << c.name;
     }
     EXPECT_TRUE(Manager->enableAsianFont(false));
-    ASSERT_EQ(1, get_fontfile("font01", false, false, file, 256));
+    ASSERT_EQ(1, MenuFontFile("font01", false, false, file, 256));
     EXPECT_STREQ("./font01.ttf", file);
     Manager->formatMenuFXText(path, "%d%%", 42);
     EXPECT_STREQ("42%", menu.GetText(path));

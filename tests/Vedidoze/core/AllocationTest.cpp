@@ -1,4 +1,5 @@
 // The allocation doors and the reference-counting base.
+#include "base/ev_types.h"
 #include "core/DuzAlloc.h"
 #include "core/IReferenceCounted.h"
 
@@ -33,51 +34,79 @@ TEST(AllocationDoors, NullIsIgnoredByEveryRelease)
     operator delete[](nullptr, duz::MEM_HINT_DEFAULT);
 }
 
-// Every door leads to the one heap: memory taken through any of them may go
-// back through any other. The global new forms are the program's own too, so
-// the sanitizer's new/delete mismatch check, on in the test build, sees one
-// heap here and stays quiet.
-TEST(AllocationDoors, MemoryCrossesDoors)
+// Every door takes back what it gave: the C-style doors through their own
+// frees (all the C library's heap), the hinted operators through the delete
+// of the same form as their new.
+TEST(AllocationDoors, EachDoorTakesBackItsOwnBlocks)
 {
     typedef void* (*AllocFn)(unsigned int);
     typedef void (*FreeFn)(void*);
-    const AllocFn allocs[] = {
-        [](unsigned int n) { return DuzAlloc(n, duz::MEM_HINT_DEFAULT); },
-        [](unsigned int n) { return DuzAlloc(n, duz::MEM_HINT_DEFAULT, 0, "f", 1); },
-        [](unsigned int n) { return SwfAlloc(n, swf::MEM_HINT_DEFAULT); },
-        [](unsigned int n) { return SwfAlloc(n, swf::MEM_HINT_DEFAULT, "f", 1); },
-        [](unsigned int n) { return CustomAlloc(n); },
-        [](unsigned int n) { return duz_malloc(n); },
-        [](unsigned int n) { return operator new(n, duz::MEM_HINT_DEFAULT); },
-        [](unsigned int n) { return operator new[](n, duz::MEM_HINT_DEFAULT, 0, "f", 1); },
-        [](unsigned int n) { return ::operator new(n); },
-        [](unsigned int n) { return ::operator new[](n); },
-        [](unsigned int n) { return ::operator new(n, std::nothrow); },
-        [](unsigned int n) { return ::operator new[](n, std::nothrow); },
+    const struct
+    {
+        const char* door;
+        AllocFn alloc;
+        FreeFn release;
+    } doors[] = {
+        {"DuzAlloc", [](unsigned int n) { return DuzAlloc(n, duz::MEM_HINT_DEFAULT); }, [](void* p) { DuzFree(p); }},
+        {"DuzAlloc at", [](unsigned int n) { return DuzAlloc(n, duz::MEM_HINT_DEFAULT, 0, "f", 1); },
+         [](void* p) { DuzFree(p); }},
+        {"SwfAlloc", [](unsigned int n) { return SwfAlloc(n, swf::MEM_HINT_DEFAULT); }, [](void* p) { SwfFree(p); }},
+        {"SwfAlloc at", [](unsigned int n) { return SwfAlloc(n, swf::MEM_HINT_DEFAULT, "f", 1); },
+         [](void* p) { SwfFree(p); }},
+        {"CustomAlloc", [](unsigned int n) { return CustomAlloc(n); }, [](void* p) { CustomFree(p); }},
+        {"duz_malloc", [](unsigned int n) { return duz_malloc(n); }, [](void* p) { duz_free(p); }},
+        {"C-style across", [](unsigned int n) { return DuzAlloc(n, duz::MEM_HINT_DEFAULT); },
+         [](void* p) { SwfFree(p); }},
+        {"hinted new", [](unsigned int n) { return operator new(n, duz::MEM_HINT_DEFAULT); },
+         [](void* p) { ::operator delete(p); }},
+        {"hinted new[]", [](unsigned int n) { return operator new[](n, duz::MEM_HINT_DEFAULT, 0, "f", 1); },
+         [](void* p) { ::operator delete[](p); }},
+        {"hinted new, hinted delete", [](unsigned int n) { return operator new(n, duz::MEM_HINT_DEFAULT); },
+         [](void* p) { operator delete(p, duz::MEM_HINT_DEFAULT); }},
+        {"hinted new[], hinted delete[]", [](unsigned int n) { return operator new[](n, duz::MEM_HINT_DEFAULT); },
+         [](void* p) { operator delete[](p, duz::MEM_HINT_DEFAULT, 0, "f", 1); }},
+        {"player's new", [](unsigned int n) { return operator new(n, swf::MEM_HINT_DEFAULT); },
+         [](void* p) { ::operator delete(p); }},
+        {"player's new[]", [](unsigned int n) { return operator new[](n, swf::MEM_HINT_DEFAULT, "f", 1); },
+         [](void* p) { ::operator delete[](p, std::size_t{24}); }},
     };
-    const FreeFn frees[] = {
-        [](void* p) { DuzFree(p); },
-        [](void* p) { SwfFree(p); },
-        [](void* p) { CustomFree(p); },
-        [](void* p) { duz_free(p); },
-        [](void* p) { operator delete(p, duz::MEM_HINT_DEFAULT); },
-        [](void* p) { operator delete[](p, duz::MEM_HINT_DEFAULT, 0, "f", 1); },
-        [](void* p) { ::operator delete(p); },
-        [](void* p) { ::operator delete[](p); },
-        [](void* p) { ::operator delete(p, std::nothrow); },
-        [](void* p) { ::operator delete[](p, std::size_t{24}); },
-        [](void* p) { std::free(p); },
-    };
-    for (AllocFn a : allocs)
-        for (FreeFn f : frees)
-        {
-            char* p = static_cast<char*>(a(24));
-            ASSERT_NE(p, nullptr);
-            p[0] = 1;
-            p[23] = 2;
-            f(p);
-        }
+    for (const auto& d : doors)
+    {
+        char* p = static_cast<char*>(d.alloc(24));
+        ASSERT_NE(p, nullptr) << d.door;
+        p[0] = 1;
+        p[23] = 2;
+        d.release(p);
+    }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The mismatches below are the point: the compiler's own warning of them is
+// off here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// The sanitizer sees the real pairs: a block given back through another
+// door than its own is reported (the program once replaced the global
+// operators with the C library's heap, and no mismatch could be seen).
+TEST(AllocationDoorsDeathTest, AMismatchedReleaseIsReported)
+{
+    const struct
+    {
+        const char* pair;
+        void (*run)();
+    } mismatches[] = {
+        {"new[] freed by delete",
+         [] { ::operator delete(operator new[](24, duz::MEM_HINT_DEFAULT)); }},
+        {"new freed by delete[]",
+         [] { ::operator delete[](operator new(24, swf::MEM_HINT_DEFAULT)); }},
+        {"malloc freed by delete", [] { ::operator delete(DuzAlloc(24, duz::MEM_HINT_DEFAULT)); }},
+        {"new freed by free", [] { SwfFree(operator new(24, swf::MEM_HINT_DEFAULT)); }},
+    };
+    for (const auto& m : mismatches)
+        EXPECT_DEATH(m.run(), "alloc-dealloc-mismatch") << m.pair;
+}
+#pragma GCC diagnostic pop
+#endif
 
 struct Probe
 {

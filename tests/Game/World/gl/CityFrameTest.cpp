@@ -58,13 +58,13 @@ protected:
         // option change saves them beside the city).
         for (const char* written : {"/RookmereDEMO.sav", "/RookmereDEMO.preferences"})
             std::remove((city + written).c_str());
-        // The X library keeps a few strings until the process ends: the leak
-        // checker would fail the program for them.
+        // The program runs with the sanitizers' mismatch and leak checks on
+        // (the libraries' own leaks: tests/leak-suppressions.txt).
         // The city's scripts are stopped: the opening and the demo mission
         // are the play-through scripts' (tests/playthrough).
         const std::string opening = "ROOKMERE_OPENING=0 ";
         const std::string command = opening + env + "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
-                                    "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" +
+                                    "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=1:detect_leaks=1 '" +
                                     program + "' --test-frame 2>&1";
         std::FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);

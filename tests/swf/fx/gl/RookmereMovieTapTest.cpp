@@ -51,7 +51,7 @@ TEST(RookmereMovieTap, AClickOnAButtonPlaysItsLabelsAndPrintsTheClick)
     const std::string log = dir.file("log.txt");
     const std::string command = "cd '" + dir.path() + "' && ROOKMERE_CITY= ROOKMERE_SWF='" + movie +
                                 "' ROOKMERE_SWF_TAP=100,100 ROOKMERE_SCREENSHOT='" + shot +
-                                "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 '" +
+                                "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1:alloc_dealloc_mismatch=1 '" +
                                 program + "' --test-frame > /dev/null 2> '" + log + "'";
     ASSERT_EQ(0, WEXITSTATUS(std::system(command.c_str())));
     std::ifstream in(log);
@@ -90,7 +90,7 @@ std::vector<duz::video::SColor> filteredShot(const char* program, const std::str
     const std::string shot = dir.file("shot.png");
     const std::string command = "cd '" + dir.path() + "' && ROOKMERE_CITY= ROOKMERE_SWF='" + movie +
                                 "' ROOKMERE_FILTER_CACHE=" + (cache ? "1" : "") + " ROOKMERE_SCREENSHOT='" + shot +
-                                "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 '" +
+                                "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1:alloc_dealloc_mismatch=1 '" +
                                 program + "' --test-frame > /dev/null 2>&1";
     std::vector<duz::video::SColor> out;
     if (WEXITSTATUS(std::system(command.c_str())) != 0)

@@ -20,9 +20,9 @@
 namespace
 {
 
-// Mesa's software driver leaks a little of its compiler's memory when it is
-// unloaded at the tool's exit (the tests keep it loaded instead).
-const char* const kToolEnvironment = "ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 ";
+// The tool runs with the sanitizers' mismatch and leak checks on (the
+// libraries' own leaks: tests/leak-suppressions.txt, from the environment).
+const char* const kToolEnvironment = "ASAN_OPTIONS=detect_leaks=1:alloc_dealloc_mismatch=1 ";
 
 std::string toolBesideTheTests(const char* name)
 {

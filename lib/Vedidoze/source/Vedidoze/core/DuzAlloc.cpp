@@ -30,10 +30,15 @@ void SetSwfAllocObserver(SwfAllocObserver observer)
     s_swf_alloc_observer = observer;
 }
 
-void* SwfAlloc(unsigned int size, swf::MemHint)
+void NotifySwfAllocObserver(unsigned int size)
 {
     if (s_swf_alloc_observer && size)
         s_swf_alloc_observer(size);
+}
+
+void* SwfAlloc(unsigned int size, swf::MemHint)
+{
+    NotifySwfAllocObserver(size);
     return size ? std::malloc(size) : nullptr;
 }
 
@@ -88,77 +93,34 @@ extern "C" int duz_free(void* ptr)
 
 namespace
 {
-void* hintedAlloc(std::size_t size)
+// The hinted operators take their blocks from the global operators of the
+// same form, so a `DUZ_NEW T` goes back through `delete` and a
+// `DUZ_NEW T[n]` through `delete[]`, and the sanitizer's new/delete
+// mismatch check sees the real pair (the C-style doors above are the C
+// library's heap, released through their own free functions).
+void* hintedNew(std::size_t size) noexcept
 {
     if (size > 0xFFFFFFFFu)
         return nullptr;
-    // Deliberately unlike DuzAlloc(0), which answers null: an operator new
-    // must give every request, a zero-sized one included, a distinct
-    // non-null address (the language requires it, and a null result of a
-    // noexcept new reads as out of memory). So a request of 0 bytes takes a
-    // one-byte block.
-    return DuzAlloc(size ? static_cast<unsigned int>(size) : 1u, duz::MEM_HINT_DEFAULT);
+    // Unlike DuzAlloc(0), which answers null, a zero-sized request gets a
+    // distinct non-null address: the language requires it of an operator
+    // new, and a null result of a noexcept new reads as out of memory.
+    return ::operator new(size, std::nothrow);
+}
+
+void* hintedNewArray(std::size_t size) noexcept
+{
+    if (size > 0xFFFFFFFFu)
+        return nullptr;
+    return ::operator new[](size, std::nothrow);
 }
 } // namespace
 
-void* operator new(std::size_t size, duz::MemHint) noexcept { return hintedAlloc(size); }
-void* operator new[](std::size_t size, duz::MemHint) noexcept { return hintedAlloc(size); }
-void* operator new(std::size_t size, duz::MemHint, int, const char*, int) noexcept { return hintedAlloc(size); }
-void* operator new[](std::size_t size, duz::MemHint, int, const char*, int) noexcept { return hintedAlloc(size); }
-void operator delete(void* ptr, duz::MemHint) noexcept { DuzFree(ptr); }
-void operator delete[](void* ptr, duz::MemHint) noexcept { DuzFree(ptr); }
-void operator delete(void* ptr, duz::MemHint, int, const char*, int) noexcept { DuzFree(ptr); }
-void operator delete[](void* ptr, duz::MemHint, int, const char*, int) noexcept { DuzFree(ptr); }
-
-// The program's replaced global delete: everything, whichever door it came
-// through, goes back to the one heap. Every global new form that these
-// deletes release is replaced beside them, so that a plain `new` takes its
-// block from that same heap: otherwise the C++ library's new and this delete
-// would be two allocators to anyone who tells them apart (AddressSanitizer
-// does, and reports every `delete` of a plain `new` as a mismatch).
-void operator delete(void* ptr) noexcept { CustomFree(ptr); }
-void operator delete[](void* ptr) noexcept { CustomFree(ptr); }
-void operator delete(void* ptr, std::size_t) noexcept { CustomFree(ptr); }
-void operator delete[](void* ptr, std::size_t) noexcept { CustomFree(ptr); }
-void operator delete(void* ptr, const std::nothrow_t&) noexcept { CustomFree(ptr); }
-void operator delete[](void* ptr, const std::nothrow_t&) noexcept { CustomFree(ptr); }
-
-namespace
-{
-// The heap behind CustomAlloc, without its 32-bit size: a distinct block for
-// every request (zero bytes too), the new handler asked while the heap is
-// short, null when there is no handler.
-void* globalNewBlock(std::size_t size) noexcept
-{
-    if (size == 0)
-        size = 1;
-    for (;;)
-    {
-        if (void* block = std::malloc(size))
-            return block;
-        std::new_handler handler = std::get_new_handler();
-        if (!handler)
-            return nullptr;
-        handler();
-    }
-}
-
-// A throwing new has no null to give. This system never catches an
-// allocation failure, so it stops here with the size it could not have,
-// where an uncaught exception would have stopped it anyway.
-void* globalNewOrStop(std::size_t size) noexcept
-{
-    void* block = globalNewBlock(size);
-    if (!block)
-    {
-        std::fprintf(stderr, "out of memory: %zu bytes\n", size);
-        std::abort();
-    }
-    return block;
-}
-} // namespace
-
-void* operator new(std::size_t size) { return globalNewOrStop(size); }
-void* operator new[](std::size_t size) { return globalNewOrStop(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return globalNewBlock(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return globalNewBlock(size); }
+void* operator new(std::size_t size, duz::MemHint) noexcept { return hintedNew(size); }
+void* operator new[](std::size_t size, duz::MemHint) noexcept { return hintedNewArray(size); }
+void* operator new(std::size_t size, duz::MemHint, int, const char*, int) noexcept { return hintedNew(size); }
+void* operator new[](std::size_t size, duz::MemHint, int, const char*, int) noexcept { return hintedNewArray(size); }
+void operator delete(void* ptr, duz::MemHint) noexcept { ::operator delete(ptr); }
+void operator delete[](void* ptr, duz::MemHint) noexcept { ::operator delete[](ptr); }
+void operator delete(void* ptr, duz::MemHint, int, const char*, int) noexcept { ::operator delete(ptr); }
+void operator delete[](void* ptr, duz::MemHint, int, const char*, int) noexcept { ::operator delete[](ptr); }

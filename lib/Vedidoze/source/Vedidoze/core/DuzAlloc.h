@@ -1,7 +1,10 @@
 // The program's allocation doors. Each layer allocates through its own pair
-// of functions, all of which lead to the C library's heap, so memory taken
-// through any door may be given back through any other. A request for zero
-// bytes yields null: callers rely on a zero-length block being no block.
+// of functions and gives its blocks back through the same pair: DuzAlloc,
+// SwfAlloc and CustomAlloc with their frees (the C library's heap), the
+// hinted operators below with `delete` or `delete[]` of the same form as
+// the `new`. The sanitizers check those pairs in the test build. A request
+// for zero bytes yields null: callers rely on a zero-length block being no
+// block.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +38,9 @@ void SwfFree(void* ptr);
 // player allocates with it); null: nobody.
 typedef void (*SwfAllocObserver)(unsigned int size);
 void SetSwfAllocObserver(SwfAllocObserver observer);
+// Tells the observer of a block the player took by other means (its hinted
+// operators).
+void NotifySwfAllocObserver(unsigned int size);
 
 void* CustomAlloc(unsigned int size);
 void CustomFree(void* ptr);
@@ -48,7 +54,8 @@ void DebugDisplayLeaks(bool all, const char* text1, const char* text2);
 extern "C" void* duz_malloc(std::size_t size);
 extern "C" int duz_free(void* ptr);
 
-// The engine's hinted operators. They are noexcept: when the heap is
+// The engine's hinted operators: a block of `new (hint)` goes back through
+// `delete`, one of `new[] (hint)` through `delete[]`. They are noexcept: when the heap is
 // exhausted they return null and the language skips the constructor, so an
 // exhausted heap gives a null object rather than a constructor run on null.
 void* operator new(std::size_t size, duz::MemHint hint) noexcept;

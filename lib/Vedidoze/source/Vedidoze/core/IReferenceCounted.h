@@ -13,7 +13,9 @@ class IReferenceCounted
 {
 public:
     IReferenceCounted() = default;
-    virtual ~IReferenceCounted() = default;
+    // Pure: only objects of derived classes exist, so the compiler never
+    // takes a drop to be the deletion of a bare count.
+    virtual ~IReferenceCounted() = 0;
 
     IReferenceCounted(const IReferenceCounted&) = delete;
     IReferenceCounted& operator=(const IReferenceCounted&) = delete;
@@ -42,5 +44,7 @@ private:
     // A pointer-sized word that nothing in the system reads.
     [[maybe_unused]] void* Reserved = nullptr;
 };
+
+inline IReferenceCounted::~IReferenceCounted() = default;
 
 } // namespace duz

@@ -6,6 +6,11 @@
 // After the engine's headers: the window-manager header brings in X11's macros.
 #include <SDL/SDL_syswm.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -23,6 +28,29 @@ namespace
 {
 
 const EGLint kMaxConfigs = 64;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build keeps the GL driver and its compiler loaded to the
+// end: the EGL library unloads them at exit, before the leak checker runs,
+// and the driver's own leaks would then have frames nobody can name, nor
+// suppress by name.
+int keepDriverModule(struct dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM")))
+        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+void keepDriverForLeakReports()
+{
+    dl_iterate_phdr(&keepDriverModule, nullptr);
+}
+#else
+void keepDriverForLeakReports()
+{
+}
+#endif
 
 // Every failure is one error line of the engine's log.
 void logLine(const char* format, ...)
@@ -194,6 +222,8 @@ bool CEGLContext::createOffscreen(const SEGLContextParameters& params)
             initialised = display != EGL_NO_DISPLAY && gl().eglInitialize(display, &major, &minor);
         }
     }
+    if (initialised)
+        keepDriverForLeakReports();
     if (!initialised)
     {
         fail("eglInitialize of an off-screen display");
@@ -238,6 +268,7 @@ bool CEGLContext::initialiseDisplay(EGLDisplay display, const char* what)
         fail(what);
         return false;
     }
+    keepDriverForLeakReports();
     m_display = display;
     return true;
 }
