@@ -32,6 +32,19 @@ std::string conditionText(const Condition& c)
         return t + "stat " + std::to_string(c.id) + " " + compareText(c.op) + " " + std::to_string(c.value);
     case Condition::Owns:
         return t + "owns " + std::to_string(c.id);
+    case Condition::Target:
+        return t + "target" + (c.name.empty() ? "" : " " + c.name);
+    case Condition::Menu:
+        return t + "menu " + c.name;
+    case Condition::Option:
+        return t + "option " + c.name + " " + compareText(c.op) + " " + std::to_string(c.value);
+    case Condition::List:
+    {
+        const char* field = c.id >= 0 && c.id < 4 ? kListFieldNames[c.id] : "?";
+        if (c.id == ListScrolls)
+            return t + "list " + c.name + " " + field;
+        return t + "list " + c.name + " " + field + " " + compareText(c.op) + " " + std::to_string(c.value);
+    }
     }
     return t + "?";
 }

@@ -32,6 +32,20 @@
 //     stat ID OP N       statistic ID's value against N
 //     owns WEAPON        the player's arsenal holds weapon type WEAPON
 //                        (a number: 1 the pistol, 7 the launcher, ...)
+//     target [NAME]      the player on foot has a lock-on target (the
+//                        object named NAME)
+//     menu NAME          the menus show the screen NAME ("none": no
+//                        menu screen)
+//     option NAME OP N   the game's option NAME against N: effects or
+//                        music (the volume in percent), steering or
+//                        throttle (the driving controls' modes), language
+//                        (the text pack's number)
+//     list NAME top|frame|drag OP N
+//                        an information list (achievements, statistics or
+//                        credits): the entry its first row shows, its
+//                        scroll animation's frame, or the frame a drag
+//                        left it at, against N
+//     list NAME scrolls  the list's scroll animation plays
 //
 // OP is one of = != < <= > >=.
 #pragma once
@@ -70,14 +84,19 @@ struct Condition
         Cutscene,
         Cash,
         Stat,
-        Owns
+        Owns,
+        Target,
+        Menu,
+        Option,
+        List
     };
     Kind kind = State;
     bool negated = false;
-    //! The state's, car's or object's name (empty: any car).
+    //! The state's, car's, object's, menu screen's, option's or list's
+    //! name (empty: any car, any target).
     std::string name;
-    //! The mission phase (0-6), objective text, statistic id or weapon
-    //! type.
+    //! The mission phase (0-6), objective text, statistic id, weapon
+    //! type or the list's field (a ListField).
     int id = 0;
     //! The reach of `near`.
     float distance = 0;
@@ -87,6 +106,21 @@ struct Condition
 
 //! The mission phases in their order, as conditions name them (0-6).
 extern const char* const kMissionPhaseNames[7];
+
+//! The options `option` reads, as conditions name them.
+extern const char* const kOptionNames[5];
+//! The information lists `list` reads, as conditions name them.
+extern const char* const kListNames[3];
+//! What `list` reads of its list.
+enum ListField
+{
+    ListTop,
+    ListFrame,
+    ListDrag,
+    ListScrolls
+};
+//! The fields' words, in ListField's order.
+extern const char* const kListFieldNames[4];
 
 struct Line
 {
