@@ -93,13 +93,9 @@
 // With the movie the frame opens on the main menu (not for a screenshot),
 // whose "New game" loads the city; the minimap's tap opens the
 // map screen, a drag scrolls it, and quit, confirmed, unloads the city and
-// shows the main menu again. ROOKMERE_MAP=1 walks through the map screen a
-// second into the city: the tap, a drag, quit and yes. The map's options
-// change the volumes, the controls and the language at once;
-// ROOKMERE_OPTIONS=1 taps through them. (The weapon service's purchase is
-// played by tools/playthrough/demo.play.) ROOKMERE_INFOS=1 opens the
-// information pages from the map screen and prints how their lists scroll
-// by themselves and under a drag.
+// shows the main menu again. (The map screen's pages are played by the
+// scripts of tools/playthrough: the weapon service's purchase by demo.play,
+// the options by options.play, the information lists by infos.play.)
 #include "CityOverlays.h"
 #include "MenuOverlay.h"
 #include "TestFrame.h"
@@ -114,7 +110,6 @@
 #include "Core/IUpdatable.h"
 #include "Core/TouchScreenWin32.h"
 #include "States/MenuManager.h"
-#include "States/MenuWidget_Infos.h"
 #include "Interface/AnimatedButton.h"
 #include "Interface/Ammo.h"
 #include "Interface/CControlManager.h"
@@ -814,316 +809,6 @@ bool writeCityScreenshot(video::IVideoDriver* driver, const char* path)
 
 } // namespace
 
-namespace
-{
-
-// A player's touch, as the touch screen gets it.
-void postWalkTouch(TouchScreenWin32* touches, EMOUSE_INPUT_EVENT kind, int x, int y)
-{
-    SEvent e;
-    e.EventType = EET_MOUSE_INPUT_EVENT;
-    e.MouseInput.X = x;
-    e.MouseInput.Y = y;
-    e.MouseInput.Wheel = 0;
-    e.MouseInput.Event = kind;
-    touches->OnEvent(e);
-}
-
-// The minimap's tap: its button's release, on which the pause menu's state
-// opens "Map".
-void tapWalkMenuButton(EventManager* events)
-{
-    events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
-}
-
-// ROOKMERE_MAP=1: the map screen's walk-through a second into the city: the
-// minimap's tap (its button's release, on which the pause menu's state
-// opens "Map"), a drag on the map, quit and yes, as a player's touches.
-void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
-{
-    MenuManager* menus = MenuManager::getInstance();
-    const int* source = menus->getMapSource();
-    // The drag's points: 60 pixels right and 30 down over five frames (the
-    // picture follows the finger).
-    static const int kDrag[][2] = {{300, 100}, {312, 106}, {324, 112}, {336, 118}, {348, 124}, {360, 130}};
-    if (step == 0 && sinceStart >= 1000 && events)
-    {
-        tapWalkMenuButton(events);
-        ++step;
-    }
-    else if (step >= 1 && step <= 6 && sinceStart >= 1700)
-    {
-        if (step == 1)
-            std::fprintf(stderr, "rookmere: the map shows (%d, %d)-(%d, %d) of the picture\n", source[0], source[1],
-                         source[2], source[3]);
-        postWalkTouch(touches, step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_MOUSE_MOVED, kDrag[step - 1][0],
-                      kDrag[step - 1][1]);
-        ++step;
-    }
-    else if (step == 7)
-    {
-        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, kDrag[5][0], kDrag[5][1]);
-        ++step;
-    }
-    else if (step == 8)
-    {
-        std::fprintf(stderr, "rookmere: a drag scrolled the map to (%d, %d)-(%d, %d)\n", source[0], source[1],
-                     source[2], source[3]);
-        ++step;
-    }
-    // Quit, the bar's fourth button (x 16 to 112, y 88 to 116), then yes.
-    else if ((step == 9 && sinceStart >= 2700) || (step == 11 && sinceStart >= 3400))
-    {
-        postWalkTouch(touches, EMIE_LMOUSE_PRESSED_DOWN, 50, step == 9 ? 102 : 20);
-        ++step;
-    }
-    else if (step == 10 || step == 12)
-    {
-        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, 50, step == 10 ? 102 : 20);
-        ++step;
-    }
-}
-
-// ROOKMERE_OPTIONS=1: the option pages from the map screen a second into
-// the city, as a player's taps: the map's options button, the effects bar
-// at its middle, the controls page and the steering's right arrow, the
-// language page, its right arrow and OK; each tap's outcome is printed.
-// False once every tap is done.
-bool stepOptionsWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
-{
-    struct Tap
-    {
-        u32 at;
-        int x, y;
-        const char* what;
-    };
-    // The bar's buttons lie in a column at x 16 to 112 (24 apart from
-    // y 16), the pages right of it (from x 248).
-    static const Tap kTaps[] = {
-        {1700, 50, 54, "the map's options"},       {2200, 296, 46, "the effects bar's middle"},
-        {2700, 50, 54, "the bar's controls"},      {3200, 396, 50, "the steering's right arrow"},
-        {3700, 50, 78, "the bar's language"},      {4200, 396, 46, "the language's right arrow"},
-        {4700, 296, 110, "the language's OK"},
-    };
-    const int count = static_cast<int>(sizeof kTaps / sizeof kTaps[0]);
-    if (step == 0)
-    {
-        if (sinceStart >= 1000 && events)
-        {
-            tapWalkMenuButton(events);
-            ++step;
-        }
-        return true;
-    }
-    const int tap = (step - 1) / 3;
-    if (tap >= count)
-        return false;
-    const Tap& t = kTaps[tap];
-    switch ((step - 1) % 3)
-    {
-    case 0:
-        if (sinceStart < t.at)
-            return true;
-        postWalkTouch(touches, EMIE_LMOUSE_PRESSED_DOWN, t.x, t.y);
-        break;
-    case 1:
-        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, t.x, t.y);
-        break;
-    default:
-    {
-        MenuManager* menus = MenuManager::getInstance();
-        MenuFX::State* top = menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
-        const SoundManager* sound = SoundManager::s_soundManager;
-        const CHudManager* hud = CHudManager::getInstance();
-        const StringManager* strings = Application::GetInstance()->getStringManager();
-        const char* title = menus->getMenuFX() ? menus->getMenuFX()->GetText("widgetIGMenu.txtTitle.text") : nullptr;
-        std::fprintf(stderr,
-                     "rookmere: options: %s: page %s, effects %.2f, steering 0x%x, throttle 0x%x, language %d, "
-                     "title \"%s\"\n",
-                     t.what, top ? top->GetName() : "none", sound ? sound->getSfxVolume() : 0.0f,
-                     hud ? static_cast<unsigned>(hud->getSteeringMode()) : 0u,
-                     hud ? static_cast<unsigned>(hud->getThrottleMode()) : 0u,
-                     strings ? strings->getCurrentLanguage() : -1, title ? title : "");
-        break;
-    }
-    }
-    ++step;
-    return true;
-}
-
-// ROOKMERE_INFOS=1: the information pages' walk-through a second into the
-// city: the map screen, its information button, the achievements list
-// left to scroll and then dragged, the statistics and the credits left to
-// scroll, each step printed; then back to the city.
-struct InfoWalk
-{
-    int step = 0;
-    u32 since = 0;
-    int startTop = 0;
-    int refills = 0;
-    int lastTop = 0;
-    int dragY = 150;
-    int dragFrom = 0;
-};
-
-Widgets::InfoList* walkedList(int slot)
-{
-    return static_cast<Widgets::InfoList*>(MenuManager::getInstance()->getWidget(slot));
-}
-
-void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches, EventManager* events)
-{
-    MenuManager* menus = MenuManager::getInstance();
-    // The bar's buttons stand in a column at the left of the built movie,
-    // the lists right of them.
-    auto barY = [](int button) { return 16 + button * 24 + 14; };
-    // The achievements' rows lie from y 40 to 156 there.
-    const int listX = 350;
-    // The page watched: its refills counted as they come.
-    const int watched[] = {MenuManager::SLOT_ACHIEVEMENTS, MenuManager::SLOT_STATISTICS, MenuManager::SLOT_ABOUT};
-    const char* const names[] = {"achievements", "statistics", "credits"};
-    const int page = w.step < 20 ? 0 : (w.step < 30 ? 1 : 2);
-    Widgets::InfoList* list = walkedList(watched[page]);
-    if (list && list->GetTop() != w.lastTop)
-    {
-        ++w.refills;
-        w.lastTop = list->GetTop();
-    }
-    auto watch = [&](u32 now) {
-        w.since = now;
-        w.refills = 0;
-        w.startTop = w.lastTop = list ? list->GetTop() : 0;
-    };
-    auto report = [&]() {
-        const MenuFX::State* shown = menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
-        std::fprintf(stderr, "rookmere: %s: the %s list scrolled by itself: %d refills, its top %d to %d\n",
-                     shown ? shown->GetName() : "no screen", names[page], w.refills, w.startTop,
-                     list ? list->GetTop() : 0);
-    };
-    switch (w.step)
-    {
-    case 0:
-        if (sinceStart >= 1000 && events)
-        {
-            tapWalkMenuButton(events);
-            ++w.step;
-        }
-        break;
-    case 1:
-    case 2:
-        // The information button, past the map screen's input block.
-        if (sinceStart >= 1700)
-        {
-            postWalkTouch(touches, w.step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(2));
-            ++w.step;
-        }
-        break;
-    case 3:
-        std::fprintf(stderr, "rookmere: the information pages open on %s\n",
-                     menus->isCurrentState("InfoAchievements") ? "the achievements" : "another screen");
-        list = walkedList(MenuManager::SLOT_ACHIEVEMENTS);
-        watch(sinceStart);
-        w.step = 10;
-        break;
-    case 10:
-        // Two refills: the one of the scroll's start and one a row's height
-        // later (70 of the movie's frames), 20 s at most.
-        if (w.refills >= 2 || sinceStart - w.since >= 20000)
-        {
-            report();
-            w.dragFrom = list ? list->GetTop() : 0;
-            postWalkTouch(touches, EMIE_LMOUSE_PRESSED_DOWN, listX, 150);
-            w.step = 11;
-        }
-        break;
-    case 11:
-    {
-        // Up a row's height (70 pixels) and 50 more, 2 pixels a frame: the
-        // first moves may come before the drag has begun, so a row's
-        // height and a little would leave the list where it stood.
-        if (w.dragY > 30)
-        {
-            w.dragY -= 2;
-            postWalkTouch(touches, EMIE_MOUSE_MOVED, listX, w.dragY);
-            break;
-        }
-        // A refill leaves the position one row ahead of the first row shown;
-        // a drag puts it on that row.
-        const swf::character* anim = list ? list->GetAnimation() : nullptr;
-        const int length = list ? list->Length() : 1;
-        std::fprintf(stderr,
-                     "rookmere: a drag of 120 pixels up moved the achievements list's first row from entry %d to "
-                     "entry %d, its animation stopped at frame %d\n",
-                     ((w.dragFrom - 1) % length + length) % length, list ? list->GetTop() : 0,
-                     anim ? anim->get_current_frame() : -1);
-        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, listX, w.dragY);
-        w.step = 16;
-        break;
-    }
-    case 16:
-        // The release reaches the menus on the next frame.
-        w.step = 12;
-        break;
-    case 12:
-    {
-        const swf::character* anim = list ? list->GetAnimation() : nullptr;
-        std::fprintf(stderr, "rookmere: released, the achievements list %s from frame %d\n",
-                     anim && anim->get_play_state() == swf::character::PLAY ? "scrolls on" : "stands",
-                     list ? list->GetDragFrame() : -1);
-        w.since = sinceStart;
-        w.step = 13;
-        break;
-    }
-    case 13:
-    case 14:
-        // The statistics' button.
-        if (sinceStart - w.since >= 500)
-        {
-            postWalkTouch(touches, w.step == 13 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(1));
-            ++w.step;
-        }
-        break;
-    case 15:
-        w.step = 20;
-        list = walkedList(MenuManager::SLOT_STATISTICS);
-        watch(sinceStart);
-        break;
-    case 20:
-        if (w.refills >= 2 || sinceStart - w.since >= 15000)
-        {
-            report();
-            w.step = 21;
-        }
-        break;
-    case 21:
-    case 22:
-        // The credits' button.
-        postWalkTouch(touches, w.step == 21 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(3));
-        ++w.step;
-        break;
-    case 23:
-        w.step = 30;
-        list = walkedList(MenuManager::SLOT_ABOUT);
-        watch(sinceStart);
-        break;
-    case 30:
-        if (w.refills >= 2 || sinceStart - w.since >= 15000)
-        {
-            report();
-            // Back to the city: the menus closed, as the back buttons close
-            // them.
-            menus->popAll(false);
-            std::fputs("rookmere: the information pages' walk is over\n", stderr);
-            w.step = -1;
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-} // namespace
-
 int RunCityFrame(const char* folder)
 {
     std::error_code missing;
@@ -1408,15 +1093,6 @@ int RunCityFrame(const char* folder)
     machine._switchState(inGame);
     menus.driveStates(false);
     CityOverlays overlays;
-    EventManager* events = app->getEventManager();
-    const char* mapSoon = std::getenv("ROOKMERE_MAP");
-    int mapStep = mapSoon && *mapSoon == '1' ? 0 : -1;
-    const char* optionsSoon = std::getenv("ROOKMERE_OPTIONS");
-    int optionsStep = optionsSoon && *optionsSoon == '1' ? 0 : -1;
-    bool optionsRunning = optionsStep >= 0;
-    const char* infosSoon = std::getenv("ROOKMERE_INFOS");
-    InfoWalk infoWalk;
-    infoWalk.step = infosSoon && *infosSoon == '1' ? 0 : -1;
     bool backToTitle = false;
 
     const char* screenshot = std::getenv("ROOKMERE_SCREENSHOT");
@@ -1517,12 +1193,6 @@ int RunCityFrame(const char* folder)
         // The application's update list: the touches, the HUD's routing,
         // its elements.
         touches->update(static_cast<double>(dt));
-        if (mapStep >= 0)
-            stepMapWalkthrough(now - started, mapStep, touches, events);
-        if (optionsRunning)
-            optionsRunning = stepOptionsWalkthrough(now - started, optionsStep, touches, events);
-        if (infoWalk.step >= 0)
-            stepInfoWalkthrough(now - started, infoWalk, touches, events);
         hud->update(static_cast<double>(dt));
         for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
             app->getUpdateList()[i]->update(static_cast<double>(dt));
@@ -1636,11 +1306,7 @@ int RunCityFrame(const char* folder)
             inCutscene = !inCutscene;
             std::fputs(inCutscene ? "rookmere: a cut-scene begins\n" : "rookmere: the cut-scene is over\n", stderr);
         }
-        // With ROOKMERE_OPTIONS it waits for the last tap's outcome.
-        shotWaits = shotWaits || (frames < 900 && optionsRunning);
         shotWaits = shotWaits || overlays.holdsScreenshot(frames);
-        // With ROOKMERE_INFOS it waits for the walk's end.
-        shotWaits = shotWaits || (infoWalk.step >= 0 && frames < 3000);
         if (takeScreenshot && frames >= kCityScreenshotFrames && !shotWaits)
         {
             status = writeCityScreenshot(driver, screenshot) ? 0 : 1;

@@ -371,3 +371,42 @@ TEST_F(PlayThroughTest, theDemoMissionPlaysToItsEndAndItsRewardBuysThePistol)
     for (const char* name : {"splash", "main_menu", "title", "complete"})
         EXPECT_NE(nullptr, shot(name));
 }
+
+TEST_F(PlayThroughTest, theOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The script's lines hold each page and each option after its tap:
+    // the effects' volume, the steering beside the throttle, the language
+    // the arrow shows and the one OK chooses, all standing at the end.
+    ASSERT_EQ(0, play("options")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("options.play held to its end")) << Said;
+    const video::IImage* shown = shot("language_shown");
+    const video::IImage* chosen = shot("language_chosen");
+    ASSERT_NE(nullptr, shown);
+    ASSERT_NE(nullptr, chosen);
+    // OK re-labels what shows: the page's heading and the menu's title
+    // (left, over the bar) are drawn anew in the chosen language.
+    const auto changed = [&](u32 x0, u32 y0, u32 x1, u32 y1) {
+        u32 n = 0;
+        for (u32 y = y0; y < y1; ++y)
+            for (u32 x = x0; x < x1; ++x)
+                n += rgb(shown->getPixel(x, y)) != rgb(chosen->getPixel(x, y));
+        return n;
+    };
+    EXPECT_GT(changed(240, 8, 480, 30), 200u) << "the page's heading";
+    EXPECT_GT(changed(112, 64, 160, 86), 40u) << "the menu's title";
+}
+
+TEST_F(PlayThroughTest, theInformationListsScrollByThemselvesAndUnderADrag)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The script's lines hold it all at frame numbers: each list refilled
+    // twice by its own scroll, the achievements' animation standing at the
+    // dragged frame under the finger and scrolling on from it after the
+    // release.
+    ASSERT_EQ(0, play("infos")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("infos.play held to its end")) << Said;
+    EXPECT_NE(nullptr, shot("credits"));
+}

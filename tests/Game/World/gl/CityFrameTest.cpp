@@ -7,7 +7,6 @@
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/ScratchFolderTest.h"
-#include "menumovie/MenuMovie.h"
 
 #include "io/CFileSystem.h"
 #include "scene/CCameraSceneNode.h"
@@ -19,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <utility>
@@ -106,20 +104,6 @@ protected:
         profiles.count(1).beginRecord().i32(0).i32(20000).str("").endRecord();
         put("PhonePerformanceSelector.array", selector.str());
         put("PhonePerformanceProfiles.gmap", profiles.str());
-    }
-    // The menus' files in the scratch folder, then a copy of the city over
-    // them (its text packs hold the menus' texts and the game's), as the
-    // run script lays out.
-    void layOutMenusAndCity(const char* city)
-    {
-        std::string error;
-        ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
-        std::error_code copied;
-        std::filesystem::copy(city, Folder,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing,
-                              copied);
-        ASSERT_FALSE(copied) << copied.message();
     }
     static bool skipWithoutProgram()
     {
@@ -297,96 +281,4 @@ TEST_F(CityFrameTest, theTestCitysPlayerFiresTheLauncherAtHisTargetAndTheRocketB
     ASSERT_NE(Shot, nullptr);
     EXPECT_NE(std::string::npos, Said.find("rookmere: the player holds weapon 7\n")) << Said;
     EXPECT_NE(std::string::npos, Said.find("rookmere: a rocket burst at")) << Said;
-}
-
-TEST_F(CityFrameTest, theTestCitysOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    ASSERT_NO_FATAL_FAILURE(layOutMenusAndCity(city));
-    // From the map screen: the options, the effects bar's middle, the
-    // steering's right arrow, the language's right arrow and OK.
-    runFrame(Folder, "ROOKMERE_OPTIONS=1 ");
-    struct Seen
-    {
-        std::string page;
-        float effects = -1;
-        unsigned steering = 0, throttle = 0;
-        int language = -1;
-        std::string title;
-    };
-    auto seen = [&](const char* tap) {
-        Seen s;
-        const std::string line = std::string("rookmere: options: ") + tap + ": page ";
-        const size_t at = Said.find(line);
-        EXPECT_NE(std::string::npos, at) << tap << "\n" << Said;
-        if (at == std::string::npos)
-            return s;
-        char page[64] = "", title[128] = "";
-        EXPECT_EQ(6, std::sscanf(Said.c_str() + at + line.size(),
-                                 "%63[^,], effects %f, steering 0x%x, throttle 0x%x, language %d, title \"%127[^\"]\"",
-                                 page, &s.effects, &s.steering, &s.throttle, &s.language, title))
-            << tap;
-        s.page = page;
-        s.title = title;
-        return s;
-    };
-    const Seen opened = seen("the map's options");
-    EXPECT_EQ("OptionVolumes", opened.page);
-    const Seen effects = seen("the effects bar's middle");
-    EXPECT_NEAR(0.5f, effects.effects, 0.1f);
-    EXPECT_EQ("OptionControls", seen("the bar's controls").page);
-    const Seen steering = seen("the steering's right arrow");
-    EXPECT_NE(opened.steering, steering.steering);
-    EXPECT_EQ(opened.throttle, steering.throttle);
-    EXPECT_EQ("OptionLanguage", seen("the bar's language").page);
-    const Seen arrow = seen("the language's right arrow");
-    EXPECT_EQ(opened.language, arrow.language) << "the arrows change nothing before OK";
-    const Seen ok = seen("the language's OK");
-    EXPECT_NE(opened.language, ok.language);
-    EXPECT_NE(arrow.title, ok.title) << "the shown title re-labelled";
-    // Each change stands beside the others.
-    EXPECT_FLOAT_EQ(effects.effects, ok.effects);
-    EXPECT_EQ(steering.steering, ok.steering);
-}
-
-TEST_F(CityFrameTest, theTestCitysInformationListsScrollByThemselvesAndUnderADrag)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    ASSERT_NO_FATAL_FAILURE(layOutMenusAndCity(city));
-    // A second in, the map screen's information button; the achievements
-    // are left to scroll, dragged and released, then the statistics and
-    // the credits are left to scroll.
-    runFrame(Folder, "ROOKMERE_INFOS=1 ");
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the information pages open on the achievements\n")) << Said;
-    const struct
-    {
-        const char* screen;
-        const char* list;
-    } pages[] = {{"InfoAchievements", "achievements"}, {"InfoStatistics", "statistics"}, {"InfoAbout", "credits"}};
-    for (const auto& p : pages)
-    {
-        const std::string line = std::string("rookmere: ") + p.screen + ": the " + p.list + " list scrolled by itself: ";
-        const size_t at = Said.find(line);
-        ASSERT_NE(std::string::npos, at) << p.list << "\n" << Said;
-        // The scroll's start refills the rows, and a row's height later the
-        // scroll itself.
-        EXPECT_GE(std::atoi(Said.c_str() + at + line.size()), 2) << p.list << " refilled by its own scroll";
-    }
-    const std::string drag = "rookmere: a drag of 120 pixels up moved the achievements list's first row from entry ";
-    const size_t dragAt = Said.find(drag);
-    ASSERT_NE(std::string::npos, dragAt) << Said;
-    int from = -1, to = -1, frame = -1;
-    ASSERT_EQ(3, std::sscanf(Said.c_str() + dragAt + drag.size(), "%d to entry %d, its animation stopped at frame %d",
-                             &from, &to, &frame));
-    EXPECT_NE(from, to) << "the rows follow the finger\n" << Said;
-    EXPECT_GE(frame, 0);
-    EXPECT_LT(frame, 70);
-    EXPECT_NE(std::string::npos,
-              Said.find("rookmere: released, the achievements list scrolls on from frame " + std::to_string(frame)))
-        << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the information pages' walk is over\n")) << Said;
 }
