@@ -410,3 +410,33 @@ TEST_F(PlayThroughTest, theInformationListsScrollByThemselvesAndUnderADrag)
     EXPECT_NE(std::string::npos, Said.find("infos.play held to its end")) << Said;
     EXPECT_NE(nullptr, shot("credits"));
 }
+
+TEST_F(PlayThroughTest, aTapOnAPedestrianLocksOnToItUnderTheMarkerFromBehindTheShoulder)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The script's lines hold the target from the tap on, never let go.
+    ASSERT_EQ(0, play("target")) << Said;
+    const video::IImage* locked = shot("locked");
+    ASSERT_NE(nullptr, locked);
+    // The lock camera looks at the target from behind the player's
+    // shoulder: the marker's ring, full green for an unhurt target (the
+    // city has no other such green), stands over the middle of the screen.
+    u32 ring = 0, elsewhere = 0;
+    for (u32 y = 0; y < 320; ++y)
+        for (u32 x = 0; x < 480; ++x)
+        {
+            const video::SColor c = locked->getPixel(x, y);
+            if (c.getGreen() > 200 && c.getRed() < 80 && c.getBlue() < 80)
+                ++(x > 180 && x < 300 && y < 160 ? ring : elsewhere);
+        }
+    EXPECT_GE(ring, 10u);
+    EXPECT_EQ(0u, elsewhere);
+    // Over his right shoulder: the player's red jacket stands left of the
+    // middle, near (the street shows there from over the left one), red in
+    // the shade of the evening light.
+    const video::SColor body = locked->getPixel(160, 280);
+    EXPECT_GT(body.getRed(), 120u);
+    EXPECT_LT(body.getGreen() + 40, body.getRed());
+    EXPECT_LT(body.getBlue() + 40, body.getRed());
+}

@@ -236,39 +236,6 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
     }
 }
 
-TEST_F(CityFrameTest, theTestCitysPlayerTargetsTheNearestPedestrianUnderTheLockOnMarker)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    // A second in, the player targets the pedestrian nearest him (the one
-    // on the police beat, under its controller); the shot waits for the
-    // lock camera and the marker's health colour.
-    runFrame(city, "ROOKMERE_TARGET=1 ");
-    ASSERT_NE(Shot, nullptr);
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the player targets ped_054_01\n")) << Said;
-    EXPECT_EQ(std::string::npos, Said.find("lets go")) << Said;
-    // The lock camera looks at the target from behind the player's
-    // shoulder: the marker's ring, full green for an unhurt target (the
-    // city has no other such green), stands over the middle of the screen.
-    u32 ring = 0, elsewhere = 0;
-    for (u32 y = 0; y < 320; ++y)
-        for (u32 x = 0; x < 480; ++x)
-        {
-            const video::SColor c = Shot->getPixel(x, y);
-            if (c.getGreen() > 200 && c.getRed() < 80 && c.getBlue() < 80)
-                ++(x > 180 && x < 300 && y < 160 ? ring : elsewhere);
-        }
-    EXPECT_GE(ring, 10u) << Said;
-    EXPECT_EQ(0u, elsewhere);
-    // Over his right shoulder: the player's red jacket stands left of the
-    // middle, near (the street shows there from over the left one).
-    const video::SColor body = Shot->getPixel(160, 280);
-    EXPECT_GT(body.getRed(), 150u);
-    EXPECT_LT(body.getGreen() + 40, body.getRed());
-    EXPECT_LT(body.getBlue() + 40, body.getRed());
-}
-
 TEST_F(CityFrameTest, theTestCitysPlayerFiresTheLauncherAtHisTargetAndTheRocketBursts)
 {
     const char* city = std::getenv("ROOKMERE_TEST_CITY");
