@@ -6,6 +6,7 @@
 #include "Core/StringManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
+#include "Gameplay/Rocket.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
@@ -218,6 +219,20 @@ public:
             const std::string name = shown && shown->GetName() ? shown->GetName() : "none";
             seen = "menu " + name;
             return name == c.name;
+        }
+        case Condition::Weapon:
+        {
+            const WeaponManager* arsenal = WeaponManager::getInstance();
+            const Weapon* held = arsenal ? arsenal->getCurrentWeapon() : nullptr;
+            seen = held ? "weapon " + std::to_string(held->getWeaponType()) + " in hand" : "no weapon in hand";
+            return held && held->getWeaponType() == c.id;
+        }
+        case Condition::Explosion:
+        {
+            const duz::scene::ISceneNode* blast = Explosion::getExplosionNode();
+            const bool shows = blast && blast->isVisible();
+            seen = shows ? "a blast" : "no blast";
+            return shows;
         }
         case Condition::Option:
             return optionHolds(c, seen);

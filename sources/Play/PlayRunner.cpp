@@ -45,6 +45,10 @@ std::string conditionText(const Condition& c)
             return t + "list " + c.name + " " + field;
         return t + "list " + c.name + " " + field + " " + compareText(c.op) + " " + std::to_string(c.value);
     }
+    case Condition::Weapon:
+        return t + "weapon " + std::to_string(c.id);
+    case Condition::Explosion:
+        return t + "explosion";
     }
     return t + "?";
 }

@@ -316,6 +316,16 @@ bool readCondition(PlayWords& w, Condition& c)
             return true;
         return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "list value");
     }
+    if (kind == "weapon")
+    {
+        c.kind = Condition::Weapon;
+        return w.integer(c.id, 0, 255, "weapon type");
+    }
+    if (kind == "explosion")
+    {
+        c.kind = Condition::Explosion;
+        return true;
+    }
     return w.fail("unknown condition: " + kind);
 }
 

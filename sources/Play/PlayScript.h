@@ -46,6 +46,8 @@
 //                        scroll animation's frame, or the frame a drag
 //                        left it at, against N
 //     list NAME scrolls  the list's scroll animation plays
+//     weapon WEAPON      the player holds weapon type WEAPON in hand
+//     explosion          a rocket's blast shows
 //
 // OP is one of = != < <= > >=.
 #pragma once
@@ -88,7 +90,9 @@ struct Condition
         Target,
         Menu,
         Option,
-        List
+        List,
+        Weapon,
+        Explosion
     };
     Kind kind = State;
     bool negated = false;

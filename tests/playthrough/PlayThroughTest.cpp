@@ -440,3 +440,15 @@ TEST_F(PlayThroughTest, aTapOnAPedestrianLocksOnToItUnderTheMarkerFromBehindTheS
     EXPECT_LT(body.getGreen() + 40, body.getRed());
     EXPECT_LT(body.getBlue() + 40, body.getRed());
 }
+
+TEST_F(PlayThroughTest, theLauncherPickedUpFiresARocketAtTheTargetAndItBursts)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The script's lines hold it: the launcher taken into his hand, the
+    // pedestrian his target, no blast before the attack button and one
+    // within 150 frames of it.
+    ASSERT_EQ(0, play("fire")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("fire.play held to its end")) << Said;
+    EXPECT_NE(nullptr, shot("burst"));
+}

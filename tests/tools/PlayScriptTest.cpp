@@ -187,6 +187,9 @@ TEST(PlayScript, everyConditionIsReadAndWrittenBackAsTheScriptHasIt)
         {"list statistics drag >= 0", Condition::List},
         {"list achievements scrolls", Condition::List},
         {"not list credits scrolls", Condition::List},
+        {"weapon 7", Condition::Weapon},
+        {"not weapon 0", Condition::Weapon},
+        {"explosion", Condition::Explosion},
     };
     for (const Case& c : cases)
     {
@@ -252,6 +255,9 @@ TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
         {"expect list credits bottom = 1", "not a list field"},
         {"expect list credits top", "missing comparison"},
         {"expect list credits scrolls 1", "unexpected word: 1"},
+        {"expect weapon", "missing weapon type"},
+        {"expect weapon 256", "weapon type 256"},
+        {"expect explosion now", "unexpected word: now"},
         {"until cutscene", "until needs a condition and the most frames"},
         {"until mission running soon", "not a whole number"},
         {"until state GSSplash 2 3", "unexpected word: 2"},

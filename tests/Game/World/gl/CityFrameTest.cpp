@@ -235,17 +235,3 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
         EXPECT_GT(wall.getRed() + wall.getGreen() + wall.getBlue(), 150u) << at.first << ", " << at.second;
     }
 }
-
-TEST_F(CityFrameTest, theTestCitysPlayerFiresTheLauncherAtHisTargetAndTheRocketBursts)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    // The launcher in hand, the nearest pedestrian targeted a second in and
-    // the trigger held: the rocket flies toward it and bursts on what it
-    // meets; the shot waits for the burst.
-    runFrame(city, "ROOKMERE_WEAPON=7 ROOKMERE_FIRE=1 ROOKMERE_TARGET=1 ");
-    ASSERT_NE(Shot, nullptr);
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the player holds weapon 7\n")) << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: a rocket burst at")) << Said;
-}
