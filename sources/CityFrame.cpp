@@ -33,12 +33,10 @@
 // throttle, A and D the steering, and the left and right arrows tilt the
 // phone (the driving HUD's tilt layout steers by it, rolling the camera).
 // The camera manager's follow camera keeps behind him.
-// With ROOKMERE_DRIVE
-// set, or with no player, the arrow keys drive the first parked taxi
-// instead (its held throttle and steering) under the camera manager's
-// vehicle camera; ROOKMERE_DRIVE=1 also holds its throttle from the start.
-// The R key repairs that car, and its tyres leave skid marks on the road.
-// With neither, the arrow keys turn and walk the camera.
+// With no player the arrow keys drive the first parked taxi instead (its
+// held throttle and steering) under the camera manager's vehicle camera;
+// the R key repairs that car, and its tyres leave skid marks on the road.
+// With no taxi either, the arrow keys turn and walk the camera.
 //
 // The city's pickups glow where they lie once the camera is within 5000;
 // the player takes one it walks over when it is of use. The second parked
@@ -61,15 +59,10 @@
 // (as a tap on it would): the lock-on marker floats over it, green, turning
 // blue as it is hurt and flashing white once a second, and the camera
 // blends in 0.3 s to the lock camera behind the player's right shoulder.
-// T again, or the target's death, lets go. ROOKMERE_TARGET=1 targets once
-// the city has run a second (and a screenshot then waits for the lock
-// camera and the marker's health colour).
-//
-// With ROOKMERE_ENTER set the player walks to the other parked taxi (the
-// second taxi then stays parked), gets in, drives it up to 30 km/h
-// (knocking down whoever is in the way) and jumps out at speed. Seated in
-// a taxi 2-3 s, the player is offered its side job (reported; the call
-// button shows on the driving HUD).
+// T again, or the target's death, lets go. (tools/playthrough/target.play
+// plays the lock-on of a tap in the game itself.) Seated in a taxi 2-3 s,
+// the player is offered its side job (reported; the call button shows on
+// the driving HUD).
 //
 // The AI controllers steer the city: its pedestrians walk from random point
 // to random point, the guard keeps its post, the pedestrian nearest the
@@ -78,18 +71,18 @@
 // by the police within 3000 (the wanted level rises to a star and the
 // officer attacks) and scatters the civilians within 5000. Each change of
 // the wanted level is reported; out of the police's sight it falls a star
-// 15 s later. ROOKMERE_SHOOT=1 fires the F key's shot once, 2 s in.
+// 15 s later.
 //
 // The walking player holds the arsenal the weapon manager keeps: fists, the
 // pistol and the rocket launcher, with ammunition. The weapon button puts
 // the next weapon in hand; attack (or F) fires it (the pistol flashes and
 // traces, the rocket flies and bursts with the shared effect, shakes the
-// view and throws the pedestrians and cars around it). ROOKMERE_WEAPON=n
-// starts with weapon n in hand (8 the rifle, whose scope the attack button
-// raises) and ROOKMERE_FIRE=1 holds the attack button from a second in.
+// view and throws the pedestrians and cars around it; the rifle's scope
+// rises on the attack button). tools/playthrough/fire.play plays the
+// launcher in the game itself.
 //
 // The game's menus are drawn over the city when the folder holds the menu
-// movie ("Mission complete" by default, ROOKMERE_MENU_TEXT=ID another).
+// movie ("Mission complete" over it).
 // With the movie the frame opens on the main menu (not for a screenshot),
 // whose "New game" loads the city; the minimap's tap opens the
 // map screen, a drag scrolls it, and quit, confirmed, unloads the city and
@@ -117,7 +110,6 @@
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/MiniMap.h"
-#include "Interface/Lock.h"
 #include "Core/StringManager.h"
 #include "Gameplay/AIManager.h"
 #include "Gameplay/AchievementManager.h"
@@ -179,11 +171,6 @@ using namespace duz;
 
 namespace
 {
-
-// The test city's demo mission: its script's index in "allscripts.gmap" and
-// the marker that starts it (as tools/citygen places them).
-const int DEMO_SCRIPT_INDEX = 1;
-const char* const DEMO_MARKER_NAME = "checkpoint_tutorial_start";
 
 const s32 kCityWidth = 480;
 const s32 kCityHeight = 320;
@@ -286,26 +273,16 @@ void announceCityShot()
                  WantedLevelManager::getInstance()->level);
 }
 
-// The AI's part of the frame: with ROOKMERE_SHOOT=N the F key's shot is
-// fired N times (once for any other value), a second apart from 2 s in:
-// each is a crime, so the level climbs; a change of the wanted level, or
-// of the police units that see the player, is reported.
+// The AI's part of the frame: a change of the wanted level, or of the
+// police units that see the player, is reported.
 struct CityAIFrame
 {
-    int shotsLeft = 0;
-    int shotsFired = 0;
     int shownLevel = -1;
     int shownUnits = -1;
 };
 
-void stepCityAI(u32 sinceStart, CityAIFrame& frame)
+void stepCityAI(CityAIFrame& frame)
 {
-    if (frame.shotsLeft > 0 && sinceStart >= 2000u + 1000u * static_cast<u32>(frame.shotsFired))
-    {
-        --frame.shotsLeft;
-        ++frame.shotsFired;
-        announceCityShot();
-    }
     const WantedLevelManager* wanted = WantedLevelManager::getInstance();
     if (wanted->level == frame.shownLevel && wanted->activeUnits == frame.shownUnits)
         return;
@@ -481,8 +458,6 @@ public:
     bool TiltLeft = false, TiltRight = false;
     // T was pressed: the frame targets or lets go.
     bool ToggleTarget = false;
-    // ROOKMERE_FIRE holds the trigger.
-    bool Fire = false;
     // M was pressed.
     bool StartMission = false;
     TouchScreenWin32* Touches = nullptr;
@@ -711,54 +686,6 @@ void steerSelfDrivingTaxi(Vehicle* taxi, int& next)
                  taxi->GetPosition().Y);
 }
 
-// The player's ride (ROOKMERE_ENTER): it walks to the car, opens it (and
-// pulls a driver out if there is one), gets in and sits; the control
-// manager hands him the driving at the seated step. He then drives with
-// the throttle held until 30 km/h (or for 8 s) and jumps out at speed, each
-// step reported on standard error.
-struct PlayerRide
-{
-    Vehicle* Car = nullptr;
-    s32 State = -1;
-    u32 DrivenFor = 0;
-    bool Driving = false;
-    bool Out = false;
-};
-
-void stepRide(PlayerTest* player, PlayerRide& ride, s32 dt)
-{
-    static const char* const steps[17] = {"is on foot or driving", "is at the door", "opens the door", "has the door open",
-                                          "gets in", "is seated", "gets out", "is out", "climbs out",
-                                          "jumps out", "is jumping out", "has jumped out", "pulls the driver out",
-                                          "throws the driver out", "is thrown out", "is being thrown out",
-                                          "has been thrown out"};
-    // Seated (the control manager's enterCar has handed him the car at the
-    // seated step), he holds the throttle.
-    if (!ride.Driving && !ride.Out && player->getVehicle() == ride.Car &&
-        (player->getCharacterFlags() & Character::IN_VEHICLE))
-    {
-        ride.Driving = true;
-        ride.Car->setHeldThrottle(1);
-        std::fprintf(stderr, "rookmere: the player drives %s\n", ride.Car->getName() ? ride.Car->getName() : "a car");
-    }
-    const s32 state = player->getCarState();
-    if (state != ride.State && state >= 0 && state < 17)
-        std::fprintf(stderr, "rookmere: the player %s\n", steps[state]);
-    ride.State = state;
-    if (player->getVehicle() && (player->getCharacterFlags() & Character::IN_VEHICLE) && !ride.Out)
-    {
-        ride.DrivenFor += static_cast<u32>(dt);
-        if (ride.Car->GetSpeed() >= 30.0f || ride.DrivenFor >= 8000)
-        {
-            std::fprintf(stderr, "rookmere: the player leaves the car at %.0f km/h\n", ride.Car->GetSpeed());
-            ride.Car->setHeldThrottle(0);
-            player->stopDriving(playertest::PlayerCarState::CAR_GET_OUT, true);
-            CameraManager::getInstance()->enterMode(CameraManager::MODE_FOLLOW, player, 0, 0);
-            ride.Out = true;
-        }
-    }
-}
-
 // The live pedestrian of the city's own (a named non-player character of
 // list 0, shown; not one the spawn points made) nearest the player, or null.
 NPC* nearestPedestrian(PlayerTest* player)
@@ -904,24 +831,22 @@ int RunCityFrame(const char* folder)
                  ZA3DAdavi::s_phonePerformanceProfile.cityDistance);
     // The story's missions and scripts, read by the load's step 11; a new
     // game has started the scripts that begin with AutoStart, the opening
-    // among them. With ROOKMERE_OPENING=0 they are stopped before they run
-    // (the city as it stands, for the shots of everything else).
+    // among them. The frame stops them before they run and shows the city
+    // as it stands: the story is the game's own (`rookmere --play` plays it
+    // with the scripts of tools/playthrough).
     ScriptManager* scripts = ScriptManager::getInstance();
     Mission* mission = scripts->getMission();
     std::fprintf(stderr, "rookmere: %d missions; M starts the first\n", mission->getMissionCount());
-    const char* openingWanted = std::getenv("ROOKMERE_OPENING");
-    const bool playOpening = !(openingWanted && *openingWanted == '0');
     int runningScripts = 0;
     for (int i = 0; i < scripts->getScriptCount(); ++i)
         if (Script* script = scripts->findScript(i))
             if (script->getState() == Script::Running)
             {
                 ++runningScripts;
-                if (!playOpening)
-                    script->setState(Script::Stopped, -1);
+                script->setState(Script::Stopped, -1);
             }
-    std::fprintf(stderr, "rookmere: %d scripts, %d started%s\n", scripts->getScriptCount(), runningScripts,
-                 playOpening ? "" : " and stopped");
+    std::fprintf(stderr, "rookmere: %d scripts, %d started and stopped\n", scripts->getScriptCount(),
+                 runningScripts);
     bool inCutscene = false;
     int shownMission = 0;
     bool jobOffered = false;
@@ -941,21 +866,18 @@ int RunCityFrame(const char* folder)
     receiver.Camera = camera;
     receiver.Traces = ZA3DAdavi::GetBulletManager();
     PlayerTest* player = placeCityPlayer(ZA3DAdavi::playerTest);
-    const char* drive = std::getenv("ROOKMERE_DRIVE");
     if (player)
     {
         followPlayer(camera, player);
         // Placed and turned as a new game places it: the follow camera
         // starts again behind it.
-        if (!(drive && *drive))
-            CameraManager::getInstance()->enterMode(CameraManager::MODE_FOLLOW, player, 0, 0);
+        CameraManager::getInstance()->enterMode(CameraManager::MODE_FOLLOW, player, 0, 0);
         std::fprintf(stderr, "rookmere: the player stands at %.0f, %.0f, %.0f\n", player->GetPosition().X,
                      player->GetPosition().Y, player->GetPosition().Z);
     }
-    // The first parked taxi is the car to drive (with ROOKMERE_DRIVE set,
-    // or with no player): its ground probes on the height map, behind it
-    // the camera.
-    if (!player || (drive && *drive))
+    // With no player the first parked taxi is the car to drive: its ground
+    // probes on the height map, behind it the camera.
+    if (!player)
         receiver.Car =
             dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName("car_taxi_parked_01", false));
     receiver.Player = receiver.Car ? nullptr : player;
@@ -966,19 +888,12 @@ int RunCityFrame(const char* folder)
                 PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, car->GetPosition(), probes[0]);
         car->startDriving();
         CameraManager::getInstance()->enterMode(CameraManager::MODE_VEHICLE, car, 0, 0);
-        // ROOKMERE_DRIVE=1 holds the throttle from the start (a screenshot
-        // of the car under way).
-        if (drive && *drive == '1')
-            car->setHeldThrottle(1);
         std::fprintf(stderr, "rookmere: the arrow keys drive car_taxi_parked_01\n");
     }
     // Nothing to follow: the arrow keys turn and walk the overview camera,
     // which the camera manager's follow camera must not take.
     const bool overview = !receiver.Player && !receiver.Car;
-    // With ROOKMERE_ENTER the player takes the second taxi: it stays parked.
-    const char* enter = std::getenv("ROOKMERE_ENTER");
-    const bool riding = player && receiver.Player && enter && *enter;
-    Vehicle* taxi = riding ? nullptr : startSelfDrivingTaxi(receiver.Car);
+    Vehicle* taxi = startSelfDrivingTaxi(receiver.Car);
     int taxiNext = 0;
     // A pedestrian walks to the parked taxi that nobody drives, opens its
     // door, gets in and sits.
@@ -990,24 +905,6 @@ int RunCityFrame(const char* folder)
         {
             parked = car;
             break;
-        }
-    }
-    // With ROOKMERE_ENTER the player walks to the other parked taxi and
-    // takes it.
-    PlayerRide ride;
-    if (riding)
-    {
-        ride.Car = dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName(
-            std::string(parked && parked->getName() ? parked->getName() : "") == "car_taxi_parked_01"
-                ? "car_taxi_parked_02"
-                : "car_taxi_parked_01",
-            false));
-        if (ride.Car)
-        {
-            player->setNearVehicle(ride.Car);
-            player->initDriving(true);
-            receiver.Player = nullptr;
-            std::fprintf(stderr, "rookmere: the player walks to %s\n", ride.Car->getName());
         }
     }
     CityPedestrian* pedestrian = sendPedestrianTo(parked, city);
@@ -1023,16 +920,6 @@ int RunCityFrame(const char* folder)
     u32 lastWalkerReport = device->getTimer()->getRealTime();
     const bool steered = giveCityControllers();
     CityAIFrame aiFrame;
-    const char* shootSoon = std::getenv("ROOKMERE_SHOOT");
-    if (shootSoon && *shootSoon)
-    {
-        const long shots = std::strtol(shootSoon, nullptr, 10);
-        aiFrame.shotsLeft = shots > 1 ? static_cast<int>(shots > 50 ? 50 : shots) : 1;
-    }
-    const char* fireSoon = std::getenv("ROOKMERE_FIRE");
-    const bool autoFire = receiver.Player && fireSoon && *fireSoon == '1';
-    u32 burstAt = 0, firedAt = 0;
-    bool fireHeld = false;
     if (player)
     {
         arsenal->unlockWeapon(Weapon::PISTOL);
@@ -1041,17 +928,12 @@ int RunCityFrame(const char* folder)
         arsenal->unlockWeapon(Weapon::SNIPER);
         if (Weapon* launcher = arsenal->getWeaponInList(Weapon::LAUNCHER, -1))
             arsenal->setAmmo(launcher->getAmmoType(), 20, -1);
-        const char* held = std::getenv("ROOKMERE_WEAPON");
-        arsenal->swapWeapon(held ? static_cast<int>(std::strtol(held, nullptr, 10)) : Weapon::FISTS);
+        arsenal->swapWeapon(Weapon::FISTS);
         if (Weapon* w = arsenal->getCurrentWeapon())
             std::fprintf(stderr, "rookmere: the player holds weapon %d\n", w->getWeaponType());
     }
-    const char* targetSoon = std::getenv("ROOKMERE_TARGET");
-    const bool autoTarget = receiver.Player && targetSoon && *targetSoon == '1';
-    bool autoTargeted = false;
     LevelObject* targetSeen = nullptr;
     std::string targetName;
-    u32 targetedAt = 0;
     const u32 started = device->getTimer()->getRealTime();
     // The game's menus over the city, when the resource folder has them.
     MenuOverlay menus;
@@ -1114,11 +996,8 @@ int RunCityFrame(const char* folder)
             reportWalkers(walkers, walkerStarts);
             lastWalkerReport = now;
         }
-        // T (or ROOKMERE_TARGET a second in): the nearest live pedestrian
-        // becomes the player's target, as a tap on it would make it, or the
-        // target is let go.
-        if (autoTarget && !autoTargeted && now - started >= 1000)
-            receiver.ToggleTarget = autoTargeted = true;
+        // T: the nearest live pedestrian becomes the player's target, as a
+        // tap on it would make it, or the target is let go.
         if (receiver.ToggleTarget && receiver.Player)
         {
             receiver.ToggleTarget = false;
@@ -1134,26 +1013,13 @@ int RunCityFrame(const char* folder)
         if (receiver.StartMission)
         {
             receiver.StartMission = false;
-            // While the test city's demo script waits at its marker, the
-            // player is taken there and the script starts the mission itself
-            // (its title, then its own steps); otherwise the frame begins bare.
-            Script* demo = scripts->findScript(DEMO_SCRIPT_INDEX);
-            LevelObject* marker = GameObjectManager::s_gom->GetGameObjectByName(DEMO_MARKER_NAME, false);
-            const bool demoWaits = demo && demo->getState() == Script::Running && marker && marker->isEnabled();
-            if (mission->getState() == Mission::STATE_IDLE && demoWaits && player)
-            {
-                Vehicle* car = player->getVehicle();
-                scripts->moveObject(car ? static_cast<LevelObject*>(car) : player, marker);
-                std::fputs("rookmere: the player is taken to the demo's marker\n", stderr);
-            }
-            else if (mission->getState() == Mission::STATE_IDLE && !scripts->missionStart(0, -1))
+            // The scripts are stopped: the frame begins bare.
+            if (mission->getState() == Mission::STATE_IDLE && !scripts->missionStart(0, -1))
                 std::fputs("rookmere: no mission to start\n", stderr);
             // The phase it starts in, before a long frame can carry the
             // mission past it.
             reportMission(mission, shownMission);
         }
-        if (player && ride.Car)
-            stepRide(player, ride, dt);
         if (pedestrian)
             stepPedestrian(pedestrian, dt, pedestrianClip);
         steerSelfDrivingTaxi(taxi, taxiNext);
@@ -1164,25 +1030,6 @@ int RunCityFrame(const char* folder)
                                              : receiver.TiltLeft                      ? -kCityKeyTilt
                                                                                       : kCityKeyTilt,
                                              0.0f, 1.0f));
-        // ROOKMERE_FIRE a second in: the attack button held.
-        if (autoFire && now - started >= 1000)
-            receiver.Fire = true;
-        // The attack button held, as the HUD's button raises it: pressed on
-        // the first frame, held on the next ones, to the active handler
-        // (with the rifle the press raises the scope).
-        if (receiver.Fire && receiver.Player)
-            if (EventManager* events = app->getEventManager())
-                events->raise(EvVirtualButton(fireHeld ? EvVirtualButton::VB_HELD : EvVirtualButton::VB_PRESSED,
-                                              EvVButton::ButtonType::BT_ATTACK));
-        fireHeld = receiver.Fire && receiver.Player;
-        // A burst rocket is reported before the in-game frame takes it away.
-        for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
-            if (dynamic_cast<Rocket*>(o) && (o->getFlags() & LevelObject::FLAG_EXPIRED) && burstAt != now)
-            {
-                std::fprintf(stderr, "rookmere: a rocket burst at %.0f, %.0f, %.0f\n", o->GetPosition().X,
-                             o->GetPosition().Y, o->GetPosition().Z);
-                burstAt = now;
-            }
 
         // The city's frame: objects, despawns, the player, the physics at
         // 1/60 s with the visible cars, the reach to cars and pickups, the
@@ -1196,7 +1043,7 @@ int RunCityFrame(const char* folder)
         hud->update(static_cast<double>(dt));
         for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
             app->getUpdateList()[i]->update(static_cast<double>(dt));
-        overlays.step(machine, inGame, player, now - started);
+        overlays.step(machine, inGame, player);
         machine.update(static_cast<double>(dt));
         reportMission(mission, shownMission);
         // A side job offered to the car the player sits in: its call
@@ -1211,14 +1058,9 @@ int RunCityFrame(const char* folder)
             camera->setTarget(look);
             camera->updateAbsolutePosition();
         }
-        stepCityAI(now - started, aiFrame);
+        stepCityAI(aiFrame);
         if (player)
-        {
-            const LevelObject* before = targetSeen;
             reportTarget(player, targetSeen, targetName);
-            if (targetSeen != before)
-                targetedAt = now;
-        }
         if (pedestrian)
             pedestrian->updatePosition(pedestrian->GetRotation());
         GameObjectManager* gom = GameObjectManager::s_gom;
@@ -1250,10 +1092,7 @@ int RunCityFrame(const char* folder)
         city->update(-123456.0f, false);
         // The in-game drawing's marker: its colour by the target's health
         // and the time, or let go of a dead target.
-        const u32 cycleBefore = Lock::getInstance()->getCycleStart();
         machine.draw();
-        const u32 intoCycle = device->getTimer()->getRealTime() - Lock::s_lock->getCycleStart();
-        const bool healthColour = Lock::s_lock->getCycleStart() == cycleBefore && intoCycle < Lock::CYCLE_WHITE_MS;
         // The explosion effect, as the visibility pass lists what it draws.
         if (scene::ISceneNode* blast = Explosion::getExplosionNode())
             if (blast->isVisible())
@@ -1286,28 +1125,13 @@ int RunCityFrame(const char* folder)
         menus.draw();
         driver->endScene();
         ++frames;
-        // With ROOKMERE_TARGET the screenshot waits for the lock camera's
-        // blend and the marker's health colour (not its white flash).
-        bool shotWaits =
-            autoTarget && (!autoTargeted || (player->_GetTarget() && (now - targetedAt < 500 || !healthColour)));
-        // With ROOKMERE_FIRE it waits for the first shot (the launcher's:
-        // its rocket's burst) and 100 ms more, 900 frames at most.
-        if (autoFire)
-        {
-            const Weapon* held = arsenal->getCurrentWeapon();
-            const bool launcher = held && held->getWeaponType() == Weapon::LAUNCHER;
-            if (!firedAt && (launcher ? burstAt != 0 : held && held->getLastShot() != 0))
-                firedAt = now;
-            shotWaits = shotWaits || (frames < 900 && (!firedAt || now - firedAt < 100));
-        }
         // A cut-scene's beginning and end, as the scripts play them.
         if (scripts->isInCinematic() != inCutscene)
         {
             inCutscene = !inCutscene;
             std::fputs(inCutscene ? "rookmere: a cut-scene begins\n" : "rookmere: the cut-scene is over\n", stderr);
         }
-        shotWaits = shotWaits || overlays.holdsScreenshot(frames);
-        if (takeScreenshot && frames >= kCityScreenshotFrames && !shotWaits)
+        if (takeScreenshot && frames >= kCityScreenshotFrames)
         {
             status = writeCityScreenshot(driver, screenshot) ? 0 : 1;
             driver->swapBuffers();

@@ -43,10 +43,9 @@ protected:
     }
 
     // Runs the test frame on the folder and reads the screenshot it writes
-    // (into Shot, null when there is none; Said: what the program said);
-    // env: more of the program's environment ("NAME=value ").
+    // (into Shot, null when there is none; Said: what the program said).
     void runFrame() { runFrame(Folder); }
-    void runFrame(const std::string& city, const std::string& env = "")
+    void runFrame(const std::string& city)
     {
         const char* program = std::getenv("ROOKMERE_PROGRAM");
         ASSERT_TRUE(program && *program);
@@ -57,11 +56,10 @@ protected:
         for (const char* written : {"/RookmereDEMO.sav", "/RookmereDEMO.preferences"})
             std::remove((city + written).c_str());
         // The X library keeps a few strings until the process ends: the leak
-        // checker would fail the program for them.
-        // The city's scripts are stopped: the opening and the demo mission
-        // are the play-through scripts' (tests/playthrough).
-        const std::string opening = "ROOKMERE_OPENING=0 ";
-        const std::string command = opening + env + "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
+        // checker would fail the program for them. (The frame stops the
+        // city's scripts: the opening and the demo mission are the
+        // play-through scripts', tests/playthrough.)
+        const std::string command = "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
                                     "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0 '" +
                                     program + "' --test-frame 2>&1";
         std::FILE* pipe = popen(command.c_str(), "r");
