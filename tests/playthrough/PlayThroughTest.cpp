@@ -6,8 +6,10 @@
 // picture (not one flat colour) showing the HUD's controls where the
 // generated HUD bank places them, in the bank's own colours. The other
 // scripts play one thing of a new game each (the opening, the W key's walk,
-// the demo mission's title card); their own lines check the game's state
-// and the tests here look at their shots.
+// the demo mission's title card, the pause menu, the whole demo and the
+// shop, the option pages, the information lists, the lock-on of a tap, the
+// rocket launcher); their own lines check the game's state at frame
+// numbers and the tests here look at their shots.
 #include "Core/ASprite.h"
 
 #include "support/TempDir.h"
