@@ -33,12 +33,10 @@
 // throttle, A and D the steering, and the left and right arrows tilt the
 // phone (the driving HUD's tilt layout steers by it, rolling the camera).
 // The camera manager's follow camera keeps behind him.
-// With ROOKMERE_DRIVE
-// set, or with no player, the arrow keys drive the first parked taxi
-// instead (its held throttle and steering) under the camera manager's
-// vehicle camera; ROOKMERE_DRIVE=1 also holds its throttle from the start.
-// The R key repairs that car, and its tyres leave skid marks on the road.
-// With neither, the arrow keys turn and walk the camera.
+// With no player the arrow keys drive the first parked taxi instead (its
+// held throttle and steering) under the camera manager's vehicle camera;
+// the R key repairs that car, and its tyres leave skid marks on the road.
+// With no taxi either, the arrow keys turn and walk the camera.
 //
 // The city's pickups glow where they lie once the camera is within 5000;
 // the player takes one it walks over when it is of use. The second parked
@@ -61,15 +59,10 @@
 // (as a tap on it would): the lock-on marker floats over it, green, turning
 // blue as it is hurt and flashing white once a second, and the camera
 // blends in 0.3 s to the lock camera behind the player's right shoulder.
-// T again, or the target's death, lets go. ROOKMERE_TARGET=1 targets once
-// the city has run a second (and a screenshot then waits for the lock
-// camera and the marker's health colour).
-//
-// With ROOKMERE_ENTER set the player walks to the other parked taxi (the
-// second taxi then stays parked), gets in, drives it up to 30 km/h
-// (knocking down whoever is in the way) and jumps out at speed. Seated in
-// a taxi 2-3 s, the player is offered its side job (reported; the call
-// button shows on the driving HUD).
+// T again, or the target's death, lets go. (tools/playthrough/target.play
+// plays the lock-on of a tap in the game itself.) Seated in a taxi 2-3 s,
+// the player is offered its side job (reported; the call button shows on
+// the driving HUD).
 //
 // The AI controllers steer the city: its pedestrians walk from random point
 // to random point, the guard keeps its post, the pedestrian nearest the
@@ -78,28 +71,24 @@
 // by the police within 3000 (the wanted level rises to a star and the
 // officer attacks) and scatters the civilians within 5000. Each change of
 // the wanted level is reported; out of the police's sight it falls a star
-// 15 s later. ROOKMERE_SHOOT=1 fires the F key's shot once, 2 s in.
+// 15 s later.
 //
 // The walking player holds the arsenal the weapon manager keeps: fists, the
 // pistol and the rocket launcher, with ammunition. The weapon button puts
 // the next weapon in hand; attack (or F) fires it (the pistol flashes and
 // traces, the rocket flies and bursts with the shared effect, shakes the
-// view and throws the pedestrians and cars around it). ROOKMERE_WEAPON=n
-// starts with weapon n in hand (8 the rifle, whose scope the attack button
-// raises) and ROOKMERE_FIRE=1 holds the attack button from a second in.
+// view and throws the pedestrians and cars around it; the rifle's scope
+// rises on the attack button). tools/playthrough/fire.play plays the
+// launcher in the game itself.
 //
 // The game's menus are drawn over the city when the folder holds the menu
-// movie ("Mission complete" by default, ROOKMERE_MENU_TEXT=ID another).
+// movie ("Mission complete" over it).
 // With the movie the frame opens on the main menu (not for a screenshot),
 // whose "New game" loads the city; the minimap's tap opens the
 // map screen, a drag scrolls it, and quit, confirmed, unloads the city and
-// shows the main menu again. ROOKMERE_MAP=1 walks through the map screen a
-// second into the city: the tap, a drag, quit and yes. The map's options
-// change the volumes, the controls and the language at once;
-// ROOKMERE_OPTIONS=1 taps through them. (The weapon service's purchase is
-// played by tools/playthrough/demo.play.) ROOKMERE_INFOS=1 opens the
-// information pages from the map screen and prints how their lists scroll
-// by themselves and under a drag.
+// shows the main menu again. (The map screen's pages are played by the
+// scripts of tools/playthrough: the weapon service's purchase by demo.play,
+// the options by options.play, the information lists by infos.play.)
 #include "CityOverlays.h"
 #include "MenuOverlay.h"
 #include "TestFrame.h"
@@ -114,7 +103,6 @@
 #include "Core/IUpdatable.h"
 #include "Core/TouchScreenWin32.h"
 #include "States/MenuManager.h"
-#include "States/MenuWidget_Infos.h"
 #include "Interface/AnimatedButton.h"
 #include "Interface/Ammo.h"
 #include "Interface/CControlManager.h"
@@ -122,7 +110,6 @@
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/MiniMap.h"
-#include "Interface/Lock.h"
 #include "Core/StringManager.h"
 #include "Gameplay/AIManager.h"
 #include "Gameplay/AchievementManager.h"
@@ -184,11 +171,6 @@ using namespace duz;
 
 namespace
 {
-
-// The test city's demo mission: its script's index in "allscripts.gmap" and
-// the marker that starts it (as tools/citygen places them).
-const int DEMO_SCRIPT_INDEX = 1;
-const char* const DEMO_MARKER_NAME = "checkpoint_tutorial_start";
 
 const s32 kCityWidth = 480;
 const s32 kCityHeight = 320;
@@ -291,26 +273,16 @@ void announceCityShot()
                  WantedLevelManager::getInstance()->level);
 }
 
-// The AI's part of the frame: with ROOKMERE_SHOOT=N the F key's shot is
-// fired N times (once for any other value), a second apart from 2 s in:
-// each is a crime, so the level climbs; a change of the wanted level, or
-// of the police units that see the player, is reported.
+// The AI's part of the frame: a change of the wanted level, or of the
+// police units that see the player, is reported.
 struct CityAIFrame
 {
-    int shotsLeft = 0;
-    int shotsFired = 0;
     int shownLevel = -1;
     int shownUnits = -1;
 };
 
-void stepCityAI(u32 sinceStart, CityAIFrame& frame)
+void stepCityAI(CityAIFrame& frame)
 {
-    if (frame.shotsLeft > 0 && sinceStart >= 2000u + 1000u * static_cast<u32>(frame.shotsFired))
-    {
-        --frame.shotsLeft;
-        ++frame.shotsFired;
-        announceCityShot();
-    }
     const WantedLevelManager* wanted = WantedLevelManager::getInstance();
     if (wanted->level == frame.shownLevel && wanted->activeUnits == frame.shownUnits)
         return;
@@ -486,8 +458,6 @@ public:
     bool TiltLeft = false, TiltRight = false;
     // T was pressed: the frame targets or lets go.
     bool ToggleTarget = false;
-    // ROOKMERE_FIRE holds the trigger.
-    bool Fire = false;
     // M was pressed.
     bool StartMission = false;
     TouchScreenWin32* Touches = nullptr;
@@ -716,54 +686,6 @@ void steerSelfDrivingTaxi(Vehicle* taxi, int& next)
                  taxi->GetPosition().Y);
 }
 
-// The player's ride (ROOKMERE_ENTER): it walks to the car, opens it (and
-// pulls a driver out if there is one), gets in and sits; the control
-// manager hands him the driving at the seated step. He then drives with
-// the throttle held until 30 km/h (or for 8 s) and jumps out at speed, each
-// step reported on standard error.
-struct PlayerRide
-{
-    Vehicle* Car = nullptr;
-    s32 State = -1;
-    u32 DrivenFor = 0;
-    bool Driving = false;
-    bool Out = false;
-};
-
-void stepRide(PlayerTest* player, PlayerRide& ride, s32 dt)
-{
-    static const char* const steps[17] = {"is on foot or driving", "is at the door", "opens the door", "has the door open",
-                                          "gets in", "is seated", "gets out", "is out", "climbs out",
-                                          "jumps out", "is jumping out", "has jumped out", "pulls the driver out",
-                                          "throws the driver out", "is thrown out", "is being thrown out",
-                                          "has been thrown out"};
-    // Seated (the control manager's enterCar has handed him the car at the
-    // seated step), he holds the throttle.
-    if (!ride.Driving && !ride.Out && player->getVehicle() == ride.Car &&
-        (player->getCharacterFlags() & Character::IN_VEHICLE))
-    {
-        ride.Driving = true;
-        ride.Car->setHeldThrottle(1);
-        std::fprintf(stderr, "rookmere: the player drives %s\n", ride.Car->getName() ? ride.Car->getName() : "a car");
-    }
-    const s32 state = player->getCarState();
-    if (state != ride.State && state >= 0 && state < 17)
-        std::fprintf(stderr, "rookmere: the player %s\n", steps[state]);
-    ride.State = state;
-    if (player->getVehicle() && (player->getCharacterFlags() & Character::IN_VEHICLE) && !ride.Out)
-    {
-        ride.DrivenFor += static_cast<u32>(dt);
-        if (ride.Car->GetSpeed() >= 30.0f || ride.DrivenFor >= 8000)
-        {
-            std::fprintf(stderr, "rookmere: the player leaves the car at %.0f km/h\n", ride.Car->GetSpeed());
-            ride.Car->setHeldThrottle(0);
-            player->stopDriving(playertest::PlayerCarState::CAR_GET_OUT, true);
-            CameraManager::getInstance()->enterMode(CameraManager::MODE_FOLLOW, player, 0, 0);
-            ride.Out = true;
-        }
-    }
-}
-
 // The live pedestrian of the city's own (a named non-player character of
 // list 0, shown; not one the spawn points made) nearest the player, or null.
 NPC* nearestPedestrian(PlayerTest* player)
@@ -810,316 +732,6 @@ bool writeCityScreenshot(video::IVideoDriver* driver, const char* path)
     if (!written)
         std::fprintf(stderr, "rookmere: could not write the screenshot %s\n", path);
     return written;
-}
-
-} // namespace
-
-namespace
-{
-
-// A player's touch, as the touch screen gets it.
-void postWalkTouch(TouchScreenWin32* touches, EMOUSE_INPUT_EVENT kind, int x, int y)
-{
-    SEvent e;
-    e.EventType = EET_MOUSE_INPUT_EVENT;
-    e.MouseInput.X = x;
-    e.MouseInput.Y = y;
-    e.MouseInput.Wheel = 0;
-    e.MouseInput.Event = kind;
-    touches->OnEvent(e);
-}
-
-// The minimap's tap: its button's release, on which the pause menu's state
-// opens "Map".
-void tapWalkMenuButton(EventManager* events)
-{
-    events->raise(EvVirtualButton(EvVirtualButton::VB_RELEASED, EvVButton::ButtonType::BT_MENU));
-}
-
-// ROOKMERE_MAP=1: the map screen's walk-through a second into the city: the
-// minimap's tap (its button's release, on which the pause menu's state
-// opens "Map"), a drag on the map, quit and yes, as a player's touches.
-void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
-{
-    MenuManager* menus = MenuManager::getInstance();
-    const int* source = menus->getMapSource();
-    // The drag's points: 60 pixels right and 30 down over five frames (the
-    // picture follows the finger).
-    static const int kDrag[][2] = {{300, 100}, {312, 106}, {324, 112}, {336, 118}, {348, 124}, {360, 130}};
-    if (step == 0 && sinceStart >= 1000 && events)
-    {
-        tapWalkMenuButton(events);
-        ++step;
-    }
-    else if (step >= 1 && step <= 6 && sinceStart >= 1700)
-    {
-        if (step == 1)
-            std::fprintf(stderr, "rookmere: the map shows (%d, %d)-(%d, %d) of the picture\n", source[0], source[1],
-                         source[2], source[3]);
-        postWalkTouch(touches, step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_MOUSE_MOVED, kDrag[step - 1][0],
-                      kDrag[step - 1][1]);
-        ++step;
-    }
-    else if (step == 7)
-    {
-        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, kDrag[5][0], kDrag[5][1]);
-        ++step;
-    }
-    else if (step == 8)
-    {
-        std::fprintf(stderr, "rookmere: a drag scrolled the map to (%d, %d)-(%d, %d)\n", source[0], source[1],
-                     source[2], source[3]);
-        ++step;
-    }
-    // Quit, the bar's fourth button (x 16 to 112, y 88 to 116), then yes.
-    else if ((step == 9 && sinceStart >= 2700) || (step == 11 && sinceStart >= 3400))
-    {
-        postWalkTouch(touches, EMIE_LMOUSE_PRESSED_DOWN, 50, step == 9 ? 102 : 20);
-        ++step;
-    }
-    else if (step == 10 || step == 12)
-    {
-        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, 50, step == 10 ? 102 : 20);
-        ++step;
-    }
-}
-
-// ROOKMERE_OPTIONS=1: the option pages from the map screen a second into
-// the city, as a player's taps: the map's options button, the effects bar
-// at its middle, the controls page and the steering's right arrow, the
-// language page, its right arrow and OK; each tap's outcome is printed.
-// False once every tap is done.
-bool stepOptionsWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, EventManager* events)
-{
-    struct Tap
-    {
-        u32 at;
-        int x, y;
-        const char* what;
-    };
-    // The bar's buttons lie in a column at x 16 to 112 (24 apart from
-    // y 16), the pages right of it (from x 248).
-    static const Tap kTaps[] = {
-        {1700, 50, 54, "the map's options"},       {2200, 296, 46, "the effects bar's middle"},
-        {2700, 50, 54, "the bar's controls"},      {3200, 396, 50, "the steering's right arrow"},
-        {3700, 50, 78, "the bar's language"},      {4200, 396, 46, "the language's right arrow"},
-        {4700, 296, 110, "the language's OK"},
-    };
-    const int count = static_cast<int>(sizeof kTaps / sizeof kTaps[0]);
-    if (step == 0)
-    {
-        if (sinceStart >= 1000 && events)
-        {
-            tapWalkMenuButton(events);
-            ++step;
-        }
-        return true;
-    }
-    const int tap = (step - 1) / 3;
-    if (tap >= count)
-        return false;
-    const Tap& t = kTaps[tap];
-    switch ((step - 1) % 3)
-    {
-    case 0:
-        if (sinceStart < t.at)
-            return true;
-        postWalkTouch(touches, EMIE_LMOUSE_PRESSED_DOWN, t.x, t.y);
-        break;
-    case 1:
-        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, t.x, t.y);
-        break;
-    default:
-    {
-        MenuManager* menus = MenuManager::getInstance();
-        MenuFX::State* top = menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
-        const SoundManager* sound = SoundManager::s_soundManager;
-        const CHudManager* hud = CHudManager::getInstance();
-        const StringManager* strings = Application::GetInstance()->getStringManager();
-        const char* title = menus->getMenuFX() ? menus->getMenuFX()->GetText("widgetIGMenu.txtTitle.text") : nullptr;
-        std::fprintf(stderr,
-                     "rookmere: options: %s: page %s, effects %.2f, steering 0x%x, throttle 0x%x, language %d, "
-                     "title \"%s\"\n",
-                     t.what, top ? top->GetName() : "none", sound ? sound->getSfxVolume() : 0.0f,
-                     hud ? static_cast<unsigned>(hud->getSteeringMode()) : 0u,
-                     hud ? static_cast<unsigned>(hud->getThrottleMode()) : 0u,
-                     strings ? strings->getCurrentLanguage() : -1, title ? title : "");
-        break;
-    }
-    }
-    ++step;
-    return true;
-}
-
-// ROOKMERE_INFOS=1: the information pages' walk-through a second into the
-// city: the map screen, its information button, the achievements list
-// left to scroll and then dragged, the statistics and the credits left to
-// scroll, each step printed; then back to the city.
-struct InfoWalk
-{
-    int step = 0;
-    u32 since = 0;
-    int startTop = 0;
-    int refills = 0;
-    int lastTop = 0;
-    int dragY = 150;
-    int dragFrom = 0;
-};
-
-Widgets::InfoList* walkedList(int slot)
-{
-    return static_cast<Widgets::InfoList*>(MenuManager::getInstance()->getWidget(slot));
-}
-
-void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches, EventManager* events)
-{
-    MenuManager* menus = MenuManager::getInstance();
-    // The bar's buttons stand in a column at the left of the built movie,
-    // the lists right of them.
-    auto barY = [](int button) { return 16 + button * 24 + 14; };
-    // The achievements' rows lie from y 40 to 156 there.
-    const int listX = 350;
-    // The page watched: its refills counted as they come.
-    const int watched[] = {MenuManager::SLOT_ACHIEVEMENTS, MenuManager::SLOT_STATISTICS, MenuManager::SLOT_ABOUT};
-    const char* const names[] = {"achievements", "statistics", "credits"};
-    const int page = w.step < 20 ? 0 : (w.step < 30 ? 1 : 2);
-    Widgets::InfoList* list = walkedList(watched[page]);
-    if (list && list->GetTop() != w.lastTop)
-    {
-        ++w.refills;
-        w.lastTop = list->GetTop();
-    }
-    auto watch = [&](u32 now) {
-        w.since = now;
-        w.refills = 0;
-        w.startTop = w.lastTop = list ? list->GetTop() : 0;
-    };
-    auto report = [&]() {
-        const MenuFX::State* shown = menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
-        std::fprintf(stderr, "rookmere: %s: the %s list scrolled by itself: %d refills, its top %d to %d\n",
-                     shown ? shown->GetName() : "no screen", names[page], w.refills, w.startTop,
-                     list ? list->GetTop() : 0);
-    };
-    switch (w.step)
-    {
-    case 0:
-        if (sinceStart >= 1000 && events)
-        {
-            tapWalkMenuButton(events);
-            ++w.step;
-        }
-        break;
-    case 1:
-    case 2:
-        // The information button, past the map screen's input block.
-        if (sinceStart >= 1700)
-        {
-            postWalkTouch(touches, w.step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(2));
-            ++w.step;
-        }
-        break;
-    case 3:
-        std::fprintf(stderr, "rookmere: the information pages open on %s\n",
-                     menus->isCurrentState("InfoAchievements") ? "the achievements" : "another screen");
-        list = walkedList(MenuManager::SLOT_ACHIEVEMENTS);
-        watch(sinceStart);
-        w.step = 10;
-        break;
-    case 10:
-        // Two refills: the one of the scroll's start and one a row's height
-        // later (70 of the movie's frames), 20 s at most.
-        if (w.refills >= 2 || sinceStart - w.since >= 20000)
-        {
-            report();
-            w.dragFrom = list ? list->GetTop() : 0;
-            postWalkTouch(touches, EMIE_LMOUSE_PRESSED_DOWN, listX, 150);
-            w.step = 11;
-        }
-        break;
-    case 11:
-    {
-        // Up a row's height (70 pixels) and 50 more, 2 pixels a frame: the
-        // first moves may come before the drag has begun, so a row's
-        // height and a little would leave the list where it stood.
-        if (w.dragY > 30)
-        {
-            w.dragY -= 2;
-            postWalkTouch(touches, EMIE_MOUSE_MOVED, listX, w.dragY);
-            break;
-        }
-        // A refill leaves the position one row ahead of the first row shown;
-        // a drag puts it on that row.
-        const swf::character* anim = list ? list->GetAnimation() : nullptr;
-        const int length = list ? list->Length() : 1;
-        std::fprintf(stderr,
-                     "rookmere: a drag of 120 pixels up moved the achievements list's first row from entry %d to "
-                     "entry %d, its animation stopped at frame %d\n",
-                     ((w.dragFrom - 1) % length + length) % length, list ? list->GetTop() : 0,
-                     anim ? anim->get_current_frame() : -1);
-        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, listX, w.dragY);
-        w.step = 16;
-        break;
-    }
-    case 16:
-        // The release reaches the menus on the next frame.
-        w.step = 12;
-        break;
-    case 12:
-    {
-        const swf::character* anim = list ? list->GetAnimation() : nullptr;
-        std::fprintf(stderr, "rookmere: released, the achievements list %s from frame %d\n",
-                     anim && anim->get_play_state() == swf::character::PLAY ? "scrolls on" : "stands",
-                     list ? list->GetDragFrame() : -1);
-        w.since = sinceStart;
-        w.step = 13;
-        break;
-    }
-    case 13:
-    case 14:
-        // The statistics' button.
-        if (sinceStart - w.since >= 500)
-        {
-            postWalkTouch(touches, w.step == 13 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(1));
-            ++w.step;
-        }
-        break;
-    case 15:
-        w.step = 20;
-        list = walkedList(MenuManager::SLOT_STATISTICS);
-        watch(sinceStart);
-        break;
-    case 20:
-        if (w.refills >= 2 || sinceStart - w.since >= 15000)
-        {
-            report();
-            w.step = 21;
-        }
-        break;
-    case 21:
-    case 22:
-        // The credits' button.
-        postWalkTouch(touches, w.step == 21 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(3));
-        ++w.step;
-        break;
-    case 23:
-        w.step = 30;
-        list = walkedList(MenuManager::SLOT_ABOUT);
-        watch(sinceStart);
-        break;
-    case 30:
-        if (w.refills >= 2 || sinceStart - w.since >= 15000)
-        {
-            report();
-            // Back to the city: the menus closed, as the back buttons close
-            // them.
-            menus->popAll(false);
-            std::fputs("rookmere: the information pages' walk is over\n", stderr);
-            w.step = -1;
-        }
-        break;
-    default:
-        break;
-    }
 }
 
 } // namespace
@@ -1219,24 +831,22 @@ int RunCityFrame(const char* folder)
                  ZA3DAdavi::s_phonePerformanceProfile.cityDistance);
     // The story's missions and scripts, read by the load's step 11; a new
     // game has started the scripts that begin with AutoStart, the opening
-    // among them. With ROOKMERE_OPENING=0 they are stopped before they run
-    // (the city as it stands, for the shots of everything else).
+    // among them. The frame stops them before they run and shows the city
+    // as it stands: the story is the game's own (`rookmere --play` plays it
+    // with the scripts of tools/playthrough).
     ScriptManager* scripts = ScriptManager::getInstance();
     Mission* mission = scripts->getMission();
     std::fprintf(stderr, "rookmere: %d missions; M starts the first\n", mission->getMissionCount());
-    const char* openingWanted = std::getenv("ROOKMERE_OPENING");
-    const bool playOpening = !(openingWanted && *openingWanted == '0');
     int runningScripts = 0;
     for (int i = 0; i < scripts->getScriptCount(); ++i)
         if (Script* script = scripts->findScript(i))
             if (script->getState() == Script::Running)
             {
                 ++runningScripts;
-                if (!playOpening)
-                    script->setState(Script::Stopped, -1);
+                script->setState(Script::Stopped, -1);
             }
-    std::fprintf(stderr, "rookmere: %d scripts, %d started%s\n", scripts->getScriptCount(), runningScripts,
-                 playOpening ? "" : " and stopped");
+    std::fprintf(stderr, "rookmere: %d scripts, %d started and stopped\n", scripts->getScriptCount(),
+                 runningScripts);
     bool inCutscene = false;
     int shownMission = 0;
     bool jobOffered = false;
@@ -1256,21 +866,18 @@ int RunCityFrame(const char* folder)
     receiver.Camera = camera;
     receiver.Traces = ZA3DAdavi::GetBulletManager();
     PlayerTest* player = placeCityPlayer(ZA3DAdavi::playerTest);
-    const char* drive = std::getenv("ROOKMERE_DRIVE");
     if (player)
     {
         followPlayer(camera, player);
         // Placed and turned as a new game places it: the follow camera
         // starts again behind it.
-        if (!(drive && *drive))
-            CameraManager::getInstance()->enterMode(CameraManager::MODE_FOLLOW, player, 0, 0);
+        CameraManager::getInstance()->enterMode(CameraManager::MODE_FOLLOW, player, 0, 0);
         std::fprintf(stderr, "rookmere: the player stands at %.0f, %.0f, %.0f\n", player->GetPosition().X,
                      player->GetPosition().Y, player->GetPosition().Z);
     }
-    // The first parked taxi is the car to drive (with ROOKMERE_DRIVE set,
-    // or with no player): its ground probes on the height map, behind it
-    // the camera.
-    if (!player || (drive && *drive))
+    // With no player the first parked taxi is the car to drive: its ground
+    // probes on the height map, behind it the camera.
+    if (!player)
         receiver.Car =
             dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName("car_taxi_parked_01", false));
     receiver.Player = receiver.Car ? nullptr : player;
@@ -1281,19 +888,12 @@ int RunCityFrame(const char* folder)
                 PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, car->GetPosition(), probes[0]);
         car->startDriving();
         CameraManager::getInstance()->enterMode(CameraManager::MODE_VEHICLE, car, 0, 0);
-        // ROOKMERE_DRIVE=1 holds the throttle from the start (a screenshot
-        // of the car under way).
-        if (drive && *drive == '1')
-            car->setHeldThrottle(1);
         std::fprintf(stderr, "rookmere: the arrow keys drive car_taxi_parked_01\n");
     }
     // Nothing to follow: the arrow keys turn and walk the overview camera,
     // which the camera manager's follow camera must not take.
     const bool overview = !receiver.Player && !receiver.Car;
-    // With ROOKMERE_ENTER the player takes the second taxi: it stays parked.
-    const char* enter = std::getenv("ROOKMERE_ENTER");
-    const bool riding = player && receiver.Player && enter && *enter;
-    Vehicle* taxi = riding ? nullptr : startSelfDrivingTaxi(receiver.Car);
+    Vehicle* taxi = startSelfDrivingTaxi(receiver.Car);
     int taxiNext = 0;
     // A pedestrian walks to the parked taxi that nobody drives, opens its
     // door, gets in and sits.
@@ -1305,24 +905,6 @@ int RunCityFrame(const char* folder)
         {
             parked = car;
             break;
-        }
-    }
-    // With ROOKMERE_ENTER the player walks to the other parked taxi and
-    // takes it.
-    PlayerRide ride;
-    if (riding)
-    {
-        ride.Car = dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName(
-            std::string(parked && parked->getName() ? parked->getName() : "") == "car_taxi_parked_01"
-                ? "car_taxi_parked_02"
-                : "car_taxi_parked_01",
-            false));
-        if (ride.Car)
-        {
-            player->setNearVehicle(ride.Car);
-            player->initDriving(true);
-            receiver.Player = nullptr;
-            std::fprintf(stderr, "rookmere: the player walks to %s\n", ride.Car->getName());
         }
     }
     CityPedestrian* pedestrian = sendPedestrianTo(parked, city);
@@ -1338,16 +920,6 @@ int RunCityFrame(const char* folder)
     u32 lastWalkerReport = device->getTimer()->getRealTime();
     const bool steered = giveCityControllers();
     CityAIFrame aiFrame;
-    const char* shootSoon = std::getenv("ROOKMERE_SHOOT");
-    if (shootSoon && *shootSoon)
-    {
-        const long shots = std::strtol(shootSoon, nullptr, 10);
-        aiFrame.shotsLeft = shots > 1 ? static_cast<int>(shots > 50 ? 50 : shots) : 1;
-    }
-    const char* fireSoon = std::getenv("ROOKMERE_FIRE");
-    const bool autoFire = receiver.Player && fireSoon && *fireSoon == '1';
-    u32 burstAt = 0, firedAt = 0;
-    bool fireHeld = false;
     if (player)
     {
         arsenal->unlockWeapon(Weapon::PISTOL);
@@ -1356,17 +928,12 @@ int RunCityFrame(const char* folder)
         arsenal->unlockWeapon(Weapon::SNIPER);
         if (Weapon* launcher = arsenal->getWeaponInList(Weapon::LAUNCHER, -1))
             arsenal->setAmmo(launcher->getAmmoType(), 20, -1);
-        const char* held = std::getenv("ROOKMERE_WEAPON");
-        arsenal->swapWeapon(held ? static_cast<int>(std::strtol(held, nullptr, 10)) : Weapon::FISTS);
+        arsenal->swapWeapon(Weapon::FISTS);
         if (Weapon* w = arsenal->getCurrentWeapon())
             std::fprintf(stderr, "rookmere: the player holds weapon %d\n", w->getWeaponType());
     }
-    const char* targetSoon = std::getenv("ROOKMERE_TARGET");
-    const bool autoTarget = receiver.Player && targetSoon && *targetSoon == '1';
-    bool autoTargeted = false;
     LevelObject* targetSeen = nullptr;
     std::string targetName;
-    u32 targetedAt = 0;
     const u32 started = device->getTimer()->getRealTime();
     // The game's menus over the city, when the resource folder has them.
     MenuOverlay menus;
@@ -1408,15 +975,6 @@ int RunCityFrame(const char* folder)
     machine._switchState(inGame);
     menus.driveStates(false);
     CityOverlays overlays;
-    EventManager* events = app->getEventManager();
-    const char* mapSoon = std::getenv("ROOKMERE_MAP");
-    int mapStep = mapSoon && *mapSoon == '1' ? 0 : -1;
-    const char* optionsSoon = std::getenv("ROOKMERE_OPTIONS");
-    int optionsStep = optionsSoon && *optionsSoon == '1' ? 0 : -1;
-    bool optionsRunning = optionsStep >= 0;
-    const char* infosSoon = std::getenv("ROOKMERE_INFOS");
-    InfoWalk infoWalk;
-    infoWalk.step = infosSoon && *infosSoon == '1' ? 0 : -1;
     bool backToTitle = false;
 
     const char* screenshot = std::getenv("ROOKMERE_SCREENSHOT");
@@ -1438,11 +996,8 @@ int RunCityFrame(const char* folder)
             reportWalkers(walkers, walkerStarts);
             lastWalkerReport = now;
         }
-        // T (or ROOKMERE_TARGET a second in): the nearest live pedestrian
-        // becomes the player's target, as a tap on it would make it, or the
-        // target is let go.
-        if (autoTarget && !autoTargeted && now - started >= 1000)
-            receiver.ToggleTarget = autoTargeted = true;
+        // T: the nearest live pedestrian becomes the player's target, as a
+        // tap on it would make it, or the target is let go.
         if (receiver.ToggleTarget && receiver.Player)
         {
             receiver.ToggleTarget = false;
@@ -1458,26 +1013,13 @@ int RunCityFrame(const char* folder)
         if (receiver.StartMission)
         {
             receiver.StartMission = false;
-            // While the test city's demo script waits at its marker, the
-            // player is taken there and the script starts the mission itself
-            // (its title, then its own steps); otherwise the frame begins bare.
-            Script* demo = scripts->findScript(DEMO_SCRIPT_INDEX);
-            LevelObject* marker = GameObjectManager::s_gom->GetGameObjectByName(DEMO_MARKER_NAME, false);
-            const bool demoWaits = demo && demo->getState() == Script::Running && marker && marker->isEnabled();
-            if (mission->getState() == Mission::STATE_IDLE && demoWaits && player)
-            {
-                Vehicle* car = player->getVehicle();
-                scripts->moveObject(car ? static_cast<LevelObject*>(car) : player, marker);
-                std::fputs("rookmere: the player is taken to the demo's marker\n", stderr);
-            }
-            else if (mission->getState() == Mission::STATE_IDLE && !scripts->missionStart(0, -1))
+            // The scripts are stopped: the frame begins bare.
+            if (mission->getState() == Mission::STATE_IDLE && !scripts->missionStart(0, -1))
                 std::fputs("rookmere: no mission to start\n", stderr);
             // The phase it starts in, before a long frame can carry the
             // mission past it.
             reportMission(mission, shownMission);
         }
-        if (player && ride.Car)
-            stepRide(player, ride, dt);
         if (pedestrian)
             stepPedestrian(pedestrian, dt, pedestrianClip);
         steerSelfDrivingTaxi(taxi, taxiNext);
@@ -1488,25 +1030,6 @@ int RunCityFrame(const char* folder)
                                              : receiver.TiltLeft                      ? -kCityKeyTilt
                                                                                       : kCityKeyTilt,
                                              0.0f, 1.0f));
-        // ROOKMERE_FIRE a second in: the attack button held.
-        if (autoFire && now - started >= 1000)
-            receiver.Fire = true;
-        // The attack button held, as the HUD's button raises it: pressed on
-        // the first frame, held on the next ones, to the active handler
-        // (with the rifle the press raises the scope).
-        if (receiver.Fire && receiver.Player)
-            if (EventManager* events = app->getEventManager())
-                events->raise(EvVirtualButton(fireHeld ? EvVirtualButton::VB_HELD : EvVirtualButton::VB_PRESSED,
-                                              EvVButton::ButtonType::BT_ATTACK));
-        fireHeld = receiver.Fire && receiver.Player;
-        // A burst rocket is reported before the in-game frame takes it away.
-        for (LevelObject* o = GameObjectManager::s_gom->GetFirst(0); o; o = o->getNext())
-            if (dynamic_cast<Rocket*>(o) && (o->getFlags() & LevelObject::FLAG_EXPIRED) && burstAt != now)
-            {
-                std::fprintf(stderr, "rookmere: a rocket burst at %.0f, %.0f, %.0f\n", o->GetPosition().X,
-                             o->GetPosition().Y, o->GetPosition().Z);
-                burstAt = now;
-            }
 
         // The city's frame: objects, despawns, the player, the physics at
         // 1/60 s with the visible cars, the reach to cars and pickups, the
@@ -1517,16 +1040,10 @@ int RunCityFrame(const char* folder)
         // The application's update list: the touches, the HUD's routing,
         // its elements.
         touches->update(static_cast<double>(dt));
-        if (mapStep >= 0)
-            stepMapWalkthrough(now - started, mapStep, touches, events);
-        if (optionsRunning)
-            optionsRunning = stepOptionsWalkthrough(now - started, optionsStep, touches, events);
-        if (infoWalk.step >= 0)
-            stepInfoWalkthrough(now - started, infoWalk, touches, events);
         hud->update(static_cast<double>(dt));
         for (std::size_t i = 0; i < app->getUpdateList().size(); ++i)
             app->getUpdateList()[i]->update(static_cast<double>(dt));
-        overlays.step(machine, inGame, player, now - started);
+        overlays.step(machine, inGame, player);
         machine.update(static_cast<double>(dt));
         reportMission(mission, shownMission);
         // A side job offered to the car the player sits in: its call
@@ -1541,14 +1058,9 @@ int RunCityFrame(const char* folder)
             camera->setTarget(look);
             camera->updateAbsolutePosition();
         }
-        stepCityAI(now - started, aiFrame);
+        stepCityAI(aiFrame);
         if (player)
-        {
-            const LevelObject* before = targetSeen;
             reportTarget(player, targetSeen, targetName);
-            if (targetSeen != before)
-                targetedAt = now;
-        }
         if (pedestrian)
             pedestrian->updatePosition(pedestrian->GetRotation());
         GameObjectManager* gom = GameObjectManager::s_gom;
@@ -1580,10 +1092,7 @@ int RunCityFrame(const char* folder)
         city->update(-123456.0f, false);
         // The in-game drawing's marker: its colour by the target's health
         // and the time, or let go of a dead target.
-        const u32 cycleBefore = Lock::getInstance()->getCycleStart();
         machine.draw();
-        const u32 intoCycle = device->getTimer()->getRealTime() - Lock::s_lock->getCycleStart();
-        const bool healthColour = Lock::s_lock->getCycleStart() == cycleBefore && intoCycle < Lock::CYCLE_WHITE_MS;
         // The explosion effect, as the visibility pass lists what it draws.
         if (scene::ISceneNode* blast = Explosion::getExplosionNode())
             if (blast->isVisible())
@@ -1616,32 +1125,13 @@ int RunCityFrame(const char* folder)
         menus.draw();
         driver->endScene();
         ++frames;
-        // With ROOKMERE_TARGET the screenshot waits for the lock camera's
-        // blend and the marker's health colour (not its white flash).
-        bool shotWaits =
-            autoTarget && (!autoTargeted || (player->_GetTarget() && (now - targetedAt < 500 || !healthColour)));
-        // With ROOKMERE_FIRE it waits for the first shot (the launcher's:
-        // its rocket's burst) and 100 ms more, 900 frames at most.
-        if (autoFire)
-        {
-            const Weapon* held = arsenal->getCurrentWeapon();
-            const bool launcher = held && held->getWeaponType() == Weapon::LAUNCHER;
-            if (!firedAt && (launcher ? burstAt != 0 : held && held->getLastShot() != 0))
-                firedAt = now;
-            shotWaits = shotWaits || (frames < 900 && (!firedAt || now - firedAt < 100));
-        }
         // A cut-scene's beginning and end, as the scripts play them.
         if (scripts->isInCinematic() != inCutscene)
         {
             inCutscene = !inCutscene;
             std::fputs(inCutscene ? "rookmere: a cut-scene begins\n" : "rookmere: the cut-scene is over\n", stderr);
         }
-        // With ROOKMERE_OPTIONS it waits for the last tap's outcome.
-        shotWaits = shotWaits || (frames < 900 && optionsRunning);
-        shotWaits = shotWaits || overlays.holdsScreenshot(frames);
-        // With ROOKMERE_INFOS it waits for the walk's end.
-        shotWaits = shotWaits || (infoWalk.step >= 0 && frames < 3000);
-        if (takeScreenshot && frames >= kCityScreenshotFrames && !shotWaits)
+        if (takeScreenshot && frames >= kCityScreenshotFrames)
         {
             status = writeCityScreenshot(driver, screenshot) ? 0 : 1;
             driver->swapBuffers();

@@ -14,7 +14,6 @@
 #include "World/PlayerTest.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -31,8 +30,6 @@ public:
 
 CityOverlays::CityOverlays()
 {
-    const char* die = std::getenv("ROOKMERE_DIE");
-    m_die = die ? std::atoi(die) : 0;
     if (EventManager* events = Application::GetInstance()->getEventManager())
         events->attach(EVENT_VIRTUAL_BUTTON, this);
     MenuManager* menus = MenuManager::getInstance();
@@ -57,39 +54,8 @@ bool CityOverlays::onEvent(const IEvent* event, const EventManager*)
     return false;
 }
 
-void CityOverlays::tap(short x, short y)
+void CityOverlays::step(StateMachine& machine, const StateBase* city, PlayerTest* player)
 {
-    if (TouchScreenWin32* touches = Application::GetInstance()->getTouchScreen())
-    {
-        touches->touchBegan(Point2D<short>(x, y), 7);
-        m_tapUp = true;
-        m_tapX = x;
-        m_tapY = y;
-    }
-}
-
-bool CityOverlays::holdsScreenshot(unsigned frames) const
-{
-    if (m_die != 1 || frames >= 900)
-        return false;
-    return !m_failureSince || m_now - m_failureSince < 1500;
-}
-
-void CityOverlays::step(StateMachine& machine, const StateBase* city, PlayerTest* player, unsigned sinceStartMs)
-{
-    m_now = sinceStartMs;
-    if (m_tapUp)
-    {
-        m_tapUp = false;
-        if (TouchScreenWin32* touches = Application::GetInstance()->getTouchScreen())
-            touches->touchEnded(Point2D<short>(m_tapX, m_tapY), 7);
-    }
-    else if (m_die == 2 && m_failureSince && m_tapStage < 3 && sinceStartMs - m_failureSince >= 1500)
-    {
-        m_tapStage = 3;
-        std::fputs("rookmere: a tap on the failure screen\n", stderr);
-        tap(240, 160);
-    }
     // A tap closes the stand-in map screen.
     MenuManager* menus = MenuManager::getInstance();
     if (m_standIn && menus->isCurrentState("Map"))
@@ -101,7 +67,6 @@ void CityOverlays::step(StateMachine& machine, const StateBase* city, PlayerTest
         if (touches && touches->isRegionPressed(duz::core::rect<float>(0, 0, float(w), float(h))))
         {
             touches->clear();
-            m_tapUp = false;
             std::fputs("rookmere: a tap closes the map screen\n", stderr);
             menus->pop(false);
         }
@@ -126,7 +91,6 @@ void CityOverlays::step(StateMachine& machine, const StateBase* city, PlayerTest
     if (!m_failing && dynamic_cast<const GSFailure*>(machine.getTopState()))
     {
         m_failing = true;
-        m_failureSince = sinceStartMs;
         std::fputs("rookmere: the player died: the failure screen\n", stderr);
     }
     if (m_failing && cityOnTop)
@@ -134,16 +98,9 @@ void CityOverlays::step(StateMachine& machine, const StateBase* city, PlayerTest
         // The failure screen is gone; the script manager starts what
         // failed over at its next frame.
         m_failing = false;
-        m_failureSince = 0;
         if (player)
             std::fprintf(stderr, "rookmere: the player wakes at %.0f, %.0f, %.0f\n", player->GetPosition().X,
                          player->GetPosition().Y, player->GetPosition().Z);
-    }
-    if (m_die && !m_killed && player && sinceStartMs >= 2000)
-    {
-        m_killed = true;
-        player->applyDamage(player->getHealth() + 1000, nullptr, true);
-        std::fputs("rookmere: the player is killed\n", stderr);
     }
     if (!cityOnTop)
     {

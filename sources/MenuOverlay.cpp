@@ -17,7 +17,6 @@
 #include "video/IVideoDriver.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -63,10 +62,7 @@ MenuOverlay::MenuOverlay()
     if (!m_started)
         return;
     s_touched = this;
-    int id = kMissionComplete;
-    if (const char* chosen = std::getenv("ROOKMERE_MENU_TEXT"))
-        id = std::atoi(chosen);
-    if (id != -1 && menus->setText(MenuManager::TEXT_MISSION_COMPLETED, id))
+    if (menus->setText(MenuManager::TEXT_MISSION_COMPLETED, kMissionComplete))
         std::fprintf(stderr, "rookmere: the menus show \"%s\"\n", menus->getText(MenuManager::TEXT_MISSION_COMPLETED));
 }
 

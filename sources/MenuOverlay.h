@@ -3,8 +3,7 @@
 // read beside it (tools/menumovie writes them), the manager is set up
 // as the application's start-up sets it up, updated every frame and drawn
 // last in the frame's 2D pass, and one fixed text from the text pack shows
-// over the scene: "Mission complete" as the mission's completion banner
-// (ROOKMERE_MENU_TEXT=<id> shows another text id, -1 none).
+// over the scene: "Mission complete" as the mission's completion banner.
 //
 // Until the game states and the script manager open them, three keys do:
 // C asks the yes/no question "Confirm" with a message from the text pack

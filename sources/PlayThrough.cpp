@@ -4,13 +4,19 @@
 
 #include "Core/Application.h"
 #include "Core/Platform.h"
+#include "Core/SoundManager.h"
+#include "Core/StringManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/MiniMap.h"
 #include "Gameplay/Mission.h"
+#include "Gameplay/Rocket.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
+#include "Interface/CHudManager.h"
+#include "States/MenuManager.h"
+#include "States/MenuWidget_Infos.h"
 #include "States/StateBase.h"
 #include "States/StateMachine.h"
 #include "World/Character.h"
@@ -296,6 +302,33 @@ public:
             seen = std::string(owned ? "owns " : "does not own ") + std::to_string(c.id);
             return owned;
         }
+        case Condition::Menu:
+        {
+            MenuManager* menus = MenuManager::getInstance();
+            const MenuFX::State* shown =
+                menus && menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
+            const std::string name = shown && shown->GetName() ? shown->GetName() : "none";
+            seen = "menu " + name;
+            return name == c.name;
+        }
+        case Condition::Weapon:
+        {
+            const WeaponManager* arsenal = WeaponManager::getInstance();
+            const Weapon* held = arsenal ? arsenal->getCurrentWeapon() : nullptr;
+            seen = held ? "weapon " + std::to_string(held->getWeaponType()) + " in hand" : "no weapon in hand";
+            return held && held->getWeaponType() == c.id;
+        }
+        case Condition::Explosion:
+        {
+            const duz::scene::ISceneNode* blast = Explosion::getExplosionNode();
+            const bool shows = blast && blast->isVisible();
+            seen = shows ? "a blast" : "no blast";
+            return shows;
+        }
+        case Condition::Option:
+            return optionHolds(c, seen);
+        case Condition::List:
+            return listHolds(c, seen);
         default:
             break;
         }
@@ -344,11 +377,93 @@ public:
         case Condition::Cash:
             seen = "cash " + std::to_string(player->getCash());
             return playthrough::compare(player->getCash(), c.op, c.value);
+        case Condition::Target:
+        {
+            const LevelObject* target = player->_GetTarget();
+            const char* name = target && target->getName() ? target->getName() : "";
+            seen = target ? std::string("target ") + name : "no target";
+            return target && (c.name.empty() || c.name == name);
+        }
         default:
             break;
         }
         seen = "?";
         return false;
+    }
+
+    // The options as the option pages set them: the volumes in percent,
+    // the driving controls' modes, the text pack.
+    static bool optionHolds(const playthrough::Condition& c, std::string& seen)
+    {
+        long long value = 0;
+        bool known = true;
+        const SoundManager* sound = SoundManager::s_soundManager;
+        const CHudManager* hud = CHudManager::getInstance();
+        const StringManager* strings = Application::GetInstance()->getStringManager();
+        if (c.name == "effects" || c.name == "music")
+        {
+            known = sound != nullptr;
+            if (sound)
+                value = std::lround(100.0 * (c.name == "effects" ? sound->getSfxVolume() : sound->getMusicVolume()));
+        }
+        else if (c.name == "steering" || c.name == "throttle")
+        {
+            known = hud != nullptr;
+            if (hud)
+                value = c.name == "steering" ? hud->getSteeringMode() : static_cast<long long>(hud->getThrottleMode());
+        }
+        else
+        {
+            known = strings != nullptr;
+            if (strings)
+                value = strings->getCurrentLanguage();
+        }
+        if (!known)
+        {
+            seen = "no " + c.name + " option";
+            return false;
+        }
+        seen = "option " + c.name + " " + std::to_string(value);
+        return playthrough::compare(value, c.op, c.value);
+    }
+
+    // An information list of the map screen's pages, as the menus keep it.
+    static bool listHolds(const playthrough::Condition& c, std::string& seen)
+    {
+        static const int kSlots[3] = {MenuManager::SLOT_ACHIEVEMENTS, MenuManager::SLOT_STATISTICS,
+                                      MenuManager::SLOT_ABOUT};
+        int slot = -1;
+        for (int i = 0; i < 3; ++i)
+            if (c.name == playthrough::kListNames[i])
+                slot = kSlots[i];
+        MenuManager* menus = MenuManager::getInstance();
+        const auto* list = slot >= 0 && menus ? dynamic_cast<Widgets::InfoList*>(menus->getWidget(slot)) : nullptr;
+        if (!list)
+        {
+            seen = "no " + c.name + " list";
+            return false;
+        }
+        const swf::character* animation = list->GetAnimation();
+        const bool scrolls = animation && animation->get_play_state() == swf::character::PLAY;
+        long long value = 0;
+        switch (c.id)
+        {
+        case playthrough::ListTop:
+            value = list->GetTop();
+            break;
+        case playthrough::ListFrame:
+            value = animation ? animation->get_current_frame() : -1;
+            break;
+        case playthrough::ListDrag:
+            value = list->GetDragFrame();
+            break;
+        default:
+            seen = c.name + (scrolls ? " scrolls" : " stands");
+            return scrolls;
+        }
+        seen = "list " + c.name + " " + playthrough::kListFieldNames[c.id] + " " + std::to_string(value) +
+               (scrolls ? ", scrolling" : ", standing");
+        return playthrough::compare(value, c.op, c.value);
     }
 
     // The frame is drawn: its shot is taken before it is shown.

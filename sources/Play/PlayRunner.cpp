@@ -51,6 +51,23 @@ std::string conditionText(const Condition& c)
         return t + "cars " + compareText(c.op) + " " + std::to_string(c.value);
     case Condition::Tracked:
         return t + "tracked " + c.name;
+    case Condition::Target:
+        return t + "target" + (c.name.empty() ? "" : " " + c.name);
+    case Condition::Menu:
+        return t + "menu " + c.name;
+    case Condition::Option:
+        return t + "option " + c.name + " " + compareText(c.op) + " " + std::to_string(c.value);
+    case Condition::List:
+    {
+        const char* field = c.id >= 0 && c.id < 4 ? kListFieldNames[c.id] : "?";
+        if (c.id == ListScrolls)
+            return t + "list " + c.name + " " + field;
+        return t + "list " + c.name + " " + field + " " + compareText(c.op) + " " + std::to_string(c.value);
+    }
+    case Condition::Weapon:
+        return t + "weapon " + std::to_string(c.id);
+    case Condition::Explosion:
+        return t + "explosion";
     }
     return t + "?";
 }

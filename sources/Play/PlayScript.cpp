@@ -12,6 +12,9 @@ namespace playthrough
 
 const char* const kMissionPhaseNames[7] = {"idle",    "fade_out",  "title", "fade_in",
                                            "running", "completed", "failed"};
+const char* const kOptionNames[5] = {"effects", "music", "steering", "throttle", "language"};
+const char* const kListNames[3] = {"achievements", "statistics", "credits"};
+const char* const kListFieldNames[4] = {"top", "frame", "drag", "scrolls"};
 
 bool compare(long long value, Compare op, long long reference)
 {
@@ -300,6 +303,61 @@ bool readCondition(PlayWords& w, Condition& c)
     {
         c.kind = Condition::Tracked;
         return w.name(c.name, "object name");
+    }
+    if (kind == "target")
+    {
+        c.kind = Condition::Target;
+        return w.done() || w.name(c.name, "target name");
+    }
+    if (kind == "menu")
+    {
+        c.kind = Condition::Menu;
+        return w.name(c.name, "menu screen name");
+    }
+    if (kind == "option")
+    {
+        c.kind = Condition::Option;
+        if (!w.word(c.name, "option name"))
+            return false;
+        bool known = false;
+        for (const char* option : kOptionNames)
+            known = known || c.name == option;
+        if (!known)
+            return w.fail("not an option (effects music steering throttle language): " + c.name);
+        return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "option value");
+    }
+    if (kind == "list")
+    {
+        c.kind = Condition::List;
+        if (!w.word(c.name, "list name"))
+            return false;
+        bool known = false;
+        for (const char* list : kListNames)
+            known = known || c.name == list;
+        if (!known)
+            return w.fail("not an information list (achievements statistics credits): " + c.name);
+        std::string field;
+        if (!w.word(field, "list field (top, frame, drag or scrolls)"))
+            return false;
+        c.id = -1;
+        for (int i = 0; i < 4; ++i)
+            if (field == kListFieldNames[i])
+                c.id = i;
+        if (c.id < 0)
+            return w.fail("not a list field (top frame drag scrolls): " + field);
+        if (c.id == ListScrolls)
+            return true;
+        return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "list value");
+    }
+    if (kind == "weapon")
+    {
+        c.kind = Condition::Weapon;
+        return w.integer(c.id, 0, 255, "weapon type");
+    }
+    if (kind == "explosion")
+    {
+        c.kind = Condition::Explosion;
+        return true;
     }
     return w.fail("unknown condition: " + kind);
 }

@@ -40,6 +40,22 @@
 //                        player aside
 //     cars OP N          how many cars live in the world
 //     tracked NAME       the minimap tracks the named object
+//     target [NAME]      the player on foot has a lock-on target (the
+//                        object named NAME)
+//     menu NAME          the menus show the screen NAME ("none": no
+//                        menu screen)
+//     option NAME OP N   the game's option NAME against N: effects or
+//                        music (the volume in percent), steering or
+//                        throttle (the driving controls' modes), language
+//                        (the text pack's number)
+//     list NAME top|frame|drag OP N
+//                        an information list (achievements, statistics or
+//                        credits): the entry its first row shows, its
+//                        scroll animation's frame, or the frame a drag
+//                        left it at, against N
+//     list NAME scrolls  the list's scroll animation plays
+//     weapon WEAPON      the player holds weapon type WEAPON in hand
+//     explosion          a rocket's blast shows
 //
 // OP is one of = != < <= > >=.
 #pragma once
@@ -83,14 +99,21 @@ struct Condition
         Grounded,
         Characters,
         Cars,
-        Tracked
+        Tracked,
+        Target,
+        Menu,
+        Option,
+        List,
+        Weapon,
+        Explosion
     };
     Kind kind = State;
     bool negated = false;
-    //! The state's, car's or object's name (empty: any car).
+    //! The state's, car's, object's, menu screen's, option's or list's
+    //! name (empty: any car, any target).
     std::string name;
-    //! The mission phase (0-6), objective text, statistic id or weapon
-    //! type.
+    //! The mission phase (0-6), objective text, statistic id, weapon
+    //! type or the list's field (a ListField).
     int id = 0;
     //! The reach of `near` and `grounded`.
     float distance = 0;
@@ -102,6 +125,21 @@ struct Condition
 
 //! The mission phases in their order, as conditions name them (0-6).
 extern const char* const kMissionPhaseNames[7];
+
+//! The options `option` reads, as conditions name them.
+extern const char* const kOptionNames[5];
+//! The information lists `list` reads, as conditions name them.
+extern const char* const kListNames[3];
+//! What `list` reads of its list.
+enum ListField
+{
+    ListTop,
+    ListFrame,
+    ListDrag,
+    ListScrolls
+};
+//! The fields' words, in ListField's order.
+extern const char* const kListFieldNames[4];
 
 struct Line
 {

@@ -6,9 +6,11 @@
 // picture (not one flat colour) showing the HUD's controls where the
 // generated HUD bank places them, in the bank's own colours. The other
 // scripts play one thing of a new game each (the opening, the W key's walk,
-// the demo mission's title card, a city behaviour); their own lines check
-// the game's state and the tests here look at their shots. On foot, the
-// minimap shows streets round its centred arrow.
+// the demo mission's title card, the pause menu, the whole demo and the
+// shop, the option pages, the information lists, the lock-on of a tap, the
+// rocket launcher, a city behaviour); their own lines check the game's
+// state at frame numbers and the tests here look at their shots. On foot,
+// the minimap shows streets round its centred arrow.
 #include "Core/ASprite.h"
 
 #include "support/TempDir.h"
@@ -438,4 +440,85 @@ TEST_F(PlayThroughTest, aWalkTowardTheEdgeStopsInsideTheCity)
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     EXPECT_EQ(0, play("bounds")) << Said;
     EXPECT_NE(std::string::npos, Said.find("held to its end")) << Said;
+}
+
+TEST_F(PlayThroughTest, theOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The script's lines hold each page and each option after its tap:
+    // the effects' volume, the steering beside the throttle, the language
+    // the arrow shows and the one OK chooses, all standing at the end.
+    ASSERT_EQ(0, play("options")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("options.play held to its end")) << Said;
+    const video::IImage* shown = shot("language_shown");
+    const video::IImage* chosen = shot("language_chosen");
+    ASSERT_NE(nullptr, shown);
+    ASSERT_NE(nullptr, chosen);
+    // OK re-labels what shows: the page's heading and the menu's title
+    // (left, over the bar) are drawn anew in the chosen language.
+    const auto changed = [&](u32 x0, u32 y0, u32 x1, u32 y1) {
+        u32 n = 0;
+        for (u32 y = y0; y < y1; ++y)
+            for (u32 x = x0; x < x1; ++x)
+                n += rgb(shown->getPixel(x, y)) != rgb(chosen->getPixel(x, y));
+        return n;
+    };
+    EXPECT_GT(changed(240, 8, 480, 30), 200u) << "the page's heading";
+    EXPECT_GT(changed(112, 64, 160, 86), 40u) << "the menu's title";
+}
+
+TEST_F(PlayThroughTest, theInformationListsScrollByThemselvesAndUnderADrag)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The script's lines hold it all at frame numbers: each list refilled
+    // twice by its own scroll, the achievements' animation standing at the
+    // dragged frame under the finger and scrolling on from it after the
+    // release.
+    ASSERT_EQ(0, play("infos")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("infos.play held to its end")) << Said;
+    EXPECT_NE(nullptr, shot("credits"));
+}
+
+TEST_F(PlayThroughTest, aTapOnAPedestrianLocksOnToItUnderTheMarkerFromBehindTheShoulder)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The script's lines hold the target from the tap on, never let go.
+    ASSERT_EQ(0, play("target")) << Said;
+    const video::IImage* locked = shot("locked");
+    ASSERT_NE(nullptr, locked);
+    // The lock camera looks at the target from behind the player's
+    // shoulder: the marker's ring, full green for an unhurt target (the
+    // city has no other such green), stands over the middle of the screen.
+    u32 ring = 0, elsewhere = 0;
+    for (u32 y = 0; y < 320; ++y)
+        for (u32 x = 0; x < 480; ++x)
+        {
+            const video::SColor c = locked->getPixel(x, y);
+            if (c.getGreen() > 200 && c.getRed() < 80 && c.getBlue() < 80)
+                ++(x > 180 && x < 300 && y < 160 ? ring : elsewhere);
+        }
+    EXPECT_GE(ring, 10u);
+    EXPECT_EQ(0u, elsewhere);
+    // Over his right shoulder: the player's red jacket stands left of the
+    // middle, near (the street shows there from over the left one), red in
+    // the shade of the evening light.
+    const video::SColor body = locked->getPixel(160, 280);
+    EXPECT_GT(body.getRed(), 120u);
+    EXPECT_LT(body.getGreen() + 40, body.getRed());
+    EXPECT_LT(body.getBlue() + 40, body.getRed());
+}
+
+TEST_F(PlayThroughTest, theLauncherPickedUpFiresARocketAtTheTargetAndItBursts)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The script's lines hold it: the launcher taken into his hand, the
+    // pedestrian his target, no blast before the attack button and one
+    // within 150 frames of it.
+    ASSERT_EQ(0, play("fire")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("fire.play held to its end")) << Said;
+    EXPECT_NE(nullptr, shot("burst"));
 }

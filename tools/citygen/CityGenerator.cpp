@@ -744,11 +744,14 @@ const std::vector<CityPickup>& cityPickups()
 {
     // On the sidewalk along the first street (row 3 of the test city's
     // map, ground level 1) near its kerb, between the trees, westward of
-    // the player's start.
+    // the player's start; the rocket launcher lies on the lane 400 behind
+    // the start, to be picked up (off the ways the play scripts take
+    // eastward).
     static const std::vector<CityPickup> pickups = {
         {"pickup_cash_01", 0, -4400, -2880},   {"pickup_armour_01", 1, -4800, -2880},
         {"pickup_health_01", 2, -5200, -2880}, {"pickup_badge_01", 3, -5600, -2880},
         {"pickup_pistol_01", 4, -6000, -2880}, {"pickup_shotgun_01", 6, -6400 + 40, -2880},
+        {"pickup_launcher_01", 8, -4600, -2750, true},
     };
     return pickups;
 }
@@ -913,7 +916,11 @@ CityObjectCounts cityObjectCounts(int parts)
     CityObjectCounts c;
     c.parts = parts;
     c.list[0] = parts + (parts > 0 ? 2 + static_cast<int>(cityPedestrians().size()) : 0);
-    c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) + 3 : 0);
+    int lying = 0;
+    for (const CityPickup& p : cityPickups())
+        lying += p.lying ? 1 : 0;
+    c.list[0] += parts > 0 ? lying : 0;
+    c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) - lying + 3 : 0);
     c.list[2] = parts + (parts > 0 ? 2 + static_cast<int>(citySideJobCheckpoints().size()) : 0);
     c.list[2] += parts > 0 ? 1 : 0; // the scripts' scene camera
     c.list[2] += parts > 0 ? 1 : 0; // where a new game's player starts
@@ -1105,6 +1112,12 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
             {
                 testsupport::ItemDesc item = testsupport::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,
                                                                        p.x, p.y, 100);
+                if (p.lying)
+                {
+                    // Enabled in list 0 and pickable.
+                    item.marker.head.list = 0;
+                    item.marker.head.flags |= 0x8;
+                }
                 records.push_back({ObjectRecordWriter::item(item)});
             }
             // The pedestrians, enabled and shown, and the guard's home.

@@ -129,6 +129,10 @@ struct CityPickup
     const char* name;
     int kind;
     float x, y;
+    //! Lies in the world from the start (list 0, enabled, to be picked up
+    //! as the player walks over it); the others wait in list 1 for a
+    //! script to place them.
+    bool lying = false;
 };
 const std::vector<CityPickup>& cityPickups();
 

@@ -395,6 +395,10 @@ void CameraManager::processTouchRelease()
     m_dragging = false;
     const unsigned t = now();
     Character* player = dynamic_cast<Character*>(PlayerTest::GetPlayer());
+    // The player's target goes through the player, which moves the lock-on
+    // marker and the camera with it (the character's own field alone would
+    // leave both where they were).
+    auto* walker = dynamic_cast<PlayerTest*>(player);
     if (t - m_lastTapTime <= static_cast<unsigned>(TAP_TIME))
     {
         if (m_mode == MODE_VEHICLE)
@@ -404,10 +408,10 @@ void CameraManager::processTouchRelease()
             if (car && car->getVelDirec() == 0)
                 enterMode(MODE_VEHICLE, car, kSideBlendSeconds, 0);
         }
+        else if (walker)
+            walker->_SetTarget(nullptr, true);
         else if (player)
-        {
             player->SetTarget(nullptr);
-        }
     }
     else
     {
@@ -419,10 +423,13 @@ void CameraManager::processTouchRelease()
         else if (player && m_target == player)
         {
             LevelObject* current = player->getTarget();
-            if (picked == current || (!picked && current))
-                player->SetTarget(nullptr);
+            LevelObject* chosen = picked == current || (!picked && current) ? nullptr : picked;
+            if (chosen == current)
+                ;
+            else if (walker)
+                walker->_SetTarget(chosen, true);
             else
-                player->SetTarget(picked);
+                player->SetTarget(chosen);
         }
     }
     m_lastTapTime = t;

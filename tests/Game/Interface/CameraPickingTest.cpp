@@ -6,6 +6,7 @@
 
 #include "Core/TouchScreenWin32.h"
 #include "Interface/CameraManager.h"
+#include "Interface/Lock.h"
 #include "Interface/FPSCamera.h"
 
 #include "scene/ICameraSceneNode.h"
@@ -174,10 +175,19 @@ TEST_F(CameraPicking, ATapTargetsWhatLiesUnderItAndClearsTheTargetOnItOrOnNothin
         touches->clearTouchPoint(0);
         Cm->processTouchRelease();
     };
+    Lock* marker = Lock::getInstance();
     tap(middle);
     EXPECT_EQ(c, player->getTarget());
+    // The player's own lock-on: the marker over the pedestrian, the lock
+    // camera; a tap on it again lets both go.
+    EXPECT_TRUE(player->hasTarget());
+    EXPECT_EQ(c, marker->getTarget());
+    EXPECT_EQ(CameraManager::MODE_LOCK, Cm->getMode());
     tap(middle);
     EXPECT_EQ(nullptr, player->getTarget());
+    EXPECT_FALSE(player->hasTarget());
+    EXPECT_EQ(nullptr, marker->getTarget());
+    EXPECT_NE(CameraManager::MODE_LOCK, Cm->getMode());
     tap(middle);
     EXPECT_EQ(c, player->getTarget());
     tap(duz::core::position2d<int>(0, 0));
@@ -186,6 +196,7 @@ TEST_F(CameraPicking, ATapTargetsWhatLiesUnderItAndClearsTheTargetOnItOrOnNothin
     Cm->enterMode(CameraManager::MODE_FOLLOW, c, 0, 0);
     tap(middle);
     EXPECT_EQ(nullptr, player->getTarget());
+    Lock::clean();
     (void)camera;
 }
 

@@ -7,7 +7,6 @@
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/ScratchFolderTest.h"
-#include "menumovie/MenuMovie.h"
 
 #include "io/CFileSystem.h"
 #include "scene/CCameraSceneNode.h"
@@ -19,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <utility>
@@ -45,10 +43,9 @@ protected:
     }
 
     // Runs the test frame on the folder and reads the screenshot it writes
-    // (into Shot, null when there is none; Said: what the program said);
-    // env: more of the program's environment ("NAME=value ").
+    // (into Shot, null when there is none; Said: what the program said).
     void runFrame() { runFrame(Folder); }
-    void runFrame(const std::string& city, const std::string& env = "")
+    void runFrame(const std::string& city)
     {
         const char* program = std::getenv("ROOKMERE_PROGRAM");
         ASSERT_TRUE(program && *program);
@@ -59,11 +56,10 @@ protected:
         for (const char* written : {"/RookmereDEMO.sav", "/RookmereDEMO.preferences"})
             std::remove((city + written).c_str());
         // The program runs with the sanitizers' mismatch and leak checks on
-        // (the libraries' own leaks: tests/leak-suppressions.txt).
-        // The city's scripts are stopped: the opening and the demo mission
-        // are the play-through scripts' (tests/playthrough).
-        const std::string opening = "ROOKMERE_OPENING=0 ";
-        const std::string command = opening + env + "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
+        // (the libraries' own leaks: tests/leak-suppressions.txt). The frame
+        // stops the city's scripts: the opening and the demo mission are the
+        // play-through scripts' (tests/playthrough).
+        const std::string command = "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
                                     "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=1:detect_leaks=1 '" +
                                     program + "' --test-frame 2>&1";
         std::FILE* pipe = popen(command.c_str(), "r");
@@ -106,20 +102,6 @@ protected:
         profiles.count(1).beginRecord().i32(0).i32(20000).str("").endRecord();
         put("PhonePerformanceSelector.array", selector.str());
         put("PhonePerformanceProfiles.gmap", profiles.str());
-    }
-    // The menus' files in the scratch folder, then a copy of the city over
-    // them (its text packs hold the menus' texts and the game's), as the
-    // run script lays out.
-    void layOutMenusAndCity(const char* city)
-    {
-        std::string error;
-        ASSERT_TRUE(menumovie::writeMenuFiles(Folder, menumovie::defaultFontFile(), &error)) << error;
-        std::error_code copied;
-        std::filesystem::copy(city, Folder,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing,
-                              copied);
-        ASSERT_FALSE(copied) << copied.message();
     }
     static bool skipWithoutProgram()
     {
@@ -250,143 +232,4 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
         EXPECT_LT(wall.getRed(), 0xE8u) << "a building, not the sky, at " << at.first << ", " << at.second;
         EXPECT_GT(wall.getRed() + wall.getGreen() + wall.getBlue(), 150u) << at.first << ", " << at.second;
     }
-}
-
-TEST_F(CityFrameTest, theTestCitysPlayerTargetsTheNearestPedestrianUnderTheLockOnMarker)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    // A second in, the player targets the pedestrian nearest him (the one
-    // on the police beat, under its controller); the shot waits for the
-    // lock camera and the marker's health colour.
-    runFrame(city, "ROOKMERE_TARGET=1 ");
-    ASSERT_NE(Shot, nullptr);
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the player targets ped_054_01\n")) << Said;
-    EXPECT_EQ(std::string::npos, Said.find("lets go")) << Said;
-    // The lock camera looks at the target from behind the player's
-    // shoulder: the marker's ring, full green for an unhurt target (the
-    // city has no other such green), stands over the middle of the screen.
-    u32 ring = 0, elsewhere = 0;
-    for (u32 y = 0; y < 320; ++y)
-        for (u32 x = 0; x < 480; ++x)
-        {
-            const video::SColor c = Shot->getPixel(x, y);
-            if (c.getGreen() > 200 && c.getRed() < 80 && c.getBlue() < 80)
-                ++(x > 180 && x < 300 && y < 160 ? ring : elsewhere);
-        }
-    EXPECT_GE(ring, 10u) << Said;
-    EXPECT_EQ(0u, elsewhere);
-    // Over his right shoulder: the player's red jacket stands left of the
-    // middle, near (the street shows there from over the left one).
-    const video::SColor body = Shot->getPixel(160, 280);
-    EXPECT_GT(body.getRed(), 150u);
-    EXPECT_LT(body.getGreen() + 40, body.getRed());
-    EXPECT_LT(body.getBlue() + 40, body.getRed());
-}
-
-TEST_F(CityFrameTest, theTestCitysPlayerFiresTheLauncherAtHisTargetAndTheRocketBursts)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    // The launcher in hand, the nearest pedestrian targeted a second in and
-    // the trigger held: the rocket flies toward it and bursts on what it
-    // meets; the shot waits for the burst.
-    runFrame(city, "ROOKMERE_WEAPON=7 ROOKMERE_FIRE=1 ROOKMERE_TARGET=1 ");
-    ASSERT_NE(Shot, nullptr);
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the player holds weapon 7\n")) << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: a rocket burst at")) << Said;
-}
-
-TEST_F(CityFrameTest, theTestCitysOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    ASSERT_NO_FATAL_FAILURE(layOutMenusAndCity(city));
-    // From the map screen: the options, the effects bar's middle, the
-    // steering's right arrow, the language's right arrow and OK.
-    runFrame(Folder, "ROOKMERE_OPTIONS=1 ");
-    struct Seen
-    {
-        std::string page;
-        float effects = -1;
-        unsigned steering = 0, throttle = 0;
-        int language = -1;
-        std::string title;
-    };
-    auto seen = [&](const char* tap) {
-        Seen s;
-        const std::string line = std::string("rookmere: options: ") + tap + ": page ";
-        const size_t at = Said.find(line);
-        EXPECT_NE(std::string::npos, at) << tap << "\n" << Said;
-        if (at == std::string::npos)
-            return s;
-        char page[64] = "", title[128] = "";
-        EXPECT_EQ(6, std::sscanf(Said.c_str() + at + line.size(),
-                                 "%63[^,], effects %f, steering 0x%x, throttle 0x%x, language %d, title \"%127[^\"]\"",
-                                 page, &s.effects, &s.steering, &s.throttle, &s.language, title))
-            << tap;
-        s.page = page;
-        s.title = title;
-        return s;
-    };
-    const Seen opened = seen("the map's options");
-    EXPECT_EQ("OptionVolumes", opened.page);
-    const Seen effects = seen("the effects bar's middle");
-    EXPECT_NEAR(0.5f, effects.effects, 0.1f);
-    EXPECT_EQ("OptionControls", seen("the bar's controls").page);
-    const Seen steering = seen("the steering's right arrow");
-    EXPECT_NE(opened.steering, steering.steering);
-    EXPECT_EQ(opened.throttle, steering.throttle);
-    EXPECT_EQ("OptionLanguage", seen("the bar's language").page);
-    const Seen arrow = seen("the language's right arrow");
-    EXPECT_EQ(opened.language, arrow.language) << "the arrows change nothing before OK";
-    const Seen ok = seen("the language's OK");
-    EXPECT_NE(opened.language, ok.language);
-    EXPECT_NE(arrow.title, ok.title) << "the shown title re-labelled";
-    // Each change stands beside the others.
-    EXPECT_FLOAT_EQ(effects.effects, ok.effects);
-    EXPECT_EQ(steering.steering, ok.steering);
-}
-
-TEST_F(CityFrameTest, theTestCitysInformationListsScrollByThemselvesAndUnderADrag)
-{
-    const char* city = std::getenv("ROOKMERE_TEST_CITY");
-    if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
-    ASSERT_NO_FATAL_FAILURE(layOutMenusAndCity(city));
-    // A second in, the map screen's information button; the achievements
-    // are left to scroll, dragged and released, then the statistics and
-    // the credits are left to scroll.
-    runFrame(Folder, "ROOKMERE_INFOS=1 ");
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the information pages open on the achievements\n")) << Said;
-    const struct
-    {
-        const char* screen;
-        const char* list;
-    } pages[] = {{"InfoAchievements", "achievements"}, {"InfoStatistics", "statistics"}, {"InfoAbout", "credits"}};
-    for (const auto& p : pages)
-    {
-        const std::string line = std::string("rookmere: ") + p.screen + ": the " + p.list + " list scrolled by itself: ";
-        const size_t at = Said.find(line);
-        ASSERT_NE(std::string::npos, at) << p.list << "\n" << Said;
-        // The scroll's start refills the rows, and a row's height later the
-        // scroll itself.
-        EXPECT_GE(std::atoi(Said.c_str() + at + line.size()), 2) << p.list << " refilled by its own scroll";
-    }
-    const std::string drag = "rookmere: a drag of 120 pixels up moved the achievements list's first row from entry ";
-    const size_t dragAt = Said.find(drag);
-    ASSERT_NE(std::string::npos, dragAt) << Said;
-    int from = -1, to = -1, frame = -1;
-    ASSERT_EQ(3, std::sscanf(Said.c_str() + dragAt + drag.size(), "%d to entry %d, its animation stopped at frame %d",
-                             &from, &to, &frame));
-    EXPECT_NE(from, to) << "the rows follow the finger\n" << Said;
-    EXPECT_GE(frame, 0);
-    EXPECT_LT(frame, 70);
-    EXPECT_NE(std::string::npos,
-              Said.find("rookmere: released, the achievements list scrolls on from frame " + std::to_string(frame)))
-        << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: the information pages' walk is over\n")) << Said;
 }
