@@ -79,7 +79,7 @@ int string_search_start(const fn_call& fn, int byte_length)
 const ev_string& string_walked_receiver(const fn_call& fn)
 {
     const ev_string& text = native_this(fn).to_ev_string();
-    charge_script_work(text.length() / k_native_text_bytes_per_action);
+    charge_script_text(text.length());
     return text;
 }
 
@@ -88,7 +88,7 @@ const ev_string& string_walked_receiver(const fn_call& fn)
 void string_limited_result(const fn_call& fn, ev_string* text)
 {
     limit_script_text(text);
-    charge_script_work(text->length() / k_native_text_bytes_per_action);
+    charge_script_text(text->length());
     string_result(fn, *text);
 }
 
@@ -203,7 +203,7 @@ void string_last_index_of(const fn_call& fn)
         }
     }
     // Texts of many near matches cost a comparison at every byte.
-    charge_script_work(compared / k_native_text_bytes_per_action);
+    charge_script_text(compared);
     string_number_result(fn, found < 0 ? -1 : ev_string::utf8_char_count(data, found));
 }
 
@@ -354,7 +354,7 @@ void string_split(const fn_call& fn)
             if (decode_next_unicode_character(&cursor) == 0 || cursor > end)
                 cursor = before + 1;
         }
-        charge_script_work(compared / k_native_text_bytes_per_action);
+        charge_script_text(compared);
     }
     charge_script_work(count);
 }

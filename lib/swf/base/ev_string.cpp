@@ -100,6 +100,8 @@ void ev_string::assign_text(const char* text, int len)
     }
     resize(len);
     std::memcpy(writable(), text, static_cast<std::size_t>(len));
+    if (is_heap())
+        s_heap_bytes_copied += len;
 }
 
 ev_string& ev_string::operator=(const char* text)
@@ -130,6 +132,8 @@ ev_string& ev_string::operator+=(const char* text)
     const int old = length();
     resize(old + add);
     std::memcpy(writable() + old, text, static_cast<std::size_t>(add));
+    if (is_heap())
+        s_heap_bytes_copied += add;
     return *this;
 }
 
