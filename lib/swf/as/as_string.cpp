@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace swf
 {
@@ -109,7 +110,9 @@ void string_to_string(const fn_call& fn)
 
 void string_from_char_code(const fn_call& fn)
 {
-    ev_string text;
+    // Built in a buffer that grows by half its size (a text grown a
+    // character at a time moves its whole block every 16 bytes).
+    std::string built;
     for (int i = 0; i < fn.nargs; ++i)
     {
         const double v = native_arg(fn, i).to_number();
@@ -118,8 +121,14 @@ void string_from_char_code(const fn_call& fn)
             code = 0xFFFFFFFFu;
         else if (v > 0)
             code = static_cast<std::uint32_t>(v);
-        text.append_wide_char(code);
+        char encoded[8];
+        int n = 0;
+        encode_unicode_character(encoded, &n, code);
+        // A zero code point would end the text: it adds nothing.
+        if (n > 0 && encoded[0] != 0)
+            built.append(encoded, static_cast<std::size_t>(n));
     }
+    ev_string text(built.c_str());
     string_limited_result(fn, &text);
 }
 
