@@ -65,6 +65,7 @@ int fuzzSwfActions(const std::uint8_t* data, std::size_t size)
     limits.max_call_depth = 64;
     limits.max_array_length = 4096;
     limits.max_text_length = 4096;
+    limits.max_stack_depth = 1024;
     swf::set_script_limits(limits);
 
     std::vector<std::uint8_t> record = doActionRecord(data, size);

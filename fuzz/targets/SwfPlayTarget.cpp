@@ -79,6 +79,7 @@ int loadSwfInput(const std::uint8_t* data, std::size_t size, swf::render_handler
     limits.max_call_depth = 64;
     limits.max_array_length = 4096;
     limits.max_text_length = 4096;
+    limits.max_stack_depth = 1024;
     swf::set_script_limits(limits);
     swf::set_render_handler(handler);
 

@@ -57,11 +57,15 @@ private:
 // counts as that many; at most max_call_depth runs are open at once
 // (calls, getters, setters and watches nest runs); an Array holds at most
 // max_array_length elements made at once; texts that scripts join, and an
-// Array's text form, stop growing at max_text_length bytes.
+// Array's text form, stop growing at max_text_length bytes; a value stack
+// that grows beyond max_stack_depth values ends every open run, as a spent
+// allowance does (a script pushing in a loop would otherwise fill memory
+// before the allowance runs out).
 struct script_limits
 {
     script_limits()
-        : max_actions(10000000), max_call_depth(256), max_array_length(1 << 20), max_text_length(1 << 20)
+        : max_actions(10000000), max_call_depth(256), max_array_length(1 << 20), max_text_length(1 << 20),
+          max_stack_depth(1 << 16)
     {
     }
 
@@ -69,6 +73,7 @@ struct script_limits
     int max_call_depth;
     int max_array_length;
     int max_text_length;
+    int max_stack_depth;
 };
 
 const script_limits& get_script_limits();
@@ -79,6 +84,16 @@ void set_script_limits(const script_limits& limits);
 // actions (natives that make many values at once); the run stops at its
 // next action once the allowance is spent.
 void charge_script_work(long long units);
+// Text work (bytes copied, compared, searched or converted) counts one
+// action per this many bytes: at this rate the most a script can copy or
+// walk within its allowance takes no longer than a plain loop of as many
+// actions (bench/swf_script_limits.cpp measures both).
+const int k_script_text_bytes_per_action = 32;
+// Counts text work for the running scripts; bytes below one action's worth
+// add up over calls. Copies into long texts (ev_string's count) are charged
+// by the interpreter after every action; natives and conversions charge
+// the walks they make.
+void charge_script_text(long long bytes);
 // Joined texts are cut here (logged): true when text was cut.
 bool limit_script_text(ev_string* text);
 

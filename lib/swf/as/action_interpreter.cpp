@@ -38,13 +38,26 @@ namespace
 {
 
 // Runs open now, the actions the outermost one may still carry out, and
-// whether running out of them was told.
+// whether a limit ended the runs (then every open run ends at once; the
+// reason is logged once).
 int s_run_depth = 0;
 long long s_actions_left = 0;
-bool s_actions_spent_logged = false;
+bool s_runs_stopped = false;
+// Text work counted but less than an action's worth yet, and the copies
+// into long texts charged so far (ev_string's running total).
+long long s_text_bytes_owed = 0;
+long long s_copies_charged = 0;
 
-// Joining texts costs one action per this many bytes.
-const int k_text_bytes_per_action = 1024;
+// The copies made since the last charge, charged.
+void charge_text_copies()
+{
+    const long long copied = ev_string::heap_bytes_copied();
+    if (copied != s_copies_charged)
+    {
+        charge_script_text(copied - s_copies_charged);
+        s_copies_charged = copied;
+    }
+}
 
 struct run_depth_guard
 {
@@ -114,7 +127,7 @@ public:
                const array<with_stack_entry>& with_stack, bool is_function2)
         : m_buffer(buffer), m_bytes(buffer.data()), m_env(env), m_start(start), m_stop(stop), m_pc(start),
           m_next_pc(start), m_retval(retval), m_with_stack(with_stack), m_entry_target(env->get_target_object()),
-          m_is_function2(is_function2), m_ended(false)
+          m_is_function2(is_function2), m_ended(false), m_stack_base(env->get_stack_size())
     {
     }
 
@@ -182,6 +195,8 @@ private:
     smart_ptr<as_object> m_entry_target;
     bool m_is_function2;
     bool m_ended;
+    // The stack's size when the run began.
+    int m_stack_base;
 };
 
 void action_run::pad_stack(int n)
@@ -236,16 +251,26 @@ void action_run::run()
             log_error("action record at %d runs to %d -- this section only runs to %d\n", m_pc, record.next, m_stop);
             break;
         }
+        if (s_runs_stopped)
+            break;
         if (--s_actions_left < 0)
         {
             // Logged once: every run still open ends here too.
-            if (!s_actions_spent_logged)
-                log_error("error: script ran %d actions without ending -- stopped\n", get_script_limits().max_actions);
-            s_actions_spent_logged = true;
+            log_error("error: script ran %d actions without ending -- stopped\n", get_script_limits().max_actions);
+            s_runs_stopped = true;
             break;
         }
         m_next_pc = record.next;
         step(record);
+        charge_text_copies();
+        if (m_env->get_stack_size() > get_script_limits().max_stack_depth)
+        {
+            log_error("error: script stack grew past %d values -- stopped\n", get_script_limits().max_stack_depth);
+            s_runs_stopped = true;
+            // What this run pushed goes: the environment outlives the run.
+            m_env->set_stack_size(m_stack_base < get_script_limits().max_stack_depth ? m_stack_base : 0);
+            break;
+        }
         if (m_ended)
             break;
         m_pc = m_next_pc;
@@ -334,7 +359,6 @@ void action_run::step(const action_record& r)
             ev_string text = a.to_ev_string();
             text += b.to_ev_string();
             limit_script_text(&text);
-            charge_script_work(text.length() / k_text_bytes_per_action);
             a.set_ev_string(text);
         }
         else
@@ -426,6 +450,7 @@ void action_run::step(const action_record& r)
         bool result;
         if (a.is_string())
         {
+            charge_script_text(a.to_ev_string().length());
             const int order = std::strcmp(a.to_ev_string().c_str(), b.to_ev_string().c_str());
             result = r.code == 0x48 ? order < 0 : order > 0;
         }
@@ -475,6 +500,7 @@ void action_run::step(const action_record& r)
     case 0x68: // StringGreater
     {
         need(2);
+        charge_script_text(top(1).to_ev_string().length());
         const int order = std::strcmp(top(1).to_ev_string().c_str(), top(0).to_ev_string().c_str());
         top(1).set_bool(r.code == 0x13 ? order == 0 : r.code == 0x29 ? order < 0 : order > 0);
         drop(1);
@@ -486,7 +512,6 @@ void action_run::step(const action_record& r)
         ev_string text = top(1).to_ev_string();
         text += top(0).to_ev_string();
         limit_script_text(&text);
-        charge_script_work(text.length() / k_text_bytes_per_action);
         top(1).set_ev_string(text);
         drop(1);
         break;
@@ -495,6 +520,7 @@ void action_run::step(const action_record& r)
     {
         need(1);
         const ev_string& text = top(0).to_ev_string();
+        charge_script_text(text.length());
         top(0).set_double(ev_string::utf8_char_count(text.c_str(), text.length()));
         break;
     }
@@ -1107,7 +1133,7 @@ void action_run::do_define_function(const action_record& r, bool function2)
 void action_run::do_trace()
 {
     need(1);
-    charge_script_work(top(0).to_ev_string().length() / k_text_bytes_per_action);
+    charge_script_text(top(0).to_ev_string().length());
     const as_value no_this;
     as_global_trace(fn_call(nullptr, nullptr, &no_this, m_env, 1, m_env->get_top_index()));
     drop(1);
@@ -1522,6 +1548,15 @@ void charge_script_work(long long units)
         s_actions_left -= units;
 }
 
+void charge_script_text(long long bytes)
+{
+    if (bytes <= 0)
+        return;
+    s_text_bytes_owed += bytes;
+    s_actions_left -= s_text_bytes_owed / k_script_text_bytes_per_action;
+    s_text_bytes_owed %= k_script_text_bytes_per_action;
+}
+
 bool limit_script_text(ev_string* text)
 {
     const int most = get_script_limits().max_text_length;
@@ -1546,7 +1581,9 @@ void action_buffer::execute(as_environment* env, int start_pc, int exec_bytes, a
     if (s_run_depth == 0)
     {
         s_actions_left = limits.max_actions;
-        s_actions_spent_logged = false;
+        s_runs_stopped = false;
+        s_text_bytes_owed = 0;
+        s_copies_charged = ev_string::heap_bytes_copied();
     }
 
     const int length = get_length();

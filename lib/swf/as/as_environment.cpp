@@ -437,22 +437,22 @@ void as_environment::drop_locals(int count)
 void as_environment::clear_refs(as_object_set* visited, as_object* obj)
 {
     array<as_object*> held;
-    clear_refs_step(obj, &held);
+    clear_refs_step(ref_cut(obj), &held);
     for (int i = 0; i < held.size(); ++i)
         held[i]->clear_refs(visited, obj);
 }
 
-void as_environment::clear_refs_step(as_object* obj, array<as_object*>* pending)
+void as_environment::clear_refs_step(const ref_cut& cut, array<as_object*>* pending)
 {
-    if (obj && m_target == obj)
+    if (cut(m_target.get_ptr()))
         m_target = nullptr;
     struct visitor
     {
-        static void visit(as_value& v, as_object* obj, array<as_object*>* pending)
+        static void visit(as_value& v, const ref_cut& cut, array<as_object*>* pending)
         {
             if (as_object* held = v.to_object())
             {
-                if (held == obj)
+                if (cut(held))
                     v.set_undefined();
                 else
                     pending->push_back(held);
@@ -460,13 +460,13 @@ void as_environment::clear_refs_step(as_object* obj, array<as_object*>* pending)
         }
     };
     for (int i = 0; i < m_local_frames.size(); ++i)
-        visitor::visit(m_local_frames[i].m_value, obj, pending);
+        visitor::visit(m_local_frames[i].m_value, cut, pending);
     for (int i = 0; i < m_stack.size(); ++i)
-        visitor::visit(m_stack[i], obj, pending);
+        visitor::visit(m_stack[i], cut, pending);
     for (int i = 0; i < 4; ++i)
-        visitor::visit(m_global_register[i], obj, pending);
+        visitor::visit(m_global_register[i], cut, pending);
     for (int i = 0; i < m_local_register.size(); ++i)
-        visitor::visit(m_local_register[i], obj, pending);
+        visitor::visit(m_local_register[i], cut, pending);
 }
 
 ev_string get_full_url(const ev_string& base, const char* url)

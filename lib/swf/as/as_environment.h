@@ -139,10 +139,9 @@ public:
     // Collector hook: every reference to obj held here is released; every
     // other object held here has its references to obj cut.
     void clear_refs(as_object_set* visited, as_object* obj);
-    // The same as one step of a clear_refs walk: the references to obj held
-    // here are released and every other object held here is queued on
-    // pending. A null obj releases nothing.
-    void clear_refs_step(as_object* obj, array<as_object*>* pending);
+    // The same as one step of a collector walk: the references cut names
+    // are released and every other object held here is queued on pending.
+    void clear_refs_step(const ref_cut& cut, array<as_object*>* pending);
 
 private:
     as_environment(const as_environment&) = delete;

@@ -211,13 +211,13 @@ void as_s_function::this_alive_step(array<as_object*>* pending)
     }
 }
 
-void as_s_function::clear_refs_step(as_object* target, array<as_object*>* pending)
+void as_s_function::clear_refs_step(const ref_cut& cut, array<as_object*>* pending)
 {
-    as_function::clear_refs_step(target, pending);
+    as_function::clear_refs_step(cut, pending);
     for (int i = 0; i < m_with_stack.size(); ++i)
     {
         as_object* obj = m_with_stack[i].m_object.get_ptr();
-        if (obj == target)
+        if (cut(obj))
             m_with_stack[i].m_object = nullptr;
         else if (obj)
             pending->push_back(obj);

@@ -132,7 +132,7 @@ public:
 protected:
     // The with chain's objects are held too.
     void this_alive_step(array<as_object*>* pending) override;
-    void clear_refs_step(as_object* target, array<as_object*>* pending) override;
+    void clear_refs_step(const ref_cut& cut, array<as_object*>* pending) override;
 
 private:
     action_buffer m_action_buffer;

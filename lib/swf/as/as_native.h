@@ -32,8 +32,4 @@ inline int native_int_arg(const fn_call& fn, int i)
     return native_arg(fn, i).to_int();
 }
 
-// Texts made by natives count against the scripts' allowance of actions at
-// this many bytes to one action, as joined texts do.
-const int k_native_text_bytes_per_action = 1024;
-
 } // namespace swf

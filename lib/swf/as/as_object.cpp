@@ -5,6 +5,7 @@
 #include "as/as_environment.h"
 #include "as/as_function.h"
 #include "as/event_id.h"
+#include "as/reference_cycles.h"
 #include "display/character.h"
 #include "display/player.h"
 #include "movie/character_def.h"
@@ -421,8 +422,13 @@ void as_object::clear_refs(as_object_set* visited, as_object* target)
         if (visited->find_index(obj) >= 0)
             continue;
         visited->add(obj, true);
-        obj->clear_refs_step(target, &pending);
+        obj->clear_refs_step(ref_cut(target), &pending);
     }
+}
+
+bool ref_cut::cuts_in_cycle(const as_object* obj) const
+{
+    return m_cycles->cuts(obj, m_group);
 }
 
 void as_object::join_player(player* p)
@@ -436,7 +442,7 @@ void as_object::join_player(player* p)
 void as_object::collect_strays(as_object_set* seen, array<smart_ptr<as_object>>* out)
 {
     array<as_object*> pending;
-    clear_refs_step(nullptr, &pending);
+    clear_refs_step(ref_cut(), &pending);
     while (pending.size() > 0)
     {
         as_object* obj = pending.back();
@@ -445,20 +451,20 @@ void as_object::collect_strays(as_object_set* seen, array<smart_ptr<as_object>>*
             continue;
         seen->add(obj, true);
         out->push_back(obj);
-        obj->clear_refs_step(nullptr, &pending);
+        obj->clear_refs_step(ref_cut(), &pending);
     }
 }
 
 namespace
 {
 
-// One value of a clear_refs walk: a reference to target is cut, any other
+// One value of a collector walk: a reference the walk cuts is cut, any other
 // object is queued.
-void clear_value_ref(as_value& v, as_object* target, array<as_object*>* pending)
+void clear_value_ref(as_value& v, const ref_cut& cut, array<as_object*>* pending)
 {
     if (as_object* obj = v.to_object())
     {
-        if (obj == target)
+        if (cut(obj))
             v.set_undefined();
         else
             pending->push_back(obj);
@@ -467,7 +473,7 @@ void clear_value_ref(as_value& v, as_object* target, array<as_object*>* pending)
 
 } // namespace
 
-void as_object::clear_refs_step(as_object* target, array<as_object*>* pending)
+void as_object::clear_refs_step(const ref_cut& cut, array<as_object*>* pending)
 {
     for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
     {
@@ -478,12 +484,15 @@ void as_object::clear_refs_step(as_object* target, array<as_object*>* pending)
         {
             if (as_object* bound = v.get_property_target())
             {
-                if (bound == target)
+                if (cut(bound))
                     v.set_property_target(nullptr);
                 else
                     pending->push_back(bound);
             }
-            prop->drop_function(target);
+            if (cut(prop->get_getter()))
+                prop->drop_function(prop->get_getter());
+            if (cut(prop->get_setter()))
+                prop->drop_function(prop->get_setter());
             if (prop->get_getter())
                 pending->push_back(prop->get_getter());
             if (prop->get_setter())
@@ -491,14 +500,14 @@ void as_object::clear_refs_step(as_object* target, array<as_object*>* pending)
         }
         else
         {
-            clear_value_ref(v, target, pending);
+            clear_value_ref(v, cut, pending);
         }
     }
     // The slots beside the members form cycles as members do (a function's
     // prototype naming the function, an instance its class).
-    clear_value_ref(m_ctor, target, pending);
-    clear_value_ref(m_prototype, target, pending);
-    if (m_proto == target)
+    clear_value_ref(m_ctor, cut, pending);
+    clear_value_ref(m_prototype, cut, pending);
+    if (cut(m_proto.get_ptr()))
         m_proto = nullptr;
     else if (m_proto)
         pending->push_back(m_proto.get_ptr());
@@ -508,11 +517,11 @@ void as_object::clear_refs_step(as_object* target, array<as_object*>* pending)
              it != m_watches->m_entries.end(); ++it)
         {
             watch_table::entry& e = const_cast<watch_table::entry&>(it->value);
-            if (e.m_func.get_ptr() == target)
+            if (cut(e.m_func.get_ptr()))
                 e.m_func = nullptr;
             else if (e.m_func)
                 pending->push_back(e.m_func.get_ptr());
-            clear_value_ref(e.m_user_data, target, pending);
+            clear_value_ref(e.m_user_data, cut, pending);
         }
     }
 }

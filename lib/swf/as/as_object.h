@@ -23,8 +23,37 @@ class root;
 struct event_id;
 struct fn_call;
 
+class reference_cycles;
+
 // Objects already visited by a clear_refs walk.
 typedef hash<as_object*, bool> as_object_set;
+
+// What one step of a collector walk cuts. By default nothing: the step only
+// lists what the object holds. With a target, every reference to it. For
+// the collector's own passes, every reference that lies on a cycle of
+// condemned objects (reference_cycles).
+class ref_cut
+{
+public:
+    ref_cut() : m_target(nullptr), m_cycles(nullptr), m_group(0) {}
+    explicit ref_cut(const as_object* target) : m_target(target), m_cycles(nullptr), m_group(0) {}
+    ref_cut(const reference_cycles* cycles, int group) : m_target(nullptr), m_cycles(cycles), m_group(group) {}
+
+    // True when the reference to obj is to be cut.
+    bool operator()(const as_object* obj) const
+    {
+        if (!obj)
+            return false;
+        return obj == m_target || (m_cycles && cuts_in_cycle(obj));
+    }
+
+private:
+    bool cuts_in_cycle(const as_object* obj) const;
+
+    const as_object* m_target;
+    const reference_cycles* m_cycles;
+    int m_group;
+};
 
 class as_object : public as_object_interface
 {
@@ -138,10 +167,11 @@ protected:
 
     // One object of a marking walk, marked already: queue what it holds.
     virtual void this_alive_step(array<as_object*>* pending);
-    // One object of a clear_refs walk: cut its references to target and
-    // queue the objects it holds. A null target cuts nothing: the step only
-    // queues (the walk that collects strays).
-    virtual void clear_refs_step(as_object* target, array<as_object*>* pending);
+    // One object of a collector walk: cut the references cut names and
+    // queue the objects it holds (those cut excepted).
+    virtual void clear_refs_step(const ref_cut& cut, array<as_object*>* pending);
+    // Its two walks step objects directly.
+    friend class reference_cycles;
 
 private:
     struct watch_table;

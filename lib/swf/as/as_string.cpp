@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace swf
 {
@@ -79,7 +80,7 @@ int string_search_start(const fn_call& fn, int byte_length)
 const ev_string& string_walked_receiver(const fn_call& fn)
 {
     const ev_string& text = native_this(fn).to_ev_string();
-    charge_script_work(text.length() / k_native_text_bytes_per_action);
+    charge_script_text(text.length());
     return text;
 }
 
@@ -88,7 +89,7 @@ const ev_string& string_walked_receiver(const fn_call& fn)
 void string_limited_result(const fn_call& fn, ev_string* text)
 {
     limit_script_text(text);
-    charge_script_work(text->length() / k_native_text_bytes_per_action);
+    charge_script_text(text->length());
     string_result(fn, *text);
 }
 
@@ -109,7 +110,9 @@ void string_to_string(const fn_call& fn)
 
 void string_from_char_code(const fn_call& fn)
 {
-    ev_string text;
+    // Built in a buffer that grows by half its size (a text grown a
+    // character at a time moves its whole block every 16 bytes).
+    std::string built;
     for (int i = 0; i < fn.nargs; ++i)
     {
         const double v = native_arg(fn, i).to_number();
@@ -118,8 +121,14 @@ void string_from_char_code(const fn_call& fn)
             code = 0xFFFFFFFFu;
         else if (v > 0)
             code = static_cast<std::uint32_t>(v);
-        text.append_wide_char(code);
+        char encoded[8];
+        int n = 0;
+        encode_unicode_character(encoded, &n, code);
+        // A zero code point would end the text: it adds nothing.
+        if (n > 0 && encoded[0] != 0)
+            built.append(encoded, static_cast<std::size_t>(n));
     }
+    ev_string text(built.c_str());
     string_limited_result(fn, &text);
 }
 
@@ -203,7 +212,7 @@ void string_last_index_of(const fn_call& fn)
         }
     }
     // Texts of many near matches cost a comparison at every byte.
-    charge_script_work(compared / k_native_text_bytes_per_action);
+    charge_script_text(compared);
     string_number_result(fn, found < 0 ? -1 : ev_string::utf8_char_count(data, found));
 }
 
@@ -354,7 +363,7 @@ void string_split(const fn_call& fn)
             if (decode_next_unicode_character(&cursor) == 0 || cursor > end)
                 cursor = before + 1;
         }
-        charge_script_work(compared / k_native_text_bytes_per_action);
+        charge_script_text(compared);
     }
     charge_script_work(count);
 }

@@ -16,12 +16,12 @@ void push_held(const as_value& v, array<as_object*>* pending)
         pending->push_back(obj);
 }
 
-void cut_held(as_value& v, as_object* target, array<as_object*>* pending)
+void cut_held(as_value& v, const ref_cut& cut, array<as_object*>* pending)
 {
     as_object* obj = v.to_object();
     if (!obj)
         return;
-    if (obj == target)
+    if (cut(obj))
         v.set_undefined();
     else
         pending->push_back(obj);
@@ -54,12 +54,12 @@ void as_timer::this_alive_step(array<as_object*>* pending)
         push_held(m_args[i], pending);
 }
 
-void as_timer::clear_refs_step(as_object* target, array<as_object*>* pending)
+void as_timer::clear_refs_step(const ref_cut& cut, array<as_object*>* pending)
 {
-    as_object::clear_refs_step(target, pending);
-    cut_held(m_function, target, pending);
+    as_object::clear_refs_step(cut, pending);
+    cut_held(m_function, cut, pending);
     for (int i = 0; i < m_args.size(); ++i)
-        cut_held(m_args[i], target, pending);
+        cut_held(m_args[i], cut, pending);
 }
 
 } // namespace swf

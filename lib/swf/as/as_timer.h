@@ -35,7 +35,7 @@ public:
 protected:
     // The function and the arguments are held outside the member table.
     void this_alive_step(array<as_object*>* pending) override;
-    void clear_refs_step(as_object* target, array<as_object*>* pending) override;
+    void clear_refs_step(const ref_cut& cut, array<as_object*>* pending) override;
 
 private:
     float m_interval;

@@ -77,14 +77,14 @@ void as_transform::this_alive_step(array<as_object*>* pending)
         pending->push_back(m_color_transform.get_ptr());
 }
 
-void as_transform::clear_refs_step(as_object* target, array<as_object*>* pending)
+void as_transform::clear_refs_step(const ref_cut& cut, array<as_object*>* pending)
 {
-    as_object::clear_refs_step(target, pending);
-    if (m_target.get_ptr() == target)
+    as_object::clear_refs_step(cut, pending);
+    if (cut(m_target.get_ptr()))
         m_target = nullptr;
     else if (m_target)
         pending->push_back(m_target.get_ptr());
-    if (m_color_transform.get_ptr() == target)
+    if (cut(m_color_transform.get_ptr()))
         m_color_transform = nullptr;
     else if (m_color_transform)
         pending->push_back(m_color_transform.get_ptr());

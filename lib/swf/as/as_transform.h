@@ -48,7 +48,7 @@ protected:
     // one of its members must not be kept alive by it once the collector
     // frees the clip.
     void this_alive_step(array<as_object*>* pending) override;
-    void clear_refs_step(as_object* target, array<as_object*>* pending) override;
+    void clear_refs_step(const ref_cut& cut, array<as_object*>* pending) override;
 
 private:
     smart_ptr<character> m_target;

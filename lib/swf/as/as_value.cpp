@@ -1,5 +1,6 @@
 #include "as/as_value.h"
 
+#include "as/action_buffer.h"
 #include "as/as_boolean.h"
 #include "as/as_environment.h"
 #include "as/as_function.h"
@@ -297,6 +298,8 @@ double as_value::to_number() const
         return m_number;
     case STRING:
     {
+        // Scripts pay for reading a long text as a number.
+        charge_script_text(m_string.length());
         double v = 0.0;
         return string_to_number(&v, m_string.c_str()) ? v : 0.0;
     }
@@ -396,6 +399,7 @@ bool as_value::operator==(const as_value& other) const
     case NUMBER:
         return m_number == other.to_number();
     case STRING:
+        charge_script_text(m_string.length());
         return std::strcmp(m_string.c_str(), other.to_ev_string().c_str()) == 0;
     case OBJECT:
         if (other.m_type == OBJECT)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <locale.h>
 #include <strings.h>
 
@@ -100,6 +101,8 @@ void ev_string::assign_text(const char* text, int len)
     }
     resize(len);
     std::memcpy(writable(), text, static_cast<std::size_t>(len));
+    if (is_heap())
+        s_heap_bytes_copied += len;
 }
 
 ev_string& ev_string::operator=(const char* text)
@@ -130,6 +133,8 @@ ev_string& ev_string::operator+=(const char* text)
     const int old = length();
     resize(old + add);
     std::memcpy(writable() + old, text, static_cast<std::size_t>(add));
+    if (is_heap())
+        s_heap_bytes_copied += add;
     return *this;
 }
 
@@ -359,7 +364,11 @@ ev_string ev_string::utf8_substring(int start, int end) const
 
 static ev_string utf8MapCase(const char* text, int (*map)(int))
 {
-    ev_string result;
+    // Built in a buffer that grows by half its size, then copied once: a
+    // text grown a character at a time would move its whole block every
+    // 16 bytes.
+    std::string mapped;
+    mapped.reserve(std::strlen(text));
     const char* p = text;
     for (;;)
     {
@@ -369,9 +378,14 @@ static ev_string utf8MapCase(const char* text, int (*map)(int))
         // The C library's mappings take byte values only.
         if (cp < 256)
             cp = static_cast<std::uint32_t>(map(static_cast<int>(cp)));
-        result.append_wide_char(cp);
+        char buffer[8];
+        int n = 0;
+        encode_unicode_character(buffer, &n, cp);
+        // A zero code point would end the text: it adds nothing.
+        if (n > 0 && buffer[0] != 0)
+            mapped.append(buffer, static_cast<std::size_t>(n));
     }
-    return result;
+    return ev_string(mapped.c_str());
 }
 
 ev_string ev_string::utf8_to_lower() const

@@ -49,6 +49,12 @@ public:
 
     static int stricmp(const char* a, const char* b);
 
+    // Bytes copied into texts too long for the inline form (copies and
+    // joins), a running total over the process: the script interpreter
+    // charges its scripts for the copies their actions make. The player
+    // runs on one thread.
+    static long long heap_bytes_copied() { return s_heap_bytes_copied; }
+
     // UTF-8.
     static int utf8_char_count(const char* data, int byte_count);
     int utf8_length() const { return utf8_char_count(c_str(), length()); }
@@ -69,6 +75,8 @@ private:
         m_local[1] = 0;
     }
     void assign_text(const char* text, int len);
+
+    static inline long long s_heap_bytes_copied = 0;
 
     union
     {

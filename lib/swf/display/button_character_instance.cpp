@@ -132,13 +132,13 @@ void button_character_instance::this_alive_step(array<as_object*>* pending)
     }
 }
 
-void button_character_instance::clear_refs_step(as_object* target, array<as_object*>* pending)
+void button_character_instance::clear_refs_step(const ref_cut& cut, array<as_object*>* pending)
 {
-    character::clear_refs_step(target, pending);
+    character::clear_refs_step(cut, pending);
     for (int i = 0; i < m_record_instances.size(); ++i)
     {
         character* ch = m_record_instances[i].get_ptr();
-        if (target && ch == target)
+        if (cut(ch))
             m_record_instances[i] = nullptr;
         else if (ch)
             pending->push_back(ch);

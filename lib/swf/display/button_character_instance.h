@@ -61,7 +61,7 @@ protected:
     // members: a ring through a record's instance back to the button (its
     // _parent) is cut like any other.
     void this_alive_step(array<as_object*>* pending) override;
-    void clear_refs_step(as_object* target, array<as_object*>* pending) override;
+    void clear_refs_step(const ref_cut& cut, array<as_object*>* pending) override;
 
 private:
     smart_ptr<button_character_definition> m_def;

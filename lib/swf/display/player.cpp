@@ -18,6 +18,7 @@
 #include "as/as_textformat.h"
 #include "as/swf_as_sprite.h"
 #include "as/as_value.h"
+#include "as/reference_cycles.h"
 #include "base/ev_file.h"
 #include "display/root.h"
 #include "base/ev_timer.h"
@@ -333,32 +334,43 @@ void player::adopt(as_object* obj)
         strays[i]->join_player(this);
 }
 
+bool player::condemned(const as_object* obj, const void* p)
+{
+    const player* self = static_cast<const player*>(p);
+    as_object* held = const_cast<as_object*>(obj);
+    return held->get_player() == self && self->is_garbage(held);
+}
+
+void player::cut_cycles_of_garbage()
+{
+    // Objects only the heap holds lie on no cycle.
+    array<as_object*> starts;
+    for (int i = 0; i < m_heap.size(); ++i)
+    {
+        as_object* obj = m_heap[i].get_ptr();
+        if (obj && is_garbage(obj) && obj->get_ref_count() > 1)
+            starts.push_back(obj);
+    }
+    reference_cycles cycles(condemned, this);
+    cycles.cut(starts);
+}
+
 void player::clear_garbage()
 {
     if (m_global)
         m_global->this_alive();
     // The strays that only unreached objects lead to join the heap
     // unmarked, so that the sweep cuts their cycles too.
-    const int held = m_heap.size();
-    for (int i = 0; i < held; ++i)
-    {
-        as_object* obj = m_heap[i].get_ptr();
-        if (obj && is_garbage(obj))
-            adopt_strays_of(obj);
-    }
+    adopt_strays_of_heap(true);
+    // Every reference on a cycle of unreached objects is cut in one walk,
+    // so that reference counting frees the cycles as the heap lets go.
+    cut_cycles_of_garbage();
     // Downward, so the entry moved into a hole has been looked at already.
     for (int i = m_heap.size() - 1; i >= 0; --i)
     {
         as_object* obj = m_heap[i].get_ptr();
         if (obj && !is_garbage(obj))
             continue;
-        if (obj && obj->get_ref_count() > 1)
-        {
-            // Still held besides the heap: cut the references that lead back
-            // to it, so that a cycle through it can be freed.
-            as_object_set visited;
-            obj->clear_refs(&visited, obj);
-        }
         // The heap's reference goes last, after the array no longer holds it.
         const smart_ptr<as_object> dropped = m_heap[i];
         const int last = m_heap.size() - 1;
@@ -372,29 +384,26 @@ void player::clear_heap()
 {
     // Strays the heap reaches join it first, so that a cycle of strays alone
     // is cut as well.
-    const int held = m_heap.size();
-    for (int i = 0; i < held; ++i)
-    {
-        if (as_object* obj = m_heap[i].get_ptr())
-            adopt_strays_of(obj);
-    }
-    for (int i = 0; i < m_heap.size(); ++i)
-    {
-        as_object* obj = m_heap[i].get_ptr();
-        if (obj && obj->get_ref_count() > 1)
-        {
-            as_object_set visited;
-            obj->clear_refs(&visited, obj);
-        }
-    }
+    adopt_strays_of_heap(false);
+    // Every object of the heap is condemned: all the cycles among them are
+    // cut in one walk.
+    set_as_garbage();
+    cut_cycles_of_garbage();
     m_heap.clear();
 }
 
-void player::adopt_strays_of(as_object* obj)
+void player::adopt_strays_of_heap(bool garbage_only)
 {
+    // One set for the whole pass: each stray is walked once.
     array<smart_ptr<as_object>> strays;
     as_object_set seen;
-    obj->collect_strays(&seen, &strays);
+    const int held = m_heap.size();
+    for (int i = 0; i < held; ++i)
+    {
+        as_object* obj = m_heap[i].get_ptr();
+        if (obj && (!garbage_only || is_garbage(obj)))
+            obj->collect_strays(&seen, &strays);
+    }
     for (int i = 0; i < strays.size(); ++i)
         strays[i]->join_player(this);
 }

@@ -172,17 +172,22 @@ public:
     // player's heap; nothing for an object that has a player.
     void adopt(as_object* obj);
     // Marks everything the global object reaches, then drops the heap's
-    // reference of every object left unreached, first cutting the member
-    // references that lead back to one still held elsewhere.
+    // reference of every object left unreached, first cutting every
+    // reference that lies on a cycle of unreached objects.
     void clear_garbage();
-    // Cuts the cycles through every heap object held elsewhere and empties
-    // the heap.
+    // Cuts every cycle among the heap's objects and empties the heap.
     void clear_heap();
     int get_heap_size() const { return m_heap.size(); }
 
 private:
-    // The strays obj reaches through strays join this player's heap.
-    void adopt_strays_of(as_object* obj);
+    // The strays that heap objects (only the unreached ones when
+    // garbage_only) reach through strays join this player's heap.
+    void adopt_strays_of_heap(bool garbage_only);
+    // One walk over what the unreached objects of the heap reach, cutting
+    // the references that lie on their cycles (the work in proportion to
+    // what is reached, not to the objects times what each reaches).
+    void cut_cycles_of_garbage();
+    static bool condemned(const as_object* obj, const void* p);
 
     array<smart_ptr<as_object>> m_heap;
     std::uint32_t m_current_mark;

@@ -201,17 +201,17 @@ bool sprite_instance::alive()
 void sprite_instance::this_alive_step(array<as_object*>* pending)
 {
     character::this_alive_step(pending);
-    walk_owned(nullptr, pending);
+    walk_owned(ref_cut(), pending);
 }
 
-void sprite_instance::clear_refs_step(as_object* target, array<as_object*>* pending)
+void sprite_instance::clear_refs_step(const ref_cut& cut, array<as_object*>* pending)
 {
-    character::clear_refs_step(target, pending);
-    walk_owned(target, pending);
-    m_as_environment.clear_refs_step(target, pending);
+    character::clear_refs_step(cut, pending);
+    walk_owned(cut, pending);
+    m_as_environment.clear_refs_step(cut, pending);
 }
 
-void sprite_instance::walk_owned(as_object* target, array<as_object*>* pending)
+void sprite_instance::walk_owned(const ref_cut& cut, array<as_object*>* pending)
 {
     for (int i = 0; i < m_display_list.size(); ++i)
     {
@@ -226,13 +226,13 @@ void sprite_instance::walk_owned(as_object* target, array<as_object*>* pending)
             // The walk changes the slots in place and never adds or removes
             // an entry.
             smart_ptr<as_function>& script = const_cast<smart_ptr<as_function>&>(it->value);
-            if (target && script.get_ptr() == target)
+            if (cut(script.get_ptr()))
                 script = nullptr;
             else if (script)
                 pending->push_back(script.get_ptr());
         }
     }
-    if (target && m_pending_frame_script.get_ptr() == target)
+    if (cut(m_pending_frame_script.get_ptr()))
         m_pending_frame_script = nullptr;
     else if (m_pending_frame_script)
         pending->push_back(m_pending_frame_script.get_ptr());

@@ -178,12 +178,12 @@ protected:
     // The collector's walks pass on to the display list's characters and
     // the frame scripts besides the members.
     void this_alive_step(array<as_object*>* pending) override;
-    void clear_refs_step(as_object* target, array<as_object*>* pending) override;
+    void clear_refs_step(const ref_cut& cut, array<as_object*>* pending) override;
 
 private:
     //! Both walks' children, frame scripts and pending frame script pushed
     //! to pending; a reference to target (when given) cut instead.
-    void walk_owned(as_object* target, array<as_object*>* pending);
+    void walk_owned(const ref_cut& cut, array<as_object*>* pending);
     // Whether def is this clip's definition or an ancestor's: a definition
     // that places itself, directly or through others, would nest without end.
     bool plays_definition(const character_def* def);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 
@@ -138,6 +140,57 @@ TEST_F(ScriptCollector, LongChainsCostNoStackDepth)
     tail->set_member("next", as_value(ring_head));
     collect();
     EXPECT_EQ(ring_deaths, length);
+}
+
+// Chains as scripts link them, each node held by the one before it (made
+// first or made last), with a ring closed over one of them: both the
+// collection that finds them unreached and the player's end free all of
+// them. The cutting walks what the cycles reach once per pass, not once per
+// object: at 100,000 nodes a walk per object would not end in hours.
+TEST_F(ScriptCollector, PassesOverLongChainsFreeEveryNode)
+{
+    const int length = 100000;
+    // The chain whose nodes hold the nodes made after them.
+    auto forwardChain = [this](int n, int* deaths) {
+        swf::as_object* first = counted(deaths);
+        swf::as_object* last = first;
+        for (int i = 1; i < n; ++i)
+        {
+            swf::as_object* node = counted(deaths);
+            last->set_member("next", as_value(node));
+            last = node;
+        }
+        return std::make_pair(first, last);
+    };
+    for (bool at_end : {false, true})
+    {
+        SCOPED_TRACE(at_end ? "the player's end" : "a collection");
+        int deaths = 0;
+        const auto forward = forwardChain(length, &deaths);
+        m_player->get_global()->set_member("forward", as_value(forward.first));
+        swf::as_object* backward = scriptChain(length, &deaths);
+        m_player->get_global()->set_member("backward", as_value(backward));
+        const auto ring = forwardChain(length, &deaths);
+        ring.second->set_member("next", as_value(ring.first));
+        ring.second->set_member("self", as_value(ring.second));
+        m_player->get_global()->set_member("ring", as_value(ring.first));
+        collect();
+        EXPECT_EQ(deaths, 0);
+        EXPECT_EQ(member(ring.second, "next").to_object(), ring.first);
+
+        if (at_end)
+        {
+            m_player = new swf::player(nullptr);
+        }
+        else
+        {
+            m_player->get_global()->set_member("forward", as_value());
+            m_player->get_global()->set_member("backward", as_value());
+            m_player->get_global()->set_member("ring", as_value());
+            collect();
+        }
+        EXPECT_EQ(deaths, 3 * length);
+    }
 }
 
 // Cycles that close through what an object holds besides its members:

@@ -296,16 +296,101 @@ TEST_F(ScriptRun, BulkWorkCountsAgainstTheActionLimit)
     EXPECT_EQ(astest::countScriptLog("without ending -- stopped"), 1);
 
     // A text doubled again and again stops at the limit, and each join of
-    // a long text counts by its length.
+    // a long text counts by the bytes it copies.
+    limits.max_actions = 2000;
+    swf::set_script_limits(limits);
     m_env->set_stack_size(0);
     astest::scriptLog().clear();
     ActionAssembler doubling;
     doubling.push({"abcdefgh"}).label("again").op(act::PushDuplicate).op(act::StringAdd).jump("again");
     run(doubling);
-    ASSERT_EQ(m_env->get_stack_size(), 1);
-    EXPECT_EQ(m_env->top(0).to_ev_string().length(), 4096);
+    // The allowance may run out between the duplicate and the join.
+    ASSERT_GE(m_env->get_stack_size(), 1);
+    EXPECT_EQ(m_env->bottom(0).to_ev_string().length(), 4096);
     EXPECT_GE(astest::countScriptLog("is cut to 4096"), 1);
     EXPECT_EQ(astest::countScriptLog("without ending -- stopped"), 1);
+}
+
+// A loop that only pushes (Push "x"; Jump back: 12 bytes) would fill
+// memory long before the action allowance ran out: the stack's depth is
+// bounded, and passing the bound ends every open run, logged once, with
+// what the run pushed dropped.
+TEST_F(ScriptRun, AStackThatGrowsPastItsBoundEndsTheRuns)
+{
+    ActionAssembler pusher;
+    pusher.label("again").push({"x"}).jump("again");
+    for (int depth : {1000, swf::script_limits().max_stack_depth})
+    {
+        SCOPED_TRACE(depth);
+        swf::script_limits limits;
+        limits.max_stack_depth = depth;
+        swf::set_script_limits(limits);
+        astest::scriptLog().clear();
+        m_env->set_stack_size(0);
+        m_env->push(as_value("kept"));
+        run(pusher);
+        EXPECT_EQ(astest::countScriptLog("stack grew past"), 1);
+        EXPECT_EQ(astest::countScriptLog("without ending"), 0);
+        EXPECT_EQ(stack(), (std::vector<std::string>{"kept"}));
+    }
+
+    // Inside a call the calling runs end too; the next run starts afresh.
+    swf::set_script_limits(swf::script_limits());
+    astest::scriptLog().clear();
+    m_env->set_stack_size(0);
+    ActionAssembler a;
+    a.defineFunction("f", {}, pusher).push({0, "f"}).op(act::CallFunction).push({"after"}).op(act::Trace);
+    run(a);
+    EXPECT_EQ(astest::countScriptLog("stack grew past"), 1);
+    EXPECT_TRUE(traces().empty());
+    run(ActionAssembler().push({"fresh"}).op(act::Trace));
+    EXPECT_EQ(traces(), (std::vector<std::string>{"fresh"}));
+}
+
+// Text work counts by the bytes copied and walked: a loop over a 64 KB
+// text pays for each turn's copies, comparisons, counts and conversions as
+// for many actions, where each used to count as one (a script of a few
+// hundred bytes ran six times as long as a plain loop at the limit).
+TEST_F(ScriptRun, TextWorkCountsByTheBytesCopiedAndWalked)
+{
+    const struct
+    {
+        const char* label;
+        ActionAssembler body; // takes the text from the stack's top, leaves nothing
+    } rows[] = {
+        {"copy from a variable", ActionAssembler().op(act::Pop)},
+        {"duplicate", ActionAssembler().op(act::PushDuplicate).op(act::Pop).op(act::Pop)},
+        {"length", ActionAssembler().op(act::StringLength).op(act::Pop)},
+        {"comparison", ActionAssembler().push({"s"}).op(act::GetVariable).op(act::StringEquals).op(act::Pop)},
+        {"equality", ActionAssembler().push({"s"}).op(act::GetVariable).op(act::Equals2).op(act::Pop)},
+        {"order", ActionAssembler().push({"s"}).op(act::GetVariable).op(act::Less2).op(act::Pop)},
+        {"number", ActionAssembler().op(act::ToNumber).op(act::Pop)},
+        {"trace", ActionAssembler().op(act::Trace)},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        swf::script_limits limits;
+        limits.max_actions = 100000;
+        swf::set_script_limits(limits);
+        astest::scriptLog().clear();
+        m_env->set_stack_size(0);
+        ActionAssembler a;
+        // s: "1" doubled 16 times (65,536 digits); n counts the turns.
+        a.push({"n", 0}).op(act::SetVariable).push({"s", "1"});
+        for (int i = 0; i < 16; ++i)
+            a.op(act::PushDuplicate).op(act::StringAdd);
+        a.op(act::SetVariable);
+        a.label("again").push({"s"}).op(act::GetVariable).raw(row.body.bytes());
+        a.push({"n", "n"}).op(act::GetVariable).op(act::Increment).op(act::SetVariable).jump("again");
+        run(a);
+        EXPECT_EQ(astest::countScriptLog("without ending -- stopped"), 1);
+        EXPECT_EQ(member(m_clip.get_ptr(), "s").to_ev_string().length(), 65536);
+        // Each turn handles at least 64 KB: 2,048 actions' worth.
+        const double turns = member(m_clip.get_ptr(), "n").to_number();
+        EXPECT_GE(turns, 1);
+        EXPECT_LE(turns, 100000 / 2048);
+    }
 }
 
 TEST_F(ScriptRun, EndlessRecursionStopsAtTheCallLimit)
