@@ -112,7 +112,7 @@ protected:
     void pressNewGame()
     {
         frames(3);
-        tap(50, 8 + 24 + 12);
+        tapClip("widgetMainMenu.btnMain1");
     }
 
     StateMachine* Machine = nullptr;
