@@ -281,9 +281,6 @@ struct Node
 const char* const kFifthButton = "btnMenu4";
 const char* const kFifthButtonText = "widgetIGMenu.groupBoutons.btnMenu4.text";
 const char* const kFifthButtonLabel = "Quit";
-// The splash shows the game's name, the same in every language.
-const char* const kGameNameField = "widgetSplash.txtName";
-const char* const kGameName = "ROOKMERE";
 
 // Sizes in pixels. Labels are 14 pixels high in fields 22 high, so the
 // descenders stay inside; a button's label field fills the button less a
@@ -355,8 +352,6 @@ std::unique_ptr<Node> buildTree()
             at->entry = &entry;
             if (path == kFifthButtonText)
                 at->initialText = kFifthButtonLabel;
-            if (path == kGameNameField)
-                at->initialText = kGameName;
         }
     }
     return root;
@@ -436,6 +431,7 @@ public:
         // under them.
         m_screen = rect(kWidth, kHeight, 24, 32, 64);
         m_small = rect(40, 20, 200, 160, 40);
+        m_banner = rect(240, 56, 24, 32, 64);
         Frame first;
         placeChildren(root, first, 1);
         SwfWriter::Movie header;
@@ -503,7 +499,7 @@ private:
             return {b.w - 2 * kLabelMargin, kFieldHeight, kLabelSize, 2};
         }
         if (parentName == "widgetSplash" && node.name == "txtName")
-            return {kWidth, 60, 44, 2};
+            return {kWidth, 56, 40, 2};
         if (parentName == "Texts")
         {
             static const struct
@@ -516,6 +512,10 @@ private:
                 {"txtSplashMoreGames", {kWidth, kFieldHeight, kLabelSize, 2}},
                 {"txtTimer", {200, kFieldHeight, 16, 2}},
                 {"txtCarName", {200, kFieldHeight, kLabelSize, 2}},
+                {"txtMissionCompleted", {kWidth, 30, 20, 2}},
+                {"txtFailureEvent", {kWidth, 30, 20, 2}},
+                {"txtFailureCause", {kWidth, kFieldHeight, kLabelSize, 2}},
+                {"txtFailureTouchScreen", {kWidth, kFieldHeight, kLabelSize, 2}},
             };
             for (const auto& t : texts)
                 if (node.name == t.name)
@@ -524,6 +524,8 @@ private:
         // The question wraps inside its panel, over the answers.
         if (parentName == "widgetConfirm" && node.name == "txtMessage")
             return {224, 66, kLabelSize, 2};
+        if (parentName == "anim" && parent->parent && parent->parent->name == "widgetAchievement")
+            return {176, kFieldHeight, kLabelSize, 0};
         if (parentName == "txtTitle" && parent->parent && parent->parent->name == "widgetIGMenu")
             return {kWidth, 26, 18, 2};
         return {wide(node.name) ? 440 : 220, kFieldHeight, kLabelSize, 0};
@@ -556,6 +558,23 @@ private:
         w.defineEditText(e);
         m_t.raw(w.bytes());
         return e.id;
+    }
+
+    // One glow filter: black, 2 pixels each way, at full strength.
+    static std::vector<std::uint8_t> darkGlow()
+    {
+        std::vector<std::uint8_t> list = {1, 2, 0, 0, 0, 255};
+        const auto fixed = [&list](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                list.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        };
+        fixed(2u << 16);
+        fixed(2u << 16);
+        // Strength 10 (8.8 fixed point), then one pass over the source.
+        list.push_back(0x00);
+        list.push_back(0x0A);
+        list.push_back(0x21);
+        return list;
     }
 
     static std::vector<std::uint8_t> stop()
@@ -620,6 +639,18 @@ private:
             // gauges and the minimap, above the car.
             {"Texts", "txtCarName", 140, 36},
             {"Texts", "txtTimer", 140, 58},
+            // The end of a mission in the middle of the screen.
+            {"Texts", "txtMissionCompleted", 0, 110},
+            {"Texts", "txtFailureEvent", 0, 110},
+            {"Texts", "txtFailureCause", 0, 144},
+            {"Texts", "txtFailureTouchScreen", 0, 240},
+            // The achievement's banner: a strip in the middle, clear of
+            // the gauges, the minimap and the controls.
+            {"", "widgetAchievement", 120, 100},
+            {"widgetAchievement", "anim", 0, 0},
+            {"anim", "icon", 8, 18},
+            {"anim", "txtAchievement", 56, 4},
+            {"anim", "txtName", 56, 28},
             // The in-game bar: the page title in a band of its own at the
             // top, the bar's buttons in a column under it, Back below.
             {"widgetIGMenu", "txtTitle", 0, 4},
@@ -705,7 +736,21 @@ private:
             int x = 0, y = 0;
             if (!placedApart(node.name, c->name, x, y))
                 std::tie(x, y) = position(node, index);
-            frame.place(depth++, id, c->name, x * kTwips, y * kTwips);
+            if (node.name.empty() && c->name == "Texts")
+            {
+                // The fixed texts lie over the city and its sky: a dark
+                // glow round every glyph keeps them readable on any colour.
+                SwfWriter::Placement p;
+                p.tagType = 70;
+                p.depth = depth++;
+                p.characterId = id;
+                p.matrix = SwfWriter::Matrix::translation(x * kTwips, y * kTwips);
+                p.name = c->name;
+                p.filterList = darkGlow();
+                frame.records.placeObject(p);
+            }
+            else
+                frame.place(depth++, id, c->name, x * kTwips, y * kTwips);
             ++index;
         }
     }
@@ -736,7 +781,9 @@ private:
         {
             std::uint16_t shape = m_small;
             if (kind == Kind::Widget)
-                shape = node.name == "widgetBGMain" || node.name == "widgetSplash" ? m_screen : m_panel;
+                shape = node.name == "widgetBGMain" || node.name == "widgetSplash" ? m_screen
+                        : node.name == "widgetAchievement"                          ? m_banner
+                                                                                     : m_panel;
             else if (kind == Kind::Button)
                 shape = buttonShape;
             // Containers of others show only what they hold.
@@ -849,7 +896,7 @@ private:
     TimelineBuilder m_t;
     std::uint16_t m_next = 1;
     std::uint16_t m_font = 0;
-    std::uint16_t m_panel = 0, m_screen = 0, m_small = 0;
+    std::uint16_t m_panel = 0, m_screen = 0, m_small = 0, m_banner = 0;
     std::map<std::tuple<int, int, std::uint8_t, std::uint8_t, std::uint8_t>, std::uint16_t> m_shapes;
 };
 
