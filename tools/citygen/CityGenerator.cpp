@@ -721,6 +721,27 @@ int cityVehicleKind(int metatype)
     return metatype == 38 ? 3 : metatype == 153 ? 6 : 0;
 }
 
+int cityVehicleNameText(int metatype)
+{
+    // Each car a name of its own; the stolen-cars statistic tells them
+    // apart by it (its id less 12335).
+    switch (metatype)
+    {
+    case 5:
+        return 12336; // ambulance
+    case 38:
+        return 12337; // police car
+    case 39:
+        return 12338; // delivery van
+    case 112:
+        return 12339; // sports car
+    case 153:
+        return 12341; // taxi
+    default:
+        return 12340;
+    }
+}
+
 int cityPickupKind(int metatype)
 {
     // Where the scripts place each kind (0 cash ... 9 the sniper rifle).
@@ -873,6 +894,7 @@ bool writeObjectTypes(const std::string& folder)
                 testsupport::carRecord(m.name, std::string("./") + cityCarScene(m.id), head.flags);
             car.head.poolMinimum = head.poolMinimum;
             car.vehicleKind = cityVehicleKind(m.id);
+            car.nameText = cityVehicleNameText(m.id);
             records.push_back({ObjectRecordWriter::vehicle(car)});
             continue;
         }
@@ -1137,6 +1159,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 car.head.entryRange = 300;
                 car.head.rotation[2] = 90;
                 car.vehicleKind = 6;
+                car.nameText = cityVehicleNameText(153);
                 records.push_back({ObjectRecordWriter::vehicle(car)});
             }
             // The demo mission's marker, car and goal (the script's names).
@@ -1163,6 +1186,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 car.head.entryRange = 300;
                 car.head.rotation[2] = 90;
                 car.vehicleKind = cityVehicleKind(112);
+                car.nameText = cityVehicleNameText(112);
                 records.push_back({ObjectRecordWriter::vehicle(car)});
             }
         }
@@ -1336,18 +1360,64 @@ bool writeHudFiles(const std::string& folder)
     for (const Control& c : byHeight)
         if (!box(c.frame, c.x, c.y, c.w, c.h, c.rgb))
             return false;
-    // Digits: the ammunition's 38-58 and the cash's 86-97 and 172, each a
-    // grey cell with its own count of dark strokes, placed by their
-    // counters at (0, 0).
+    // The counters' characters, placed by their counters at (0, 0): the
+    // ammunition's small digits 1-9, 0 (frames 38-47), its separator (48)
+    // and big digits 1-9, 0 (49-58); the cash's dollar (86), digits 1-9, 0
+    // (87-96), comma (97) and point (172). Each is a white figure drawn in
+    // seven segments on a dark cell, readable over any sky.
+    const auto characterOf = [](int f) -> char {
+        if (f >= 38 && f <= 47)
+            return f == 47 ? '0' : static_cast<char>('1' + f - 38);
+        if (f == 48)
+            return '/';
+        if (f >= 49 && f <= 58)
+            return f == 58 ? '0' : static_cast<char>('1' + f - 49);
+        if (f == 86)
+            return '$';
+        if (f >= 87 && f <= 96)
+            return f == 96 ? '0' : static_cast<char>('1' + f - 87);
+        return f == 97 ? ',' : '.';
+    };
+    // Segments a (top) b c (right, top to bottom) d (bottom) e f (left,
+    // bottom to top) g (middle), per digit.
+    static const char* const kSegments[10] = {"abcdef", "bc",   "abdeg", "abcdg",   "bcfg",
+                                              "acdfg",  "acdefg", "abc", "abcdefg", "abcdfg"};
     for (int f : {38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 86, 87, 88, 89,
                   90, 91, 92, 93, 94, 95, 96, 97, 172})
     {
         int cu = 0, cv = 0;
         if (!cut(8, 12, cu, cv))
             return false;
-        hud.paint(cu, cv, 8, 12, 0xD0D0D0);
-        for (int stroke = 0; stroke < (f % 10) / 2 + 1; ++stroke)
-            hud.paint(cu + 1, cv + 1 + 2 * stroke, 6, 1, 0x202020);
+        hud.paint(cu, cv, 8, 12, 0x202020);
+        const std::uint32_t ink = 0xF8F8F8;
+        const auto segment = [&](char which) {
+            switch (which)
+            {
+            case 'a': hud.paint(cu + 1, cv + 1, 6, 1, ink); break;
+            case 'b': hud.paint(cu + 6, cv + 1, 1, 5, ink); break;
+            case 'c': hud.paint(cu + 6, cv + 6, 1, 5, ink); break;
+            case 'd': hud.paint(cu + 1, cv + 10, 6, 1, ink); break;
+            case 'e': hud.paint(cu + 1, cv + 6, 1, 5, ink); break;
+            case 'f': hud.paint(cu + 1, cv + 1, 1, 5, ink); break;
+            case 'g': hud.paint(cu + 1, cv + 5, 6, 1, ink); break;
+            default: break;
+            }
+        };
+        const char c = characterOf(f);
+        if (c >= '0' && c <= '9')
+            for (const char* seg = kSegments[c - '0']; *seg; ++seg)
+                segment(*seg);
+        else if (c == '$')
+        {
+            for (char seg : {'a', 'f', 'g', 'c', 'd'})
+                segment(seg);
+            hud.paint(cu + 3, cv, 2, 12, ink);
+        }
+        else if (c == '/')
+            for (int k = 0; k < 5; ++k)
+                hud.paint(cu + 5 - k, cv + 1 + 2 * k, 1, 2, ink);
+        else
+            hud.paint(cu + 3, cv + 9, 2, c == ',' ? 3 : 2, ink);
         hud.frame(f, 0, 0, 8, 12, cu, cv);
     }
     // The wanted stars (animations 1-6, one frame each) and the weapon
