@@ -303,7 +303,9 @@ Size buttonSize(const std::string& parent, const std::string& name)
         return name.rfind("btnMain", 0) == 0 ? Size{200, 40} : Size{180, 32};
     if (parent == "groupBoutons" || name == "btnBack")
         return Size{150, 26};
-    if (parent == "widgetConfirm" || name == "btnOk")
+    if (parent == "widgetConfirm")
+        return Size{114, 30};
+    if (name == "btnOk")
         return Size{110, 30};
     return Size{96, 28};
 }
@@ -412,6 +414,12 @@ public:
             const FieldSpec f = fieldSpec(*at);
             w = f.w;
             h = f.h;
+        }
+        else if (at->entry && at->entry->kind == Kind::Widget)
+        {
+            const bool screen = at->name == "widgetBGMain" || at->name == "widgetSplash";
+            w = screen ? kWidth : 240;
+            h = screen ? kHeight : at->name == "widgetAchievement" ? 56 : 160;
         }
         return true;
     }
@@ -618,8 +626,8 @@ private:
             // its two answers, inside its panel.
             {"", "widgetConfirm", 120, 80},
             {"widgetConfirm", "txtMessage", 8, 8},
-            {"widgetConfirm", "btnYes", 8, 118},
-            {"widgetConfirm", "btnNo", 122, 118},
+            {"widgetConfirm", "btnYes", 5, 118},
+            {"widgetConfirm", "btnNo", 121, 118},
             // The main menu in the middle of the screen, its two small
             // buttons along the bottom.
             {"widgetMainMenu", "btnMain0", 140, 60},

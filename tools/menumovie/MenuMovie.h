@@ -48,8 +48,9 @@ const std::vector<ClipEntry>& clipTable();
 const std::vector<std::string>& buttonLabels();
 
 // Where a clip of the movie lies on the 480 x 320 screen, by its dotted
-// path ("widgetMainMenu.btnMain1"), with the size of a button or a field
-// (0 x 0 for other clips); false for a path the movie does not hold. The
+// path ("widgetMainMenu.btnMain1"), with the size of a button, a field or a
+// widget's panel (0 x 0 for other clips); false for a path the movie does
+// not hold. The
 // centre of a button, or (-1, -1): where a test or a play-through taps it.
 bool clipBox(const std::string& path, int& x, int& y, int& w, int& h);
 std::pair<int, int> centreOf(const std::string& path);
