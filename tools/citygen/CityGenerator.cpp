@@ -1290,16 +1290,130 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
 // the wanted stars yellow, the weapon icons and radio logos each their own
 // colour. The retro overlay "effect.tga" (its raw texture) is a faint
 // scan-line pattern.
+namespace
+{
+
+// One stroke of a control's icon: a rectangle placed in the control's box.
+struct HudStroke
+{
+    int x, y, w, h;
+    std::uint32_t rgb;
+};
+
+// The icon a player recognises on each control, drawn in strokes over its
+// box: a door on the car buttons, a crosshair on the attack buttons, ridged
+// pedals, the stick's ring and knob, the wheel's rim and spokes, a cart on
+// the shop button, a note on the radio, the weapon in hand on the weapon
+// icons (fists, then guns ever longer), arrows on the sliders.
+std::vector<HudStroke> hudIcon(int frame, int w, int h)
+{
+    const std::uint32_t ink = 0xF0F0F0, dark = 0x101820;
+    const int cx = w / 2, cy = h / 2;
+    switch (frame)
+    {
+    case 2:
+    case 98:
+    case 105:
+    case 174:
+    {
+        // A car door: its panel, its window and its handle.
+        const int dw = std::max(10, w * 2 / 5), dh = std::max(12, h * 3 / 4);
+        const int dx = cx - dw / 2, dy = cy - dh / 2;
+        return {{dx, dy, dw, dh, ink}, {dx + 2, dy + 2, dw - 4, dh / 3, dark}, {dx + dw - 5, dy + dh / 2 + 2, 3, 2, dark}};
+    }
+    case 3:
+    case 99:
+    case 104:
+    case 132:
+    case 173:
+    {
+        // A crosshair.
+        const int r = std::min(w, h) / 3;
+        return {{cx - r, cy - 1, 2 * r, 3, ink}, {cx - 1, cy - r, 3, 2 * r, ink}, {cx - 2, cy - 2, 5, 5, dark}};
+    }
+    case 106:
+    case 175:
+    case 107:
+    case 176:
+    {
+        // A pedal with its ridges: the accelerator tall and narrow, the
+        // brake wide and short.
+        const bool brake = frame == 107 || frame == 176;
+        const int pw = brake ? w * 3 / 5 : w * 2 / 5, ph = brake ? h * 2 / 5 : h * 3 / 5;
+        const int px = cx - pw / 2, py = cy - ph / 2;
+        std::vector<HudStroke> strokes = {{px, py, pw, ph, ink}};
+        for (int k = 1; k <= 3; ++k)
+            strokes.push_back({px + 2, py + k * ph / 4, pw - 4, 1, dark});
+        return strokes;
+    }
+    case 0:
+    case 115:
+    {
+        // The stick's ring, or the wheel's rim with its spokes.
+        const int r = std::min(w, h) / 2 - 8;
+        std::vector<HudStroke> strokes = {{cx - r, cy - r, 2 * r, 3, ink},
+                                          {cx - r, cy + r - 3, 2 * r, 3, ink},
+                                          {cx - r, cy - r, 3, 2 * r, ink},
+                                          {cx + r - 3, cy - r, 3, 2 * r, ink}};
+        if (frame == 115)
+        {
+            strokes.push_back({cx - r, cy - 1, 2 * r, 3, ink});
+            strokes.push_back({cx - 1, cy, 3, r, ink});
+        }
+        return strokes;
+    }
+    case 1:
+    case 101:
+    case 103:
+        // A knob's grip.
+        return {{cx - 4, cy - 4, 8, 8, dark}};
+    case 100:
+        // The throttle's track: up and down.
+        return {{cx - 1, 8, 3, h - 16, ink}, {cx - 5, 8, 11, 3, ink}, {cx - 5, h - 11, 11, 3, ink}};
+    case 102:
+        // The steering's track: left and right.
+        return {{8, cy - 1, w - 16, 3, ink}, {8, cy - 5, 3, 11, ink}, {w - 11, cy - 5, 3, 11, ink}};
+    case 111:
+        // A shopping cart: the basket and two wheels.
+        return {{cx - 10, cy - 8, 20, 10, ink}, {cx - 8, cy + 4, 4, 4, ink}, {cx + 4, cy + 4, 4, 4, ink}};
+    case 133:
+        // Leave the sight: an arrow back.
+        return {{cx - 12, cy - 1, 24, 3, ink}, {cx - 12, cy - 6, 3, 13, ink}};
+    case 145:
+    case 147:
+        // A note.
+        return {{cx + 2, cy - 10, 3, 18, ink}, {cx - 4, cy + 4, 8, 6, ink}, {cx + 2, cy - 10, 8, 3, ink}};
+    default:
+        break;
+    }
+    if (frame >= 120 && frame <= 129)
+    {
+        // The weapon in hand: fists, then guns whose barrels grow with the
+        // weapon (pistol, submachine gun, shotgun, rifles, launcher).
+        const int kind = frame - 120;
+        if (kind == 0)
+            return {{cx - 8, cy - 6, 16, 12, ink}, {cx - 8, cy - 6, 16, 2, dark}};
+        const int barrel = std::min(w - 8, 12 + 3 * kind);
+        const int left = cx - barrel / 2;
+        return {{left, cy - 6, barrel, 5, ink}, {left + 2, cy - 1, 6, 9, ink}, {left + barrel - 3, cy - 8, 2, 2, ink}};
+    }
+    return {};
+}
+
+} // namespace
+
 bool writeHudFiles(const std::string& folder)
 {
     // Painted where the texture is to be clear.
     const std::uint32_t kHudClear = 0xFF00FF;
+    std::map<int, std::vector<testsupport::HudBankBuilder::Piece>> framePieces;
+    std::vector<std::pair<int, HudStroke>> pendingStrokes;
     auto put = [&](const std::string& name, const std::string& bytes) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return static_cast<bool>(out);
     };
-    testsupport::HudBankBuilder hud(512);
+    testsupport::HudBankBuilder hud(1024);
     hud.landscape();
     const int picture = hud.pictureSize();
     int u = 0, v = 0, shelf = 0;
@@ -1328,7 +1442,27 @@ bool writeHudFiles(const std::string& folder)
         // The minimap's frame is a rim round the map's window.
         if (frame == 5)
             hud.paint(cu + 4, cv + 4, w - 8, h - 8, kHudClear);
-        hud.frame(frame, x, y, w, h, cu, cv);
+        // The box gives the control its touch region; the icon's strokes
+        // follow it, each a module of its own over the box, cut once every
+        // box has its place.
+        framePieces[frame] = {{x, y, w, h, cu, cv}};
+        for (const HudStroke& stroke : hudIcon(frame, w, h))
+            pendingStrokes.push_back({frame, {x + stroke.x, y + stroke.y, stroke.w, stroke.h, stroke.rgb}});
+        return true;
+    };
+    // Cuts and paints the icons' strokes, then writes every boxed frame.
+    auto finishFrames = [&]() {
+        for (const auto& pending : pendingStrokes)
+        {
+            const HudStroke& stroke = pending.second;
+            int iu = 0, iv = 0;
+            if (!cut(stroke.w, stroke.h, iu, iv))
+                return false;
+            hud.paint(iu, iv, stroke.w, stroke.h, stroke.rgb);
+            framePieces[pending.first].push_back({stroke.x, stroke.y, stroke.w, stroke.h, iu, iv});
+        }
+        for (const auto& frame : framePieces)
+            hud.frame(frame.first, frame.second);
         return true;
     };
     struct Control
@@ -1447,6 +1581,8 @@ bool writeHudFiles(const std::string& folder)
     }
     // The weapon-switch button: the icon's place, one step left.
     hud.anim(0, {120});
+    if (!finishFrames())
+        return false;
     // The overlay is read as the raw texture named like it ("./effect.tga"
     // loads "effect.tga.tex").
     testsupport::TexFileBuilder effect(testsupport::TexFileBuilder::RGBA8888, 128, 64);
