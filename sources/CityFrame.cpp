@@ -871,15 +871,16 @@ void stepMapWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches, Ev
                      source[2], source[3]);
         ++step;
     }
-    // Quit, the bar's fourth button (x 16 to 112, y 88 to 116), then yes.
+    // Quit, the bar's fourth button (x 8 to 158, y 118 to 144), then the
+    // question's yes (x 125 to 239, y 198 to 228).
     else if ((step == 9 && sinceStart >= 2700) || (step == 11 && sinceStart >= 3400))
     {
-        postWalkTouch(touches, EMIE_LMOUSE_PRESSED_DOWN, 50, step == 9 ? 102 : 20);
+        postWalkTouch(touches, EMIE_LMOUSE_PRESSED_DOWN, step == 9 ? 83 : 182, step == 9 ? 131 : 213);
         ++step;
     }
     else if (step == 10 || step == 12)
     {
-        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, 50, step == 10 ? 102 : 20);
+        postWalkTouch(touches, EMIE_LMOUSE_LEFT_UP, step == 10 ? 83 : 182, step == 10 ? 131 : 213);
         ++step;
     }
 }
@@ -897,13 +898,13 @@ bool stepOptionsWalkthrough(u32 sinceStart, int& step, TouchScreenWin32* touches
         int x, y;
         const char* what;
     };
-    // The bar's buttons lie in a column at x 16 to 112 (24 apart from
-    // y 16), the pages right of it (from x 248).
+    // The bar's buttons lie in a column at x 8 to 158 (28 apart from
+    // y 34), the pages right of it (from x 248, under the title band).
     static const Tap kTaps[] = {
-        {1700, 50, 54, "the map's options"},       {2200, 296, 46, "the effects bar's middle"},
-        {2700, 50, 54, "the bar's controls"},      {3200, 396, 50, "the steering's right arrow"},
-        {3700, 50, 78, "the bar's language"},      {4200, 396, 46, "the language's right arrow"},
-        {4700, 296, 110, "the language's OK"},
+        {1700, 83, 75, "the map's options"},       {2200, 296, 82, "the effects bar's middle"},
+        {2700, 83, 75, "the bar's controls"},      {3200, 396, 86, "the steering's right arrow"},
+        {3700, 83, 103, "the bar's language"},     {4200, 396, 82, "the language's right arrow"},
+        {4700, 296, 146, "the language's OK"},
     };
     const int count = static_cast<int>(sizeof kTaps / sizeof kTaps[0]);
     if (step == 0)
@@ -976,7 +977,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
     MenuManager* menus = MenuManager::getInstance();
     // The bar's buttons stand in a column at the left of the built movie,
     // the lists right of them.
-    auto barY = [](int button) { return 16 + button * 24 + 14; };
+    auto barY = [](int button) { return 34 + button * 28 + 13; };
     // The achievements' rows lie from y 40 to 156 there.
     const int listX = 350;
     // The page watched: its refills counted as they come.
@@ -1014,7 +1015,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
         // The information button, past the map screen's input block.
         if (sinceStart >= 1700)
         {
-            postWalkTouch(touches, w.step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(2));
+            postWalkTouch(touches, w.step == 1 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 83, barY(2));
             ++w.step;
         }
         break;
@@ -1079,7 +1080,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
         // The statistics' button.
         if (sinceStart - w.since >= 500)
         {
-            postWalkTouch(touches, w.step == 13 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(1));
+            postWalkTouch(touches, w.step == 13 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 83, barY(1));
             ++w.step;
         }
         break;
@@ -1098,7 +1099,7 @@ void stepInfoWalkthrough(u32 sinceStart, InfoWalk& w, TouchScreenWin32* touches,
     case 21:
     case 22:
         // The credits' button.
-        postWalkTouch(touches, w.step == 21 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 50, barY(3));
+        postWalkTouch(touches, w.step == 21 ? EMIE_LMOUSE_PRESSED_DOWN : EMIE_LMOUSE_LEFT_UP, 83, barY(3));
         ++w.step;
         break;
     case 23:

@@ -1316,10 +1316,14 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
     case 105:
     case 174:
     {
-        // A car door: its panel, its window and its handle.
+        // A car door: its panel, its window and its handle. The buttons are
+        // translucent while idle, so the icon keeps one strong channel of
+        // its own (orange on the blue, the window deep blue) and reads over
+        // any street.
+        const std::uint32_t panel = 0xFFA000, glass = 0x103070;
         const int dw = std::max(10, w * 2 / 5), dh = std::max(12, h * 3 / 4);
         const int dx = cx - dw / 2, dy = cy - dh / 2;
-        return {{dx, dy, dw, dh, ink}, {dx + 2, dy + 2, dw - 4, dh / 3, dark}, {dx + dw - 5, dy + dh / 2 + 2, 3, 2, dark}};
+        return {{dx, dy, dw, dh, panel}, {dx + 2, dy + 2, dw - 4, dh / 3, glass}, {dx + dw - 5, dy + dh / 2 + 2, 3, 2, glass}};
     }
     case 3:
     case 99:
@@ -1338,12 +1342,15 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
     {
         // A pedal with its ridges: the accelerator tall and narrow, the
         // brake wide and short.
+        // Dark in the button's own colour with light ridges of it, for the
+        // same reason as the door.
         const bool brake = frame == 107 || frame == 176;
+        const std::uint32_t body = brake ? 0x500A0A : 0x0A500A, ridge = brake ? 0xFF9090 : 0x90FF90;
         const int pw = brake ? w * 3 / 5 : w * 2 / 5, ph = brake ? h * 2 / 5 : h * 3 / 5;
         const int px = cx - pw / 2, py = cy - ph / 2;
-        std::vector<HudStroke> strokes = {{px, py, pw, ph, ink}};
+        std::vector<HudStroke> strokes = {{px, py, pw, ph, body}};
         for (int k = 1; k <= 3; ++k)
-            strokes.push_back({px + 2, py + k * ph / 4, pw - 4, 1, dark});
+            strokes.push_back({px + 2, py + k * ph / 4, pw - 4, 2, ridge});
         return strokes;
     }
     case 0:

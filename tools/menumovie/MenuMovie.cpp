@@ -210,6 +210,7 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetTutorial.group.arrowUp", Kind::Clip},
         {"widgetTutorial.group.arrowDown", Kind::Clip},
         {"widgetTutorial.group.btnClose", Kind::Button},
+        {"widgetTutorial.group.btnClose.text", Kind::Field},
         {"widgetTutoBlock", Kind::Widget},
         {"widgetTutoBlock.group", Kind::Clip},
         {"widgetTutoBlock.group.txtTitle", Kind::Field},
@@ -218,6 +219,7 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetTutoBlock.group.arrowUp", Kind::Clip},
         {"widgetTutoBlock.group.arrowDown", Kind::Clip},
         {"widgetTutoBlock.group.btnClose", Kind::Button},
+        {"widgetTutoBlock.group.btnClose.text", Kind::Field},
         {"widgetTutoBlock.group.btnOk", Kind::Button},
         {"widgetTutoBlock.group.btnOk.text", Kind::Field},
         {"widgetSplash", Kind::Widget},
@@ -529,6 +531,9 @@ private:
                 if (node.name == t.name)
                     return t.spec;
         }
+        // A tutorial's sentence wraps left of its scroll arrows.
+        if (node.name == "txtContent")
+            return {184, 88, kLabelSize, 0};
         // The question wraps inside its panel, over the answers.
         if (parentName == "widgetConfirm" && node.name == "txtMessage")
             return {224, 66, kLabelSize, 2};
@@ -628,6 +633,20 @@ private:
             {"widgetConfirm", "txtMessage", 8, 8},
             {"widgetConfirm", "btnYes", 5, 118},
             {"widgetConfirm", "btnNo", 121, 118},
+            // The tutorials in the middle, clear of the gauges and the
+            // minimap: the title, the sentence with its scroll arrows on
+            // the right, the buttons along the bottom.
+            {"", "widgetTutorial", 120, 60},
+            {"", "widgetTutoBlock", 120, 60},
+            {"widgetTutorial", "group", 0, 0},
+            {"widgetTutoBlock", "group", 0, 0},
+            {"group", "txtTitle", 8, 6},
+            {"group", "btnScroll", 8, 30},
+            {"btnScroll", "txtContent", 0, 0},
+            {"group", "arrowUp", 196, 30},
+            {"group", "arrowDown", 196, 96},
+            {"group", "btnClose", 8, 124},
+            {"group", "btnOk", 136, 124},
             // The main menu in the middle of the screen, its two small
             // buttons along the bottom.
             {"widgetMainMenu", "btnMain0", 140, 60},
