@@ -421,7 +421,9 @@ public:
         {
             const bool screen = at->name == "widgetBGMain" || at->name == "widgetSplash";
             w = screen ? kWidth : 240;
-            h = screen ? kHeight : at->name == "widgetAchievement" ? 56 : 160;
+            const bool banner =
+                at->name == "widgetAchievement" || at->name == "widgetTitle" || at->name == "widgetMoney";
+            h = screen ? kHeight : banner ? 56 : 160;
         }
         return true;
     }
@@ -531,6 +533,19 @@ private:
                 if (node.name == t.name)
                     return t.spec;
         }
+        if (parentName == "widgetMission")
+        {
+            if (node.name == "txtMessage")
+                return {224, 34, kLabelSize, 0};
+            const bool column = node.name.size() > 5 && (node.name.rfind("Title") == node.name.size() - 5 ||
+                                                         node.name.rfind("Value") == node.name.size() - 5);
+            if (column)
+                return {108, kFieldHeight, kLabelSize, 0};
+        }
+        if (parentName == "widgetTitle" && node.name == "text")
+            return {176, kFieldHeight, kLabelSize, 0};
+        if (parentName == "group" && (node.name == "txtMoney" || node.name == "txtAmount"))
+            return {108, kFieldHeight, kLabelSize, 0};
         // A tutorial's sentence wraps left of its scroll arrows.
         if (node.name == "txtContent")
             return {184, 88, kLabelSize, 0};
@@ -647,6 +662,28 @@ private:
             {"group", "arrowDown", 196, 96},
             {"group", "btnClose", 8, 124},
             {"group", "btnOk", 136, 124},
+            // The mission service right of the bar, under the title band:
+            // the mission's name in a strip, then its facts in two columns,
+            // the sentence, and the start button; the cash in a strip under
+            // the bar.
+            {"", "widgetTitle", 240, 36},
+            {"widgetTitle", "icon", 8, 18},
+            {"widgetTitle", "text", 56, 16},
+            {"", "widgetMission", 240, 96},
+            {"widgetMission", "txtLocationTitle", 8, 4},
+            {"widgetMission", "txtLocationValue", 120, 4},
+            {"widgetMission", "txtTypeTitle", 8, 26},
+            {"widgetMission", "txtTypeValue", 120, 26},
+            {"widgetMission", "txtCashRewardTitle", 8, 48},
+            {"widgetMission", "txtCashRewardValue", 120, 48},
+            {"widgetMission", "txtObjective", 8, 72},
+            {"widgetMission", "txtMessage", 8, 94},
+            {"widgetMission", "btnStartMission", 8, 130},
+            {"widgetMission", "iconNPC", 192, 134},
+            {"", "widgetMoney", 0, 264},
+            {"widgetMoney", "group", 0, 0},
+            {"group", "txtMoney", 8, 16},
+            {"group", "txtAmount", 120, 16},
             // The main menu in the middle of the screen, its two small
             // buttons along the bottom.
             {"widgetMainMenu", "btnMain0", 140, 60},
@@ -809,7 +846,9 @@ private:
             std::uint16_t shape = m_small;
             if (kind == Kind::Widget)
                 shape = node.name == "widgetBGMain" || node.name == "widgetSplash" ? m_screen
-                        : node.name == "widgetAchievement"                          ? m_banner
+                        : node.name == "widgetAchievement" || node.name == "widgetTitle" ||
+                                  node.name == "widgetMoney"
+                            ? m_banner
                                                                                      : m_panel;
             else if (kind == Kind::Button)
                 shape = buttonShape;
