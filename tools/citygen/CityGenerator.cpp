@@ -1317,10 +1317,10 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
     case 174:
     {
         // A car door: its panel, its window and its handle. The buttons are
-        // translucent while idle, so the icon keeps one strong channel of
-        // its own (orange on the blue, the window deep blue) and reads over
-        // any street.
-        const std::uint32_t panel = 0xFFA000, glass = 0x103070;
+        // translucent while idle, so the icon keeps the button's strong
+        // channel (a deep blue door, a pale blue window) and reads over any
+        // street.
+        const std::uint32_t panel = 0x102060, glass = 0x80C0FF;
         const int dw = std::max(10, w * 2 / 5), dh = std::max(12, h * 3 / 4);
         const int dx = cx - dw / 2, dy = cy - dh / 2;
         return {{dx, dy, dw, dh, panel}, {dx + 2, dy + 2, dw - 4, dh / 3, glass}, {dx + dw - 5, dy + dh / 2 + 2, 3, 2, glass}};

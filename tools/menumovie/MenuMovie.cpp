@@ -648,11 +648,10 @@ private:
             {"widgetConfirm", "txtMessage", 8, 8},
             {"widgetConfirm", "btnYes", 5, 118},
             {"widgetConfirm", "btnNo", 121, 118},
-            // The tutorials in the middle, clear of the gauges and the
-            // minimap: the title, the sentence with its scroll arrows on
-            // the right, the buttons along the bottom.
-            {"", "widgetTutorial", 120, 60},
-            {"", "widgetTutoBlock", 120, 60},
+            // The tutorials at the top left, over the stick's side (a tap
+            // on their button must not fall on the camera's half): the
+            // title, the sentence with its scroll arrows on the right, the
+            // buttons along the bottom.
             {"widgetTutorial", "group", 0, 0},
             {"widgetTutoBlock", "group", 0, 0},
             {"group", "txtTitle", 8, 6},
@@ -660,30 +659,8 @@ private:
             {"btnScroll", "txtContent", 0, 0},
             {"group", "arrowUp", 196, 30},
             {"group", "arrowDown", 196, 96},
-            {"group", "btnClose", 8, 124},
+            {"group", "btnClose", 16, 112},
             {"group", "btnOk", 136, 124},
-            // The mission service right of the bar, under the title band:
-            // the mission's name in a strip, then its facts in two columns,
-            // the sentence, and the start button; the cash in a strip under
-            // the bar.
-            {"", "widgetTitle", 240, 36},
-            {"widgetTitle", "icon", 8, 18},
-            {"widgetTitle", "text", 56, 16},
-            {"", "widgetMission", 240, 96},
-            {"widgetMission", "txtLocationTitle", 8, 4},
-            {"widgetMission", "txtLocationValue", 120, 4},
-            {"widgetMission", "txtTypeTitle", 8, 26},
-            {"widgetMission", "txtTypeValue", 120, 26},
-            {"widgetMission", "txtCashRewardTitle", 8, 48},
-            {"widgetMission", "txtCashRewardValue", 120, 48},
-            {"widgetMission", "txtObjective", 8, 72},
-            {"widgetMission", "txtMessage", 8, 94},
-            {"widgetMission", "btnStartMission", 8, 130},
-            {"widgetMission", "iconNPC", 192, 134},
-            {"", "widgetMoney", 0, 264},
-            {"widgetMoney", "group", 0, 0},
-            {"group", "txtMoney", 8, 16},
-            {"group", "txtAmount", 120, 16},
             // The main menu in the middle of the screen, its two small
             // buttons along the bottom.
             {"widgetMainMenu", "btnMain0", 140, 60},
