@@ -142,6 +142,20 @@ protected:
                     const int sx = fm.ox + x, sy = fm.oy + y;
                     if (sx < 0 || sy < 0 || sx >= 480 || sy >= 320)
                         continue;
+                    // A later module of the frame (an icon over its button)
+                    // paints over this texel: it is that module's to show.
+                    bool covered = false;
+                    for (int k = i + 1; k < f->numFModules && !covered; ++k)
+                    {
+                        const std::size_t over = static_cast<std::size_t>(f->startFModule + k);
+                        if (over >= bank.fmodules.size() || bank.fmodules[over].moduleIndex >= bank.modules.size())
+                            break;
+                        const ASpriteData::FModule& top = bank.fmodules[over];
+                        const ASpriteData::Module& tm = bank.modules[top.moduleIndex];
+                        covered = sx >= top.ox && sx < top.ox + tm.width && sy >= top.oy && sy < top.oy + tm.height;
+                    }
+                    if (covered)
+                        continue;
                     ++sampled;
                     const video::SColor seen = shot.getPixel(static_cast<u32>(sx), static_cast<u32>(sy));
                     const auto near = [](u32 a, u32 b) { return (a > b ? a - b : b - a) <= 12; };

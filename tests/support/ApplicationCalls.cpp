@@ -39,6 +39,17 @@ void resetApplicationCalls()
     record().clear();
 }
 
+TouchForward& touchForward()
+{
+    static TouchForward forward = nullptr;
+    return forward;
+}
+
+void setTouchForward(TouchForward forward)
+{
+    touchForward() = forward;
+}
+
 } // namespace testsupport
 
 // The application's five functions as the device calls them, each call
@@ -67,14 +78,20 @@ void ResumeGame()
 void ButtonPress(duz::u8 touchId, duz::u16 x, duz::u16 y)
 {
     testsupport::recordApplicationCall(touch("ButtonPress", touchId, x, y));
+    if (testsupport::TouchForward forward = testsupport::touchForward())
+        forward(0, touchId, x, y);
 }
 
 void ButtonMoved(duz::u8 touchId, duz::u16 x, duz::u16 y)
 {
     testsupport::recordApplicationCall(touch("ButtonMoved", touchId, x, y));
+    if (testsupport::TouchForward forward = testsupport::touchForward())
+        forward(1, touchId, x, y);
 }
 
 void ButtonRelease(duz::u8 touchId, duz::u16 x, duz::u16 y)
 {
     testsupport::recordApplicationCall(touch("ButtonRelease", touchId, x, y));
+    if (testsupport::TouchForward forward = testsupport::touchForward())
+        forward(2, touchId, x, y);
 }

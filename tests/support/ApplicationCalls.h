@@ -27,4 +27,11 @@ const std::vector<ApplicationCall>& applicationCalls();
 std::vector<std::string> applicationCallTexts();
 void resetApplicationCalls();
 
+// Where the device's touches go besides the record, as the program's own
+// functions hand them to the game (phase 0 press, 1 move, 2 release); null,
+// the start, keeps the record only. A test running the game's touch screen
+// behind a real device sets it.
+using TouchForward = void (*)(int phase, int touchId, int x, int y);
+void setTouchForward(TouchForward forward);
+
 } // namespace testsupport

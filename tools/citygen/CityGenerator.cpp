@@ -724,6 +724,27 @@ int cityVehicleKind(int metatype)
     return metatype == 38 ? 3 : metatype == 153 ? 6 : 0;
 }
 
+int cityVehicleNameText(int metatype)
+{
+    // Each car a name of its own; the stolen-cars statistic tells them
+    // apart by it (its id less 12335).
+    switch (metatype)
+    {
+    case 5:
+        return 12336; // ambulance
+    case 38:
+        return 12337; // police car
+    case 39:
+        return 12338; // delivery van
+    case 112:
+        return 12339; // sports car
+    case 153:
+        return 12341; // taxi
+    default:
+        return 12340;
+    }
+}
+
 int cityPickupKind(int metatype)
 {
     // Where the scripts place each kind (0 cash ... 9 the sniper rifle).
@@ -879,6 +900,7 @@ bool writeObjectTypes(const std::string& folder)
                 testsupport::carRecord(m.name, std::string("./") + cityCarScene(m.id), head.flags);
             car.head.poolMinimum = head.poolMinimum;
             car.vehicleKind = cityVehicleKind(m.id);
+            car.nameText = cityVehicleNameText(m.id);
             records.push_back({ObjectRecordWriter::vehicle(car)});
             continue;
         }
@@ -1186,6 +1208,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 car.head.entryRange = 300;
                 car.head.rotation[2] = 90;
                 car.vehicleKind = 6;
+                car.nameText = cityVehicleNameText(153);
                 records.push_back({ObjectRecordWriter::vehicle(car)});
             }
             // The demo mission's marker, car and goal (the script's names).
@@ -1213,6 +1236,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 car.head.entryRange = 300;
                 car.head.rotation[2] = 90;
                 car.vehicleKind = cityVehicleKind(112);
+                car.nameText = cityVehicleNameText(112);
                 records.push_back({ObjectRecordWriter::vehicle(car)});
             }
         }
@@ -1318,16 +1342,137 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
 // the wanted stars yellow, the weapon icons and radio logos each their own
 // colour. The retro overlay "effect.tga" (its raw texture) is a faint
 // scan-line pattern.
+namespace
+{
+
+// One stroke of a control's icon: a rectangle placed in the control's box.
+struct HudStroke
+{
+    int x, y, w, h;
+    std::uint32_t rgb;
+};
+
+// The icon a player recognises on each control, drawn in strokes over its
+// box: a door on the car buttons, a crosshair on the attack buttons, ridged
+// pedals, the stick's ring and knob, the wheel's rim and spokes, a cart on
+// the shop button, a note on the radio, the weapon in hand on the weapon
+// icons (fists, then guns ever longer), arrows on the sliders.
+std::vector<HudStroke> hudIcon(int frame, int w, int h)
+{
+    const std::uint32_t ink = 0xF0F0F0, dark = 0x101820;
+    const int cx = w / 2, cy = h / 2;
+    switch (frame)
+    {
+    case 2:
+    case 98:
+    case 105:
+    case 174:
+    {
+        // A car door: its panel, its window and its handle. The buttons are
+        // translucent while idle, so the icon keeps the button's strong
+        // channel (a deep blue door, a pale blue window) and reads over any
+        // street.
+        const std::uint32_t panel = 0x102060, glass = 0x80C0FF;
+        const int dw = std::max(10, w * 2 / 5), dh = std::max(12, h * 3 / 4);
+        const int dx = cx - dw / 2, dy = cy - dh / 2;
+        return {{dx, dy, dw, dh, panel}, {dx + 2, dy + 2, dw - 4, dh / 3, glass}, {dx + dw - 5, dy + dh / 2 + 2, 3, 2, glass}};
+    }
+    case 3:
+    case 99:
+    case 104:
+    case 132:
+    case 173:
+    {
+        // A crosshair.
+        const int r = std::min(w, h) / 3;
+        return {{cx - r, cy - 1, 2 * r, 3, ink}, {cx - 1, cy - r, 3, 2 * r, ink}, {cx - 2, cy - 2, 5, 5, dark}};
+    }
+    case 106:
+    case 175:
+    case 107:
+    case 176:
+    {
+        // A pedal with its ridges: the accelerator tall and narrow, the
+        // brake wide and short.
+        // Dark in the button's own colour with light ridges of it, for the
+        // same reason as the door.
+        const bool brake = frame == 107 || frame == 176;
+        const std::uint32_t body = brake ? 0x500A0A : 0x0A500A, ridge = brake ? 0xFF9090 : 0x90FF90;
+        const int pw = brake ? w * 3 / 5 : w * 2 / 5, ph = brake ? h * 2 / 5 : h * 3 / 5;
+        const int px = cx - pw / 2, py = cy - ph / 2;
+        std::vector<HudStroke> strokes = {{px, py, pw, ph, body}};
+        for (int k = 1; k <= 3; ++k)
+            strokes.push_back({px + 2, py + k * ph / 4, pw - 4, 2, ridge});
+        return strokes;
+    }
+    case 0:
+    case 115:
+    {
+        // The stick's ring, or the wheel's rim with its spokes.
+        const int r = std::min(w, h) / 2 - 8;
+        std::vector<HudStroke> strokes = {{cx - r, cy - r, 2 * r, 3, ink},
+                                          {cx - r, cy + r - 3, 2 * r, 3, ink},
+                                          {cx - r, cy - r, 3, 2 * r, ink},
+                                          {cx + r - 3, cy - r, 3, 2 * r, ink}};
+        if (frame == 115)
+        {
+            strokes.push_back({cx - r, cy - 1, 2 * r, 3, ink});
+            strokes.push_back({cx - 1, cy, 3, r, ink});
+        }
+        return strokes;
+    }
+    case 1:
+    case 101:
+    case 103:
+        // A knob's grip.
+        return {{cx - 4, cy - 4, 8, 8, dark}};
+    case 100:
+        // The throttle's track: up and down.
+        return {{cx - 1, 8, 3, h - 16, ink}, {cx - 5, 8, 11, 3, ink}, {cx - 5, h - 11, 11, 3, ink}};
+    case 102:
+        // The steering's track: left and right.
+        return {{8, cy - 1, w - 16, 3, ink}, {8, cy - 5, 3, 11, ink}, {w - 11, cy - 5, 3, 11, ink}};
+    case 111:
+        // A shopping cart: the basket and two wheels.
+        return {{cx - 10, cy - 8, 20, 10, ink}, {cx - 8, cy + 4, 4, 4, ink}, {cx + 4, cy + 4, 4, 4, ink}};
+    case 133:
+        // Leave the sight: an arrow back.
+        return {{cx - 12, cy - 1, 24, 3, ink}, {cx - 12, cy - 6, 3, 13, ink}};
+    case 145:
+    case 147:
+        // A note.
+        return {{cx + 2, cy - 10, 3, 18, ink}, {cx - 4, cy + 4, 8, 6, ink}, {cx + 2, cy - 10, 8, 3, ink}};
+    default:
+        break;
+    }
+    if (frame >= 120 && frame <= 129)
+    {
+        // The weapon in hand: fists, then guns whose barrels grow with the
+        // weapon (pistol, submachine gun, shotgun, rifles, launcher).
+        const int kind = frame - 120;
+        if (kind == 0)
+            return {{cx - 8, cy - 6, 16, 12, ink}, {cx - 8, cy - 6, 16, 2, dark}};
+        const int barrel = std::min(w - 8, 12 + 3 * kind);
+        const int left = cx - barrel / 2;
+        return {{left, cy - 6, barrel, 5, ink}, {left + 2, cy - 1, 6, 9, ink}, {left + barrel - 3, cy - 8, 2, 2, ink}};
+    }
+    return {};
+}
+
+} // namespace
+
 bool writeHudFiles(const std::string& folder)
 {
     // Painted where the texture is to be clear.
     const std::uint32_t kHudClear = 0xFF00FF;
+    std::map<int, std::vector<testsupport::HudBankBuilder::Piece>> framePieces;
+    std::vector<std::pair<int, HudStroke>> pendingStrokes;
     auto put = [&](const std::string& name, const std::string& bytes) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return static_cast<bool>(out);
     };
-    testsupport::HudBankBuilder hud(512);
+    testsupport::HudBankBuilder hud(1024);
     hud.landscape();
     const int picture = hud.pictureSize();
     int u = 0, v = 0, shelf = 0;
@@ -1356,7 +1501,27 @@ bool writeHudFiles(const std::string& folder)
         // The minimap's frame is a rim round the map's window.
         if (frame == 5)
             hud.paint(cu + 4, cv + 4, w - 8, h - 8, kHudClear);
-        hud.frame(frame, x, y, w, h, cu, cv);
+        // The box gives the control its touch region; the icon's strokes
+        // follow it, each a module of its own over the box, cut once every
+        // box has its place.
+        framePieces[frame] = {{x, y, w, h, cu, cv}};
+        for (const HudStroke& stroke : hudIcon(frame, w, h))
+            pendingStrokes.push_back({frame, {x + stroke.x, y + stroke.y, stroke.w, stroke.h, stroke.rgb}});
+        return true;
+    };
+    // Cuts and paints the icons' strokes, then writes every boxed frame.
+    auto finishFrames = [&]() {
+        for (const auto& pending : pendingStrokes)
+        {
+            const HudStroke& stroke = pending.second;
+            int iu = 0, iv = 0;
+            if (!cut(stroke.w, stroke.h, iu, iv))
+                return false;
+            hud.paint(iu, iv, stroke.w, stroke.h, stroke.rgb);
+            framePieces[pending.first].push_back({stroke.x, stroke.y, stroke.w, stroke.h, iu, iv});
+        }
+        for (const auto& frame : framePieces)
+            hud.frame(frame.first, frame.second);
         return true;
     };
     struct Control
@@ -1391,18 +1556,64 @@ bool writeHudFiles(const std::string& folder)
     for (const Control& c : byHeight)
         if (!box(c.frame, c.x, c.y, c.w, c.h, c.rgb))
             return false;
-    // Digits: the ammunition's 38-58 and the cash's 86-97 and 172, each a
-    // grey cell with its own count of dark strokes, placed by their
-    // counters at (0, 0).
+    // The counters' characters, placed by their counters at (0, 0): the
+    // ammunition's small digits 1-9, 0 (frames 38-47), its separator (48)
+    // and big digits 1-9, 0 (49-58); the cash's dollar (86), digits 1-9, 0
+    // (87-96), comma (97) and point (172). Each is a white figure drawn in
+    // seven segments on a dark cell, readable over any sky.
+    const auto characterOf = [](int f) -> char {
+        if (f >= 38 && f <= 47)
+            return f == 47 ? '0' : static_cast<char>('1' + f - 38);
+        if (f == 48)
+            return '/';
+        if (f >= 49 && f <= 58)
+            return f == 58 ? '0' : static_cast<char>('1' + f - 49);
+        if (f == 86)
+            return '$';
+        if (f >= 87 && f <= 96)
+            return f == 96 ? '0' : static_cast<char>('1' + f - 87);
+        return f == 97 ? ',' : '.';
+    };
+    // Segments a (top) b c (right, top to bottom) d (bottom) e f (left,
+    // bottom to top) g (middle), per digit.
+    static const char* const kSegments[10] = {"abcdef", "bc",   "abdeg", "abcdg",   "bcfg",
+                                              "acdfg",  "acdefg", "abc", "abcdefg", "abcdfg"};
     for (int f : {38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 86, 87, 88, 89,
                   90, 91, 92, 93, 94, 95, 96, 97, 172})
     {
         int cu = 0, cv = 0;
         if (!cut(8, 12, cu, cv))
             return false;
-        hud.paint(cu, cv, 8, 12, 0xD0D0D0);
-        for (int stroke = 0; stroke < (f % 10) / 2 + 1; ++stroke)
-            hud.paint(cu + 1, cv + 1 + 2 * stroke, 6, 1, 0x202020);
+        hud.paint(cu, cv, 8, 12, 0x202020);
+        const std::uint32_t ink = 0xF8F8F8;
+        const auto segment = [&](char which) {
+            switch (which)
+            {
+            case 'a': hud.paint(cu + 1, cv + 1, 6, 1, ink); break;
+            case 'b': hud.paint(cu + 6, cv + 1, 1, 5, ink); break;
+            case 'c': hud.paint(cu + 6, cv + 6, 1, 5, ink); break;
+            case 'd': hud.paint(cu + 1, cv + 10, 6, 1, ink); break;
+            case 'e': hud.paint(cu + 1, cv + 6, 1, 5, ink); break;
+            case 'f': hud.paint(cu + 1, cv + 1, 1, 5, ink); break;
+            case 'g': hud.paint(cu + 1, cv + 5, 6, 1, ink); break;
+            default: break;
+            }
+        };
+        const char c = characterOf(f);
+        if (c >= '0' && c <= '9')
+            for (const char* seg = kSegments[c - '0']; *seg; ++seg)
+                segment(*seg);
+        else if (c == '$')
+        {
+            for (char seg : {'a', 'f', 'g', 'c', 'd'})
+                segment(seg);
+            hud.paint(cu + 3, cv, 2, 12, ink);
+        }
+        else if (c == '/')
+            for (int k = 0; k < 5; ++k)
+                hud.paint(cu + 5 - k, cv + 1 + 2 * k, 1, 2, ink);
+        else
+            hud.paint(cu + 3, cv + 9, 2, c == ',' ? 3 : 2, ink);
         hud.frame(f, 0, 0, 8, 12, cu, cv);
     }
     // The wanted stars (animations 1-6, one frame each) and the weapon
@@ -1456,6 +1667,8 @@ bool writeHudFiles(const std::string& folder)
         return false;
     hud.anim(12, {8, 8}, 2);
     hud.anim(14, {8}, 2);
+    if (!finishFrames())
+        return false;
     // The overlay is read as the raw texture named like it ("./effect.tga"
     // loads "effect.tga.tex").
     testsupport::TexFileBuilder effect(testsupport::TexFileBuilder::RGBA8888, 128, 64);

@@ -117,6 +117,9 @@ const std::vector<CityMetatype>& cityMetatypes();
 //! The vehicle kind of a car metatype: police (3) for metatype 38, parked
 //! (6) for the taxis (153), traffic (0) for the others.
 int cityVehicleKind(int metatype);
+//! The text id of a city car's name (its metatype's: the sports car is
+//! "Sports car", the taxi "Taxi" ...), shown when the player gets in.
+int cityVehicleNameText(int metatype);
 
 //! The kind of a pickup metatype (where the scripts place that kind), -1
 //! for another metatype, and the value the city gives each kind.

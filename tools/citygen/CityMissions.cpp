@@ -287,8 +287,13 @@ const std::vector<GameText>& gameTexts()
             // Shops.
             {12332, "Not enough cash."},
             {12333, "Your car needs no repair."},
-            // The car's name.
-            {12340, "Sedan"},
+            // The cars' names (cityVehicleNameText).
+            {12336, "Ambulance"},
+            {12337, "Police car"},
+            {12338, "Delivery van"},
+            {12339, "Sports car"},
+            {12340, "Car"},
+            {12341, "Taxi"},
             // Missions, failures and photographs.
             {12361, "Mission complete!"},
             {12365, "Mission failed"},

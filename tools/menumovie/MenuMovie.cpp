@@ -49,8 +49,14 @@ const Labels& shopIcons()
     return labels;
 }
 
-const Labels kHelpIcons = {"controle", "getin", "carControlB", "carControlA", "Attack",
-                           "weapon",   "repair", "Radio",      "wanted",      "empty"};
+// A function's own, so that a table asked for during another file's start-up
+// finds it made.
+const Labels& helpIcons()
+{
+    static const Labels labels = {"controle", "getin",  "carControlB", "carControlA", "Attack",
+                                  "weapon",   "repair", "Radio",       "wanted",      "empty"};
+    return labels;
+}
 
 } // namespace
 
@@ -76,6 +82,7 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetMainMenu.btnMore.text", Kind::Field},
         {"widgetMainMenu.btnSocial", Kind::Button},
         {"widgetMainMenu.btnInfo", Kind::Button},
+        {"widgetMainMenu.btnInfo.text", Kind::Field},
         {"widgetIGMenu", Kind::Widget},
         {"widgetIGMenu.groupBoutons", Kind::Icon, 1, {"Show4", "Show5"}},
         {"widgetIGMenu.groupBoutons.btnMenu%d", Kind::Button, 5},
@@ -171,7 +178,7 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetStatistics.anim.btnScroll", Kind::Clip},
         {"widgetStatistics.anim.btnScroll.entry%d", Kind::Field, 14},
         {"widgetHelp", Kind::Widget},
-        {"widgetHelp.icon", Kind::Icon, 1, kHelpIcons},
+        {"widgetHelp.icon", Kind::Icon, 1, helpIcons()},
         {"widgetHelp.text", Kind::Field},
         {"widgetAbout", Kind::Widget},
         {"widgetAbout.anim", Kind::List, 1, {}, 12, 20, "UpdateAbout"},
@@ -203,6 +210,7 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetTutorial.group.arrowUp", Kind::Clip},
         {"widgetTutorial.group.arrowDown", Kind::Clip},
         {"widgetTutorial.group.btnClose", Kind::Button},
+        {"widgetTutorial.group.btnClose.text", Kind::Field},
         {"widgetTutoBlock", Kind::Widget},
         {"widgetTutoBlock.group", Kind::Clip},
         {"widgetTutoBlock.group.txtTitle", Kind::Field},
@@ -211,9 +219,11 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetTutoBlock.group.arrowUp", Kind::Clip},
         {"widgetTutoBlock.group.arrowDown", Kind::Clip},
         {"widgetTutoBlock.group.btnClose", Kind::Button},
+        {"widgetTutoBlock.group.btnClose.text", Kind::Field},
         {"widgetTutoBlock.group.btnOk", Kind::Button},
         {"widgetTutoBlock.group.btnOk.text", Kind::Field},
         {"widgetSplash", Kind::Widget},
+        {"widgetSplash.txtName", Kind::Field},
         {"widgetSplash.gratuit", Kind::Icon, 1, {"Free1", "Free2", "Free3", "None"}},
         {"widgetGameSetting", Kind::Widget},
         {"widgetGameSetting.selectionBackground", Kind::Clip},
@@ -264,6 +274,8 @@ struct Node
     std::uint16_t id = 0;
     // A field's text as the movie gives it, before the game sets one.
     std::string initialText;
+    // The clip that holds it (null for the movie's root).
+    const Node* parent = nullptr;
 };
 
 // The in-game bar's fifth button: no screen sets its label, so the movie
@@ -271,6 +283,34 @@ struct Node
 const char* const kFifthButton = "btnMenu4";
 const char* const kFifthButtonText = "widgetIGMenu.groupBoutons.btnMenu4.text";
 const char* const kFifthButtonLabel = "Quit";
+
+// Sizes in pixels. Labels are 14 pixels high in fields 22 high, so the
+// descenders stay inside; a button's label field fills the button less a
+// margin of 4 and is centred in it.
+const int kLabelSize = 14;
+const int kFieldHeight = 22;
+const int kLabelMargin = 4;
+
+struct Size
+{
+    int w, h;
+};
+
+// A button's size: the main menu's are large and central, the in-game
+// bar's fit the longest label of every language, the others are the
+// common size.
+Size buttonSize(const std::string& parent, const std::string& name)
+{
+    if (parent == "widgetMainMenu")
+        return name.rfind("btnMain", 0) == 0 ? Size{200, 40} : Size{180, 32};
+    if (parent == "groupBoutons" || name == "btnBack")
+        return Size{150, 26};
+    if (parent == "widgetConfirm")
+        return Size{114, 30};
+    if (name == "btnOk")
+        return Size{110, 30};
+    return Size{96, 28};
+}
 
 Node* child(Node& parent, const std::string& name)
 {
@@ -281,6 +321,7 @@ Node* child(Node& parent, const std::string& name)
     }
     parent.children.push_back(std::make_unique<Node>());
     parent.children.back()->name = name;
+    parent.children.back()->parent = &parent;
     return parent.children.back().get();
 }
 
@@ -323,6 +364,70 @@ std::unique_ptr<Node> buildTree()
 class MovieWriter
 {
 public:
+    // Where a clip of the tree lies on the screen (its parents' offsets
+    // added), and its size when it is a button; false for a path the tree
+    // does not hold.
+    static bool boxOf(const Node& root, const std::string& path, int& x, int& y, int& w, int& h)
+    {
+        const Node* at = &root;
+        x = y = 0;
+        w = h = 0;
+        std::size_t start = 0;
+        while (true)
+        {
+            const std::size_t dot = path.find('.', start);
+            const std::string name = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+            int index = 0;
+            const Node* next = nullptr;
+            for (const auto& c : at->children)
+            {
+                if (c->name == name)
+                {
+                    next = c.get();
+                    break;
+                }
+                ++index;
+            }
+            if (!next)
+                return false;
+            const Kind kind = at->entry ? at->entry->kind : Kind::Clip;
+            auto xy = position(*at, index);
+            placedApart(at->name, name, xy.first, xy.second);
+            if (kind == Kind::Button && name == "text")
+            {
+                const Size b = buttonSize(at->parent ? at->parent->name : "", at->name);
+                xy = {kLabelMargin, (b.h - kFieldHeight) / 2};
+            }
+            x += xy.first;
+            y += xy.second;
+            at = next;
+            if (dot == std::string::npos)
+                break;
+            start = dot + 1;
+        }
+        if (at->entry && at->entry->kind == Kind::Button)
+        {
+            const Size b = buttonSize(at->parent ? at->parent->name : "", at->name);
+            w = b.w;
+            h = b.h;
+        }
+        else if (at->entry && at->entry->kind == Kind::Field)
+        {
+            const FieldSpec f = fieldSpec(*at);
+            w = f.w;
+            h = f.h;
+        }
+        else if (at->entry && at->entry->kind == Kind::Widget)
+        {
+            const bool screen = at->name == "widgetBGMain" || at->name == "widgetSplash";
+            w = screen ? kWidth : 240;
+            const bool banner =
+                at->name == "widgetAchievement" || at->name == "widgetTitle" || at->name == "widgetMoney";
+            h = screen ? kHeight : banner ? 56 : 160;
+        }
+        return true;
+    }
+
     std::vector<std::uint8_t> write(Node& root)
     {
         SwfWriter::Font2 font;
@@ -337,8 +442,8 @@ public:
         // The front end's backgrounds fill the screen: nothing is drawn
         // under them.
         m_screen = rect(kWidth, kHeight, 24, 32, 64);
-        m_button = rect(96, 28, 64, 96, 160);
         m_small = rect(40, 20, 200, 160, 40);
+        m_banner = rect(240, 56, 24, 32, 64);
         Frame first;
         placeChildren(root, first, 1);
         SwfWriter::Movie header;
@@ -350,6 +455,18 @@ public:
 
 private:
     std::uint16_t nextId() { return m_next++; }
+
+    // One shape a size and colour, shared by every clip that shows it.
+    std::uint16_t shape(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
+        const auto key = std::make_tuple(w, h, r, g, b);
+        const auto it = m_shapes.find(key);
+        if (it != m_shapes.end())
+            return it->second;
+        const std::uint16_t id = rect(w, h, r, g, b);
+        m_shapes[key] = id;
+        return id;
+    }
 
     std::uint16_t rect(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b)
     {
@@ -378,27 +495,114 @@ private:
                name.rfind("txtAbout", 0) == 0 || name == "txtWarning";
     }
 
+    // A field's box, its text's size and its alignment (0 left, 2 centre).
+    struct FieldSpec
+    {
+        int w, h, size, align;
+    };
+
+    static FieldSpec fieldSpec(const Node& node)
+    {
+        const Node* parent = node.parent;
+        const std::string parentName = parent ? parent->name : "";
+        if (parent && parent->entry && parent->entry->kind == Kind::Button)
+        {
+            const Size b = buttonSize(parent->parent ? parent->parent->name : "", parentName);
+            return {b.w - 2 * kLabelMargin, kFieldHeight, kLabelSize, 2};
+        }
+        if (parentName == "widgetSplash" && node.name == "txtName")
+            return {kWidth, 56, 40, 2};
+        if (parentName == "Texts")
+        {
+            static const struct
+            {
+                const char* name;
+                FieldSpec spec;
+            } texts[] = {
+                {"txtCopyright", {kWidth, kFieldHeight, 12, 2}},
+                {"txtSplashTouchScreen", {kWidth, kFieldHeight, kLabelSize, 2}},
+                {"txtSplashMoreGames", {kWidth, kFieldHeight, kLabelSize, 2}},
+                {"txtTimer", {200, kFieldHeight, 16, 2}},
+                {"txtCarName", {200, kFieldHeight, kLabelSize, 2}},
+                {"txtMissionCompleted", {kWidth, 30, 20, 2}},
+                {"txtFailureEvent", {kWidth, 30, 20, 2}},
+                {"txtFailureCause", {kWidth, kFieldHeight, kLabelSize, 2}},
+                {"txtFailureTouchScreen", {kWidth, kFieldHeight, kLabelSize, 2}},
+            };
+            for (const auto& t : texts)
+                if (node.name == t.name)
+                    return t.spec;
+        }
+        if (parentName == "widgetMission")
+        {
+            if (node.name == "txtMessage")
+                return {224, 34, kLabelSize, 0};
+            const bool column = node.name.size() > 5 && (node.name.rfind("Title") == node.name.size() - 5 ||
+                                                         node.name.rfind("Value") == node.name.size() - 5);
+            if (column)
+                return {108, kFieldHeight, kLabelSize, 0};
+        }
+        if (parentName == "widgetTitle" && node.name == "text")
+            return {176, kFieldHeight, kLabelSize, 0};
+        if (parentName == "group" && (node.name == "txtMoney" || node.name == "txtAmount"))
+            return {108, kFieldHeight, kLabelSize, 0};
+        // A tutorial's sentence wraps left of its scroll arrows.
+        if (node.name == "txtContent")
+            return {184, 88, kLabelSize, 0};
+        // The question wraps inside its panel, over the answers.
+        if (parentName == "widgetConfirm" && node.name == "txtMessage")
+            return {224, 66, kLabelSize, 2};
+        if (parentName == "anim" && parent->parent && parent->parent->name == "widgetAchievement")
+            return {176, kFieldHeight, kLabelSize, 0};
+        if (parentName == "txtTitle" && parent->parent && parent->parent->name == "widgetIGMenu")
+            return {kWidth, 26, 18, 2};
+        return {wide(node.name) ? 440 : 220, kFieldHeight, kLabelSize, 0};
+    }
+
     std::uint16_t field(const Node& node)
     {
         SwfWriter::EditText e;
         e.id = nextId();
         const bool isWide = wide(node.name);
+        const FieldSpec spec = fieldSpec(node);
         e.bounds[0] = 0;
-        e.bounds[1] = (isWide ? 440 : 220) * kTwips;
+        e.bounds[1] = spec.w * kTwips;
         e.bounds[2] = 0;
-        e.bounds[3] = 20 * kTwips;
+        e.bounds[3] = spec.h * kTwips;
+        if (spec.align != 0)
+        {
+            e.layout = SwfWriter::EditText::Layout();
+            e.layout->align = static_cast<std::uint8_t>(spec.align);
+        }
         e.wordWrap = isWide;
         e.multiline = isWide;
         e.readOnly = true;
         e.noSelect = true;
         e.html = true;
-        e.font = std::make_pair(m_font, static_cast<std::uint16_t>(16 * kTwips));
+        e.font = std::make_pair(m_font, static_cast<std::uint16_t>(spec.size * kTwips));
         e.color = std::array<std::uint8_t, 4>{255, 255, 255, 255};
         e.text = node.initialText;
         SwfWriter w;
         w.defineEditText(e);
         m_t.raw(w.bytes());
         return e.id;
+    }
+
+    // One glow filter: black, 2 pixels each way, at full strength.
+    static std::vector<std::uint8_t> darkGlow()
+    {
+        std::vector<std::uint8_t> list = {1, 2, 0, 0, 0, 255};
+        const auto fixed = [&list](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                list.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        };
+        fixed(2u << 16);
+        fixed(2u << 16);
+        // Strength 10 (8.8 fixed point), then one pass over the source.
+        list.push_back(0x00);
+        list.push_back(0x0A);
+        list.push_back(0x21);
+        return list;
     }
 
     static std::vector<std::uint8_t> stop()
@@ -438,11 +642,71 @@ private:
             int x, y;
         } apart[] = {
             {"", "dialogArrow", 440, 290},
-            {"", "widgetObjective", 0, 190},
-            {"", "widgetMapLegend", 0, 240},
-            {"widgetIGMenu", "btnBack", 8, 150},
+            // The question in the middle of the screen: its message over
+            // its two answers, inside its panel.
+            {"", "widgetConfirm", 120, 80},
+            {"widgetConfirm", "txtMessage", 8, 8},
+            {"widgetConfirm", "btnYes", 5, 118},
+            {"widgetConfirm", "btnNo", 121, 118},
+            // The tutorials at the top left, over the stick's side (a tap
+            // on their button must not fall on the camera's half): the
+            // title, the sentence with its scroll arrows on the right, the
+            // buttons along the bottom.
+            {"widgetTutorial", "group", 0, 0},
+            {"widgetTutoBlock", "group", 0, 0},
+            {"group", "txtTitle", 8, 6},
+            {"group", "btnScroll", 8, 30},
+            {"btnScroll", "txtContent", 0, 0},
+            {"group", "arrowUp", 196, 30},
+            {"group", "arrowDown", 196, 96},
+            {"group", "btnClose", 16, 112},
+            {"group", "btnOk", 136, 124},
+            // The main menu in the middle of the screen, its two small
+            // buttons along the bottom.
+            {"widgetMainMenu", "btnMain0", 140, 60},
+            {"widgetMainMenu", "btnMain1", 140, 108},
+            {"widgetMainMenu", "btnMain2", 140, 156},
+            {"widgetMainMenu", "btnMain3", 140, 204},
+            {"widgetMainMenu", "btnMore", 40, 268},
+            {"widgetMainMenu", "btnSocial", 420, 8},
+            {"widgetMainMenu", "btnInfo", 260, 268},
+            // The splash: the name, the prompt and the credit, centred.
+            {"widgetSplash", "txtName", 0, 90},
+            {"widgetSplash", "gratuit", 0, 0},
+            {"Texts", "txtCopyright", 0, 294},
+            {"Texts", "txtSplashTouchScreen", 0, 200},
+            {"Texts", "txtSplashMoreGames", 0, 240},
+            // The car's name and the mission clock at the top, between the
+            // gauges and the minimap, above the car.
+            {"Texts", "txtCarName", 140, 36},
+            {"Texts", "txtTimer", 140, 58},
+            // The end of a mission in the middle of the screen.
+            {"Texts", "txtMissionCompleted", 0, 110},
+            {"Texts", "txtFailureEvent", 0, 110},
+            {"Texts", "txtFailureCause", 0, 144},
+            {"Texts", "txtFailureTouchScreen", 0, 240},
+            // The achievement's banner: a strip in the middle, clear of
+            // the gauges, the minimap and the controls.
+            {"", "widgetAchievement", 120, 100},
+            {"widgetAchievement", "anim", 0, 0},
+            {"anim", "icon", 8, 18},
+            {"anim", "txtAchievement", 56, 4},
+            {"anim", "txtName", 56, 28},
+            // The in-game bar: the page title in a band of its own at the
+            // top, the bar's buttons in a column under it, Back below.
+            {"widgetIGMenu", "txtTitle", 0, 4},
+            {"txtTitle", "text", 0, 0},
+            {"widgetIGMenu", "groupBoutons", 8, 34},
+            {"groupBoutons", "btnMenu0", 0, 0},
+            {"groupBoutons", "btnMenu1", 0, 28},
+            {"groupBoutons", "btnMenu2", 0, 56},
+            {"groupBoutons", "btnMenu3", 0, 84},
+            {"groupBoutons", "btnMenu4", 0, 112},
+            {"", "widgetObjective", 0, 208},
+            {"", "widgetMapLegend", 0, 258},
+            {"widgetIGMenu", "btnBack", 8, 176},
             // The option pages right of the bar, their buttons apart.
-            {"", "widgetVolumes", 240, 0},
+            {"", "widgetVolumes", 240, 36},
             {"widgetVolumes", "txtSFX", 8, 8},
             {"widgetVolumes", "barSFX", 8, 32},
             {"widgetVolumes", "txtMusic", 8, 68},
@@ -458,7 +722,7 @@ private:
             {"playlist", "btnRight", 100, 0},
             {"playlist", "txtTitle", 200, 0},
             {"playlist", "txtValue", 200, 20},
-            {"", "widgetControls", 240, 0},
+            {"", "widgetControls", 240, 36},
             {"widgetControls", "steering", 8, 16},
             {"widgetControls", "throttle", 8, 80},
             {"steering", "txtTitle", 0, 0},
@@ -469,13 +733,13 @@ private:
             {"throttle", "btnLeft", 0, 20},
             {"throttle", "btnRight", 100, 20},
             {"throttle", "txtValue", 200, 24},
-            {"", "widgetLanguage", 240, 0},
+            {"", "widgetLanguage", 240, 36},
             {"widgetLanguage", "txtTitle", 8, 8},
             {"widgetLanguage", "btnLeft", 8, 32},
             {"widgetLanguage", "btnRight", 108, 32},
             {"widgetLanguage", "txtValue", 8, 64},
             {"widgetLanguage", "btnOk", 8, 96},
-            {"", "widgetGameSetting", 240, 0},
+            {"", "widgetGameSetting", 240, 36},
             {"widgetGameSetting", "txtTitle", 8, 8},
             // Below the top corners, whose taps the hidden sequence takes
             // on this page.
@@ -486,10 +750,10 @@ private:
             {"widgetGameSetting", "btnOk", 8, 120},
             // The information pages right of the bar as well, their page
             // arrows at the bottom right.
-            {"", "widgetAchievements", 240, 0},
-            {"", "widgetStatistics", 240, 0},
-            {"", "widgetHelp", 240, 0},
-            {"", "widgetAbout", 240, 0},
+            {"", "widgetAchievements", 240, 36},
+            {"", "widgetStatistics", 240, 36},
+            {"", "widgetHelp", 240, 36},
+            {"", "widgetAbout", 240, 36},
             {"", "widgetArrows", 360, 250},
         };
         for (const auto& a : apart)
@@ -513,7 +777,21 @@ private:
             int x = 0, y = 0;
             if (!placedApart(node.name, c->name, x, y))
                 std::tie(x, y) = position(node, index);
-            frame.place(depth++, id, c->name, x * kTwips, y * kTwips);
+            if (node.name.empty() && c->name == "Texts")
+            {
+                // The fixed texts lie over the city and its sky: a dark
+                // glow round every glyph keeps them readable on any colour.
+                SwfWriter::Placement p;
+                p.tagType = 70;
+                p.depth = depth++;
+                p.characterId = id;
+                p.matrix = SwfWriter::Matrix::translation(x * kTwips, y * kTwips);
+                p.name = c->name;
+                p.filterList = darkGlow();
+                frame.records.placeObject(p);
+            }
+            else
+                frame.place(depth++, id, c->name, x * kTwips, y * kTwips);
             ++index;
         }
     }
@@ -528,14 +806,29 @@ private:
             emit(*c);
         std::vector<Frame> frames(1);
         std::uint16_t depth = 1;
-        const bool empty = node.entry && node.entry->count == 0 && kind == Kind::Clip;
+        // The splash's badge shows nothing: the game costs nothing to say.
+        const bool empty = (node.entry && node.entry->count == 0 && kind == Kind::Clip) ||
+                           (node.parent && node.parent->name == "widgetSplash" && kind == Kind::Icon);
+        const Size buttonBox = buttonSize(node.parent ? node.parent->name : "", node.name);
+        std::uint16_t buttonShape = 0, pressedShape = 0, disabledShape = 0;
+        if (kind == Kind::Button)
+        {
+            buttonShape = shape(buttonBox.w, buttonBox.h, 64, 96, 160);
+            pressedShape = shape(buttonBox.w, buttonBox.h, 40, 64, 120);
+            // Greyed: a button that takes no touch looks it.
+            disabledShape = shape(buttonBox.w, buttonBox.h, 84, 84, 92);
+        }
         if (!empty)
         {
             std::uint16_t shape = m_small;
             if (kind == Kind::Widget)
-                shape = node.name == "widgetBGMain" || node.name == "widgetSplash" ? m_screen : m_panel;
+                shape = node.name == "widgetBGMain" || node.name == "widgetSplash" ? m_screen
+                        : node.name == "widgetAchievement" || node.name == "widgetTitle" ||
+                                  node.name == "widgetMoney"
+                            ? m_banner
+                                                                                     : m_panel;
             else if (kind == Kind::Button)
-                shape = m_button;
+                shape = buttonShape;
             // Containers of others show only what they hold.
             if (node.children.empty() || kind == Kind::Widget || kind == Kind::Button)
                 frames[0].place(depth, shape);
@@ -549,6 +842,9 @@ private:
         {
             auto xy = position(node, index++);
             placedApart(node.name, c->name, xy.first, xy.second);
+            // A button's label is centred in it.
+            if (kind == Kind::Button && c->name == "text")
+                xy = {kLabelMargin, (buttonBox.h - kFieldHeight) / 2};
             if (c->name == kFifthButton)
             {
                 fifthDepth = depth;
@@ -574,6 +870,12 @@ private:
             {
                 frames.emplace_back();
                 frames.back().label(label);
+                // Each of a button's states names its own look, so a jump
+                // from any state lands on the right one.
+                if (kind == Kind::Button)
+                    frames.back().replace(1, label == "disabled" ? disabledShape
+                                             : label == "pressed" ? pressedShape
+                                                                  : buttonShape);
                 frames.emplace_back();
                 frames.back().action(stop());
             }
@@ -637,10 +939,25 @@ private:
     TimelineBuilder m_t;
     std::uint16_t m_next = 1;
     std::uint16_t m_font = 0;
-    std::uint16_t m_panel = 0, m_screen = 0, m_button = 0, m_small = 0;
+    std::uint16_t m_panel = 0, m_screen = 0, m_small = 0, m_banner = 0;
+    std::map<std::tuple<int, int, std::uint8_t, std::uint8_t, std::uint8_t>, std::uint16_t> m_shapes;
 };
 
 } // namespace
+
+bool clipBox(const std::string& path, int& x, int& y, int& w, int& h)
+{
+    const std::unique_ptr<Node> root = buildTree();
+    return MovieWriter::boxOf(*root, path, x, y, w, h);
+}
+
+std::pair<int, int> centreOf(const std::string& path)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!clipBox(path, x, y, w, h))
+        return {-1, -1};
+    return {x + w / 2, y + h / 2};
+}
 
 std::vector<std::uint8_t> menuMovie()
 {

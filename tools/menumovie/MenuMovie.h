@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace menumovie
@@ -46,6 +47,13 @@ const std::vector<ClipEntry>& clipTable();
 // The frame labels of buttons, widgets' "show" and "hide".
 const std::vector<std::string>& buttonLabels();
 
+// Where a clip of the movie lies on the 480 x 320 screen, by its dotted
+// path ("widgetMainMenu.btnMain1"), with the size of a button, a field or a
+// widget's panel (0 x 0 for other clips); false for a path the movie does
+// not hold. The
+// centre of a button, or (-1, -1): where a test or a play-through taps it.
+bool clipBox(const std::string& path, int& x, int& y, int& w, int& h);
+std::pair<int, int> centreOf(const std::string& path);
 // The menu movie's bytes.
 std::vector<std::uint8_t> menuMovie();
 

@@ -262,7 +262,7 @@ void sprite_instance::advance(float delta_seconds)
     {
         if (pass >= k_max_goto_passes)
         {
-            log_msg("stop recursive loop gotoAndPlay/gotoAndStop (more than 10)");
+            log_msg("stop recursive loop gotoAndPlay/gotoAndStop (more than 10)\n");
             break;
         }
         m_running_goto_actions.resize(0);
@@ -798,32 +798,34 @@ character* sprite_instance::get_topmost_mouse_entity(float x, float y)
     const smart_ptr<sprite_instance> hold(this);
     point local;
     m_matrix.transform_by_inverse(&local, point(x, y));
-    bool hit = false;
     character* candidate = nullptr;
-    character* last = nullptr;
+    // The first child hit from the top is what lies under the pointer; a
+    // lower child asked later must not replace it by missing.
+    character* topmost = nullptr;
     for (int i = m_display_list.size() - 1; i >= 0; --i)
     {
         character* child = m_display_list.get_character(i);
         if (!child || !child->get_visible())
             continue;
-        last = child->get_topmost_mouse_entity(local.x, local.y);
-        if (last)
+        character* hit = child->get_topmost_mouse_entity(local.x, local.y);
+        if (hit)
         {
-            hit = true;
-            if (last->can_handle_mouse_event())
+            if (!topmost)
+                topmost = hit;
+            if (hit->can_handle_mouse_event())
             {
-                candidate = last;
+                candidate = hit;
                 break;
             }
         }
         if (child->get_name() == "hitzone")
             break;
     }
-    if (!hit)
+    if (!topmost)
         return nullptr;
     if (can_handle_mouse_event())
         return this;
-    return candidate ? candidate : last;
+    return candidate ? candidate : topmost;
 }
 
 bool sprite_instance::can_handle_mouse_event()

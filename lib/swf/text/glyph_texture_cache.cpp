@@ -129,9 +129,11 @@ glyph_texture_cache::add_result glyph_texture_cache::try_add(std::uint16_t code,
     {
         m_scratch.resize(rw * rh);
         std::memset(m_scratch.data(), 0, static_cast<size_t>(rw) * rh);
+        // Offsets -g .. g around the glyph, so the glow weighs the same on
+        // every side.
         const int span = 2 * g;
-        for (int oy = span + 1; oy >= 0; --oy)
-            for (int ox = span + 1; ox >= 0; --ox)
+        for (int oy = span; oy >= 0; --oy)
+            for (int ox = span; ox >= 0; --ox)
             {
                 const int dx = ox - g < 0 ? g - ox : ox - g;
                 const int dy = oy - g < 0 ? g - oy : oy - g;

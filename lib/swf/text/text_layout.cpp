@@ -89,7 +89,9 @@ void edit_text_character::format_text(bool html)
         append_text(plain_run(), attributes, false);
     }
 
-    align_line(m_alignment, m_line_start_record, m_line_advance);
+    // The line advance counts from the line's first pen position; the
+    // alignment wants where the line ends, as for the lines ended earlier.
+    align_line(m_alignment, m_line_start_record, std::max(0.0f, m_left_margin + m_indent) + m_line_advance);
 
     if (!m_multiline && m_text_glyph_records.size() >= 2)
     {

@@ -63,12 +63,11 @@ bool slotShows(int slot) { return MenuManager::getInstance()->getText(slot) != n
 //! field of the menu movie.
 void showCountdown(int t)
 {
-    char text[48];
-    std::snprintf(text, sizeof text, "%02d:%02d:%01d", t / 60000, (t / 1000) % 60, (t % 1000) / 100);
+    const std::string text = countdownText(t);
     const char* shown = MenuManager::getInstance()->getText(MenuManager::TEXT_TIMER);
-    if (shown && std::strcmp(shown, text) == 0)
+    if (shown && text == shown)
         return;
-    setSlot(MenuManager::TEXT_TIMER, text);
+    setSlot(MenuManager::TEXT_TIMER, text.c_str());
 }
 
 PlayerTest* conditionPlayer() { return ScriptManager::s_playerTest; }
@@ -92,6 +91,13 @@ bool playerPosition(vector3df& out, bool drivingOnly)
 int wantedLevel() { return WantedLevelManager::getInstance()->level; }
 
 } // namespace mcond
+
+std::string countdownText(int ms)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%d:%02d.%01d", ms / 60000, (ms / 1000) % 60, (ms % 1000) / 100);
+    return text;
+}
 
 // ---- stay between ----
 

@@ -13,9 +13,15 @@
 #include "Core/IEvent.h"
 #include "Gameplay/IMissionCondition.h"
 
+#include <string>
+
 class LevelObject;
 class NPC;
 class Vehicle;
+
+//! A countdown of ms milliseconds as the HUD shows it: minutes without a
+//! leading zero, seconds, a point and the tenths ("4:59.0").
+std::string countdownText(int ms);
 
 //! Keep between two distances of a target (tailing it); attacking the
 //! target, its death or its loss fails.

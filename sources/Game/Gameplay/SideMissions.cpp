@@ -8,6 +8,7 @@
 #include "Gameplay/AIManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
+#include "Gameplay/MissionConditions.h"
 #include "Gameplay/ScriptManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/Message.h"
@@ -858,12 +859,11 @@ void SideMissionManager::draw()
     const int t = s_currentMission->getTimer();
     if (s_currentMission->inProgress() && t >= 0)
     {
-        char text[48];
-        std::snprintf(text, sizeof text, "%02d:%02d:%01d", t / 60000, (t / 1000) % 60, (t % 1000) / 100);
+        const std::string text = countdownText(t);
         MenuManager* menus = MenuManager::getInstance();
         const char* shown = menus->getText(MenuManager::TEXT_TIMER);
-        if (!shown || std::strcmp(shown, text) != 0)
-            menus->setText(MenuManager::TEXT_TIMER, text);
+        if (!shown || text != shown)
+            menus->setText(MenuManager::TEXT_TIMER, text.c_str());
         return;
     }
     clearTimerSlot();

@@ -168,6 +168,9 @@ void Splash::UpdateLocalization()
     StringManager* strings = Application::GetInstance()->getStringManager();
     const int language = strings ? strings->getCurrentLanguage() : 0;
     MenuManager::s_language = language;
+    // The game's name, the same in every language (a change of language
+    // empties every field first).
+    MenuManager::getInstance()->setMenuFXText("widgetSplash.txtName", "ROOKMERE", true, true);
     const char* label = nullptr;
     switch (language)
     {

@@ -132,6 +132,8 @@ void Tutorial::UpdateLocalization()
         if (field->get_member("textHeight", &height))
             m_textHeight = static_cast<int>(height.to_number());
     }
+    // The close button says what it does.
+    m_menu->SetText(Path(".group.btnClose.text").c_str(), packText(kTextOk), true);
     m_menu->GotoFrame(Path(".group.btnScroll").c_str(), 0, false);
     m_menu->SetVisible(Path(".group.arrowUp").c_str(), false);
     m_menu->SetVisible(Path(".group.arrowDown").c_str(), m_textHeight > FITTING_HEIGHT);

@@ -70,7 +70,12 @@ MainMenu::MainMenu() : MenuWidget("widgetMainMenu")
         b.enabled = true;
     }
     if (m_menu)
+    {
         m_menu->SetVisible("widgetMainMenu.btnSocial", false);
+        // Nothing stands behind "more games": it shows greyed and takes no
+        // touch.
+        m_menu->SetEnabled("widgetMainMenu.btnMore", false);
+    }
 }
 
 void MainMenu::SetButtonInfo(eButton button, int textId, bool enabled, bool visible)
@@ -103,6 +108,7 @@ void MainMenu::UpdateLocalization()
                                    mainText(m_buttons[i].textId), true, true);
     }
     manager->setMenuFXText("widgetMainMenu.btnMore.text", mainText(TEXT_MORE), true, true);
+    manager->setMenuFXText("widgetMainMenu.btnInfo.text", mainText(TEXT_INFO), true, true);
 }
 
 void MainMenu::OnEvent(ZevezeRO::Event& event)
@@ -131,7 +137,13 @@ void MainMenu::OnEvent(ZevezeRO::Event& event)
     else if (nameIs(event.name, "btnInfo"))
         code = NOTIFY_INFO;
     else if (nameIs(event.name, "btnMore"))
-        code = NOTIFY_MORE;
+    {
+        // Disabled: a release that still arrives sounds as a disabled
+        // button's.
+        MenuManager::getInstance()->playSound(SOUND_DISABLED);
+        event.handled = true;
+        return;
+    }
     else
         return;
     if (m_listener)

@@ -31,7 +31,9 @@ public:
         NOTIFY_INFO = 3,
         NOTIFY_MORE = 4,
         SOUND_DISABLED = 188,
-        TEXT_MORE = 4112
+        TEXT_MORE = 4112,
+        //! The information button's label.
+        TEXT_INFO = 4140
     };
 
     //! Every button enabled without text, none pressed; the unused

@@ -190,7 +190,7 @@ TEST_F(MissionConditionsTest, StayWithinComparesWholeHundreds)
         EXPECT_TRUE(within.evaluate(100));
         EXPECT_EQ(c.inside ? 10000 : 9900, within.getTimeLeft())
             << "radius " << c.radius << " at " << c.player.X << "," << c.player.Y << "," << c.player.Z;
-        EXPECT_EQ(c.inside ? "<none>" : "00:09:9", timer());
+        EXPECT_EQ(c.inside ? "<none>" : "0:09.9", timer());
         EXPECT_EQ(c.inside ? "<none>" : menutest::english(WarningText), warning());
     }
 }
@@ -209,7 +209,7 @@ TEST_F(MissionConditionsTest, StayWithinGivesTenSecondsOfGrace)
     for (int i = 0; i < 99; ++i)
         ASSERT_TRUE(within.evaluate(100)) << i;
     EXPECT_EQ(100, within.getTimeLeft());
-    EXPECT_EQ("00:00:1", timer());
+    EXPECT_EQ("0:00.1", timer());
     EXPECT_EQ(menutest::english(WarningText), warning());
 
     Player->At = vector3df(5500, 5000, 0);
@@ -223,7 +223,7 @@ TEST_F(MissionConditionsTest, StayWithinGivesTenSecondsOfGrace)
         ASSERT_TRUE(within.evaluate(100)) << i;
     EXPECT_FALSE(within.evaluate(150)) << "ten seconds out";
     EXPECT_EQ(0, within.getTimeLeft());
-    EXPECT_EQ("00:00:0", timer());
+    EXPECT_EQ("0:00.0", timer());
 }
 
 // The player's car counts only while the player drives it; the warning
@@ -292,7 +292,7 @@ TEST_F(MissionConditionsTest, BeQuickCountsDownAndStopsForCutScenes)
         ASSERT_TRUE(quick.evaluate(1000));
         shown.push_back(timer());
     }
-    EXPECT_EQ((std::vector<std::string>{"00:05:0", "00:04:0", "00:03:0", "<none>", "00:02:0", "00:01:0"}), shown);
+    EXPECT_EQ((std::vector<std::string>{"0:05.0", "0:04.0", "0:03.0", "<none>", "0:02.0", "0:01.0"}), shown);
     EXPECT_EQ(0, quick.getTimeLeft());
     EXPECT_FALSE(quick.evaluate(1000));
     EXPECT_EQ("<none>", timer());
@@ -304,7 +304,7 @@ TEST_F(MissionConditionsTest, BeQuickCountsDownAndStopsForCutScenes)
 TEST_F(MissionConditionsTest, CountdownShowsMinutesSecondsAndTenths)
 {
     const std::pair<int, const char*> cases[] = {
-        {61234, "01:01:2"}, {599999, "09:59:9"}, {6000000, "100:00:0"}, {99, "00:00:0"}, {1, "00:00:0"}};
+        {61234, "1:01.2"}, {599999, "9:59.9"}, {6000000, "100:00.0"}, {99, "0:00.0"}, {1, "0:00.0"}};
     for (const auto& c : cases)
     {
         {
@@ -323,10 +323,10 @@ TEST_F(MissionConditionsTest, SharedTimerSlotGoesToTheLaterCondition)
     MissionConditionBeQuick five(5000), seventy(70000);
     five.evaluate(100);
     seventy.evaluate(100);
-    EXPECT_EQ("01:10:0", timer());
+    EXPECT_EQ("1:10.0", timer());
     seventy.evaluate(100);
     five.evaluate(100);
-    EXPECT_EQ("00:04:9", timer());
+    EXPECT_EQ("0:04.9", timer());
 
     Target target;
     MissionConditionStayWithin within(&target, 1000, WarningText);
@@ -433,7 +433,7 @@ TEST_F(MissionConditionsTest, PhotographPassesForGood)
         MissionConditionPhotographQuickly photo(&target, 3000);
         EXPECT_EQ(1, Player->getPhotoTargetCount());
         EXPECT_TRUE(photo.evaluate(1000));
-        EXPECT_EQ("00:03:0", timer());
+        EXPECT_EQ("0:03.0", timer());
         target.Photographed = true;
         EXPECT_TRUE(photo.evaluate(1000));
         EXPECT_TRUE(photo.isPhotographed());
@@ -449,7 +449,7 @@ TEST_F(MissionConditionsTest, PhotographPassesForGood)
         MissionConditionPhotographQuickly photo(&target, 2000);
         EXPECT_TRUE(photo.evaluate(1000));
         EXPECT_TRUE(photo.evaluate(1000));
-        EXPECT_EQ("00:01:0", timer());
+        EXPECT_EQ("0:01.0", timer());
         EXPECT_FALSE(photo.evaluate(1000));
         EXPECT_FALSE(photo.isPhotographed());
         target.Photographed = true;
@@ -503,7 +503,7 @@ TEST_F(MissionConditionsTest, BombExplodesOnce)
     TestCar car;
     MissionConditionSetUsUpTheBomb bomb(2000, &car);
     EXPECT_TRUE(bomb.evaluate(1000));
-    EXPECT_EQ("00:02:0", timer());
+    EXPECT_EQ("0:02.0", timer());
     EXPECT_TRUE(bomb.evaluate(1000));
     EXPECT_EQ(0, Destroyed.Count);
     EXPECT_FALSE(car.isDestroyed());

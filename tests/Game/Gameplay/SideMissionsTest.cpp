@@ -499,7 +499,7 @@ TEST_F(SideMissionsTest, ATaxiStagePaysItsMoneyWhenTheFareIsDelivered)
     EXPECT_TRUE(taxi->getTarget()->isEnabled());
     EXPECT_NE(0, taxi->getTarget()->getFlags() & LevelObject::FLAG_ON_MINIMAP);
     SMM::draw();
-    EXPECT_EQ("00:58:0", slot(MenuManager::TEXT_TIMER));
+    EXPECT_EQ("0:58.0", slot(MenuManager::TEXT_TIMER));
     EXPECT_EQ(12488, Hud->message->getTextId());
 
     // Outside the fare's radius nothing happens; inside, the car stops and
@@ -691,7 +691,7 @@ TEST_F(SideMissionsTest, NothingShowsDuringAStoryMission)
     SMM::update(0);
     ASSERT_EQ(2, job->getPhase());
     SMM::draw();
-    EXPECT_EQ("01:00:0", slot(MenuManager::TEXT_TIMER));
+    EXPECT_EQ("1:00.0", slot(MenuManager::TEXT_TIMER));
     MenuManager::getInstance()->setText(MenuManager::TEXT_TIMER, "story");
 
     runStoryMission();

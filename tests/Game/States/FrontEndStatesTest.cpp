@@ -16,13 +16,19 @@
 #include "States/GSLoading.h"
 #include "States/MenuState_Main.h"
 #include "World/ZA3DAdavi.h"
+#include "support/ApplicationCalls.h"
 #include "support/HudBankBuilder.h"
 #include "support/OggWriter.h"
 #include "support/TaggedBlockWriter.h"
 
+#include "device/VedidozeDevice.h"
 #include "os/os.h"
 
+#include <SDL/SDL.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -106,7 +112,7 @@ protected:
     void pressNewGame()
     {
         frames(3);
-        tap(50, 8 + 24 + 12);
+        tapClip("widgetMainMenu.btnMain1");
     }
 
     StateMachine* Machine = nullptr;
@@ -137,6 +143,60 @@ TEST_F(FrontEndStatesTest, aTapHeldFromBeforeDoesNotSkipTheSplashButAFreshTapOpe
                   MenuManager::TEXT_SPLASH_MORE_GAMES})
         EXPECT_EQ(-1, Manager->getTextId(e)) << "text " << e;
     EXPECT_TRUE(touches()->getTouchIDList().empty()) << "the tap that left the splash does not reach the menu";
+}
+
+namespace
+{
+// The program's own hand-over of the device's touches to the game.
+void touchToGame(int phase, int id, int x, int y)
+{
+    TouchScreenWin32* touches = Application::GetInstance()->getTouchScreen();
+    const Point2D<short> p(static_cast<short>(x), static_cast<short>(y));
+    if (phase == 0)
+        touches->touchBegan(p, id);
+    else if (phase == 1)
+        touches->touchMoved(p, id);
+    else
+        touches->touchEnded(p, id);
+}
+} // namespace
+
+// A click whose press and release reach SDL within one frame, as a quick
+// mouse click does: the device's pump hands the press to this frame and the
+// release to the next, so the splash sees the tap and opens the main menu.
+TEST_F(FrontEndStatesTest, aClickPressedAndReleasedInOneFrameOpensTheMainMenu)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    duz::SVedidozeCreationParameters params;
+    params.DriverType = duz::video::EDT_NULL;
+    params.WindowSize = duz::core::dimension2d<duz::s32>(480, 320);
+    duz::VedidozeDevice* sdl = duz::createDeviceEx(params);
+    ASSERT_NE(nullptr, sdl);
+    testsupport::setTouchForward(&touchToGame);
+    Machine->switchState<GSSplash>();
+    frames(3);
+    for (Uint8 type : {Uint8(SDL_MOUSEBUTTONDOWN), Uint8(SDL_MOUSEBUTTONUP)})
+    {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = 240;
+        e.button.y = 160;
+        SDL_PushEvent(&e);
+    }
+    sdl->run();
+    frame();
+    const bool opened = onTop<GSMainMenu>();
+    sdl->run();
+    frame();
+    testsupport::setTouchForward(nullptr);
+    sdl->drop();
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_TRUE(opened) << "the frame after the pump saw the press";
+    EXPECT_TRUE(onTop<GSMainMenu>());
+    EXPECT_TRUE(touches()->getTouchIDList().empty()) << "the release came with the next pump";
 }
 
 TEST_F(FrontEndStatesTest, theSplashPromptBlinksBy512msOfTheEngineClock)

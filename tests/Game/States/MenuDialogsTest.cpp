@@ -330,9 +330,9 @@ TEST_F(MenuDialogsTest, ConfirmAnswersAndClosesSilently)
     EXPECT_TRUE(confirm->IsModal());
     struct
     {
-        int x, y;
+        const char* button;
         bool confirmed;
-    } taps[] = {{50, 20, true}, {50, 52, false}};
+    } taps[] = {{"widgetConfirm.btnYes", true}, {"widgetConfirm.btnNo", false}};
     for (const auto& t : taps)
     {
         Manager->push("Below", true);
@@ -347,10 +347,10 @@ TEST_F(MenuDialogsTest, ConfirmAnswersAndClosesSilently)
         frames(3);
         // The payment widget on the same clip, hidden, leaves it shown.
         ASSERT_TRUE(visible("widgetConfirm"));
-        tap(t.x, t.y);
+        tapClip(t.button);
         frames(3);
-        EXPECT_TRUE(Manager->isCurrentState("Below")) << t.y;
-        EXPECT_EQ(t.confirmed, confirm->Confirmed()) << t.y;
+        EXPECT_TRUE(Manager->isCurrentState("Below")) << t.button;
+        EXPECT_EQ(t.confirmed, confirm->Confirmed()) << t.button;
         EXPECT_TRUE(takeSounds().empty()) << "closed without a sound";
         EXPECT_TRUE(repair->IsEnabled());
         Manager->popAll(true);
@@ -503,8 +503,7 @@ TEST_F(MenuDialogsTest, TheBlockingTutorialClosesOnItsOk)
     EXPECT_STREQ("OK", text("widgetTutoBlock.group.btnOk.text"));
     EXPECT_EQ(english(12416), text("widgetTutoBlock.group.txtTitle"));
     frames(3);
-    // btnOk, sixth in its group.
-    tap(60, 8 + 8 + 5 * 24 + 12);
+    tapClip("widgetTutoBlock.group.btnOk");
     frames(3);
     EXPECT_EQ(0, Manager->getDepth());
     EXPECT_EQ((std::vector<int>{Menus::Tutorial::SOUND_CLOSE}), takeSounds());

@@ -268,6 +268,14 @@ protected:
         frame();
     }
 
+    // A tap in the middle of a button of the built movie, by its path.
+    void tapClip(const std::string& path)
+    {
+        const std::pair<int, int> at = menumovie::centreOf(path);
+        ASSERT_GE(at.first, 0) << path;
+        tap(at.first, at.second);
+    }
+
     swf::character* find(const char* path) { return Manager->getMenuFX()->Find(path); }
     MenuWidget* widget(int slot) { return Manager->getWidget(slot); }
     const char* text(const char* path) { return Manager->getMenuFX()->GetText(path); }

@@ -30,14 +30,9 @@ const int kInfosStatLabels[] = {4150, 4151, 4153, 4154, 4155};
 const int kInfosAchievementTitle = 4113;
 const int kInfosAchievementDescription = 4099;
 
-// The built movie's places, in screen pixels: the bar's buttons in a
-// column at the left, the lists right of them, the page arrows at the
-// bottom right, the question's yes at the top left.
-int infosBarY(int button) { return 16 + button * 24 + 14; }
-const int kInfosBarX = 50;
+// The built movie's places, in screen pixels: the lists right of the
+// bar (whose buttons, like the question's, are tapped by their paths).
 const int kInfosListX = 350;
-const int kInfosYesX = 50, kInfosYesY = 20;
-const int kInfosNoX = 50, kInfosNoY = 44;
 
 class MenuInfosTest : public MenuFixture
 {
@@ -183,7 +178,7 @@ protected:
         Manager->push("Map", true);
         frames(3, 100);
         frames(8, 50);
-        tap(kInfosBarX, infosBarY(2));
+        tapClip("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(2));
         ASSERT_EQ("InfoAchievements", top());
     }
 
@@ -222,7 +217,7 @@ TEST_F(MenuInfosTest, TheBarSwitchesBetweenThePagesAndHighlightsTheOneShown)
     {
         frames(8, 50);
         takeSounds();
-        tap(kInfosBarX, infosBarY(s.button));
+        tapClip("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(s.button));
         EXPECT_EQ(s.page, top()) << s.button;
         EXPECT_EQ(depth, Manager->getDepth()) << "switched, not pushed";
         EXPECT_EQ((std::vector<int>{195}), takeSounds()) << s.button;
@@ -542,7 +537,7 @@ TEST_F(MenuInfosTest, TheFifthButtonWithoutALoadedGameOnlyClearsTheFocus)
     Manager->push("InfoAchievements", true);
     frames(4);
     takeSounds();
-    tap(kInfosBarX, infosBarY(4));
+    tapClip("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(4));
     EXPECT_EQ("InfoAchievements", top());
     EXPECT_EQ(2, Manager->getDepth());
     EXPECT_FALSE(page("InfoAchievements")->IsQuitPending());
@@ -559,19 +554,19 @@ TEST_F(MenuInfosTest, TheFifthButtonAsksTheMapScreensQuitAndNoKeepsThePage)
     startSound();
     openInfosFromMap();
     frames(8, 50);
-    tap(kInfosBarX, infosBarY(2));
+    tapClip("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(2));
     ASSERT_EQ("InfoHelp", top());
     tap(400, 300);
     tap(400, 300);
     ASSERT_EQ(2, arrows()->GetCurrentPage());
     frames(8, 50);
-    tap(kInfosBarX, infosBarY(4));
+    tapClip("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(4));
     ASSERT_EQ("Confirm", top());
     EXPECT_TRUE(page("InfoHelp")->IsQuitPending());
     EXPECT_EQ(english(4125), text("widgetConfirm.txtMessage"));
     frames(2);
     takeSounds();
-    tap(kInfosNoX, kInfosNoY);
+    tapClip("widgetConfirm.btnNo");
     frames(2);
     EXPECT_EQ("InfoHelp", top());
     EXPECT_FALSE(page("InfoHelp")->IsQuitPending());
@@ -583,7 +578,7 @@ TEST_F(MenuInfosTest, TheFifthButtonAsksTheMapScreensQuitAndNoKeepsThePage)
     // During a mission the question says the mission is lost.
     runMission();
     frames(8, 50);
-    tap(kInfosBarX, infosBarY(4));
+    tapClip("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(4));
     ASSERT_EQ("Confirm", top());
     EXPECT_EQ(static_cast<int>(Menus::Confirm::MESSAGE_QUIT_MISSION),
               static_cast<Widgets::Dialog*>(widget(MenuManager::SLOT_CONFIRM))->GetMessage());
@@ -596,11 +591,11 @@ TEST_F(MenuInfosTest, TheListFreezesUnderTheQuestionAndYesQuitsToTheTitleMenu)
     startSound();
     openInfosFromMap();
     frames(8, 50);
-    tap(kInfosBarX, infosBarY(1));
+    tapClip("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(1));
     ASSERT_EQ("InfoStatistics", top());
     swf::character* anim = find("widgetStatistics.anim");
     frames(10);
-    tap(kInfosBarX, infosBarY(4));
+    tapClip("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(4));
     ASSERT_EQ("Confirm", top());
     // Disabled under the question: the animation stands where it was.
     EXPECT_EQ(swf::character::STOP, anim->get_play_state());
@@ -613,7 +608,7 @@ TEST_F(MenuInfosTest, TheListFreezesUnderTheQuestionAndYesQuitsToTheTitleMenu)
     // Yes: the map screen's quit, from the page: saved, the city unloaded,
     // the title menu's state and its menu instead of the pause menu.
     takeSounds();
-    tap(kInfosYesX, kInfosYesY);
+    tapClip("widgetConfirm.btnYes");
     frames(1);
     EXPECT_EQ(1, Manager->getSaveRequests()) << "no mission runs: saved";
     EXPECT_FALSE(GSLoading::isGameLoaded());

@@ -102,9 +102,9 @@ protected:
     Menus::Map* mapScreen() { return static_cast<Menus::Map*>(Manager->getState("Map")); }
     Widgets::Dialog* confirmWidget() { return static_cast<Widgets::Dialog*>(widget(MenuManager::SLOT_CONFIRM)); }
 
-    // The main menu's buttons on the built movie: btnMain0 to 3 in a column,
-    // then "more", the unused "social" and the information button.
-    static int mainButtonY(int row) { return 8 + row * 24 + 12; }
+    // The main menu's buttons on the built movie: btnMain0 to 3, then the
+    // information button.
+    void tapMain(int row) { tapClip(row < 4 ? "widgetMainMenu.btnMain" + std::to_string(row) : "widgetMainMenu.btnInfo"); }
 
 
     // The map screen open and past its input block.
@@ -134,14 +134,14 @@ TEST_F(MenuMainTest, WithoutASaveContinueIsDisabledAndNewGameLoadsAtOnce)
 
     // A disabled button takes no touch; its release plays 188 and does
     // nothing else.
-    tap(50, mainButtonY(0));
+    tapMain(0);
     EXPECT_EQ(MenuManager::SWITCH_NONE, Manager->getGameSwitch());
     takeSounds();
     EXPECT_TRUE(send(ZevezeRO::EVENT_RELEASE, "widgetMainMenu.btnMain0").handled);
     EXPECT_EQ((std::vector<int>{188}), takeSounds());
     EXPECT_EQ(MenuManager::SWITCH_NONE, Manager->getGameSwitch());
 
-    tap(50, mainButtonY(1));
+    tapMain(1);
     EXPECT_EQ((std::vector<int>{187}), takeSounds());
     EXPECT_EQ(MenuManager::SWITCH_LOADING, Manager->takeGameSwitch());
     EXPECT_FALSE(mainMenu()->GameContinue());
@@ -159,12 +159,12 @@ TEST_F(MenuMainTest, WithASaveNewGameAsksAndContinueLoadsTheSave)
     EXPECT_TRUE(enabled("widgetMainMenu.btnMain0"));
 
     // New game asks; no stays.
-    tap(50, mainButtonY(1));
+    tapMain(1);
     EXPECT_EQ("Confirm", top());
     EXPECT_EQ(english(4128), text("widgetConfirm.txtMessage"));
     EXPECT_EQ((std::vector<int>{195}), takeSounds());
     frames(2);
-    tap(50, 52);
+    tapClip("widgetConfirm.btnNo");
     frames(2);
     EXPECT_EQ("MainMenu", top());
     EXPECT_EQ((std::vector<int>{192}), takeSounds());
@@ -173,7 +173,7 @@ TEST_F(MenuMainTest, WithASaveNewGameAsksAndContinueLoadsTheSave)
     // Continue, then new game answered yes: the flag follows the choice.
     // Each switches to the loading state, which closes every menu; the main
     // menu is entered again between the two, as the map's quit enters it.
-    tap(50, mainButtonY(0));
+    tapMain(0);
     EXPECT_TRUE(mainMenu()->GameContinue());
     EXPECT_EQ(MenuManager::SWITCH_LOADING, Manager->takeGameSwitch());
     EXPECT_EQ((std::vector<int>{187}), takeSounds());
@@ -182,10 +182,10 @@ TEST_F(MenuMainTest, WithASaveNewGameAsksAndContinueLoadsTheSave)
     machine->switchState<GSMainMenu>();
     frames(3);
     takeSounds();
-    tap(50, mainButtonY(1));
+    tapMain(1);
     EXPECT_EQ((std::vector<int>{195}), takeSounds());
     frames(2);
-    tap(50, 20);
+    tapClip("widgetConfirm.btnYes");
     frames(2);
     EXPECT_EQ((std::vector<int>{187}), takeSounds());
     EXPECT_EQ(MenuManager::SWITCH_LOADING, Manager->takeGameSwitch());
@@ -197,11 +197,11 @@ TEST_F(MenuMainTest, TheSideButtonsAndALanguageChange)
 {
     Manager->push("MainMenu", true);
     frames(3);
-    tap(50, mainButtonY(2));
+    tapMain(2);
     EXPECT_EQ("OptionVolumes", top());
     Manager->pop(true);
     frames(2);
-    tap(50, mainButtonY(6));
+    tapMain(6);
     EXPECT_EQ("InfoAchievements", top());
     Manager->pop(true);
     frames(2);
@@ -214,7 +214,7 @@ TEST_F(MenuMainTest, TheSideButtonsAndALanguageChange)
     EXPECT_STREQ("french: More games", text("widgetMainMenu.btnMore.text"));
     EXPECT_FALSE(enabled("widgetMainMenu.btnMain0"));
     EXPECT_TRUE(enabled("widgetMainMenu.btnMain1"));
-    tap(50, mainButtonY(1));
+    tapMain(1);
     EXPECT_EQ(MenuManager::SWITCH_LOADING, Manager->getGameSwitch());
 }
 
@@ -476,7 +476,7 @@ TEST_F(MenuMainTest, TheMapScreenSwallowsItsFirstQuarterSecondThenLeadsOn)
     {
         frames(8, 50);
         takeSounds();
-        tap(50, 16 + l.button * 24 + 14);
+        tapClip("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(l.button));
         EXPECT_EQ(l.screen, top()) << l.button;
         EXPECT_EQ((std::vector<int>{195}), takeSounds()) << l.button;
         if (l.button == 3)
@@ -485,7 +485,7 @@ TEST_F(MenuMainTest, TheMapScreenSwallowsItsFirstQuarterSecondThenLeadsOn)
             EXPECT_EQ(Menus::Confirm::MESSAGE_QUIT, confirmWidget()->GetMessage());
             // No: 192, the map stays.
             frames(2);
-            tap(50, 52);
+            tapClip("widgetConfirm.btnNo");
             frames(2);
             EXPECT_EQ("Map", top());
             EXPECT_EQ((std::vector<int>{192}), takeSounds());
@@ -501,7 +501,7 @@ TEST_F(MenuMainTest, TheMapScreenSwallowsItsFirstQuarterSecondThenLeadsOn)
     // The back button closes the map with the manager's 191.
     frames(8, 50);
     takeSounds();
-    tap(50, 150 + 14);
+    tapClip("widgetIGMenu.btnBack");
     EXPECT_EQ(0, Manager->getDepth());
     EXPECT_EQ((std::vector<int>{191}), takeSounds());
 }
@@ -543,10 +543,10 @@ TEST_F(MenuMainTest, YesQuitsToTheTitleMenuInOrder)
     GSLoading::setGameLoaded(true);
     Manager->setText(MenuManager::TEXT_TIMER, 4096);
     openMap();
-    tap(50, 16 + 3 * 24 + 14);
+    tapClip("widgetIGMenu.groupBoutons.btnMenu3");
     ASSERT_EQ("Confirm", top());
     frames(2);
-    tap(50, 20);
+    tapClip("widgetConfirm.btnYes");
     frames(1);
     EXPECT_EQ((std::vector<std::string>{
                   "state popped, saved, texts cleared, anims off, menus closed, 191, city loaded, no switch yet",

@@ -258,16 +258,17 @@ TEST_F(MenuMapViewTest, AFrameWhoseTouchesTheMenusTookLeavesTheMapAlone)
     move(340, 100, 1);
     frame();
     EXPECT_EQ(260, source()[0]) << "the drag scrolls";
-    // A second finger onto the objective's button (x 8 to 104, y 198 to
-    // 226) in the frame the first one moves on: the menus take the frame.
-    down(50, 210, 2);
+    // A second finger onto the objective's button in the frame the first
+    // one moves on: the menus take the frame.
+    const std::pair<int, int> objective = menumovie::centreOf("widgetObjective.btnObjective");
+    down(objective.first, objective.second, 2);
     move(330, 100, 1);
     frame();
     EXPECT_GT(Manager->consumedCursors(), 0);
     EXPECT_EQ(260, source()[0]) << "the map left alone";
     // Once the menus have let go of the second finger, the frames are the
     // map's again, from where the first finger last moved it.
-    up(50, 210, 2);
+    up(objective.first, objective.second, 2);
     for (int i = 0; i < 5 && Manager->consumedCursors() > 0; ++i)
         frame();
     EXPECT_EQ(270, source()[0]);

@@ -36,30 +36,35 @@ using namespace menutest;
 typedef CHudManager OptHud;
 
 // Stage points of the option pages' buttons on the built movie (the pages
-// lie right of the bar, at x 240).
+// lie right of the bar, at x 240, under the title band).
 struct OptionPoint
 {
     int x, y;
 };
-const OptionPoint kOptSfxBar = {248, 46};
-const OptionPoint kOptSfxMute = {396, 46};
-const OptionPoint kOptMusicBar = {248, 106};
-const OptionPoint kOptMusicMute = {396, 106};
-const OptionPoint kOptSteeringLeft = {296, 50};
-const OptionPoint kOptSteeringRight = {396, 50};
-const OptionPoint kOptThrottleLeft = {296, 114};
-const OptionPoint kOptThrottleRight = {396, 114};
-const OptionPoint kOptLeft = {296, 46};
-const OptionPoint kOptRight = {396, 46};
-const OptionPoint kOptOk = {296, 110};
-const OptionPoint kOptSettingLeft = {296, 70};
-const OptionPoint kOptSettingRight = {396, 70};
+const OptionPoint kOptSfxBar = {248, 82};
+const OptionPoint kOptSfxMute = {396, 82};
+const OptionPoint kOptMusicBar = {248, 142};
+const OptionPoint kOptMusicMute = {396, 142};
+const OptionPoint kOptSteeringLeft = {296, 86};
+const OptionPoint kOptSteeringRight = {396, 86};
+const OptionPoint kOptThrottleLeft = {296, 150};
+const OptionPoint kOptThrottleRight = {396, 150};
+const OptionPoint kOptLeft = {296, 82};
+const OptionPoint kOptRight = {396, 82};
+const OptionPoint kOptOk = {296, 146};
+const OptionPoint kOptSettingLeft = {296, 106};
+const OptionPoint kOptSettingRight = {396, 106};
 // The bar's page buttons: btnMenu0 to 3 in a column; and its back.
 OptionPoint optionBarButton(int i)
 {
-    return {50, 16 + i * 24 + 14};
+    const std::pair<int, int> at = menumovie::centreOf("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(i));
+    return {at.first, at.second};
 }
-const OptionPoint kOptBack = {50, 164};
+OptionPoint optionBack()
+{
+    const std::pair<int, int> at = menumovie::centreOf("widgetIGMenu.btnBack");
+    return {at.first, at.second};
+}
 
 class MenuOptionsTest : public MenuFixture
 {
@@ -191,7 +196,7 @@ TEST_F(MenuOptionsTest, TheBarSwitchesBetweenThePagesAndBackReturnsToTheMap)
     EXPECT_EQ((std::vector<int>{}), takeSounds());
 
     // Back: 192 above the map, which shows again.
-    tapAt(kOptBack);
+    tapAt(optionBack());
     frames(4, 50);
     EXPECT_EQ("Map", top());
     EXPECT_EQ((std::vector<int>{192}), takeSounds());
@@ -223,9 +228,9 @@ TEST_F(MenuOptionsTest, VolumeBarsByTouchSetTheSoundAndAreSaved)
         // The bar's left edge gives 0.05: a touch there is still heard.
         {"press at x 0", kOptSfxBar, kOptSfxBar, true, 0.05f, "5", 0},
         // Just past the edge, short of the mute button.
-        {"drag past the right edge", {300, 46}, {346, 46}, true, 1.0f, "100", 10},
+        {"drag past the right edge", {300, 82}, {346, 82}, true, 1.0f, "100", 10},
         {"music: press at x 0", kOptMusicBar, kOptMusicBar, false, 0.05f, "5", 0},
-        {"music: drag to the middle", {260, 106}, {296, 106}, false, 0.55f, "55", 5},
+        {"music: drag to the middle", {260, 142}, {296, 142}, false, 0.55f, "55", 5},
     };
     for (const Case& c : cases)
     {

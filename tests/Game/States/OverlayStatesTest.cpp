@@ -295,10 +295,11 @@ TEST_F(OverlayStatesTest, ThePauseMenuOpensTheMapScreenAndItsBackButtonEndsIt)
     for (int i = 0; i < 4; ++i)
         frame(100);
     takeSounds();
-    // "btnBack" of the bar (x 8 to 104, y 150 to 178).
-    down(50, 164);
+    // "btnBack" of the bar.
+    const std::pair<int, int> back = menumovie::centreOf("widgetIGMenu.btnBack");
+    down(back.first, back.second);
     frame(34);
-    up(50, 164);
+    up(back.first, back.second);
     frame(34);
     EXPECT_EQ(0, Manager->getDepth());
     EXPECT_EQ((std::vector<int>{191}), takeSounds());

@@ -69,3 +69,45 @@ TEST_F(CityHudFiles, theBankPlacesTheControlsAsALandscapeHudAndTheOverlayIsARawT
     EXPECT_EQ(128, static_cast<unsigned char>(tex[1]) | static_cast<unsigned char>(tex[2]) << 8);
     EXPECT_EQ(64, static_cast<unsigned char>(tex[3]) | static_cast<unsigned char>(tex[4]) << 8);
 }
+
+// Every control of the HUD shows what it does: its frame holds, after the
+// box that gives its touch region, at least one module of an icon, each
+// inside that box (a door on the car buttons, a crosshair on attack, the
+// pedals, the stick, the wheel, the weapon in hand on the weapon icons).
+TEST_F(CityHudFiles, everyControlDrawsAnIconInsideItsBox)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    std::ifstream file(std::string(folder) + "/huds.bsprite", std::ios::binary);
+    put("huds.bsprite", std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+    Application::ResetInstance();
+    Application::GetInstance()->setFileSystem(new FileSystemWin32());
+    ASprite bank("./huds.bsprite");
+    ASSERT_TRUE(bank.isLoaded());
+    bank.SetScreenOffset(false); // as the HUD manager loads it
+    // The stick and its knob, the car, attack, shop and sight buttons in
+    // every steering layout, the pedals, the sliders, the wheel, the radio
+    // toggle, and the ten weapon icons.
+    for (int frame : {0,   1,   2,   3,   98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 111, 115, 132,
+                      133, 145, 147, 173, 174, 175, 176, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129})
+    {
+        SCOPED_TRACE(frame);
+        const ASpriteData::Frame* f = bank.GetFrame(frame);
+        ASSERT_NE(nullptr, f);
+        ASSERT_GE(f->numFModules, 2) << "an icon over the box";
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(HudElement::firstModuleBox(&bank, frame, x, y, w, h));
+        for (int k = 1; k < f->numFModules; ++k)
+        {
+            const ASpriteData::FModule* fm = bank.GetFModule(f->startFModule + k);
+            ASSERT_NE(nullptr, fm);
+            const ASpriteData::Module* m = bank.GetModule(fm->moduleIndex);
+            ASSERT_NE(nullptr, m);
+            EXPECT_GE(fm->ox, x) << "module " << k;
+            EXPECT_GE(fm->oy, y) << "module " << k;
+            EXPECT_LE(fm->ox + m->width, x + w) << "module " << k;
+            EXPECT_LE(fm->oy + m->height, y + h) << "module " << k;
+        }
+    }
+}

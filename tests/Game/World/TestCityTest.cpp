@@ -23,6 +23,7 @@
 #include "World/ObjectRecords.h"
 #include "World/Physics/World.h"
 #include "citygen/CityGenerator.h"
+#include "citygen/CityMissions.h"
 #include "support/CarSceneBuilder.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -287,6 +289,48 @@ TEST(TestCityObjectTypes, TheWeaponsAndTheRocketHaveWholeRecordsAndTheirScenes)
     EXPECT_GT(r.explosionRadius, 0);
     EXPECT_TRUE(exists(r.file.get()));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/p_explosion_00.bcol"));
+}
+
+// Each kind of car carries a name of its own, which the game's texts hold:
+// the sports car is no sedan, and the stolen-cars statistic tells the kinds
+// apart by it.
+TEST(TestCityObjectTypes, EveryCarNamesItsOwnKind)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    std::ifstream in(std::string(folder) + "/metatypes.gmap", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    GameObjectManager gom(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    const auto textOf = [](int id) -> std::string {
+        for (const citygen::GameText& t : citygen::gameTexts())
+            if (t.id == id)
+                return t.english;
+        return "<none>";
+    };
+    std::map<std::string, std::string> names;
+    std::set<int> ids;
+    for (const citygen::CityMetatype& t : citygen::cityMetatypes())
+    {
+        if (t.type != 3)
+            continue;
+        int length = 0;
+        const unsigned char* record = gom.getMetatypeRecord(t.id, &length);
+        ASSERT_NE(nullptr, record) << t.name;
+        BufferStream buffer(0, length, const_cast<unsigned char*>(record));
+        DataStream data(buffer, DataStream::BIG);
+        Structs::Vehicle v;
+        v.Read(data);
+        names[t.name] = textOf(v.nameText);
+        ids.insert(v.nameText);
+    }
+    EXPECT_EQ((std::map<std::string, std::string>{{"car_ambulance", "Ambulance"},
+                                                  {"car_delivery", "Delivery van"},
+                                                  {"car_police", "Police car"},
+                                                  {"car_sport", "Sports car"},
+                                                  {"car_taxi", "Taxi"}}),
+              names);
+    EXPECT_EQ(names.size(), ids.size());
 }
 
 // The city's parts, loaded through their list as the in-game load does:

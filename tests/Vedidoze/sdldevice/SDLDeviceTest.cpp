@@ -361,8 +361,38 @@ TEST_F(SDLDevice, TouchesOnALandscapeScreenLandWhereTheyPoint)
         push(mouseEvent(c.type, 0, c.x, c.y));
         expected.push_back(c.call);
     }
+    // The release of a touch pressed in the same pump comes with the next.
+    EXPECT_TRUE(Device->run());
     EXPECT_TRUE(Device->run());
     EXPECT_EQ(applicationCallTexts(), expected);
+}
+
+// The game reads its touches once a frame: a press and its release in one
+// pump are a tap, so the press is handed over alone and the release (with
+// whatever was queued behind it, in order) at the start of the next pump.
+TEST_F(SDLDevice, APressAndReleaseInOnePumpReachTheGameInTwoFrames)
+{
+    makeNullDevice(core::dimension2d<s32>(480, 320));
+    push(mouseEvent(SDL_MOUSEBUTTONDOWN, 0, 10, 20));
+    push(mouseEvent(SDL_MOUSEBUTTONUP, 0, 11, 21));
+    push(mouseEvent(SDL_MOUSEMOTION, 0, 12, 22));
+    EXPECT_TRUE(Device->run());
+    EXPECT_EQ(applicationCallTexts(), Strings{"ButtonPress(0, 10, 20)"});
+    EXPECT_EQ(queuedEvents(), 1) << "what follows the release waits behind it";
+    EXPECT_TRUE(Device->run());
+    EXPECT_EQ(applicationCallTexts(),
+              (Strings{"ButtonPress(0, 10, 20)", "ButtonRelease(0, 11, 21)", "ButtonMoved(0, 12, 22)"}));
+
+    // A release of a touch pressed in an earlier pump is not held.
+    testsupport::resetApplicationCalls();
+    push(mouseEvent(SDL_MOUSEBUTTONDOWN, 1, 30, 40));
+    EXPECT_TRUE(Device->run());
+    push(mouseEvent(SDL_MOUSEBUTTONUP, 1, 30, 40));
+    push(mouseEvent(SDL_MOUSEBUTTONDOWN, 1, 50, 60));
+    EXPECT_TRUE(Device->run());
+    EXPECT_EQ(applicationCallTexts(),
+              (Strings{"ButtonPress(1, 30, 40)", "ButtonRelease(1, 30, 40)", "ButtonPress(1, 50, 60)"}));
+    EXPECT_EQ(queuedEvents(), 0);
 }
 
 TEST_F(SDLDevice, FocusChangesNotifyTheMusicThenPauseOrResume)

@@ -318,12 +318,13 @@ TEST_F(ClipOperations, PickingWalksChildrenFromTheTop)
     load(t.movie({Frame().place(1, 3, "pair").place(2, 4, "zoned", 0, 4000)}));
     swf::sprite_instance* pair = static_cast<swf::sprite_instance*>(child("pair"));
     swf::character* low = pair->get_display_list().get_character_by_name("low");
+    swf::character* high = pair->get_display_list().get_character_by_name("high");
 
-    // Without handlers no shape takes the mouse: the answer is the last
-    // child asked, even where only a higher one was hit.
-    EXPECT_EQ(low, pair->get_topmost_mouse_entity(150, 150));
+    // Without handlers no shape takes the mouse: the answer is the highest
+    // child hit, and a lower one that misses, asked after it, loses nothing.
+    EXPECT_EQ(high, pair->get_topmost_mouse_entity(150, 150));
     EXPECT_EQ(low, pair->get_topmost_mouse_entity(50, 50));
-    EXPECT_EQ(nullptr, pair->get_topmost_mouse_entity(250, 250));
+    EXPECT_EQ(high, pair->get_topmost_mouse_entity(250, 250));
     EXPECT_EQ(nullptr, pair->get_topmost_mouse_entity(1000, 1000));
     // With a handler the clip takes everything inside it.
     pair->set_member("onPress", as_value(1));

@@ -295,7 +295,7 @@ TEST_F(Timeline, AnEndlessJumpStopsAfterTwelvePassesAndGoesOnNextAdvance)
     clip()->goto_frame(1);
     advance();
     EXPECT_EQ(12u, takeTraces().size());
-    EXPECT_EQ(1, countLog("stop recursive loop gotoAndPlay/gotoAndStop (more than 10)"));
+    EXPECT_EQ(1, countLog("stop recursive loop gotoAndPlay/gotoAndStop (more than 10)\n"));
     advance();
     EXPECT_EQ(12u, takeTraces().size());
 }

@@ -220,7 +220,7 @@ TEST_F(GlyphAtlas, UnlockAllHandsThePixelsOverAndTheNextGlyphLocksAgain)
     swf::texture_cache::unlock_all(nullptr);
 }
 
-// A glow of radius 2 stamps the glyph at the 36 offsets (0..5, 0..5),
+// A glow of radius 2 stamps the glyph at the 25 offsets (0..4, 0..4),
 // weighted by sqrt_table[sqrt_table[level]] / 255 with level falling from
 // 255 at the centre (2, 2) to 0 at distance 4. A glyph of one full pixel
 // shows the weights themselves.
@@ -246,7 +246,7 @@ TEST_F(GlyphAtlas, GlowStampsTheWeightsAroundTheGlyph)
         {
             const int v = bytes[static_cast<size_t>(y * 16 + x)];
             const int d = std::abs(x - 2) + std::abs(y - 2);
-            if (x > 5 || y > 5 || d >= 4)
+            if (x > 4 || y > 4 || d >= 4)
             {
                 EXPECT_EQ(v, 0) << x << ", " << y;
                 continue;
@@ -256,9 +256,16 @@ TEST_F(GlyphAtlas, GlowStampsTheWeightsAroundTheGlyph)
             stamped += v > 0;
         }
     EXPECT_EQ(bytes[2 * 16 + 2], 255) << "the centre weighs 1";
-    // Offsets run from 0 to 2g + 1, so the diamond of distances below 4
-    // loses its two points left of and above the glyph: 25 - 2.
-    EXPECT_EQ(stamped, 23) << "every offset nearer than 4 leaves ink";
+    // Offsets run from 0 to 2g, so the diamond of distances below 4 loses
+    // its four tips, one on each side: 25 - 4, and the glow is as heavy
+    // on every side of the glyph.
+    EXPECT_EQ(stamped, 21) << "every offset nearer than 4 leaves ink";
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+        {
+            EXPECT_EQ(bytes[static_cast<size_t>(y * 16 + x)], bytes[static_cast<size_t>(y * 16 + 4 - x)]) << x << ", " << y;
+            EXPECT_EQ(bytes[static_cast<size_t>(y * 16 + x)], bytes[static_cast<size_t>((4 - y) * 16 + x)]) << x << ", " << y;
+        }
     // The plain glyph is a glyph of its own.
     const swf::rect plain = regionOf(atlas, 'x', face("Dot"), 10);
     EXPECT_NE(plain.x_min + 1000 * plain.y_min, r.x_min + 1000 * r.y_min);

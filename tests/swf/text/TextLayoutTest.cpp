@@ -94,6 +94,46 @@ TEST_F(FieldTest, MarginsIndentAndLeadingPlaceLines)
     EXPECT_EQ("100,240:a@100 b@220 | 40,510:c@40 d@160", describeRecords(field()->get_records()));
 }
 
+// With a left margin and indent the last line is aligned by where it ends,
+// as the lines broken before it are: its end lands on the box's limit
+// (right) or the free space is shared equally (centre).
+TEST_F(FieldTest, AlignedLinesAfterAMarginEndInsideTheBox)
+{
+    struct Row
+    {
+        const char* name;
+        int align;
+        std::string text;
+        std::string want;
+    } rows[] = {
+        // Limit 1000 - 20 - 80 = 900; "ab" is 240 wide.
+        {"right, one line", 1, "ab", "660,240:a@660 b@780"},
+        {"centre, one line", 2, "ab", "380,240:a@380 b@500"},
+        {"right, after a line break", 1, "ab\ncd", "660,240:a@660 b@780 | 660,480:c@660 d@780"},
+    };
+    std::vector<texttest::PlacedField> fields;
+    std::uint16_t id = 2;
+    for (const Row& row : rows)
+    {
+        texttest::PlacedField f;
+        f.field = fixedField(id++, 1000, row.text);
+        f.field.layout = SwfWriter::EditText::Layout();
+        f.field.layout->align = static_cast<std::uint8_t>(row.align);
+        f.field.layout->leftMargin = 40;
+        f.field.layout->rightMargin = 20;
+        f.field.layout->indent = 60;
+        fields.push_back(f);
+    }
+    load(fieldMovie(fields));
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
+    {
+        SCOPED_TRACE(rows[i].name);
+        swf::edit_text_character* f = field(("f" + std::to_string(i + 1)).c_str());
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(rows[i].want, describeRecords(f->get_records()));
+    }
+}
+
 TEST_F(FieldTest, ALargerRunLowersItsLine)
 {
     load(fieldMovie({{fixedField(2, 4000, "ab")}}));

@@ -156,26 +156,30 @@ TEST_F(MenuDrawGLTest, TheQuestionShowsItsWordsAndATapOnYesClosesIt)
         Driver->endScene();
     }
     drawFrame();
-    // The question in white on the message row (y 56 to 76 from x 8).
-    EXPECT_GT(brightIn(8, 56, 200, 78), 60) << "the message's glyphs";
-    // The buttons' blue (64, 96, 160) right of their words; "Yes" above "No".
-    for (const auto& at : {std::make_pair(90, 14), std::make_pair(90, 54)})
+    // The question in white on its message's first row, inside its panel.
+    int mx = 0, my = 0, mw = 0, mh = 0;
+    ASSERT_TRUE(menumovie::clipBox("widgetConfirm.txtMessage", mx, my, mw, mh));
+    EXPECT_GT(brightIn(mx, my, mx + mw, my + 22), 60) << "the message's glyphs";
+    // The buttons' blue (64, 96, 160) beside their centred words.
+    for (const char* button : {"widgetConfirm.btnYes", "widgetConfirm.btnNo"})
     {
-        const u32 p = testsupport::readPixelRGB(at.first, at.second, kMenuH);
-        EXPECT_NEAR(64, static_cast<int>((p >> 16) & 0xFF), 8) << at.first << "," << at.second;
-        EXPECT_NEAR(96, static_cast<int>((p >> 8) & 0xFF), 8) << at.first << "," << at.second;
-        EXPECT_NEAR(160, static_cast<int>(p & 0xFF), 8) << at.first << "," << at.second;
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(menumovie::clipBox(button, x, y, w, h));
+        const u32 p = testsupport::readPixelRGB(x + 4, y + h / 2, kMenuH);
+        EXPECT_NEAR(64, static_cast<int>((p >> 16) & 0xFF), 8) << button;
+        EXPECT_NEAR(96, static_cast<int>((p >> 8) & 0xFF), 8) << button;
+        EXPECT_NEAR(160, static_cast<int>(p & 0xFF), 8) << button;
+        EXPECT_GT(brightIn(x + 8, y + 2, x + w - 8, y + h - 2), 10) << "the word on " << button;
     }
-    EXPECT_GT(brightIn(16, 14, 60, 34), 10) << "the word on Yes";
-    EXPECT_GT(brightIn(16, 38, 60, 58), 10) << "the word on No";
     Driver->endScene();
 
     TouchScreenWin32* touch = Application::GetInstance()->getTouchScreen();
+    const std::pair<int, int> yes = menumovie::centreOf("widgetConfirm.btnYes");
     auto post = [&](EMOUSE_INPUT_EVENT kind) {
         SEvent e;
         e.EventType = EET_MOUSE_INPUT_EVENT;
-        e.MouseInput.X = 50;
-        e.MouseInput.Y = 20;
+        e.MouseInput.X = yes.first;
+        e.MouseInput.Y = yes.second;
         e.MouseInput.Wheel = 0;
         e.MouseInput.Event = kind;
         touch->OnEvent(e);
@@ -193,7 +197,7 @@ TEST_F(MenuDrawGLTest, TheQuestionShowsItsWordsAndATapOnYesClosesIt)
     for (; frames < 6; ++frames)
     {
         drawFrame();
-        const int bright = brightIn(8, 56, 200, 78);
+        const int bright = brightIn(mx, my, mx + mw, my + 22);
         Driver->endScene();
         if (bright == 0)
             break;

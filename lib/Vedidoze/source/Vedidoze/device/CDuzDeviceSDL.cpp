@@ -290,69 +290,96 @@ bool CDuzDeviceSDL::run()
     os::Timer::tick();
 
     const bool portrait = Height > Width;
-    u16 touchX = 0;
-    u16 touchY = 0;
+    if (HasHeldRelease && !Close)
+    {
+        HasHeldRelease = false;
+        u16 touchX = 0;
+        u16 touchY = 0;
+        sdlTouchPoint(portrait, HeldReleaseX, HeldReleaseY, touchX, touchY);
+        ButtonRelease(HeldReleaseWhich, touchX, touchY);
+    }
+    // Touches pressed in this pump, by SDL's touch id: a press and release
+    // in one frame would otherwise be gone before the game looks.
+    bool pressedNow[256] = {};
     SDL_Event event;
     while (!Close && SDL_PollEvent(&event))
     {
-        switch (event.type)
+        if (event.type == SDL_MOUSEBUTTONDOWN)
+            pressedNow[event.button.which] = true;
+        else if (event.type == SDL_MOUSEBUTTONUP && pressedNow[event.button.which])
         {
-        case SDL_ACTIVEEVENT:
-            // Only a change of input focus or of the application's active
-            // state pauses or resumes; the pointer leaving or entering the
-            // window is no interruption.
-            if (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))
-            {
-                os::Printer::log("INTERRUPT", ELL_INFORMATION);
-                PDL_NotifyMusicPlaying(1);
-                if (event.active.gain)
-                    ResumeGame();
-                else
-                    PauseGame();
-            }
-            break;
-
-        case SDL_MOUSEMOTION:
-            sdlTouchPoint(portrait, event.motion.x, event.motion.y, touchX, touchY);
-            ButtonMoved(event.motion.which, touchX, touchY);
-            break;
-
-        case SDL_MOUSEBUTTONDOWN:
-            sdlTouchPoint(portrait, event.button.x, event.button.y, touchX, touchY);
-            ButtonPress(event.button.which, touchX, touchY);
-            break;
-
-        case SDL_MOUSEBUTTONUP:
-            sdlTouchPoint(portrait, event.button.x, event.button.y, touchX, touchY);
-            ButtonRelease(event.button.which, touchX, touchY);
-            break;
-
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-        {
-            // A phone had no keys; on the desktop they reach the receivers
-            // as engine key events.
-            SEvent key;
-            key.EventType = EET_KEY_INPUT_EVENT;
-            key.KeyInput.Char = static_cast<wchar_t>(event.key.keysym.unicode);
-            key.KeyInput.Key = keyCode(event.key.keysym.sym);
-            key.KeyInput.PressedDown = event.type == SDL_KEYDOWN;
-            key.KeyInput.Shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
-            key.KeyInput.Control = (event.key.keysym.mod & KMOD_CTRL) != 0;
-            postEventFromUser(key);
+            // The rest of the queue waits behind it, so the order holds.
+            HasHeldRelease = true;
+            HeldReleaseWhich = event.button.which;
+            HeldReleaseX = event.button.x;
+            HeldReleaseY = event.button.y;
             break;
         }
-
-        case SDL_QUIT:
-            Close = true;
-            break;
-
-        default:
-            break;
-        }
+        dispatchEvent(event, portrait);
     }
 
     return !Close;
+}
+
+void CDuzDeviceSDL::dispatchEvent(const SDL_Event& event, bool portrait)
+{
+    u16 touchX = 0;
+    u16 touchY = 0;
+    switch (event.type)
+    {
+    case SDL_ACTIVEEVENT:
+        // Only a change of input focus or of the application's active
+        // state pauses or resumes; the pointer leaving or entering the
+        // window is no interruption.
+        if (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))
+        {
+            os::Printer::log("INTERRUPT", ELL_INFORMATION);
+            PDL_NotifyMusicPlaying(1);
+            if (event.active.gain)
+                ResumeGame();
+            else
+                PauseGame();
+        }
+        break;
+
+    case SDL_MOUSEMOTION:
+        sdlTouchPoint(portrait, event.motion.x, event.motion.y, touchX, touchY);
+        ButtonMoved(event.motion.which, touchX, touchY);
+        break;
+
+    case SDL_MOUSEBUTTONDOWN:
+        sdlTouchPoint(portrait, event.button.x, event.button.y, touchX, touchY);
+        ButtonPress(event.button.which, touchX, touchY);
+        break;
+
+    case SDL_MOUSEBUTTONUP:
+        sdlTouchPoint(portrait, event.button.x, event.button.y, touchX, touchY);
+        ButtonRelease(event.button.which, touchX, touchY);
+        break;
+
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    {
+        // A phone had no keys; on the desktop they reach the receivers
+        // as engine key events.
+        SEvent key;
+        key.EventType = EET_KEY_INPUT_EVENT;
+        key.KeyInput.Char = static_cast<wchar_t>(event.key.keysym.unicode);
+        key.KeyInput.Key = keyCode(event.key.keysym.sym);
+        key.KeyInput.PressedDown = event.type == SDL_KEYDOWN;
+        key.KeyInput.Shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+        key.KeyInput.Control = (event.key.keysym.mod & KMOD_CTRL) != 0;
+        postEventFromUser(key);
+        break;
+    }
+
+    case SDL_QUIT:
+        Close = true;
+        break;
+
+    default:
+        break;
+    }
 }
 
 void CDuzDeviceSDL::yield()

@@ -14,6 +14,7 @@
 struct SDL_Surface;
 struct SDL_Rect;
 struct SDL_PixelFormat;
+union SDL_Event;
 struct _XDisplay;
 
 // Provided by the application; the device calls them from `run`. A program
@@ -160,6 +161,17 @@ protected:
     core::array<SKeyMap> KeyMap;
 
 private:
+    //! Hands one SDL event to the application or the engine.
+    void dispatchEvent(const SDL_Event& event, bool portrait);
+
+    //! A release of a touch pressed in the same pump (its touch id and its
+    //! window point): the game reads touches once a frame, so it is handed
+    //! over at the start of the next pump, after a frame has seen the press.
+    bool HasHeldRelease = false;
+    u8 HeldReleaseWhich = 0;
+    u16 HeldReleaseX = 0;
+    u16 HeldReleaseY = 0;
+
     //! Makes the GL ES context on the window SDL has opened.
     bool createGLContext();
     //! When SDL is going to use X11, connects to the X server (waiting, with
