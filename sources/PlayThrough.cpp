@@ -14,7 +14,6 @@
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
-#include "Interface/CHudManager.h"
 #include "States/MenuManager.h"
 #include "States/MenuWidget_Infos.h"
 #include "States/StateBase.h"
@@ -28,6 +27,7 @@
 #include "World/ZA3DAdavi.h"
 
 #include "Play/PlayRunner.h"
+#include "scene/ISceneNode.h"
 #include "Play/PlayScript.h"
 
 #include "base/ev_timer.h"
