@@ -159,21 +159,38 @@ core::matrix4 ms3dRotation(const core::vector3df& angles)
 // sit in cells of a grid finer than twice the position tolerance, so an
 // equal one is in the same or a neighbouring cell. Among the candidates the
 // lowest index wins, as a walk in order would find.
+//
+// The cells are an open-addressed table of lists threaded through one array
+// by vertex index: a lookup is a multiply, a probe or two and a short walk,
+// with nothing allocated per cell. Vertices arrive in index order, so each
+// list is in index order and its first equal vertex is its lowest.
+//
+// Most corners repeat one asked before to the bit (the same file vertex
+// with the same normal and texture coordinates), and their answer is
+// already known: the buffer only grows at its end, so the first vertex
+// equal to a corner stays first. Those answers are kept by the corner's
+// exact bytes and given before the grid is asked; only for a corner whose
+// numbers are all finite, since a NaN or an infinity equals nothing, not
+// even itself.
 class CMS3DVertexIndex
 {
 public:
     static const s64 kCellLimit = static_cast<s64>(1) << 60;
 
+    // Any cell function that never decreases as v grows finds every vertex
+    // within the tolerance in the cells between those of v - 2e-6 and
+    // v + 2e-6; this one is a multiply and a truncation.
     static s64 cellOf(double v)
     {
-        const double c = std::floor(v / 1e-5);
+        const double c = v * 1e5;
         if (!(c == c))
             return 0; // NaN equals nothing anyway
-        if (c > static_cast<double>(kCellLimit))
+        if (c >= static_cast<double>(kCellLimit))
             return kCellLimit;
-        if (c < -static_cast<double>(kCellLimit))
+        if (c <= -static_cast<double>(kCellLimit))
             return -kCellLimit;
-        return static_cast<s64>(c);
+        const s64 t = static_cast<s64>(c);
+        return static_cast<double>(t) > c ? t - 1 : t;
     }
 
     static u64 keyOf(s64 x, s64 y, s64 z)
@@ -197,8 +214,128 @@ public:
     }
 
     //! The index of the first equal vertex, or -1.
-    s32 find(const core::array<video::S3DVertex>& vertices, const video::S3DVertex& v) const
+    s32 find(const core::array<video::S3DVertex>& vertices, const video::S3DVertex& v)
     {
+        SExact exact;
+        const bool repeatable = exactOf(v, exact);
+        if (repeatable && !Answers.empty())
+        {
+            const SAnswer& known = *answerPlace(exact);
+            if (known.Index != kNone)
+                return static_cast<s32>(known.Index);
+        }
+        const s32 found = findInCells(vertices, v);
+        if (found >= 0 && repeatable)
+            remember(exact, static_cast<u32>(found));
+        return found;
+    }
+
+    //! Files vertex index, which is one past every index filed before.
+    void add(const video::S3DVertex& v, u32 index)
+    {
+        SExact exact;
+        if (exactOf(v, exact))
+            remember(exact, index);
+        if ((Count + 1) * 4 > Slots.size())
+            grow();
+        if (Next.size() <= index)
+            Next.resize(static_cast<size_t>(index) + 1, kNone);
+        Next[index] = kNone;
+        const u64 key = keyOf(cellOf(v.Pos.X), cellOf(v.Pos.Y), cellOf(v.Pos.Z));
+        Slot* slot = placeOf(key);
+        if (slot->Head == kNone)
+        {
+            slot->Key = key;
+            slot->Head = index;
+            ++Count;
+        }
+        else
+            Next[slot->Tail] = index;
+        slot->Tail = index;
+    }
+
+private:
+    static constexpr u32 kNone = 0xFFFFFFFFu;
+
+    // A vertex's numbers as bits, with their hash.
+    struct SExact
+    {
+        u32 Bits[9];
+        u64 Hash;
+    };
+
+    struct SAnswer
+    {
+        u32 Bits[9];
+        u32 Index = kNone;
+    };
+
+    static bool exactOf(const video::S3DVertex& v, SExact& out)
+    {
+        const f32 numbers[8] = {v.Pos.X,    v.Pos.Y,    v.Pos.Z,      v.Normal.X,
+                                v.Normal.Y, v.Normal.Z, v.TCoords.X, v.TCoords.Y};
+        u64 h = 0x84222325CBF29CE4ull;
+        for (u32 k = 0; k < 8; ++k)
+        {
+            if (!std::isfinite(numbers[k]))
+                return false;
+            std::memcpy(&out.Bits[k], &numbers[k], 4);
+            h = (h ^ out.Bits[k]) * 0x9E3779B97F4A7C15ull;
+        }
+        out.Bits[8] = v.Color.color;
+        h = (h ^ out.Bits[8]) * 0x9E3779B97F4A7C15ull;
+        out.Hash = h ^ (h >> 31);
+        return true;
+    }
+
+    // The answer kept for these bits, or the empty one where it goes.
+    const SAnswer* answerPlace(const SExact& exact) const
+    {
+        const size_t mask = Answers.size() - 1;
+        for (size_t i = static_cast<size_t>(exact.Hash >> AnswerShift);; i = (i + 1) & mask)
+        {
+            const SAnswer& a = Answers[i];
+            if (a.Index == kNone || std::memcmp(a.Bits, exact.Bits, sizeof a.Bits) == 0)
+                return &a;
+        }
+    }
+
+    void remember(const SExact& exact, u32 index)
+    {
+        if ((AnswerCount + 1) * 2 > Answers.size())
+        {
+            std::vector<SAnswer> old;
+            old.swap(Answers);
+            const size_t size = old.empty() ? 256 : old.size() * 2;
+            Answers.assign(size, SAnswer());
+            AnswerShift = 64;
+            for (size_t n = size; n > 1; n >>= 1)
+                --AnswerShift;
+            for (const SAnswer& a : old)
+                if (a.Index != kNone)
+                {
+                    SExact again;
+                    std::memcpy(again.Bits, a.Bits, sizeof a.Bits);
+                    u64 h = 0x84222325CBF29CE4ull;
+                    for (u32 bits : a.Bits)
+                        h = (h ^ bits) * 0x9E3779B97F4A7C15ull;
+                    again.Hash = h ^ (h >> 31);
+                    *const_cast<SAnswer*>(answerPlace(again)) = a;
+                }
+        }
+        SAnswer* place = const_cast<SAnswer*>(answerPlace(exact));
+        if (place->Index == kNone)
+        {
+            std::memcpy(place->Bits, exact.Bits, sizeof place->Bits);
+            place->Index = index;
+            ++AnswerCount;
+        }
+    }
+
+    s32 findInCells(const core::array<video::S3DVertex>& vertices, const video::S3DVertex& v) const
+    {
+        if (Count == 0)
+            return -1;
         // Only cells within twice the tolerance of the position can hold an
         // equal vertex: along each axis that is the vertex's own cell but
         // for a position next to a cell's edge, so most lookups ask one
@@ -210,28 +347,82 @@ public:
             lo[k] = cellOf(static_cast<double>(p[k]) - 2e-6);
             hi[k] = cellOf(static_cast<double>(p[k]) + 2e-6);
         }
-        s64 best = -1;
+        u32 best = kNone;
         for (s64 x = lo[0]; x <= hi[0]; ++x)
             for (s64 y = lo[1]; y <= hi[1]; ++y)
                 for (s64 z = lo[2]; z <= hi[2]; ++z)
                 {
-                    auto it = Cells.find(keyOf(x, y, z));
-                    if (it == Cells.end())
+                    const Slot* slot = findSlot(keyOf(x, y, z));
+                    if (!slot)
                         continue;
-                    for (u32 index : it->second)
-                        if ((best < 0 || index < best) && equal(vertices[index], v))
+                    // Lists run in index order: the walk ends at the first
+                    // equal vertex or at the best one found so far.
+                    for (u32 index = slot->Head; index < best; index = Next[index])
+                        if (equal(vertices[index], v))
+                        {
                             best = index;
+                            break;
+                        }
                 }
-        return static_cast<s32>(best);
+        return best == kNone ? -1 : static_cast<s32>(best);
     }
 
-    void add(const video::S3DVertex& v, u32 index)
+    struct Slot
     {
-        Cells[keyOf(cellOf(v.Pos.X), cellOf(v.Pos.Y), cellOf(v.Pos.Z))].push_back(index);
+        u64 Key = 0;
+        u32 Head = kNone;
+        u32 Tail = kNone;
+    };
+
+    size_t home(u64 key) const { return static_cast<size_t>((key ^ (key >> 29)) * 0xBF58476D1CE4E5B9ull >> Shift); }
+
+    // The slot holding key, or null.
+    const Slot* findSlot(u64 key) const
+    {
+        const size_t mask = Slots.size() - 1;
+        for (size_t i = home(key);; i = (i + 1) & mask)
+        {
+            const Slot& slot = Slots[i];
+            if (slot.Head == kNone)
+                return nullptr;
+            if (slot.Key == key)
+                return &slot;
+        }
     }
 
-private:
-    std::unordered_map<u64, std::vector<u32>> Cells;
+    // The slot holding key, or the empty one where it goes.
+    Slot* placeOf(u64 key)
+    {
+        const size_t mask = Slots.size() - 1;
+        for (size_t i = home(key);; i = (i + 1) & mask)
+        {
+            Slot& slot = Slots[i];
+            if (slot.Head == kNone || slot.Key == key)
+                return &slot;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(Slots);
+        const size_t size = old.empty() ? 64 : old.size() * 2;
+        Slots.assign(size, Slot());
+        Shift = 64;
+        for (size_t n = size; n > 1; n >>= 1)
+            --Shift;
+        for (const Slot& slot : old)
+            if (slot.Head != kNone)
+                *placeOf(slot.Key) = slot;
+    }
+
+    std::vector<Slot> Slots;
+    std::vector<u32> Next;
+    u32 Count = 0;
+    u32 Shift = 64;
+    std::vector<SAnswer> Answers;
+    u32 AnswerCount = 0;
+    u32 AnswerShift = 64;
 };
 
 } // namespace
