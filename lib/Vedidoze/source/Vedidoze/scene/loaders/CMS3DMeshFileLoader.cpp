@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -49,7 +50,7 @@ public:
 
     void bytes(void* out, s64 n)
     {
-        if (!has(n))
+        if (n < 0 || n > Size - Pos)
         {
             std::memset(out, 0, static_cast<size_t>(n));
             Pos = Size;
@@ -58,22 +59,35 @@ public:
         std::memcpy(out, Data + Pos, static_cast<size_t>(n));
         Pos += n;
     }
+    // A field of N bytes, as bytes() reads it, the copy a move.
+    template <int N>
+    void field(u8 (&out)[N])
+    {
+        if (N > Size - Pos)
+        {
+            std::memset(out, 0, N);
+            Pos = Size;
+            return;
+        }
+        std::memcpy(out, Data + Pos, N);
+        Pos += N;
+    }
     u8 readU8()
     {
-        u8 v = 0;
-        bytes(&v, 1);
-        return v;
+        u8 b[1];
+        field(b);
+        return b[0];
     }
     u16 readU16()
     {
         u8 b[2];
-        bytes(b, 2);
+        field(b);
         return static_cast<u16>(b[0] | (b[1] << 8));
     }
     u32 readU32()
     {
         u8 b[4];
-        bytes(b, 4);
+        field(b);
         return static_cast<u32>(b[0]) | (static_cast<u32>(b[1]) << 8) | (static_cast<u32>(b[2]) << 16) |
                (static_cast<u32>(b[3]) << 24);
     }
@@ -164,14 +178,6 @@ core::matrix4 ms3dRotation(const core::vector3df& angles)
 // by vertex index: a lookup is a multiply, a probe or two and a short walk,
 // with nothing allocated per cell. Vertices arrive in index order, so each
 // list is in index order and its first equal vertex is its lowest.
-//
-// Most corners repeat one asked before to the bit (the same file vertex
-// with the same normal and texture coordinates), and their answer is
-// already known: the buffer only grows at its end, so the first vertex
-// equal to a corner stays first. Those answers are kept by the corner's
-// exact bytes and given before the grid is asked; only for a corner whose
-// numbers are all finite, since a NaN or an infinity equals nothing, not
-// even itself.
 class CMS3DVertexIndex
 {
 public:
@@ -213,128 +219,36 @@ public:
                a.TCoords.X == b.TCoords.X && a.TCoords.Y == b.TCoords.Y;
     }
 
-    //! The index of the first equal vertex, or -1.
-    s32 find(const core::array<video::S3DVertex>& vertices, const video::S3DVertex& v)
-    {
-        SExact exact;
-        const bool repeatable = exactOf(v, exact);
-        if (repeatable && !Answers.empty())
-        {
-            const SAnswer& known = *answerPlace(exact);
-            if (known.Index != kNone)
-                return static_cast<s32>(known.Index);
-        }
-        const s32 found = findInCells(vertices, v);
-        if (found >= 0 && repeatable)
-            remember(exact, static_cast<u32>(found));
-        return found;
-    }
-
     //! Files vertex index, which is one past every index filed before.
     void add(const video::S3DVertex& v, u32 index)
     {
-        SExact exact;
-        if (exactOf(v, exact))
-            remember(exact, index);
-        if ((Count + 1) * 4 > Slots.size())
-            grow();
-        if (Next.size() <= index)
-            Next.resize(static_cast<size_t>(index) + 1, kNone);
-        Next[index] = kNone;
-        const u64 key = keyOf(cellOf(v.Pos.X), cellOf(v.Pos.Y), cellOf(v.Pos.Z));
-        Slot* slot = placeOf(key);
-        if (slot->Head == kNone)
+        if ((CellCount + 1) * 4 > Cells.size())
+            growCells();
+        if (Next.size() == index)
+            Next.push_back(kNone);
+        else
         {
-            slot->Key = key;
-            slot->Head = index;
-            ++Count;
+            if (Next.size() < index)
+                Next.resize(static_cast<size_t>(index) + 1, kNone);
+            Next[index] = kNone;
+        }
+        const u64 key = keyOf(cellOf(v.Pos.X), cellOf(v.Pos.Y), cellOf(v.Pos.Z));
+        SCell* cell = cellPlace(key);
+        if (cell->Head == kNone)
+        {
+            cell->Key = key;
+            cell->Head = index;
+            ++CellCount;
         }
         else
-            Next[slot->Tail] = index;
-        slot->Tail = index;
+            Next[cell->Tail] = index;
+        cell->Tail = index;
     }
 
-private:
-    static constexpr u32 kNone = 0xFFFFFFFFu;
-
-    // A vertex's numbers as bits, with their hash.
-    struct SExact
+    //! The index of the first equal vertex, or -1.
+    s32 find(const core::array<video::S3DVertex>& vertices, const video::S3DVertex& v) const
     {
-        u32 Bits[9];
-        u64 Hash;
-    };
-
-    struct SAnswer
-    {
-        u32 Bits[9];
-        u32 Index = kNone;
-    };
-
-    static bool exactOf(const video::S3DVertex& v, SExact& out)
-    {
-        const f32 numbers[8] = {v.Pos.X,    v.Pos.Y,    v.Pos.Z,      v.Normal.X,
-                                v.Normal.Y, v.Normal.Z, v.TCoords.X, v.TCoords.Y};
-        u64 h = 0x84222325CBF29CE4ull;
-        for (u32 k = 0; k < 8; ++k)
-        {
-            if (!std::isfinite(numbers[k]))
-                return false;
-            std::memcpy(&out.Bits[k], &numbers[k], 4);
-            h = (h ^ out.Bits[k]) * 0x9E3779B97F4A7C15ull;
-        }
-        out.Bits[8] = v.Color.color;
-        h = (h ^ out.Bits[8]) * 0x9E3779B97F4A7C15ull;
-        out.Hash = h ^ (h >> 31);
-        return true;
-    }
-
-    // The answer kept for these bits, or the empty one where it goes.
-    const SAnswer* answerPlace(const SExact& exact) const
-    {
-        const size_t mask = Answers.size() - 1;
-        for (size_t i = static_cast<size_t>(exact.Hash >> AnswerShift);; i = (i + 1) & mask)
-        {
-            const SAnswer& a = Answers[i];
-            if (a.Index == kNone || std::memcmp(a.Bits, exact.Bits, sizeof a.Bits) == 0)
-                return &a;
-        }
-    }
-
-    void remember(const SExact& exact, u32 index)
-    {
-        if ((AnswerCount + 1) * 2 > Answers.size())
-        {
-            std::vector<SAnswer> old;
-            old.swap(Answers);
-            const size_t size = old.empty() ? 256 : old.size() * 2;
-            Answers.assign(size, SAnswer());
-            AnswerShift = 64;
-            for (size_t n = size; n > 1; n >>= 1)
-                --AnswerShift;
-            for (const SAnswer& a : old)
-                if (a.Index != kNone)
-                {
-                    SExact again;
-                    std::memcpy(again.Bits, a.Bits, sizeof a.Bits);
-                    u64 h = 0x84222325CBF29CE4ull;
-                    for (u32 bits : a.Bits)
-                        h = (h ^ bits) * 0x9E3779B97F4A7C15ull;
-                    again.Hash = h ^ (h >> 31);
-                    *const_cast<SAnswer*>(answerPlace(again)) = a;
-                }
-        }
-        SAnswer* place = const_cast<SAnswer*>(answerPlace(exact));
-        if (place->Index == kNone)
-        {
-            std::memcpy(place->Bits, exact.Bits, sizeof place->Bits);
-            place->Index = index;
-            ++AnswerCount;
-        }
-    }
-
-    s32 findInCells(const core::array<video::S3DVertex>& vertices, const video::S3DVertex& v) const
-    {
-        if (Count == 0)
+        if (CellCount == 0)
             return -1;
         // Only cells within twice the tolerance of the position can hold an
         // equal vertex: along each axis that is the vertex's own cell but
@@ -352,12 +266,12 @@ private:
             for (s64 y = lo[1]; y <= hi[1]; ++y)
                 for (s64 z = lo[2]; z <= hi[2]; ++z)
                 {
-                    const Slot* slot = findSlot(keyOf(x, y, z));
-                    if (!slot)
+                    const SCell* cell = findCell(keyOf(x, y, z));
+                    if (!cell)
                         continue;
                     // Lists run in index order: the walk ends at the first
                     // equal vertex or at the best one found so far.
-                    for (u32 index = slot->Head; index < best; index = Next[index])
+                    for (u32 index = cell->Head; index < best; index = Next[index])
                         if (equal(vertices[index], v))
                         {
                             best = index;
@@ -367,63 +281,88 @@ private:
         return best == kNone ? -1 : static_cast<s32>(best);
     }
 
-    struct Slot
+private:
+    static constexpr u32 kNone = 0xFFFFFFFFu;
+
+    struct SCell
     {
         u64 Key = 0;
         u32 Head = kNone;
         u32 Tail = kNone;
     };
 
-    size_t home(u64 key) const { return static_cast<size_t>((key ^ (key >> 29)) * 0xBF58476D1CE4E5B9ull >> Shift); }
-
-    // The slot holding key, or null.
-    const Slot* findSlot(u64 key) const
+    size_t home(u64 key) const
     {
-        const size_t mask = Slots.size() - 1;
+        return static_cast<size_t>((key ^ (key >> 29)) * 0xBF58476D1CE4E5B9ull >> CellShift);
+    }
+
+    const SCell* findCell(u64 key) const
+    {
+        const size_t mask = Cells.size() - 1;
         for (size_t i = home(key);; i = (i + 1) & mask)
         {
-            const Slot& slot = Slots[i];
-            if (slot.Head == kNone)
+            const SCell& cell = Cells[i];
+            if (cell.Head == kNone)
                 return nullptr;
-            if (slot.Key == key)
-                return &slot;
+            if (cell.Key == key)
+                return &cell;
         }
     }
 
-    // The slot holding key, or the empty one where it goes.
-    Slot* placeOf(u64 key)
+    // The cell of key, or the empty one where it goes.
+    SCell* cellPlace(u64 key)
     {
-        const size_t mask = Slots.size() - 1;
+        const size_t mask = Cells.size() - 1;
         for (size_t i = home(key);; i = (i + 1) & mask)
         {
-            Slot& slot = Slots[i];
-            if (slot.Head == kNone || slot.Key == key)
-                return &slot;
+            SCell& cell = Cells[i];
+            if (cell.Head == kNone || cell.Key == key)
+                return &cell;
         }
     }
 
-    void grow()
+    void growCells()
     {
-        std::vector<Slot> old;
-        old.swap(Slots);
-        const size_t size = old.empty() ? 64 : old.size() * 2;
-        Slots.assign(size, Slot());
-        Shift = 64;
+        std::vector<SCell> old;
+        old.swap(Cells);
+        const size_t size = old.empty() ? 256 : old.size() * 2;
+        Cells.assign(size, SCell());
+        CellShift = 64;
         for (size_t n = size; n > 1; n >>= 1)
-            --Shift;
-        for (const Slot& slot : old)
-            if (slot.Head != kNone)
-                *placeOf(slot.Key) = slot;
+            --CellShift;
+        for (const SCell& cell : old)
+            if (cell.Head != kNone)
+                *cellPlace(cell.Key) = cell;
     }
 
-    std::vector<Slot> Slots;
+    std::vector<SCell> Cells;
     std::vector<u32> Next;
-    u32 Count = 0;
-    u32 Shift = 64;
-    std::vector<SAnswer> Answers;
-    u32 AnswerCount = 0;
-    u32 AnswerShift = 64;
+    u32 CellCount = 0;
+    u32 CellShift = 64;
 };
+
+// A corner asked for before: its buffer, colour, normal and texture
+// coordinates as bits (its position is its file vertex's), and the buffer
+// vertex it became or merged into. Corners of one file vertex are chained.
+struct SMS3DRepeat
+{
+    u32 Bits[7];
+    u32 Answer;
+    u32 Next;
+};
+
+const u32 kMS3DNoRepeat = 0xFFFFFFFFu;
+
+bool ms3dSameBits(const SMS3DRepeat& a, const SMS3DRepeat& b)
+{
+    u32 differ = 0;
+    for (u32 k = 0; k < 7; ++k)
+        differ |= a.Bits[k] ^ b.Bits[k];
+    return differ == 0;
+}
+
+// A float is finite unless all its exponent bits are set.
+bool ms3dFinite(u32 bits) { return (bits & 0x7F800000u) != 0x7F800000u; }
 
 } // namespace
 
@@ -474,10 +413,11 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
 
     // The whole file in one buffer.
     const s64 fileSize = file->getSize() < 0 ? 0 : file->getSize();
-    std::vector<u8> buffer(static_cast<size_t>(fileSize));
-    if (fileSize > 0 && file->read(buffer.data(), static_cast<u32>(fileSize)) != static_cast<s32>(fileSize))
+    // (Not zeroed first: every byte is read or the load fails.)
+    std::unique_ptr<u8[]> buffer(new u8[static_cast<size_t>(fileSize) + 1]);
+    if (fileSize > 0 && file->read(buffer.get(), static_cast<u32>(fileSize)) != static_cast<s32>(fileSize))
         return fail("Could not read full file. Loading failed");
-    CMS3DCursor in(buffer.data(), fileSize);
+    CMS3DCursor in(buffer.get(), fileSize);
 
     c8 id[10];
     if (!in.has(10))
@@ -756,7 +696,24 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
     core::array<SSkinMeshBuffer*>& buffers = AnimatedMesh->getMeshBuffers();
     std::vector<CMS3DVertexIndex> lookup(buffers.size());
     core::array<u16> cornerIndices;
-    cornerIndices.reallocate(static_cast<u32>(triangles.size()) * 3);
+    cornerIndices.set_used(static_cast<u32>(triangles.size()) * 3);
+    // Most corners repeat one asked before to the bit (the same file vertex
+    // with the same normal, texture coordinates and buffer), and their
+    // answer is known: a buffer only grows at its end, so the first vertex
+    // equal to a corner stays first. Only corners whose numbers are all
+    // finite are kept, since a NaN or an infinity equals nothing, not even
+    // itself; a corner that matches a kept one to the bit is finite too.
+    std::vector<u32> firstRepeat(numVertices, kMS3DNoRepeat);
+    std::vector<SMS3DRepeat> repeats;
+    repeats.reserve(numVertices);
+    std::vector<u8> finitePosition(numVertices);
+    for (u32 i = 0; i < numVertices; ++i)
+    {
+        u32 p[3];
+        std::memcpy(p, &vertices[i].Pos, sizeof p);
+        finitePosition[i] = ms3dFinite(p[0]) && ms3dFinite(p[1]) && ms3dFinite(p[2]);
+    }
+    u32 cornerCount = 0;
     const auto inRange = [numJoints](s8 id) { return id >= 0 && id < static_cast<s32>(numJoints); };
     for (u32 i = 0; i < triangles.size(); ++i)
     {
@@ -779,6 +736,20 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
             v.TCoords.X = t.S[corner];
             v.TCoords.Y = t.T[corner];
             v.Color = colour;
+
+            SMS3DRepeat asked;
+            asked.Bits[0] = bufferIndex;
+            asked.Bits[1] = colour.color;
+            std::memcpy(&asked.Bits[2], &v.Normal, 12);
+            std::memcpy(&asked.Bits[5], &v.TCoords, 8);
+            u32 repeat = firstRepeat[fileIndex];
+            while (repeat != kMS3DNoRepeat && !ms3dSameBits(repeats[repeat], asked))
+                repeat = repeats[repeat].Next;
+            if (repeat != kMS3DNoRepeat)
+            {
+                cornerIndices[cornerCount++] = static_cast<u16>(repeats[repeat].Answer);
+                continue;
+            }
 
             s32 index = lookup[bufferIndex].find(buffer->Vertices_Standard, v);
             if (index < 0)
@@ -827,22 +798,44 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
                 buffer->Vertices_Standard.push_back(v);
                 lookup[bufferIndex].add(v, static_cast<u32>(index));
             }
-            cornerIndices.push_back(static_cast<u16>(index));
+            cornerIndices[cornerCount++] = static_cast<u16>(index);
+            if (finitePosition[fileIndex] && ms3dFinite(asked.Bits[2]) && ms3dFinite(asked.Bits[3]) &&
+                ms3dFinite(asked.Bits[4]) && ms3dFinite(asked.Bits[5]) && ms3dFinite(asked.Bits[6]))
+            {
+                asked.Answer = static_cast<u32>(index);
+                asked.Next = firstRepeat[fileIndex];
+                firstRepeat[fileIndex] = static_cast<u32>(repeats.size());
+                repeats.push_back(asked);
+            }
         }
     }
 
-    // Indices: each group's own triangles into the group's buffer.
+    // Indices: each group's own triangles into the group's buffer, each
+    // buffer sized once for all its groups.
+    for (u32 g = 0; g < groups.size(); ++g)
+        if (groups[g].MaterialIdx >= buffers.size())
+            groups[g].MaterialIdx = 0;
+    std::vector<u32> indexCount(buffers.size(), 0);
+    for (u32 b = 0; b < buffers.size(); ++b)
+        indexCount[b] = buffers[b]->Indices.size();
+    for (u32 g = 0; g < groups.size(); ++g)
+        indexCount[groups[g].MaterialIdx] += groups[g].VertexIds.size() * 3;
+    for (u32 b = 0; b < buffers.size(); ++b)
+        buffers[b]->Indices.reallocate(indexCount[b]);
     for (u32 g = 0; g < groups.size(); ++g)
     {
-        SGroup& group = groups[g];
-        if (group.MaterialIdx >= buffers.size())
-            group.MaterialIdx = 0;
-        SSkinMeshBuffer* buffer = buffers[group.MaterialIdx];
+        const SGroup& group = groups[g];
+        core::array<u16>& indices = buffers[group.MaterialIdx]->Indices;
+        const u32 at = indices.size();
+        indices.set_used(at + group.VertexIds.size() * 3);
+        if (indices.size() != at + group.VertexIds.size() * 3)
+            return fail("Out of memory. Loading failed");
+        u16* out = indices.pointer() + at;
         for (u32 k = 0; k < group.VertexIds.size(); ++k)
         {
             const u32 first = static_cast<u32>(group.VertexIds[k]) * 3;
             for (u32 c = 0; c < 3; ++c)
-                buffer->Indices.push_back(cornerIndices[first + c]);
+                *out++ = cornerIndices[first + c];
         }
     }
     return true;
