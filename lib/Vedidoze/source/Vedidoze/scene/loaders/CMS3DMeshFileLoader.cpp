@@ -199,12 +199,12 @@ public:
         return static_cast<double>(t) > c ? t - 1 : t;
     }
 
-    static u64 keyOf(s64 x, s64 y, s64 z)
+    static u32 keyOf(s64 x, s64 y, s64 z)
     {
         u64 h = static_cast<u64>(x) * 0x9E3779B97F4A7C15ull;
         h ^= static_cast<u64>(y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
         h ^= static_cast<u64>(z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-        return h;
+        return static_cast<u32>(h ^ (h >> 32));
     }
 
     static bool near(const core::vector3df& a, const core::vector3df& b)
@@ -219,10 +219,24 @@ public:
                a.TCoords.X == b.TCoords.X && a.TCoords.Y == b.TCoords.Y;
     }
 
+    //! Sizes the table for about this many vertices at once, rather than
+    //! growing it by doubling.
+    void expect(u32 vertices)
+    {
+        if (!Cells.empty())
+            return;
+        size_t size = 64;
+        while (size < static_cast<size_t>(vertices) * 2)
+            size *= 2;
+        Cells.assign(size, SCell());
+        setShift();
+        Next.reserve(vertices);
+    }
+
     //! Files vertex index, which is one past every index filed before.
     void add(const video::S3DVertex& v, u32 index)
     {
-        if ((CellCount + 1) * 4 > Cells.size())
+        if ((CellCount + 1) * 2 > Cells.size())
             growCells();
         if (Next.size() == index)
             Next.push_back(kNone);
@@ -232,7 +246,7 @@ public:
                 Next.resize(static_cast<size_t>(index) + 1, kNone);
             Next[index] = kNone;
         }
-        const u64 key = keyOf(cellOf(v.Pos.X), cellOf(v.Pos.Y), cellOf(v.Pos.Z));
+        const u32 key = keyOf(cellOf(v.Pos.X), cellOf(v.Pos.Y), cellOf(v.Pos.Z));
         SCell* cell = cellPlace(key);
         if (cell->Head == kNone)
         {
@@ -284,19 +298,26 @@ public:
 private:
     static constexpr u32 kNone = 0xFFFFFFFFu;
 
+    // A cell's key is 32 bits of its coordinates' hash: two cells that
+    // share one share a list, still in index order, whose walk compares
+    // every vertex anyway.
     struct SCell
     {
-        u64 Key = 0;
+        u32 Key = 0;
         u32 Head = kNone;
         u32 Tail = kNone;
     };
 
-    size_t home(u64 key) const
+    size_t home(u32 key) const { return static_cast<size_t>((key * 0x9E3779B9u) >> CellShift); }
+
+    void setShift()
     {
-        return static_cast<size_t>((key ^ (key >> 29)) * 0xBF58476D1CE4E5B9ull >> CellShift);
+        CellShift = 32;
+        for (size_t n = Cells.size(); n > 1; n >>= 1)
+            --CellShift;
     }
 
-    const SCell* findCell(u64 key) const
+    const SCell* findCell(u32 key) const
     {
         const size_t mask = Cells.size() - 1;
         for (size_t i = home(key);; i = (i + 1) & mask)
@@ -310,7 +331,7 @@ private:
     }
 
     // The cell of key, or the empty one where it goes.
-    SCell* cellPlace(u64 key)
+    SCell* cellPlace(u32 key)
     {
         const size_t mask = Cells.size() - 1;
         for (size_t i = home(key);; i = (i + 1) & mask)
@@ -327,9 +348,7 @@ private:
         old.swap(Cells);
         const size_t size = old.empty() ? 256 : old.size() * 2;
         Cells.assign(size, SCell());
-        CellShift = 64;
-        for (size_t n = size; n > 1; n >>= 1)
-            --CellShift;
+        setShift();
         for (const SCell& cell : old)
             if (cell.Head != kNone)
                 *cellPlace(cell.Key) = cell;
@@ -338,7 +357,7 @@ private:
     std::vector<SCell> Cells;
     std::vector<u32> Next;
     u32 CellCount = 0;
-    u32 CellShift = 64;
+    u32 CellShift = 32;
 };
 
 // A corner asked for before: its buffer, colour, normal and texture
@@ -695,6 +714,23 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
     // three indices in its own buffer.
     core::array<SSkinMeshBuffer*>& buffers = AnimatedMesh->getMeshBuffers();
     std::vector<CMS3DVertexIndex> lookup(buffers.size());
+    {
+        // A buffer gets at most one vertex per corner and, mostly, about
+        // one per file vertex.
+        std::vector<u32> corners(buffers.size(), 0);
+        for (u32 i = 0; i < triangles.size(); ++i)
+        {
+            const SGroup& group = groups[triangles[i].GroupIndex];
+            corners[group.MaterialIdx < buffers.size() ? group.MaterialIdx : 0] += 3;
+        }
+        for (u32 b = 0; b < buffers.size(); ++b)
+            if (corners[b] != 0)
+            {
+                const u32 expected = corners[b] < numVertices ? corners[b] : numVertices;
+                lookup[b].expect(expected);
+                buffers[b]->Vertices_Standard.reallocate(buffers[b]->Vertices_Standard.size() + expected);
+            }
+    }
     core::array<u16> cornerIndices;
     cornerIndices.set_used(static_cast<u32>(triangles.size()) * 3);
     // Most corners repeat one asked before to the bit (the same file vertex
