@@ -360,13 +360,15 @@ private:
     u32 CellShift = 32;
 };
 
-// A corner asked for before: its buffer, colour, normal and texture
-// coordinates as bits (its position is its file vertex's), and the buffer
+// A corner asked for before: its colour, normal and texture coordinates as
+// bits and its buffer (its position is its file vertex's), and the buffer
 // vertex it became or merged into. Corners of one file vertex are chained.
+// (32 bytes: copied with two moves.)
 struct SMS3DRepeat
 {
-    u32 Bits[7];
-    u32 Answer;
+    u32 Bits[6];
+    u16 Buffer;
+    u16 Answer;
     u32 Next;
 };
 
@@ -374,8 +376,8 @@ const u32 kMS3DNoRepeat = 0xFFFFFFFFu;
 
 bool ms3dSameBits(const SMS3DRepeat& a, const SMS3DRepeat& b)
 {
-    u32 differ = 0;
-    for (u32 k = 0; k < 7; ++k)
+    u32 differ = static_cast<u32>(a.Buffer ^ b.Buffer);
+    for (u32 k = 0; k < 6; ++k)
         differ |= a.Bits[k] ^ b.Bits[k];
     return differ == 0;
 }
@@ -774,16 +776,16 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
             v.Color = colour;
 
             SMS3DRepeat asked;
-            asked.Bits[0] = bufferIndex;
-            asked.Bits[1] = colour.color;
-            std::memcpy(&asked.Bits[2], &v.Normal, 12);
-            std::memcpy(&asked.Bits[5], &v.TCoords, 8);
+            asked.Buffer = static_cast<u16>(bufferIndex);
+            asked.Bits[0] = colour.color;
+            std::memcpy(&asked.Bits[1], &v.Normal, 12);
+            std::memcpy(&asked.Bits[4], &v.TCoords, 8);
             u32 repeat = firstRepeat[fileIndex];
             while (repeat != kMS3DNoRepeat && !ms3dSameBits(repeats[repeat], asked))
                 repeat = repeats[repeat].Next;
             if (repeat != kMS3DNoRepeat)
             {
-                cornerIndices[cornerCount++] = static_cast<u16>(repeats[repeat].Answer);
+                cornerIndices[cornerCount++] = repeats[repeat].Answer;
                 continue;
             }
 
@@ -835,10 +837,10 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
                 lookup[bufferIndex].add(v, static_cast<u32>(index));
             }
             cornerIndices[cornerCount++] = static_cast<u16>(index);
-            if (finitePosition[fileIndex] && ms3dFinite(asked.Bits[2]) && ms3dFinite(asked.Bits[3]) &&
-                ms3dFinite(asked.Bits[4]) && ms3dFinite(asked.Bits[5]) && ms3dFinite(asked.Bits[6]))
+            if (finitePosition[fileIndex] && ms3dFinite(asked.Bits[1]) && ms3dFinite(asked.Bits[2]) &&
+                ms3dFinite(asked.Bits[3]) && ms3dFinite(asked.Bits[4]) && ms3dFinite(asked.Bits[5]))
             {
-                asked.Answer = static_cast<u32>(index);
+                asked.Answer = static_cast<u16>(index);
                 asked.Next = firstRepeat[fileIndex];
                 firstRepeat[fileIndex] = static_cast<u32>(repeats.size());
                 repeats.push_back(asked);
