@@ -8,9 +8,10 @@
 // measures the cost of each shader lookup, as OBJ files of 200 and 2,000
 // materials used in six groups measure each `usemtl` and Ogre meshes of 500
 // and 5,000 sub-meshes (each naming one of as many materials) each
-// sub-mesh's material. After the table: the time per triangle (per shader,
-// statement or sub-mesh for those), and the ratios to fread and to the
-// import library.
+// sub-mesh's material. The key-frame models are also timed blending their
+// frames, one sub-frame per iteration. After the table: the time per
+// triangle (per shader, statement or sub-mesh for those), and the ratios to
+// fread and to the import library.
 #include "io/CFileSystem.h"
 #include "io/IReadFile.h"
 #include "io/IWriteFile.h"
@@ -501,6 +502,31 @@ void BM_EngineLoader(benchmark::State& state, const Fixture* f)
     }
 }
 
+// An animated model's frame: the blend of two key frames that getMesh
+// writes into its buffer, walking every sub-frame of the whole model.
+void BM_Blend(benchmark::State& state, const Fixture* f)
+{
+    io::IReadFile* file = services().FileSystem->createAndOpenFile(f->path.c_str());
+    scene::IAnimatedMesh* mesh = file ? f->loader->createMesh(file) : nullptr;
+    if (file)
+        file->drop();
+    if (!mesh || mesh->getFrameCount() == 0)
+    {
+        state.SkipWithError("the loader refused the file");
+        if (mesh)
+            mesh->drop();
+        return;
+    }
+    const s32 frames = static_cast<s32>(mesh->getFrameCount());
+    s32 frame = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(mesh->getMesh(frame));
+        frame = frame + 1 < frames ? frame + 1 : 0;
+    }
+    mesh->drop();
+}
+
 void BM_Fread(benchmark::State& state, const Fixture* f)
 {
     std::vector<std::uint8_t> block(f->bytes);
@@ -550,6 +576,8 @@ int main(int argc, char** argv)
     {
         benchmark::RegisterBenchmark(("engine/" + f.name).c_str(), BM_EngineLoader, &f)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("fread/" + f.name).c_str(), BM_Fread, &f)->Unit(benchmark::kMillisecond);
+        if (f.name.find("md2") != std::string::npos)
+            benchmark::RegisterBenchmark(("blend/" + f.name).c_str(), BM_Blend, &f)->Unit(benchmark::kMicrosecond);
 #ifdef ROOKMERE_REFERENCE_IMPORTER
         if (f.reference)
             benchmark::RegisterBenchmark(("reference/" + f.name).c_str(), BM_Reference, &f)

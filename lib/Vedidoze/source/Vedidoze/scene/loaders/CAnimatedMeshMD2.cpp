@@ -1,9 +1,13 @@
 #include "scene/loaders/CAnimatedMeshMD2.h"
 
+#include "core/byteOrder.h"
 #include "core/DuzAlloc.h"
 #include "io/IReadFile.h"
 #include "os/os.h"
 #include "scene/loaders/CBoundedReader.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace duz
 {
@@ -98,6 +102,63 @@ struct SMD2FileHeader
 const s64 kMD2FrameHeaderBytes = 40;
 const u32 kMD2NormalCount = 162;
 
+// The least and greatest byte of each of the four lanes of count packed
+// vertices (x, y, z, normal index), four vertices at a time in a vector of
+// sixteen bytes (GCC's and Clang's vector types: SSE2 or NEON, or plain
+// bytes where the target has neither).
+typedef u8 Bytes16 __attribute__((vector_size(16)));
+
+void packedRange(const u8* bytes, u32 count, u8 lo[4], u8 hi[4])
+{
+    Bytes16 l;
+    Bytes16 h;
+    for (u32 k = 0; k < 16; ++k)
+    {
+        l[k] = 255;
+        h[k] = 0;
+    }
+    const u32 n = count * 4;
+    u32 i = 0;
+    Bytes16 l2 = l;
+    Bytes16 h2 = h;
+    for (; i + 32 <= n; i += 32)
+    {
+        Bytes16 b;
+        Bytes16 b2;
+        std::memcpy(&b, bytes + i, 16);
+        std::memcpy(&b2, bytes + i + 16, 16);
+        l = b < l ? b : l;
+        h = b > h ? b : h;
+        l2 = b2 < l2 ? b2 : l2;
+        h2 = b2 > h2 ? b2 : h2;
+    }
+    l = l2 < l ? l2 : l;
+    h = h2 > h ? h2 : h;
+    for (; i + 16 <= n; i += 16)
+    {
+        Bytes16 b;
+        std::memcpy(&b, bytes + i, 16);
+        l = b < l ? b : l;
+        h = b > h ? b : h;
+    }
+    for (u32 c = 0; c < 4; ++c)
+    {
+        lo[c] = l[c];
+        hi[c] = h[c];
+        for (u32 k = c + 4; k < 16; k += 4)
+        {
+            lo[c] = l[k] < lo[c] ? l[k] : lo[c];
+            hi[c] = h[k] > hi[c] ? h[k] : hi[c];
+        }
+    }
+    for (; i < n; ++i)
+    {
+        const u8 b = bytes[i];
+        lo[i & 3] = b < lo[i & 3] ? b : lo[i & 3];
+        hi[i & 3] = b > hi[i & 3] ? b : hi[i & 3];
+    }
+}
+
 } // namespace
 
 CAnimatedMeshMD2::CAnimatedMeshMD2() : InterpolationBuffer(DUZ_NEW CMeshBuffer<video::S3DVertex>()) {}
@@ -143,10 +204,26 @@ const core::aabbox3d<f32>& CAnimatedMeshMD2::getBoundingBox() const { return Int
 
 void CAnimatedMeshMD2::setBoundingBox(const core::aabbox3d<f32>& box) { InterpolationBuffer->BoundingBox = box; }
 
+core::vector3df CAnimatedMeshMD2::framePosition(u32 k, u32 v) const
+{
+    const u8* packed = &PackedFrames[(k * VerticesPerFrame + v) * 4];
+    const SFrameTransform& t = FrameTransforms[k];
+    // File Y and Z are swapped for the engine.
+    return core::vector3df(static_cast<f32>(packed[0]) * t.scale[0] + t.translate[0],
+                           static_cast<f32>(packed[2]) * t.scale[2] + t.translate[2],
+                           static_cast<f32>(packed[1]) * t.scale[1] + t.translate[1]);
+}
+
+core::vector3df CAnimatedMeshMD2::frameNormal(u32 k, u32 v) const
+{
+    const f32* n = Q2_VERTEX_NORMAL_TABLE[PackedFrames[(k * VerticesPerFrame + v) * 4 + 3]];
+    return core::vector3df(n[0], n[2], n[1]);
+}
+
 void CAnimatedMeshMD2::updateInterpolationBuffer(s32 frame, s32 startFrame, s32 endFrame)
 {
     // Nothing to blend before a model is loaded.
-    if (FrameCount == 0 || FrameList.size() != FrameCount || BoxList.size() != FrameCount)
+    if (FrameCount == 0 || FrameTransforms.size() != FrameCount || BoxList.size() != FrameCount)
         return;
 
     s32 firstFrame;
@@ -173,23 +250,36 @@ void CAnimatedMeshMD2::updateInterpolationBuffer(s32 frame, s32 startFrame, s32 
     const s32 last = static_cast<s32>(FrameCount) - 1;
     firstFrame = firstFrame < 0 ? 0 : (firstFrame > last ? last : firstFrame);
     secondFrame = secondFrame < 0 ? 0 : (secondFrame > last ? last : secondFrame);
+    const u32 first = static_cast<u32>(firstFrame);
+    const u32 second = static_cast<u32>(secondFrame);
 
-    const core::array<video::S3DVertex>& first = FrameList[static_cast<u32>(firstFrame)];
-    const core::array<video::S3DVertex>& second = FrameList[static_cast<u32>(secondFrame)];
+    // Each used vertex blended once, then copied to every corner on it.
+    const u32 used = UsedVertices.size();
+    BlendPositions.set_used(used);
+    BlendNormals.set_used(used);
+    for (u32 u = 0; u < used; ++u)
+    {
+        const u32 v = UsedVertices[u];
+        const core::vector3df p0 = framePosition(first, v);
+        const core::vector3df p1 = framePosition(second, v);
+        const core::vector3df n0 = frameNormal(first, v);
+        const core::vector3df n1 = frameNormal(second, v);
+        BlendPositions[u] = p0 + (p1 - p0) * div;
+        BlendNormals[u] = n0 + (n1 - n0) * div;
+    }
     core::array<video::S3DVertex>& target = InterpolationBuffer->Vertices;
-    u32 n = first.size();
-    if (second.size() < n)
-        n = second.size();
+    u32 n = CornerSlots.size();
     if (target.size() < n)
         n = target.size();
     for (u32 i = 0; i < n; ++i)
     {
-        target[i].Pos = first[i].Pos + (second[i].Pos - first[i].Pos) * div;
-        target[i].Normal = first[i].Normal + (second[i].Normal - first[i].Normal) * div;
+        const u32 u = CornerSlots[i];
+        target[i].Pos = BlendPositions[u];
+        target[i].Normal = BlendNormals[u];
     }
 
-    const core::aabbox3d<f32>& a = BoxList[static_cast<u32>(firstFrame)];
-    const core::aabbox3d<f32>& b = BoxList[static_cast<u32>(secondFrame)];
+    const core::aabbox3d<f32>& a = BoxList[first];
+    const core::aabbox3d<f32>& b = BoxList[second];
     core::aabbox3d<f32> box;
     box.MinEdge = a.MinEdge * (1.0f - div) + b.MinEdge * div;
     box.MaxEdge = a.MaxEdge * (1.0f - div) + b.MaxEdge * div;
@@ -243,71 +333,102 @@ bool CAnimatedMeshMD2::loadFile(io::IReadFile* file)
     FrameData.clear();
     FrameLoopByName.clear();
     BoxList.clear();
-    FrameList.clear();
-    FrameList.reallocate(static_cast<u32>(h.numFrames));
-    for (s32 i = 0; i < h.numFrames; ++i)
-    {
-        FrameList.push_back(core::array<video::S3DVertex>());
-        FrameList.getLast().reallocate(static_cast<u32>(h.numVertices));
-    }
+    FrameTransforms.clear();
+    PackedFrames.clear();
+    UsedVertices.clear();
+    CornerSlots.clear();
     FrameCount = static_cast<u32>(h.numFrames);
 
     // Texture coordinates.
     core::array<s16> texcoords; // s, t pairs
     if (!in.seek(start + h.offsetTexcoords) || h.numTexcoords == 0 || !in.canRead(h.numTexcoords, 4))
         return failLoad("MD2 Loader: Error reading TextureCoords.", file);
-    texcoords.reallocate(static_cast<u32>(h.numTexcoords) * 2);
-    for (s32 i = 0; i < h.numTexcoords * 2; ++i)
-    {
-        s16 v = 0;
-        in.readS16(v);
-        texcoords.push_back(v);
-    }
+    core::array<u8> block;
+    block.set_used(static_cast<u32>(h.numTexcoords) * 4);
+    texcoords.set_used(static_cast<u32>(h.numTexcoords) * 2);
+    if (block.size() != texcoords.size() * 2 || !in.readBytes(block.pointer(), block.size()))
+        return failLoad("MD2 Loader: Error reading TextureCoords.", file);
+    for (u32 i = 0; i < texcoords.size(); ++i)
+        texcoords[i] = static_cast<s16>(core::le16(&block[i * 2]));
 
     // Triangles: three vertex indices, then three texture coordinate indices.
     core::array<u16> triangles;
     if (!in.seek(start + h.offsetTriangles) || h.numTriangles == 0 || !in.canRead(h.numTriangles, 12))
         return failLoad("MD2 Loader: Error reading triangles.", file);
-    triangles.reallocate(static_cast<u32>(h.numTriangles) * 6);
-    for (s32 i = 0; i < h.numTriangles * 6; ++i)
-    {
-        u16 v = 0;
-        in.readU16(v);
-        triangles.push_back(v);
-    }
+    block.set_used(static_cast<u32>(h.numTriangles) * 12);
+    triangles.set_used(static_cast<u32>(h.numTriangles) * 6);
+    if (block.size() != triangles.size() * 2 || !in.readBytes(block.pointer(), block.size()))
+        return failLoad("MD2 Loader: Error reading triangles.", file);
+    for (u32 i = 0; i < triangles.size(); ++i)
+        triangles[i] = core::le16(&block[i * 2]);
     for (u32 t = 0; t < triangles.size(); t += 6)
         for (u32 c = 0; c < 3; ++c)
             if (triangles[t + c] >= static_cast<u32>(h.numVertices) ||
                 triangles[t + 3 + c] >= static_cast<u32>(h.numTexcoords))
                 return failLoad("MD2 Loader: Triangle index out of range.", file);
 
-    // Frames, each record at its own place so that padding is skipped.
-    core::array<core::vector3df> positions;
-    core::array<core::vector3df> normals;
-    positions.set_used(static_cast<u32>(h.numVertices));
-    normals.set_used(static_cast<u32>(h.numVertices));
-    const f32 scaleS = 1.0f / static_cast<f32>(h.skinWidth);
-    const f32 scaleT = 1.0f / static_cast<f32>(h.skinHeight);
+    // The vertices the corners use, each listed once in the order a corner
+    // first names it. Indices are 16-bit, so only the first 65536 vertices
+    // can be named.
+    const u32 corners = static_cast<u32>(h.numTriangles) * 3;
+    {
+        const u32 nameable = static_cast<u32>(h.numVertices) < kMaxBufferVertices ? static_cast<u32>(h.numVertices)
+                                                                                   : kMaxBufferVertices;
+        core::array<u32> slotOf;
+        slotOf.set_used(nameable);
+        for (u32 v = 0; v < nameable; ++v)
+            slotOf[v] = kMaxBufferVertices;
+        CornerSlots.set_used(corners);
+        UsedVertices.set_used(nameable < corners ? nameable : corners);
+        u32 used = 0;
+        u32 corner = 0;
+        for (u32 t = 0; t < triangles.size(); t += 6)
+            for (u32 c = 0; c < 3; ++c)
+            {
+                const u32 vi = triangles[t + c];
+                if (slotOf[vi] == kMaxBufferVertices)
+                {
+                    slotOf[vi] = used;
+                    UsedVertices[used++] = static_cast<u16>(vi);
+                }
+                CornerSlots[corner++] = static_cast<u16>(slotOf[vi]);
+            }
+        UsedVertices.set_used(used);
+    }
+
+    // Frames, each record at its own place so that padding is skipped. A
+    // frame's vertices are kept as packed, straight from the file (their
+    // bytes are in it, checked above, so the store is no larger than the
+    // file); blending unpacks the two frames it needs.
+    VerticesPerFrame = static_cast<u32>(h.numVertices);
+    const u32 frameBytes = VerticesPerFrame * 4;
+    PackedFrames.set_used(static_cast<u32>(h.numFrames) * frameBytes);
+    FrameTransforms.set_used(static_cast<u32>(h.numFrames));
+    BoxList.reallocate(static_cast<u32>(h.numFrames));
+    if (PackedFrames.size() != static_cast<u32>(h.numFrames) * frameBytes)
+        return failLoad("MD2 Loader: Out of memory for the frames.", file);
     for (s32 i = 0; i < h.numFrames; ++i)
     {
-        f32 scale[3];
-        f32 translate[3];
+        SFrameTransform& transform = FrameTransforms[static_cast<u32>(i)];
         c8 name[16];
         bool ok = in.seek(start + h.offsetFrames + static_cast<s64>(i) * h.frameSize);
-        for (f32& s : scale)
+        for (f32& s : transform.scale)
             ok = ok && in.readF32(s);
-        for (f32& t : translate)
+        for (f32& t : transform.translate)
             ok = ok && in.readF32(t);
         ok = ok && in.readBytes(name, 16);
+        u8* const packed = PackedFrames.pointer() + static_cast<u32>(i) * frameBytes;
+        ok = ok && in.readBytes(packed, frameBytes);
         if (!ok)
             return failLoad("MD2 Loader: Frames run past the end of the file.", file);
 
         if (name[0])
         {
             // The letters before the frame number name the animation.
-            core::stringc frameName;
-            for (u32 k = 0; k < 16 && name[k] && !(name[k] >= '0' && name[k] <= '9'); ++k)
-                frameName.append(name[k]);
+            u32 letters = 0;
+            while (letters < 16 && name[letters] && !(name[letters] >= '0' && name[letters] <= '9'))
+                ++letters;
+            const core::stringc frameName(name, letters);
             if (!FrameData.empty() && FrameData.getLast().name == frameName)
                 ++FrameData.getLast().end;
             else
@@ -322,62 +443,63 @@ bool CAnimatedMeshMD2::loadFile(io::IReadFile* file)
             }
         }
 
-        for (s32 v = 0; v < h.numVertices; ++v)
-        {
-            u8 packed[4];
-            if (!in.readBytes(packed, 4))
-                return failLoad("MD2 Loader: Frames run past the end of the file.", file);
-            if (packed[3] >= kMD2NormalCount)
-                return failLoad("MD2 Loader: Normal index out of range.", file);
-            // File Y and Z are swapped for the engine.
-            core::vector3df& p = positions[static_cast<u32>(v)];
-            p.X = static_cast<f32>(packed[0]) * scale[0] + translate[0];
-            p.Y = static_cast<f32>(packed[2]) * scale[2] + translate[2];
-            p.Z = static_cast<f32>(packed[1]) * scale[1] + translate[1];
-            const f32* n = Q2_VERTEX_NORMAL_TABLE[packed[3]];
-            normals[static_cast<u32>(v)].set(n[0], n[2], n[1]);
-        }
+        u8 lo[4];
+        u8 hi[4];
+        packedRange(packed, VerticesPerFrame, lo, hi);
+        if (hi[3] >= kMD2NormalCount)
+            return failLoad("MD2 Loader: Normal index out of range.", file);
 
+        // The frame's box over all its vertices, used or not. Unpacking is
+        // monotonic in each byte, so with finite factors the box's corners
+        // are the unpacked least and greatest bytes; anything else (a NaN
+        // or an infinite factor) takes every vertex as it comes.
+        const f32* sc = transform.scale;
+        const f32* tr = transform.translate;
         core::aabbox3d<f32> box;
-        box.reset(positions[0]);
-        for (u32 v = 1; v < positions.size(); ++v)
-            box.addInternalPoint(positions[v]);
-        BoxList.push_back(box);
-
-        // Three vertices of their own per triangle corner, written in place
-        // (a frame's vertices are plain data, sized once from the count
-        // checked above).
-        core::array<video::S3DVertex>& vertices = FrameList[static_cast<u32>(i)];
-        vertices.set_used(static_cast<u32>(h.numTriangles) * 3);
-        u32 corner = 0;
-        for (u32 t = 0; t < triangles.size(); t += 6)
+        if (std::isfinite(sc[0]) && std::isfinite(sc[1]) && std::isfinite(sc[2]) && std::isfinite(tr[0]) &&
+            std::isfinite(tr[1]) && std::isfinite(tr[2]))
+        {
+            f32 least[3];
+            f32 greatest[3];
             for (u32 c = 0; c < 3; ++c)
             {
-                const u32 vi = triangles[t + c];
-                const u32 ti = triangles[t + 3 + c];
-                video::S3DVertex& vertex = vertices[corner++];
-                vertex.Pos = positions[vi];
-                vertex.Normal = normals[vi];
-                vertex.Color = video::SColor(255, 255, 255, 255);
-                vertex.TCoords.X = (static_cast<f32>(texcoords[ti * 2]) + 0.5f) * scaleS;
-                vertex.TCoords.Y = (static_cast<f32>(texcoords[ti * 2 + 1]) + 0.5f) * scaleT;
+                const f32 fromLo = static_cast<f32>(lo[c]) * sc[c] + tr[c];
+                const f32 fromHi = static_cast<f32>(hi[c]) * sc[c] + tr[c];
+                least[c] = sc[c] >= 0.0f ? fromLo : fromHi;
+                greatest[c] = sc[c] >= 0.0f ? fromHi : fromLo;
             }
+            box.MinEdge.set(least[0], least[2], least[1]);
+            box.MaxEdge.set(greatest[0], greatest[2], greatest[1]);
+        }
+        else
+        {
+            box.reset(framePosition(static_cast<u32>(i), 0));
+            for (u32 v = 1; v < VerticesPerFrame; ++v)
+                box.addInternalPoint(framePosition(static_cast<u32>(i), v));
+        }
+        BoxList.push_back(box);
     }
 
     InterpolationBuffer->Indices.clear();
-    InterpolationBuffer->Indices.reallocate(static_cast<u32>(h.numTriangles) * 3);
-    for (u32 k = 0; k < static_cast<u32>(h.numTriangles) * 3; ++k)
-        InterpolationBuffer->Indices.push_back(static_cast<u16>(k));
+    InterpolationBuffer->Indices.set_used(corners);
+    for (u32 k = 0; k < InterpolationBuffer->Indices.size(); ++k)
+        InterpolationBuffer->Indices[k] = static_cast<u16>(k);
 
-    InterpolationBuffer->Vertices.clear();
-    const core::array<video::S3DVertex>& frame0 = FrameList[0];
-    InterpolationBuffer->Vertices.reallocate(frame0.size());
-    for (u32 k = 0; k < frame0.size(); ++k)
+    // Texture coordinates belong to the corners and stay through every
+    // frame; getMesh fills in positions and normals.
+    const f32 scaleS = 1.0f / static_cast<f32>(h.skinWidth);
+    const f32 scaleT = 1.0f / static_cast<f32>(h.skinHeight);
+    core::array<video::S3DVertex>& vertices = InterpolationBuffer->Vertices;
+    vertices.clear();
+    vertices.set_used(corners);
+    for (u32 k = 0; k < vertices.size(); ++k)
     {
+        const u32 ti = triangles[(k / 3) * 6 + 3 + k % 3];
         video::S3DVertex vertex;
         vertex.Color = video::SColor(255, 255, 255, 255);
-        vertex.TCoords = frame0[k].TCoords;
-        InterpolationBuffer->Vertices.push_back(vertex);
+        vertex.TCoords.X = (static_cast<f32>(texcoords[ti * 2]) + 0.5f) * scaleS;
+        vertex.TCoords.Y = (static_cast<f32>(texcoords[ti * 2 + 1]) + 0.5f) * scaleT;
+        vertices[k] = vertex;
     }
 
     calculateBoundingBox();
@@ -387,11 +509,11 @@ bool CAnimatedMeshMD2::loadFile(io::IReadFile* file)
 void CAnimatedMeshMD2::calculateBoundingBox()
 {
     InterpolationBuffer->BoundingBox.reset(0, 0, 0);
-    if (FrameCount == 0 || FrameList.size() != FrameCount)
+    if (FrameCount == 0 || FrameTransforms.size() != FrameCount || BoxList.size() != FrameCount)
         return;
-    const core::array<video::S3DVertex>& frame = FrameList[FrameCount > 1 ? 1 : 0];
-    for (u32 i = 0; i < frame.size(); ++i)
-        InterpolationBuffer->BoundingBox.addInternalPoint(frame[i].Pos);
+    const u32 frame = FrameCount > 1 ? 1 : 0;
+    for (u32 u = 0; u < UsedVertices.size(); ++u)
+        InterpolationBuffer->BoundingBox.addInternalPoint(framePosition(frame, UsedVertices[u]));
 }
 
 void CAnimatedMeshMD2::getFrameLoop(EMD2_ANIMATION_TYPE type, s32& outBegin, s32& outEnd, s32& outFPS) const

@@ -1,5 +1,6 @@
-// A Quake 2 model: every key frame's vertices kept whole (three per
-// triangle), and one buffer that getMesh fills by blending two key frames.
+// A Quake 2 model: every key frame kept as the file packs it (a byte per
+// coordinate and one for the normal, per vertex), and one buffer of three
+// vertices per triangle that getMesh fills by blending two key frames.
 // Frame numbers seen by callers are key frames × 4: two bits of sub-frame.
 #pragma once
 
@@ -78,17 +79,39 @@ public:
 
     //! Vertices one 16-bit buffer addresses.
     static const u32 kMaxBufferVertices = 65536;
-    //! Vertices kept over all key frames together (three per triangle and
-    //! frame), so that a small file cannot ask for gigabytes.
+    //! Triangle corners over all key frames together (three per triangle
+    //! and frame), so that a small file cannot ask for gigabytes of blending.
     static const u64 kMaxKeptVertices = 1u << 22;
 
 private:
+    //! A key frame's unpacking: position = byte × scale + translate, in the
+    //! file's axes (its y and z swap for the engine).
+    struct SFrameTransform
+    {
+        f32 scale[3];
+        f32 translate[3];
+    };
+
     void updateInterpolationBuffer(s32 frame, s32 startFrame, s32 endFrame);
+    //! Position and normal of vertex v in key frame k.
+    core::vector3df framePosition(u32 k, u32 v) const;
+    core::vector3df frameNormal(u32 k, u32 v) const;
     bool failLoad(const c8* message, io::IReadFile* file, ELOG_LEVEL level = ELL_ERROR);
 
     CMeshBuffer<video::S3DVertex>* InterpolationBuffer;
-    //! One array per key frame.
-    core::array<core::array<video::S3DVertex>> FrameList;
+    //! Every key frame's vertices as the file packs them, four bytes each
+    //! (x, y, z, normal index), frame after frame.
+    core::array<u8> PackedFrames;
+    u32 VerticesPerFrame = 0;
+    core::array<SFrameTransform> FrameTransforms;
+    //! The vertices the triangles use, in the order their corners first
+    //! name them, and each corner's place in that list: a blend unpacks a
+    //! vertex once however many corners share it.
+    core::array<u16> UsedVertices;
+    core::array<u16> CornerSlots;
+    //! A blend of two key frames per used vertex, spread to the corners.
+    core::array<core::vector3df> BlendPositions;
+    core::array<core::vector3df> BlendNormals;
     core::array<core::aabbox3d<f32>> BoxList;
     core::array<SFrameData> FrameData;
     //! The first loop of each name: a search of every loop per name asked

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -49,7 +50,7 @@ public:
 
     void bytes(void* out, s64 n)
     {
-        if (!has(n))
+        if (n < 0 || n > Size - Pos)
         {
             std::memset(out, 0, static_cast<size_t>(n));
             Pos = Size;
@@ -58,22 +59,35 @@ public:
         std::memcpy(out, Data + Pos, static_cast<size_t>(n));
         Pos += n;
     }
+    // A field of N bytes, as bytes() reads it, the copy a move.
+    template <int N>
+    void field(u8 (&out)[N])
+    {
+        if (N > Size - Pos)
+        {
+            std::memset(out, 0, N);
+            Pos = Size;
+            return;
+        }
+        std::memcpy(out, Data + Pos, N);
+        Pos += N;
+    }
     u8 readU8()
     {
-        u8 v = 0;
-        bytes(&v, 1);
-        return v;
+        u8 b[1];
+        field(b);
+        return b[0];
     }
     u16 readU16()
     {
         u8 b[2];
-        bytes(b, 2);
+        field(b);
         return static_cast<u16>(b[0] | (b[1] << 8));
     }
     u32 readU32()
     {
         u8 b[4];
-        bytes(b, 4);
+        field(b);
         return static_cast<u32>(b[0]) | (static_cast<u32>(b[1]) << 8) | (static_cast<u32>(b[2]) << 16) |
                (static_cast<u32>(b[3]) << 24);
     }
@@ -159,29 +173,38 @@ core::matrix4 ms3dRotation(const core::vector3df& angles)
 // sit in cells of a grid finer than twice the position tolerance, so an
 // equal one is in the same or a neighbouring cell. Among the candidates the
 // lowest index wins, as a walk in order would find.
+//
+// The cells are an open-addressed table of lists threaded through one array
+// by vertex index: a lookup is a multiply, a probe or two and a short walk,
+// with nothing allocated per cell. Vertices arrive in index order, so each
+// list is in index order and its first equal vertex is its lowest.
 class CMS3DVertexIndex
 {
 public:
     static const s64 kCellLimit = static_cast<s64>(1) << 60;
 
+    // Any cell function that never decreases as v grows finds every vertex
+    // within the tolerance in the cells between those of v - 2e-6 and
+    // v + 2e-6; this one is a multiply and a truncation.
     static s64 cellOf(double v)
     {
-        const double c = std::floor(v / 1e-5);
+        const double c = v * 1e5;
         if (!(c == c))
             return 0; // NaN equals nothing anyway
-        if (c > static_cast<double>(kCellLimit))
+        if (c >= static_cast<double>(kCellLimit))
             return kCellLimit;
-        if (c < -static_cast<double>(kCellLimit))
+        if (c <= -static_cast<double>(kCellLimit))
             return -kCellLimit;
-        return static_cast<s64>(c);
+        const s64 t = static_cast<s64>(c);
+        return static_cast<double>(t) > c ? t - 1 : t;
     }
 
-    static u64 keyOf(s64 x, s64 y, s64 z)
+    static u32 keyOf(s64 x, s64 y, s64 z)
     {
         u64 h = static_cast<u64>(x) * 0x9E3779B97F4A7C15ull;
         h ^= static_cast<u64>(y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
         h ^= static_cast<u64>(z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-        return h;
+        return static_cast<u32>(h ^ (h >> 32));
     }
 
     static bool near(const core::vector3df& a, const core::vector3df& b)
@@ -196,9 +219,51 @@ public:
                a.TCoords.X == b.TCoords.X && a.TCoords.Y == b.TCoords.Y;
     }
 
+    //! Sizes the table for about this many vertices at once, rather than
+    //! growing it by doubling.
+    void expect(u32 vertices)
+    {
+        if (!Cells.empty())
+            return;
+        size_t size = 64;
+        while (size < static_cast<size_t>(vertices) * 2)
+            size *= 2;
+        Cells.assign(size, SCell());
+        setShift();
+        Next.reserve(vertices);
+    }
+
+    //! Files vertex index, which is one past every index filed before.
+    void add(const video::S3DVertex& v, u32 index)
+    {
+        if ((CellCount + 1) * 2 > Cells.size())
+            growCells();
+        if (Next.size() == index)
+            Next.push_back(kNone);
+        else
+        {
+            if (Next.size() < index)
+                Next.resize(static_cast<size_t>(index) + 1, kNone);
+            Next[index] = kNone;
+        }
+        const u32 key = keyOf(cellOf(v.Pos.X), cellOf(v.Pos.Y), cellOf(v.Pos.Z));
+        SCell* cell = cellPlace(key);
+        if (cell->Head == kNone)
+        {
+            cell->Key = key;
+            cell->Head = index;
+            ++CellCount;
+        }
+        else
+            Next[cell->Tail] = index;
+        cell->Tail = index;
+    }
+
     //! The index of the first equal vertex, or -1.
     s32 find(const core::array<video::S3DVertex>& vertices, const video::S3DVertex& v) const
     {
+        if (CellCount == 0)
+            return -1;
         // Only cells within twice the tolerance of the position can hold an
         // equal vertex: along each axis that is the vertex's own cell but
         // for a position next to a cell's edge, so most lookups ask one
@@ -210,29 +275,115 @@ public:
             lo[k] = cellOf(static_cast<double>(p[k]) - 2e-6);
             hi[k] = cellOf(static_cast<double>(p[k]) + 2e-6);
         }
-        s64 best = -1;
+        u32 best = kNone;
         for (s64 x = lo[0]; x <= hi[0]; ++x)
             for (s64 y = lo[1]; y <= hi[1]; ++y)
                 for (s64 z = lo[2]; z <= hi[2]; ++z)
                 {
-                    auto it = Cells.find(keyOf(x, y, z));
-                    if (it == Cells.end())
+                    const SCell* cell = findCell(keyOf(x, y, z));
+                    if (!cell)
                         continue;
-                    for (u32 index : it->second)
-                        if ((best < 0 || index < best) && equal(vertices[index], v))
+                    // Lists run in index order: the walk ends at the first
+                    // equal vertex or at the best one found so far.
+                    for (u32 index = cell->Head; index < best; index = Next[index])
+                        if (equal(vertices[index], v))
+                        {
                             best = index;
+                            break;
+                        }
                 }
-        return static_cast<s32>(best);
-    }
-
-    void add(const video::S3DVertex& v, u32 index)
-    {
-        Cells[keyOf(cellOf(v.Pos.X), cellOf(v.Pos.Y), cellOf(v.Pos.Z))].push_back(index);
+        return best == kNone ? -1 : static_cast<s32>(best);
     }
 
 private:
-    std::unordered_map<u64, std::vector<u32>> Cells;
+    static constexpr u32 kNone = 0xFFFFFFFFu;
+
+    // A cell's key is 32 bits of its coordinates' hash: two cells that
+    // share one share a list, still in index order, whose walk compares
+    // every vertex anyway.
+    struct SCell
+    {
+        u32 Key = 0;
+        u32 Head = kNone;
+        u32 Tail = kNone;
+    };
+
+    size_t home(u32 key) const { return static_cast<size_t>((key * 0x9E3779B9u) >> CellShift); }
+
+    void setShift()
+    {
+        CellShift = 32;
+        for (size_t n = Cells.size(); n > 1; n >>= 1)
+            --CellShift;
+    }
+
+    const SCell* findCell(u32 key) const
+    {
+        const size_t mask = Cells.size() - 1;
+        for (size_t i = home(key);; i = (i + 1) & mask)
+        {
+            const SCell& cell = Cells[i];
+            if (cell.Head == kNone)
+                return nullptr;
+            if (cell.Key == key)
+                return &cell;
+        }
+    }
+
+    // The cell of key, or the empty one where it goes.
+    SCell* cellPlace(u32 key)
+    {
+        const size_t mask = Cells.size() - 1;
+        for (size_t i = home(key);; i = (i + 1) & mask)
+        {
+            SCell& cell = Cells[i];
+            if (cell.Head == kNone || cell.Key == key)
+                return &cell;
+        }
+    }
+
+    void growCells()
+    {
+        std::vector<SCell> old;
+        old.swap(Cells);
+        const size_t size = old.empty() ? 256 : old.size() * 2;
+        Cells.assign(size, SCell());
+        setShift();
+        for (const SCell& cell : old)
+            if (cell.Head != kNone)
+                *cellPlace(cell.Key) = cell;
+    }
+
+    std::vector<SCell> Cells;
+    std::vector<u32> Next;
+    u32 CellCount = 0;
+    u32 CellShift = 32;
 };
+
+// A corner asked for before: its colour, normal and texture coordinates as
+// bits and its buffer (its position is its file vertex's), and the buffer
+// vertex it became or merged into. Corners of one file vertex are chained.
+// (32 bytes: copied with two moves.)
+struct SMS3DRepeat
+{
+    u32 Bits[6];
+    u16 Buffer;
+    u16 Answer;
+    u32 Next;
+};
+
+const u32 kMS3DNoRepeat = 0xFFFFFFFFu;
+
+bool ms3dSameBits(const SMS3DRepeat& a, const SMS3DRepeat& b)
+{
+    u32 differ = static_cast<u32>(a.Buffer ^ b.Buffer);
+    for (u32 k = 0; k < 6; ++k)
+        differ |= a.Bits[k] ^ b.Bits[k];
+    return differ == 0;
+}
+
+// A float is finite unless all its exponent bits are set.
+bool ms3dFinite(u32 bits) { return (bits & 0x7F800000u) != 0x7F800000u; }
 
 } // namespace
 
@@ -283,10 +434,11 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
 
     // The whole file in one buffer.
     const s64 fileSize = file->getSize() < 0 ? 0 : file->getSize();
-    std::vector<u8> buffer(static_cast<size_t>(fileSize));
-    if (fileSize > 0 && file->read(buffer.data(), static_cast<u32>(fileSize)) != static_cast<s32>(fileSize))
+    // (Not zeroed first: every byte is read or the load fails.)
+    std::unique_ptr<u8[]> buffer(new u8[static_cast<size_t>(fileSize) + 1]);
+    if (fileSize > 0 && file->read(buffer.get(), static_cast<u32>(fileSize)) != static_cast<s32>(fileSize))
         return fail("Could not read full file. Loading failed");
-    CMS3DCursor in(buffer.data(), fileSize);
+    CMS3DCursor in(buffer.get(), fileSize);
 
     c8 id[10];
     if (!in.has(10))
@@ -564,8 +716,42 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
     // three indices in its own buffer.
     core::array<SSkinMeshBuffer*>& buffers = AnimatedMesh->getMeshBuffers();
     std::vector<CMS3DVertexIndex> lookup(buffers.size());
+    {
+        // A buffer gets at most one vertex per corner and, mostly, about
+        // one per file vertex.
+        std::vector<u32> corners(buffers.size(), 0);
+        for (u32 i = 0; i < triangles.size(); ++i)
+        {
+            const SGroup& group = groups[triangles[i].GroupIndex];
+            corners[group.MaterialIdx < buffers.size() ? group.MaterialIdx : 0] += 3;
+        }
+        for (u32 b = 0; b < buffers.size(); ++b)
+            if (corners[b] != 0)
+            {
+                const u32 expected = corners[b] < numVertices ? corners[b] : numVertices;
+                lookup[b].expect(expected);
+                buffers[b]->Vertices_Standard.reallocate(buffers[b]->Vertices_Standard.size() + expected);
+            }
+    }
     core::array<u16> cornerIndices;
-    cornerIndices.reallocate(static_cast<u32>(triangles.size()) * 3);
+    cornerIndices.set_used(static_cast<u32>(triangles.size()) * 3);
+    // Most corners repeat one asked before to the bit (the same file vertex
+    // with the same normal, texture coordinates and buffer), and their
+    // answer is known: a buffer only grows at its end, so the first vertex
+    // equal to a corner stays first. Only corners whose numbers are all
+    // finite are kept, since a NaN or an infinity equals nothing, not even
+    // itself; a corner that matches a kept one to the bit is finite too.
+    std::vector<u32> firstRepeat(numVertices, kMS3DNoRepeat);
+    std::vector<SMS3DRepeat> repeats;
+    repeats.reserve(numVertices);
+    std::vector<u8> finitePosition(numVertices);
+    for (u32 i = 0; i < numVertices; ++i)
+    {
+        u32 p[3];
+        std::memcpy(p, &vertices[i].Pos, sizeof p);
+        finitePosition[i] = ms3dFinite(p[0]) && ms3dFinite(p[1]) && ms3dFinite(p[2]);
+    }
+    u32 cornerCount = 0;
     const auto inRange = [numJoints](s8 id) { return id >= 0 && id < static_cast<s32>(numJoints); };
     for (u32 i = 0; i < triangles.size(); ++i)
     {
@@ -588,6 +774,20 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
             v.TCoords.X = t.S[corner];
             v.TCoords.Y = t.T[corner];
             v.Color = colour;
+
+            SMS3DRepeat asked;
+            asked.Buffer = static_cast<u16>(bufferIndex);
+            asked.Bits[0] = colour.color;
+            std::memcpy(&asked.Bits[1], &v.Normal, 12);
+            std::memcpy(&asked.Bits[4], &v.TCoords, 8);
+            u32 repeat = firstRepeat[fileIndex];
+            while (repeat != kMS3DNoRepeat && !ms3dSameBits(repeats[repeat], asked))
+                repeat = repeats[repeat].Next;
+            if (repeat != kMS3DNoRepeat)
+            {
+                cornerIndices[cornerCount++] = repeats[repeat].Answer;
+                continue;
+            }
 
             s32 index = lookup[bufferIndex].find(buffer->Vertices_Standard, v);
             if (index < 0)
@@ -636,22 +836,44 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
                 buffer->Vertices_Standard.push_back(v);
                 lookup[bufferIndex].add(v, static_cast<u32>(index));
             }
-            cornerIndices.push_back(static_cast<u16>(index));
+            cornerIndices[cornerCount++] = static_cast<u16>(index);
+            if (finitePosition[fileIndex] && ms3dFinite(asked.Bits[1]) && ms3dFinite(asked.Bits[2]) &&
+                ms3dFinite(asked.Bits[3]) && ms3dFinite(asked.Bits[4]) && ms3dFinite(asked.Bits[5]))
+            {
+                asked.Answer = static_cast<u16>(index);
+                asked.Next = firstRepeat[fileIndex];
+                firstRepeat[fileIndex] = static_cast<u32>(repeats.size());
+                repeats.push_back(asked);
+            }
         }
     }
 
-    // Indices: each group's own triangles into the group's buffer.
+    // Indices: each group's own triangles into the group's buffer, each
+    // buffer sized once for all its groups.
+    for (u32 g = 0; g < groups.size(); ++g)
+        if (groups[g].MaterialIdx >= buffers.size())
+            groups[g].MaterialIdx = 0;
+    std::vector<u32> indexCount(buffers.size(), 0);
+    for (u32 b = 0; b < buffers.size(); ++b)
+        indexCount[b] = buffers[b]->Indices.size();
+    for (u32 g = 0; g < groups.size(); ++g)
+        indexCount[groups[g].MaterialIdx] += groups[g].VertexIds.size() * 3;
+    for (u32 b = 0; b < buffers.size(); ++b)
+        buffers[b]->Indices.reallocate(indexCount[b]);
     for (u32 g = 0; g < groups.size(); ++g)
     {
-        SGroup& group = groups[g];
-        if (group.MaterialIdx >= buffers.size())
-            group.MaterialIdx = 0;
-        SSkinMeshBuffer* buffer = buffers[group.MaterialIdx];
+        const SGroup& group = groups[g];
+        core::array<u16>& indices = buffers[group.MaterialIdx]->Indices;
+        const u32 at = indices.size();
+        indices.set_used(at + group.VertexIds.size() * 3);
+        if (indices.size() != at + group.VertexIds.size() * 3)
+            return fail("Out of memory. Loading failed");
+        u16* out = indices.pointer() + at;
         for (u32 k = 0; k < group.VertexIds.size(); ++k)
         {
             const u32 first = static_cast<u32>(group.VertexIds[k]) * 3;
             for (u32 c = 0; c < 3; ++c)
-                buffer->Indices.push_back(cornerIndices[first + c]);
+                *out++ = cornerIndices[first + c];
         }
     }
     return true;
