@@ -174,7 +174,9 @@ int zlib_data_inflater::inflate(int flush)
             }
             m_have = 0;
             m_phase = NEEDS_DICTIONARY;
-            break;
+            // zlib leaves this call's input out of its count here.
+            stream.total_in -= in_before - stream.avail_in;
+            return Z_NEED_DICT;
         case NEEDS_DICTIONARY:
             // No dictionary is ever set: zlib answers so on each call.
             return Z_NEED_DICT;

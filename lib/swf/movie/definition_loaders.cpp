@@ -4,6 +4,7 @@
 #include "base/ev_string.h"
 #include "base/image.h"
 #include "base/membuf.h"
+#include "base/zlib_data.h"
 #include "display/player.h"
 #include "movie/movie_def_impl.h"
 #include "movie/log.h"
@@ -29,6 +30,9 @@ texture_loader_callback s_texture_loader_callback = nullptr;
 
 // The largest unpacked native image a record may announce.
 const std::int64_t NATIVE_IMAGE_MAX_BYTES = IMAGE_MAX_BYTES;
+
+// Packed bytes handed to zlib at a time within a record.
+const int kInflateChunkSize = 4096;
 
 // Whether `packed` bytes of zlib data could unpack to `unpacked` bytes:
 // deflate expands at most 1032 to 1. Sizes beyond that come from a lying
@@ -92,6 +96,15 @@ struct unpremultiplier
     std::uint64_t m;
 };
 
+// Inflates the record's zlib data into size bytes of buffer; what the data
+// does not reach reads as zero.
+void inflate_record_data(ev_file* file, std::uint8_t* buffer, std::int64_t size, int end)
+{
+    const int written = inflate_wrapper(file, buffer, static_cast<int>(size), end);
+    const std::int64_t kept = written < 0 ? 0 : (written > size ? size : written);
+    std::memset(buffer + kept, 0, static_cast<size_t>(size - kept));
+}
+
 void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int height, int table_size,
                             image_base* image)
 {
@@ -103,8 +116,8 @@ void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int
         const int colours = table_size + 1;
         const std::int64_t pitch = (static_cast<std::int64_t>(width) + 3) & ~3;
         const std::int64_t size = static_cast<std::int64_t>(height) * pitch + colours * channels;
-        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]());
-        inflate_wrapper(file, buffer.get(), static_cast<int>(size), end);
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
+        inflate_record_data(file, buffer.get(), size, end);
         const std::uint8_t* table = buffer.get();
         for (int y = 0; y < height; ++y)
         {
@@ -123,8 +136,8 @@ void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int
     {
         const std::int64_t pitch = (static_cast<std::int64_t>(width) * 2 + 3) & ~3;
         const std::int64_t size = static_cast<std::int64_t>(height) * pitch;
-        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size > 0 ? size : 1]());
-        inflate_wrapper(file, buffer.get(), static_cast<int>(size), end);
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size > 0 ? size : 1]);
+        inflate_record_data(file, buffer.get(), size, end);
         for (int y = 0; y < height; ++y)
         {
             const std::uint8_t* row = buffer.get() + y * pitch;
@@ -144,8 +157,8 @@ void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int
     else if (format == 5)
     {
         const std::int64_t size = static_cast<std::int64_t>(width) * height * 4;
-        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size > 0 ? size : 1]());
-        inflate_wrapper(file, buffer.get(), static_cast<int>(size), end);
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size > 0 ? size : 1]);
+        inflate_record_data(file, buffer.get(), size, end);
         for (int y = 0; y < height; ++y)
         {
             const std::uint8_t* row = buffer.get() + static_cast<std::int64_t>(y) * width * 4;
@@ -162,6 +175,14 @@ void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int
                 else if (p[0] == 0)
                 {
                     out[x * 4 + 0] = out[x * 4 + 1] = out[x * 4 + 2] = out[x * 4 + 3] = 0;
+                }
+                else if (p[0] == 255)
+                {
+                    // Opaque: premultiplied and straight colour agree.
+                    out[x * 4 + 0] = p[1];
+                    out[x * 4 + 1] = p[2];
+                    out[x * 4 + 2] = p[3];
+                    out[x * 4 + 3] = 255;
                 }
                 else
                 {
@@ -190,10 +211,11 @@ texture_loader_callback get_texture_loader_callback()
 
 int inflate_wrapper(ev_file* in, void* buffer, int size, int end_position)
 {
-    z_stream z = {};
+    zlib_data_inflater inflater;
+    z_stream& z = inflater.stream;
     z.next_out = static_cast<Bytef*>(buffer);
     z.avail_out = static_cast<uInt>(size > 0 ? size : 0);
-    int err = inflateInit(&z);
+    int err = inflater.init_result();
     if (err != Z_OK)
     {
         log_error("error: inflate_wrapper() inflateInit() returned %d\n", err);
@@ -203,7 +225,7 @@ int inflate_wrapper(ev_file* in, void* buffer, int size, int end_position)
     // as a chunk holds: what follows the zlib data inside the record is
     // skipped by the record's close anyway. Without a known end the data is
     // fed a byte at a time, so that nothing after it is consumed.
-    std::uint8_t chunk[4096];
+    std::uint8_t chunk[kInflateChunkSize];
     bool done = false;
     while (!done)
     {
@@ -222,7 +244,7 @@ int inflate_wrapper(ev_file* in, void* buffer, int size, int end_position)
         z.avail_in = static_cast<uInt>(got);
         while (z.avail_in > 0)
         {
-            err = inflate(&z, Z_SYNC_FLUSH);
+            err = inflater.inflate(Z_SYNC_FLUSH);
             if (err == Z_STREAM_END)
             {
                 done = true;
@@ -236,11 +258,7 @@ int inflate_wrapper(ev_file* in, void* buffer, int size, int end_position)
             }
         }
     }
-    const int written = static_cast<int>(z.total_out);
-    err = inflateEnd(&z);
-    if (err != Z_OK)
-        log_error("error: inflate_wrapper() inflateEnd() return %d\n", err);
-    return written;
+    return static_cast<int>(z.total_out);
 }
 
 void define_bits_jpeg_loader(stream* in, int, movie_definition_sub* m)
@@ -294,9 +312,11 @@ void define_bits_lossless_2_loader(stream* in, int tag_type, movie_definition_su
         }
         else
         {
-            // Formats without a decoder leave a cleared image.
-            for (int y = 0; y < height; ++y)
-                std::fill(scanline(image, y), scanline(image, y) + width * (tag_type == 36 ? 4 : 3), 0);
+            // Formats without a decoder leave a cleared image (the decoders
+            // write every pixel).
+            if (format != 3 && format != 4 && format != 5)
+                for (int y = 0; y < height; ++y)
+                    std::fill(scanline(image, y), scanline(image, y) + width * (tag_type == 36 ? 4 : 3), 0);
             decode_lossless_pixels(in, tag_type, format, width, height, table_size, image);
             bi = tag_type == 36 ? render::create_bitmap_info_rgba(static_cast<image_rgba*>(image))
                                 : render::create_bitmap_info_rgb(static_cast<image_rgb*>(image));
