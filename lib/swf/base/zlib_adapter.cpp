@@ -13,8 +13,13 @@ namespace zlib_adapter
 
 namespace
 {
-const int kInflaterInputSize = 4096;
+// Deflated bytes read from the source at a time: zlib decodes the last
+// few bytes of every piece of input on its slow path, so pieces are large.
+const int kInflaterInputSize = 32768;
+// Inflated bytes kept for small reads; reads of kInflaterDirectSize or
+// more are inflated straight into the caller's memory.
 const int kInflaterOutputSize = 32768;
+const int kInflaterDirectSize = 4096;
 
 struct inflater_state
 {
@@ -103,7 +108,7 @@ int inflateIntoCaller(inflater_state* s, void* dst, int bytes)
             continue;
         }
         const int wanted = bytes - delivered;
-        if (wanted >= kInflaterInputSize)
+        if (wanted >= kInflaterDirectSize)
         {
             const int produced = inflateRaw(s, out + delivered, wanted);
             s->position += produced;
@@ -151,12 +156,12 @@ int inflate_seek(int target, void* appdata)
     inflater_state* s = static_cast<inflater_state*>(appdata);
     if (target < logical_position(s))
         restartInflation(s);
-    unsigned char scratch[kInflaterInputSize];
+    unsigned char scratch[kInflaterDirectSize];
     while (logical_position(s) < target)
     {
         int ask = target - logical_position(s);
-        if (ask > kInflaterInputSize)
-            ask = kInflaterInputSize;
+        if (ask > kInflaterDirectSize)
+            ask = kInflaterDirectSize;
         if (inflateIntoCaller(s, scratch, ask) == 0)
             break;
     }
@@ -166,8 +171,8 @@ int inflate_seek(int target, void* appdata)
 int inflate_seek_to_end(void* appdata)
 {
     inflater_state* s = static_cast<inflater_state*>(appdata);
-    unsigned char scratch[kInflaterInputSize];
-    while (inflateIntoCaller(s, scratch, kInflaterInputSize) > 0)
+    unsigned char scratch[kInflaterDirectSize];
+    while (inflateIntoCaller(s, scratch, kInflaterDirectSize) > 0)
     {
     }
     return s->error ? ev_file::SEEK_ERROR : 0;

@@ -31,8 +31,9 @@ texture_loader_callback s_texture_loader_callback = nullptr;
 // The largest unpacked native image a record may announce.
 const std::int64_t NATIVE_IMAGE_MAX_BYTES = IMAGE_MAX_BYTES;
 
-// Packed bytes handed to zlib at a time within a record.
-const int kInflateChunkSize = 4096;
+// Packed bytes handed to zlib at a time within a record: zlib decodes the
+// last few bytes of every piece on its slow path, so the pieces are large.
+const int kInflateChunkSize = 65536;
 
 // Whether `packed` bytes of zlib data could unpack to `unpacked` bytes:
 // deflate expands at most 1032 to 1. Sizes beyond that come from a lying
@@ -106,7 +107,8 @@ struct unpremultiplier
 class record_inflater
 {
 public:
-    record_inflater(ev_file* in, int end_position) : m_in(in), m_end(end_position), m_done(false)
+    record_inflater(ev_file* in, int end_position)
+        : m_in(in), m_end(end_position), m_done(false), m_chunk(new std::uint8_t[kInflateChunkSize])
     {
         const int err = m_inflater.init_result();
         if (err != Z_OK)
@@ -140,7 +142,7 @@ public:
     void finish()
     {
         z_stream& z = m_inflater.stream;
-        z.next_out = m_chunk;
+        z.next_out = m_chunk.get();
         z.avail_out = 0;
         while (!m_done)
             step();
@@ -164,15 +166,15 @@ private:
                     m_done = true;
                     return;
                 }
-                want = left < static_cast<int>(sizeof m_chunk) ? left : static_cast<int>(sizeof m_chunk);
+                want = left < kInflateChunkSize ? left : kInflateChunkSize;
             }
-            const int got = m_in->read_bytes(m_chunk, want);
+            const int got = m_in->read_bytes(m_chunk.get(), want);
             if (got <= 0)
             {
                 m_done = true;
                 return;
             }
-            z.next_in = m_chunk;
+            z.next_in = m_chunk.get();
             z.avail_in = static_cast<uInt>(got);
         }
         const int err = m_inflater.inflate(Z_SYNC_FLUSH);
@@ -189,7 +191,7 @@ private:
     int m_end;
     bool m_done;
     zlib_data_inflater m_inflater;
-    std::uint8_t m_chunk[kInflateChunkSize];
+    std::unique_ptr<std::uint8_t[]> m_chunk;
 };
 
 // Rows inflated at a time: about this many bytes, so that they are still in
