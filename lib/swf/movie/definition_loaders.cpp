@@ -142,7 +142,8 @@ public:
     void finish()
     {
         z_stream& z = m_inflater.stream;
-        z.next_out = m_chunk.get();
+        // zlib wants somewhere to write even when it has no room.
+        z.next_out = &m_no_room;
         z.avail_out = 0;
         while (!m_done)
             step();
@@ -192,6 +193,7 @@ private:
     bool m_done;
     zlib_data_inflater m_inflater;
     std::unique_ptr<std::uint8_t[]> m_chunk;
+    std::uint8_t m_no_room = 0;
 };
 
 // Rows inflated at a time: about this many bytes, so that they are still in
