@@ -230,7 +230,8 @@ void ev_file::close()
     if (m_close_func)
         m_close_func(m_appdata);
     m_appdata = nullptr;
-    m_window = nullptr;
+    m_window.next = nullptr;
+    m_window.end = nullptr;
     m_close_func = nullptr;
     m_read_func = nullptr;
     m_write_func = nullptr;

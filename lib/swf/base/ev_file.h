@@ -68,30 +68,44 @@ public:
 
     // Bytes a back end has already decoded into a buffer of its own, shown
     // to the stream so that the small reads of the SWF reader are copied
-    // from there inline, without a call through the back end. The back end
-    // owns the window and keeps it up to date; the stream only advances
-    // `next`.
+    // from there inline, without a call through the back end. The window
+    // lives in the stream itself, at a fixed place beside its callbacks, so
+    // that a loop of small reads keeps addressing it through the one stream
+    // pointer; the back end that asks for it keeps it up to date over its
+    // own buffer, and the stream only advances `next`. An empty window
+    // (next == end, both null for back ends without one) sends every read
+    // to the back end.
     struct read_window
     {
         const unsigned char* next;
         const unsigned char* end;
     };
-    void set_read_window(read_window* window) { m_window = window; }
+    read_window* get_read_window() { return &m_window; }
 
     int read_bytes(void* dst, int bytes)
     {
-        if (m_window && bytes > 0 && bytes <= m_window->end - m_window->next)
+        const unsigned char* next = m_window.next;
+        // Single bytes, most of the SWF reader's reads, checked and copied
+        // with the fewest instructions.
+        if (__builtin_expect(bytes == 1, 1))
         {
-            // The SWF reader's sizes copied without a call of memcpy.
-            if (bytes == 1)
-                *static_cast<unsigned char*>(dst) = *m_window->next;
-            else if (bytes == 2)
-                std::memcpy(dst, m_window->next, 2);
+            if (next != m_window.end)
+            {
+                *static_cast<unsigned char*>(dst) = *next;
+                m_window.next = next + 1;
+                return 1;
+            }
+        }
+        else if (bytes > 1 && bytes <= m_window.end - next)
+        {
+            // Its 2- and 4-byte reads copied without a call of memcpy.
+            if (bytes == 2)
+                std::memcpy(dst, next, 2);
             else if (bytes == 4)
-                std::memcpy(dst, m_window->next, 4);
+                std::memcpy(dst, next, 4);
             else
-                std::memcpy(dst, m_window->next, static_cast<size_t>(bytes));
-            m_window->next += bytes;
+                std::memcpy(dst, next, static_cast<size_t>(bytes));
+            m_window.next = next + bytes;
             return bytes;
         }
         return read_through_back_end(dst, bytes);
@@ -167,7 +181,7 @@ private:
     get_eof_func_t m_get_eof_func;
     close_func_t m_close_func;
     int m_error;
-    read_window* m_window = nullptr;
+    read_window m_window = {nullptr, nullptr};
 };
 
 } // namespace swf

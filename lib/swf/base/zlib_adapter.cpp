@@ -1,8 +1,11 @@
 #include "base/zlib_adapter.h"
 
+#include "base/zlib_data.h"
+
 #include <zlib.h>
 
 #include <cstring>
+#include <new>
 
 namespace swf
 {
@@ -11,12 +14,18 @@ namespace zlib_adapter
 
 namespace
 {
-const int kInflaterInputSize = 4096;
+// Deflated bytes read from the source at a time: zlib decodes the last
+// few bytes of every piece of input on its slow path, so pieces are large.
+const int kInflaterInputSize = 32768;
+// Inflated bytes kept for small reads; reads of kInflaterDirectSize or
+// more are inflated straight into the caller's memory.
+const int kInflaterOutputSize = 32768;
+const int kInflaterDirectSize = 4096;
 
 struct inflater_state
 {
     ev_file* source;
-    z_stream zstream;
+    zlib_data_inflater zlib;
     int start_position;
     // Inflated bytes produced so far: delivered ones and those still
     // waiting in the output buffer. The logical position is this less what
@@ -26,16 +35,17 @@ struct inflater_state
     unsigned char input_buffer[kInflaterInputSize];
     int error;
     // Inflated bytes not yet delivered, shown to the stream as its read
-    // window: reads smaller than what is buffered are copied from here by
-    // the stream itself, so the SWF reader's 1- to 4-byte reads pay neither
-    // a call of inflate nor a call through the back end.
-    unsigned char output_buffer[kInflaterInputSize];
-    ev_file::read_window window;
+    // window (which the stream holds): reads smaller than what is buffered
+    // are copied from here by the stream itself, so the SWF reader's 1- to
+    // 4-byte reads pay neither a call of inflate nor a call through the
+    // back end.
+    unsigned char output_buffer[kInflaterOutputSize];
+    ev_file::read_window* window;
 };
 
 int buffered(const inflater_state* s)
 {
-    return static_cast<int>(s->window.end - s->window.next);
+    return static_cast<int>(s->window->end - s->window->next);
 }
 
 int logical_position(const inflater_state* s)
@@ -48,11 +58,11 @@ int inflateRaw(inflater_state* s, void* dst, int bytes)
 {
     if (s->error || s->at_end || bytes <= 0)
         return 0;
-    s->zstream.next_out = static_cast<Bytef*>(dst);
-    s->zstream.avail_out = static_cast<uInt>(bytes);
+    s->zlib.stream.next_out = static_cast<Bytef*>(dst);
+    s->zlib.stream.avail_out = static_cast<uInt>(bytes);
     for (;;)
     {
-        if (s->zstream.avail_in == 0)
+        if (s->zlib.stream.avail_in == 0)
         {
             const int got = s->source->read_bytes(s->input_buffer, kInflaterInputSize);
             if (got <= 0)
@@ -61,10 +71,10 @@ int inflateRaw(inflater_state* s, void* dst, int bytes)
                 s->error = 1;
                 break;
             }
-            s->zstream.next_in = s->input_buffer;
-            s->zstream.avail_in = static_cast<uInt>(got);
+            s->zlib.stream.next_in = s->input_buffer;
+            s->zlib.stream.avail_in = static_cast<uInt>(got);
         }
-        const int result = inflate(&s->zstream, Z_SYNC_FLUSH);
+        const int result = s->zlib.inflate(Z_SYNC_FLUSH);
         if (result == Z_STREAM_END)
         {
             s->at_end = true;
@@ -75,10 +85,10 @@ int inflateRaw(inflater_state* s, void* dst, int bytes)
             s->error = 1;
             break;
         }
-        if (s->zstream.avail_out == 0)
+        if (s->zlib.stream.avail_out == 0)
             break;
     }
-    return bytes - static_cast<int>(s->zstream.avail_out);
+    return bytes - static_cast<int>(s->zlib.stream.avail_out);
 }
 
 // Delivers up to bytes: first what is buffered, then large remainders
@@ -93,22 +103,22 @@ int inflateIntoCaller(inflater_state* s, void* dst, int bytes)
         if (waiting > 0)
         {
             const int n = waiting < bytes - delivered ? waiting : bytes - delivered;
-            std::memcpy(out + delivered, s->window.next, static_cast<size_t>(n));
-            s->window.next += n;
+            std::memcpy(out + delivered, s->window->next, static_cast<size_t>(n));
+            s->window->next += n;
             delivered += n;
             continue;
         }
         const int wanted = bytes - delivered;
-        if (wanted >= kInflaterInputSize)
+        if (wanted >= kInflaterDirectSize)
         {
             const int produced = inflateRaw(s, out + delivered, wanted);
             s->position += produced;
             delivered += produced;
             break;
         }
-        const int produced = inflateRaw(s, s->output_buffer, kInflaterInputSize);
-        s->window.next = s->output_buffer;
-        s->window.end = s->output_buffer + produced;
+        const int produced = inflateRaw(s, s->output_buffer, kInflaterOutputSize);
+        s->window->next = s->output_buffer;
+        s->window->end = s->output_buffer + produced;
         s->position += produced;
         if (produced == 0)
             break;
@@ -128,16 +138,16 @@ int inflate_write(const void*, int, void*)
 
 void restartInflation(inflater_state* s)
 {
-    s->window.next = s->output_buffer;
-    s->window.end = s->output_buffer;
+    s->window->next = s->output_buffer;
+    s->window->end = s->output_buffer;
     s->at_end = false;
     s->error = 0;
-    if (inflateReset(&s->zstream) != Z_OK)
+    if (s->zlib.reset() != Z_OK)
         s->error = 1;
-    s->zstream.next_in = nullptr;
-    s->zstream.avail_in = 0;
-    s->zstream.next_out = nullptr;
-    s->zstream.avail_out = 0;
+    s->zlib.stream.next_in = nullptr;
+    s->zlib.stream.avail_in = 0;
+    s->zlib.stream.next_out = nullptr;
+    s->zlib.stream.avail_out = 0;
     s->source->set_position(s->start_position);
     s->position = 0;
 }
@@ -147,12 +157,12 @@ int inflate_seek(int target, void* appdata)
     inflater_state* s = static_cast<inflater_state*>(appdata);
     if (target < logical_position(s))
         restartInflation(s);
-    unsigned char scratch[kInflaterInputSize];
+    unsigned char scratch[kInflaterDirectSize];
     while (logical_position(s) < target)
     {
         int ask = target - logical_position(s);
-        if (ask > kInflaterInputSize)
-            ask = kInflaterInputSize;
+        if (ask > kInflaterDirectSize)
+            ask = kInflaterDirectSize;
         if (inflateIntoCaller(s, scratch, ask) == 0)
             break;
     }
@@ -162,8 +172,8 @@ int inflate_seek(int target, void* appdata)
 int inflate_seek_to_end(void* appdata)
 {
     inflater_state* s = static_cast<inflater_state*>(appdata);
-    unsigned char scratch[kInflaterInputSize];
-    while (inflateIntoCaller(s, scratch, kInflaterInputSize) > 0)
+    unsigned char scratch[kInflaterDirectSize];
+    while (inflateIntoCaller(s, scratch, kInflaterDirectSize) > 0)
     {
     }
     return s->error ? ev_file::SEEK_ERROR : 0;
@@ -185,9 +195,10 @@ bool inflate_get_eof(void* appdata)
 int inflate_close(void* appdata)
 {
     inflater_state* s = static_cast<inflater_state*>(appdata);
-    if (s->zstream.avail_in > 0)
-        s->source->set_position(s->source->tell() - static_cast<int>(s->zstream.avail_in));
-    const int result = inflateEnd(&s->zstream) == Z_OK ? 0 : ev_file::CLOSE_ERROR;
+    if (s->zlib.stream.avail_in > 0)
+        s->source->set_position(s->source->tell() - static_cast<int>(s->zlib.stream.avail_in));
+    const int result = s->zlib.init_result() == Z_OK ? 0 : ev_file::CLOSE_ERROR;
+    s->~inflater_state();
     SwfFree(s);
     return result;
 }
@@ -195,17 +206,16 @@ int inflate_close(void* appdata)
 
 ev_file* make_inflater(ev_file* source)
 {
-    inflater_state* s = static_cast<inflater_state*>(SwfAlloc(sizeof(inflater_state), MEM_HINT_DEFAULT));
-    std::memset(s, 0, sizeof *s);
+    inflater_state* s = new (SwfAlloc(sizeof(inflater_state), MEM_HINT_DEFAULT)) inflater_state();
     s->source = source;
     s->start_position = source->tell();
-    s->window.next = s->output_buffer;
-    s->window.end = s->output_buffer;
-    if (inflateInit(&s->zstream) != Z_OK)
+    if (s->zlib.init_result() != Z_OK)
         s->error = 1;
     ev_file* inflater = SWF_NEW ev_file(s, inflate_read, inflate_write, inflate_seek, inflate_seek_to_end,
                                         inflate_tell, inflate_get_eof, inflate_close);
-    inflater->set_read_window(&s->window);
+    s->window = inflater->get_read_window();
+    s->window->next = s->output_buffer;
+    s->window->end = s->output_buffer;
     return inflater;
 }
 

@@ -4,6 +4,7 @@
 #include "base/ev_string.h"
 #include "base/image.h"
 #include "base/membuf.h"
+#include "base/zlib_data.h"
 #include "display/player.h"
 #include "movie/movie_def_impl.h"
 #include "movie/log.h"
@@ -29,6 +30,10 @@ texture_loader_callback s_texture_loader_callback = nullptr;
 
 // The largest unpacked native image a record may announce.
 const std::int64_t NATIVE_IMAGE_MAX_BYTES = IMAGE_MAX_BYTES;
+
+// Packed bytes handed to zlib at a time within a record: zlib decodes the
+// last few bytes of every piece on its slow path, so the pieces are large.
+const int kInflateChunkSize = 65536;
 
 // Whether `packed` bytes of zlib data could unpack to `unpacked` bytes:
 // deflate expands at most 1032 to 1. Sizes beyond that come from a lying
@@ -92,23 +97,141 @@ struct unpremultiplier
     std::uint64_t m;
 };
 
+// A record's zlib data inflated piece by piece: the pieces together get
+// what one inflation into a buffer of their total size gets, through the
+// same reads of the input and with the same log lines. Within a record
+// whose end is known, zlib is fed as much of the record as a chunk holds:
+// what follows the zlib data inside the record is skipped by the record's
+// close anyway. Without a known end the data is fed a byte at a time, so
+// that nothing after it is consumed.
+class record_inflater
+{
+public:
+    record_inflater(ev_file* in, int end_position)
+        : m_in(in), m_end(end_position), m_done(false), m_chunk(new std::uint8_t[kInflateChunkSize])
+    {
+        const int err = m_inflater.init_result();
+        if (err != Z_OK)
+        {
+            log_error("error: inflate_wrapper() inflateInit() returned %d\n", err);
+            m_done = true;
+        }
+    }
+
+    // Up to size more inflated bytes into dst; the bytes written.
+    int read(std::uint8_t* dst, int size)
+    {
+        z_stream& z = m_inflater.stream;
+        z.next_out = dst;
+        z.avail_out = static_cast<uInt>(size > 0 ? size : 0);
+        while (!m_done && z.avail_out > 0)
+            step();
+        return (size > 0 ? size : 0) - static_cast<int>(z.avail_out);
+    }
+
+    // As read, with what the data does not reach set to zero.
+    void read_or_zero(std::uint8_t* dst, int size)
+    {
+        const int written = read(dst, size);
+        if (size > written)
+            std::memset(dst + written, 0, static_cast<size_t>(size - written));
+    }
+
+    // After the last read: the rest of the data is taken in (without room
+    // for output) until it ends or fails, as a single inflation would.
+    void finish()
+    {
+        z_stream& z = m_inflater.stream;
+        // zlib wants somewhere to write even when it has no room.
+        z.next_out = &m_no_room;
+        z.avail_out = 0;
+        while (!m_done)
+            step();
+    }
+
+    int total_out() const { return static_cast<int>(m_inflater.stream.total_out); }
+
+private:
+    // One call of inflate, after more input when it has none left.
+    void step()
+    {
+        z_stream& z = m_inflater.stream;
+        if (z.avail_in == 0)
+        {
+            int want = 1;
+            if (m_end >= 0)
+            {
+                const int left = m_end - m_in->tell();
+                if (left <= 0)
+                {
+                    m_done = true;
+                    return;
+                }
+                want = left < kInflateChunkSize ? left : kInflateChunkSize;
+            }
+            const int got = m_in->read_bytes(m_chunk.get(), want);
+            if (got <= 0)
+            {
+                m_done = true;
+                return;
+            }
+            z.next_in = m_chunk.get();
+            z.avail_in = static_cast<uInt>(got);
+        }
+        const int err = m_inflater.inflate(Z_SYNC_FLUSH);
+        if (err == Z_STREAM_END)
+            m_done = true;
+        else if (err != Z_OK)
+        {
+            log_error("error: inflate_wrapper() inflate() returned %d\n", err);
+            m_done = true;
+        }
+    }
+
+    ev_file* m_in;
+    int m_end;
+    bool m_done;
+    zlib_data_inflater m_inflater;
+    std::unique_ptr<std::uint8_t[]> m_chunk;
+    std::uint8_t m_no_room = 0;
+};
+
+// Rows inflated at a time: about this many bytes, so that they are still in
+// the cache when they are converted.
+const int kRowBatchBytes = 32768;
+
+// Hands each of height rows of pitch inflated bytes to convert(row, y), a
+// batch of rows inflated at a time; rows the data does not reach are zero.
+template <class Convert>
+void convert_rows(record_inflater& data, int height, std::int64_t pitch, Convert convert)
+{
+    const std::int64_t batch = pitch >= kRowBatchBytes ? 1 : kRowBatchBytes / (pitch > 0 ? pitch : 1);
+    std::unique_ptr<std::uint8_t[]> rows(new std::uint8_t[batch * pitch > 0 ? batch * pitch : 1]);
+    for (int first = 0; first < height; first += static_cast<int>(batch))
+    {
+        const int count = height - first < batch ? height - first : static_cast<int>(batch);
+        data.read_or_zero(rows.get(), static_cast<int>(count * pitch));
+        for (int r = 0; r < count; ++r)
+            convert(rows.get() + r * pitch, first + r);
+    }
+}
+
 void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int height, int table_size,
                             image_base* image)
 {
     ev_file* file = in->get_input();
     const int end = in->get_tag_end_position();
     const int channels = tag_type == 36 ? 4 : 3;
+    if (format != 3 && format != 4 && format != 5)
+        return;
+    record_inflater data(file, end);
     if (format == 3)
     {
         const int colours = table_size + 1;
         const std::int64_t pitch = (static_cast<std::int64_t>(width) + 3) & ~3;
-        const std::int64_t size = static_cast<std::int64_t>(height) * pitch + colours * channels;
-        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]());
-        inflate_wrapper(file, buffer.get(), static_cast<int>(size), end);
-        const std::uint8_t* table = buffer.get();
-        for (int y = 0; y < height; ++y)
-        {
-            const std::uint8_t* indices = buffer.get() + colours * channels + y * pitch;
+        std::uint8_t table[256 * 4];
+        data.read_or_zero(table, colours * channels);
+        convert_rows(data, height, pitch, [&](const std::uint8_t* indices, int y) {
             std::uint8_t* out = scanline(image, y);
             for (int x = 0; x < width; ++x)
             {
@@ -117,17 +240,12 @@ void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int
                     // An index past the table is transparent black.
                     out[x * channels + c] = index < colours ? table[index * channels + c] : 0;
             }
-        }
+        });
     }
     else if (format == 4)
     {
         const std::int64_t pitch = (static_cast<std::int64_t>(width) * 2 + 3) & ~3;
-        const std::int64_t size = static_cast<std::int64_t>(height) * pitch;
-        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size > 0 ? size : 1]());
-        inflate_wrapper(file, buffer.get(), static_cast<int>(size), end);
-        for (int y = 0; y < height; ++y)
-        {
-            const std::uint8_t* row = buffer.get() + y * pitch;
+        convert_rows(data, height, pitch, [&](const std::uint8_t* row, int y) {
             std::uint8_t* out = scanline(image, y);
             for (int x = 0; x < width; ++x)
             {
@@ -139,16 +257,11 @@ void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int
                 if (channels == 4)
                     out[x * 4 + 3] = 255;
             }
-        }
+        });
     }
     else if (format == 5)
     {
-        const std::int64_t size = static_cast<std::int64_t>(width) * height * 4;
-        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size > 0 ? size : 1]());
-        inflate_wrapper(file, buffer.get(), static_cast<int>(size), end);
-        for (int y = 0; y < height; ++y)
-        {
-            const std::uint8_t* row = buffer.get() + static_cast<std::int64_t>(y) * width * 4;
+        convert_rows(data, height, static_cast<std::int64_t>(width) * 4, [&](const std::uint8_t* row, int y) {
             std::uint8_t* out = scanline(image, y);
             for (int x = 0; x < width; ++x)
             {
@@ -163,6 +276,14 @@ void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int
                 {
                     out[x * 4 + 0] = out[x * 4 + 1] = out[x * 4 + 2] = out[x * 4 + 3] = 0;
                 }
+                else if (p[0] == 255)
+                {
+                    // Opaque: premultiplied and straight colour agree.
+                    out[x * 4 + 0] = p[1];
+                    out[x * 4 + 1] = p[2];
+                    out[x * 4 + 2] = p[3];
+                    out[x * 4 + 3] = 255;
+                }
                 else
                 {
                     const unpremultiplier straight(p[0]);
@@ -172,8 +293,9 @@ void decode_lossless_pixels(stream* in, int tag_type, int format, int width, int
                     out[x * 4 + 3] = p[0];
                 }
             }
-        }
+        });
     }
+    data.finish();
 }
 
 } // namespace
@@ -190,57 +312,10 @@ texture_loader_callback get_texture_loader_callback()
 
 int inflate_wrapper(ev_file* in, void* buffer, int size, int end_position)
 {
-    z_stream z = {};
-    z.next_out = static_cast<Bytef*>(buffer);
-    z.avail_out = static_cast<uInt>(size > 0 ? size : 0);
-    int err = inflateInit(&z);
-    if (err != Z_OK)
-    {
-        log_error("error: inflate_wrapper() inflateInit() returned %d\n", err);
-        return 0;
-    }
-    // Within a record whose end is known, zlib is fed as much of the record
-    // as a chunk holds: what follows the zlib data inside the record is
-    // skipped by the record's close anyway. Without a known end the data is
-    // fed a byte at a time, so that nothing after it is consumed.
-    std::uint8_t chunk[4096];
-    bool done = false;
-    while (!done)
-    {
-        int want = 1;
-        if (end_position >= 0)
-        {
-            const int left = end_position - in->tell();
-            if (left <= 0)
-                break;
-            want = left < static_cast<int>(sizeof chunk) ? left : static_cast<int>(sizeof chunk);
-        }
-        const int got = in->read_bytes(chunk, want);
-        if (got <= 0)
-            break;
-        z.next_in = chunk;
-        z.avail_in = static_cast<uInt>(got);
-        while (z.avail_in > 0)
-        {
-            err = inflate(&z, Z_SYNC_FLUSH);
-            if (err == Z_STREAM_END)
-            {
-                done = true;
-                break;
-            }
-            if (err != Z_OK)
-            {
-                log_error("error: inflate_wrapper() inflate() returned %d\n", err);
-                done = true;
-                break;
-            }
-        }
-    }
-    const int written = static_cast<int>(z.total_out);
-    err = inflateEnd(&z);
-    if (err != Z_OK)
-        log_error("error: inflate_wrapper() inflateEnd() return %d\n", err);
-    return written;
+    record_inflater data(in, end_position);
+    data.read(static_cast<std::uint8_t*>(buffer), size);
+    data.finish();
+    return data.total_out();
 }
 
 void define_bits_jpeg_loader(stream* in, int, movie_definition_sub* m)
@@ -294,9 +369,11 @@ void define_bits_lossless_2_loader(stream* in, int tag_type, movie_definition_su
         }
         else
         {
-            // Formats without a decoder leave a cleared image.
-            for (int y = 0; y < height; ++y)
-                std::fill(scanline(image, y), scanline(image, y) + width * (tag_type == 36 ? 4 : 3), 0);
+            // Formats without a decoder leave a cleared image (the decoders
+            // write every pixel).
+            if (format != 3 && format != 4 && format != 5)
+                for (int y = 0; y < height; ++y)
+                    std::fill(scanline(image, y), scanline(image, y) + width * (tag_type == 36 ? 4 : 3), 0);
             decode_lossless_pixels(in, tag_type, format, width, height, table_size, image);
             bi = tag_type == 36 ? render::create_bitmap_info_rgba(static_cast<image_rgba*>(image))
                                 : render::create_bitmap_info_rgb(static_cast<image_rgb*>(image));

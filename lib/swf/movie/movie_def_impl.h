@@ -103,7 +103,20 @@ private:
     // record beyond them is logged, every one is dropped.
     bool loading_frame_is_announced();
 
-    hash<int, smart_ptr<character_def>> m_characters;
+    // Character ids are 16-bit and a movie numbers its definitions from 1
+    // upwards, so the id itself (its upper half folded in, should one ever
+    // be set) gives each definition a slot of its own, in id order. The
+    // default byte hash packs the ids of a 16,000-character movie into a
+    // few thousand slots and its chains grow with the dictionary.
+    struct character_id_hash
+    {
+        std::uint32_t operator()(int id) const
+        {
+            const std::uint32_t h = static_cast<std::uint32_t>(id);
+            return hash_avoid_reserved(h ^ (h >> 16));
+        }
+    };
+    hash<int, smart_ptr<character_def>, character_id_hash> m_characters;
     hash<int, smart_ptr<font>> m_fonts;
     hash<int, smart_ptr<bitmap_character_def>> m_bitmap_characters;
     hash<int, smart_ptr<sound_sample>> m_sound_samples;

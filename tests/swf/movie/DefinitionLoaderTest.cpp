@@ -159,6 +159,79 @@ TEST_F(DefinitionLoaders, LosslessStraightColourForEveryAlphaAndTrailingBytes)
     m->drop_ref();
 }
 
+// An image of many rows against one zlib inflation of its data into a
+// buffer of the image's size: the same pixels (zero where the data stops)
+// and the same failure line, for data that is whole, too long, cut short
+// or damaged.
+TEST_F(DefinitionLoaders, LosslessDataWholeLongShortOrDamaged)
+{
+    const int width = 200;
+    const int height = 100;
+    const size_t size = static_cast<size_t>(width) * height * 4;
+    std::mt19937 random(3);
+    LoaderBytes plain(size + 5000);
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<std::uint8_t>(i % 7 == 0 ? random() : i / 13);
+    const LoaderBytes whole = deflatedLoaderData(LoaderBytes(plain.begin(), plain.begin() + static_cast<long>(size)));
+    auto damaged = [&](size_t at) {
+        LoaderBytes d = whole;
+        d[at] ^= 0x55;
+        return d;
+    };
+    const struct
+    {
+        const char* name;
+        LoaderBytes packed;
+        int failure;
+    } cases[] = {
+        {"whole", whole, Z_OK},
+        {"longer than the image", deflatedLoaderData(plain), Z_BUF_ERROR},
+        {"cut short", LoaderBytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 3 / 5)), Z_OK},
+        {"damaged body", damaged(whole.size() / 2), Z_DATA_ERROR},
+        {"damaged checksum", damaged(whole.size() - 1), Z_DATA_ERROR},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoaderBytes unpacked(size, 0);
+        z_stream z = {};
+        ASSERT_EQ(Z_OK, inflateInit(&z));
+        z.next_in = const_cast<Bytef*>(c.packed.data());
+        z.avail_in = static_cast<uInt>(c.packed.size());
+        z.next_out = unpacked.data();
+        z.avail_out = static_cast<uInt>(size);
+        int failure = Z_OK;
+        while (z.avail_in > 0)
+        {
+            const int result = inflate(&z, Z_SYNC_FLUSH);
+            if (result == Z_STREAM_END)
+                break;
+            if (result != Z_OK)
+            {
+                failure = result;
+                break;
+            }
+        }
+        inflateEnd(&z);
+        EXPECT_EQ(c.failure, failure);
+        LoaderBytes expected;
+        for (size_t i = 0; i < size; i += 4)
+            expected.insert(expected.end(), {unpacked[i + 1], unpacked[i + 2], unpacked[i + 3]});
+
+        SwfWriter body;
+        body.u16(1).u8(5).u16(width).u16(height).raw(c.packed);
+        swf::movie_def_impl* m = loadRecords(SwfWriter().record(20, body.bytes()).bytes());
+        ASSERT_NE(nullptr, bitmapOf(m, 1));
+        EXPECT_EQ(expected, bitmapOf(m, 1)->pixels);
+        if (failure == Z_OK)
+            EXPECT_EQ(0, countLogLines("inflate_wrapper()"));
+        else
+            EXPECT_EQ(1, countLogLines("inflate_wrapper() inflate() returned " + std::to_string(failure) + "\n"));
+        m->drop_ref();
+        logLines().clear();
+    }
+}
+
 TEST_F(DefinitionLoaders, LosslessWithoutDataOrTooLargeIsEmpty)
 {
     // A record ending after its header.
