@@ -84,6 +84,13 @@ protected:
         return testsupport::readOffscreenPixels(kCityPixelWidth, kCityPixelHeight);
     }
 
+    // A scene file of the working folder, as the game's loader reads it.
+    static ISceneNode* load(const std::string& file)
+    {
+        return collada::CColladaDatabase::constructScene(("./" + file).c_str(), true,
+                                                         &collada::CColladaDatabase::DefaultFactory);
+    }
+
     // Channel c of pixel (x, y) from the top left.
     static u32 channel(const std::vector<u8>& pixels, int x, int y, int c)
     {
@@ -211,10 +218,6 @@ TEST_F(CityPixelTest, theGeneratedTestCityLoadsTexturedAndDrawsCompiledUnderTheS
     if (!folder)
         GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
     ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
-    const auto load = [](const std::string& file) {
-        return collada::CColladaDatabase::constructScene(("./" + file).c_str(), true,
-                                                         &collada::CColladaDatabase::DefaultFactory);
-    };
     const ESCENE_NODE_TYPE meshType = static_cast<ESCENE_NODE_TYPE>(makeSceneNodeTypeCode('d', 'a', 'e', 'm'));
 
     // The city is z up: under a node turned a quarter about x, as the
@@ -311,20 +314,15 @@ TEST_F(CityPixelTest, theGeneratedTestCityLoadsTexturedAndDrawsCompiledUnderTheS
 }
 
 // The generated city's cars under its own daylight (the sun's part carries
-// a directional sun and an ambient light; the people's test is the
-// character pixel test's): each stands out from the background in at least
-// three shades, and no face of it is drawn black, whichever side the sun
-// is on.
+// a directional sun and an ambient light): each stands out from the
+// background in at least three shades, and no face of it is drawn black,
+// whichever side the sun is on.
 TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
 {
     const char* folder = std::getenv("ROOKMERE_TEST_CITY");
     if (!folder)
         GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
     ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
-    const auto load = [](const std::string& file) {
-        return collada::CColladaDatabase::constructScene(("./" + file).c_str(), true,
-                                                         &collada::CColladaDatabase::DefaultFactory);
-    };
     ISceneNode* world = City->addEmptySceneNode();
 
     // The daylight, taken out of the part that holds it.
@@ -421,10 +419,6 @@ TEST_F(CityPixelTest, theCitysPeopleAndCarsLoadWithTheNodesTheGameFindsByName)
     ASSERT_TRUE(citygen::writeCityPeople(Folder));
     ASSERT_TRUE(citygen::writeCityCars(Folder));
     ASSERT_TRUE(citygen::writeCityTrees(Folder));
-    const auto load = [](const std::string& file) {
-        return collada::CColladaDatabase::constructScene(("./" + file).c_str(), true,
-                                                         &collada::CColladaDatabase::DefaultFactory);
-    };
     for (const char* file : {"char_pthug.bcol", "char_pthug_jail.bcol", "char_police.bcol", "char_ped.bcol",
                              "char_ped_b.bcol", "char_ped_c.bcol"})
     {
