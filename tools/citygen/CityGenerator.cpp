@@ -1663,7 +1663,7 @@ bool writeHudFiles(const std::string& folder)
     // The message pop-up's box (frame 8) behind the objective's line: its
     // show animation (12) must run out before the line is written, its hide
     // animation (14) before the next one shows.
-    if (!box(8, 232, 4, 150, 22, 0x182030))
+    if (!box(8, 110, 2, 220, 48, 0x182030))
         return false;
     hud.anim(12, {8, 8}, 2);
     hud.anim(14, {8}, 2);

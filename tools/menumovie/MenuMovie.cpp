@@ -524,6 +524,9 @@ private:
                 {"txtSplashMoreGames", {kWidth, kFieldHeight, kLabelSize, 2}},
                 {"txtTimer", {200, kFieldHeight, 16, 2}},
                 {"txtCarName", {200, kFieldHeight, kLabelSize, 2}},
+                // The objective, centred at the top between the gauges and
+                // the weapon icon, in two lines at most.
+                {"txtMissionObjective", {216, 2 * kFieldHeight, kLabelSize, 2}},
                 {"txtMissionCompleted", {kWidth, 30, 20, 2}},
                 {"txtFailureEvent", {kWidth, 30, 20, 2}},
                 {"txtFailureCause", {kWidth, kFieldHeight, kLabelSize, 2}},
@@ -678,8 +681,9 @@ private:
             {"Texts", "txtSplashMoreGames", 0, 240},
             // The car's name and the mission clock at the top, between the
             // gauges and the minimap, above the car.
-            {"Texts", "txtCarName", 140, 36},
-            {"Texts", "txtTimer", 140, 58},
+            {"Texts", "txtMissionObjective", 112, 4},
+            {"Texts", "txtCarName", 140, 54},
+            {"Texts", "txtTimer", 140, 76},
             // The end of a mission in the middle of the screen.
             {"Texts", "txtMissionCompleted", 0, 110},
             {"Texts", "txtFailureEvent", 0, 110},
@@ -687,7 +691,7 @@ private:
             {"Texts", "txtFailureTouchScreen", 0, 240},
             // The achievement's banner: a strip in the middle, clear of
             // the gauges, the minimap and the controls.
-            {"", "widgetAchievement", 120, 100},
+            {"", "widgetAchievement", 150, 196},
             {"widgetAchievement", "anim", 0, 0},
             {"anim", "icon", 8, 18},
             {"anim", "txtAchievement", 56, 4},
