@@ -457,7 +457,8 @@ void makeFixtures()
         addFixture("ogre_" + std::to_string(subMeshes), "submeshes" + std::to_string(subMeshes) + ".mesh",
                    manySubMeshesOgre(subMeshes), subMeshes, ogreLoader, false, "sub-mesh");
     }
-    // Public sample models (Debian's assimp-testmodels), read by both.
+    // The public sample models Debian packages for the import library,
+    // read by both.
     struct PublicModel
     {
         const char* name;

@@ -413,7 +413,7 @@ public:
         }
         else if (at->entry && at->entry->kind == Kind::Field)
         {
-            const FieldSpec f = fieldSpec(*at);
+            const FieldLook f = fieldLook(*at);
             w = f.w;
             h = f.h;
         }
@@ -496,12 +496,12 @@ private:
     }
 
     // A field's box, its text's size and its alignment (0 left, 2 centre).
-    struct FieldSpec
+    struct FieldLook
     {
         int w, h, size, align;
     };
 
-    static FieldSpec fieldSpec(const Node& node)
+    static FieldLook fieldLook(const Node& node)
     {
         const Node* parent = node.parent;
         const std::string parentName = parent ? parent->name : "";
@@ -517,7 +517,7 @@ private:
             static const struct
             {
                 const char* name;
-                FieldSpec spec;
+                FieldLook look;
             } texts[] = {
                 {"txtCopyright", {kWidth, kFieldHeight, 12, 2}},
                 {"txtSplashTouchScreen", {kWidth, kFieldHeight, kLabelSize, 2}},
@@ -534,7 +534,7 @@ private:
             };
             for (const auto& t : texts)
                 if (node.name == t.name)
-                    return t.spec;
+                    return t.look;
         }
         if (parentName == "widgetMission")
         {
@@ -567,22 +567,22 @@ private:
         SwfWriter::EditText e;
         e.id = nextId();
         const bool isWide = wide(node.name);
-        const FieldSpec spec = fieldSpec(node);
+        const FieldLook look = fieldLook(node);
         e.bounds[0] = 0;
-        e.bounds[1] = spec.w * kTwips;
+        e.bounds[1] = look.w * kTwips;
         e.bounds[2] = 0;
-        e.bounds[3] = spec.h * kTwips;
-        if (spec.align != 0)
+        e.bounds[3] = look.h * kTwips;
+        if (look.align != 0)
         {
             e.layout = SwfWriter::EditText::Layout();
-            e.layout->align = static_cast<std::uint8_t>(spec.align);
+            e.layout->align = static_cast<std::uint8_t>(look.align);
         }
         e.wordWrap = isWide;
         e.multiline = isWide;
         e.readOnly = true;
         e.noSelect = true;
         e.html = true;
-        e.font = std::make_pair(m_font, static_cast<std::uint16_t>(spec.size * kTwips));
+        e.font = std::make_pair(m_font, static_cast<std::uint16_t>(look.size * kTwips));
         e.color = std::array<std::uint8_t, 4>{255, 255, 255, 255};
         e.text = node.initialText;
         SwfWriter w;
