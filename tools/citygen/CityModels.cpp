@@ -4,6 +4,7 @@
 #include "support/CarSceneBuilder.h"
 #include "support/CharacterSceneBuilder.h"
 #include "support/CitySceneBuilder.h"
+#include "support/MeshMaker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,185 +23,75 @@ namespace models
 
 const float kPi = 3.14159265f;
 
-struct V3
-{
-    float x, y, z;
-};
+using testsupport::MeshMaker;
+using testsupport::Vec3;
 
-V3 sub(V3 a, V3 b)
+Vec3 unit(Vec3 v)
 {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
+    const float l = std::sqrt(testsupport::dot(v, v));
+    return l > 0 ? Vec3{v.x / l, v.y / l, v.z / l} : v;
 }
 
-V3 cross(V3 a, V3 b)
+// A round wheel: an eight-sided prism along x, centred at the origin, its
+// tyre dark and its hub lighter.
+void addWheel(MeshMaker& m, float radius, float halfWidth, std::uint32_t tyre, std::uint32_t hub)
 {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    const int sides = 8;
+    for (int i = 0; i < sides; ++i)
+    {
+        const float a0 = 2 * kPi * static_cast<float>(i) / sides;
+        const float a1 = 2 * kPi * static_cast<float>(i + 1) / sides;
+        const Vec3 p0{0, radius * std::cos(a0), radius * std::sin(a0)};
+        const Vec3 p1{0, radius * std::cos(a1), radius * std::sin(a1)};
+        const Vec3 mid = unit({0, p0.y + p1.y, p0.z + p1.z});
+        m.quad(0, {-halfWidth, p0.y, p0.z}, {halfWidth, p0.y, p0.z}, {halfWidth, p1.y, p1.z},
+               {-halfWidth, p1.y, p1.z}, mid, tyre);
+        for (float side : {-1.0f, 1.0f})
+        {
+            const float x = side * halfWidth;
+            m.triangle(0, {x, 0, 0}, {x, p0.y, p0.z}, {x, p1.y, p1.z}, {side, 0, 0}, hub);
+        }
+    }
 }
 
-float dot(V3 a, V3 b)
+// A cone about z from a ring of radius at z0 to its tip at z1, with the
+// ring's underside closed (it is seen from below).
+void addCone(MeshMaker& m, float x, float y, float z0, float z1, float radius, std::uint32_t side,
+             std::uint32_t under)
 {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
+    const int sides = 8;
+    const Vec3 tip{x, y, z1}, centre{x, y, z0};
+    for (int i = 0; i < sides; ++i)
+    {
+        const float a0 = 2 * kPi * static_cast<float>(i) / sides;
+        const float a1 = 2 * kPi * static_cast<float>(i + 1) / sides;
+        const Vec3 p0{x + radius * std::cos(a0), y + radius * std::sin(a0), z0};
+        const Vec3 p1{x + radius * std::cos(a1), y + radius * std::sin(a1), z0};
+        const float am = 0.5f * (a0 + a1);
+        const Vec3 out = unit({std::cos(am) * (z1 - z0), std::sin(am) * (z1 - z0), radius});
+        // Alternate faces a shade apart, so that the crown reads as leaves
+        // rather than a smooth cone.
+        const std::uint32_t shade =
+            (i % 2) ? side : ((side & 0xFF000000u) | ((side >> 1) & 0x7F7F7Fu)) + ((side >> 2) & 0x3F3F3Fu);
+        m.triangle(0, p0, p1, tip, out, shade);
+        m.triangle(0, centre, p1, p0, {0, 0, -1}, under);
+    }
 }
 
-V3 unit(V3 v)
+// An upright eight-sided prism (a trunk or a post).
+void addPost(MeshMaker& m, float x, float y, float z0, float z1, float radius, std::uint32_t argb)
 {
-    const float l = std::sqrt(dot(v, v));
-    return l > 0 ? V3{v.x / l, v.y / l, v.z / l} : v;
+    const int sides = 8;
+    for (int i = 0; i < sides; ++i)
+    {
+        const float a0 = 2 * kPi * static_cast<float>(i) / sides;
+        const float a1 = 2 * kPi * static_cast<float>(i + 1) / sides;
+        const float am = 0.5f * (a0 + a1);
+        const Vec3 p0{x + radius * std::cos(a0), y + radius * std::sin(a0), z0};
+        const Vec3 p1{x + radius * std::cos(a1), y + radius * std::sin(a1), z0};
+        m.quad(0, p0, p1, {p1.x, p1.y, z1}, {p0.x, p0.y, z1}, {std::cos(am), std::sin(am), 0}, argb);
+    }
 }
-
-// Flat-shaded faces with a colour and a bone per vertex, for the models
-// the city draws with vertex colours over a plain white material.
-class ColourMesh
-{
-public:
-    // A triangle whose front faces `outward` (the corner order is fixed to
-    // give that front: a front face's (b - a) x (c - a) points at its
-    // viewer).
-    void triangle(V3 a, V3 b, V3 c, V3 outward, std::uint32_t argb, std::uint16_t bone = 0)
-    {
-        V3 n = cross(sub(b, a), sub(c, a));
-        if (dot(n, outward) < 0)
-        {
-            std::swap(b, c);
-            n = {-n.x, -n.y, -n.z};
-        }
-        n = unit(n);
-        for (const V3& p : {a, b, c})
-        {
-            const auto index = static_cast<std::uint16_t>(m_positions.size() / 3);
-            m_positions.insert(m_positions.end(), {p.x, p.y, p.z});
-            m_normals.insert(m_normals.end(), {n.x, n.y, n.z});
-            m_uvs.insert(m_uvs.end(), {0.0f, 0.0f});
-            // Colour sources hold red, green, blue and alpha bytes.
-            for (int shift : {16, 8, 0, 24})
-                m_colors.push_back(static_cast<std::uint8_t>(argb >> shift));
-            m_bones.push_back(bone);
-            m_indices.push_back(index);
-        }
-    }
-
-    void quad(V3 a, V3 b, V3 c, V3 d, V3 outward, std::uint32_t argb, std::uint16_t bone = 0)
-    {
-        triangle(a, b, c, outward, argb, bone);
-        triangle(a, c, d, outward, argb, bone);
-    }
-
-    // A box from lo to hi: its four sides, its top and, when asked, its
-    // bottom.
-    void box(V3 lo, V3 hi, std::uint32_t argb, std::uint16_t bone = 0, bool bottom = false)
-    {
-        const V3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
-                         {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
-        quad(c[0], c[1], c[5], c[4], {0, -1, 0}, argb, bone);
-        quad(c[2], c[3], c[7], c[6], {0, 1, 0}, argb, bone);
-        quad(c[1], c[2], c[6], c[5], {1, 0, 0}, argb, bone);
-        quad(c[3], c[0], c[4], c[7], {-1, 0, 0}, argb, bone);
-        quad(c[4], c[5], c[6], c[7], {0, 0, 1}, argb, bone);
-        if (bottom)
-            quad(c[0], c[3], c[2], c[1], {0, 0, -1}, argb, bone);
-    }
-
-    // A round wheel: an eight-sided prism along x, centred at the origin,
-    // its tyre dark and its hub lighter.
-    void wheel(float radius, float halfWidth, std::uint32_t tyre, std::uint32_t hub)
-    {
-        const int sides = 8;
-        for (int i = 0; i < sides; ++i)
-        {
-            const float a0 = 2 * kPi * static_cast<float>(i) / sides;
-            const float a1 = 2 * kPi * static_cast<float>(i + 1) / sides;
-            const V3 p0{0, radius * std::cos(a0), radius * std::sin(a0)};
-            const V3 p1{0, radius * std::cos(a1), radius * std::sin(a1)};
-            const V3 mid = unit({0, p0.y + p1.y, p0.z + p1.z});
-            quad({-halfWidth, p0.y, p0.z}, {halfWidth, p0.y, p0.z}, {halfWidth, p1.y, p1.z}, {-halfWidth, p1.y, p1.z},
-                 mid, tyre);
-            for (float side : {-1.0f, 1.0f})
-            {
-                const float x = side * halfWidth;
-                triangle({x, 0, 0}, {x, p0.y, p0.z}, {x, p1.y, p1.z}, {side, 0, 0}, hub);
-            }
-        }
-    }
-
-    // A cone about z from a ring of radius at z0 to its tip at z1, with
-    // the ring's underside closed (it is seen from below).
-    void cone(float x, float y, float z0, float z1, float radius, std::uint32_t side, std::uint32_t under)
-    {
-        const int sides = 8;
-        const V3 tip{x, y, z1}, centre{x, y, z0};
-        for (int i = 0; i < sides; ++i)
-        {
-            const float a0 = 2 * kPi * static_cast<float>(i) / sides;
-            const float a1 = 2 * kPi * static_cast<float>(i + 1) / sides;
-            const V3 p0{x + radius * std::cos(a0), y + radius * std::sin(a0), z0};
-            const V3 p1{x + radius * std::cos(a1), y + radius * std::sin(a1), z0};
-            const float am = 0.5f * (a0 + a1);
-            const V3 out = unit({std::cos(am) * (z1 - z0), std::sin(am) * (z1 - z0), radius});
-            // Alternate faces a shade apart, so that the crown reads as
-            // leaves rather than a smooth cone.
-            const std::uint32_t shade = (i % 2) ? side : ((side & 0xFF000000u) | ((side >> 1) & 0x7F7F7Fu)) +
-                                                          ((side >> 2) & 0x3F3F3Fu);
-            triangle(p0, p1, tip, out, shade);
-            triangle(centre, p1, p0, {0, 0, -1}, under);
-        }
-    }
-
-    // An upright eight-sided prism (a trunk or a post).
-    void post(float x, float y, float z0, float z1, float radius, std::uint32_t argb)
-    {
-        const int sides = 8;
-        for (int i = 0; i < sides; ++i)
-        {
-            const float a0 = 2 * kPi * static_cast<float>(i) / sides;
-            const float a1 = 2 * kPi * static_cast<float>(i + 1) / sides;
-            const float am = 0.5f * (a0 + a1);
-            const V3 p0{x + radius * std::cos(a0), y + radius * std::sin(a0), z0};
-            const V3 p1{x + radius * std::cos(a1), y + radius * std::sin(a1), z0};
-            quad(p0, p1, {p1.x, p1.y, z1}, {p0.x, p0.y, z1}, {std::cos(am), std::sin(am), 0}, argb);
-        }
-    }
-
-    std::size_t vertexCount() const { return m_positions.size() / 3; }
-    std::size_t triangleCount() const { return m_indices.size() / 3; }
-    const std::vector<std::uint16_t>& bones() const { return m_bones; }
-
-    // The geometry: positions, normals, texture coordinates and colours,
-    // one sub-mesh.
-    testsupport::BcolGeometryDesc geometry(const std::string& id) const
-    {
-        testsupport::BcolGeometryDesc g;
-        g.id = id;
-        const auto n = static_cast<std::int32_t>(m_positions.size());
-        g.sources.push_back({6, n, testsupport::bcolFloatBytes(m_positions)});
-        g.sources.push_back({6, n, testsupport::bcolFloatBytes(m_normals)});
-        g.sources.push_back({6, static_cast<std::int32_t>(m_uvs.size()), testsupport::bcolFloatBytes(m_uvs)});
-        g.sources.push_back({1, static_cast<std::int32_t>(m_colors.size()), m_colors});
-        float box[6] = {m_positions[0], m_positions[1], m_positions[2], m_positions[0], m_positions[1],
-                        m_positions[2]};
-        for (std::size_t i = 0; i < m_positions.size(); i += 3)
-            for (int k = 0; k < 3; ++k)
-            {
-                box[k] = std::min(box[k], m_positions[i + k]);
-                box[3 + k] = std::max(box[3 + k], m_positions[i + k]);
-            }
-        testsupport::BcolMeshBufferDesc b;
-        b.normal = 1;
-        b.texCoord0 = 2;
-        b.color = 3;
-        b.indices = m_indices;
-        b.minIndex = 0;
-        b.maxIndex = static_cast<std::uint16_t>(vertexCount() - 1);
-        for (int k = 0; k < 6; ++k)
-            b.box[k] = g.box[k] = box[k];
-        g.buffers.push_back(b);
-        return g;
-    }
-
-private:
-    std::vector<float> m_positions, m_normals, m_uvs;
-    std::vector<std::uint8_t> m_colors;
-    std::vector<std::uint16_t> m_bones, m_indices;
-};
 
 testsupport::BcolMaterialDesc whiteMaterial(const std::string& id)
 {
@@ -222,10 +113,10 @@ testsupport::BcolNodeDesc plainNode(const std::string& id, float x = 0, float y 
     return node;
 }
 
-testsupport::BcolNodeDesc colourMeshNode(testsupport::BcolDocument& doc, const std::string& id, const ColourMesh& mesh,
+testsupport::BcolNodeDesc colourMeshNode(testsupport::BcolDocument& doc, const std::string& id, const MeshMaker& mesh,
                                          std::int32_t material)
 {
-    doc.geometries.push_back(mesh.geometry(id));
+    doc.geometries.push_back(mesh.geometry(id, true));
     testsupport::BcolNodeDesc node = plainNode(id + "-node");
     testsupport::BcolInstanceDesc instance;
     instance.type = 3;
@@ -259,7 +150,7 @@ enum Bone : std::uint16_t
 };
 const char* const kBoneNames[BONES] = {"Bip01", "Bip01-L-Thigh", "Bip01-R-Thigh", "Bip01-L-UpperArm",
                                        "Bip01-R-UpperArm"};
-const V3 kBoneAt[BONES] = {{0, 0, testsupport::kRootHeight}, {-11, 0, 88}, {11, 0, 88}, {-25, 0, 144}, {25, 0, 144}};
+const Vec3 kBoneAt[BONES] = {{0, 0, testsupport::kRootHeight}, {-11, 0, 88}, {11, 0, 88}, {-25, 0, 144}, {25, 0, 144}};
 
 struct Look
 {
@@ -267,9 +158,9 @@ struct Look
     bool cap;
 };
 
-ColourMesh figureMesh(const Look& look)
+MeshMaker figureMesh(const Look& look)
 {
-    ColourMesh m;
+    MeshMaker m;
     const std::uint32_t eyes = 0xFF202020u;
     for (int side : {-1, 1})
     {
@@ -277,29 +168,32 @@ ColourMesh figureMesh(const Look& look)
         const std::uint16_t leg = side < 0 ? BONE_LEFT_LEG : BONE_RIGHT_LEG;
         const std::uint16_t arm = side < 0 ? BONE_LEFT_ARM : BONE_RIGHT_ARM;
         const float lx0 = std::min(s * 5, s * 17), lx1 = std::max(s * 5, s * 17);
-        m.box({lx0, -14, 0}, {lx1, 8, 9}, look.shoes, leg);
-        m.box({lx0 + 0.5f, -7, 9}, {lx1 - 0.5f, 7, 90}, look.legs, leg);
+        m.setBone(leg);
+        m.box(0, {lx0, -14, 0}, {lx1, 8, 9}, look.shoes);
+        m.box(0, {lx0 + 0.5f, -7, 9}, {lx1 - 0.5f, 7, 90}, look.legs);
         const float ax0 = std::min(s * 20, s * 30), ax1 = std::max(s * 20, s * 30);
-        m.box({ax0, -6, 112}, {ax1, 6, 147}, look.sleeves, arm);
-        m.box({ax0 + 1, -5, 90}, {ax1 - 1, 5, 112}, look.sleeves == look.top ? look.top : look.skin, arm);
-        m.box({ax0 + 1.5f, -5, 80}, {ax1 - 1.5f, 5, 90}, look.skin, arm);
+        m.setBone(arm);
+        m.box(0, {ax0, -6, 112}, {ax1, 6, 147}, look.sleeves);
+        m.box(0, {ax0 + 1, -5, 90}, {ax1 - 1, 5, 112}, look.sleeves == look.top ? look.top : look.skin);
+        m.box(0, {ax0 + 1.5f, -5, 80}, {ax1 - 1.5f, 5, 90}, look.skin);
+        m.setBone(BONE_ROOT);
         // The eyes: two dark marks on the face.
         const float ex0 = std::min(s * 3, s * 7), ex1 = std::max(s * 3, s * 7);
-        m.box({ex0, -12, 164}, {ex1, -10.5f, 168}, eyes);
+        m.box(0, {ex0, -12, 164}, {ex1, -10.5f, 168}, eyes);
     }
-    m.box({-19, -10, 84}, {19, 10, 102}, look.legs);
-    m.box({-20, -11, 100}, {20, 11, 148}, look.top);
-    m.box({-5, -5, 147}, {5, 5, 153}, look.skin);
-    m.box({-10, -11, 152}, {10, 10, 176}, look.skin);
+    m.box(0, {-19, -10, 84}, {19, 10, 102}, look.legs);
+    m.box(0, {-20, -11, 100}, {20, 11, 148}, look.top);
+    m.box(0, {-5, -5, 147}, {5, 5, 153}, look.skin);
+    m.box(0, {-10, -11, 152}, {10, 10, 176}, look.skin);
     if (look.cap)
     {
-        m.box({-11.5f, -11.5f, 174}, {11.5f, 11.5f, 184}, look.top);
-        m.box({-11, -19, 174}, {11, -11.5f, 177}, look.top);
+        m.box(0, {-11.5f, -11.5f, 174}, {11.5f, 11.5f, 184}, look.top);
+        m.box(0, {-11, -19, 174}, {11, -11.5f, 177}, look.top);
     }
     else
     {
-        m.box({-11, -9, 172}, {11, 12, 182}, look.hair);
-        m.box({-11, 5, 150}, {11, 12, 172}, look.hair);
+        m.box(0, {-11, -9, 172}, {11, 12, 182}, look.hair);
+        m.box(0, {-11, 5, 150}, {11, 12, 172}, look.hair);
     }
     return m;
 }
@@ -309,8 +203,8 @@ testsupport::BcolDocument figureDocument(const Look& look)
     using namespace testsupport;
     BcolDocument doc;
     doc.materials.push_back(whiteMaterial("figure"));
-    const ColourMesh mesh = figureMesh(look);
-    doc.geometries.push_back(mesh.geometry("body"));
+    const MeshMaker mesh = figureMesh(look);
+    doc.geometries.push_back(mesh.geometry("body", true));
 
     BcolControllerDesc skin;
     skin.id = "body-skin";
@@ -538,22 +432,22 @@ void lowerBody(testsupport::BcolDocument& doc, float beltline)
     }
 }
 
-ColourMesh carShell(const CarKind& kind)
+MeshMaker carShell(const CarKind& kind)
 {
     using S = testsupport::CarSceneSize;
     const std::uint32_t glass = 0xFF2C3A4Au, dark = 0xFF2A2A2Au, head = 0xFFFFF4C0u, tail = 0xFFC81E1Eu;
     const float w = S::halfWidth, l = S::halfLength;
-    ColourMesh m;
+    MeshMaker m;
     if (kind.extra == CarKind::VAN || kind.extra == CarKind::STRIPE)
     {
         // A van: the body is the box; the windscreen and side windows are
         // glass set into it.
-        m.box({-w + 6, -l - 1, 100}, {w - 6, -l + 4, 142}, glass);
-        m.box({-w - 1, -l + 10, 100}, {w + 1, -l + 110, 140}, glass);
+        m.box(0, {-w + 6, -l - 1, 100}, {w - 6, -l + 4, 142}, glass);
+        m.box(0, {-w - 1, -l + 10, 100}, {w + 1, -l + 110, 140}, glass);
         if (kind.extra == CarKind::STRIPE)
         {
-            m.box({-w - 1.5f, -l + 120, 80}, {w + 1.5f, l - 10, 96}, 0xFFC81E1Eu);
-            m.box({-15, -5, kind.roofline}, {15, 25, kind.roofline + 10}, 0xFF3060E0u);
+            m.box(0, {-w - 1.5f, -l + 120, 80}, {w + 1.5f, l - 10, 96}, 0xFFC81E1Eu);
+            m.box(0, {-15, -5, kind.roofline}, {15, 25, kind.roofline + 10}, 0xFF3060E0u);
         }
     }
     else
@@ -561,38 +455,38 @@ ColourMesh carShell(const CarKind& kind)
         const float front = kind.extra == CarKind::SPOILER ? -50.0f : -60.0f;
         const float back = kind.extra == CarKind::SPOILER ? 90.0f : 110.0f;
         // The cabin: glass all round under a roof in the body's colour.
-        m.box({-w + 12, front, kind.beltline}, {w - 12, back, kind.roofline - 6}, glass);
-        m.box({-w + 10, front + 8, kind.roofline - 6}, {w - 10, back - 8, kind.roofline}, kind.roof);
+        m.box(0, {-w + 12, front, kind.beltline}, {w - 12, back, kind.roofline - 6}, glass);
+        m.box(0, {-w + 10, front + 8, kind.roofline - 6}, {w - 10, back - 8, kind.roofline}, kind.roof);
         // The pillars between the windows.
         for (float x : {-w + 10, w - 14})
             for (float y : {front + 8, back - 12})
-                m.box({x, y, kind.beltline}, {x + 4, y + 4, kind.roofline - 6}, kind.roof);
+                m.box(0, {x, y, kind.beltline}, {x + 4, y + 4, kind.roofline - 6}, kind.roof);
     }
     // Bumpers, grille and lamps.
-    m.box({-w - 2, -l - 6, 30}, {w + 2, -l + 8, 48}, dark);
-    m.box({-w - 2, l - 8, 30}, {w + 2, l + 6, 48}, dark);
-    m.box({-40, -l - 2, 50}, {40, -l + 2, 68}, dark);
+    m.box(0, {-w - 2, -l - 6, 30}, {w + 2, -l + 8, 48}, dark);
+    m.box(0, {-w - 2, l - 8, 30}, {w + 2, l + 6, 48}, dark);
+    m.box(0, {-40, -l - 2, 50}, {40, -l + 2, 68}, dark);
     for (float side : {-1.0f, 1.0f})
     {
         const float x0 = side < 0 ? -w + 8 : w - 38, x1 = x0 + 30;
-        m.box({x0, -l - 3, 56}, {x1, -l + 2, 72}, head);
-        m.box({x0, l - 2, 56}, {x1, l + 3, 72}, tail);
+        m.box(0, {x0, -l - 3, 56}, {x1, -l + 2, 72}, head);
+        m.box(0, {x0, l - 2, 56}, {x1, l + 3, 72}, tail);
     }
     switch (kind.extra)
     {
     case CarKind::TAXI_SIGN:
-        m.box({-25, 0, kind.roofline}, {25, 24, kind.roofline + 16}, 0xFFFFF8E0u);
+        m.box(0, {-25, 0, kind.roofline}, {25, 24, kind.roofline + 16}, 0xFFFFF8E0u);
         break;
     case CarKind::LIGHT_BAR:
-        m.box({-55, 0, kind.roofline}, {-4, 20, kind.roofline + 10}, 0xFF2050F0u);
-        m.box({4, 0, kind.roofline}, {55, 20, kind.roofline + 10}, 0xFFE02020u);
+        m.box(0, {-55, 0, kind.roofline}, {-4, 20, kind.roofline + 10}, 0xFF2050F0u);
+        m.box(0, {4, 0, kind.roofline}, {55, 20, kind.roofline + 10}, 0xFFE02020u);
         // The doors' dark panels of a patrol car.
-        m.box({-w - 1, -60, 50}, {w + 1, 60, kind.beltline - 6}, 0xFF1E2A44u);
+        m.box(0, {-w - 1, -60, 50}, {w + 1, 60, kind.beltline - 6}, 0xFF1E2A44u);
         break;
     case CarKind::SPOILER:
-        m.box({-w + 6, l - 30, kind.beltline + 18}, {w - 6, l - 4, kind.beltline + 24}, 0xFF404040u);
+        m.box(0, {-w + 6, l - 30, kind.beltline + 18}, {w - 6, l - 4, kind.beltline + 24}, 0xFF404040u);
         for (float x : {-50.0f, 46.0f})
-            m.box({x, l - 22, kind.beltline}, {x + 4, l - 14, kind.beltline + 18}, 0xFF404040u);
+            m.box(0, {x, l - 22, kind.beltline}, {x + 4, l - 14, kind.beltline + 18}, 0xFF404040u);
         break;
     default:
         break;
@@ -612,9 +506,9 @@ testsupport::BcolDocument cityCarDocument(const CarKind& kind)
     // their own.
     const auto white = static_cast<std::int32_t>(doc.materials.size());
     doc.materials.push_back(whiteMaterial("car_shell"));
-    ColourMesh wheel;
-    wheel.wheel(CarSceneSize::wheelRadius, 12, 0xFF303030u, 0xFFB8B8B8u);
-    const testsupport::BcolGeometryDesc round = wheel.geometry("wheel");
+    MeshMaker wheel;
+    addWheel(wheel, CarSceneSize::wheelRadius, 12, 0xFF303030u, 0xFFB8B8B8u);
+    const testsupport::BcolGeometryDesc round = wheel.geometry("wheel", true);
     for (BcolGeometryDesc& g : doc.geometries)
         if (g.id.rfind("wheel_", 0) == 0)
         {
@@ -641,13 +535,13 @@ testsupport::BcolDocument cityTreeDocument()
     using namespace testsupport;
     BcolDocument doc;
     doc.materials.push_back(whiteMaterial("tree"));
-    ColourMesh tree;
-    tree.post(0, 0, 0, 250, 11, 0xFF6B4A2Bu);
+    MeshMaker tree;
+    addPost(tree, 0, 0, 0, 250, 11, 0xFF6B4A2Bu);
     // The crown starts above a walker's head and stays narrow enough that
     // the street beside it is clear.
-    tree.cone(0, 0, 220, 330, 95, 0xFF2F7A32u, 0xFF1F4F22u);
-    tree.cone(0, 0, 290, 390, 75, 0xFF3C8C3Au, 0xFF24582Au);
-    tree.cone(0, 0, 350, 440, 50, 0xFF4FA046u, 0xFF2C6A30u);
+    addCone(tree, 0, 0, 220, 330, 95, 0xFF2F7A32u, 0xFF1F4F22u);
+    addCone(tree, 0, 0, 290, 390, 75, 0xFF3C8C3Au, 0xFF24582Au);
+    addCone(tree, 0, 0, 350, 440, 50, 0xFF4FA046u, 0xFF2C6A30u);
     CollisionQuadDesc quad;
     quad.id = "tree_Plane";
     const float corners[4][3] = {{-15, -15, 0}, {15, -15, 0}, {15, 15, 0}, {-15, 15, 0}};
