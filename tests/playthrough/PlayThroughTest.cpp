@@ -371,9 +371,9 @@ TEST_F(PlayThroughTest, theDemoMissionsMarkerShowsItsTitleCardOverBlack)
                 ++gold;
             else if (c.getRed() > 220 && c.getGreen() > 220 && c.getBlue() > 220)
                 ++white;
-            // Above the card only the mission's objective, in the message
-            // line's field right of the middle, may show.
-            if (((y < 60 && x < 230) || y > 260) && sum > 30)
+            // Above the card only the mission's objective, one line
+            // centred in the band from 30 to 52, may show.
+            if (((y < 28 || (y >= 54 && y < 60)) || y > 260) && sum > 30)
                 ++lit;
         }
     EXPECT_GT(gold, 1000u);

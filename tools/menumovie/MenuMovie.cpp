@@ -527,6 +527,9 @@ private:
                 // The objective, centred at the top between the gauges and
                 // the weapon icon, in two lines at most.
                 {"txtMissionObjective", {216, 2 * kFieldHeight, kLabelSize, 2}},
+                // The mission's objective under its title card: one line
+                // centred above the card.
+                {"txtMissionTitle", {440, kFieldHeight, kLabelSize, 2}},
                 {"txtMissionCompleted", {kWidth, 30, 20, 2}},
                 {"txtFailureEvent", {kWidth, 30, 20, 2}},
                 {"txtFailureCause", {kWidth, kFieldHeight, kLabelSize, 2}},
@@ -682,6 +685,7 @@ private:
             // The car's name and the mission clock at the top, between the
             // gauges and the minimap, above the car.
             {"Texts", "txtMissionObjective", 112, 4},
+            {"Texts", "txtMissionTitle", 20, 30},
             {"Texts", "txtCarName", 140, 54},
             {"Texts", "txtTimer", 140, 76},
             // The end of a mission in the middle of the screen.
