@@ -457,8 +457,9 @@ void makeFixtures()
         addFixture("ogre_" + std::to_string(subMeshes), "submeshes" + std::to_string(subMeshes) + ".mesh",
                    manySubMeshesOgre(subMeshes), subMeshes, ogreLoader, false, "sub-mesh");
     }
-    // The public sample models Debian packages for the import library,
-    // read by both.
+    // The public sample models of the import library's package (their
+    // folder comes from the build), read by both.
+#ifdef ROOKMERE_SAMPLE_MODELS
     struct PublicModel
     {
         const char* name;
@@ -467,7 +468,7 @@ void makeFixtures()
     };
     auto* ms3dLoader = new scene::CMS3DMeshFileLoader(s.Driver);
     auto* md2Loader = new scene::CMD2MeshFileLoader();
-    const std::string models = "/usr/share/assimp/models/";
+    const std::string models = ROOKMERE_SAMPLE_MODELS;
     const PublicModel publicModels[] = {
         {"pub_ms3d_jeep", "MS3D/jeep1.ms3d", ms3dLoader},      {"pub_ms3d_wuson", "MS3D/Wuson.ms3d", ms3dLoader},
         {"pub_md2_sydney", "MD2/sydney.md2", md2Loader},       {"pub_md2_faerie", "MD2/faerie.md2", md2Loader},
@@ -482,6 +483,7 @@ void makeFixtures()
         const std::string file = m.path;
         addFixture(m.name, file.substr(file.find('/') + 1), bytes, 1, m.loader, true, "file");
     }
+#endif
 }
 
 void BM_EngineLoader(benchmark::State& state, const Fixture* f)
