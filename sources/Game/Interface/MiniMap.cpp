@@ -8,6 +8,7 @@
 #include "Interface/TargetMarker.h"
 #include "World/Item.h"
 #include "World/LevelObject.h"
+#include "World/Shop.h"
 
 #include "video/ITexture.h"
 
@@ -291,9 +292,18 @@ void MiniMap::draw2d() const
     for (const TrackableObject& t : trackedObjects)
     {
         const int kind = t.object->getKind();
-        if (kind == kMiniMapShopKind)
-            continue;
         bool hideOutside = false;
+        if (kind == kMiniMapShopKind)
+        {
+            // An open shop shows where it stands while it lies within the
+            // window, so that a player finds it by the minimap; it is not
+            // pinned to the rim, which points the way to what the mission
+            // tracks.
+            const Shop* shop = dynamic_cast<const Shop*>(t.object);
+            if (!shop || !shop->unlocked())
+                continue;
+            hideOutside = true;
+        }
         if (kind == kMiniMapItemKind)
         {
             const Item* item = dynamic_cast<const Item*>(t.object);

@@ -1,8 +1,14 @@
 // The map view of the "Map" screen: a square window of the city's map
 // picture at the screen's right, centred on the player when it opens, that
 // one finger scrolls and two fingers pinch-zoom, with markers of the player
-// and of the places the minimap tracks. The source rectangle is in pixels
-// of the picture scaled by 1 / zoom; world y grows upwards on the picture.
+// and of the places the minimap tracks. World y grows upwards on the view.
+//
+// The view shows the city as the player sees it from above, as the minimap
+// does: the world is left-handed, so with +y up world +x lies to the LEFT.
+// The picture's columns run along +x (Map.h), so the view shows it mirrored
+// left to right. Its source rectangle is in columns of that mirrored
+// picture, scaled by 1 / zoom (column 0 the picture's east edge); the
+// scroll and zoom arithmetic is the same on either picture.
 #include "States/MenuManager.h"
 
 #include "Core/AnimObject.h"
@@ -70,6 +76,18 @@ void mapWorldBounds(const Map& map, float& minX, float& minY, float& maxX, float
     maxY = -map.worldRect.UpperLeftCorner.Y;
 }
 
+// The player marker's turn on the view (clockwise on screen from up) for a
+// heading f: up along +y; +x lies to the left, so a heading toward +x turns
+// the arrow anticlockwise.
+float mapHeading(const duz::core::vector3df& f)
+{
+    const float length = std::sqrt(f.X * f.X + f.Y * f.Y + f.Z * f.Z);
+    float c = length > 0 ? f.Y / length : 1.0f;
+    c = c < -1 ? -1 : (c > 1 ? 1 : c);
+    const float angle = std::acos(c);
+    return f.X > 0 ? -angle : angle;
+}
+
 int distanceOf(int px, int py, int qx, int qy)
 {
     const double dx = px - qx, dy = py - qy;
@@ -110,16 +128,7 @@ void MenuManager::initMap()
     LevelObject* followed = mapFollowed();
     _positionMapOnPoint(followed ? followed->GetPosition() : duz::core::vector3df(0, 0, 0));
     if (followed)
-    {
-        const duz::core::vector3df f = followed->GetFront();
-        const float length = std::sqrt(f.X * f.X + f.Y * f.Y + f.Z * f.Z);
-        float c = length > 0 ? f.Y / length : 1.0f;
-        c = c < -1 ? -1 : (c > 1 ? 1 : c);
-        float angle = std::acos(c);
-        if (f.X <= 0)
-            angle = -angle;
-        TargetMarker::getInstance()->angle = angle;
-    }
+        TargetMarker::getInstance()->angle = mapHeading(followed->GetFront());
 }
 
 void MenuManager::_positionMapOnPoint(const duz::core::vector3df& point)
@@ -131,7 +140,7 @@ void MenuManager::_positionMapOnPoint(const duz::core::vector3df& point)
     mapPictureSize(*map, tw, th);
     float minX, minY, maxX, maxY;
     mapWorldBounds(*map, minX, minY, maxX, maxY);
-    int left = static_cast<int>((point.X - minX) / (maxX - minX) * static_cast<float>(tw)) - m_mapViewWidth / 2;
+    int left = static_cast<int>((maxX - point.X) / (maxX - minX) * static_cast<float>(tw)) - m_mapViewWidth / 2;
     if (left < 0)
         left = 0;
     else if (left + m_mapViewWidth > tw)
@@ -316,7 +325,7 @@ bool MenuManager::mapToScreen(const duz::core::vector3df& point, int& x, int& y,
     mapWorldBounds(map, minX, minY, maxX, maxY);
     const int scaledW = static_cast<int>(static_cast<float>(tw) / m_zoom);
     const int scaledH = static_cast<int>(static_cast<float>(th) / m_zoom);
-    const int px = static_cast<int>(static_cast<float>(scaledW) * (point.X - minX) / (maxX - minX));
+    const int px = static_cast<int>(static_cast<float>(scaledW) * (maxX - point.X) / (maxX - minX));
     const int py = static_cast<int>(static_cast<float>(scaledH) * (1 - (point.Y - minY) / (maxY - minY)));
     x = m_mapViewX - m_mapSource[kMapLeft] + px;
     y = py - m_mapSource[kMapTop];
@@ -402,17 +411,17 @@ void MenuManager::drawMapPicture() const
         return;
     const Map& map = *Map::getInstance();
     // The picture as the view's arithmetic places it: scaled and turned
-    // about its centre, not mirrored (the minimap's own drawing mirrors it
-    // for its view-relative frame).
+    // about its centre, then mirrored left to right (u -> 1 - u), as the
+    // source rectangle counts its columns from the east edge.
     duz::core::CMatrix4<float> transform;
     float* m = transform.pointer();
     const float c = std::cos(map.angle), n = std::sin(map.angle), s = map.scale;
     const float cx = map.centre[0], cy = map.centre[1];
-    m[0] = s * c;
+    m[0] = -s * c;
     m[1] = s * n;
-    m[4] = -s * n;
+    m[4] = s * n;
     m[5] = s * c;
-    m[8] = cx + s * (cy * n - cx * c);
+    m[8] = 1 - (cx + s * (cy * n - cx * c));
     m[9] = cy - s * (cy * c + cx * n);
     driver->setTransform(duz::video::ETS_WORLD, duz::core::CMatrix4<float>());
     driver->setTransform(duz::video::ETS_TEXTURE_0, transform);

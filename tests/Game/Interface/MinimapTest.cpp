@@ -2,7 +2,8 @@
 // the texture transform that mirrors, turns and scales it, and where the
 // minimap puts points and directions: ahead straight up, on the side the
 // left-handed view shows them, the rim for what lies beyond the window,
-// hidden badges and shops, and the list of tracked objects.
+// open shops within the window only, hidden badges, and the list of tracked
+// objects.
 #include "HudTestSupport.h"
 
 #include "Core/AnimObject.h"
@@ -14,6 +15,7 @@
 #include "Interface/TargetMarker.h"
 #include "World/Item.h"
 #include "World/ObjectRecords.h"
+#include "World/Shop.h"
 #include "World/Transformation.h"
 
 #include <cmath>
@@ -46,6 +48,20 @@ public:
 
     float Speed = 0;
     vector3df Front{0, 1, 0};
+};
+
+// A shop at a place, with a minimap icon, locked until opened.
+class TrackedShop : public Shop
+{
+public:
+    TrackedShop(const vector3df& at, int icon, std::uint8_t metatype)
+    {
+        SetPosition(at);
+        m_icon = static_cast<std::uint8_t>(icon);
+        setMetatype(metatype);
+        s_type[metatype] = 13;
+    }
+    void open() { m_flags |= FLAG_ENABLED; }
 };
 
 class MinimapTest : public HudFixture
@@ -453,12 +469,13 @@ TEST_F(MinimapTest, drawingFollowsTheObjectTurnsTheMapAndPlacesTheMarkAndTheArro
     EXPECT_EQ(4u, paints().size());
 }
 
-TEST_F(MinimapTest, iconsAreTrackedOnceShopsNeverDrawnAndBadgesOnlyWhileWantedAndUnlocked)
+TEST_F(MinimapTest, iconsAreTrackedOnceOpenShopsNearbyAndBadgesOnlyWhileWantedAndUnlocked)
 {
     MiniMap& minimap = cityMinimap();
     minimap.show();
     Tracked* car = tracked({0, 2000, 0}, 30);
-    Tracked* shop = tracked({2000, 0, 0}, 31, 13, 201);
+    auto* shop = new TrackedShop({2000, 0, 0}, 31, 201);
+    Objects.push_back(shop);
     Tracked* nothing = tracked({0, -2000, 0}, -1);
 
     minimap.registerForMapTracking(car, true);
@@ -501,16 +518,19 @@ TEST_F(MinimapTest, iconsAreTrackedOnceShopsNeverDrawnAndBadgesOnlyWhileWantedAn
         }
         return out;
     };
-    // At zoom 1.5 (standing still): the car straight ahead; the shop never;
-    // the badge not at level 0.
+    // At zoom 1.5 (standing still): the car straight ahead; the shop not
+    // while it is locked; the badge not at level 0.
     EXPECT_EQ(1.5f, minimap.zoom);
     EXPECT_EQ("130@60,237 ", iconPaints());
     WantedLevelManager::getInstance()->level = 2;
     EXPECT_EQ("130@60,237 ", iconPaints()) << "wanted, but the badge is locked";
     badge->unlock();
     EXPECT_EQ("130@60,237 140@73,250 ", iconPaints()) << "-x is right while looking along +y";
+    shop->open();
+    EXPECT_EQ("130@60,237 140@47,250 140@73,250 ", iconPaints()) << "an open shop, +x left";
     badge->SetPosition(vector3df(-100000, 0, 0));
-    EXPECT_EQ("130@60,237 ", iconPaints()) << "beyond the window a badge is hidden";
+    shop->SetPosition(vector3df(100000, 0, 0));
+    EXPECT_EQ("130@60,237 ", iconPaints()) << "beyond the window a badge or a shop is hidden";
     car->SetPosition(vector3df(0, 100000, 0));
     EXPECT_EQ("130@60,218 ", iconPaints()) << "anything else goes to the rim";
 

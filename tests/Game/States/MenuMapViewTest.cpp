@@ -1,8 +1,10 @@
 // The map screen's view of the city picture: centring, scrolling that stops
 // one step early, pinch zoom with its bounds, gestures acting from their
 // second frame and touches begun outside the view ignored, where world
-// points land, the picture drawn under the open in-game menu, and a picture
-// or world box that cannot be mapped moving and drawing nothing.
+// points land (north up and, the world being left-handed, east to the left,
+// as the player sees the city from above), the picture drawn mirrored under
+// the open in-game menu, and a picture or world box that cannot be mapped
+// moving and drawing nothing.
 #include "MenuFixture.h"
 
 #include "Core/AnimObject.h"
@@ -61,7 +63,8 @@ protected:
     }
 
     // The city's picture, 800 x 800 pixels over x and y -40000..40000:
-    // 100 world units a pixel. The view: 320 x 320 at x 160 of 480 x 320.
+    // 100 world units a pixel. The view: 320 x 320 at x 160 of 480 x 320;
+    // its columns count from the east edge (x 40000).
     Map& cityPicture()
     {
         Driver->addLoadableName("./minimap_map.bmp", {800, 800});
@@ -98,8 +101,9 @@ TEST_F(MenuMapViewTest, TheViewsArithmetic)
     MenuManager* m = Manager;
     const Step steps[] = {
         {"centred", [&] { m->_positionMapOnPoint(world(0, 0)); }, {240, 240, 560, 560}, 1},
-        {"the west edge starts at 0", [&] { m->_positionMapOnPoint(world(-39000, 0)); }, {0, 240, 320, 560}, 1},
-        {"the east and south edges", [&] { m->_positionMapOnPoint(world(39000, -39000)); }, {480, 480, 800, 800}, 1},
+        {"the east edge starts at 0", [&] { m->_positionMapOnPoint(world(39000, 0)); }, {0, 240, 320, 560}, 1},
+        {"the west and south edges", [&] { m->_positionMapOnPoint(world(-39000, -39000)); }, {480, 480, 800, 800},
+         1},
         {"the north edge", [&] { m->_positionMapOnPoint(world(0, 39900)); }, {240, 0, 560, 320}, 1},
         // Each gesture's first point is taken before the view is centred:
         // the picture follows the finger from there.
@@ -222,10 +226,12 @@ TEST_F(MenuMapViewTest, WorldPointsLandWhereThePictureShowsThem)
         int sx, sy;
         bool inside;
     } points[] = {
-        {0, 0, 320, 160, true},  // the picture's pixel 400, 400
-        {15000, -15000, 470, 310, true},  // near the view's far corner
-        {-39000, 0, -70, 160, false}, // west of the view
-        {0, 40000, 320, -240, false}, // north of it
+        {0, 0, 320, 160, true},          // the picture's pixel 400, 400
+        {-15000, -15000, 470, 310, true}, // west and south: near the view's far corner
+        {15000, 0, 170, 160, true},       // east: to the left
+        {39000, 0, -70, 160, false},      // east of the view
+        {-39000, 0, 710, 160, false},     // west of it
+        {0, 40000, 320, -240, false},     // north of it
     };
     for (const auto& p : points)
     {
@@ -295,11 +301,13 @@ TEST_F(MenuMapViewTest, ThePictureIsDrawnUnderTheOpenInGameMenu)
     EXPECT_EQ("./minimap_map.bmp", drawn[0].texture);
     EXPECT_EQ(duz::core::rect<duz::s32>(160, 0, 480, 320), drawn[0].dest);
     EXPECT_EQ(duz::core::rect<duz::s32>(203, 203, 523, 523), drawn[0].source);
-    // The texture transform scales by the zoom, unmirrored, and is put back.
+    // The texture transform scales by the zoom and mirrors left to right
+    // (u -> 1 - 1.1 u), and is put back.
     const auto& transforms = Driver->textureTransforms();
     bool scaled = false;
     for (const auto& t : transforms)
-        scaled = scaled || (std::fabs(t[0] - 1.1f) < 1e-5f && std::fabs(t[5] - 1.1f) < 1e-5f && t[1] == 0 && t[8] == 0);
+        scaled = scaled || (std::fabs(t[0] + 1.1f) < 1e-5f && std::fabs(t[5] - 1.1f) < 1e-5f && t[1] == 0 &&
+                            std::fabs(t[8] - 1.0f) < 1e-5f && t[9] == 0);
     EXPECT_TRUE(scaled);
     ASSERT_FALSE(transforms.empty());
     EXPECT_FLOAT_EQ(1.0f, transforms.back()[0]);
@@ -416,7 +424,7 @@ TEST_F(MenuMapMarkersTest, ShopsLockedAndBadgesOutOfTheChaseShowNoMarker)
     cityPicture();
     Manager->_positionMapOnPoint(world(0, 0));
     auto* place = new MapTracked(world(0, 0), 0, 6, 200);
-    auto* shop = new MapTracked(world(10000, 0), 0, 13, 201);
+    auto* shop = new MapTracked(world(-10000, 0), 0, 13, 201);
     Structs::Item record;
     record.itemKind = Item::KIND_BADGE;
     record.respawnDelay = 1000;
@@ -425,14 +433,15 @@ TEST_F(MenuMapMarkersTest, ShopsLockedAndBadgesOutOfTheChaseShowNoMarker)
     auto* badge = new Item();
     badge->setMetatype(202);
     badge->Load(record);
-    badge->SetPosition(world(5000, 0));
-    auto* away = new MapTracked(world(-39000, 0), 0, 6, 203);
+    badge->SetPosition(world(-5000, 0));
+    auto* away = new MapTracked(world(39000, 0), 0, 6, 203);
     Objects = {place, shop, badge, away};
     for (LevelObject* o : Objects)
         Hud->miniMap->registerForMapTracking(o, false);
     ASSERT_EQ(4u, Hud->miniMap->getTrackedObjects().size());
 
-    // Screen x = 160 - 240 + the picture's pixel (100 world units each).
+    // Screen x = 160 - 240 + the mirrored picture's column (100 world units
+    // each from x 40000).
     EXPECT_EQ((std::vector<int>{320, -1, -1, -1}), drawnAt()) << "no chase: no badge; a locked shop never";
     WantedLevelManager::getInstance()->level = 1;
     EXPECT_EQ((std::vector<int>{320, -1, -1, -1}), drawnAt()) << "wanted, but the badge is locked";
@@ -471,11 +480,35 @@ TEST_F(MenuMapMarkersTest, ThePlayerMarkerFollowsThePlayerAndHidesOutsideTheView
     EXPECT_TRUE(marker->visible);
     EXPECT_EQ(320, marker->x);
     EXPECT_EQ(160, marker->y);
+    player.SetPosition(world(-5000, 0));
+    Manager->updateMarkers();
+    EXPECT_TRUE(marker->visible);
+    EXPECT_EQ(370, marker->x) << "west is to the right";
     player.SetPosition(world(20000, 0));
     Manager->updateMarkers();
     EXPECT_FALSE(marker->visible) << "east of the shown part";
     Manager->cleanupMap();
     EXPECT_TRUE(marker->visible) << "the minimap's again";
+
+    // The arrow points the way the player faces on the view: south down,
+    // east to the left (a quarter turn anticlockwise), west to the right.
+    player.SetPosition(world(0, 0));
+    const struct
+    {
+        float degrees;
+        float x, y;
+        float angle;
+    } headings[] = {{0, 0, -1, 3.14159265f}, {-90, 1, 0, -1.57079633f}, {90, -1, 0, 1.57079633f}};
+    for (const auto& h : headings)
+    {
+        player.SetRotation(duz::core::vector3df(0, 0, h.degrees));
+        node->updateAbsolutePosition();
+        const duz::core::vector3df f = player.GetFront();
+        ASSERT_NEAR(h.x, f.X, 1e-4f) << h.degrees;
+        ASSERT_NEAR(h.y, f.Y, 1e-4f) << h.degrees;
+        Manager->initMap();
+        EXPECT_NEAR(h.angle, marker->angle, 1e-4f) << h.degrees;
+    }
 }
 
 } // namespace

@@ -210,9 +210,10 @@ TEST_F(MenuDrawGLTest, TheQuestionShowsItsWordsAndATapOnYesClosesIt)
 
 } // namespace
 
-// The map screen over the city's picture: the picture under the movie, each
-// of its pixels at zoom 1 on the screen pixel the view's source rectangle
-// gives (the view at x 160, 320 pixels square), the menu's panels over it.
+// The map screen over the city's picture: the picture under the movie,
+// mirrored left to right, each of its pixels at zoom 1 on the screen pixel
+// the view's source rectangle gives (the view at x 160, 320 pixels square,
+// its columns counted from the picture's last), the menu's panels over it.
 TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
 {
     // A 512-pixel picture whose every pixel differs from its neighbours in
@@ -257,7 +258,8 @@ TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
     for (int sy = 4; sy < kMenuH; sy += 13)
         for (int sx = 250; sx < kMenuW; sx += 11)
         {
-            const u32 want = colourAt(96 + sx - 160, 96 + sy);
+            // Mirrored: the view's first column shows the picture's last.
+            const u32 want = colourAt(side - 1 - (96 + sx - 160), 96 + sy);
             const u32 got = testsupport::readPixelRGB(sx, sy, kMenuH);
             // The texture's five bits of red and blue, six of green.
             const bool same = ((want >> 19) & 0x1F) == ((got >> 19) & 0x1F) &&
@@ -272,7 +274,7 @@ TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
     // The menu's panels lie over the picture (the black box's panel colour
     // at the view's top-left corner, not the picture's).
     const u32 corner = testsupport::readPixelRGB(170, 10, kMenuH);
-    EXPECT_NE(colourAt(96 + 10, 96 + 10), corner);
+    EXPECT_NE(colourAt(side - 1 - (96 + 10), 96 + 10), corner);
     Driver->endScene();
     EXPECT_EQ(AppWorld, AfterWorld);
 }
