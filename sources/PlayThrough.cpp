@@ -9,6 +9,7 @@
 #include "Gameplay/AchievementManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/MiniMap.h"
+#include "Interface/TargetMarker.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/Rocket.h"
 #include "Gameplay/ScriptManager.h"
@@ -240,6 +241,8 @@ public:
             seen = std::to_string(n) + (cars ? " cars" : " characters");
             return playthrough::compare(n, c.op, c.value);
         }
+        case Condition::Mapped:
+            return mappedHolds(c, seen);
         case Condition::Grounded:
         case Condition::Tracked:
         {
@@ -389,6 +392,54 @@ public:
         }
         seen = "?";
         return false;
+    }
+
+    // Whether the map screen shows the object's marker (the player's arrow
+    // for "player"), within the condition's screen rectangle when it has
+    // one.
+    static bool mappedHolds(const playthrough::Condition& c, std::string& seen)
+    {
+        MenuManager* menus = MenuManager::getInstance();
+        const MenuFX::State* shown = menus && menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
+        if (!shown || !shown->GetName() || std::string(shown->GetName()) != "Map")
+        {
+            seen = "no map screen";
+            return false;
+        }
+        int x = 0, y = 0;
+        if (c.name == "player")
+        {
+            const TargetMarker* arrow = TargetMarker::getInstance();
+            if (!arrow->visible)
+            {
+                seen = "the player's arrow hidden";
+                return false;
+            }
+            x = arrow->x;
+            y = arrow->y;
+        }
+        else
+        {
+            LevelObject* o =
+                GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(c.name.c_str(), false) : nullptr;
+            const CHudManager* hud = CHudManager::getInstance();
+            bool tracked = false;
+            if (o && hud && hud->miniMap)
+                for (const MiniMap::TrackableObject& t : hud->miniMap->getTrackedObjects())
+                    tracked = tracked || t.object == o;
+            if (!tracked)
+            {
+                seen = o ? c.name + " not tracked" : "no object " + c.name;
+                return false;
+            }
+            if (!menus->mapMarkerAt(o, x, y))
+            {
+                seen = c.name + " not on the map's view";
+                return false;
+            }
+        }
+        seen = c.name + " at " + std::to_string(x) + ", " + std::to_string(y);
+        return !c.hasArea || (x >= c.area[0] && x <= c.area[2] && y >= c.area[1] && y <= c.area[3]);
     }
 
     // The options as the option pages set them: the volumes in percent,

@@ -51,6 +51,15 @@ std::string conditionText(const Condition& c)
         return t + "cars " + compareText(c.op) + " " + std::to_string(c.value);
     case Condition::Tracked:
         return t + "tracked " + c.name;
+    case Condition::Mapped:
+    {
+        if (!c.hasArea)
+            return t + "mapped " + c.name;
+        char area[96];
+        std::snprintf(area, sizeof area, " %g %g %g %g", static_cast<double>(c.area[0]),
+                      static_cast<double>(c.area[1]), static_cast<double>(c.area[2]), static_cast<double>(c.area[3]));
+        return t + "mapped " + c.name + area;
+    }
     case Condition::Target:
         return t + "target" + (c.name.empty() ? "" : " " + c.name);
     case Condition::Menu:

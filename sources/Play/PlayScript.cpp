@@ -202,6 +202,20 @@ private:
 
 const long long kMaxCount = 2000000000LL;
 
+// A rectangle's two corners, in either order.
+bool readArea(PlayWords& w, Condition& c)
+{
+    float v[4];
+    if (!w.real(v[0], 1e9f, "x0") || !w.real(v[1], 1e9f, "y0") || !w.real(v[2], 1e9f, "x1") ||
+        !w.real(v[3], 1e9f, "y1"))
+        return false;
+    c.area[0] = std::min(v[0], v[2]);
+    c.area[1] = std::min(v[1], v[3]);
+    c.area[2] = std::max(v[0], v[2]);
+    c.area[3] = std::max(v[1], v[3]);
+    return true;
+}
+
 bool readCondition(PlayWords& w, Condition& c)
 {
     std::string kind;
@@ -275,15 +289,7 @@ bool readCondition(PlayWords& w, Condition& c)
     if (kind == "within")
     {
         c.kind = Condition::Within;
-        float v[4];
-        if (!w.real(v[0], 1e9f, "x0") || !w.real(v[1], 1e9f, "y0") || !w.real(v[2], 1e9f, "x1") ||
-            !w.real(v[3], 1e9f, "y1"))
-            return false;
-        c.area[0] = std::min(v[0], v[2]);
-        c.area[1] = std::min(v[1], v[3]);
-        c.area[2] = std::max(v[0], v[2]);
-        c.area[3] = std::max(v[1], v[3]);
-        return true;
+        return readArea(w, c);
     }
     if (kind == "grounded")
     {
@@ -303,6 +309,16 @@ bool readCondition(PlayWords& w, Condition& c)
     {
         c.kind = Condition::Tracked;
         return w.name(c.name, "object name");
+    }
+    if (kind == "mapped")
+    {
+        c.kind = Condition::Mapped;
+        if (!w.name(c.name, "object name"))
+            return false;
+        if (w.done())
+            return true;
+        c.hasArea = true;
+        return readArea(w, c);
     }
     if (kind == "target")
     {

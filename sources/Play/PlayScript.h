@@ -40,6 +40,10 @@
 //                        player aside
 //     cars OP N          how many cars live in the world
 //     tracked NAME       the minimap tracks the named object
+//     mapped NAME [X0 Y0 X1 Y1]
+//                        the map screen shows the named object's marker
+//                        in its view ("player": the player's arrow), at a
+//                        screen point inside that rectangle when given
 //     target [NAME]      the player on foot has a lock-on target (the
 //                        object named NAME)
 //     menu NAME          the menus show the screen NAME ("none": no
@@ -100,6 +104,7 @@ struct Condition
         Characters,
         Cars,
         Tracked,
+        Mapped,
         Target,
         Menu,
         Option,
@@ -119,8 +124,11 @@ struct Condition
     float distance = 0;
     Compare op = Compare::Equal;
     long long value = 0;
-    //! within's rectangle: its least corner, then its greatest.
+    //! within's rectangle (world units), mapped's (screen pixels): its
+    //! least corner, then its greatest.
     float area[4] = {0, 0, 0, 0};
+    //! mapped was given a rectangle.
+    bool hasArea = false;
 };
 
 //! The mission phases in their order, as conditions name them (0-6).

@@ -10,7 +10,8 @@
 // shop, the option pages, the information lists, the lock-on of a tap, the
 // rocket launcher, a city behaviour); their own lines check the game's
 // state at frame numbers and the tests here look at their shots. On foot,
-// the minimap shows streets round its centred arrow.
+// the minimap shows streets round its centred arrow; the map screen shows
+// the city from above, east to the left.
 #include "Core/ASprite.h"
 
 #include "support/TempDir.h"
@@ -406,6 +407,49 @@ TEST_F(PlayThroughTest, theMinimapPausesOnTheMapScreenAndResumeGoesBackToTheCity
     };
     EXPECT_EQ(0u, sky(paused)) << "the map screen covers the city";
     EXPECT_GT(sky(resumed), 500u) << "the city again";
+}
+
+TEST_F(PlayThroughTest, theMapScreenShowsTheCityFromAboveWithItsMarkersAndFollowsADrag)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The script's lines hold where the arrow, the marker and the shops
+    // stand before and after the drag.
+    ASSERT_EQ(0, play("map")) << Said;
+    const video::IImage* dragged = shot("map_dragged");
+    ASSERT_NE(nullptr, dragged);
+    // The whole city shows beside the panel, north up and east to the
+    // left, as the player sees it from above: the park (the map's green,
+    // east) left of the harbour's deep water (west), both north of the
+    // river's blue; nothing of them under the panel.
+    const auto near = [](u32 a, u32 b) { return (a > b ? a - b : b - a) <= 12; };
+    const auto centreOf = [&](u32 rgb, int& count, int& mx, int& my) {
+        long sx = 0, sy = 0;
+        count = 0;
+        for (u32 y = 0; y < 320; ++y)
+            for (u32 x = 240; x < 480; ++x)
+            {
+                const video::SColor c = dragged->getPixel(x, y);
+                if (near(c.getRed(), rgb >> 16) && near(c.getGreen(), (rgb >> 8) & 0xFF) &&
+                    near(c.getBlue(), rgb & 0xFF))
+                {
+                    ++count;
+                    sx += x;
+                    sy += y;
+                }
+            }
+        mx = count ? static_cast<int>(sx / count) : -1;
+        my = count ? static_cast<int>(sy / count) : -1;
+    };
+    int park = 0, parkX = 0, parkY = 0, harbour = 0, harbourX = 0, harbourY = 0, river = 0, riverX = 0, riverY = 0;
+    centreOf(0x40A040, park, parkX, parkY);
+    centreOf(0x183880, harbour, harbourX, harbourY);
+    centreOf(0x3070D0, river, riverX, riverY);
+    ASSERT_GT(park, 200);
+    ASSERT_GT(harbour, 200);
+    ASSERT_GT(river, 100);
+    EXPECT_LT(parkX, harbourX) << "east lies left of west";
+    EXPECT_LT(harbourY, riverY) << "the harbour north of the river";
 }
 
 TEST_F(PlayThroughTest, theDemoMissionPlaysToItsEndAndItsRewardBuysThePistol)

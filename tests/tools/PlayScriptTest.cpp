@@ -182,6 +182,9 @@ TEST(PlayScript, everyConditionIsReadAndWrittenBackAsTheScriptHasIt)
         {"characters >= 3", Condition::Characters},
         {"cars = 0", Condition::Cars},
         {"tracked marker_demo", Condition::Tracked},
+        {"mapped player", Condition::Mapped},
+        {"mapped shop_weapons_01 240 0 480 320", Condition::Mapped},
+        {"not mapped checkpoint_goal_demo", Condition::Mapped},
         {"target", Condition::Target},
         {"target ped_054_01", Condition::Target},
         {"not target", Condition::Target},
@@ -223,6 +226,13 @@ TEST(PlayScript, everyConditionIsReadAndWrittenBackAsTheScriptHasIt)
     const float want[4] = {-10, -5, 10, 5};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(want[i], area.lines[0].condition.area[i]) << i;
+    // So do mapped's; without one it has none.
+    const Script mapped = parsed("expect mapped player 10 -5 -10 5\nuntil mapped player 7\n");
+    EXPECT_TRUE(mapped.lines[0].condition.hasArea);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(want[i], mapped.lines[0].condition.area[i]) << i;
+    EXPECT_FALSE(mapped.lines[1].condition.hasArea);
+    EXPECT_EQ(7, mapped.lines[1].frames);
 }
 
 TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
@@ -269,6 +279,9 @@ TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
         {"expect cars >= -1", "count -1 is out of"},
         {"expect tracked", "missing object name"},
         {"expect tracked a b", "unexpected word: b"},
+        {"expect mapped", "missing object name"},
+        {"expect mapped player 0 0 480", "missing y1"},
+        {"until mapped player 0 0 480 7", "missing y1"},
         {"expect target a b", "unexpected word: b"},
         {"expect menu", "missing menu screen name"},
         {"expect option brightness = 1", "not an option"},

@@ -1530,13 +1530,12 @@ bool writeHudFiles(const std::string& folder)
         std::uint32_t rgb;
     };
     // The sight pictures are a small reticle here, the hit warning a strip.
-    // The minimap's arrow and its shadow (6, 7) are painted centred on the
-    // point they mark, so their boxes stand at the origin; its north mark
-    // (22) is centred on its own.
+    // The minimap's north mark (22) is centred on its own point; its arrow
+    // and shadow (6, 7) follow.
     const Control controls[] = {
         {0, 20, 200, 100, 100, 0x303848},  {1, 55, 235, 30, 30, 0xC0C8D8},    {2, 400, 180, 70, 40, 0x2080E0},
-        {3, 400, 240, 70, 70, 0xE03020},   {5, 390, 10, 80, 80, 0x205020},    {6, 0, 0, 8, 12, 0xFFFFFF},
-        {7, 0, 0, 8, 12, 0x101010},        {22, -3, -3, 6, 6, 0xF0F0F0},     {23, 10, 10, 100, 8, 0x402020},
+        {3, 400, 240, 70, 70, 0xE03020},   {5, 390, 10, 80, 80, 0x205020},    {22, -3, -3, 6, 6, 0xF0F0F0},
+        {23, 10, 10, 100, 8, 0x402020},
         {24, 10, 10, 100, 8, 0x30D040},    {25, 10, 10, 100, 8, 0x808080},    {26, 10, 22, 100, 8, 0x202040},
         {27, 10, 22, 100, 8, 0x4080F0},    {28, 10, 22, 100, 8, 0x808080},    {98, 400, 120, 60, 40, 0x2080E0},
         {99, 400, 180, 60, 40, 0xE03020},  {100, 420, 230, 40, 80, 0x303848}, {101, 425, 290, 30, 20, 0xC0C8D8},
@@ -1556,6 +1555,30 @@ bool writeHudFiles(const std::string& folder)
     for (const Control& c : byHeight)
         if (!box(c.frame, c.x, c.y, c.w, c.h, c.rgb))
             return false;
+    // The heading arrow (6), pointing up the screen, white with a dark
+    // edge, and its shadow (7), the same shape in black: each a clear
+    // first module 12 x 14 that centres it on its point, then the arrow's
+    // head in steps and its shaft.
+    {
+        const std::uint32_t edge = 0x101010, white = 0xF8F8F8;
+        const HudStroke outline[] = {{5, 0, 2, 1, edge}, {4, 1, 4, 2, edge}, {3, 3, 6, 2, edge},
+                                     {2, 5, 8, 2, edge}, {1, 7, 10, 2, edge}, {3, 9, 6, 5, edge}};
+        const HudStroke inside[] = {{5, 1, 2, 2, white}, {4, 3, 4, 2, white}, {3, 5, 6, 2, white},
+                                    {2, 7, 8, 1, white}, {4, 8, 4, 5, white}};
+        for (int f : {6, 7})
+        {
+            int cu = 0, cv = 0;
+            if (!cut(12, 14, cu, cv))
+                return false;
+            hud.paint(cu, cv, 12, 14, kHudClear);
+            framePieces[f] = {{0, 0, 12, 14, cu, cv}};
+            for (const HudStroke& stroke : outline)
+                pendingStrokes.push_back({f, stroke});
+            if (f == 6)
+                for (const HudStroke& stroke : inside)
+                    pendingStrokes.push_back({f, stroke});
+        }
+    }
     // The counters' characters, placed by their counters at (0, 0): the
     // ammunition's small digits 1-9, 0 (frames 38-47), its separator (48)
     // and big digits 1-9, 0 (49-58); the cash's dollar (86), digits 1-9, 0

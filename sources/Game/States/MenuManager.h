@@ -14,6 +14,7 @@
 
 #include <string>
 
+class LevelObject;
 class MenuState;
 class MenuWidget;
 class StateMachine;
@@ -246,6 +247,10 @@ public:
     //! without a usable map picture. inside tells whether it lies within
     //! the shown part of the picture.
     bool mapToScreen(const duz::core::vector3df& point, int& x, int& y, bool& inside) const;
+    //! Where the map view draws a tracked object's marker: false for a shop
+    //! that is not open, a badge out of the chase, or an object outside the
+    //! shown part of the map (the rules of _drawMap).
+    bool mapMarkerAt(LevelObject* object, int& x, int& y) const;
     const int* getMapSource() const { return m_mapSource; }
     float getMapZoom() const { return m_zoom; }
     float getMapMaxZoom() const { return m_maxZoom; }

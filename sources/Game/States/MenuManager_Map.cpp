@@ -341,29 +341,34 @@ void MenuManager::_drawMap()
     CHudManager* hud = CHudManager::getInstance();
     if (hud && hud->miniMap)
     {
-        const int wanted = WantedLevelManager::getInstance()->level;
         for (const MiniMap::TrackableObject& t : hud->miniMap->getTrackedObjects())
         {
-            if (!t.object || !t.icon)
-                continue;
-            if (t.object->getKind() == kMapShopKind)
-            {
-                const Shop* shop = dynamic_cast<const Shop*>(t.object);
-                if (!shop || !shop->unlocked())
-                    continue;
-            }
-            const Item* item = dynamic_cast<const Item*>(t.object);
-            if (item && item->getItemKind() == Item::KIND_BADGE && (wanted < 1 || !item->unlocked()))
-                continue;
             int x = 0, y = 0;
-            bool inside = false;
-            if (!mapToScreen(t.object->GetPosition(), x, y, inside) || !inside)
+            if (!t.icon || !mapMarkerAt(t.object, x, y))
                 continue;
             t.icon->SetPosition(static_cast<float>(x), static_cast<float>(y), 0);
             t.icon->Draw();
         }
     }
     TargetMarker::getInstance()->draw();
+}
+
+bool MenuManager::mapMarkerAt(LevelObject* object, int& x, int& y) const
+{
+    if (!object)
+        return false;
+    if (object->getKind() == kMapShopKind)
+    {
+        const Shop* shop = dynamic_cast<const Shop*>(object);
+        if (!shop || !shop->unlocked())
+            return false;
+    }
+    const Item* item = dynamic_cast<const Item*>(object);
+    if (item && item->getItemKind() == Item::KIND_BADGE &&
+        (WantedLevelManager::getInstance()->level < 1 || !item->unlocked()))
+        return false;
+    bool inside = false;
+    return mapToScreen(object->GetPosition(), x, y, inside) && inside;
 }
 
 void MenuManager::updateMarkers()
