@@ -1,4 +1,5 @@
 #include "citygen/CityGenerator.h"
+#include "citygen/CityMarkers.h"
 #include "citygen/CityMissions.h"
 #include "citygen/CityModels.h"
 #include "citygen/CityScripts.h"
@@ -886,7 +887,7 @@ bool writeObjectTypes(const std::string& folder)
             testsupport::CheckpointDesc c;
             c.marker.head = head;
             c.marker.head.flags = 0x200;
-            c.marker.head.file = "./checkpoint_ring.bcol";
+            c.marker.head.file = std::string("./") + kCityBeaconScene;
             c.marker.head.poolMinimum = 2;
             c.marker.head.list = 1;
             c.radius = 300;
@@ -911,18 +912,8 @@ bool writeObjectTypes(const std::string& folder)
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return static_cast<bool>(out);
     };
-    // The highlight effects: a flat ring under the object and an arrow
-    // above it.
-    testsupport::BcolDocument ring, arrow;
-    const float ringLo[3] = {-60, -60, 0}, ringHi[3] = {60, 60, 4};
-    const float arrowLo[3] = {-15, -15, 220}, arrowHi[3] = {15, 15, 280};
-    testsupport::BcolNodeDesc ringNode = testsupport::boxMeshNode(ring, "highlight_ring", ringLo, ringHi, 0xFF30C0FFu);
-    testsupport::BcolNodeDesc arrowNode =
-        testsupport::boxMeshNode(arrow, "highlight_arrow", arrowLo, arrowHi, 0xFFFFD020u);
-    ring.visualScenes.push_back({"scene", "scene", {ringNode}});
-    ring.scene = {{6, "#scene"}};
-    arrow.visualScenes.push_back({"scene", "scene", {arrowNode}});
-    arrow.scene = {{6, "#scene"}};
+    // The highlight effects: a ring round a person, an arrow over a car.
+    const testsupport::BcolDocument ring = cityHighlightScene(0), arrow = cityHighlightScene(1);
     const auto bytesOf = [](const testsupport::BcolDocument& doc) {
         const std::vector<std::uint8_t> b = testsupport::BcolBuilder::write(doc).bytes;
         return std::string(b.begin(), b.end());
@@ -1051,14 +1042,12 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return static_cast<bool>(out);
     };
-    // The checkpoints' ring: a flat disc-like box, pooled.
-    testsupport::BcolDocument ring;
-    const float ringLo[3] = {-150, -150, 0}, ringHi[3] = {150, 150, 20};
-    ring.visualScenes.push_back(
-        {"scene", "scene", {testsupport::boxMeshNode(ring, "checkpoint_ring", ringLo, ringHi, 0xFFFFE040u)}});
-    ring.scene = {{6, "#scene"}};
-    const std::vector<std::uint8_t> ringBytes = testsupport::BcolBuilder::write(ring).bytes;
-    if (!put("checkpoint_ring.bcol", std::string(ringBytes.begin(), ringBytes.end())))
+    // The checkpoints' ring and the beacon of those a mission or a side job
+    // leads to, pooled.
+    const std::vector<std::uint8_t> ringBytes = testsupport::BcolBuilder::write(cityCheckpointScene(false)).bytes;
+    const std::vector<std::uint8_t> beaconBytes = testsupport::BcolBuilder::write(cityCheckpointScene(true)).bytes;
+    if (!put("checkpoint_ring.bcol", std::string(ringBytes.begin(), ringBytes.end())) ||
+        !put(kCityBeaconScene, std::string(beaconBytes.begin(), beaconBytes.end())))
         return false;
 
     const auto head = [](int type, const std::string& name, int flags, int list, const float at[3]) {
@@ -1071,10 +1060,11 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
             h.position[i] = static_cast<std::int32_t>(std::lround(at[i]));
         return h;
     };
-    const auto checkpoint = [&head](const std::string& name, int flags, const float at[3]) {
+    const auto checkpoint = [&head](const std::string& name, int flags, const float at[3],
+                                    const std::string& file = "checkpoint_ring.bcol") {
         testsupport::CheckpointDesc c;
         c.marker.head = head(6, name, flags | 0x200, 1, at);
-        c.marker.head.file = "./checkpoint_ring.bcol";
+        c.marker.head.file = "./" + file;
         c.marker.head.poolMinimum = 2;
         c.radius = 300;
         return ObjectRecordWriter::Sized{ObjectRecordWriter::checkpoint(c)};
@@ -1128,7 +1118,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
             for (const CitySideJobCheckpoint& c : citySideJobCheckpoints())
             {
                 const float at[3] = {c.x, c.y, 100};
-                records.push_back(checkpoint(c.name, 0, at));
+                records.push_back(checkpoint(c.name, 0, at, kCityBeaconScene));
             }
             for (const CityPickup& p : cityPickups())
             {
@@ -1220,7 +1210,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 const float at[3] = {k ? demo.goalX : demo.markerX, k ? demo.goalY : demo.markerY, 100};
                 testsupport::CheckpointDesc c;
                 c.marker.head = head(6, k ? demo.goal : demo.marker, 0x200, 1, at);
-                c.marker.head.file = "./checkpoint_ring.bcol";
+                c.marker.head.file = std::string("./") + kCityBeaconScene;
                 c.marker.head.poolMinimum = 2;
                 c.marker.head.icon = k ? kCityIconGoal : kCityIconStart;
                 c.radius = 300;

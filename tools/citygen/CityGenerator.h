@@ -189,8 +189,10 @@ const std::vector<CitySideJobCheckpoint>& citySideJobCheckpoints();
 //! and the guard's home marker (list 2). The
 //! character metatypes are whole character records over "char_ped.bcol"
 //! ("char_police.bcol" for the police and the guard). The cars' metatypes are
-//! whole vehicle records over "car.bcol". Checkpoints show a pooled ring,
-//! "checkpoint_ring.bcol". The first part also holds a shop of each kind
+//! whole vehicle records over "car.bcol". The checkpoints a mission or a
+//! side job leads to (the demo's marker and goal, the side jobs' hospitals,
+//! depots and fares) show a pooled beacon (kCityBeaconScene, CityMarkers.h),
+//! the others a pooled ring, "checkpoint_ring.bcol". The first part also holds a shop of each kind
 //! on the first street's sidewalk (metatypes 31 car rental, 32 car repair,
 //! 33 weapon shop; enabled, list 1) and, given the ground and its
 //! navigation tables, the spawn points of cityStreetSpawns (pedestrians on
@@ -211,6 +213,8 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
 
 //! A spawn point of the test city: its metatype's name, spawn kind, place
 //! and heading (degrees about z).
+//! The scene of the checkpoints a mission or a side job leads to.
+const char* const kCityBeaconScene = "checkpoint_beacon.bcol";
 //! The map's icons (animations of the HUD bank): the demo mission's goal
 //! and start, and the shops'.
 const int kCityIconGoal = 42;

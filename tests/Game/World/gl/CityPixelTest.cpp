@@ -2,8 +2,9 @@
 // part compiled into the batch grid draws the pixels the same part draws
 // node by node, the sky box seen from its centre fills the view with its
 // gradient (its triangles face inward), the test city tools/citygen wrote
-// loads with every texture and draws compiled under the sky, and the city's
-// own cars stand lit in its daylight.
+// loads with every texture and draws compiled under the sky, the city's
+// own cars stand lit in its daylight, and the mission's beacon and the car's
+// highlight stand out from the street.
 #include "Core/Application.h"
 #include "Core/CCustomDuzFactory.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -408,6 +409,100 @@ TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
             model->remove();
             camera->remove();
         }
+}
+
+// What leads the player, seen from the street in daylight against a pale
+// evening sky (the clear colour): the beacon of the mission's checkpoint
+// from the next intersection, 4800 units off at eye height, rises as a
+// column of its own colour well above the horizon; the arrow hung over the
+// mission's car, seen from 1500 units, is a patch of yellow many pixels
+// large. Each is drawn lit as the game lights what it places; the side away
+// from the sun stays bright.
+TEST_F(CityPixelTest, theBeaconAndTheCarsHighlightStandOutFromTheStreetInDaylight)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
+    ISceneNode* world = City->addEmptySceneNode();
+    ISceneNode* part = load(testsupport::cityPartFile("part_0_0"));
+    ASSERT_NE(part, nullptr);
+    core::array<ISceneNode*> lights;
+    part->getSceneNodesFromType(ESNT_LIGHT, lights);
+    for (u32 i = 0; i < lights.size(); ++i)
+        world->addChild(lights[i]);
+    part->drop();
+
+    const SColor sky(255, 255, 250, 190);
+    struct Case
+    {
+        const char* file;
+        const char* car;
+        core::vector3df eye;
+        // A pixel counts when it lies above the horizon (the beacon) or
+        // anywhere (the arrow) and has the colour the case looks for.
+        bool aboveHorizon;
+        u32 least;
+    };
+    const Case cases[] = {
+        // The sun's side and the side away from it.
+        {"checkpoint_beacon.bcol", nullptr, core::vector3df(-4800, 0, 170), true, 30},
+        {"checkpoint_beacon.bcol", nullptr, core::vector3df(4800, 0, 170), true, 30},
+        {"highlight_arrow.bcol", "car_sport.bcol", core::vector3df(-1500, -300, 170), false, 40},
+        {"highlight_arrow.bcol", "car_sport.bcol", core::vector3df(1500, 300, 170), false, 40},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + (c.eye.X < 0 ? " from the west" : " from the east"));
+        ISceneNode* holder = City->addEmptySceneNode(world);
+        for (const char* file : {c.file, c.car})
+        {
+            if (!file)
+                continue;
+            ISceneNode* model = load(file);
+            ASSERT_NE(model, nullptr) << file;
+            holder->addChild(model);
+            model->drop();
+        }
+        // As the game sets every object it places and every highlight.
+        ZA3DAdavi::SetMaterialFlag(holder, EMF_LIGHTING, true);
+        ZA3DAdavi::SetMaterialFlag(holder, EMF_DIFFUSE_FROM_VERTEX, true);
+        if (ISceneNode* shadow = holder->getSceneNodeFromName("shadow-node"))
+            shadow->setVisible(false);
+        ICameraSceneNode* camera = City->addCameraSceneNode(nullptr, c.eye, core::vector3df(0, 0, c.eye.Z));
+        camera->setUpVector(core::vector3df(0, 0, 1));
+        camera->setFarValue(20000.0f);
+        City->setActiveCamera(camera);
+        City->getRootSceneNode()->OnAnimate(0);
+        City->getRenderableNodeList().set_used(0);
+        City->disableCulling();
+        City->collectAllNodes();
+        City->enableCulling();
+        Driver->setClearColor(sky);
+        Driver->beginScene();
+        Driver->clearBuffers(3);
+        City->update(0, false);
+        City->drawAll(nullptr);
+        Driver->endScene();
+        const std::vector<u8> frame = testsupport::readOffscreenPixels(kCityPixelWidth, kCityPixelHeight);
+        u32 found = 0;
+        for (int y = 0; y < (c.aboveHorizon ? kCityPixelHeight / 2 - 2 : kCityPixelHeight); ++y)
+            for (int x = 0; x < kCityPixelWidth; ++x)
+            {
+                const int r = static_cast<int>(channel(frame, x, y, 0));
+                const int g = static_cast<int>(channel(frame, x, y, 1));
+                const int b = static_cast<int>(channel(frame, x, y, 2));
+                // The beacon: orange, its red well above its green; the
+                // arrow: yellow, red and green well above blue. Neither is
+                // the sky.
+                const bool apart = std::abs(r - 255) + std::abs(g - 250) + std::abs(b - 190) > 90;
+                const bool colour = c.aboveHorizon ? r >= 150 && r - g >= 50 : r >= 150 && g >= 110 && r - b >= 80;
+                found += apart && colour;
+            }
+        EXPECT_GE(found, c.least);
+        holder->remove();
+        camera->remove();
+    }
 }
 
 // The city's people and cars read back by the engine's loader: every look
