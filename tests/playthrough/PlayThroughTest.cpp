@@ -465,6 +465,20 @@ TEST_F(PlayThroughTest, theDemoMissionPlaysToItsEndAndItsRewardBuysThePistol)
     EXPECT_EQ(0, access((Res + "/RookmereDEMO.sav").c_str(), F_OK)) << "the save";
     for (const char* name : {"splash", "main_menu", "title", "complete"})
         EXPECT_NE(nullptr, shot(name));
+    // Driving east along the second street, the goal's beacon rises ahead
+    // above the horizon: a column of its deep orange over the road.
+    const video::IImage* driving = shot("driving");
+    ASSERT_NE(nullptr, driving);
+    u32 beacon = 0;
+    for (u32 y = 0; y < 95; ++y)
+        for (u32 x = 100; x < 380; ++x)
+        {
+            const video::SColor c = driving->getPixel(x, y);
+            const int r = static_cast<int>(c.getRed()), g = static_cast<int>(c.getGreen()),
+                      b = static_cast<int>(c.getBlue());
+            beacon += r >= 180 && r - g >= 60 && g - b >= 20;
+        }
+    EXPECT_GE(beacon, 100u) << "the goal's beacon ahead of the car";
 }
 
 // A play script a behaviour, each from the splash in a fresh resource
