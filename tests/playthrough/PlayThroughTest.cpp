@@ -567,11 +567,15 @@ TEST_F(PlayThroughTest, aTapOnAPedestrianLocksOnToItUnderTheMarkerFromBehindTheS
     ASSERT_NE(nullptr, locked);
     // The lock camera looks at the target from behind the player's
     // shoulder: the marker's ring, full green for an unhurt target (the
-    // city has no other such green), stands over the middle of the screen.
+    // city has no other such green; the minimap's shop icons, top right in
+    // the generated bank's box of 390, 10, 80 x 80, are not looked at),
+    // stands over the middle of the screen.
     u32 ring = 0, elsewhere = 0;
     for (u32 y = 0; y < 320; ++y)
         for (u32 x = 0; x < 480; ++x)
         {
+            if (x >= 390 && x < 470 && y >= 10 && y < 90)
+                continue;
             const video::SColor c = locked->getPixel(x, y);
             if (c.getGreen() > 200 && c.getRed() < 80 && c.getBlue() < 80)
                 ++(x > 180 && x < 300 && y < 160 ? ring : elsewhere);
