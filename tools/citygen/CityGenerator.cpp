@@ -1425,6 +1425,9 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
     case 111:
         // A shopping cart: the basket and two wheels.
         return {{cx - 10, cy - 8, 20, 10, ink}, {cx - 8, cy + 4, 4, 4, ink}, {cx + 4, cy + 4, 4, 4, ink}};
+    case 22:
+        // The minimap's north mark: an N.
+        return {{2, 2, 2, 8, ink}, {w - 4, 2, 2, 8, ink}, {4, 3, 1, 2, ink}, {5, 5, 1, 2, ink}, {6, 7, 1, 2, ink}};
     case 133:
         // Leave the sight: an arrow back.
         return {{cx - 12, cy - 1, 24, 3, ink}, {cx - 12, cy - 6, 3, 13, ink}};
@@ -1520,11 +1523,11 @@ bool writeHudFiles(const std::string& folder)
         std::uint32_t rgb;
     };
     // The sight pictures are a small reticle here, the hit warning a strip.
-    // The minimap's north mark (22) is centred on its own point; its arrow
-    // and shadow (6, 7) follow.
+    // The minimap's north mark (22), an N on a dark square, is centred on
+    // its own point; its arrow and shadow (6, 7) follow.
     const Control controls[] = {
         {0, 20, 200, 100, 100, 0x303848},  {1, 55, 235, 30, 30, 0xC0C8D8},    {2, 400, 180, 70, 40, 0x2080E0},
-        {3, 400, 240, 70, 70, 0xE03020},   {5, 390, 10, 80, 80, 0x205020},    {22, -3, -3, 6, 6, 0xF0F0F0},
+        {3, 400, 240, 70, 70, 0xE03020},   {5, 390, 10, 80, 80, 0x205020},    {22, -5, -6, 11, 12, 0x303830},
         {23, 10, 10, 100, 8, 0x402020},
         {24, 10, 10, 100, 8, 0x30D040},    {25, 10, 10, 100, 8, 0x808080},    {26, 10, 22, 100, 8, 0x202040},
         {27, 10, 22, 100, 8, 0x4080F0},    {28, 10, 22, 100, 8, 0x808080},    {98, 400, 120, 60, 40, 0x2080E0},

@@ -88,9 +88,10 @@ TEST_F(CityHudFiles, everyControlDrawsAnIconInsideItsBox)
     bank.SetScreenOffset(false); // as the HUD manager loads it
     // The stick and its knob, the car, attack, shop and sight buttons in
     // every steering layout, the pedals, the sliders, the wheel, the radio
-    // toggle, and the ten weapon icons.
-    for (int frame : {0,   1,   2,   3,   98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 111, 115, 132,
-                      133, 145, 147, 173, 174, 175, 176, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129})
+    // toggle, the ten weapon icons, and the minimap's heading arrow, its
+    // shadow and its north mark (a shape, not a bare box).
+    for (int frame : {0,   1,   2,   3,   98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 111, 115, 132, 133,
+                      145, 147, 173, 174, 175, 176, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 6,   7,   22})
     {
         SCOPED_TRACE(frame);
         const ASpriteData::Frame* f = bank.GetFrame(frame);
