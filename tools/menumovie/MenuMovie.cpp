@@ -304,12 +304,13 @@ Size buttonSize(const std::string& parent, const std::string& name)
 {
     if (parent == "widgetMainMenu")
         return name.rfind("btnMain", 0) == 0 ? Size{200, 40} : Size{180, 32};
-    // The bar's buttons fit "japanese: Achievements" at 14 pixels.
+    // The bar's buttons fit "japanese: Achievements" at 14 pixels (a line
+    // wraps 4 pixels short of its field's end).
     if (parent == "groupBoutons" || name == "btnBack")
-        return Size{184, 26};
+        return Size{188, 26};
     // The map's objective and legend toggles fit their longest label.
     if (name == "btnObjective" || name == "btnLegend")
-        return Size{152, 26};
+        return Size{160, 26};
     // The help pages' arrows beside their page number.
     if (parent == "widgetArrows")
         return Size{36, 28};
@@ -350,9 +351,9 @@ Size widgetSize(const std::string& name)
         if (name == page)
             return {276, 276};
     if (name == "widgetObjective")
-        return {176, 110};
+        return {184, 110};
     if (name == "widgetMapLegend")
-        return {296, 110};
+        return {292, 110};
     if (name == "widgetArrows")
         return {136, 40};
     return {240, 160};
@@ -751,9 +752,9 @@ private:
         // The map's objective in up to four lines under its toggle, the
         // legend's names in two columns.
         if (parentName == "widgetObjective" && node.name == "text")
-            return {164, 70, 12, 0, true};
+            return {172, 70, 12, 0, true};
         if (parentName == "group" && grandName == "widgetMapLegend")
-            return {142, 18, 12, 0};
+            return {144, 18, 11, 0};
         // The help page's sentence under its title, the page number
         // between its arrows.
         if (parentName == "widgetHelp" && node.name == "text")
@@ -838,6 +839,9 @@ private:
         // The statistics: each name over its value, a row every 36 pixels.
         if (parent.name == "btnScroll" && grand && grand->name == "widgetStatistics")
             return {6, 6 + (index / 2) * 36 + (index % 2) * 16};
+        // The achievements: a row every 68 pixels.
+        if (parent.name == "btnScroll" && grand && grand->parent && grand->parent->name == "widgetAchievements")
+            return {6, 4 + index * 68};
         // The credits: a line every 22 pixels.
         if (parent.name == "btnTexts")
             return {8, 6 + index * 22};
@@ -972,20 +976,20 @@ private:
             // each a toggle with its arrow over its texts.
             {"", "widgetObjective", 0, 206},
             {"widgetObjective", "btnObjective", 4, 4},
-            {"widgetObjective", "arrow", 160, 11},
+            {"widgetObjective", "arrow", 168, 11},
             {"widgetObjective", "text", 4, 34},
-            {"", "widgetMapLegend", 180, 206},
+            {"", "widgetMapLegend", 188, 206},
             {"widgetMapLegend", "btnLegend", 4, 4},
-            {"widgetMapLegend", "arrow", 160, 11},
+            {"widgetMapLegend", "arrow", 168, 11},
             {"widgetMapLegend", "group", 4, 34},
             {"group", "txt0", 0, 0},
             {"group", "txt1", 0, 18},
             {"group", "txt2", 0, 36},
             {"group", "txt3", 0, 54},
-            {"group", "txt4", 146, 0},
-            {"group", "txt5", 146, 18},
-            {"group", "txt6", 146, 36},
-            {"group", "txt7", 146, 54},
+            {"group", "txt4", 144, 0},
+            {"group", "txt5", 144, 18},
+            {"group", "txt6", 144, 36},
+            {"group", "txt7", 144, 54},
             // The option pages right of the bar, their buttons apart.
             {"", "widgetVolumes", 240, 36},
             {"widgetVolumes", "txtSFX", 8, 8},
@@ -1040,10 +1044,6 @@ private:
             {"widgetAchievements", "content", 0, 0},
             {"content", "anim", 0, 0},
             {"anim", "btnScroll", 0, 0},
-            {"btnScroll", "entry0", 6, 4},
-            {"btnScroll", "entry1", 6, 72},
-            {"btnScroll", "entry2", 6, 140},
-            {"btnScroll", "entry3", 6, 208},
             {"entry0", "icon", 0, 4},
             {"entry1", "icon", 0, 4},
             {"entry2", "icon", 0, 4},
