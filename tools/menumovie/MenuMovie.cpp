@@ -314,6 +314,9 @@ Size buttonSize(const std::string& parent, const std::string& name)
     // The help pages' arrows beside their page number.
     if (parent == "widgetArrows")
         return Size{36, 28};
+    // The services' actions fit "japanese: Start" and "german: Pay".
+    if (name == "btnStartMission" || name == "btnCorrupt")
+        return Size{160, 30};
     // A shop's item: its picture, name, price and availability.
     if (parent == "widgetShop")
         return Size{264, 50};
@@ -663,7 +666,7 @@ private:
         {
             if (node.name == "txtName")
                 return {208, kFieldHeight, kLabelSize, 0};
-            return {node.name == "txtPrice" ? 76 : 132, 18, 12, 0};
+            return {node.name == "txtPrice" ? 56 : 148, 18, 12, 0};
         }
         if (parent && parent->entry && parent->entry->kind == Kind::Button)
         {
@@ -708,7 +711,7 @@ private:
             const bool column = node.name.size() > 5 && (node.name.rfind("Title") == node.name.size() - 5 ||
                                                          node.name.rfind("Value") == node.name.size() - 5);
             if (column)
-                return {108, kFieldHeight, kLabelSize, 0};
+                return {128, kFieldHeight, 12, 0};
         }
         if (parentName == "group" && (node.name == "txtMoney" || node.name == "txtAmount"))
             return {180, kFieldHeight, kLabelSize, 0};
@@ -720,6 +723,8 @@ private:
                 return {128, kFieldHeight, kLabelSize, 0};
             if (node.name == "txtSlash")
                 return {16, kFieldHeight, kLabelSize, 0};
+            if (node.name == "txtWantedLevel0")
+                return {260, kFieldHeight, 12, 0};
             return {node.name == "txtPrice" ? 128 : 240, kFieldHeight, kLabelSize, 0};
         }
         // A tutorial's sentence wraps left of its scroll arrows.
@@ -893,7 +898,7 @@ private:
             {"widgetMission", "txtObjective", 8, 72},
             {"widgetMission", "txtMessage", 8, 96},
             {"widgetMission", "btnStartMission", 8, 156},
-            {"widgetMission", "iconNPC", 120, 160},
+            {"widgetMission", "iconNPC", 180, 161},
             {"", "widgetShop", 200, 70},
             {"widgetShop", "btnItem0", 6, 4},
             {"widgetShop", "btnItem1", 6, 58},
@@ -911,10 +916,10 @@ private:
             {"btnItem1", "txtPrice", 52, 28},
             {"btnItem2", "txtPrice", 52, 28},
             {"btnItem3", "txtPrice", 52, 28},
-            {"btnItem0", "txtAvailability", 128, 28},
-            {"btnItem1", "txtAvailability", 128, 28},
-            {"btnItem2", "txtAvailability", 128, 28},
-            {"btnItem3", "txtAvailability", 128, 28},
+            {"btnItem0", "txtAvailability", 112, 28},
+            {"btnItem1", "txtAvailability", 112, 28},
+            {"btnItem2", "txtAvailability", 112, 28},
+            {"btnItem3", "txtAvailability", 112, 28},
             {"", "widgetCorruption", 200, 70},
             {"widgetCorruption", "txtTitle", 8, 4},
             {"widgetCorruption", "badges", 8, 30},
