@@ -30,6 +30,8 @@ using Labels = std::vector<std::string>;
 namespace
 {
 
+// The panels' navy, 0xRRGGBB.
+const int kPanelColour = 0x182040;
 const int kWidth = 480;
 const int kHeight = 320;
 const int kTwips = 20;
@@ -500,6 +502,16 @@ public:
         m_banner = rect(240, 56, 24, 32, 64);
         Frame first;
         placeChildren(root, first, 1);
+        // The banners' boxes in the panels' navy (a field's background is
+        // white unless its script says otherwise).
+        ActionAssembler colours;
+        for (const char* banner : {"txtMissionCompleted", "txtFailureEvent", "txtFailureCause"})
+        {
+            colours.push({"Texts"}).op(act::GetVariable).push({banner}).op(act::GetMember);
+            colours.push({"backgroundColor"}).push({kPanelColour}).op(act::SetMember);
+        }
+        colours.end();
+        first.action(colours.bytes());
         SwfWriter::Movie header;
         header.frameRect[1] = kWidth * kTwips;
         header.frameRect[3] = kHeight * kTwips;
@@ -655,6 +667,9 @@ private:
     {
         int w, h, size, align;
         bool wrap = false;
+        // Drawn on a box of its own that fits its text (the banners over
+        // the city, whose sky may be as light as the text).
+        bool backed = false;
     };
 
     static FieldLook fieldLook(const Node& node)
@@ -693,9 +708,10 @@ private:
                 // The mission's objective under its title card: one line
                 // centred above the card.
                 {"txtMissionTitle", {440, kFieldHeight, kLabelSize, 2}},
-                {"txtMissionCompleted", {kWidth, 30, 20, 2}},
-                {"txtFailureEvent", {kWidth, 30, 20, 2}},
-                {"txtFailureCause", {kWidth, kFieldHeight, kLabelSize, 2}},
+                // The end of a mission: banners on their own boxes.
+                {"txtMissionCompleted", {kWidth, 30, 20, 2, false, true}},
+                {"txtFailureEvent", {kWidth, 30, 20, 2, false, true}},
+                {"txtFailureCause", {kWidth, kFieldHeight, kLabelSize, 2, false, true}},
                 {"txtFailureTouchScreen", {kWidth, kFieldHeight, kLabelSize, 2}},
             };
             for (const auto& t : texts)
@@ -781,10 +797,18 @@ private:
         e.bounds[1] = look.w * kTwips;
         e.bounds[2] = 0;
         e.bounds[3] = look.h * kTwips;
-        if (look.align != 0)
+        if (look.align != 0 || look.backed)
         {
             e.layout = SwfWriter::EditText::Layout();
             e.layout->align = static_cast<std::uint8_t>(look.align);
+        }
+        if (look.backed)
+        {
+            // The box: the text, its gutter and a margin of 8 pixels.
+            e.border = true;
+            e.autoSize = true;
+            e.layout->leftMargin = 8 * kTwips;
+            e.layout->rightMargin = 8 * kTwips;
         }
         e.wordWrap = isWide || look.wrap;
         e.multiline = isWide || look.wrap;

@@ -70,7 +70,9 @@ struct DrawnText
     Box field;          // the field's own box
     std::string holder; // the button or widget it lies in ("" for the fixed texts)
     bool glow = false;
-    bool backed = false; // a fixed text drawn on its own backing box
+    bool backed = false; // a fixed text drawn on its own box
+    Box back = {0, 0, 0, 0};
+    double backLuminance = 1;
     double luminance = 1;
 };
 
@@ -119,7 +121,16 @@ inline void collect(swf::character* ch, const std::string& path, const std::stri
         t.field = worldBox(field, f.x_min, f.y_min, f.x_max, f.y_max);
         t.holder = holder;
         t.glow = glow;
-        t.backed = field->m_def->m_border;
+        swf::rect back;
+        if (field->m_border && field->get_border_box(&back))
+        {
+            t.backed = true;
+            t.back = worldBox(field, back.x_min, back.y_min, back.x_max, back.y_max);
+            swf::as_value colour;
+            field->get_member("backgroundColor", &colour);
+            const int rgb = static_cast<int>(colour.to_number());
+            t.backLuminance = luminance((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        }
         out.push_back(t);
         return;
     }
@@ -163,6 +174,13 @@ inline void check(const std::string& screen)
         for (size_t k = i + 1; k < texts.size(); ++k)
             EXPECT_FALSE(overlap(t.glyphs, texts[k].glyphs))
                 << what << " over " << texts[k].path << " \"" << texts[k].text << "\" " << describe(texts[k].glyphs);
+        if (t.backed)
+        {
+            // On its own box: inside it, and standing out from it.
+            EXPECT_TRUE(inside(t.glyphs, t.back)) << what << " past its box " << describe(t.back);
+            EXPECT_GE(contrast(t.luminance, t.backLuminance), 4.5) << what << " on its box";
+            continue;
+        }
         if (t.glow)
             continue;
         // What is behind: the holder's panel or button, in the movie's

@@ -149,3 +149,38 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBo
         frames(6, 50);
     }
 }
+
+// The end of a mission over the city, whose sky may be as light as the
+// text: "Mission complete!", or "Mission failed" over its cause and the
+// prompt, each banner on a navy box that fits it, in every language.
+TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLanguage)
+{
+    hideWidgetClips(true);
+    static const char* const prefixes[] = {"", "french: ", "german: ", "spanish: ", "italian: ", "japanese: "};
+    for (int l = 0; l < 6; ++l)
+    {
+        SCOPED_TRACE("language " + std::to_string(l));
+        language(l);
+        const std::string p = prefixes[l];
+        Manager->showTexts();
+        Manager->setText(MenuManager::TEXT_MISSION_COMPLETED, (p + "Mission complete!").c_str());
+        frames(3);
+        check("Mission complete");
+        swf::character* banner = find("Texts.txtMissionCompleted");
+        ASSERT_NE(nullptr, banner);
+        swf::rect box;
+        ASSERT_TRUE(static_cast<swf::edit_text_character*>(banner)->get_border_box(&box));
+        EXPECT_LT(box.x_max - box.x_min, 480 * 20) << "sized to its text, not the screen";
+        Manager->setText(MenuManager::TEXT_MISSION_COMPLETED, static_cast<const char*>(nullptr));
+
+        Manager->setText(MenuManager::TEXT_FAILURE_EVENT, (p + "Mission failed").c_str());
+        Manager->setText(MenuManager::TEXT_FAILURE_CAUSE, (p + "The car was wrecked.").c_str());
+        Manager->setText(MenuManager::TEXT_FAILURE_TOUCH_SCREEN, (p + "Tap to continue").c_str());
+        frames(3);
+        check("Mission failed");
+        for (int e : {int(MenuManager::TEXT_FAILURE_EVENT), int(MenuManager::TEXT_FAILURE_CAUSE),
+                      int(MenuManager::TEXT_FAILURE_TOUCH_SCREEN)})
+            Manager->setText(e, static_cast<const char*>(nullptr));
+        frames(3);
+    }
+}
