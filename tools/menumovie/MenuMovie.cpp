@@ -321,7 +321,7 @@ Size buttonSize(const std::string& parent, const std::string& name)
         return Size{160, 30};
     // A shop's item: its picture, name, price and availability.
     if (parent == "widgetShop")
-        return Size{264, 50};
+        return Size{264, 44};
     if (parent == "widgetConfirm")
         return Size{114, 30};
     if (name == "btnOk")
@@ -703,8 +703,10 @@ private:
                 {"txtTimer", {200, kFieldHeight, 16, 2}},
                 {"txtCarName", {200, kFieldHeight, kLabelSize, 2}},
                 // The objective, centred at the top between the gauges and
-                // the weapon icon, in two lines at most.
-                {"txtMissionObjective", {216, 2 * kFieldHeight, kLabelSize, 2}},
+                // the weapon icon, in two lines at most (multiline, so that
+                // its lines start at its top instead of being centred on
+                // one line's height, the first above the field).
+                {"txtMissionObjective", {216, 2 * kFieldHeight, kLabelSize, 2, true}},
                 // The mission's objective under its title card: one line
                 // centred above the card.
                 {"txtMissionTitle", {440, kFieldHeight, kLabelSize, 2}},
@@ -723,7 +725,7 @@ private:
             if (node.name == "txtMessage")
                 return {260, 54, kLabelSize, 0, true};
             if (node.name == "txtObjective")
-                return {260, kFieldHeight, kLabelSize, 0};
+                return {260, 40, kLabelSize, 0, true};
             const bool column = node.name.size() > 5 && (node.name.rfind("Title") == node.name.size() - 5 ||
                                                          node.name.rfind("Value") == node.name.size() - 5);
             if (column)
@@ -920,30 +922,30 @@ private:
             {"widgetMission", "txtCashRewardTitle", 8, 48},
             {"widgetMission", "txtCashRewardValue", 140, 48},
             {"widgetMission", "txtObjective", 8, 72},
-            {"widgetMission", "txtMessage", 8, 96},
+            {"widgetMission", "txtMessage", 8, 72},
             {"widgetMission", "btnStartMission", 8, 156},
             {"widgetMission", "iconNPC", 180, 161},
             {"", "widgetShop", 200, 70},
             {"widgetShop", "btnItem0", 6, 4},
-            {"widgetShop", "btnItem1", 6, 58},
-            {"widgetShop", "btnItem2", 6, 112},
-            {"widgetShop", "btnItem3", 6, 166},
-            {"btnItem0", "icon", 6, 15},
-            {"btnItem1", "icon", 6, 15},
-            {"btnItem2", "icon", 6, 15},
-            {"btnItem3", "icon", 6, 15},
+            {"widgetShop", "btnItem1", 6, 52},
+            {"widgetShop", "btnItem2", 6, 100},
+            {"widgetShop", "btnItem3", 6, 148},
+            {"btnItem0", "icon", 6, 12},
+            {"btnItem1", "icon", 6, 12},
+            {"btnItem2", "icon", 6, 12},
+            {"btnItem3", "icon", 6, 12},
             {"btnItem0", "txtName", 52, 2},
             {"btnItem1", "txtName", 52, 2},
             {"btnItem2", "txtName", 52, 2},
             {"btnItem3", "txtName", 52, 2},
-            {"btnItem0", "txtPrice", 52, 28},
-            {"btnItem1", "txtPrice", 52, 28},
-            {"btnItem2", "txtPrice", 52, 28},
-            {"btnItem3", "txtPrice", 52, 28},
-            {"btnItem0", "txtAvailability", 112, 28},
-            {"btnItem1", "txtAvailability", 112, 28},
-            {"btnItem2", "txtAvailability", 112, 28},
-            {"btnItem3", "txtAvailability", 112, 28},
+            {"btnItem0", "txtPrice", 52, 24},
+            {"btnItem1", "txtPrice", 52, 24},
+            {"btnItem2", "txtPrice", 52, 24},
+            {"btnItem3", "txtPrice", 52, 24},
+            {"btnItem0", "txtAvailability", 112, 24},
+            {"btnItem1", "txtAvailability", 112, 24},
+            {"btnItem2", "txtAvailability", 112, 24},
+            {"btnItem3", "txtAvailability", 112, 24},
             {"", "widgetCorruption", 200, 70},
             {"widgetCorruption", "txtTitle", 8, 4},
             {"widgetCorruption", "badges", 8, 30},

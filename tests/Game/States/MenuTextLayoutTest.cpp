@@ -152,7 +152,8 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBo
 
 // The end of a mission over the city, whose sky may be as light as the
 // text: "Mission complete!", or "Mission failed" over its cause and the
-// prompt, each banner on a navy box that fits it, in every language.
+// prompt, each banner on a navy box that fits it; and the objective's two
+// lines inside their field; in every language.
 TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLanguage)
 {
     hideWidgetClips(true);
@@ -172,6 +173,12 @@ TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLangu
         ASSERT_TRUE(static_cast<swf::edit_text_character*>(banner)->get_border_box(&box));
         EXPECT_LT(box.x_max - box.x_min, 480 * 20) << "sized to its text, not the screen";
         Manager->setText(MenuManager::TEXT_MISSION_COMPLETED, static_cast<const char*>(nullptr));
+
+        // The objective over the city, in its two lines.
+        Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, (p + "Nice wheels. Keep them out of sight.").c_str());
+        frames(3);
+        check("Objective");
+        Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, static_cast<const char*>(nullptr));
 
         Manager->setText(MenuManager::TEXT_FAILURE_EVENT, (p + "Mission failed").c_str());
         Manager->setText(MenuManager::TEXT_FAILURE_CAUSE, (p + "The car was wrecked.").c_str());
