@@ -338,7 +338,7 @@ Size widgetSize(const std::string& name)
     if (name == "widgetBGMain" || name == "widgetSplash")
         return {kWidth, kHeight};
     if (name == "widgetAchievement")
-        return {240, 56};
+        return {260, 56};
     if (name == "widgetTitle")
         return {276, 30};
     if (name == "widgetMoney")
@@ -751,8 +751,9 @@ private:
         // The question wraps inside its panel, over the answers.
         if (parentName == "widgetConfirm" && node.name == "txtMessage")
             return {224, 66, kLabelSize, 2};
+        // The strip's heading small over the achievement's name.
         if (parentName == "anim" && parent->parent && parent->parent->name == "widgetAchievement")
-            return {176, kFieldHeight, kLabelSize, 0};
+            return {196, kFieldHeight, node.name == "txtAchievement" ? 11 : kLabelSize, 0};
         if (parentName == "txtTitle" && parent->parent && parent->parent->name == "widgetIGMenu")
             return {kWidth, 26, 18, 2};
         const std::string grandName = parent && parent->parent ? parent->parent->name : "";
@@ -984,10 +985,11 @@ private:
             {"Texts", "txtMissionCompleted", 0, 110},
             {"Texts", "txtFailureEvent", 0, 110},
             {"Texts", "txtFailureCause", 0, 144},
-            {"Texts", "txtFailureTouchScreen", 0, 240},
-            // The achievement's banner: a strip in the middle, clear of
-            // the gauges, the minimap and the controls.
-            {"", "widgetAchievement", 150, 196},
+            {"Texts", "txtFailureTouchScreen", 0, 266},
+            // The achievement's banner: a strip in the middle, between
+            // the wheel (to x 140) and the buttons on the right (from x
+            // 400), clear of the gauges and the minimap.
+            {"", "widgetAchievement", 140, 196},
             {"widgetAchievement", "anim", 0, 0},
             {"anim", "icon", 8, 18},
             {"anim", "txtAchievement", 56, 4},

@@ -152,8 +152,8 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBo
 
 // The end of a mission over the city, whose sky may be as light as the
 // text: "Mission complete!", or "Mission failed" over its cause and the
-// prompt, each banner on a navy box that fits it; and the objective's two
-// lines inside their field; in every language.
+// prompt, each banner on a navy box that fits it; the objective's two
+// lines inside their field; the achievement's strip; in every language.
 TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLanguage)
 {
     hideWidgetClips(true);
@@ -179,6 +179,16 @@ TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLangu
         frames(3);
         check("Objective");
         Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, static_cast<const char*>(nullptr));
+
+        // The achievement's strip, with the longest of the names.
+        auto* achievement = static_cast<Menus::Achievement*>(Manager->getState("Achievement"));
+        ASSERT_NE(nullptr, achievement);
+        achievement->SetAchievement(4120, 0);
+        Manager->push("Achievement", true);
+        frames(3);
+        check("Achievement");
+        Manager->popAll(true);
+        frames(3);
 
         Manager->setText(MenuManager::TEXT_FAILURE_EVENT, (p + "Mission failed").c_str());
         Manager->setText(MenuManager::TEXT_FAILURE_CAUSE, (p + "The car was wrecked.").c_str());
