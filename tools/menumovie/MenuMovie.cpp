@@ -638,6 +638,15 @@ private:
     // left and right buttons, a loudspeaker on the mute buttons.
     std::uint16_t buttonIcon(const std::string& name, const Size& box)
     {
+        const std::string key = name + ":" + std::to_string(box.w) + "x" + std::to_string(box.h);
+        const auto known = m_icons.find(key);
+        if (known != m_icons.end())
+            return known->second;
+        return m_icons[key] = drawButtonIcon(name, box);
+    }
+
+    std::uint16_t drawButtonIcon(const std::string& name, const Size& box)
+    {
         const int size = 16;
         const int cx = box.w / 2, cy = box.h / 2;
         if (name == "btnLeft" || name == "btnArrowLeft")
@@ -646,14 +655,37 @@ private:
             return pieces(arrow('R', cx - size / 4, cy - size / 2, size), 255, 255, 255);
         if (name == "btnMute")
         {
-            std::vector<Piece> speaker = {{cx - 9, cy - 3, 5, 6}};
-            for (int i = 0; i < 6; ++i)
-                speaker.push_back({cx - 4 + i, cy - 3 - i, 1, 6 + 2 * i});
-            speaker.push_back({cx + 5, cy - 2, 2, 4});
-            speaker.push_back({cx + 8, cy - 5, 2, 10});
-            return pieces(speaker, 255, 255, 255);
+            std::vector<Piece> sound = speaker(cx, cy);
+            sound.push_back({cx + 5, cy - 2, 2, 4});
+            sound.push_back({cx + 8, cy - 5, 2, 10});
+            return pieces(sound, 255, 255, 255);
         }
         return 0;
+    }
+
+    static std::vector<Piece> speaker(int cx, int cy)
+    {
+        std::vector<Piece> out = {{cx - 9, cy - 3, 5, 6}};
+        for (int i = 0; i < 6; ++i)
+            out.push_back({cx - 4 + i, cy - 3 - i, 1, 6 + 2 * i});
+        return out;
+    }
+
+    // The loudspeaker with a cross where its sound waves were.
+    std::uint16_t mutedIcon(const Size& box)
+    {
+        const std::string key = "muted:" + std::to_string(box.w) + "x" + std::to_string(box.h);
+        const auto known = m_icons.find(key);
+        if (known != m_icons.end())
+            return known->second;
+        const int cx = box.w / 2, cy = box.h / 2;
+        std::vector<Piece> muted = speaker(cx, cy);
+        for (int i = 0; i < 8; ++i)
+        {
+            muted.push_back({cx + 4 + i, cy - 4 + i, 2, 1});
+            muted.push_back({cx + 4 + i, cy + 3 - i, 2, 1});
+        }
+        return m_icons[key] = pieces(muted, 255, 255, 255);
     }
 
     static bool wide(const std::string& name)
@@ -1160,6 +1192,7 @@ private:
                            (node.parent && node.parent->name == "widgetSplash" && kind == Kind::Icon);
         const Size buttonBox = buttonSize(node.parent ? node.parent->name : "", node.name);
         std::uint16_t buttonShape = 0, pressedShape = 0, disabledShape = 0;
+        std::uint16_t iconDepth = 0;
         if (kind == Kind::Button)
         {
             buttonShape = shape(buttonBox.w, buttonBox.h, 64, 96, 160);
@@ -1190,7 +1223,10 @@ private:
             {
                 const std::uint16_t icon = buttonIcon(node.name, buttonBox);
                 if (icon != 0)
+                {
+                    iconDepth = depth;
                     frames[0].place(depth++, icon);
+                }
             }
         }
         int index = 0;
@@ -1235,6 +1271,10 @@ private:
                     frames.back().replace(1, label == "disabled" ? disabledShape
                                              : label == "pressed" ? pressedShape
                                                                   : buttonShape);
+                // A mute button shows its loudspeaker struck out when off.
+                if (iconDepth != 0 && node.name == "btnMute" && (label == "on" || label == "off"))
+                    frames.back().replace(iconDepth, label == "off" ? mutedIcon(buttonBox)
+                                                                    : buttonIcon(node.name, buttonBox));
                 frames.emplace_back();
                 frames.back().action(stop());
             }
@@ -1322,6 +1362,8 @@ private:
     std::uint16_t m_font = 0;
     std::uint16_t m_panel = 0, m_screen = 0, m_small = 0, m_banner = 0;
     std::uint16_t m_arrowUp = 0, m_arrowDown = 0;
+    // The buttons' icons by name and size, each defined once.
+    std::map<std::string, std::uint16_t> m_icons;
     std::map<std::tuple<int, int, std::uint8_t, std::uint8_t, std::uint8_t>, std::uint16_t> m_shapes;
 };
 

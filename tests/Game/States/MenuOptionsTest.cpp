@@ -129,6 +129,16 @@ protected:
         fill->get_bound(&bound);
         return (bound.x_max - bound.x_min) / 20;
     }
+    // The character a button shows over its box (its icon), by id; -1
+    // without one.
+    int iconOf(const std::string& button)
+    {
+        swf::display_list& list = static_cast<swf::sprite_instance*>(find(button.c_str()))->get_display_list();
+        for (int i = 0; i < list.size(); ++i)
+            if (list.get_character(i) && list.get_character(i)->get_depth() == 2)
+                return list.get_character(i)->get_id();
+        return -1;
+    }
     SoundManager* sounds() { return SoundManager::s_soundManager; }
     Widgets::IGMenu* bar() { return static_cast<Widgets::IGMenu*>(Manager->getWidget(MenuManager::SLOT_IG_MENU)); }
     Widgets::Controls* controls()
@@ -282,9 +292,13 @@ TEST_F(MenuOptionsTest, VolumeBarsByTouchSetTheSoundAndAreSaved)
     for (bool sfx : {true, false})
     {
         forgetSaved();
+        const char* bar = sfx ? "widgetVolumes.barSFX" : "widgetVolumes.barMusic";
+        const int sounding = iconOf(std::string(bar) + ".btnMute");
         tapAt(sfx ? kOptSfxMute : kOptMusicMute);
         frames(2);
-        const char* bar = sfx ? "widgetVolumes.barSFX" : "widgetVolumes.barMusic";
+        // The loudspeaker struck out.
+        EXPECT_NE(-1, sounding) << sfx;
+        EXPECT_NE(sounding, iconOf(std::string(bar) + ".btnMute")) << sfx;
         EXPECT_EQ(0.0f, sfx ? sounds()->getSfxVolume() : sounds()->getMusicVolume()) << sfx;
         EXPECT_TRUE(atLabel((std::string(bar) + ".btnMute").c_str(), "off")) << sfx;
         EXPECT_EQ("0", text((std::string(bar) + ".txtVolume").c_str())) << sfx;
