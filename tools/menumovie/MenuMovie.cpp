@@ -30,6 +30,8 @@ using Labels = std::vector<std::string>;
 namespace
 {
 
+// The closed legend's band: its toggle and a margin of 4.
+const int kClosedLegendHeight = 34;
 // The panels' navy, 0xRRGGBB.
 const int kPanelColour = 0x182040;
 const int kWidth = 480;
@@ -619,6 +621,15 @@ private:
         return out;
     }
 
+    // The map's legend, which opens over the map's lower part and closes to
+    // its toggle's band.
+    static bool collapsible(const Node& node) { return node.name == "widgetMapLegend"; }
+
+    std::uint16_t closedLegend(const Node& node)
+    {
+        return shape(widgetSize(node.name).w, kClosedLegendHeight, 24, 32, 64);
+    }
+
     // The map's toggles' arrows: a white triangle pointing up or down.
     static bool isToggleArrow(const Node& node)
     {
@@ -1206,7 +1217,7 @@ private:
             if (kind == Kind::Widget)
             {
                 const Size panel = widgetSize(node.name);
-                shape = this->shape(panel.w, panel.h, 24, 32, 64);
+                shape = collapsible(node) ? closedLegend(node) : this->shape(panel.w, panel.h, 24, 32, 64);
             }
             else if (kind == Kind::Button)
                 shape = buttonShape;
@@ -1233,6 +1244,8 @@ private:
         // Where the bar's fifth button stands, for the button group's frames.
         std::uint16_t fifthDepth = 0, fifthId = 0;
         std::pair<int, int> fifthAt;
+        std::uint16_t legendDepth = 0, legendId = 0;
+        std::pair<int, int> legendAt;
         for (const auto& c : node.children)
         {
             auto xy = position(node, index++);
@@ -1245,6 +1258,15 @@ private:
                 fifthDepth = depth;
                 fifthId = c->id;
                 fifthAt = xy;
+            }
+            // The legend's names show only while it is open (its "open"
+            // frame places them, its "close" frame takes them away).
+            if (collapsible(node) && c->name == "group")
+            {
+                legendDepth = depth++;
+                legendId = c->id;
+                legendAt = xy;
+                continue;
             }
             frames[0].place(depth++, c->id, c->name, xy.first * kTwips, xy.second * kTwips);
         }
@@ -1271,6 +1293,17 @@ private:
                     frames.back().replace(1, label == "disabled" ? disabledShape
                                              : label == "pressed" ? pressedShape
                                                                   : buttonShape);
+                // The legend: its panel and names when open, its toggle's
+                // band alone when closed.
+                if (legendDepth != 0 && label == "open")
+                {
+                    const Size panel = widgetSize(node.name);
+                    frames.back().replace(1, shape(panel.w, panel.h, 24, 32, 64));
+                    frames.back().place(legendDepth, legendId, "group", legendAt.first * kTwips,
+                                        legendAt.second * kTwips);
+                }
+                else if (legendDepth != 0 && label == "close")
+                    frames.back().replace(1, closedLegend(node)).remove(legendDepth);
                 // A mute button shows its loudspeaker struck out when off.
                 if (iconDepth != 0 && node.name == "btnMute" && (label == "on" || label == "off"))
                     frames.back().replace(iconDepth, label == "off" ? mutedIcon(buttonBox)

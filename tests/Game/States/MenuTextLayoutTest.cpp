@@ -113,11 +113,12 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBo
 
     const struct
     {
-        const char* bar; // the bar's button path that opens the page, or null
+        const char* bar; // the button tapped for the page (or the legend opened), or null
         const char* page;
         int rows;        // frames to let a list fill its rows
     } pages[] = {
         {nullptr, "Map", 0},
+        {"widgetMapLegend.btnLegend", "Map", 0},
         {"widgetIGMenu.groupBoutons.btnMenu1", "OptionVolumes", 0},
         {"widgetIGMenu.groupBoutons.btnMenu1", "OptionControls", 0},
         {"widgetIGMenu.groupBoutons.btnMenu2", "OptionLanguage", 0},
