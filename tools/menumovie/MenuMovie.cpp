@@ -495,13 +495,9 @@ public:
         w.defineFont2(font);
         m_t.raw(w.bytes());
         m_font = font.id;
-        // The shapes every clip shares.
-        m_panel = rect(240, 160, 24, 32, 64);
-        // The front end's backgrounds fill the screen: nothing is drawn
-        // under them.
-        m_screen = rect(kWidth, kHeight, 24, 32, 64);
+        // The small box of the icons and plain clips (panels are sized by
+        // their widget, see widgetSize).
         m_small = rect(40, 20, 200, 160, 40);
-        m_banner = rect(240, 56, 24, 32, 64);
         Frame first;
         placeChildren(root, first, 1);
         // The banners' boxes in the panels' navy (a field's background is
@@ -1393,7 +1389,7 @@ private:
     TimelineBuilder m_t;
     std::uint16_t m_next = 1;
     std::uint16_t m_font = 0;
-    std::uint16_t m_panel = 0, m_screen = 0, m_small = 0, m_banner = 0;
+    std::uint16_t m_small = 0;
     std::uint16_t m_arrowUp = 0, m_arrowDown = 0;
     // The buttons' icons by name and size, each defined once.
     std::map<std::string, std::uint16_t> m_icons;
