@@ -328,6 +328,9 @@ Size buttonSize(const std::string& parent, const std::string& name)
         return Size{114, 30};
     if (name == "btnOk")
         return Size{110, 30};
+    // A tutorial's close fits "japanese: OK".
+    if (name == "btnClose")
+        return Size{120, 28};
     return Size{96, 28};
 }
 

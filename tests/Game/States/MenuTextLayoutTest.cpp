@@ -154,7 +154,8 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBo
 // The end of a mission over the city, whose sky may be as light as the
 // text: "Mission complete!", or "Mission failed" over its cause and the
 // prompt, each banner on a navy box that fits it; the objective's two
-// lines inside their field; the achievement's strip; in every language.
+// lines inside their field; a tutorial; the achievement's strip; in every
+// language.
 TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLanguage)
 {
     hideWidgetClips(true);
@@ -180,6 +181,14 @@ TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLangu
         frames(3);
         check("Objective");
         Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, static_cast<const char*>(nullptr));
+
+        // A tutorial's title, its sentence and its button.
+        Manager->setTutorialIds(12416, 12417);
+        Manager->push("Tutorial", true);
+        frames(3);
+        check("Tutorial");
+        Manager->popAll(true);
+        frames(3);
 
         // The achievement's strip, with the longest of the names.
         auto* achievement = static_cast<Menus::Achievement*>(Manager->getState("Achievement"));
