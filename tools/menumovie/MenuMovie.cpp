@@ -6,6 +6,7 @@
 #include "support/TextPackWriter.h"
 #include "support/TimelineBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +30,10 @@ using Labels = std::vector<std::string>;
 namespace
 {
 
+// The closed legend's band: its toggle and a margin of 4.
+const int kClosedLegendHeight = 34;
+// The panels' navy, 0xRRGGBB.
+const int kPanelColour = 0x182040;
 const int kWidth = 480;
 const int kHeight = 320;
 const int kTwips = 20;
@@ -134,11 +139,11 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetVolumes", Kind::Widget},
         {"widgetVolumes.barMusic", Kind::Clip},
         {"widgetVolumes.barMusic.btnMute", Kind::Button, 1, {"on", "off"}},
-        {"widgetVolumes.barMusic.btnVolume", Kind::Button},
+        {"widgetVolumes.barMusic.btnVolume", Kind::Bar},
         {"widgetVolumes.barMusic.txtVolume", Kind::Field},
         {"widgetVolumes.barSFX", Kind::Clip},
         {"widgetVolumes.barSFX.btnMute", Kind::Button, 1, {"on", "off"}},
-        {"widgetVolumes.barSFX.btnVolume", Kind::Button},
+        {"widgetVolumes.barSFX.btnVolume", Kind::Bar},
         {"widgetVolumes.barSFX.txtVolume", Kind::Field},
         {"widgetVolumes.playlist", Kind::Clip},
         {"widgetVolumes.playlist.btnLeft", Kind::Button},
@@ -226,7 +231,7 @@ const std::vector<ClipEntry>& clipTable()
         {"widgetSplash.txtName", Kind::Field},
         {"widgetSplash.gratuit", Kind::Icon, 1, {"Free1", "Free2", "Free3", "None"}},
         {"widgetGameSetting", Kind::Widget},
-        {"widgetGameSetting.selectionBackground", Kind::Clip},
+        {"widgetGameSetting.selectionBackground", Kind::Clip, 0},
         {"widgetGameSetting.btnLeft", Kind::Button},
         {"widgetGameSetting.btnRight", Kind::Button},
         {"widgetGameSetting.btnOk", Kind::Button},
@@ -303,13 +308,65 @@ Size buttonSize(const std::string& parent, const std::string& name)
 {
     if (parent == "widgetMainMenu")
         return name.rfind("btnMain", 0) == 0 ? Size{200, 40} : Size{180, 32};
+    // The bar's buttons fit "japanese: Achievements" at 14 pixels (a line
+    // wraps 4 pixels short of its field's end).
     if (parent == "groupBoutons" || name == "btnBack")
-        return Size{150, 26};
+        return Size{188, 26};
+    // The map's objective and legend toggles fit their longest label.
+    if (name == "btnObjective" || name == "btnLegend")
+        return Size{160, 26};
+    // The help pages' arrows beside their page number.
+    if (parent == "widgetArrows")
+        return Size{36, 28};
+    // The services' actions fit "japanese: Start" and "german: Pay".
+    if (name == "btnStartMission" || name == "btnCorrupt")
+        return Size{160, 30};
+    // A shop's item: its picture, name, price and availability.
+    if (parent == "widgetShop")
+        return Size{264, 44};
     if (parent == "widgetConfirm")
         return Size{114, 30};
     if (name == "btnOk")
         return Size{110, 30};
+    // A tutorial's close fits "japanese: OK".
+    if (name == "btnClose")
+        return Size{120, 28};
     return Size{96, 28};
+}
+
+// A widget's panel: the front end's backgrounds fill the screen, the
+// banners are strips, the bar's panel is the title's band, the option and
+// information pages fill the right of the bar down to the screen's foot,
+// the map's objective and legend share the band under the bar.
+Size widgetSize(const std::string& name)
+{
+    if (name == "widgetBGMain" || name == "widgetSplash")
+        return {kWidth, kHeight};
+    if (name == "widgetAchievement")
+        return {260, 56};
+    if (name == "widgetTitle")
+        return {276, 30};
+    if (name == "widgetMoney")
+        return {196, 56};
+    if (name == "widgetMission" || name == "widgetShop" || name == "widgetCorruption")
+        return {276, 240};
+    if (name == "widgetIGMenu")
+        return {kWidth, 32};
+    static const char* const options[] = {"widgetVolumes", "widgetControls", "widgetLanguage", "widgetGameSetting"};
+    for (const char* page : options)
+        if (name == page)
+            return {236, 276};
+    static const char* const infos[] = {"widgetAchievements", "widgetStatistics", "widgetHelp", "widgetAbout"};
+    for (const char* page : infos)
+        if (name == page)
+            return {276, 276};
+    if (name == "widgetObjective")
+        return {184, 110};
+    if (name == "widgetMapLegend")
+        return {292, 110};
+    if (name == "widgetArrows")
+        return {136, 40};
+    return {240, 160};
 }
 
 Node* child(Node& parent, const std::string& name)
@@ -419,11 +476,15 @@ public:
         }
         else if (at->entry && at->entry->kind == Kind::Widget)
         {
-            const bool screen = at->name == "widgetBGMain" || at->name == "widgetSplash";
-            w = screen ? kWidth : 240;
-            const bool banner =
-                at->name == "widgetAchievement" || at->name == "widgetTitle" || at->name == "widgetMoney";
-            h = screen ? kHeight : banner ? 56 : 160;
+            const Size panel = widgetSize(at->name);
+            w = panel.w;
+            h = panel.h;
+        }
+        else if (at->entry && at->entry->kind == Kind::Bar)
+        {
+            const Size b = buttonSize(at->parent ? at->parent->name : "", at->name);
+            w = b.w;
+            h = b.h;
         }
         return true;
     }
@@ -437,15 +498,21 @@ public:
         w.defineFont2(font);
         m_t.raw(w.bytes());
         m_font = font.id;
-        // The shapes every clip shares.
-        m_panel = rect(240, 160, 24, 32, 64);
-        // The front end's backgrounds fill the screen: nothing is drawn
-        // under them.
-        m_screen = rect(kWidth, kHeight, 24, 32, 64);
+        // The small box of the icons and plain clips (panels are sized by
+        // their widget, see widgetSize).
         m_small = rect(40, 20, 200, 160, 40);
-        m_banner = rect(240, 56, 24, 32, 64);
         Frame first;
         placeChildren(root, first, 1);
+        // The banners' boxes in the panels' navy (a field's background is
+        // white unless its script says otherwise).
+        ActionAssembler colours;
+        for (const char* banner : {"txtMissionCompleted", "txtFailureEvent", "txtFailureCause"})
+        {
+            colours.push({"Texts"}).op(act::GetVariable).push({banner}).op(act::GetMember);
+            colours.push({"backgroundColor"}).push({kPanelColour}).op(act::SetMember);
+        }
+        colours.end();
+        first.action(colours.bytes());
         SwfWriter::Movie header;
         header.frameRect[1] = kWidth * kTwips;
         header.frameRect[3] = kHeight * kTwips;
@@ -489,22 +556,175 @@ private:
         return id;
     }
 
+    struct Piece
+    {
+        int x, y, w, h;
+    };
+
+    // One shape of several filled rectangles in one colour.
+    std::uint16_t pieces(const std::vector<Piece>& parts, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
+        const std::uint16_t id = nextId();
+        SwfWriter edges;
+        edges.shapeBitWidths(1, 0);
+        std::int32_t bounds[4] = {0, 0, 0, 0};
+        bool first = true;
+        for (const Piece& p : parts)
+        {
+            const std::int32_t x = p.x * kTwips, y = p.y * kTwips, tw = p.w * kTwips, th = p.h * kTwips;
+            SwfWriter::StyleChange c;
+            c.moveTo = std::make_pair(x, y);
+            c.fill0 = 1;
+            edges.shapeStyleChange(c, 1, 0);
+            edges.shapeStraightEdge(tw, 0).shapeStraightEdge(0, th).shapeStraightEdge(-tw, 0).shapeStraightEdge(0, -th);
+            if (first)
+            {
+                bounds[0] = x;
+                bounds[1] = x + tw;
+                bounds[2] = y;
+                bounds[3] = y + th;
+                first = false;
+            }
+            bounds[0] = std::min(bounds[0], x);
+            bounds[1] = std::max(bounds[1], x + tw);
+            bounds[2] = std::min(bounds[2], y);
+            bounds[3] = std::max(bounds[3], y + th);
+        }
+        edges.shapeEnd();
+        SwfWriter body;
+        body.styleArrays({SwfWriter::FillStyle::solid(r, g, b)}, {}, 2).raw(edges.bytes());
+        SwfWriter record;
+        record.defineShape(2, id, bounds, body.bytes());
+        m_t.raw(record.bytes());
+        return id;
+    }
+
+    // A triangle of stacked strips in a w x h box, its point to the left,
+    // right, up or down.
+    static std::vector<Piece> arrow(char way, int x0, int y0, int size)
+    {
+        std::vector<Piece> out;
+        const int steps = size / 2;
+        for (int i = 0; i < steps; ++i)
+        {
+            const int length = 2 * (i + 1);
+            const int offset = steps - 1 - i;
+            switch (way)
+            {
+            case 'L': out.push_back({x0 + i, y0 + offset, 1, length}); break;
+            case 'R': out.push_back({x0 + size / 2 - 1 - i, y0 + offset, 1, length}); break;
+            case 'U': out.push_back({x0 + offset, y0 + i, length, 1}); break;
+            default: out.push_back({x0 + offset, y0 + size / 2 - 1 - i, length, 1}); break;
+            }
+        }
+        return out;
+    }
+
+    // The map's legend, which opens over the map's lower part and closes to
+    // its toggle's band.
+    static bool collapsible(const Node& node) { return node.name == "widgetMapLegend"; }
+
+    std::uint16_t closedLegend(const Node& node)
+    {
+        return shape(widgetSize(node.name).w, kClosedLegendHeight, 24, 32, 64);
+    }
+
+    // The map's toggles' arrows: a white triangle pointing up or down.
+    static bool isToggleArrow(const Node& node)
+    {
+        return node.name == "arrow" && node.parent &&
+               (node.parent->name == "widgetObjective" || node.parent->name == "widgetMapLegend");
+    }
+
+    std::uint16_t toggleArrow(char way)
+    {
+        std::uint16_t& id = way == 'U' ? m_arrowUp : m_arrowDown;
+        if (id == 0)
+            id = pieces(arrow(way, 0, 0, 12), 255, 255, 255);
+        return id;
+    }
+
+    // The icon of a button that has no label: arrows on the choosers'
+    // left and right buttons, a loudspeaker on the mute buttons.
+    std::uint16_t buttonIcon(const std::string& name, const Size& box)
+    {
+        const std::string key = name + ":" + std::to_string(box.w) + "x" + std::to_string(box.h);
+        const auto known = m_icons.find(key);
+        if (known != m_icons.end())
+            return known->second;
+        return m_icons[key] = drawButtonIcon(name, box);
+    }
+
+    std::uint16_t drawButtonIcon(const std::string& name, const Size& box)
+    {
+        const int size = 16;
+        const int cx = box.w / 2, cy = box.h / 2;
+        if (name == "btnLeft" || name == "btnArrowLeft")
+            return pieces(arrow('L', cx - size / 4, cy - size / 2, size), 255, 255, 255);
+        if (name == "btnRight" || name == "btnArrowRight")
+            return pieces(arrow('R', cx - size / 4, cy - size / 2, size), 255, 255, 255);
+        if (name == "btnMute")
+        {
+            std::vector<Piece> sound = speaker(cx, cy);
+            sound.push_back({cx + 5, cy - 2, 2, 4});
+            sound.push_back({cx + 8, cy - 5, 2, 10});
+            return pieces(sound, 255, 255, 255);
+        }
+        return 0;
+    }
+
+    static std::vector<Piece> speaker(int cx, int cy)
+    {
+        std::vector<Piece> out = {{cx - 9, cy - 3, 5, 6}};
+        for (int i = 0; i < 6; ++i)
+            out.push_back({cx - 4 + i, cy - 3 - i, 1, 6 + 2 * i});
+        return out;
+    }
+
+    // The loudspeaker with a cross where its sound waves were.
+    std::uint16_t mutedIcon(const Size& box)
+    {
+        const std::string key = "muted:" + std::to_string(box.w) + "x" + std::to_string(box.h);
+        const auto known = m_icons.find(key);
+        if (known != m_icons.end())
+            return known->second;
+        const int cx = box.w / 2, cy = box.h / 2;
+        std::vector<Piece> muted = speaker(cx, cy);
+        for (int i = 0; i < 8; ++i)
+        {
+            muted.push_back({cx + 4 + i, cy - 4 + i, 2, 1});
+            muted.push_back({cx + 4 + i, cy + 3 - i, 2, 1});
+        }
+        return m_icons[key] = pieces(muted, 255, 255, 255);
+    }
+
     static bool wide(const std::string& name)
     {
         return name == "txtCutsceneDialog" || name == "txtContent" || name == "txtMessage" ||
-               name.rfind("txtAbout", 0) == 0 || name == "txtWarning";
+               name == "txtWarning";
     }
 
     // A field's box, its text's size and its alignment (0 left, 2 centre).
     struct FieldLook
     {
         int w, h, size, align;
+        bool wrap = false;
+        // Drawn on a box of its own that fits its text (the banners over
+        // the city, whose sky may be as light as the text).
+        bool backed = false;
     };
 
     static FieldLook fieldLook(const Node& node)
     {
         const Node* parent = node.parent;
         const std::string parentName = parent ? parent->name : "";
+        // A shop item's name over its price and availability.
+        if (parent && parent->entry && parent->entry->kind == Kind::Button && parentName.rfind("btnItem", 0) == 0)
+        {
+            if (node.name == "txtName")
+                return {208, kFieldHeight, kLabelSize, 0};
+            return {node.name == "txtPrice" ? 56 : 148, 18, 12, 0};
+        }
         if (parent && parent->entry && parent->entry->kind == Kind::Button)
         {
             const Size b = buttonSize(parent->parent ? parent->parent->name : "", parentName);
@@ -525,14 +745,17 @@ private:
                 {"txtTimer", {200, kFieldHeight, 16, 2}},
                 {"txtCarName", {200, kFieldHeight, kLabelSize, 2}},
                 // The objective, centred at the top between the gauges and
-                // the weapon icon, in two lines at most.
-                {"txtMissionObjective", {216, 2 * kFieldHeight, kLabelSize, 2}},
+                // the weapon icon, in two lines at most (multiline, so that
+                // its lines start at its top instead of being centred on
+                // one line's height, the first above the field).
+                {"txtMissionObjective", {216, 2 * kFieldHeight, kLabelSize, 2, true}},
                 // The mission's objective under its title card: one line
                 // centred above the card.
                 {"txtMissionTitle", {440, kFieldHeight, kLabelSize, 2}},
-                {"txtMissionCompleted", {kWidth, 30, 20, 2}},
-                {"txtFailureEvent", {kWidth, 30, 20, 2}},
-                {"txtFailureCause", {kWidth, kFieldHeight, kLabelSize, 2}},
+                // The end of a mission: banners on their own boxes.
+                {"txtMissionCompleted", {kWidth, 30, 20, 2, false, true}},
+                {"txtFailureEvent", {kWidth, 30, 20, 2, false, true}},
+                {"txtFailureCause", {kWidth, kFieldHeight, kLabelSize, 2, false, true}},
                 {"txtFailureTouchScreen", {kWidth, kFieldHeight, kLabelSize, 2}},
             };
             for (const auto& t : texts)
@@ -542,26 +765,70 @@ private:
         if (parentName == "widgetMission")
         {
             if (node.name == "txtMessage")
-                return {224, 34, kLabelSize, 0};
+                return {260, 54, kLabelSize, 0, true};
+            if (node.name == "txtObjective")
+                return {260, 40, kLabelSize, 0, true};
             const bool column = node.name.size() > 5 && (node.name.rfind("Title") == node.name.size() - 5 ||
                                                          node.name.rfind("Value") == node.name.size() - 5);
             if (column)
-                return {108, kFieldHeight, kLabelSize, 0};
+                return {128, kFieldHeight, 12, 0};
         }
-        if (parentName == "widgetTitle" && node.name == "text")
-            return {176, kFieldHeight, kLabelSize, 0};
         if (parentName == "group" && (node.name == "txtMoney" || node.name == "txtAmount"))
-            return {108, kFieldHeight, kLabelSize, 0};
+            return {180, kFieldHeight, kLabelSize, 0};
+        // The bribe: the title, the state of the badges, the price per
+        // star, the button.
+        if (parentName == "widgetCorruption" || parentName == "badges")
+        {
+            if (node.name == "txtValue")
+                return {128, kFieldHeight, kLabelSize, 0};
+            if (node.name == "txtSlash")
+                return {16, kFieldHeight, kLabelSize, 0};
+            if (node.name == "txtWantedLevel0")
+                return {260, kFieldHeight, 12, 0};
+            return {node.name == "txtPrice" ? 128 : 240, kFieldHeight, kLabelSize, 0};
+        }
         // A tutorial's sentence wraps left of its scroll arrows.
         if (node.name == "txtContent")
             return {184, 88, kLabelSize, 0};
         // The question wraps inside its panel, over the answers.
         if (parentName == "widgetConfirm" && node.name == "txtMessage")
             return {224, 66, kLabelSize, 2};
+        // The strip's heading small over the achievement's name.
         if (parentName == "anim" && parent->parent && parent->parent->name == "widgetAchievement")
-            return {176, kFieldHeight, kLabelSize, 0};
+            return {196, kFieldHeight, node.name == "txtAchievement" ? 11 : kLabelSize, 0};
         if (parentName == "txtTitle" && parent->parent && parent->parent->name == "widgetIGMenu")
             return {kWidth, 26, 18, 2};
+        const std::string grandName = parent && parent->parent ? parent->parent->name : "";
+        // The achievements' rows: the title, the description in two lines
+        // under it, right of the lock.
+        if (parent && parent->entry && parent->entry->kind == Kind::Row)
+        {
+            if (node.name == "txtTitle")
+                return {216, kFieldHeight, kLabelSize, 0};
+            if (node.name == "txtDescription")
+                return {216, 40, 12, 0, true};
+        }
+        // The statistics: a name over its value, a row each.
+        if (parentName == "btnScroll" && grandName == "anim" && parent->parent->parent &&
+            parent->parent->parent->name == "widgetStatistics")
+            return {264, 18, 12, 0};
+        // The credits' lines, one a row.
+        if (parentName == "btnTexts")
+            return {264, 20, 12, 0};
+        // The map's objective in up to four lines under its toggle, the
+        // legend's names in two columns.
+        if (parentName == "widgetObjective" && node.name == "text")
+            return {172, 70, 12, 0, true};
+        if (parentName == "group" && grandName == "widgetMapLegend")
+            return {144, 18, 11, 0};
+        // The help page's sentence under its title, the page number
+        // between its arrows.
+        if (parentName == "widgetHelp" && node.name == "text")
+            return {260, 150, kLabelSize, 0, true};
+        if (parentName == "widgetArrows" && node.name == "text")
+            return {48, kFieldHeight, kLabelSize, 2};
+        if (parentName == "widgetTitle" && node.name == "text")
+            return {216, kFieldHeight, kLabelSize, 0};
         return {wide(node.name) ? 440 : 220, kFieldHeight, kLabelSize, 0};
     }
 
@@ -575,13 +842,21 @@ private:
         e.bounds[1] = look.w * kTwips;
         e.bounds[2] = 0;
         e.bounds[3] = look.h * kTwips;
-        if (look.align != 0)
+        if (look.align != 0 || look.backed)
         {
             e.layout = SwfWriter::EditText::Layout();
             e.layout->align = static_cast<std::uint8_t>(look.align);
         }
-        e.wordWrap = isWide;
-        e.multiline = isWide;
+        if (look.backed)
+        {
+            // The box: the text, its gutter and a margin of 8 pixels.
+            e.border = true;
+            e.autoSize = true;
+            e.layout->leftMargin = 8 * kTwips;
+            e.layout->rightMargin = 8 * kTwips;
+        }
+        e.wordWrap = isWide || look.wrap;
+        e.multiline = isWide || look.wrap;
         e.readOnly = true;
         e.noSelect = true;
         e.html = true;
@@ -634,6 +909,16 @@ private:
         }
         if (parent.name.empty())
             return {0, 0};
+        const Node* grand = parent.parent ? parent.parent->parent : nullptr;
+        // The statistics: each name over its value, a row every 36 pixels.
+        if (parent.name == "btnScroll" && grand && grand->name == "widgetStatistics")
+            return {6, 6 + (index / 2) * 36 + (index % 2) * 16};
+        // The achievements: a row every 68 pixels.
+        if (parent.name == "btnScroll" && grand && grand->parent && grand->parent->name == "widgetAchievements")
+            return {6, 4 + index * 68};
+        // The credits: a line every 22 pixels.
+        if (parent.name == "btnTexts")
+            return {8, 6 + index * 22};
         return {8 + (index / 12) * 160, 8 + (index % 12) * 24};
     }
 
@@ -667,6 +952,56 @@ private:
             {"group", "arrowDown", 196, 96},
             {"group", "btnClose", 16, 112},
             {"group", "btnOk", 136, 124},
+            // The services right of the bar, under their title band: the
+            // mission's name in the band, then its facts in two columns,
+            // the sentence, and the start button; the shop's items in a
+            // column; the bribe's price and button; the cash in a strip
+            // under the bar.
+            {"", "widgetMission", 200, 70},
+            {"widgetMission", "txtLocationTitle", 8, 4},
+            {"widgetMission", "txtLocationValue", 140, 4},
+            {"widgetMission", "txtTypeTitle", 8, 26},
+            {"widgetMission", "txtTypeValue", 140, 26},
+            {"widgetMission", "txtCashRewardTitle", 8, 48},
+            {"widgetMission", "txtCashRewardValue", 140, 48},
+            {"widgetMission", "txtObjective", 8, 72},
+            {"widgetMission", "txtMessage", 8, 72},
+            {"widgetMission", "btnStartMission", 8, 156},
+            {"widgetMission", "iconNPC", 180, 161},
+            {"", "widgetShop", 200, 70},
+            {"widgetShop", "btnItem0", 6, 4},
+            {"widgetShop", "btnItem1", 6, 52},
+            {"widgetShop", "btnItem2", 6, 100},
+            {"widgetShop", "btnItem3", 6, 148},
+            {"btnItem0", "icon", 6, 12},
+            {"btnItem1", "icon", 6, 12},
+            {"btnItem2", "icon", 6, 12},
+            {"btnItem3", "icon", 6, 12},
+            {"btnItem0", "txtName", 52, 2},
+            {"btnItem1", "txtName", 52, 2},
+            {"btnItem2", "txtName", 52, 2},
+            {"btnItem3", "txtName", 52, 2},
+            {"btnItem0", "txtPrice", 52, 24},
+            {"btnItem1", "txtPrice", 52, 24},
+            {"btnItem2", "txtPrice", 52, 24},
+            {"btnItem3", "txtPrice", 52, 24},
+            {"btnItem0", "txtAvailability", 112, 24},
+            {"btnItem1", "txtAvailability", 112, 24},
+            {"btnItem2", "txtAvailability", 112, 24},
+            {"btnItem3", "txtAvailability", 112, 24},
+            {"", "widgetCorruption", 200, 70},
+            {"widgetCorruption", "txtTitle", 8, 4},
+            {"widgetCorruption", "badges", 8, 30},
+            {"badges", "txtWantedLevel0", 0, 0},
+            {"widgetCorruption", "txtPrice", 8, 60},
+            {"widgetCorruption", "txtValue", 140, 60},
+            {"widgetCorruption", "txtSlash", 8, 84},
+            {"widgetCorruption", "txtPerBadge", 28, 84},
+            {"widgetCorruption", "btnCorrupt", 8, 120},
+            {"", "widgetMoney", 0, 208},
+            {"widgetMoney", "group", 0, 0},
+            {"group", "txtMoney", 8, 4},
+            {"group", "txtAmount", 8, 28},
             // The main menu in the middle of the screen, its two small
             // buttons along the bottom.
             {"widgetMainMenu", "btnMain0", 140, 60},
@@ -692,10 +1027,11 @@ private:
             {"Texts", "txtMissionCompleted", 0, 110},
             {"Texts", "txtFailureEvent", 0, 110},
             {"Texts", "txtFailureCause", 0, 144},
-            {"Texts", "txtFailureTouchScreen", 0, 240},
-            // The achievement's banner: a strip in the middle, clear of
-            // the gauges, the minimap and the controls.
-            {"", "widgetAchievement", 150, 196},
+            {"Texts", "txtFailureTouchScreen", 0, 266},
+            // The achievement's banner: a strip in the middle, between
+            // the wheel (to x 140) and the buttons on the right (from x
+            // 400), clear of the gauges and the minimap.
+            {"", "widgetAchievement", 140, 196},
             {"widgetAchievement", "anim", 0, 0},
             {"anim", "icon", 8, 18},
             {"anim", "txtAchievement", 56, 4},
@@ -710,9 +1046,25 @@ private:
             {"groupBoutons", "btnMenu2", 0, 56},
             {"groupBoutons", "btnMenu3", 0, 84},
             {"groupBoutons", "btnMenu4", 0, 112},
-            {"", "widgetObjective", 0, 208},
-            {"", "widgetMapLegend", 0, 258},
             {"widgetIGMenu", "btnBack", 8, 176},
+            // The map's objective under the bar, its legend beside it,
+            // each a toggle with its arrow over its texts.
+            {"", "widgetObjective", 0, 206},
+            {"widgetObjective", "btnObjective", 4, 4},
+            {"widgetObjective", "arrow", 168, 11},
+            {"widgetObjective", "text", 4, 34},
+            {"", "widgetMapLegend", 188, 206},
+            {"widgetMapLegend", "btnLegend", 4, 4},
+            {"widgetMapLegend", "arrow", 168, 11},
+            {"widgetMapLegend", "group", 4, 34},
+            {"group", "txt0", 0, 0},
+            {"group", "txt1", 0, 18},
+            {"group", "txt2", 0, 36},
+            {"group", "txt3", 0, 54},
+            {"group", "txt4", 144, 0},
+            {"group", "txt5", 144, 18},
+            {"group", "txt6", 144, 36},
+            {"group", "txt7", 144, 54},
             // The option pages right of the bar, their buttons apart.
             {"", "widgetVolumes", 240, 36},
             {"widgetVolumes", "txtSFX", 8, 8},
@@ -730,17 +1082,18 @@ private:
             {"playlist", "btnRight", 100, 0},
             {"playlist", "txtTitle", 200, 0},
             {"playlist", "txtValue", 200, 20},
+            // Each control's title, its arrows, the choice under them.
             {"", "widgetControls", 240, 36},
-            {"widgetControls", "steering", 8, 16},
-            {"widgetControls", "throttle", 8, 80},
+            {"widgetControls", "steering", 8, 12},
+            {"widgetControls", "throttle", 8, 100},
             {"steering", "txtTitle", 0, 0},
-            {"steering", "btnLeft", 0, 20},
-            {"steering", "btnRight", 100, 20},
-            {"steering", "txtValue", 200, 24},
+            {"steering", "btnLeft", 0, 24},
+            {"steering", "btnRight", 100, 24},
+            {"steering", "txtValue", 0, 56},
             {"throttle", "txtTitle", 0, 0},
-            {"throttle", "btnLeft", 0, 20},
-            {"throttle", "btnRight", 100, 20},
-            {"throttle", "txtValue", 200, 24},
+            {"throttle", "btnLeft", 0, 24},
+            {"throttle", "btnRight", 100, 24},
+            {"throttle", "txtValue", 0, 56},
             {"", "widgetLanguage", 240, 36},
             {"widgetLanguage", "txtTitle", 8, 8},
             {"widgetLanguage", "btnLeft", 8, 32},
@@ -758,11 +1111,41 @@ private:
             {"widgetGameSetting", "btnOk", 8, 120},
             // The information pages right of the bar as well, their page
             // arrows at the bottom right.
-            {"", "widgetAchievements", 240, 36},
-            {"", "widgetStatistics", 240, 36},
-            {"", "widgetHelp", 240, 36},
-            {"", "widgetAbout", 240, 36},
-            {"", "widgetArrows", 360, 250},
+            // The information pages right of the bar, wider than the
+            // options' (their lists' longest names in one line); the help
+            // page's title and picture in its top band, its page arrows at
+            // the bottom right.
+            {"", "widgetAchievements", 200, 36},
+            {"widgetAchievements", "content", 0, 0},
+            {"content", "anim", 0, 0},
+            {"anim", "btnScroll", 0, 0},
+            {"entry0", "icon", 0, 4},
+            {"entry1", "icon", 0, 4},
+            {"entry2", "icon", 0, 4},
+            {"entry3", "icon", 0, 4},
+            {"entry0", "txtTitle", 48, 0},
+            {"entry1", "txtTitle", 48, 0},
+            {"entry2", "txtTitle", 48, 0},
+            {"entry3", "txtTitle", 48, 0},
+            {"entry0", "txtDescription", 48, 22},
+            {"entry1", "txtDescription", 48, 22},
+            {"entry2", "txtDescription", 48, 22},
+            {"entry3", "txtDescription", 48, 22},
+            {"", "widgetStatistics", 200, 36},
+            {"widgetStatistics", "anim", 0, 0},
+            {"", "widgetHelp", 200, 36},
+            {"widgetHelp", "icon", 8, 40},
+            {"widgetHelp", "text", 8, 66},
+            {"", "widgetTitle", 200, 36},
+            {"widgetTitle", "icon", 6, 5},
+            {"widgetTitle", "text", 52, 4},
+            {"", "widgetAbout", 200, 36},
+            {"widgetAbout", "anim", 0, 0},
+            {"anim", "btnTexts", 0, 0},
+            {"", "widgetArrows", 340, 272},
+            {"widgetArrows", "btnArrowLeft", 4, 6},
+            {"widgetArrows", "text", 44, 9},
+            {"widgetArrows", "btnArrowRight", 96, 6},
         };
         for (const auto& a : apart)
         {
@@ -819,6 +1202,7 @@ private:
                            (node.parent && node.parent->name == "widgetSplash" && kind == Kind::Icon);
         const Size buttonBox = buttonSize(node.parent ? node.parent->name : "", node.name);
         std::uint16_t buttonShape = 0, pressedShape = 0, disabledShape = 0;
+        std::uint16_t iconDepth = 0;
         if (kind == Kind::Button)
         {
             buttonShape = shape(buttonBox.w, buttonBox.h, 64, 96, 160);
@@ -830,22 +1214,37 @@ private:
         {
             std::uint16_t shape = m_small;
             if (kind == Kind::Widget)
-                shape = node.name == "widgetBGMain" || node.name == "widgetSplash" ? m_screen
-                        : node.name == "widgetAchievement" || node.name == "widgetTitle" ||
-                                  node.name == "widgetMoney"
-                            ? m_banner
-                                                                                     : m_panel;
+            {
+                const Size panel = widgetSize(node.name);
+                shape = collapsible(node) ? closedLegend(node) : this->shape(panel.w, panel.h, 24, 32, 64);
+            }
             else if (kind == Kind::Button)
                 shape = buttonShape;
+            else if (kind == Kind::Bar)
+                shape = this->shape(buttonBox.w, buttonBox.h, 16, 20, 40);
+            else if (isToggleArrow(node))
+                shape = toggleArrow('D');
             // Containers of others show only what they hold.
-            if (node.children.empty() || kind == Kind::Widget || kind == Kind::Button)
+            if (node.children.empty() || kind == Kind::Widget || kind == Kind::Button || kind == Kind::Bar)
                 frames[0].place(depth, shape);
             ++depth;
+            // A button without a label shows what it does.
+            if (kind == Kind::Button)
+            {
+                const std::uint16_t icon = buttonIcon(node.name, buttonBox);
+                if (icon != 0)
+                {
+                    iconDepth = depth;
+                    frames[0].place(depth++, icon);
+                }
+            }
         }
         int index = 0;
         // Where the bar's fifth button stands, for the button group's frames.
         std::uint16_t fifthDepth = 0, fifthId = 0;
         std::pair<int, int> fifthAt;
+        std::uint16_t legendDepth = 0, legendId = 0;
+        std::pair<int, int> legendAt;
         for (const auto& c : node.children)
         {
             auto xy = position(node, index++);
@@ -858,6 +1257,15 @@ private:
                 fifthDepth = depth;
                 fifthId = c->id;
                 fifthAt = xy;
+            }
+            // The legend's names show only while it is open (its "open"
+            // frame places them, its "close" frame takes them away).
+            if (collapsible(node) && c->name == "group")
+            {
+                legendDepth = depth++;
+                legendId = c->id;
+                legendAt = xy;
+                continue;
             }
             frames[0].place(depth++, c->id, c->name, xy.first * kTwips, xy.second * kTwips);
         }
@@ -884,6 +1292,21 @@ private:
                     frames.back().replace(1, label == "disabled" ? disabledShape
                                              : label == "pressed" ? pressedShape
                                                                   : buttonShape);
+                // The legend: its panel and names when open, its toggle's
+                // band alone when closed.
+                if (legendDepth != 0 && label == "open")
+                {
+                    const Size panel = widgetSize(node.name);
+                    frames.back().replace(1, shape(panel.w, panel.h, 24, 32, 64));
+                    frames.back().place(legendDepth, legendId, "group", legendAt.first * kTwips,
+                                        legendAt.second * kTwips);
+                }
+                else if (legendDepth != 0 && label == "close")
+                    frames.back().replace(1, closedLegend(node)).remove(legendDepth);
+                // A mute button shows its loudspeaker struck out when off.
+                if (iconDepth != 0 && node.name == "btnMute" && (label == "on" || label == "off"))
+                    frames.back().replace(iconDepth, label == "off" ? mutedIcon(buttonBox)
+                                                                    : buttonIcon(node.name, buttonBox));
                 frames.emplace_back();
                 frames.back().action(stop());
             }
@@ -895,6 +1318,8 @@ private:
             {
                 frames.emplace_back();
                 frames.back().label(label).action(stop());
+                if (isToggleArrow(node) && (label == "up" || label == "down"))
+                    frames.back().replace(1, toggleArrow(label == "up" ? 'U' : 'D'));
                 // The bar's button group: "Show4" takes the fifth button
                 // away, "Show5" puts it back (a fresh one, with the movie's
                 // label).
@@ -935,6 +1360,26 @@ private:
             frames.resize(static_cast<std::size_t>(node.entry->count));
             frames[0].action(stop());
             break;
+        case Kind::Bar:
+        {
+            // Frame k: the track, filled k tenths of its width from the
+            // left (the fill inset by 2 pixels, so the track rims it).
+            frames.resize(11);
+            for (int k = 0; k <= 10; ++k)
+            {
+                frames[static_cast<std::size_t>(k)].action(stop());
+                const int fillW = (buttonBox.w - 4) * k / 10;
+                if (k == 0)
+                    continue;
+                const std::uint16_t fill = shape(fillW, buttonBox.h - 4, 96, 160, 240);
+                // Each frame places its own fill by name (a replaced one
+                // would lose it).
+                if (k > 1)
+                    frames[static_cast<std::size_t>(k)].remove(2);
+                frames[static_cast<std::size_t>(k)].place(2, fill, "fill", 2 * kTwips, 2 * kTwips);
+            }
+            break;
+        }
         case Kind::Field:
             break;
         }
@@ -947,7 +1392,10 @@ private:
     TimelineBuilder m_t;
     std::uint16_t m_next = 1;
     std::uint16_t m_font = 0;
-    std::uint16_t m_panel = 0, m_screen = 0, m_small = 0, m_banner = 0;
+    std::uint16_t m_small = 0;
+    std::uint16_t m_arrowUp = 0, m_arrowDown = 0;
+    // The buttons' icons by name and size, each defined once.
+    std::map<std::string, std::uint16_t> m_icons;
     std::map<std::tuple<int, int, std::uint8_t, std::uint8_t, std::uint8_t>, std::uint16_t> m_shapes;
 };
 

@@ -24,7 +24,10 @@ enum class Kind
     Icon,    // stopped; one stopped frame per label
     List,    // a list animation: one row's frames, FSCommand at the step, looping
     Row,     // a list row with the script method "updateLayout"
-    Scroller // frames 0 to count - 1, stopped
+    Scroller, // frames 0 to count - 1, stopped
+    Bar       // a gauge the size of a button: frames 0 to 10, stopped, frame k
+              // filled k tenths of its width; no button states, so a
+              // touch leaves the frame the game chose
 };
 
 // One line of the movie's table: a dotted path ("%d" runs over 0 to

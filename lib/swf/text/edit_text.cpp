@@ -539,6 +539,42 @@ void edit_text_character::show_cursor()
     render::draw_line_strip(line, 2);
 }
 
+bool edit_text_character::get_border_box(rect* box) const
+{
+    if (!m_def->m_auto_size)
+    {
+        *box = m_def->m_rect;
+        return true;
+    }
+    bool any = false;
+    for (int i = 0; i < m_text_glyph_records.size(); ++i)
+    {
+        const text_glyph_record& r = m_text_glyph_records[i];
+        float advance = 0;
+        for (int g = 0; g < r.m_glyphs.size(); ++g)
+            advance += r.m_glyphs[g].m_glyph_advance;
+        if (r.m_glyphs.size() == 0 || !(advance > 0))
+            continue;
+        const float x0 = r.m_x_offset, x1 = r.m_x_offset + advance;
+        const float y0 = r.m_y_offset - r.m_text_height, y1 = r.m_y_offset + 0.25f * r.m_text_height;
+        if (!any)
+            box->set_to_point(x0, y0);
+        else
+            box->expand_to_point(x0, y0);
+        box->expand_to_point(x1, y1);
+        any = true;
+    }
+    if (!any)
+        return false;
+    // Flash's gutter round an auto-sized field's text, in twips.
+    const float gutter = 40.0f;
+    box->x_min -= gutter + m_left_margin;
+    box->x_max += gutter + m_right_margin;
+    box->y_min -= gutter;
+    box->y_max += gutter;
+    return true;
+}
+
 void edit_text_character::display()
 {
     if (!get_visible() || !is_visible())
@@ -546,10 +582,10 @@ void edit_text_character::display()
     const smart_ptr<edit_text_character> hold(this);
     movie_definition_sub* root_def = m_def->m_root_def;
 
-    if (m_border)
+    rect b;
+    if (m_border && get_border_box(&b))
     {
         render::set_matrix(get_world_matrix());
-        const rect& b = m_def->m_rect;
         const std::int16_t x0 = to_vertex_coordinate(b.x_min);
         const std::int16_t x1 = to_vertex_coordinate(b.x_max);
         const std::int16_t y0 = to_vertex_coordinate(b.y_min);

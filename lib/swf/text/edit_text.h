@@ -145,6 +145,12 @@ public:
     edit_text_character_def* get_def() const { return m_def.get_ptr(); }
     const array<text_glyph_record>& get_records() const { return m_text_glyph_records; }
     const rect& get_text_bounds() const { return m_text_bounds; }
+    // Where the border and background are drawn: the field's box, or with
+    // auto-size the laid-out text's box (each line from its first pen to
+    // the end of its last advance, from the em's top to a quarter em under
+    // the baseline) widened by the 2-pixel gutter and the margins; false
+    // for an auto-sized field with no text, which draws no box.
+    bool get_border_box(rect* box) const;
     float get_cursor_x() const { return m_xcursor; }
     float get_cursor_y() const { return m_ycursor; }
     int get_cursor_index() const { return m_cursor; }

@@ -1,6 +1,7 @@
-// The ammunition counter at the screen's top right: the clip count in
-// small digits, a separator, and the reserve of the weapon's ammunition
-// type in big digits, ending at x 470.
+// The ammunition counter at the screen's top right, under the minimap
+// (whose frame ends at y 90): the clip count in small digits, a
+// separator, and the reserve of the weapon's ammunition type in big
+// digits, ending at x 470.
 #pragma once
 
 #include "Interface/HudElement.h"
@@ -14,7 +15,7 @@ public:
     {
         //! The right end of the line and its row.
         RIGHT = 470,
-        ROW = 55,
+        ROW = 94,
         DIGIT_STEP = 13,
         SEPARATOR_GAP = 6,
         CLIP_GAP = 9,

@@ -349,6 +349,9 @@ void MapLegend::Show()
     if (swf::character* clip = GetClip())
         m_menu->GotoFrame(clip, label, false);
     m_menu->GotoFrame("widgetMapLegend.btnLegend", label, false);
+    m_menu->GotoFrame("widgetMapLegend.arrow", m_open ? "down" : "up", false);
+    // An open legend's names may be fields the jump has just placed.
+    UpdateLocalization();
 }
 
 void MapLegend::UpdateLocalization()
@@ -377,6 +380,7 @@ void MapLegend::OnEvent(ZevezeRO::Event& event)
         m_menu->GotoFrame("widgetMapLegend.btnLegend", label, false);
         // The legend's arrow points the other way from the objective's.
         m_menu->GotoFrame("widgetMapLegend.arrow", m_open ? "down" : "up", false);
+        UpdateLocalization();
     }
     event.handled = true;
 }

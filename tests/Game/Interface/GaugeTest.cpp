@@ -379,7 +379,7 @@ TEST_F(DisplayTest, theAmmunitionCounterEndsAt470WithTheClipBeforeTheSeparator)
     ammo.draw2d();
     // Big '1' 49, '2' 50, '0' 58; separator 48; small '8' 45.
     EXPECT_EQ("58@457 50@444 49@431 48@425 45@409", layout());
-    EXPECT_EQ(55, paints()[0].dest.UpperLeftCorner.Y);
+    EXPECT_EQ(94, paints()[0].dest.UpperLeftCorner.Y);
 
     // Five characters at most: "12345" of 1234567, the clip "10".
     Structs::Weapon big;

@@ -275,14 +275,14 @@ TEST_F(MenuInfosTest, EachHelpPageShowsItsCategoryTextAndIcon)
     EXPECT_EQ(english(4191), text("widgetHelp.text"));
     EXPECT_TRUE(atLabel("widgetHelp.icon", "controle"));
     // Left from the first page: the last.
-    tap(400, 270);
+    tapClip("widgetArrows.btnArrowLeft");
     EXPECT_STREQ("10/10", text("widgetArrows.text"));
     EXPECT_EQ(english(4215), text("widgetTitle.text"));
     EXPECT_EQ(english(4216), text("widgetHelp.text"));
     EXPECT_TRUE(atLabel("widgetHelp.icon", "wanted"));
     // Right, five times: round to page 4.
     for (int i = 0; i < 5; ++i)
-        tap(400, 300);
+        tapClip("widgetArrows.btnArrowRight");
     EXPECT_STREQ("5/10", text("widgetArrows.text"));
     EXPECT_EQ(english(4198), text("widgetTitle.text"));
     EXPECT_EQ(english(4199), text("widgetHelp.text"));
@@ -556,8 +556,8 @@ TEST_F(MenuInfosTest, TheFifthButtonAsksTheMapScreensQuitAndNoKeepsThePage)
     frames(8, 50);
     tapClip("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(2));
     ASSERT_EQ("InfoHelp", top());
-    tap(400, 300);
-    tap(400, 300);
+    tapClip("widgetArrows.btnArrowRight");
+    tapClip("widgetArrows.btnArrowRight");
     ASSERT_EQ(2, arrows()->GetCurrentPage());
     frames(8, 50);
     tapClip("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(4));

@@ -302,6 +302,9 @@ TEST_F(MenuMainTest, ObjectiveAndLegendToggleWithOppositeArrows)
     startSound();
     openMap();
     takeSounds();
+    // Shown closed, each arrow as a closed one points.
+    EXPECT_TRUE(atLabel("widgetObjective.arrow", "down"));
+    EXPECT_TRUE(atLabel("widgetMapLegend.arrow", "up"));
     const struct
     {
         const char* button;
@@ -326,7 +329,12 @@ TEST_F(MenuMainTest, ObjectiveAndLegendToggleWithOppositeArrows)
         }
     }
     EXPECT_STREQ("Legend", text("widgetMapLegend.btnLegend.text"));
+    // Closed, the legend is its toggle alone, clear of the map under it;
+    // opened again, its names are there.
+    EXPECT_EQ(nullptr, find("widgetMapLegend.group"));
+    EXPECT_TRUE(send(ZevezeRO::EVENT_RELEASE, "widgetMapLegend.btnLegend").handled);
     EXPECT_EQ(english(4185), text("widgetMapLegend.group.txt0"));
+    EXPECT_EQ(english(4181), text("widgetMapLegend.group.txt7"));
     EXPECT_EQ(english(4149), text("widgetObjective.btnObjective.text"));
     EXPECT_EQ(english(4178), text("widgetObjective.text")) << "no mission: the default objective";
 }

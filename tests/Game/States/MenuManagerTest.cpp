@@ -60,6 +60,8 @@ TEST_F(MenuManagerTest, TheMovieHoldsWhatTheMenusAddress)
         {"widgetVolumes.barSFX.txtVolume", 0, {}},
         {"widgetMoney.group.txtAmount", 0, {}},
     };
+    // The legend's names are there while it is open.
+    EXPECT_TRUE(menu.GotoFrame(menu.Find("widgetMapLegend"), "open", false));
     for (const auto& c : clips)
     {
         swf::character* ch = menu.Find(c.path);

@@ -47,8 +47,8 @@ const OptionPoint kOptMusicBar = {248, 142};
 const OptionPoint kOptMusicMute = {396, 142};
 const OptionPoint kOptSteeringLeft = {296, 86};
 const OptionPoint kOptSteeringRight = {396, 86};
-const OptionPoint kOptThrottleLeft = {296, 150};
-const OptionPoint kOptThrottleRight = {396, 150};
+const OptionPoint kOptThrottleLeft = {296, 174};
+const OptionPoint kOptThrottleRight = {396, 174};
 const OptionPoint kOptLeft = {296, 82};
 const OptionPoint kOptRight = {396, 82};
 const OptionPoint kOptOk = {296, 146};
@@ -119,6 +119,26 @@ protected:
         return t ? t : "(none)";
     }
     int frameOf(const char* path) { return find(path)->get_current_frame(); }
+    // The width in pixels of a volume bar's fill as drawn now (0 with none).
+    float fillWidth(const std::string& bar)
+    {
+        swf::character* fill = find((bar + ".btnVolume.fill").c_str());
+        if (!fill || !fill->get_visible())
+            return 0;
+        swf::rect bound(0, 0, 0, 0);
+        fill->get_bound(&bound);
+        return (bound.x_max - bound.x_min) / 20;
+    }
+    // The character a button shows over its box (its icon), by id; -1
+    // without one.
+    int iconOf(const std::string& button)
+    {
+        swf::display_list& list = static_cast<swf::sprite_instance*>(find(button.c_str()))->get_display_list();
+        for (int i = 0; i < list.size(); ++i)
+            if (list.get_character(i) && list.get_character(i)->get_depth() == 2)
+                return list.get_character(i)->get_id();
+        return -1;
+    }
     SoundManager* sounds() { return SoundManager::s_soundManager; }
     Widgets::IGMenu* bar() { return static_cast<Widgets::IGMenu*>(Manager->getWidget(MenuManager::SLOT_IG_MENU)); }
     Widgets::Controls* controls()
@@ -212,6 +232,11 @@ TEST_F(MenuOptionsTest, VolumeBarsByTouchSetTheSoundAndAreSaved)
     EXPECT_EQ(english(4114), text("widgetVolumes.txtMusic"));
     EXPECT_EQ("80", text("widgetVolumes.barSFX.txtVolume"));
     EXPECT_EQ(8, frameOf("widgetVolumes.barSFX.btnVolume"));
+    // The bar shows its volume: eight tenths of the track filled.
+    int barX = 0, barY = 0, barW = 0, barH = 0;
+    ASSERT_TRUE(menumovie::clipBox("widgetVolumes.barSFX.btnVolume", barX, barY, barW, barH));
+    const float track = static_cast<float>(barW - 4);
+    EXPECT_FLOAT_EQ(std::floor(track * 8 / 10), fillWidth("widgetVolumes.barSFX"));
     EXPECT_TRUE(atLabel("widgetVolumes.barSFX.btnMute", "on"));
 
     struct Case
@@ -249,6 +274,9 @@ TEST_F(MenuOptionsTest, VolumeBarsByTouchSetTheSoundAndAreSaved)
         const char* bar = c.sfx ? "widgetVolumes.barSFX" : "widgetVolumes.barMusic";
         EXPECT_EQ(c.shown, text((std::string(bar) + ".txtVolume").c_str())) << c.what;
         EXPECT_EQ(c.frame, frameOf((std::string(bar) + ".btnVolume").c_str())) << c.what;
+        // A touched bar is redrawn at its new volume, not left at its old
+        // one or at a button state's look.
+        EXPECT_FLOAT_EQ(std::floor(track * c.frame / 10), fillWidth(bar)) << c.what;
         const std::map<int, int> file = saved();
         ASSERT_FALSE(file.empty()) << c.what;
         EXPECT_EQ(static_cast<int>(volume * 100.0f),
@@ -264,9 +292,13 @@ TEST_F(MenuOptionsTest, VolumeBarsByTouchSetTheSoundAndAreSaved)
     for (bool sfx : {true, false})
     {
         forgetSaved();
+        const char* bar = sfx ? "widgetVolumes.barSFX" : "widgetVolumes.barMusic";
+        const int sounding = iconOf(std::string(bar) + ".btnMute");
         tapAt(sfx ? kOptSfxMute : kOptMusicMute);
         frames(2);
-        const char* bar = sfx ? "widgetVolumes.barSFX" : "widgetVolumes.barMusic";
+        // The loudspeaker struck out.
+        EXPECT_NE(-1, sounding) << sfx;
+        EXPECT_NE(sounding, iconOf(std::string(bar) + ".btnMute")) << sfx;
         EXPECT_EQ(0.0f, sfx ? sounds()->getSfxVolume() : sounds()->getMusicVolume()) << sfx;
         EXPECT_TRUE(atLabel((std::string(bar) + ".btnMute").c_str(), "off")) << sfx;
         EXPECT_EQ("0", text((std::string(bar) + ".txtVolume").c_str())) << sfx;

@@ -9,6 +9,7 @@
 // services, and the stand-alone shop screens leaving their game state.
 // Buttons are pressed by the menu layer's events.
 #include "MenuFixture.h"
+#include "MenuTextCheck.h"
 
 #include "Gameplay/Mission.h"
 #include "Gameplay/Revive.h"
@@ -743,6 +744,31 @@ TEST_F(MenuMissionsTest, EachMissionOnOfferHasItsPageAndItsStartTakesThePlayerTh
     EXPECT_FLOAT_EQ(4000, Player->GetPosition().X);
     EXPECT_FLOAT_EQ(2000, Player->GetPosition().Y);
     EXPECT_TRUE(GSInGameMenu::s_skipFadeIn);
+}
+
+// The services in every language: the missions on offer, the two shops'
+// items, the bribe wanted and not; every text inside its field and its
+// button or panel, none over another, each readable.
+TEST_F(MenuMissionsTest, EveryTextOfTheServicesFitsItsBoxInEveryLanguage)
+{
+    offerMissions();
+    Player->setCash(2000);
+    WantedLevelManager* wanted = WantedLevelManager::getInstance();
+    for (int l = 0; l < 6; ++l)
+    {
+        SCOPED_TRACE("language " + std::to_string(l));
+        menutext::language(strings, l);
+        for (const char* page : {"ServiceMissions", "ServiceWeaponShop", "ServiceCarRental", "ServiceCorruption"})
+            for (int level : {2, 0})
+            {
+                wanted->setWantedLevel(level);
+                openService(page);
+                frames(3);
+                menutext::check(std::string(page) + " wanted " + std::to_string(level));
+                Manager->popAll(true);
+                frames(3);
+            }
+    }
 }
 
 // The first mission's start ("start_a") is not in the world: the start

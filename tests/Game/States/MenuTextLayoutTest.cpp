@@ -4,15 +4,16 @@
 // and each stands out from what is behind it (the movie's panel and button
 // colours, or the dark glow of the fixed texts over the city).
 #include "MenuFixture.h"
+#include "MenuTextCheck.h"
 
+#include "Gameplay/AchievementManager.h"
+#include "Interface/CHudManager.h"
 #include "States/GSFrontEnd.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuWidget_Infos.h"
+#include "States/MenuWidget_Main.h"
 
-#include "display/sprite_instance.h"
-#include "text/edit_text.h"
-
-#include <cmath>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,169 +22,11 @@ namespace
 
 using namespace menutest;
 
-struct Box
-{
-    float x0, y0, x1, y1;
-};
-
-bool overlap(const Box& a, const Box& b)
-{
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
-
-// Inside, give or take one pixel of rounding.
-bool inside(const Box& inner, const Box& outer)
-{
-    return inner.x0 >= outer.x0 - 1 && inner.y0 >= outer.y0 - 1 && inner.x1 <= outer.x1 + 1 &&
-           inner.y1 <= outer.y1 + 1;
-}
-
-std::string describe(const Box& b)
-{
-    std::ostringstream s;
-    s << "(" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
-    return s.str();
-}
-
-// The relative luminance of a colour and the contrast of two.
-double luminance(int r, int g, int b)
-{
-    const auto channel = [](int c) {
-        const double v = c / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
-}
-
-double contrast(double a, double b)
-{
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-struct DrawnText
-{
-    std::string path;
-    std::string text;
-    Box glyphs;       // the laid-out text: pens, advances, ascent and descent
-    Box field;        // the field's own box
-    std::string holder; // the button or widget it lies in ("" for the fixed texts)
-    bool glow = false;
-    double luminance = 1;
-};
-
 class MenuTextLayoutTest : public MenuFixture
 {
 protected:
-    Box worldBox(swf::character* ch, float x0, float y0, float x1, float y1)
-    {
-        const swf::matrix& m = ch->get_world_matrix();
-        swf::point a, b;
-        m.transform(&a, swf::point(x0, y0));
-        m.transform(&b, swf::point(x1, y1));
-        return {std::min(a.x, b.x) / 20, std::min(a.y, b.y) / 20, std::max(a.x, b.x) / 20, std::max(a.y, b.y) / 20};
-    }
-
-    void collect(swf::character* ch, const std::string& path, const std::string& holder, bool glow,
-                 std::vector<DrawnText>& out)
-    {
-        if (!ch || !ch->get_visible())
-            return;
-        if (auto* field = dynamic_cast<swf::edit_text_character*>(ch))
-        {
-            const swf::array<swf::text_glyph_record>& records = field->get_records();
-            bool any = false;
-            Box glyphs = {1e9f, 1e9f, -1e9f, -1e9f};
-            DrawnText t;
-            for (int i = 0; i < records.size(); ++i)
-            {
-                const swf::text_glyph_record& r = records[i];
-                float advance = 0;
-                for (int g = 0; g < r.m_glyphs.size(); ++g)
-                    advance += r.m_glyphs[g].m_glyph_advance;
-                if (r.m_glyphs.size() == 0 || advance <= 0)
-                    continue;
-                any = true;
-                // The font's ascent and descent (DejaVu Sans: 0.93 and 0.24 em).
-                const Box b = worldBox(field, r.m_x_offset, r.m_y_offset - 0.93f * r.m_text_height,
-                                       r.m_x_offset + advance, r.m_y_offset + 0.24f * r.m_text_height);
-                glyphs = {std::min(glyphs.x0, b.x0), std::min(glyphs.y0, b.y0), std::max(glyphs.x1, b.x1),
-                          std::max(glyphs.y1, b.y1)};
-                t.luminance = luminance(r.m_color.r, r.m_color.g, r.m_color.b);
-            }
-            if (!any)
-                return;
-            const swf::rect& f = field->m_def->m_rect;
-            t.path = path;
-            t.text = field->get_text().c_str();
-            t.glyphs = glyphs;
-            t.field = worldBox(field, f.x_min, f.y_min, f.x_max, f.y_max);
-            t.holder = holder;
-            t.glow = glow;
-            out.push_back(t);
-            return;
-        }
-        auto* clip = dynamic_cast<swf::sprite_instance*>(ch);
-        if (!clip)
-            return;
-        swf::display_list& list = clip->get_display_list();
-        for (int i = 0; i < list.size(); ++i)
-        {
-            swf::character* child = list.get_character(i);
-            if (!child)
-                continue;
-            const std::string name = child->get_name().c_str();
-            const std::string childPath = path.empty() ? name : path + "." + name;
-            std::string childHolder = holder;
-            if (name.rfind("btn", 0) == 0)
-                childHolder = childPath;
-            else if (path.empty() && name.rfind("widget", 0) == 0)
-                childHolder = childPath;
-            collect(child, childPath, childHolder, glow || name == "Texts", out);
-        }
-    }
-
-    // Every text shown now, checked; the screen's name in the messages.
-    void check(const std::string& screen)
-    {
-        std::vector<DrawnText> texts;
-        collect(Manager->getMenuFX()->GetFlashRoot(), "", "", false, texts);
-        ASSERT_FALSE(texts.empty()) << screen;
-        for (size_t i = 0; i < texts.size(); ++i)
-        {
-            const DrawnText& t = texts[i];
-            const std::string what = screen + ": " + t.path + " \"" + t.text + "\" " + describe(t.glyphs);
-            EXPECT_TRUE(inside(t.glyphs, t.field)) << what << " past its field " << describe(t.field);
-            EXPECT_TRUE(inside(t.glyphs, {0, 0, 480, 320})) << what << " off the screen";
-            for (size_t k = i + 1; k < texts.size(); ++k)
-                EXPECT_FALSE(overlap(t.glyphs, texts[k].glyphs))
-                    << what << " over " << texts[k].path << " \"" << texts[k].text << "\" "
-                    << describe(texts[k].glyphs);
-            if (t.glow)
-                continue;
-            // What is behind: the holder's panel or button, in the movie's
-            // colours (a disabled button is grey).
-            int x = 0, y = 0, w = 0, h = 0;
-            ASSERT_TRUE(menumovie::clipBox(t.holder, x, y, w, h)) << what << " in " << t.holder;
-            const Box holder = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w),
-                                static_cast<float>(y + h)};
-            EXPECT_TRUE(inside(t.glyphs, holder)) << what << " past " << t.holder << " " << describe(holder);
-            double behind = luminance(24, 32, 64);
-            if (t.holder.find(".btn") != std::string::npos)
-            {
-                swf::character* button = find(t.holder.c_str());
-                const bool enabled = !button || static_cast<swf::sprite_instance*>(button)->is_enabled();
-                behind = enabled ? luminance(64, 96, 160) : luminance(84, 84, 92);
-            }
-            EXPECT_GE(contrast(t.luminance, behind), 4.5) << what << " on " << t.holder;
-        }
-    }
-
-    void language(int l)
-    {
-        ASSERT_EQ(0, strings->loadPack(l));
-        ASSERT_TRUE(strings->switchPack(l));
-        Manager->updateLocalization();
-    }
+    void check(const std::string& screen) { menutext::check(screen); }
+    void language(int l) { menutext::language(strings, l); }
 };
 
 } // namespace
@@ -225,5 +68,146 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheFrontEndAndTheQuestionFitsItsBoxInEvery
             Manager->popAll();
             frames(6);
         }
+    }
+}
+
+// The map screen, the option pages and the information pages, in the six
+// languages: the map's objective (a long one) and legend, the volumes, the
+// controls, the language and the settings; the achievements and the
+// statistics with the longest of their texts, and a help page.
+TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBoxInEveryLanguage)
+{
+    hideWidgetClips();
+    // The controls page reads the HUD's modes.
+    struct HudInstance
+    {
+        std::unique_ptr<CHudManager> hud{new CHudManager()};
+        HudInstance() { CHudManager::setInstance(hud.get()); }
+        ~HudInstance()
+        {
+            CHudManager::setInstance(nullptr);
+            AchievementManager::clear();
+        }
+    } hud;
+    // Four statistics and four achievements, the longest texts of their
+    // kind: a 29-letter name, a 13-letter title over a 38-letter sentence.
+    MissionTableBuilder b;
+    b.standardStats(49);
+    for (auto& s : b.stats)
+        s.flags = 0;
+    for (int n : {0, 1, 2, 3})
+    {
+        b.stats[static_cast<std::size_t>(n)].flags = Widgets::Statistics::FLAG_SHOWN;
+        b.stats[static_cast<std::size_t>(n)].labelTextId = 4170;
+    }
+    for (int a = 0; a < 4; ++a)
+        b.achievement(0, {}, 12405, 4115);
+    const std::string bytes = b.achievements();
+    std::vector<std::uint8_t> table(bytes.begin(), bytes.end());
+    BufferStream file(0, static_cast<int>(table.size()), table.data());
+    ASSERT_TRUE(AchievementManager::load(file));
+    AchievementManager::getAchievementFromID(1)->flags |= AchievementManager::ACHIEVEMENT_COMPLETED;
+    auto* objective = static_cast<Widgets::Objective*>(Manager->getWidget(MenuManager::SLOT_OBJECTIVE));
+    ASSERT_NE(nullptr, objective);
+    objective->SetObjectiveText(4191);
+
+    const struct
+    {
+        const char* bar; // the button tapped for the page (or the legend opened), or null
+        const char* page;
+        int rows;        // frames to let a list fill its rows
+    } pages[] = {
+        {nullptr, "Map", 0},
+        {"widgetMapLegend.btnLegend", "Map", 0},
+        {"widgetIGMenu.groupBoutons.btnMenu1", "OptionVolumes", 0},
+        {"widgetIGMenu.groupBoutons.btnMenu1", "OptionControls", 0},
+        {"widgetIGMenu.groupBoutons.btnMenu2", "OptionLanguage", 0},
+        {"widgetIGMenu.groupBoutons.btnMenu3", "OptionGameSettings", 0},
+        {"widgetIGMenu.btnBack", "Map", 0},
+        {"widgetIGMenu.groupBoutons.btnMenu2", "InfoAchievements", 150},
+        {"widgetIGMenu.groupBoutons.btnMenu1", "InfoStatistics", 80},
+        {"widgetIGMenu.groupBoutons.btnMenu2", "InfoHelp", 0},
+        {"widgetArrows.btnArrowLeft", "InfoHelp", 0},
+    };
+    for (int l = 0; l < 6; ++l)
+    {
+        SCOPED_TRACE("language " + std::to_string(l));
+        language(l);
+        Manager->push("Map", true);
+        frames(3, 100);
+        frames(8, 50);
+        for (const auto& p : pages)
+        {
+            if (p.bar)
+                tapClip(p.bar);
+            frames(8, 50);
+            ASSERT_EQ(p.page, top()) << p.bar;
+            for (int f = 0; f < p.rows; ++f)
+                frame();
+            check(std::string(p.page) + (p.bar ? std::string(" after ") + p.bar : std::string()));
+        }
+        Manager->popAll(true);
+        frames(6, 50);
+    }
+}
+
+// The end of a mission over the city, whose sky may be as light as the
+// text: "Mission complete!", or "Mission failed" over its cause and the
+// prompt, each banner on a navy box that fits it; the objective's two
+// lines inside their field; a tutorial; the achievement's strip; in every
+// language.
+TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLanguage)
+{
+    hideWidgetClips(true);
+    static const char* const prefixes[] = {"", "french: ", "german: ", "spanish: ", "italian: ", "japanese: "};
+    for (int l = 0; l < 6; ++l)
+    {
+        SCOPED_TRACE("language " + std::to_string(l));
+        language(l);
+        const std::string p = prefixes[l];
+        Manager->showTexts();
+        Manager->setText(MenuManager::TEXT_MISSION_COMPLETED, (p + "Mission complete!").c_str());
+        frames(3);
+        check("Mission complete");
+        swf::character* banner = find("Texts.txtMissionCompleted");
+        ASSERT_NE(nullptr, banner);
+        swf::rect box;
+        ASSERT_TRUE(static_cast<swf::edit_text_character*>(banner)->get_border_box(&box));
+        EXPECT_LT(box.x_max - box.x_min, 480 * 20) << "sized to its text, not the screen";
+        Manager->setText(MenuManager::TEXT_MISSION_COMPLETED, static_cast<const char*>(nullptr));
+
+        // The objective over the city, in its two lines.
+        Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, (p + "Nice wheels. Keep them out of sight.").c_str());
+        frames(3);
+        check("Objective");
+        Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, static_cast<const char*>(nullptr));
+
+        // A tutorial's title, its sentence and its button.
+        Manager->setTutorialIds(12416, 12417);
+        Manager->push("Tutorial", true);
+        frames(3);
+        check("Tutorial");
+        Manager->popAll(true);
+        frames(3);
+
+        // The achievement's strip, with the longest of the names.
+        auto* achievement = static_cast<Menus::Achievement*>(Manager->getState("Achievement"));
+        ASSERT_NE(nullptr, achievement);
+        achievement->SetAchievement(4120, 0);
+        Manager->push("Achievement", true);
+        frames(3);
+        check("Achievement");
+        Manager->popAll(true);
+        frames(3);
+
+        Manager->setText(MenuManager::TEXT_FAILURE_EVENT, (p + "Mission failed").c_str());
+        Manager->setText(MenuManager::TEXT_FAILURE_CAUSE, (p + "The car was wrecked.").c_str());
+        Manager->setText(MenuManager::TEXT_FAILURE_TOUCH_SCREEN, (p + "Tap to continue").c_str());
+        frames(3);
+        check("Mission failed");
+        for (int e : {int(MenuManager::TEXT_FAILURE_EVENT), int(MenuManager::TEXT_FAILURE_CAUSE),
+                      int(MenuManager::TEXT_FAILURE_TOUCH_SCREEN)})
+            Manager->setText(e, static_cast<const char*>(nullptr));
+        frames(3);
     }
 }

@@ -4,6 +4,7 @@
 #include "Core/ASprite.h"
 #include "Core/Application.h"
 #include "Core/FileSystemWin32.h"
+#include "Interface/Ammo.h"
 #include "Interface/HudElement.h"
 #include "support/ScratchFolderTest.h"
 #include "support/TexFileBuilder.h"
@@ -110,5 +111,37 @@ TEST_F(CityHudFiles, everyControlDrawsAnIconInsideItsBox)
             EXPECT_LE(fm->ox + m->width, x + w) << "module " << k;
             EXPECT_LE(fm->oy + m->height, y + h) << "module " << k;
         }
+    }
+}
+
+// The ammunition counter at its longest (five big digits, the separator,
+// five small ones) stands clear of the minimap's frame, the weapon icons,
+// the message box and the controls shown on foot.
+TEST_F(CityHudFiles, theAmmunitionCounterLiesClearOfTheMinimapAndTheControls)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    std::ifstream file(std::string(folder) + "/huds.bsprite", std::ios::binary);
+    put("huds.bsprite", std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+    Application::ResetInstance();
+    Application::GetInstance()->setFileSystem(new FileSystemWin32());
+    ASprite bank("./huds.bsprite");
+    ASSERT_TRUE(bank.isLoaded());
+    bank.SetScreenOffset(false);
+    int digitW = 0, digitH = 0, ignored = 0;
+    ASSERT_TRUE(HudElement::firstModuleBox(&bank, 49, ignored, ignored, digitW, digitH));
+    const int right = Ammo::RIGHT;
+    const int left = right - Ammo::DIGIT_STEP * Ammo::MAX_CHARS - Ammo::CLIP_GAP - Ammo::DIGIT_STEP * Ammo::MAX_CHARS;
+    const int top = Ammo::ROW, bottom = Ammo::ROW + digitH;
+    EXPECT_LE(right, 480);
+    for (int frame : {5, 2, 3, 8, 111, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129})
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(HudElement::firstModuleBox(&bank, frame, x, y, w, h)) << frame;
+        const bool apart = right <= x || x + w <= left || bottom <= y || y + h <= top;
+        EXPECT_TRUE(apart) << "frame " << frame << " at (" << x << ", " << y << ") " << w << "x" << h
+                           << " under the counter (" << left << ", " << top << ")-(" << right << ", " << bottom
+                           << ")";
     }
 }

@@ -430,6 +430,52 @@ TEST_F(FieldTest, BorderDrawsTheBackgroundAndOutline)
     EXPECT_TRUE(ops(m_renderer, "draw_mesh_strip").empty());
 }
 
+// An auto-sized field draws its border round its text, not round its box:
+// a centred line's background is centred on the field, holds the line and
+// its gutter and margins, and a field with no text draws none.
+TEST_F(FieldTest, AnAutoSizedBorderFitsItsCentredText)
+{
+    PlacedField banner;
+    banner.field = fixedField(2, 4000, "ab");
+    banner.field.border = true;
+    banner.field.autoSize = true;
+    banner.field.multiline = false;
+    banner.field.layout = SwfWriter::EditText::Layout{2, 100, 100, 0, 0};
+    load(fieldMovie({banner}));
+    edit_text_character* f = field();
+    ASSERT_EQ(1, f->get_records().size());
+    const swf::text_glyph_record& line = f->get_records()[0];
+    float advance = 0;
+    for (int g = 0; g < line.m_glyphs.size(); ++g)
+        advance += line.m_glyphs[g].m_glyph_advance;
+    ASSERT_GT(advance, 0);
+    m_renderer.calls.clear();
+    m_root->display();
+    std::vector<std::vector<std::int16_t>> strips;
+    for (const RenderCall& c : m_renderer.calls)
+        if (c.op == "draw_mesh_strip")
+            strips.push_back(c.coords);
+    // The background first, then the glyphs.
+    ASSERT_GE(strips.size(), 1u);
+    const std::vector<std::int16_t>& box = strips[0];
+    ASSERT_EQ(8u, box.size());
+    // The gutter (40) and the margin (100) each side of the line; from the
+    // em's top to a quarter em (240 twips) under the baseline.
+    EXPECT_NEAR(line.m_x_offset - 140, box[0], 1);
+    EXPECT_NEAR(line.m_x_offset + advance + 140, box[2], 1);
+    EXPECT_NEAR(line.m_y_offset - 240 - 40, box[1], 1);
+    EXPECT_NEAR(line.m_y_offset + 60 + 40, box[5], 1);
+    // Centred within the 2-pixel gutter the layout keeps at the right.
+    EXPECT_NEAR(2000, (box[0] + box[2]) / 2.0, 40) << "centred on the field";
+    EXPECT_LT(box[2] - box[0], 4000);
+
+    // No text: no box.
+    f->set_text_value("", false);
+    m_renderer.calls.clear();
+    m_root->display();
+    EXPECT_TRUE(ops(m_renderer, "draw_mesh_strip").empty());
+}
+
 // A FILTERLIST of one filter: glow (colour, blur, strength), blur, or drop
 // shadow (colour, blur, angle, distance).
 std::vector<std::uint8_t> glowFilter(std::array<std::uint8_t, 4> rgba, double blur, double strength)

@@ -265,12 +265,13 @@ TEST_F(HudDisplayGLTest, theHudsDisplaysPaintEveryCounterCharacterWholeWhereItsL
     for (int i = 0; i < 6; ++i)
         expectBlock(cashX[i], 97, 10, 14, blockColour(cashBlock[i]), "money");
     // Reserve 120 in big digits at 431, 444, 457, the separator at 425 and
-    // the clip 8 in small digits at 409, all on row 55.
-    expectBlock(431, 55, 12, 16, blockColour(12 + 11), "reserve '1'");
-    expectBlock(444, 55, 12, 16, blockColour(12 + 12), "reserve '2'");
-    expectBlock(457, 55, 12, 16, blockColour(12 + 20), "reserve '0'");
-    expectBlock(425, 55, 4, 16, blockColour(12 + 10), "separator");
-    expectBlock(409, 55, 12, 16, blockColour(12 + 7), "clip '8'");
+    // the clip 8 in small digits at 409, all on the counter's row.
+    const int row = Ammo::ROW;
+    expectBlock(431, row, 12, 16, blockColour(12 + 11), "reserve '1'");
+    expectBlock(444, row, 12, 16, blockColour(12 + 12), "reserve '2'");
+    expectBlock(457, row, 12, 16, blockColour(12 + 20), "reserve '0'");
+    expectBlock(425, row, 4, 16, blockColour(12 + 10), "separator");
+    expectBlock(409, row, 12, 16, blockColour(12 + 7), "clip '8'");
 
     // Health 150 of 300: the fill's right half; armour 100 of 200 likewise.
     EXPECT_EQ(0x404040u, pixelAt(30, 24));

@@ -254,8 +254,13 @@ TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
         Driver->endScene();
     }
     drawFrame();
+    // Between the bar's title band and the map's legend, the picture
+    // shows uncovered.
+    int bx = 0, by = 0, bw = 0, bh = 0, lx = 0, ly = 0, lw = 0, lh = 0;
+    ASSERT_TRUE(menumovie::clipBox("widgetIGMenu", bx, by, bw, bh));
+    ASSERT_TRUE(menumovie::clipBox("widgetMapLegend", lx, ly, lw, lh));
     int checked = 0, wrong = 0;
-    for (int sy = 4; sy < kMenuH; sy += 13)
+    for (int sy = by + bh + 4; sy < ly; sy += 13)
         for (int sx = 250; sx < kMenuW; sx += 11)
         {
             // Mirrored: the view's first column shows the picture's last.
@@ -269,7 +274,7 @@ TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
             if (!same && wrong++ < 5)
                 ADD_FAILURE() << sx << "," << sy << ": " << std::hex << got << " for " << want;
         }
-    EXPECT_GT(checked, 300);
+    EXPECT_GT(checked, 200);
     EXPECT_EQ(0, wrong);
     // The menu's panels lie over the picture (the black box's panel colour
     // at the view's top-left corner, not the picture's).

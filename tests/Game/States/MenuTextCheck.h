@@ -1,0 +1,212 @@
+// The check of the texts a menu screen draws, read from the player's glyph
+// records after layout: each lies inside its field and inside the button
+// or panel that holds it, no two cover one another, and each stands out
+// from what is behind it (the movie's panel and button colours, or the
+// dark glow of the fixed texts over the city). Shared by the screens'
+// tests, so that each checks its own pages in every language.
+#pragma once
+
+#include "Core/StringManager.h"
+#include "States/MenuManager.h"
+#include "display/sprite_instance.h"
+#include "menumovie/MenuMovie.h"
+#include "text/edit_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace menutext
+{
+
+struct Box
+{
+    float x0, y0, x1, y1;
+};
+
+inline bool overlap(const Box& a, const Box& b)
+{
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// Inside, give or take one pixel of rounding.
+inline bool inside(const Box& inner, const Box& outer)
+{
+    return inner.x0 >= outer.x0 - 1 && inner.y0 >= outer.y0 - 1 && inner.x1 <= outer.x1 + 1 &&
+           inner.y1 <= outer.y1 + 1;
+}
+
+inline std::string describe(const Box& b)
+{
+    std::ostringstream s;
+    s << "(" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
+    return s.str();
+}
+
+// The relative luminance of a colour and the contrast of two.
+inline double luminance(int r, int g, int b)
+{
+    const auto channel = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+
+inline double contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+struct DrawnText
+{
+    std::string path;
+    std::string text;
+    Box glyphs;         // the laid-out text: pens, advances, ascent and descent
+    Box field;          // the field's own box
+    std::string holder; // the button or widget it lies in ("" for the fixed texts)
+    bool glow = false;
+    bool backed = false; // a fixed text drawn on its own box
+    Box back = {0, 0, 0, 0};
+    double backLuminance = 1;
+    double luminance = 1;
+};
+
+inline Box worldBox(swf::character* ch, float x0, float y0, float x1, float y1)
+{
+    const swf::matrix& m = ch->get_world_matrix();
+    swf::point a, b;
+    m.transform(&a, swf::point(x0, y0));
+    m.transform(&b, swf::point(x1, y1));
+    return {std::min(a.x, b.x) / 20, std::min(a.y, b.y) / 20, std::max(a.x, b.x) / 20, std::max(a.y, b.y) / 20};
+}
+
+inline void collect(swf::character* ch, const std::string& path, const std::string& holder, bool glow,
+                    std::vector<DrawnText>& out)
+{
+    if (!ch || !ch->get_visible())
+        return;
+    if (auto* field = dynamic_cast<swf::edit_text_character*>(ch))
+    {
+        const swf::array<swf::text_glyph_record>& records = field->get_records();
+        bool any = false;
+        Box glyphs = {1e9f, 1e9f, -1e9f, -1e9f};
+        DrawnText t;
+        for (int i = 0; i < records.size(); ++i)
+        {
+            const swf::text_glyph_record& r = records[i];
+            float advance = 0;
+            for (int g = 0; g < r.m_glyphs.size(); ++g)
+                advance += r.m_glyphs[g].m_glyph_advance;
+            if (r.m_glyphs.size() == 0 || advance <= 0)
+                continue;
+            any = true;
+            // The font's ascent and descent (DejaVu Sans: 0.93 and 0.24 em).
+            const Box b = worldBox(field, r.m_x_offset, r.m_y_offset - 0.93f * r.m_text_height,
+                                   r.m_x_offset + advance, r.m_y_offset + 0.24f * r.m_text_height);
+            glyphs = {std::min(glyphs.x0, b.x0), std::min(glyphs.y0, b.y0), std::max(glyphs.x1, b.x1),
+                      std::max(glyphs.y1, b.y1)};
+            t.luminance = luminance(r.m_color.r, r.m_color.g, r.m_color.b);
+        }
+        if (!any)
+            return;
+        const swf::rect& f = field->m_def->m_rect;
+        t.path = path;
+        t.text = field->get_text().c_str();
+        t.glyphs = glyphs;
+        t.field = worldBox(field, f.x_min, f.y_min, f.x_max, f.y_max);
+        t.holder = holder;
+        t.glow = glow;
+        swf::rect back;
+        if (field->m_border && field->get_border_box(&back))
+        {
+            t.backed = true;
+            t.back = worldBox(field, back.x_min, back.y_min, back.x_max, back.y_max);
+            swf::as_value colour;
+            field->get_member("backgroundColor", &colour);
+            const int rgb = static_cast<int>(colour.to_number());
+            t.backLuminance = luminance((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        }
+        out.push_back(t);
+        return;
+    }
+    auto* clip = dynamic_cast<swf::sprite_instance*>(ch);
+    if (!clip)
+        return;
+    swf::display_list& list = clip->get_display_list();
+    for (int i = 0; i < list.size(); ++i)
+    {
+        swf::character* child = list.get_character(i);
+        if (!child)
+            continue;
+        const std::string name = child->get_name().c_str();
+        const std::string childPath = path.empty() ? name : path + "." + name;
+        std::string childHolder = holder;
+        // A button holds its texts; a clip merely named so (a list's
+        // scrolling rows) does not.
+        int bx = 0, by = 0, bw = 0, bh = 0;
+        if (name.rfind("btn", 0) == 0 && menumovie::clipBox(childPath, bx, by, bw, bh) && bw > 0)
+            childHolder = childPath;
+        else if (path.empty() && name.rfind("widget", 0) == 0)
+            childHolder = childPath;
+        collect(child, childPath, childHolder, glow || name == "Texts", out);
+    }
+}
+
+// Every text the menus show now, checked; the screen's name in the
+// messages.
+inline void check(const std::string& screen)
+{
+    MenuFX* menu = MenuManager::getInstance()->getMenuFX();
+    std::vector<DrawnText> texts;
+    collect(menu->GetFlashRoot(), "", "", false, texts);
+    ASSERT_FALSE(texts.empty()) << screen;
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        const DrawnText& t = texts[i];
+        const std::string what = screen + ": " + t.path + " \"" + t.text + "\" " + describe(t.glyphs);
+        EXPECT_TRUE(inside(t.glyphs, t.field)) << what << " past its field " << describe(t.field);
+        EXPECT_TRUE(inside(t.glyphs, {0, 0, 480, 320})) << what << " off the screen";
+        for (size_t k = i + 1; k < texts.size(); ++k)
+            EXPECT_FALSE(overlap(t.glyphs, texts[k].glyphs))
+                << what << " over " << texts[k].path << " \"" << texts[k].text << "\" " << describe(texts[k].glyphs);
+        if (t.backed)
+        {
+            // On its own box: inside it, and standing out from it.
+            EXPECT_TRUE(inside(t.glyphs, t.back)) << what << " past its box " << describe(t.back);
+            EXPECT_GE(contrast(t.luminance, t.backLuminance), 4.5) << what << " on its box";
+            continue;
+        }
+        if (t.glow)
+            continue;
+        // What is behind: the holder's panel or button, in the movie's
+        // colours (a disabled button is grey).
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(menumovie::clipBox(t.holder, x, y, w, h)) << what << " in " << t.holder;
+        const Box holder = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w),
+                            static_cast<float>(y + h)};
+        EXPECT_TRUE(inside(t.glyphs, holder)) << what << " past " << t.holder << " " << describe(holder);
+        double behind = luminance(24, 32, 64);
+        if (t.holder.find(".btn") != std::string::npos)
+        {
+            swf::character* button = menu->Find(t.holder.c_str());
+            const bool enabled = !button || static_cast<swf::sprite_instance*>(button)->is_enabled();
+            behind = enabled ? luminance(64, 96, 160) : luminance(84, 84, 92);
+        }
+        EXPECT_GE(contrast(t.luminance, behind), 4.5) << what << " on " << t.holder;
+    }
+}
+
+// The language `l` chosen and every screen's texts set again.
+inline void language(StringManager* strings, int l)
+{
+    ASSERT_EQ(0, strings->loadPack(l));
+    ASSERT_TRUE(strings->switchPack(l));
+    MenuManager::getInstance()->updateLocalization();
+}
+
+} // namespace menutext
