@@ -511,6 +511,54 @@ TEST_F(PlayerMoves, TurnsFollowTheStickWithADeadZone)
     }
 }
 
+TEST_F(PlayerMoves, TheKeysGoWhereTheStickPushedTheSameWayGoes)
+{
+    // Each key against the stick pushed its way (the stick's angles:
+    // right -pi/2, left +pi/2, down pi), from the same stand: the same
+    // heading after the same frames. Sent back, he turns round at once
+    // (the back key and the stick pulled straight down used to leave the
+    // heading in the dead zone and run him away from the camera).
+    struct Case
+    {
+        int key;
+        float stickAngle;
+        float frontX, frontY;
+    };
+    const float pi = 3.14159265f;
+    // Facing -y with the camera behind along +y, his right is -x.
+    const Case cases[] = {{PlayerTest::KEY_FORWARD, 0, 0, -1},
+                          {PlayerTest::KEY_RIGHT, -pi / 2, -1, 0},
+                          {PlayerTest::KEY_LEFT, pi / 2, 1, 0},
+                          {PlayerTest::KEY_BACK, pi, 0, 1}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "key " << k.key);
+        PlayerTest* byKey = walker();
+        byKey->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+        byKey->setKey(k.key, true);
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            s_now += 33;
+            byKey->Update();
+        }
+        byKey->setKey(k.key, false);
+        const vector3df viaKey = byKey->GetFront();
+
+        PlayerTest* byStick = walker();
+        byStick->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            byStick->setOnFootStep(0.033f);
+            byStick->move(k.stickAngle, 1);
+        }
+        const vector3df viaStick = byStick->GetFront();
+        EXPECT_NEAR(k.frontX, viaKey.X, 0.2f);
+        EXPECT_NEAR(k.frontY, viaKey.Y, 0.2f);
+        EXPECT_NEAR(viaStick.X, viaKey.X, 0.2f);
+        EXPECT_NEAR(viaStick.Y, viaKey.Y, 0.2f);
+    }
+}
+
 TEST_F(PlayerMoves, PaceRisesByTheHundredToItsCap)
 {
     PlayerTest* p = walker();
