@@ -349,6 +349,16 @@ TEST_F(PlayThroughTest, theWKeyWalksThePlayerThroughTheOnFootControls)
     EXPECT_NE(std::string::npos, Said.find("walk.play held to its end")) << Said;
 }
 
+TEST_F(PlayThroughTest, aTapOfTheWKeyHoweverShortMovesThePlayerAStride)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // Two frames down, then one: each leaves him standing a stride further
+    // on (the script's lines measure it from where he stood).
+    EXPECT_EQ(0, play("tap")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("tap.play held to its end")) << Said;
+}
+
 TEST_F(PlayThroughTest, theDemoMissionsMarkerShowsItsTitleCardOverBlack)
 {
     if (skipWithoutProgram())
