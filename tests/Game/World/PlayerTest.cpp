@@ -171,6 +171,64 @@ TEST_F(ThePlayer, TheJailsSkyHasNoPictureAndItsOwnColours)
     picture->drop();
 }
 
+TEST_F(ThePlayer, AfterAFailedMissionHeStandsOnTheNearestStreet)
+{
+    // Four cells along x: the water, the park, a sidewalk, a road.
+    const worldtest::NavMeshDesc ground = worldtest::gridGround(4, 1, 1000, [](int c, int) {
+        const std::uint16_t sets[4] = {worldtest::NavSet::Water, worldtest::NavSet::Park, worldtest::NavSet::Sidewalk,
+                                       worldtest::NavSet::Road};
+        return sets[c];
+    });
+    const testsupport::NavMeshBuilder builder(ground);
+    const std::vector<std::uint8_t> bytes = builder.heightMapBytes();
+    put("street_ground.bcol", std::string(bytes.begin(), bytes.end()));
+    duz::scene::ISceneNode* scene = Smgr->loadColladaScene("./street_ground.bcol");
+    ASSERT_NE(nullptr, scene);
+    PhysicAttributes::CreateNeighborTris(scene, 0);
+    scene->drop();
+
+    struct Case
+    {
+        const char* where;
+        float x;
+        bool driving;
+        bool moved;
+    };
+    const Case cases[] = {{"in the water", 500, false, true},   {"in the park", 1500, false, true},
+                          {"off the ground", -3000, false, true}, {"on the sidewalk", 2500, false, false},
+                          {"on the road", 3500, false, false},    {"driving in the water", 500, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        PlayerTest* p = player();
+        const vector3df at(c.x, 500, 0);
+        p->SetPosition(at);
+        PhysicInfo& probe = p->getPhysicAttributes()->m_probes[0];
+        probe = PhysicInfo();
+        PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, at, probe);
+        Vehicle* car = c.driving ? keep(new Vehicle(3)) : nullptr;
+        p->setVehicle(car);
+        p->setCharacterFlags(c.driving ? Character::IN_VEHICLE : 0);
+
+        EXPECT_EQ(c.moved, p->backOnStreet());
+        const vector3df now = p->GetPosition();
+        if (!c.moved)
+        {
+            EXPECT_EQ(at, now);
+        }
+        else
+        {
+            // On the sidewalk's cell, its ground under him.
+            EXPECT_GE(now.X, 2000);
+            EXPECT_LE(now.X, 3000);
+            EXPECT_EQ(PhysicAttributes::MATERIAL_TYPE_SIDEWALK, probe.m_triSet);
+            EXPECT_EQ(PhysicAttributes::s_heightmap, probe.m_node);
+        }
+        p->setVehicle(nullptr);
+        p->setCharacterFlags(0);
+    }
+}
+
 TEST_F(ThePlayer, TeleportPutsTheGroundProbeOnThePlacesTriangle)
 {
     // Two cells of ground, the far one rising: the place stands on it.
