@@ -350,6 +350,16 @@ TEST_F(PlayThroughTest, theWKeyWalksThePlayerThroughTheOnFootControls)
     EXPECT_NE(std::string::npos, Said.find("walk.play held to its end")) << Said;
 }
 
+TEST_F(PlayThroughTest, aTapOfTheWKeyHoweverShortMovesThePlayerAStride)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // Two frames down, then one: each leaves him standing a stride further
+    // on (the script's lines measure it from where he stood).
+    EXPECT_EQ(0, play("tap")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("tap.play held to its end")) << Said;
+}
+
 TEST_F(PlayThroughTest, theDemoMissionsMarkerShowsItsTitleCardOverBlack)
 {
     if (skipWithoutProgram())
@@ -516,6 +526,69 @@ TEST_F(PlayThroughTest, aWalkTowardTheEdgeStopsInsideTheCity)
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     EXPECT_EQ(0, play("bounds")) << Said;
     EXPECT_NE(std::string::npos, Said.find("held to its end")) << Said;
+}
+
+// A walk and a full-throttle drive toward each edge: each script holds to
+// its end only when he stands (or his car stops) at that edge, inside the
+// city; each plays in a fresh resource folder. A case an edge, so that
+// CTest runs them apart.
+class PlayThroughEdge : public PlayThroughTest
+{
+protected:
+    void holds(const char* script)
+    {
+        SCOPED_TRACE(script);
+        if (Dir.path().empty())
+            return;
+        // A fresh folder for each script: the one before may have saved.
+        std::string said;
+        run("rm -rf '" + Dir.path() + "/res' '" + Dir.path() + "/shots'", said);
+        Said.clear();
+        EXPECT_EQ(0, play(script)) << Said;
+        EXPECT_NE(std::string::npos, Said.find(std::string(script) + ".play held to its end")) << Said;
+    }
+};
+
+TEST_F(PlayThroughEdge, northOnFootAndByCar)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("bounds_north");
+    holds("drive_north");
+}
+
+TEST_F(PlayThroughEdge, southOnFootAndByCar)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("bounds_south");
+    holds("drive_south");
+}
+
+TEST_F(PlayThroughEdge, eastOnFootAndByCar)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("bounds_east");
+    holds("drive_east");
+}
+
+TEST_F(PlayThroughEdge, westByCar)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("drive_west");
+}
+
+TEST_F(PlayThroughTest, aFailedMissionPutsThePlayerBackOnTheStreet)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The demo mission's clock runs out while he stands in the park; the
+    // failure screen's tap leaves him on the nearest sidewalk (the
+    // script's lines hold where). Five minutes of the game's frames.
+    EXPECT_EQ(0, play("mission_failed")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("mission_failed.play held to its end")) << Said;
 }
 
 TEST_F(PlayThroughTest, theOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)

@@ -275,14 +275,17 @@ Motion clipMotion(int clip)
 {
     switch (clip)
     {
-    case 202: case 203: case 206: case 40: case 48: case 180: case 150: case 154: case 155: case 148: case 149:
-    case 212: case 201:
+    case 202: case 203: case 206: case 40: case 48: case 180: case 168: case 171: case 38: case 43: case 200:
+    case 191: case 194: case 212: case 204: case 207: case 41: case 49: case 150: case 154: case 155: case 148:
+    case 149: case 201:
         return Motion::Walk;
-    case 188: case 189: case 192: case 39: case 44: case 179: case 173:
+    case 188: case 189: case 192: case 39: case 44: case 179: case 167: case 170: case 0: case 205: case 208:
+    case 198: case 190: case 193: case 156: case 173:
         return Motion::Run;
     case 81: case 82:
         return Motion::Strike;
-    case 198:
+    // The firearms' combat stances.
+    case 50: case 55: case 59: case 64: case 73:
         return Motion::Aim;
     case 22: case 23: case 32:
         return Motion::Step;
@@ -293,6 +296,78 @@ Motion clipMotion(int clip)
     default:
         return Motion::Still;
     }
+}
+
+// How a clip carries the body: its pace (units of travel per clip length,
+// along the model's front, -y; negative backward) at its start and at its
+// end. The loops keep one pace; a start clip speeds up from standing to the
+// pace of the loop it leads into, a change of pace goes from one loop's
+// pace to the other's, and a stop slows from the loop's pace to standing,
+// standing still over its last eighth so that the body rests when the idle
+// clip (which does not move the body) follows. Every clip the stick or a
+// key starts thus moves the body from its first frame, and a tap that
+// starts and at once stops a walk or a run still carries the player a
+// step.
+struct ClipPace
+{
+    bool known;
+    float from, to;
+    bool stop;
+};
+
+const float kWalkPace = 100, kRunPace = 300;
+
+ClipPace clipPace(int clip)
+{
+    const float w = kWalkPace, r = kRunPace;
+    // The backward loops, 148 and 149, carry the body 100 a clip (sideways
+    // in the model's axes; a strafing clip moves along the stick's
+    // direction, only the length counts).
+    const float back = 100;
+    switch (clip)
+    {
+    // Walk starts (by weapon: none or one-handed, two-handed, launcher,
+    // the two character sets).
+    case 180: case 168: case 171: case 38: case 43:
+        return {true, 0, w, false};
+    // Run starts.
+    case 179: case 167: case 170:
+        return {true, 0, r, false};
+    // From a run down to a walk.
+    case 200: case 191: case 194:
+        return {true, r, w, false};
+    // From a walk up to a run.
+    case 0: case 205: case 208:
+        return {true, w, r, false};
+    // Walk stops.
+    case 212: case 204: case 207: case 41: case 49:
+        return {true, w, 0, true};
+    // Run stops.
+    case 198: case 190: case 193:
+        return {true, r, 0, true};
+    // Backward: the walk's start and its loops, the run's starts (from a
+    // walk, from standing).
+    case 150:
+        return {true, 0, -w, false};
+    case 154: case 155:
+        return {true, -w, -w, false};
+    case 156:
+        return {true, -w, -back, false};
+    case 173:
+        return {true, 0, -back, false};
+    default:
+        return {false, 0, 0, false};
+    }
+}
+
+// The distance along the front a clip of the pace has carried the body at
+// the fraction t (0-1) of the clip: the pace changes evenly over the clip
+// (a stop's over its first seven eighths).
+float paceTravel(const ClipPace& p, float t)
+{
+    const float span = p.stop ? 0.875f : 1.0f;
+    const float u = std::min(t, span);
+    return p.from * u + (p.to - p.from) * u * u / (2 * span);
 }
 
 // A limb's swing forward (positive: the hand or foot toward -y) by degrees
@@ -357,6 +432,33 @@ testsupport::BcolDocument cityClipLibrary()
     using namespace testsupport;
     BcolDocument doc = clipLibraryDocument();
     const int keys = 8;
+    // The root's travel: the fixtures' (linear, the loops') except for the
+    // clips whose pace changes, sampled at the limbs' keys.
+    for (BcolAnimationDesc& root : doc.animations)
+    {
+        if (root.target != "Bip01-node" || root.type != 1)
+            continue;
+        root.times.clear();
+        root.values.clear();
+        for (int clip = 0; clip < kCharacterClipCount; ++clip)
+        {
+            const int start = characterClipStart(clip);
+            const int steps = clip == kZeroLengthClip ? 0 : keys;
+            float travel[3];
+            characterClipTravel(clip, travel);
+            const ClipPace pace = clipPace(clip);
+            for (int k = 0; k <= steps; ++k)
+            {
+                const float t = steps ? static_cast<float>(k) / steps : 0.0f;
+                root.times.push_back(start + (steps ? kClipLength * k / steps : 0));
+                if (pace.known)
+                    root.values.insert(root.values.end(), {0.0f, -paceTravel(pace, t), kRootHeight});
+                else
+                    root.values.insert(root.values.end(),
+                                       {travel[0] * t, travel[1] * t, kRootHeight + travel[2] * t});
+            }
+        }
+    }
     for (int b = BONE_LEFT_LEG; b < BONES; ++b)
     {
         BcolAnimationDesc track;

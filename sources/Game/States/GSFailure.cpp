@@ -157,6 +157,13 @@ void GSFailure::update(StateMachine* machine)
             }
         }
     }
+    else if (player)
+    {
+        // A failed mission leaves him where the failure found him, which
+        // may be off the streets (the park, the water): he goes back to
+        // the nearest street.
+        player->backOnStreet();
+    }
 
     CameraManager* camera = CameraManager::getInstance();
     if (Vehicle* vehicle = overlay::playerVehicle())

@@ -436,6 +436,55 @@ vector3df PhysicAttributes::GetTriCenter(std::uint16_t set, std::uint16_t firstI
     return (c[0] + c[1] + c[2]) * 0.33333334f + s_heightmap->getAbsolutePosition();
 }
 
+bool PhysicAttributes::NearestStreetPoint(const vector3df& at, vector3df& point, std::uint16_t& set,
+                                          std::uint16_t& firstIndex)
+{
+    auto* node = dynamic_cast<duz::scene::IMeshSceneNode*>(s_heightmap);
+    duz::scene::IMesh* mesh = node ? node->getMesh() : nullptr;
+    if (!mesh)
+        return false;
+    const std::int32_t sidewalk[1] = {MATERIAL_TYPE_SIDEWALK};
+    const std::int32_t roads[2] = {MATERIAL_TYPE_ROAD, MATERIAL_TYPE_INTERSECTION};
+    const std::int32_t* kinds[2] = {sidewalk, roads};
+    const int counts[2] = {1, 2};
+    const vector3df offset = s_heightmap->getAbsolutePosition();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        bool found = false;
+        float best = 0;
+        for (int k = 0; k < counts[pass]; ++k)
+        {
+            const std::int32_t material = kinds[pass][k];
+            if (material < 0 || static_cast<std::uint32_t>(material) >= mesh->getMeshBufferCount())
+                continue;
+            const auto s = static_cast<std::uint16_t>(material);
+            const duz::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(s);
+            const std::uint32_t indices = buffer ? buffer->getIndexCount() : 0;
+            for (std::uint32_t i = 0; i + 2 < indices && i <= 0xFFFF; i += 3)
+            {
+                std::uint16_t v[3];
+                vector3df c[3];
+                if (!heightmap::meshTriangle(s_heightmap, s, static_cast<std::uint16_t>(i), v, c))
+                    continue;
+                const vector3df centre = (c[0] + c[1] + c[2]) * (1.0f / 3.0f) + offset;
+                const float dx = centre.X - at.X, dy = centre.Y - at.Y;
+                const float d = dx * dx + dy * dy;
+                if (!found || d < best)
+                {
+                    found = true;
+                    best = d;
+                    point = centre;
+                    set = s;
+                    firstIndex = static_cast<std::uint16_t>(i);
+                }
+            }
+        }
+        if (found)
+            return true;
+    }
+    return false;
+}
+
 vector3df PhysicAttributes::GetRandomDestination(std::uint16_t set, std::uint16_t& triangle, const vector3df& from,
                                                  float minDistance, float maxDistance)
 {

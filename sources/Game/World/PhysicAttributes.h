@@ -139,6 +139,12 @@ public:
     //! material sets back to their start (test fixtures).
     static void reset();
     static duz::core::vector3df GetTriCenter(std::uint16_t set, std::uint16_t firstIndex);
+    //! The street nearest to at (in x and y): the centre of the nearest
+    //! sidewalk triangle, or of a road or intersection one where the
+    //! ground has no sidewalk, with its set and first index; false without
+    //! street ground.
+    static bool NearestStreetPoint(const duz::core::vector3df& at, duz::core::vector3df& point, std::uint16_t& set,
+                                   std::uint16_t& firstIndex);
     static duz::core::vector3df GetRandomDestination(std::uint16_t set, std::uint16_t& triangle,
                                                      const duz::core::vector3df& from, float minDistance,
                                                      float maxDistance);

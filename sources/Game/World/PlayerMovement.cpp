@@ -281,7 +281,14 @@ void PlayerTest::move(float angle, float magnitude)
         d.normalize();
         const vector3df p(-d.Y, d.X, 0);
         const vector3df f = turnVector(GetFront(), angle);
-        const float s = p.dotProduct(f);
+        float s = p.dotProduct(f);
+        // Asked to go straight back (the stick pulled down, the back key),
+        // the wanted heading lies behind him with no sideways part: the
+        // dead zone would keep him running away from where he is sent. He
+        // turns about as if sent to his left, as far as the zone's edge
+        // allows in one call.
+        if (s <= 0.1f && s >= -0.1f && d.dotProduct(f) < 0)
+            s = s < 0 ? -1.0f : 1.0f;
         float degrees;
         if (s > 0.1f)
             degrees = 90.0f * (s - 0.1f) * magnitude;
@@ -563,12 +570,14 @@ void PlayerTest::Update()
         m_onFootStep = static_cast<float>(now - m_lastOnFootTime) / 1000.0f;
         if (m_keyForward)
             move(0, 1);
+        // The side keys go where the stick pushed that way goes: right is
+        // the stick's angle -pi/2, left +pi/2.
         if (m_keyRight)
-            move(kPlayerPi / 2, 1);
+            move(-kPlayerPi / 2, 1);
         if (m_keyBack)
             move(kPlayerPi, 1);
         if (m_keyLeft)
-            move(-kPlayerPi / 2, 1);
+            move(kPlayerPi / 2, 1);
         if (m_hasTarget && m_target)
         {
             LevelObject* target = m_target;

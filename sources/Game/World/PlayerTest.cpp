@@ -407,6 +407,31 @@ void PlayerTest::teleportTo(const LevelObject* where)
         m_physics->Init(where->GetMatID(), where->GetTriID(), GetPosition());
 }
 
+bool PlayerTest::backOnStreet()
+{
+    if ((m_flags & IN_VEHICLE) && getVehicle())
+        return false;
+    const PhysicInfo* ground = m_physics ? m_physics->GetPhysicInfo(0) : nullptr;
+    if (ground && ground->m_node)
+    {
+        const std::int32_t kind = ground->m_triSet;
+        if (kind == PhysicAttributes::MATERIAL_TYPE_ROAD || kind == PhysicAttributes::MATERIAL_TYPE_SIDEWALK ||
+            kind == PhysicAttributes::MATERIAL_TYPE_INTERSECTION)
+            return false;
+    }
+    duz::core::vector3df point;
+    std::uint16_t set = 0, triangle = 0;
+    if (!PhysicAttributes::NearestStreetPoint(GetPosition(), point, set, triangle))
+        return false;
+    Stop();
+    m_carState = 0;
+    ResetPlayerTest(false);
+    SetPosition(point);
+    if (m_physics)
+        m_physics->Init(set, triangle, point);
+    return true;
+}
+
 // ---- cash ----
 
 void PlayerTest::setCash(int cash)

@@ -120,6 +120,11 @@ public:
     void Respawn();
     //! The place, rotation and ground triangle of where.
     void teleportTo(const LevelObject* where);
+    //! After a failed mission: on foot and standing off the streets (the
+    //! park, water, a cliff, a building's base, no ground), he is put on
+    //! the nearest street (its nearest sidewalk), standing. True when he
+    //! was moved; a driver stays in his car.
+    bool backOnStreet();
     void ResetPlayerTest(bool);
     //! The node placed on the body (after each physics step).
     void UpdateSceneNode() { updatePosition(GetRotation()); }

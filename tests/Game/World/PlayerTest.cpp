@@ -171,6 +171,64 @@ TEST_F(ThePlayer, TheJailsSkyHasNoPictureAndItsOwnColours)
     picture->drop();
 }
 
+TEST_F(ThePlayer, AfterAFailedMissionHeStandsOnTheNearestStreet)
+{
+    // Four cells along x: the water, the park, a sidewalk, a road.
+    const worldtest::NavMeshDesc ground = worldtest::gridGround(4, 1, 1000, [](int c, int) {
+        const std::uint16_t sets[4] = {worldtest::NavSet::Water, worldtest::NavSet::Park, worldtest::NavSet::Sidewalk,
+                                       worldtest::NavSet::Road};
+        return sets[c];
+    });
+    const testsupport::NavMeshBuilder builder(ground);
+    const std::vector<std::uint8_t> bytes = builder.heightMapBytes();
+    put("street_ground.bcol", std::string(bytes.begin(), bytes.end()));
+    duz::scene::ISceneNode* scene = Smgr->loadColladaScene("./street_ground.bcol");
+    ASSERT_NE(nullptr, scene);
+    PhysicAttributes::CreateNeighborTris(scene, 0);
+    scene->drop();
+
+    struct Case
+    {
+        const char* where;
+        float x;
+        bool driving;
+        bool moved;
+    };
+    const Case cases[] = {{"in the water", 500, false, true},   {"in the park", 1500, false, true},
+                          {"off the ground", -3000, false, true}, {"on the sidewalk", 2500, false, false},
+                          {"on the road", 3500, false, false},    {"driving in the water", 500, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        PlayerTest* p = player();
+        const vector3df at(c.x, 500, 0);
+        p->SetPosition(at);
+        PhysicInfo& probe = p->getPhysicAttributes()->m_probes[0];
+        probe = PhysicInfo();
+        PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, at, probe);
+        Vehicle* car = c.driving ? keep(new Vehicle(3)) : nullptr;
+        p->setVehicle(car);
+        p->setCharacterFlags(c.driving ? Character::IN_VEHICLE : 0);
+
+        EXPECT_EQ(c.moved, p->backOnStreet());
+        const vector3df now = p->GetPosition();
+        if (!c.moved)
+        {
+            EXPECT_EQ(at, now);
+        }
+        else
+        {
+            // On the sidewalk's cell, its ground under him.
+            EXPECT_GE(now.X, 2000);
+            EXPECT_LE(now.X, 3000);
+            EXPECT_EQ(PhysicAttributes::MATERIAL_TYPE_SIDEWALK, probe.m_triSet);
+            EXPECT_EQ(PhysicAttributes::s_heightmap, probe.m_node);
+        }
+        p->setVehicle(nullptr);
+        p->setCharacterFlags(0);
+    }
+}
+
 TEST_F(ThePlayer, TeleportPutsTheGroundProbeOnThePlacesTriangle)
 {
     // Two cells of ground, the far one rising: the place stands on it.
@@ -508,6 +566,54 @@ TEST_F(PlayerMoves, TurnsFollowTheStickWithADeadZone)
         if (turned < -180)
             turned += 360;
         EXPECT_NEAR(k.degrees, turned, 1e-3);
+    }
+}
+
+TEST_F(PlayerMoves, TheKeysGoWhereTheStickPushedTheSameWayGoes)
+{
+    // Each key against the stick pushed its way (the stick's angles:
+    // right -pi/2, left +pi/2, down pi), from the same stand: the same
+    // heading after the same frames. Sent back, he turns round at once
+    // (the back key and the stick pulled straight down used to leave the
+    // heading in the dead zone and run him away from the camera).
+    struct Case
+    {
+        int key;
+        float stickAngle;
+        float frontX, frontY;
+    };
+    const float pi = 3.14159265f;
+    // Facing -y with the camera behind along +y, his right is -x.
+    const Case cases[] = {{PlayerTest::KEY_FORWARD, 0, 0, -1},
+                          {PlayerTest::KEY_RIGHT, -pi / 2, -1, 0},
+                          {PlayerTest::KEY_LEFT, pi / 2, 1, 0},
+                          {PlayerTest::KEY_BACK, pi, 0, 1}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "key " << k.key);
+        PlayerTest* byKey = walker();
+        byKey->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+        byKey->setKey(k.key, true);
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            s_now += 33;
+            byKey->Update();
+        }
+        byKey->setKey(k.key, false);
+        const vector3df viaKey = byKey->GetFront();
+
+        PlayerTest* byStick = walker();
+        byStick->setAnimation(Character::ANIM_IDLE, 1.0f, true, false, false);
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            byStick->setOnFootStep(0.033f);
+            byStick->move(k.stickAngle, 1);
+        }
+        const vector3df viaStick = byStick->GetFront();
+        EXPECT_NEAR(k.frontX, viaKey.X, 0.2f);
+        EXPECT_NEAR(k.frontY, viaKey.Y, 0.2f);
+        EXPECT_NEAR(viaStick.X, viaKey.X, 0.2f);
+        EXPECT_NEAR(viaStick.Y, viaKey.Y, 0.2f);
     }
 }
 
