@@ -320,14 +320,14 @@ public:
     //! The running sequence's loss message ends at its next update.
     void finishReviveAnims();
     Revive* getRevive() const { return m_revive.sequence; }
+    //! The city goes: a sequence still running must not reach the next
+    //! game's player.
+    void dropRevive();
 
 private:
     //! One frame of the respawn sequence (deleted once over), and its paint.
     void updateRevive(int ms);
     void drawRevive();
-    //! The city goes: a sequence still running must not reach the next
-    //! game's player.
-    void dropRevive();
     //! The running respawn sequence, owned; deleted with the manager.
     struct ReviveSlot
     {

@@ -10,6 +10,7 @@
 #include "States/GSLoading.h"
 #include "States/GSFrontEnd.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuWidget_Dialogs.h"
 #include "States/MenuState_Infos.h"
 #include "States/MenuWidget_Infos.h"
 #include "States/MenuWidget_Main.h"

@@ -541,7 +541,9 @@ TEST_F(OverlayStatesTest, ATapAfterDeathOrArrestWakesThePlayerAndSweepsTheSpawne
         Player->setArrested(c.arrested);
         Player->setHealth(c.dead ? 0 : 50);
 
-        const Revive* before = ScriptManager::getInstance()->getRevive();
+        // No respawn left from the case before: a new one cannot be told
+        // from a freed one by its address.
+        ScriptManager::getInstance()->dropRevive();
         Machine->pushState<GSFailure>();
         frame(1000);
         down(240, 160);
@@ -551,12 +553,11 @@ TEST_F(OverlayStatesTest, ATapAfterDeathOrArrestWakesThePlayerAndSweepsTheSpawne
         if (c.dead || c.arrested)
         {
             ASSERT_NE(nullptr, revive) << "the respawn sequence";
-            EXPECT_NE(before, revive);
             EXPECT_EQ(c.arrested, revive->isBusted());
         }
         else
         {
-            EXPECT_EQ(before, revive) << "no respawn without a death or an arrest";
+            EXPECT_EQ(nullptr, revive) << "no respawn without a death or an arrest";
         }
         EXPECT_FALSE(Player->isDead());
         EXPECT_FALSE(Player->isArrested());

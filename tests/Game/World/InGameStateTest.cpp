@@ -480,11 +480,15 @@ TEST_F(InGameStateTest, theLoadGivesTheControlsBackOnFootAndTheUnloadLocksThemAn
     events->refresh();
     EXPECT_EQ(std::vector<::IEventReceiver*>{controls->getOnFoot()}, events->getReceivers(EVENT_VIRTUAL_BUTTON));
 
-    // The keyboard's test car: a car under the lock-on marker.
+    // The keyboard's test car: a car under the lock-on marker (a developer
+    // key, off in an optimised build unless asked for).
     auto* car = dynamic_cast<Vehicle*>(spawned(153));
     ASSERT_NE(nullptr, car);
     Lock::getInstance()->setTarget(car);
+    const bool developerKeys = CControlManager::s_developerKeys;
+    CControlManager::s_developerKeys = true;
     events->raise(EvKeyboard('3', '3', true, false, false));
+    CControlManager::s_developerKeys = developerKeys;
     ASSERT_EQ(car, controls->getOnFoot()->getTestCar());
     ZA3DAdavi::unload();
     EXPECT_TRUE(controls->isLocked());
