@@ -225,6 +225,11 @@ void CColladaMeshSceneNode::OnAnimate(u32 timeMs)
         Mesh->onAnimate(timeMs);
 }
 
+bool CColladaMeshSceneNode::animatesItself() const
+{
+    return Mesh && Mesh->getType() != IColladaMesh::ET_STATIC;
+}
+
 void CColladaMeshSceneNode::render(void* renderData)
 {
     video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;

@@ -24,6 +24,7 @@ public:
     //! The resource file's absolute path, or null without a file.
     const c8* getUID() const override;
     void OnAnimate(u32 timeMs) override;
+    bool animatesItself() const override { return true; }
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
     void OnRegisterSceneNode() override;
