@@ -179,7 +179,11 @@ public:
         }
     }
     bool GetOption(E_OPTION_FLAG option) const { return (OptionFlags & option) != 0; }
-    void SetNodeFlags(s32 flags) { NodeFlags = static_cast<u32>(flags); }
+    void SetNodeFlags(s32 flags)
+    {
+        NodeFlags = static_cast<u32>(flags);
+        wake();
+    }
     u32 getNodeFlags() const { return NodeFlags; }
 
     void setAutomaticCulling(E_CULLING_TYPE type) { AutomaticCullingState = type; }
