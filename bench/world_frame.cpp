@@ -28,6 +28,7 @@
 #include "World/SpawnPoint.h"
 #include "World/World.h"
 #include "World/ZA3DAdavi.h"
+#include "States/GSOverlay.h"
 #include "citygen/CityGenerator.h"
 #include "collada/CColladaDatabase.h"
 #include "scene/ICameraSceneNode.h"
@@ -373,6 +374,28 @@ void BM_InGameWalkOctree(benchmark::State& state) { runFrames(state, PHASE_WALK)
 void BM_InGameWalkBruteForce(benchmark::State& state) { runFrames(state, PHASE_WALK | PHASE_BRUTE_FORCE); }
 void BM_InGameDraw(benchmark::State& state) { runFrames(state, PHASE_DRAW); }
 
+// The scene's part of the application's frame under the pause menu's map
+// screen (no 3D drawing; the scene animated before, frozen now) beside its
+// animation in play: the whole test city after its load, the player's
+// node where the first pose puts it.
+void runSceneAnimation(benchmark::State& state, bool paused)
+{
+    InGameBenchCity& city = inGameBenchCity();
+    if (!city.ok)
+    {
+        state.SkipWithError("the in-game load of the test city failed");
+        return;
+    }
+    city.place(0);
+    overlay::freezeCity(paused);
+    for (auto _ : state)
+        benchScene()->update(-123456.0f, false);
+    overlay::freezeCity(false);
+}
+
+void BM_InGameSceneAnimation(benchmark::State& state) { runSceneAnimation(state, false); }
+void BM_PauseMenuSceneWork(benchmark::State& state) { runSceneAnimation(state, true); }
+
 BENCHMARK(BM_FrameVisibilityOctree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameVisibilityBruteForce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameFrameOctree)->Unit(benchmark::kMillisecond);
@@ -381,6 +404,8 @@ BENCHMARK(BM_InGameUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameWalkOctree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameWalkBruteForce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameSceneAnimation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PauseMenuSceneWork)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -393,5 +418,7 @@ int main(int argc, char** argv)
          {"BM_InGameWalkOctree", "BM_InGameWalkBruteForce", "walk phase, octree / brute-force test"},
          {"BM_InGameUpdate", "BM_InGameFrameOctree", "update phase / whole frame"},
          {"BM_InGameWalkOctree", "BM_InGameFrameOctree", "walk phase / whole frame"},
-         {"BM_InGameDraw", "BM_InGameFrameOctree", "draw phase / whole frame"}});
+         {"BM_InGameDraw", "BM_InGameFrameOctree", "draw phase / whole frame"},
+         {"BM_PauseMenuSceneWork", "BM_InGameSceneAnimation", "scene work under the pause menu / scene animation in play"},
+         {"BM_InGameSceneAnimation", "BM_InGameFrameOctree", "scene animation / whole frame"}});
 }

@@ -325,6 +325,24 @@ void ASprite::_erasePtr()
     m_data.clear();
 }
 
+namespace
+{
+
+// A bank's picture is sampled at the nearest texel of its full size only
+// (the filters loadTexture and FetchTexture set): the smaller levels the
+// driver would make and upload for it are never read.
+template <class TLoad>
+duz::video::ITexture* textureWithoutMipLevels(duz::video::IVideoDriver* driver, TLoad load)
+{
+    const bool mipLevels = driver->getOption(duz::video::EVDO_CREATE_MIP_MAPS);
+    driver->setOption(duz::video::EVDO_CREATE_MIP_MAPS, false);
+    duz::video::ITexture* texture = load();
+    driver->setOption(duz::video::EVDO_CREATE_MIP_MAPS, mipLevels);
+    return texture;
+}
+
+} // namespace
+
 void ASprite::loadTexture(const char* path)
 {
     duz::VedidozeDevice* device = Application::GetInstance()->getDevice();
@@ -339,7 +357,7 @@ void ASprite::loadTexture(const char* path)
     // is no warning.
     for (const char* ext : {"bmp", "png", "tga", "psd"})
     {
-        m_texture = m_driver->getTextureIfPresent((base + ext).c_str());
+        m_texture = textureWithoutMipLevels(m_driver, [&] { return m_driver->getTextureIfPresent((base + ext).c_str()); });
         if (m_texture)
         {
             // The sprite owns it and removes it from the driver when it
@@ -375,7 +393,7 @@ bool ASprite::FetchTexture()
         return true;
     if (!m_driver || m_textureName.empty())
         return false;
-    m_texture = m_driver->getTexture(m_textureName.c_str());
+    m_texture = textureWithoutMipLevels(m_driver, [this] { return m_driver->getTexture(m_textureName.c_str()); });
     if (!m_texture)
         return false;
     m_texture->grab();

@@ -30,6 +30,9 @@ void GSInGameMenu::ctor(const StateMachine*)
 
 void GSInGameMenu::dtor(const StateMachine*)
 {
+    // Left from the map itself (back to the main menu), the scene must not
+    // stay frozen for the next game.
+    overlay::freezeCity(false);
     overlay::showTexts();
     overlay::resumeScripts();
     // A blocking tutorial opened from the map keeps the HUD locked.
@@ -55,6 +58,7 @@ void GSInGameMenu::update(StateMachine* machine)
         menus->push("Map", false);
         overlay::clearTouches();
         app->SetDrawAll(false);
+        overlay::freezeCity(true);
         overlay::hideHud();
         overlay::clearTouches();
         return;
@@ -64,6 +68,7 @@ void GSInGameMenu::update(StateMachine* machine)
             return;
         m_phase = PHASE_FADE_IN;
         app->SetDrawAll(true);
+        overlay::freezeCity(false);
         overlay::showHud();
         m_timer = m_duration = FADE_IN_MS;
         if (s_skipFadeIn)

@@ -11,6 +11,8 @@
 #include "States/StateMachine.h"
 #include "World/PlayerTest.h"
 #include "device/VedidozeDevice.h"
+#include "scene/ISceneManager.h"
+#include "scene/ISceneNode.h"
 #include "video/IVideoDriver.h"
 
 #include <algorithm>
@@ -58,6 +60,17 @@ void hideTexts() { MenuManager::getInstance()->hideTexts(); }
 void showTexts() { MenuManager::getInstance()->showTexts(); }
 
 void touchLook(bool on) { CameraManager::getInstance()->setTouchScreenInputs(on); }
+
+void freezeCity(bool frozen)
+{
+    Application* app = Application::GetInstance();
+    duz::VedidozeDevice* device = app ? app->getDevice() : nullptr;
+    // The scene manager is the root of its tree: frozen, the frame's
+    // animation stops at it.
+    duz::scene::ISceneManager* scene = device ? device->getSceneManager() : nullptr;
+    if (duz::scene::ISceneNode* root = scene ? scene->getRootSceneNode() : nullptr)
+        root->SetOption(duz::scene::EOF_FROZEN, frozen);
+}
 
 PlayerTest* player() { return static_cast<PlayerTest*>(PlayerTest::GetPlayer()); }
 

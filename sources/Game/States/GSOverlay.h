@@ -40,6 +40,11 @@ void hideTexts();
 void showTexts();
 //! The camera's touch look on or off.
 void touchLook(bool on);
+//! The 3D scene's animation stopped or running again. A state whose opaque
+//! screen covers the city (whose world is not updated under it) stops it
+//! with the drawing; its animators run by the engine timer, so the first
+//! frame shown again finds them where they would have been.
+void freezeCity(bool frozen);
 
 //! The player, null when there is none.
 PlayerTest* player();

@@ -46,6 +46,7 @@ public:
     //! Advances every tracer one frame (the time is not used); an arrived
     //! tracer shows its impact and leaves the table.
     void OnAnimate(duz::u32 timeMs) override;
+    bool animatesItself() const override { return true; }
     //! With tracers flying, registers for the transparent pass.
     void OnRegisterSceneNode() override;
     //! One draw of every tracer, facing the active camera (none without one).

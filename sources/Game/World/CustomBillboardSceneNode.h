@@ -37,6 +37,7 @@ public:
     //! and animates the children on the local clock (or on scene time
     //! when following nothing).
     void OnAnimate(duz::u32 timeMs) override;
+    bool animatesItself() const override { return true; }
     using CRootSceneNode::render;
     //! Nothing: the owner calls it from its own drawing.
     virtual void render();

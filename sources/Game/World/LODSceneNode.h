@@ -56,6 +56,7 @@ public:
 
     //! Only keeps the time: the children are animated at registration.
     void OnAnimate(duz::u32 timeMs) override;
+    bool animatesItself() const override { return true; }
     //! When visible: chooses the level, then animates its subtree.
     void OnRegisterSceneNode() override;
     void render(void*) override {}

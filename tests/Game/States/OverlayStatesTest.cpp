@@ -40,7 +40,10 @@
 
 #include "scene/CEmptySceneNode.h"
 #include "scene/ISceneManager.h"
+#include "os/os.h"
+#include "support/SceneTestNodes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -277,6 +280,52 @@ TEST_F(OverlayStatesTest, ThePauseMenuFadesToTheMapWaitsForItAndFadesBack)
         EXPECT_TRUE(CameraManager::getInstance()->getTouchScreenInputs());
         EXPECT_TRUE(find("Texts")->get_visible());
     }
+}
+
+// Under the map's opaque screen the city is neither drawn nor animated: the
+// scene's animators stop with the drawing and run again, at the timer's
+// time, once the map closes; a state left from the map leaves the scene
+// running for the next game.
+TEST_F(OverlayStatesTest, ThePauseMenusMapStopsTheCitysAnimationUntilItCloses)
+{
+    screen("Map");
+    duz::scene::ISceneManager* smgr = Application::GetInstance()->getDevice()->getSceneManager();
+    SceneJournal journal;
+    auto* node = new JournalSceneNode("n", nullptr, smgr->getRootSceneNode(), smgr);
+    auto* animator = new JournalAnimator("spin", &journal);
+    node->addAnimator(animator);
+    animator->drop();
+    node->drop();
+    const auto animated = [&](duz::u32 time) {
+        journal.clear();
+        duz::os::Timer::setTime(time);
+        smgr->update(-123456.0f, false);
+        return std::count(journal.begin(), journal.end(), "spin animate n " + std::to_string(time));
+    };
+
+    for (bool quit : {false, true})
+    {
+        auto* menu = Machine->pushState<GSInGameMenu>();
+        EXPECT_EQ(1, animated(1000)) << "the fade to black still shows the city";
+        frame(150);
+        ASSERT_EQ(GSInGameMenu::PHASE_MENU, menu->getPhase());
+        EXPECT_EQ(0, animated(2000));
+        EXPECT_EQ(0, animated(3000));
+        if (quit)
+        {
+            Machine->_switchState(City = new CityStub());
+            EXPECT_EQ(1, animated(4000)) << "the next game's city animates";
+            break;
+        }
+        Manager->pop(true);
+        frame(10);
+        ASSERT_EQ(GSInGameMenu::PHASE_FADE_IN, menu->getPhase());
+        EXPECT_EQ(1, animated(4000)) << "where the timer has gone meanwhile";
+        frames(20, 34);
+        ASSERT_TRUE(onTop(City));
+        EXPECT_EQ(1, animated(5000));
+    }
+    node->remove();
 }
 
 // The pause menu opens the menus' own map screen; its back button (by

@@ -367,6 +367,47 @@ TEST_F(ColladaMeshNodeFixture, rootAnimatesLazilyInModeZero)
     scene->drop();
 }
 
+// A hidden root is passed over by the scene's walk; shown again, it is
+// animated (mode 1) or registered (mode 0) at the time of the next walk.
+TEST_F(ColladaMeshNodeFixture, aHiddenRootWaitsAndTakesTheTimeOfTheWalkAfterItIsShown)
+{
+    BcolDocument doc;
+    doc.visualScenes.push_back({"vs", "Visual", {}});
+    doc.scene = {{6, "#vs"}};
+    load(doc);
+    scene::ISceneNode* scene = Db.constructScene();
+    auto* root = dynamic_cast<CRootSceneNode*>(scene);
+    ASSERT_NE(nullptr, root);
+    scene::ISceneNode* group = *root->getChildren().begin();
+    auto* animator = new CountingAnimator();
+    group->addAnimator(animator);
+    animator->drop();
+    Smgr->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
+    Smgr->getRootSceneNode()->addChild(root);
+    root->BoundingBox = core::aabbox3d<f32>(-1, -1, -1, 1, 1, 1);
+    root->setPosition(core::vector3df(0, 0, 50));
+    scene::ISceneNode* top = Smgr->getRootSceneNode();
+
+    top->OnAnimate(5);
+    root->setVisible(false);
+    top->OnAnimate(10);
+    top->OnAnimate(20);
+    EXPECT_EQ((std::vector<u32>{5}), animator->Times);
+    root->setVisible(true);
+    top->OnAnimate(30);
+    EXPECT_EQ((std::vector<u32>{5, 30}), animator->Times);
+
+    root->AnimationMode = 0;
+    root->setVisible(false);
+    top->OnAnimate(40);
+    root->setVisible(true);
+    top->OnAnimate(50);
+    frame();
+    EXPECT_EQ((std::vector<u32>{5, 30, 50}), animator->Times);
+    Smgr->getRootSceneNode()->removeAll();
+    scene->drop();
+}
+
 TEST_F(ColladaMeshNodeFixture, rootWorldBoxIdentityAndLists)
 {
     BcolDocument doc;

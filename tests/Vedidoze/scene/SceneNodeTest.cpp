@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 using namespace duz;
@@ -802,4 +803,211 @@ TEST(SceneNodeAnimatorInterface, DefaultsAndClipsWithoutAController)
     EXPECT_STREQ("cameraMaya", SceneNodeAnimatorTypeNames[ESNAT_CAMERA_MAYA]);
     EXPECT_EQ(nullptr, SceneNodeAnimatorTypeNames[ESNAT_COUNT]);
     animator->drop();
+}
+
+// ---- quiet subtrees: the animation walk passes over what cannot move ----
+
+namespace
+{
+
+// Counts the walk's visits; like any plain node it does nothing of its own
+// in OnAnimate, so it may be passed over.
+class VisitCountingNode : public JournalSceneNode
+{
+public:
+    VisitCountingNode(const char* name, ISceneNode* parent) : JournalSceneNode(name, nullptr, parent) {}
+    void OnAnimate(u32 timeMs) override
+    {
+        ++Visits;
+        ISceneNode::OnAnimate(timeMs);
+    }
+    int Visits = 0;
+};
+
+// root - a - b - c, each one unit along x from its parent.
+struct QuietChain
+{
+    QuietChain()
+    {
+        root = new JournalSceneNode("root");
+        a = new VisitCountingNode("a", root);
+        b = new VisitCountingNode("b", a);
+        c = new VisitCountingNode("c", b);
+        for (ISceneNode* n : {static_cast<ISceneNode*>(a), static_cast<ISceneNode*>(b), static_cast<ISceneNode*>(c)})
+        {
+            n->setPosition(core::vector3df(1, 0, 0));
+            n->drop();
+        }
+        root->OnAnimate(0);
+    }
+    ~QuietChain() { root->drop(); }
+    int visits() const { return a->Visits + b->Visits + c->Visits; }
+
+    JournalSceneNode* root;
+    VisitCountingNode *a, *b, *c;
+};
+
+} // namespace
+
+TEST(SceneNodeQuiet, AStaticSubtreeIsPassedOverOnceWalked)
+{
+    QuietChain t;
+    EXPECT_EQ(3, t.visits());
+    EXPECT_EQ(3.0f, t.c->getAbsolutePosition().X);
+    t.root->OnAnimate(1);
+    t.root->OnAnimate(2);
+    EXPECT_EQ(3, t.visits()) << "nothing below the root can move";
+}
+
+TEST(SceneNodeQuiet, AMovedAncestorStillMovesItsStaticDescendants)
+{
+    QuietChain t;
+    t.root->OnAnimate(1);
+    // The root itself, a node in the middle, its absolute matrix set, and a
+    // move made visible by the node's own update before the walk.
+    t.root->setPosition(core::vector3df(0, 10, 0));
+    t.root->OnAnimate(2);
+    EXPECT_EQ(core::vector3df(3, 10, 0), t.c->getAbsolutePosition());
+    t.b->setPosition(core::vector3df(5, 0, 0));
+    t.root->OnAnimate(3);
+    EXPECT_EQ(core::vector3df(7, 10, 0), t.c->getAbsolutePosition());
+    core::matrix4 at;
+    at.setTranslation(core::vector3df(100, 0, 0));
+    t.a->setAbsoluteTransformation(at);
+    t.root->OnAnimate(4);
+    EXPECT_EQ(core::vector3df(106, 0, 0), t.c->getAbsolutePosition());
+    t.a->setPosition(core::vector3df(2, 0, 0));
+    t.a->updateAbsolutePosition(false);
+    t.root->OnAnimate(5);
+    EXPECT_EQ(core::vector3df(8, 10, 0), t.c->getAbsolutePosition());
+    const int visits = t.visits();
+    t.root->OnAnimate(6);
+    EXPECT_EQ(visits, t.visits()) << "quiet again once the moves are taken";
+}
+
+TEST(SceneNodeQuiet, AnAnimatorAddedDeepInAStaticSubtreeRuns)
+{
+    QuietChain t;
+    t.root->OnAnimate(1);
+    SceneJournal journal;
+    JournalAnimator* animator = new JournalAnimator("spin", &journal);
+    t.c->addAnimator(animator);
+    animator->drop();
+    journal.clear();
+    t.root->OnAnimate(7);
+    t.root->OnAnimate(8);
+    EXPECT_EQ((SceneJournal{"spin animate c 7", "spin animate c 8"}), journal);
+    t.c->removeAnimators();
+    t.root->OnAnimate(9);
+    const int visits = t.visits();
+    t.root->OnAnimate(10);
+    EXPECT_EQ(visits, t.visits()) << "without its animator the subtree is quiet again";
+}
+
+TEST(SceneNodeQuiet, AHiddenOrFrozenSubtreeAnimatesAgainWhenShownOrThawed)
+{
+    SceneJournal journal;
+    for (int stir = 0; stir < 2; ++stir)
+    {
+        SCOPED_TRACE(stir);
+        QuietChain t;
+        JournalAnimator* animator = new JournalAnimator("spin", &journal);
+        t.c->addAnimator(animator);
+        animator->drop();
+        if (stir == 0)
+            t.b->setVisible(false);
+        else
+            t.b->SetOption(EOF_FROZEN, true);
+        journal.clear();
+        t.root->OnAnimate(1);
+        EXPECT_TRUE(journal.empty());
+        if (stir == 0)
+            t.b->setVisible(true);
+        else
+            t.b->SetOption(EOF_FROZEN, false);
+        t.root->OnAnimate(2);
+        EXPECT_EQ((SceneJournal{"spin animate c 2"}), journal);
+        EXPECT_EQ(3.0f, t.c->getAbsolutePosition().X);
+    }
+}
+
+TEST(SceneNodeQuiet, AChildMovedUnderAnotherParentTakesItsPlacement)
+{
+    QuietChain t;
+    JournalSceneNode* other = new JournalSceneNode("other", nullptr, t.root);
+    other->setPosition(core::vector3df(0, 0, 50));
+    t.root->OnAnimate(1);
+    t.root->OnAnimate(2);
+    other->addChild(t.c);
+    t.root->OnAnimate(3);
+    EXPECT_EQ(core::vector3df(1, 0, 50), t.c->getAbsolutePosition());
+    other->drop();
+}
+
+// Random moves, animators and parents over a random tree, frame after frame:
+// every absolute matrix as the quaternion formula gives it from the root.
+TEST(SceneNodeQuiet, RandomChangesKeepEveryAbsoluteMatrixRight)
+{
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> coordinate(-10, 10);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    JournalSceneNode* root = new JournalSceneNode("root");
+    std::vector<JournalSceneNode*> nodes;
+    for (int i = 0; i < 40; ++i)
+    {
+        JournalSceneNode* parent = nodes.empty() ? root : nodes[random() % nodes.size()];
+        JournalSceneNode* node = new JournalSceneNode("n", nullptr, parent);
+        node->setPosition(core::vector3df(coordinate(random), coordinate(random), coordinate(random)));
+        nodes.push_back(node);
+        node->drop();
+    }
+    SceneJournal journal;
+    std::function<void(ISceneNode*, const core::matrix4&)> check = [&](ISceneNode* n, const core::matrix4& parent) {
+        const core::matrix4 expected = affineProduct(
+            parent, expectedRelativeMatrix(n->getPosition(), n->getRotation(), n->getScale()));
+        expectMatrixNear(expected, n->getAbsoluteTransformation(), 1e-2f);
+        for (ISceneNode* child : n->getChildren())
+            check(child, expected);
+    };
+    for (u32 frame = 0; frame < 60; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        for (int change = 0; change < 3; ++change)
+        {
+            JournalSceneNode* n = nodes[random() % nodes.size()];
+            switch (random() % 5)
+            {
+            case 0:
+                n->setPosition(core::vector3df(coordinate(random), coordinate(random), coordinate(random)));
+                break;
+            case 1:
+            {
+                core::quaternion q(unit(random), unit(random), unit(random), unit(random));
+                q.normalize();
+                n->setRotation(q);
+                break;
+            }
+            case 2:
+            {
+                JournalSceneNode* to = nodes[random() % nodes.size()];
+                to->addChild(n); // refused when it would close a cycle
+                break;
+            }
+            case 3:
+            {
+                JournalAnimator* animator = new JournalAnimator("a", &journal);
+                n->addAnimator(animator);
+                animator->drop();
+                break;
+            }
+            default:
+                n->removeAnimators();
+                break;
+            }
+        }
+        root->OnAnimate(frame);
+        for (ISceneNode* child : root->getChildren())
+            check(child, root->getAbsoluteTransformation());
+    }
+    root->drop();
 }

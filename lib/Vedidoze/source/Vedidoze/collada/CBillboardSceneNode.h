@@ -20,6 +20,7 @@ public:
     //! Without a scene manager, an active camera or a parent the previous
     //! transformation stays; the children are still updated when asked.
     void updateAbsolutePosition(bool updateChildren = false) override;
+    bool animatesItself() const override { return true; }
 };
 
 } // namespace collada

@@ -219,10 +219,19 @@ void CColladaMeshSceneNode::OnRegisterSceneNode()
 void CColladaMeshSceneNode::OnAnimate(u32 timeMs)
 {
     if (!IsVisible)
+    {
+        // As the base does for a hidden node: passed over until shown.
+        Quiet = !animatesItself();
         return;
+    }
     ISceneNode::OnAnimate(timeMs);
     if (Mesh)
         Mesh->onAnimate(timeMs);
+}
+
+bool CColladaMeshSceneNode::animatesItself() const
+{
+    return Mesh && Mesh->getType() != IColladaMesh::ET_STATIC;
 }
 
 void CColladaMeshSceneNode::render(void* renderData)

@@ -33,6 +33,8 @@ public:
 
     void OnRegisterSceneNode() override;
     void OnAnimate(u32 timeMs) override;
+    // Only a skinned mesh does work of its own in OnAnimate.
+    bool animatesItself() const override;
     void render(void* renderData) override;
     s32 getRenderVertexCount(void* renderData) override;
     const core::aabbox3d<f32>& getBoundingBox() const override;

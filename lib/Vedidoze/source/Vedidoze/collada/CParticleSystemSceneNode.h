@@ -45,6 +45,7 @@ public:
     //! Steps the system to the scene time (seconds = ms / 1000); a time
     //! going back restarts it. Runs whether or not the node is visible.
     void OnAnimate(u32 timeMs) override;
+    bool animatesItself() const override { return true; }
     void OnRegisterSceneNode() override;
     void render(void* renderData) override;
     //! One fixed box around the node, wherever the particles are.

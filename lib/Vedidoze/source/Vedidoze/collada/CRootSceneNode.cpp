@@ -36,6 +36,10 @@ void CRootSceneNode::OnAnimate(u32 timeMs)
     else
         updateAbsolutePosition(false);
     AnimationTime = timeMs;
+    // Hidden, the walk passes over it until it is shown (as over any hidden
+    // node).
+    if (!IsVisible)
+        Quiet = true;
 }
 
 void CRootSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const

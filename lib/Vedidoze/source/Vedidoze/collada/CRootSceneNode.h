@@ -24,6 +24,10 @@ public:
     //! The resource file's absolute path, or null without a file.
     const c8* getUID() const override;
     void OnAnimate(u32 timeMs) override;
+    // Shown, it keeps the frame's time for its registration each frame;
+    // hidden, it is neither registered nor drawn until shown again, which
+    // wakes it.
+    bool animatesItself() const override { return IsVisible; }
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
     void OnRegisterSceneNode() override;

@@ -71,6 +71,7 @@ public:
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
     void OnRegisterSceneNode() override;
     void OnAnimate(u32 timeMs) override;
+    bool animatesItself() const override { return true; }
     void render(void* renderData) override;
     //! The mesh's own box; the node's box without a mesh.
     const core::aabbox3d<f32>& getBoundingBox() const override;

@@ -32,6 +32,7 @@ public:
     //! Only while visible: the animators, then the children. The node's own
     //! absolute transformation is left to updateAbsolutePositionOfAllChildren.
     void OnAnimate(u32 timeMs) override;
+    bool animatesItself() const override { return true; }
 
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
     //! "BoneIndex", "AnimationMode", "BoneName", then the base's attributes,

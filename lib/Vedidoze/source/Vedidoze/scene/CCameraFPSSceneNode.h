@@ -39,6 +39,7 @@ public:
     // The control, then the animators, then the target carried along with
     // the node, then the children.
     void OnAnimate(u32 timeMs) override;
+    bool animatesItself() const override { return true; }
     ESCENE_NODE_TYPE getType() const override { return ESNT_CAMERA_FPS; }
     bool OnEvent(const SEvent& event) override;
     // Turns the view towards the point; the point itself is not kept.

@@ -22,6 +22,7 @@ public:
 
     // Runs the orbit control, then the node's animators and children.
     void OnAnimate(u32 timeMs) override;
+    bool animatesItself() const override { return true; }
     using CCameraSceneNode::setPosition;
     void setPosition(const core::vector3df& position) override;
     ESCENE_NODE_TYPE getType() const override { return ESNT_CAMERA_MAYA; }

@@ -84,6 +84,7 @@ public:
 
     void OnRegisterSceneNode() override;
     void OnAnimate(u32 timeMs) override;
+    bool animatesItself() const override { return true; }
     void render(void* renderData) override;
     const core::aabbox3d<f32>& getBoundingBox() const override { return Buffer->getBoundingBox(); }
     video::SMaterial& getMaterial(u32 i) override;

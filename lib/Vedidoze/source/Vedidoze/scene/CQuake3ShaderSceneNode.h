@@ -51,6 +51,7 @@ public:
     ~CQuake3ShaderSceneNode() override;
 
     void OnAnimate(u32 timeMs) override;
+    bool animatesItself() const override { return true; }
     //! In the transparent pass when isTransparent, else the solid one.
     void OnRegisterSceneNode() override;
     void render(void* renderData) override;

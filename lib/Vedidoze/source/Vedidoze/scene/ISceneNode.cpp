@@ -247,6 +247,7 @@ void ISceneNode::setAbsoluteTransformation(core::matrix4& mat)
 {
     AbsoluteTransformation = mat;
     NodeFlags |= ESNF_ABSOLUTE_CHANGED;
+    wake();
 }
 
 void ISceneNode::updateAbsolutePosition(bool recursive)
@@ -296,6 +297,8 @@ void ISceneNode::updateAbsolutePositionOfNode(bool recursive)
     {
         NodeFlags |= ESNF_ABSOLUTE_CHANGED | ESNF_BOX_STALE;
         NodeFlags &= ~static_cast<u32>(ESNF_PARENT_CHANGED);
+        // Its children recompute at the next animation.
+        wake();
     }
 
     if (recursive)
@@ -341,18 +344,21 @@ void ISceneNode::setScale(const core::vector3df& scale)
 {
     RelativeScale = scale;
     NodeFlags |= ESNF_SCALE_CHANGED;
+    wake();
 }
 
 void ISceneNode::setRotation(const core::quaternion& rotation)
 {
     RelativeRotation = rotation;
     NodeFlags |= ESNF_ROTATION_CHANGED;
+    wake();
 }
 
 void ISceneNode::setPosition(const core::vector3df& position)
 {
     RelativeTranslation = position;
     NodeFlags |= ESNF_POSITION_CHANGED;
+    wake();
 }
 
 void ISceneNode::setIsAnimated(ESCENE_NODE_ANIMATION_FLAG flag, bool animated)
@@ -361,6 +367,7 @@ void ISceneNode::setIsAnimated(ESCENE_NODE_ANIMATION_FLAG flag, bool animated)
         NodeFlags |= flag;
     else
         NodeFlags &= ~static_cast<u32>(flag);
+    wake();
 }
 
 void ISceneNode::setIsDebugObject(bool debugObject)
@@ -398,6 +405,11 @@ void ISceneNode::setParent(ISceneNode* newParent)
     remove();
     Parent = newParent;
     NodeFlags |= ESNF_PARENT_CHANGED;
+    // The node may be awake under a quiet parent: the new branch wakes from
+    // there.
+    Quiet = false;
+    if (newParent)
+        newParent->wake();
     if (newParent && newParent->SceneManager != SceneManager)
     {
         SceneManager = newParent->SceneManager;
@@ -463,6 +475,8 @@ void ISceneNode::setVisible(bool isVisible)
     if (effective == IsVisible)
         return;
     IsVisible = effective;
+    if (IsVisible)
+        wake();
     for (ISceneNode* child : Children)
         child->notifyVisibilityChanged(IsVisible);
 }
@@ -474,6 +488,8 @@ void ISceneNode::notifyVisibilityChanged(bool parentVisible)
     if (effective == IsVisible)
         return;
     IsVisible = effective;
+    if (IsVisible)
+        wake();
     for (ISceneNode* child : Children)
         child->notifyVisibilityChanged(IsVisible);
 }
@@ -487,6 +503,7 @@ void ISceneNode::addAnimator(ISceneNodeAnimator* animator)
     Animators.push_back(animator);
     animator->grab();
     animator->onBind(this);
+    wake();
     if (SceneManager)
         SceneManager->notifyHierarchyChanged();
 }
@@ -555,7 +572,12 @@ void ISceneNode::removeBindedAnimators()
 void ISceneNode::OnAnimate(u32 timeMs)
 {
     if (!IsVisible || (OptionFlags & EOF_FROZEN))
+    {
+        // Nothing below is visited until it is shown or thawed, which wakes
+        // it.
+        Quiet = !animatesItself();
         return;
+    }
 
     // The next entry is taken before each call, so an animator or a child may
     // take itself out of its list.
@@ -568,14 +590,24 @@ void ISceneNode::OnAnimate(u32 timeMs)
 
     updateAbsolutePosition(false);
 
+    // A moved node's children all recompute; otherwise a quiet child would
+    // only find its transformation as it is.
+    const bool moved = (NodeFlags & ESNF_ABSOLUTE_CHANGED) != 0;
+    bool quietChildren = true;
     for (auto it = Children.begin(); it != Children.end();)
     {
         ISceneNode* child = *it;
         ++it;
+        if (child->Quiet && !moved)
+            continue;
         child->OnAnimate(timeMs);
+        quietChildren = quietChildren && child->Quiet;
     }
 
     NodeFlags &= ~static_cast<u32>(ESNF_ABSOLUTE_CHANGED);
+    // An animator or a child may have stirred this node meanwhile (a new
+    // animator, a moved parent): what holds now decides.
+    Quiet = quietChildren && Animators.empty() && !(NodeFlags & ESNF_RECOMPUTE_MASK) && !animatesItself();
 }
 
 void ISceneNode::OnUpdateTime(u32 timeMs)

@@ -52,8 +52,16 @@ public:
     // it on every node of its flat list.
     virtual void OnRegisterSceneNode() {}
     // Runs the animators, recomputes the absolute transformation, then
-    // animates the children.
+    // animates the children. A child whose subtree was found quiet (below)
+    // is passed over while nothing has stirred it since and this node's
+    // absolute transformation is unchanged.
     virtual void OnAnimate(u32 timeMs);
+    // True for a node whose own frame's work does not depend only on its
+    // animators and on the transformations of its parent and itself: a class
+    // that overrides OnAnimate or updateAbsolutePosition to do more (play
+    // its mesh, step its particles, face the camera) answers true, so that
+    // its subtree is never passed over as quiet.
+    virtual bool animatesItself() const { return false; }
     // Hands the time to the animators only.
     virtual void OnUpdateTime(u32 timeMs);
     // Draws the node; renderData is what the node gave when it registered.
@@ -165,10 +173,17 @@ public:
         if (value)
             OptionFlags |= option;
         else
+        {
             OptionFlags &= ~static_cast<u32>(option);
+            wake();
+        }
     }
     bool GetOption(E_OPTION_FLAG option) const { return (OptionFlags & option) != 0; }
-    void SetNodeFlags(s32 flags) { NodeFlags = static_cast<u32>(flags); }
+    void SetNodeFlags(s32 flags)
+    {
+        NodeFlags = static_cast<u32>(flags);
+        wake();
+    }
     u32 getNodeFlags() const { return NodeFlags; }
 
     void setAutomaticCulling(E_CULLING_TYPE type) { AutomaticCullingState = type; }
@@ -208,6 +223,15 @@ protected:
     // The base's own update, also run by the constructors.
     void updateAbsolutePositionOfNode(bool recursive);
 
+    // The subtree needs animating again: this node and its ancestors are no
+    // longer quiet. Every change the next OnAnimate would act on calls it
+    // (a transformation input, an animator, a child, shown or thawed).
+    void wake()
+    {
+        for (ISceneNode* n = this; n && n->Quiet; n = n->Parent)
+            n->Quiet = false;
+    }
+
     core::stringc Name;
     core::matrix4 AbsoluteTransformation;
     mutable core::matrix4 RelativeTransformation;
@@ -228,6 +252,12 @@ protected:
     bool IsVisible = true;
     bool IsOwnVisible = true;
     bool IsParentVisible = true;
+    // Set by OnAnimate when the whole subtree had nothing to do: no
+    // animators, no node animating itself, no transformation to recompute
+    // (or, hidden or frozen, nothing that would be visited), and every child
+    // quiet. A quiet node's descendants below a visited node are quiet too,
+    // so wake stops at the first node already awake.
+    bool Quiet = false;
     s32 DebugDataVisible = 0;
     void* GameData = nullptr;
     f32 CameraOffset = 0.0f;
