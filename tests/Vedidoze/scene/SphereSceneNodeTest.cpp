@@ -74,7 +74,9 @@ TEST_F(SphereSceneNodeTest, AttributesRebuildOnlyOnRealChanges)
     {
         SCOPED_TRACE(k.name);
         CSphereSceneNode* sphere = addSphere(5.0f, 16, 16);
+        // Held, so a rebuilt mesh cannot take the freed one's address.
         const IMesh* before = sphere->getMesh();
+        before->grab();
         io::CAttributes attributes(nullptr);
         sphere->serializeAttributes(&attributes);
         attributes.setAttribute("Radius", k.radius);
@@ -86,6 +88,7 @@ TEST_F(SphereSceneNodeTest, AttributesRebuildOnlyOnRealChanges)
         EXPECT_FLOAT_EQ(k.storedRadius, sphere->getRadius());
         EXPECT_EQ(k.storedX, sphere->getPolyCountX());
         EXPECT_EQ(k.storedY, sphere->getPolyCountY());
+        before->drop();
         sphere->remove();
     }
 }
