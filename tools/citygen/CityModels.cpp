@@ -161,7 +161,7 @@ struct Look
 MeshMaker figureMesh(const Look& look)
 {
     MeshMaker m;
-    const std::uint32_t eyes = 0xFF202020u;
+    const std::uint32_t eyes = 0xFF3A302Au;
     for (int side : {-1, 1})
     {
         const float s = static_cast<float>(side);
@@ -694,18 +694,20 @@ const char* cityCarScene(int metatype)
 
 bool writeCityPeople(const std::string& folder)
 {
-    // Skin, hair, top, sleeves, legs, shoes.
-    const Look player{0xFFE0B090u, 0xFF1A1410u, 0xFFB02020u, 0xFFB02020u, 0xFF2A3F66u, 0xFF151515u, false};
-    const Look police{0xFFD8A880u, 0xFF2A2018u, 0xFF1E2A50u, 0xFF1E2A50u, 0xFF141C34u, 0xFF101010u, true};
+    // Skin, hair, top, sleeves, legs, shoes. Dark cloth and hair stay above
+    // a fifth of full brightness, so that their faces in the shade read as
+    // dark colours, not as black holes.
+    const Look player{0xFFE0B090u, 0xFF3C2A1Cu, 0xFFB02020u, 0xFFB02020u, 0xFF2A3F66u, 0xFF383838u, false};
+    const Look police{0xFFD8A880u, 0xFF3C2C20u, 0xFF34538Au, 0xFF34538Au, 0xFF1C2848u, 0xFF363636u, true};
     const Look walkers[3] = {
         {0xFFE8C0A0u, 0xFF5A3A20u, 0xFF4F86C6u, 0xFFE8C0A0u, 0xFFB59A6Au, 0xFF5A3A22u, false},
-        {0xFF8D5A3Cu, 0xFF101010u, 0xFF3F8F4Fu, 0xFF3F8F4Fu, 0xFF333333u, 0xFFEEEEEEu, false},
+        {0xFF8D5A3Cu, 0xFF383028u, 0xFF3F8F4Fu, 0xFF3F8F4Fu, 0xFF333333u, 0xFFEEEEEEu, false},
         {0xFFF0CDB0u, 0xFFE0C060u, 0xFFE8C040u, 0xFFF0CDB0u, 0xFF6A6A78u, 0xFF7A2A2Au, false},
     };
     bool ok = writeDocument(folder, testsupport::kClipLibraryFile, cityClipLibrary());
     ok = writeDocument(folder, testsupport::kPlayerScene, figureDocument(player)) && ok;
     ok = writeDocument(folder, testsupport::kPlayerJailScene, figureDocument({player.skin, player.hair, 0xFFE07020u,
-                                                                              0xFFE07020u, 0xFFE07020u, 0xFF151515u,
+                                                                              0xFFE07020u, 0xFFE07020u, 0xFF383838u,
                                                                               false})) &&
          ok;
     ok = writeDocument(folder, testsupport::kPoliceScene, figureDocument(police)) && ok;

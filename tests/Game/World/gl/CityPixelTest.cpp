@@ -3,8 +3,8 @@
 // node by node, the sky box seen from its centre fills the view with its
 // gradient (its triangles face inward), the test city tools/citygen wrote
 // loads with every texture and draws compiled under the sky, the city's
-// own cars stand lit in its daylight, and the mission's beacon and the car's
-// highlight stand out from the street.
+// own cars and people stand lit in its daylight, and the mission's beacon
+// and the car's highlight stand out from the street.
 #include "Core/Application.h"
 #include "Core/CCustomDuzFactory.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -85,6 +85,7 @@ protected:
         return testsupport::readOffscreenPixels(kCityPixelWidth, kCityPixelHeight);
     }
 
+public:
     // A scene file of the working folder, as the game's loader reads it.
     static ISceneNode* load(const std::string& file)
     {
@@ -97,6 +98,9 @@ protected:
     {
         return pixels[((kCityPixelHeight - 1 - y) * kCityPixelWidth + x) * 4 + c];
     }
+
+protected:
+    std::vector<u8> drawLitModel(ISceneNode* model, const core::vector3df& eye, const core::vector3df& target);
 
     CEGLContext Context;
     IVideoDriver* Driver = nullptr;
@@ -314,10 +318,102 @@ TEST_F(CityPixelTest, theGeneratedTestCityLoadsTexturedAndDrawsCompiledUnderTheS
     EXPECT_GT(changed, static_cast<u32>(kCityPixelWidth * kCityPixelHeight / 4)) << changed;
 }
 
-// The generated city's cars under its own daylight (the sun's part carries
-// a directional sun and an ambient light): each stands out from the
-// background in at least three shades, and no face of it is drawn black,
-// whichever side the sun is on.
+namespace
+{
+
+// The generated city's daylight (the sun's part carries a directional sun
+// and an ambient light; the other parts none) under `world`.
+void addCityDaylight(ISceneNode* world)
+{
+    ISceneNode* part = CityPixelTest::load(testsupport::cityPartFile("part_0_0"));
+    ASSERT_NE(part, nullptr);
+    core::array<ISceneNode*> lights;
+    part->getSceneNodesFromType(ESNT_LIGHT, lights);
+    ASSERT_EQ(lights.size(), 2u) << "a sun and an ambient light";
+    // Each with the node that turns it: a directional light shines along
+    // its node's axis, and the sun's turn is on the node that holds it.
+    for (u32 i = 0; i < lights.size(); ++i)
+        world->addChild(lights[i]->getParent() != part ? lights[i]->getParent() : lights[i]);
+    part->drop();
+    for (const char* other : {"part_1_0", "part_0_1", "part_1_1"})
+    {
+        ISceneNode* p = CityPixelTest::load(testsupport::cityPartFile(other));
+        ASSERT_NE(p, nullptr) << other;
+        core::array<ISceneNode*> none;
+        p->getSceneNodesFromType(ESNT_LIGHT, none);
+        EXPECT_EQ(none.size(), 0u) << other << ": one sun lights the whole city";
+        p->drop();
+    }
+}
+
+// What a model drawn over a magenta background shows: the pixels it
+// covers, the black ones among them and its shades (grey levels in
+// sixteen steps, each counted when at least `least` pixels have it), and
+// their mean grey level.
+struct Shades
+{
+    u32 drawn = 0, black = 0, distinct = 0;
+    float grey = 0;
+};
+
+Shades shadesOverMagenta(const std::vector<u8>& frame, u32 least)
+{
+    Shades out;
+    std::vector<u32> shades(16, 0);
+    for (int y = 0; y < kCityPixelHeight; ++y)
+        for (int x = 0; x < kCityPixelWidth; ++x)
+        {
+            const int r = static_cast<int>(CityPixelTest::channel(frame, x, y, 0));
+            const int g = static_cast<int>(CityPixelTest::channel(frame, x, y, 1));
+            const int b = static_cast<int>(CityPixelTest::channel(frame, x, y, 2));
+            if (std::abs(r - 255) + g + std::abs(b - 255) < 60)
+                continue;
+            ++out.drawn;
+            out.black += std::max(r, std::max(g, b)) < 20;
+            const int grey = (r * 3 + g * 6 + b) / 10;
+            out.grey += static_cast<float>(grey);
+            ++shades[static_cast<std::size_t>(grey / 16)];
+        }
+    for (u32 count : shades)
+        out.distinct += count >= least;
+    if (out.drawn)
+        out.grey /= static_cast<float>(out.drawn);
+    return out;
+}
+
+} // namespace
+
+// The model as the game sets every object it places, its shadow hidden
+// (meant to be dark), seen from `eye` towards `target` over magenta.
+std::vector<u8> CityPixelTest::drawLitModel(ISceneNode* model, const core::vector3df& eye,
+                                            const core::vector3df& target)
+{
+    ZA3DAdavi::SetMaterialFlag(model, EMF_LIGHTING, true);
+    ZA3DAdavi::SetMaterialFlag(model, EMF_DIFFUSE_FROM_VERTEX, true);
+    if (ISceneNode* shadow = model->getSceneNodeFromName("shadow-node"))
+        shadow->setVisible(false);
+    ICameraSceneNode* camera = City->addCameraSceneNode(nullptr, eye, target);
+    camera->setUpVector(core::vector3df(0, 0, 1));
+    City->setActiveCamera(camera);
+    City->getRootSceneNode()->OnAnimate(0);
+    // The game's manager draws what its list names.
+    City->getRenderableNodeList().set_used(0);
+    City->disableCulling();
+    City->collectAllNodes();
+    City->enableCulling();
+    Driver->setClearColor(SColor(255, 255, 0, 255));
+    Driver->beginScene();
+    Driver->clearBuffers(3);
+    City->update(0, false);
+    City->drawAll(nullptr);
+    Driver->endScene();
+    camera->remove();
+    return testsupport::readOffscreenPixels(kCityPixelWidth, kCityPixelHeight);
+}
+
+// The generated city's cars under its own daylight: each stands out from
+// the background in at least three shades, and no face of it is drawn
+// black, whichever side the sun is on.
 TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
 {
     const char* folder = std::getenv("ROOKMERE_TEST_CITY");
@@ -325,25 +421,7 @@ TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
         GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
     ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
     ISceneNode* world = City->addEmptySceneNode();
-
-    // The daylight, taken out of the part that holds it.
-    ISceneNode* part = load(testsupport::cityPartFile("part_0_0"));
-    ASSERT_NE(part, nullptr);
-    core::array<ISceneNode*> lights;
-    part->getSceneNodesFromType(ESNT_LIGHT, lights);
-    ASSERT_EQ(lights.size(), 2u) << "a sun and an ambient light";
-    for (u32 i = 0; i < lights.size(); ++i)
-        world->addChild(lights[i]);
-    part->drop();
-    for (const char* other : {"part_1_0", "part_0_1", "part_1_1"})
-    {
-        ISceneNode* p = load(testsupport::cityPartFile(other));
-        ASSERT_NE(p, nullptr) << other;
-        core::array<ISceneNode*> none;
-        p->getSceneNodesFromType(ESNT_LIGHT, none);
-        EXPECT_EQ(none.size(), 0u) << other << ": one sun lights the whole city";
-        p->drop();
-    }
+    ASSERT_NO_FATAL_FAILURE(addCityDaylight(world));
 
     struct Model
     {
@@ -363,52 +441,47 @@ TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
             ASSERT_NE(model, nullptr);
             world->addChild(model);
             model->drop();
-            // As the game sets every object it places.
-            ZA3DAdavi::SetMaterialFlag(model, EMF_LIGHTING, true);
-            ZA3DAdavi::SetMaterialFlag(model, EMF_DIFFUSE_FROM_VERTEX, true);
-            // The shadow under it is meant to be dark.
-            if (ISceneNode* shadow = model->getSceneNodeFromName("shadow-node"))
-                shadow->setVisible(false);
-            ICameraSceneNode* camera =
-                City->addCameraSceneNode(nullptr, eye, core::vector3df(0, 0, m.height / 2));
-            camera->setUpVector(core::vector3df(0, 0, 1));
-            City->setActiveCamera(camera);
-            City->getRootSceneNode()->OnAnimate(0);
-            // The game's manager draws what its list names.
-            City->getRenderableNodeList().set_used(0);
-            City->disableCulling();
-            City->collectAllNodes();
-            City->enableCulling();
-            Driver->setClearColor(SColor(255, 255, 0, 255));
-            Driver->beginScene();
-            Driver->clearBuffers(3);
-            City->update(0, false);
-            City->drawAll(nullptr);
-            Driver->endScene();
-            const std::vector<u8> frame = testsupport::readOffscreenPixels(kCityPixelWidth, kCityPixelHeight);
-            u32 drawn = 0, black = 0;
-            std::vector<u32> shades(16, 0);
-            for (int y = 0; y < kCityPixelHeight; ++y)
-                for (int x = 0; x < kCityPixelWidth; ++x)
-                {
-                    const int r = static_cast<int>(channel(frame, x, y, 0));
-                    const int g = static_cast<int>(channel(frame, x, y, 1));
-                    const int b = static_cast<int>(channel(frame, x, y, 2));
-                    if (std::abs(r - 255) + g + std::abs(b - 255) < 60)
-                        continue;
-                    ++drawn;
-                    black += std::max(r, std::max(g, b)) < 20;
-                    ++shades[static_cast<std::size_t>((r * 3 + g * 6 + b) / 10 / 16)];
-                }
-            u32 distinct = 0;
-            for (u32 count : shades)
-                distinct += count >= 12;
-            EXPECT_GT(drawn, 300u);
-            EXPECT_EQ(black, 0u);
-            EXPECT_GE(distinct, 3u);
+            const Shades seen = shadesOverMagenta(drawLitModel(model, eye, core::vector3df(0, 0, m.height / 2)), 12);
+            EXPECT_GT(seen.drawn, 300u);
+            EXPECT_EQ(seen.black, 0u);
+            EXPECT_GE(seen.distinct, 3u);
             model->remove();
-            camera->remove();
         }
+}
+
+// The city's people under its daylight, each look as the game places a
+// pedestrian (lit, its diffuse colour from the vertices): the skinned
+// figure shows its clothes and skin in at least three shades from the
+// front and the back, no face of it is black, and the side the sun stands
+// on (behind the figure, high to its left) is the brighter one.
+TEST_F(CityPixelTest, theCitysPeopleShowSeveralShadesAndNoBlackFaceInDaylight)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
+    ISceneNode* world = City->addEmptySceneNode();
+    ASSERT_NO_FATAL_FAILURE(addCityDaylight(world));
+    for (const char* file : {"char_ped.bcol", "char_ped_b.bcol", "char_ped_c.bcol", "char_police.bcol",
+                             "char_pthug.bcol", "char_pthug_jail.bcol"})
+    {
+        Shades seen[2];
+        const core::vector3df eyes[2] = {core::vector3df(-150, -260, 150), core::vector3df(150, 260, 150)};
+        for (int side = 0; side < 2; ++side)
+        {
+            SCOPED_TRACE(std::string(file) + (side == 0 ? " from the front" : " from the back"));
+            ISceneNode* model = load(file);
+            ASSERT_NE(model, nullptr);
+            world->addChild(model);
+            model->drop();
+            seen[side] = shadesOverMagenta(drawLitModel(model, eyes[side], core::vector3df(0, 0, 95)), 8);
+            EXPECT_GT(seen[side].drawn, 500u);
+            EXPECT_EQ(seen[side].black, 0u);
+            EXPECT_GE(seen[side].distinct, 3u);
+            model->remove();
+        }
+        EXPECT_GT(seen[1].grey, seen[0].grey * 1.5f) << file << ": the sunny side";
+    }
 }
 
 // What leads the player, seen from the street in daylight against a pale
@@ -425,13 +498,7 @@ TEST_F(CityPixelTest, theBeaconAndTheCarsHighlightStandOutFromTheStreetInDayligh
         GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
     ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
     ISceneNode* world = City->addEmptySceneNode();
-    ISceneNode* part = load(testsupport::cityPartFile("part_0_0"));
-    ASSERT_NE(part, nullptr);
-    core::array<ISceneNode*> lights;
-    part->getSceneNodesFromType(ESNT_LIGHT, lights);
-    for (u32 i = 0; i < lights.size(); ++i)
-        world->addChild(lights[i]);
-    part->drop();
+    ASSERT_NO_FATAL_FAILURE(addCityDaylight(world));
 
     const SColor sky(255, 255, 250, 190);
     struct Case
