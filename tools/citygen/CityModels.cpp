@@ -638,12 +638,14 @@ testsupport::BcolDocument cityTreeDocument()
     BcolDocument doc;
     doc.materials.push_back(whiteMaterial("tree"));
     MeshMaker tree;
-    addPost(tree, 0, 0, 0, 250, 11, 0xFF6B4A2Bu);
-    // The crown starts above a walker's head and stays narrow enough that
+    addPost(tree, 0, 0, 0, 330, 11, 0xFF6B4A2Bu);
+    // The crown starts above the follow camera (240 over the ground behind
+    // a walker), so that walking under a tree the camera passes below the
+    // leaves and sees the walker under them, and stays narrow enough that
     // the street beside it is clear.
-    addCone(tree, 0, 0, 220, 330, 95, 0xFF2F7A32u, 0xFF1F4F22u);
-    addCone(tree, 0, 0, 290, 390, 75, 0xFF3C8C3Au, 0xFF24582Au);
-    addCone(tree, 0, 0, 350, 440, 50, 0xFF4FA046u, 0xFF2C6A30u);
+    addCone(tree, 0, 0, 300, 420, 95, 0xFF2F7A32u, 0xFF1F4F22u);
+    addCone(tree, 0, 0, 375, 485, 75, 0xFF3C8C3Au, 0xFF24582Au);
+    addCone(tree, 0, 0, 440, 540, 50, 0xFF4FA046u, 0xFF2C6A30u);
     CollisionQuadDesc quad;
     quad.id = "tree_Plane";
     const float corners[4][3] = {{-15, -15, 0}, {15, -15, 0}, {15, 15, 0}, {-15, 15, 0}};

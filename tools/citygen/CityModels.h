@@ -18,7 +18,7 @@
 //   "car_taxi.bcol" (with its roof sign), "car_sport.bcol" (low, with a
 //   spoiler), "car_police.bcol" (its light bar) and "car_van.bcol".
 // - Trees: a trunk and a crown of three stacked cones, lifted so that a
-//   walker passes under the lowest leaves.
+//   walker and the follow camera behind him pass under the lowest leaves.
 #pragma once
 
 #include <string>
