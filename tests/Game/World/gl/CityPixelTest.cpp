@@ -12,6 +12,7 @@
 #include "World/CustomSkyBoxSceneNode.h"
 #include "World/ZA3DAdavi.h"
 
+#include "citygen/CityGenerator.h"
 #include "citygen/CityModels.h"
 #include "support/CitySceneBuilder.h"
 #include "support/GLApplication.h"
@@ -24,6 +25,9 @@
 #include "device/VedidozeDevice.h"
 #include "scene/CBatchSceneNode.h"
 #include "scene/ICameraSceneNode.h"
+#include "scene/IMesh.h"
+#include "scene/IMeshBuffer.h"
+#include "scene/IMeshSceneNode.h"
 #include "video/CCommonGLDriver.h"
 #include "video/EVideoDriverOptions.h"
 #include "video/SGLFunctions.h"
@@ -31,6 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <vector>
 
 using namespace duz;
@@ -607,4 +614,72 @@ TEST_F(CityPixelTest, theCitysPeopleAndCarsLoadWithTheNodesTheGameFindsByName)
     ASSERT_NE(tree, nullptr);
     EXPECT_NE(tree->getSceneNodeFromUID("tree_Plane-node"), nullptr) << "its collision quad";
     tree->drop();
+}
+
+// The city's buildings read back by the engine's loader: each stands where
+// its base is, at one of several heights, its walls under the window
+// texture and its roof ringed by an edge (a cornice standing out from the
+// walls and a parapet above the roof line) in a material of its own.
+TEST_F(CityPixelTest, theCitysBuildingsStandAtSeveralHeightsWithWindowsAndARoofEdge)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
+    std::ifstream in(ROOKMERE_TEST_CITY_TEXT);
+    ASSERT_TRUE(in) << ROOKMERE_TEST_CITY_TEXT;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<testsupport::CityPartLayout> parts;
+    std::string error;
+    ASSERT_TRUE(citygen::layoutCity(text, parts, error)) << error;
+
+    std::set<int> heights;
+    u32 buildings = 0;
+    for (const testsupport::CityPartLayout& layout : parts)
+    {
+        ISceneNode* part = load(testsupport::cityPartFile(layout.name));
+        ASSERT_NE(part, nullptr) << layout.name;
+        for (std::size_t i = 0; i < layout.buildings.size(); ++i)
+        {
+            const testsupport::CityBuilding& b = layout.buildings[i];
+            const std::string id = layout.name + "_building_" + std::to_string(i) + "-node";
+            SCOPED_TRACE(id);
+            ISceneNode* node = part->getSceneNodeFromUID(id.c_str());
+            ASSERT_NE(node, nullptr);
+            auto* meshNode = dynamic_cast<IMeshSceneNode*>(node);
+            if (!meshNode && !node->getChildren().empty())
+                meshNode = dynamic_cast<IMeshSceneNode*>(*node->getChildren().begin());
+            ASSERT_NE(meshNode, nullptr);
+            const IMesh* mesh = meshNode->getMesh();
+            ASSERT_NE(mesh, nullptr);
+            // The walls (and a sign), then the roof with its edge.
+            ASSERT_EQ(mesh->getMeshBufferCount(), b.sign ? 3u : 2u);
+            ASSERT_EQ(meshNode->getMaterialCount(), mesh->getMeshBufferCount());
+            const ITexture* wall = meshNode->getMaterial(0).getTexture(0);
+            const ITexture* roof = meshNode->getMaterial(meshNode->getMaterialCount() - 1).getTexture(0);
+            ASSERT_NE(wall, nullptr);
+            ASSERT_NE(roof, nullptr);
+            EXPECT_NE(wall, roof);
+            EXPECT_GE(wall->getOriginalSize().Width, 64) << "room for windows";
+            // The cornice stands out on every side; the parapet rises
+            // above the roof line; nothing reaches below the base.
+            const core::aabbox3d<f32> box = mesh->getBoundingBox();
+            EXPECT_NEAR(box.MinEdge.X, b.lo[0] - 14, 1);
+            EXPECT_NEAR(box.MinEdge.Y, b.lo[1] - 14, 1);
+            EXPECT_NEAR(box.MaxEdge.X, b.hi[0] + 14, 1);
+            EXPECT_NEAR(box.MaxEdge.Y, b.hi[1] + 14, 1);
+            EXPECT_NEAR(box.MinEdge.Z, b.lo[2], 1);
+            EXPECT_NEAR(box.MaxEdge.Z, b.hi[2] + 44, 1);
+            // The roof's own box: the edge from below the roof line to the
+            // parapet's top.
+            const core::aabbox3d<f32> edge = mesh->getMeshBuffer(mesh->getMeshBufferCount() - 1)->getBoundingBox();
+            EXPECT_LT(edge.MinEdge.Z, b.hi[2] - 20);
+            EXPECT_GT(edge.MaxEdge.Z, b.hi[2] + 30);
+            heights.insert(static_cast<int>((b.hi[2] - b.lo[2]) / 100));
+            ++buildings;
+        }
+        part->drop();
+    }
+    EXPECT_GE(buildings, 8u);
+    EXPECT_GE(heights.size(), 4u) << "several heights";
 }
