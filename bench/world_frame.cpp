@@ -45,6 +45,7 @@
 #include "citygen/CityGenerator.h"
 #include "collada/CColladaDatabase.h"
 #include "device/VedidozeDevice.h"
+#include "os/os.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/ISceneManager.h"
 #include "scene/SViewFrustum.h"
@@ -392,9 +393,16 @@ struct InGameBenchCity
         return count;
     }
 
+    //! The engine's timer ticks once a frame, as the device's run ticks
+    //! it: the batch lists each of its segments once a tick, so that
+    //! without ticks it shows the city's compiled parts on the first frame
+    //! alone.
+    static void tick() { duz::os::Timer::tick(); }
+
     //! One whole frame at pose i.
     void frame(std::size_t i)
     {
+        tick();
         place(i);
         state->frameUpdate(16, 16);
         ZA3DAdavi::updateVisibility(16, &poses[i].box);
@@ -495,6 +503,7 @@ void runFrames(benchmark::State& state, int timed)
         for (std::size_t i = 0; i < city.poses.size(); ++i)
         {
             state.PauseTiming();
+            InGameBenchCity::tick();
             city.place(i);
             if (!(timed & PHASE_UPDATE))
                 city.state->frameUpdate(16, 16);
