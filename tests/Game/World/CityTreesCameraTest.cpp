@@ -32,10 +32,10 @@ namespace
 
 // A character with only a scene node: where it stands, its root height and
 // its camera offset are all the follow camera reads.
-class Walker : public Character
+class SidewalkWalker : public Character
 {
 public:
-    Walker() : Character(1) {}
+    SidewalkWalker() : Character(1) {}
     Weapon* getWeapon() const override { return nullptr; }
     void applyDamage(int, LevelObject*, bool) override {}
 };
@@ -102,7 +102,7 @@ TEST_F(CityTreesCameraTest, theFollowCameraKeepsThePlayerInViewPastEveryTreeOfTh
     EXPECT_TRUE(crown.isRayCollideMesh(duz::core::line3df(vector3df(0, 0, 1000), vector3df(0, 0, 360))));
     EXPECT_TRUE(crown.isRayCollideMesh(duz::core::line3df(vector3df(-300, 0, 350), vector3df(300, 0, 350))));
 
-    Walker walker;
+    SidewalkWalker walker;
     duz::scene::ISceneNode* body = Smgr->addEmptySceneNode();
     walker.setSceneNode(body);
     walker.setRootHeight(90);
