@@ -16,30 +16,54 @@
 // renderable list filled) and the draw through the city's scene manager;
 // and the same frame with the walk's octree replaced by the brute-force box
 // test of every entry. The ratios are printed after the table.
+//
+// The frames run in the city's folder, so that the people and cars that
+// spawn load their models, clips and weapons as in the game. On the null
+// driver the draw is the scene manager's own work; with
+// ROOKMERE_BENCH_MESA=1 (under a display: xvfb-run) the in-game city draws
+// through the OpenGL ES driver on Mesa, each frame finished, and the CPU
+// time counts every thread of the process (the software renderer's too).
+// Each in-game benchmark reports `frame`, the CPU time of one frame; the
+// setup prints how many people and cars live in the city after the walk's
+// first round, and the memory: the C heap in use (the game's and the
+// libraries' allocations) and the resident size, now and at its peak.
 #include "Core/Application.h"
 #include "Core/CCustomDuzFactory.h"
 #include "Core/EventManager.h"
 #include "Interface/CameraManager.h"
 #include "World/PlayerTest.h"
 #include "Core/WorldDescriptor.h"
+#include "Gameplay/Script.h"
+#include "Gameplay/ScriptManager.h"
 #include "World/GameObjectManager.h"
 #include "World/LevelObject.h"
 #include "World/OctTreeAABB.h"
 #include "World/SpawnPoint.h"
 #include "World/World.h"
+#include "World/CCustomMaterialRenderer.h"
 #include "World/ZA3DAdavi.h"
 #include "States/GSOverlay.h"
 #include "citygen/CityGenerator.h"
 #include "collada/CColladaDatabase.h"
+#include "device/VedidozeDevice.h"
+#include "os/os.h"
 #include "scene/ICameraSceneNode.h"
 #include "scene/ISceneManager.h"
 #include "scene/SViewFrustum.h"
 #include "support/BenchTimes.h"
+#include "support/GLApplication.h"
 #include "support/TempDir.h"
 #include "support/TestDevice.h"
+#include "video/CCommonGLDriver.h"
+#include "video/IVideoDriver.h"
+#include "video/SGLFunctions.h"
+
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -234,18 +258,54 @@ struct InGameBenchCity
             std::fprintf(stderr, "world_frame: %s\n", error.c_str());
             return;
         }
-        const std::filesystem::path before = std::filesystem::current_path();
+        // The frames stay in the city's folder: what spawns there loads
+        // its models by their names in it.
+        before = std::filesystem::current_path();
         std::filesystem::current_path(dir.path());
         duz::CDuzFactory::s_instance = &customFactory;
         duz::collada::CColladaDatabase::OptimizeSceneNodes = false;
-        Application::GetInstance()->setDevice(new testsupport::TestDevice(testsupport::nullParams()));
+        const char* mesa = std::getenv("ROOKMERE_BENCH_MESA");
+        onMesa = mesa && std::strcmp(mesa, "1") == 0;
+        if (onMesa)
+        {
+            // The phone's landscape screen, drawn by the game's driver and
+            // material renderer as start-up makes them.
+            testsupport::GLApplicationOptions options;
+            options.guiAndScene = true;
+            options.factory = &customFactory;
+            options.fileSystem = false;
+            testsupport::openGLApplication(context, 480, 320, options);
+            duz::VedidozeDevice* device = Application::GetInstance()->getDevice();
+            auto* gl = dynamic_cast<duz::video::CCommonGLDriver*>(device ? device->getVideoDriver() : nullptr);
+            if (!gl)
+            {
+                std::fprintf(stderr, "world_frame: no OpenGL ES context (ROOKMERE_BENCH_MESA needs a display)\n");
+                return;
+            }
+            Application::s_materialRenderer = new CCustomMaterialRenderer_VERTEX_COLOR_ALPHA(gl);
+        }
+        else
+        {
+            Application::GetInstance()->setDevice(new testsupport::TestDevice(testsupport::nullParams()));
+        }
         Application::GetInstance()->setEventManager(new EventManager());
+        // The desktop's profile, as start-up picks it: the low-resolution
+        // city's distance and the fog's.
+        ZA3DAdavi::setPerformanceType("desktop");
         duz::s32 step = 0, percent = 0;
         while (step < 14)
             step = ZA3DAdavi::load(step, percent);
-        std::filesystem::current_path(before);
         if (!ZA3DAdavi::playerTest || !ZA3DAdavi::sceneOcttree || !ZA3DAdavi::sceneOcttree->root)
             return;
+        // The scripts a new game starts (the opening's cut-scene among
+        // them, which would hold its own camera) stop before they run, as
+        // the program's test frame stops them: the frames are the city's,
+        // seen by the follow camera behind the walking player.
+        ScriptManager* scripts = ScriptManager::getInstance();
+        for (int i = 0; i < scripts->getScriptCount(); ++i)
+            if (Script* script = scripts->findScript(i))
+                if (script->getState() == Script::Running)
+                    script->setState(Script::Stopped, -1);
         const float loop[][2] = {{0.5f, 5.5f}, {31.5f, 5.5f}, {31.5f, 15.5f}, {9.5f, 15.5f}, {9.5f, 21.5f},
                                  {8.5f, 21.5f}, {8.5f, 0.5f}, {20.5f, 0.5f}, {20.5f, 16.5f}, {0.5f, 14.5f}};
         const int n = sizeof loop / sizeof loop[0];
@@ -265,13 +325,110 @@ struct InGameBenchCity
         }
         state = new ZA3DAdavi();
         ok = true;
+        const Memory loaded = memoryNow();
+        // A round of the walk, so that the spawn points fill the streets.
+        for (std::size_t i = 0; i < poses.size(); ++i)
+            frame(i);
+        const Memory walked = memoryNow();
+        // What the standing frame (BM_InGameFrameStanding) draws.
+        frame(kStandingPose);
+        frame(kStandingPose);
+        const duz::u32 triangles =
+            Application::GetInstance()->getDevice()->getVideoDriver()->getPrimitiveCountDrawn();
+        std::fprintf(stderr,
+                     "world_frame: %s; after a round of %zu frames %d people and %d cars live, the standing frame "
+                     "draws %u triangles; C heap in use %.1f MB after the load, %.1f MB after the round; resident "
+                     "%.1f MB, at most %.1f MB\n",
+                     onMesa ? "drawn by the OpenGL ES driver on Mesa" : "on the null driver", poses.size(),
+                     liveCount(5), liveCount(3), triangles, loaded.heapMb, walked.heapMb, walked.residentMb,
+                     walked.peakMb);
     }
     ~InGameBenchCity()
     {
         delete state;
         ZA3DAdavi::tearDown();
         ZA3DAdavi::resetPerformanceProfile();
-        Application::ResetInstance();
+        if (Application::s_materialRenderer)
+            Application::s_materialRenderer->drop();
+        Application::s_materialRenderer = nullptr;
+        if (onMesa)
+            testsupport::closeGLApplication(context);
+        else
+            Application::ResetInstance();
+        if (!before.empty())
+            std::filesystem::current_path(before);
+    }
+
+    struct Memory
+    {
+        double heapMb = 0, residentMb = 0, peakMb = 0;
+    };
+    //! The C heap in use (small blocks and mapped ones) and the resident
+    //! size of the process, now and at its peak.
+    static Memory memoryNow()
+    {
+        Memory m;
+        const struct mallinfo2 heap = mallinfo2();
+        m.heapMb = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+        {
+            if (line.rfind("VmRSS:", 0) == 0)
+                m.residentMb = std::atof(line.c_str() + 6) / 1024.0;
+            else if (line.rfind("VmHWM:", 0) == 0)
+                m.peakMb = std::atof(line.c_str() + 6) / 1024.0;
+        }
+        return m;
+    }
+
+    //! Objects of the kind (5 characters, 3 cars) enabled in the object
+    //! lists, the player aside.
+    static int liveCount(int kind)
+    {
+        GameObjectManager* gom = GameObjectManager::s_gom;
+        int count = 0;
+        for (int list = 0; gom && list < 3; ++list)
+            for (LevelObject* o = gom->GetFirst(list); o; o = o->getNext())
+                count += o != ZA3DAdavi::playerTest && o->isEnabled() && o->getKind() == kind;
+        return count;
+    }
+
+    //! The engine's timer ticks once a frame, as the device's run ticks
+    //! it: the batch lists each of its segments once a tick, so that
+    //! without ticks it shows the city's compiled parts on the first frame
+    //! alone.
+    static void tick() { duz::os::Timer::tick(); }
+
+    //! One whole frame at pose i.
+    void frame(std::size_t i)
+    {
+        tick();
+        place(i);
+        state->frameUpdate(16, 16);
+        ZA3DAdavi::updateVisibility(16, &poses[i].box);
+        draw();
+    }
+
+    //! The draw: on Mesa a whole scene, finished before the frame ends.
+    void draw()
+    {
+        duz::video::IVideoDriver* driver = Application::GetInstance()->getDevice()->getVideoDriver();
+        if (onMesa)
+        {
+            driver->beginScene();
+            driver->clearBuffers(3);
+        }
+        // As the application draws a frame's scene: animated by the
+        // engine's timer, then drawn (the HUD's 2D pass aside).
+        duz::scene::ISceneManager* scene = Application::GetInstance()->getDevice()->getSceneManager();
+        scene->update(-123456.0f, false);
+        scene->drawAll(nullptr);
+        if (onMesa)
+        {
+            driver->endScene();
+            duz::video::gl().glFinish();
+        }
     }
 
     //! The player at pose i, turned along the way.
@@ -280,6 +437,12 @@ struct InGameBenchCity
         PlayerTest* player = ZA3DAdavi::playerTest;
         player->SetPosition(poses[i].at);
         player->turnToward(poses[i].ahead);
+        // The follow camera behind him along the way, as after a walk
+        // (the poses are a jump apart).
+        vector3df back = poses[i].at - poses[i].ahead;
+        back.Z = 0;
+        back.normalize();
+        player->setCameraOffset(back);
         if (duz::scene::ISceneNode* node = player->getSceneNode())
             node->updateAbsolutePosition();
     }
@@ -301,7 +464,12 @@ struct InGameBenchCity
         FrustumBox box;
     };
     static const int kPoses = 200;
+    //! The pose of BM_InGameFrameStanding: by the player's start.
+    static const std::size_t kStandingPose = 5;
     testsupport::TempDir dir;
+    std::filesystem::path before;
+    bool onMesa = false;
+    duz::video::CEGLContext context;
     ZA3DAdavi* state = nullptr;
     std::vector<Pose> poses;
     bool ok = false;
@@ -312,8 +480,6 @@ InGameBenchCity& inGameBenchCity()
     static InGameBenchCity city;
     return city;
 }
-
-duz::scene::ISceneManager* benchScene() { return Application::GetInstance()->getDevice()->getSceneManager(); }
 
 // Each benchmark runs the frame's phases it names over every pose; the
 // phases it leaves out still run (untimed) so that the world moves on as
@@ -338,6 +504,7 @@ void runFrames(benchmark::State& state, int timed)
         for (std::size_t i = 0; i < city.poses.size(); ++i)
         {
             state.PauseTiming();
+            InGameBenchCity::tick();
             city.place(i);
             if (!(timed & PHASE_UPDATE))
                 city.state->frameUpdate(16, 16);
@@ -352,16 +519,40 @@ void runFrames(benchmark::State& state, int timed)
                     ZA3DAdavi::updateVisibility(16, &city.poses[i].box);
             }
             if (timed & PHASE_DRAW)
-                benchScene()->drawAll();
+                city.draw();
             state.PauseTiming();
             if (!(timed & PHASE_WALK))
                 ZA3DAdavi::updateVisibility(16, &city.poses[i].box);
             if (!(timed & PHASE_DRAW))
-                benchScene()->drawAll();
+                city.draw();
             state.ResumeTiming();
         }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(city.poses.size()));
+    // The CPU time of one frame.
+    state.counters["frame"] = benchmark::Counter(static_cast<double>(city.poses.size()),
+                                                 benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+
+// The player standing where the walk's sixth pose puts him, by his start
+// on the first street, looking along it: the same view frame after frame,
+// the whole street drawn (the walk's poses are a jump apart, and a frame
+// just after a jump may show less of the city than the game shows).
+void BM_InGameFrameStanding(benchmark::State& state)
+{
+    InGameBenchCity& city = inGameBenchCity();
+    if (!city.ok)
+    {
+        state.SkipWithError("the in-game load of the test city failed");
+        return;
+    }
+    city.frame(InGameBenchCity::kStandingPose);
+    for (auto _ : state)
+        city.frame(InGameBenchCity::kStandingPose);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["frame"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
 
 void BM_InGameFrameOctree(benchmark::State& state) { runFrames(state, PHASE_UPDATE | PHASE_WALK | PHASE_DRAW); }
@@ -389,7 +580,7 @@ void runSceneAnimation(benchmark::State& state, bool paused)
     city.place(0);
     overlay::freezeCity(paused);
     for (auto _ : state)
-        benchScene()->update(-123456.0f, false);
+        Application::GetInstance()->getDevice()->getSceneManager()->update(-123456.0f, false);
     overlay::freezeCity(false);
 }
 
@@ -398,12 +589,14 @@ void BM_PauseMenuSceneWork(benchmark::State& state) { runSceneAnimation(state, t
 
 BENCHMARK(BM_FrameVisibilityOctree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameVisibilityBruteForce)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InGameFrameOctree)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InGameFrameBruteForce)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InGameUpdate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InGameWalkOctree)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InGameWalkBruteForce)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InGameDraw)->Unit(benchmark::kMillisecond);
+// The process's CPU time: on Mesa the renderer's threads draw.
+BENCHMARK(BM_InGameFrameStanding)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_InGameFrameOctree)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_InGameFrameBruteForce)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_InGameUpdate)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_InGameWalkOctree)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_InGameWalkBruteForce)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_InGameDraw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_InGameSceneAnimation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PauseMenuSceneWork)->Unit(benchmark::kMicrosecond);
 

@@ -491,6 +491,59 @@ CityPartLayout cityPartLayout(const CityPartOptions& part)
     return layout;
 }
 
+namespace
+{
+
+// A building from lo to hi: its four walls (in `walls`), and in `roof` its
+// flat roof with the edge round it: a cornice standing out from the walls
+// below the roof line, rising into a parapet above it, capped on top and
+// faced on its inner side, so that the skyline shows where each building
+// ends. A wall's texture runs 800 units a repeat, its top at the roof line.
+void buildingWithRoofEdge(MeshMaker& mesh, std::size_t walls, std::size_t roof, Vec3 lo, Vec3 hi)
+{
+    const float out = 14.0f, in = 18.0f, below = 36.0f, above = 44.0f, repeat = 800.0f;
+    const float w = hi.x - lo.x, d = hi.y - lo.y, h = hi.z - lo.z;
+    // Each side: its outward normal and its corners along it, left to right
+    // seen from outside.
+    struct Side
+    {
+        Vec3 normal;
+        float ax, ay, bx, by, length;
+    };
+    const Side sides[4] = {{{0, -1, 0}, lo.x, lo.y, hi.x, lo.y, w},
+                           {{0, 1, 0}, hi.x, hi.y, lo.x, hi.y, w},
+                           {{1, 0, 0}, hi.x, lo.y, hi.x, hi.y, d},
+                           {{-1, 0, 0}, lo.x, hi.y, lo.x, lo.y, d}};
+    const float top = hi.z + above, band = hi.z - below;
+    for (const Side& s : sides)
+    {
+        const float ox = s.normal.x * out, oy = s.normal.y * out;
+        const float ix = -s.normal.x * in, iy = -s.normal.y * in;
+        // Along the side, the cornice reaches past the corners by its
+        // overhang, the inner face stops short by the parapet's depth.
+        const float ux = (s.bx - s.ax) / s.length, uy = (s.by - s.ay) / s.length;
+        mesh.quad(walls, {s.ax, s.ay, lo.z}, {s.bx, s.by, lo.z}, {s.bx, s.by, hi.z}, {s.ax, s.ay, hi.z}, s.normal,
+                  0xFFFFFFFFu, s.length / repeat, h / repeat);
+        const Vec3 a0{s.ax + ox - ux * out, s.ay + oy - uy * out, 0}, b0{s.bx + ox + ux * out, s.by + oy + uy * out, 0};
+        const Vec3 a1{s.ax + ix + ux * in, s.ay + iy + uy * in, 0}, b1{s.bx + ix - ux * in, s.by + iy - uy * in, 0};
+        const float edge = (s.length + 2 * out) / repeat;
+        // The cornice's face, its underside over the wall, its cap and the
+        // parapet's inner face.
+        mesh.quad(roof, {a0.x, a0.y, band}, {b0.x, b0.y, band}, {b0.x, b0.y, top}, {a0.x, a0.y, top}, s.normal,
+                  0xFFFFFFFFu, edge, (top - band) / repeat);
+        mesh.quad(roof, {s.ax, s.ay, band}, {s.bx, s.by, band}, {b0.x, b0.y, band}, {a0.x, a0.y, band}, {0, 0, -1},
+                  0xFFFFFFFFu, edge, out / repeat);
+        mesh.quad(roof, {a0.x, a0.y, top}, {b0.x, b0.y, top}, {b1.x, b1.y, top}, {a1.x, a1.y, top}, {0, 0, 1},
+                  0xFFFFFFFFu, edge, (out + in) / repeat);
+        mesh.quad(roof, {a1.x, a1.y, hi.z}, {b1.x, b1.y, hi.z}, {b1.x, b1.y, top}, {a1.x, a1.y, top},
+                  {-s.normal.x, -s.normal.y, 0}, 0xFFFFFFFFu, (s.length - 2 * in) / repeat, above / repeat);
+    }
+    mesh.quad(roof, {lo.x + in, lo.y + in, hi.z}, {hi.x - in, lo.y + in, hi.z}, {hi.x - in, hi.y - in, hi.z},
+              {lo.x + in, hi.y - in, hi.z}, {0, 0, 1}, 0xFFFFFFFFu, w / repeat, d / repeat);
+}
+
+} // namespace
+
 BcolDocument cityPartScene(const CityPartLayout& part)
 {
     BcolDocument doc;
@@ -531,8 +584,8 @@ BcolDocument cityPartScene(const CityPartLayout& part)
     {
         const CityBuilding& b = part.buildings[i];
         const Vec3 lo = {b.lo[0], b.lo[1], b.lo[2]}, hi = {b.hi[0], b.hi[1], b.hi[2]};
-        MeshMaker mesh(2);
-        mesh.box(0, lo, hi);
+        MeshMaker mesh(3);
+        buildingWithRoofEdge(mesh, 0, 2, lo, hi);
         std::vector<std::int32_t> used = {materials.use("wall", kCityWallTexture, false)};
         if (b.sign)
         {
@@ -544,6 +597,9 @@ BcolDocument cityPartScene(const CityPartLayout& part)
             mesh.quad(1, {sx0, y, sz0}, {sx1, y, sz0}, {sx1, y, sz1}, {sx0, y, sz1}, {0, -1, 0});
             used.push_back(materials.use("props", kCityPropsTexture, true));
         }
+        // The roof and its edge in the sidewalk's concrete, after the wall's
+        // and the sign's sub-meshes.
+        used.push_back(materials.use("sidewalk", kCitySidewalkTexture, false));
         const std::string id = part.name + "_building_" + std::to_string(i);
         doc.geometries.push_back(mesh.geometry(id, false));
         buildings.children.push_back(meshNode(id + "-node", id, used));
@@ -738,6 +794,32 @@ std::string lockTextureFile(int size)
 
 std::string cityTextureFile(const std::string& name)
 {
+    if (name == kCityWallTexture)
+    {
+        // Two storeys of two bays a repeat (a repeat is 800 units, so a
+        // storey and a bay are 400): a window of glass in a light frame in
+        // each, under a band where the floor's slab runs.
+        const int size = 64;
+        TexFileBuilder tex(TexFileBuilder::RGBA8888, size, size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const int bx = x % 32, by = y % 32;
+                const bool glass = bx >= 8 && bx < 24 && by >= 9 && by < 27;
+                const bool frame = !glass && bx >= 7 && bx < 25 && by >= 8 && by < 28;
+                const bool slab = by < 3;
+                if (glass) // the sky's reflection, lighter at the top
+                    tex.pixel(x, y, static_cast<std::uint8_t>(96 - by), static_cast<std::uint8_t>(124 - by),
+                              static_cast<std::uint8_t>(160 - by));
+                else if (frame)
+                    tex.pixel(x, y, 196, 194, 186);
+                else if (slab)
+                    tex.pixel(x, y, 150, 136, 120);
+                else
+                    tex.pixel(x, y, 192, 172, 146);
+            }
+        return tex.build();
+    }
     const int size = 16;
     TexFileBuilder tex(TexFileBuilder::RGBA8888, size, size);
     for (int y = 0; y < size; ++y)
@@ -752,8 +834,6 @@ std::string cityTextureFile(const std::string& name)
                 tex.pixel(x, y, x % 8 && y % 8 ? 168 : 130, x % 8 && y % 8 ? 164 : 126, x % 8 && y % 8 ? 156 : 120);
             else if (name == kCityWaterTexture) // ripples
                 tex.pixel(x, y, 40, (x + 2 * y) % 8 < 2 ? 100 : 80, (x + 2 * y) % 8 < 2 ? 150 : 125);
-            else if (name == kCityWallTexture)
-                tex.pixel(x, y, y % 4 == 0 ? 120 : 190, y % 4 == 0 ? 110 : 170, x % 8 < 5 && y % 4 ? 140 : 150);
             else // the props: a red sign with a cut-out border
                 tex.pixel(x, y, 230, 40, 40, x < 2 || y < 2 || x >= size - 2 || y >= size - 2 ? 0 : 255);
         }

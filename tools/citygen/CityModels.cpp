@@ -161,7 +161,7 @@ struct Look
 MeshMaker figureMesh(const Look& look)
 {
     MeshMaker m;
-    const std::uint32_t eyes = 0xFF202020u;
+    const std::uint32_t eyes = 0xFF3A302Au;
     for (int side : {-1, 1})
     {
         const float s = static_cast<float>(side);
@@ -638,12 +638,14 @@ testsupport::BcolDocument cityTreeDocument()
     BcolDocument doc;
     doc.materials.push_back(whiteMaterial("tree"));
     MeshMaker tree;
-    addPost(tree, 0, 0, 0, 250, 11, 0xFF6B4A2Bu);
-    // The crown starts above a walker's head and stays narrow enough that
+    addPost(tree, 0, 0, 0, 330, 11, 0xFF6B4A2Bu);
+    // The crown starts above the follow camera (240 over the ground behind
+    // a walker), so that walking under a tree the camera passes below the
+    // leaves and sees the walker under them, and stays narrow enough that
     // the street beside it is clear.
-    addCone(tree, 0, 0, 220, 330, 95, 0xFF2F7A32u, 0xFF1F4F22u);
-    addCone(tree, 0, 0, 290, 390, 75, 0xFF3C8C3Au, 0xFF24582Au);
-    addCone(tree, 0, 0, 350, 440, 50, 0xFF4FA046u, 0xFF2C6A30u);
+    addCone(tree, 0, 0, 300, 420, 95, 0xFF2F7A32u, 0xFF1F4F22u);
+    addCone(tree, 0, 0, 375, 485, 75, 0xFF3C8C3Au, 0xFF24582Au);
+    addCone(tree, 0, 0, 440, 540, 50, 0xFF4FA046u, 0xFF2C6A30u);
     CollisionQuadDesc quad;
     quad.id = "tree_Plane";
     const float corners[4][3] = {{-15, -15, 0}, {15, -15, 0}, {15, 15, 0}, {-15, 15, 0}};
@@ -694,18 +696,20 @@ const char* cityCarScene(int metatype)
 
 bool writeCityPeople(const std::string& folder)
 {
-    // Skin, hair, top, sleeves, legs, shoes.
-    const Look player{0xFFE0B090u, 0xFF1A1410u, 0xFFB02020u, 0xFFB02020u, 0xFF2A3F66u, 0xFF151515u, false};
-    const Look police{0xFFD8A880u, 0xFF2A2018u, 0xFF1E2A50u, 0xFF1E2A50u, 0xFF141C34u, 0xFF101010u, true};
+    // Skin, hair, top, sleeves, legs, shoes. Dark cloth and hair stay above
+    // a fifth of full brightness, so that their faces in the shade read as
+    // dark colours, not as black holes.
+    const Look player{0xFFE0B090u, 0xFF3C2A1Cu, 0xFFB02020u, 0xFFB02020u, 0xFF2A3F66u, 0xFF383838u, false};
+    const Look police{0xFFD8A880u, 0xFF3C2C20u, 0xFF34538Au, 0xFF34538Au, 0xFF1C2848u, 0xFF363636u, true};
     const Look walkers[3] = {
         {0xFFE8C0A0u, 0xFF5A3A20u, 0xFF4F86C6u, 0xFFE8C0A0u, 0xFFB59A6Au, 0xFF5A3A22u, false},
-        {0xFF8D5A3Cu, 0xFF101010u, 0xFF3F8F4Fu, 0xFF3F8F4Fu, 0xFF333333u, 0xFFEEEEEEu, false},
+        {0xFF8D5A3Cu, 0xFF383028u, 0xFF3F8F4Fu, 0xFF3F8F4Fu, 0xFF333333u, 0xFFEEEEEEu, false},
         {0xFFF0CDB0u, 0xFFE0C060u, 0xFFE8C040u, 0xFFF0CDB0u, 0xFF6A6A78u, 0xFF7A2A2Au, false},
     };
     bool ok = writeDocument(folder, testsupport::kClipLibraryFile, cityClipLibrary());
     ok = writeDocument(folder, testsupport::kPlayerScene, figureDocument(player)) && ok;
     ok = writeDocument(folder, testsupport::kPlayerJailScene, figureDocument({player.skin, player.hair, 0xFFE07020u,
-                                                                              0xFFE07020u, 0xFFE07020u, 0xFF151515u,
+                                                                              0xFFE07020u, 0xFFE07020u, 0xFF383838u,
                                                                               false})) &&
          ok;
     ok = writeDocument(folder, testsupport::kPoliceScene, figureDocument(police)) && ok;

@@ -10,15 +10,15 @@
 //   root motion and adds the limbs' swings: the walks and runs swing legs
 //   and arms, the strafes step, the attacks raise the right arm, entering
 //   a car lifts a leg, dying folds the arms. The player wears a red jacket,
-//   the police and guards a navy uniform, the pedestrians one of three
-//   looks.
+//   the police and guards a blue shirt and cap over navy trousers, the
+//   pedestrians one of three looks.
 // - Cars: the vehicle's own nodes (the morphing body skin, wheels, doors,
 //   lights) with a cabin, glass, bumpers, head and tail lights and round
 //   wheels added as child meshes, one scene per kind: "car.bcol" a sedan,
 //   "car_taxi.bcol" (with its roof sign), "car_sport.bcol" (low, with a
 //   spoiler), "car_police.bcol" (its light bar) and "car_van.bcol".
 // - Trees: a trunk and a crown of three stacked cones, lifted so that a
-//   walker passes under the lowest leaves.
+//   walker and the follow camera behind him pass under the lowest leaves.
 #pragma once
 
 #include <string>

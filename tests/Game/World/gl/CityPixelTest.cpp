@@ -3,8 +3,8 @@
 // node by node, the sky box seen from its centre fills the view with its
 // gradient (its triangles face inward), the test city tools/citygen wrote
 // loads with every texture and draws compiled under the sky, the city's
-// own cars stand lit in its daylight, and the mission's beacon and the car's
-// highlight stand out from the street.
+// own cars and people stand lit in its daylight, and the mission's beacon
+// and the car's highlight stand out from the street.
 #include "Core/Application.h"
 #include "Core/CCustomDuzFactory.h"
 #include "World/CCustomMaterialRenderer.h"
@@ -12,6 +12,7 @@
 #include "World/CustomSkyBoxSceneNode.h"
 #include "World/ZA3DAdavi.h"
 
+#include "citygen/CityGenerator.h"
 #include "citygen/CityModels.h"
 #include "support/CitySceneBuilder.h"
 #include "support/GLApplication.h"
@@ -24,6 +25,9 @@
 #include "device/VedidozeDevice.h"
 #include "scene/CBatchSceneNode.h"
 #include "scene/ICameraSceneNode.h"
+#include "scene/IMesh.h"
+#include "scene/IMeshBuffer.h"
+#include "scene/IMeshSceneNode.h"
 #include "video/CCommonGLDriver.h"
 #include "video/EVideoDriverOptions.h"
 #include "video/SGLFunctions.h"
@@ -31,6 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <vector>
 
 using namespace duz;
@@ -85,6 +92,7 @@ protected:
         return testsupport::readOffscreenPixels(kCityPixelWidth, kCityPixelHeight);
     }
 
+public:
     // A scene file of the working folder, as the game's loader reads it.
     static ISceneNode* load(const std::string& file)
     {
@@ -97,6 +105,9 @@ protected:
     {
         return pixels[((kCityPixelHeight - 1 - y) * kCityPixelWidth + x) * 4 + c];
     }
+
+protected:
+    std::vector<u8> drawLitModel(ISceneNode* model, const core::vector3df& eye, const core::vector3df& target);
 
     CEGLContext Context;
     IVideoDriver* Driver = nullptr;
@@ -314,10 +325,102 @@ TEST_F(CityPixelTest, theGeneratedTestCityLoadsTexturedAndDrawsCompiledUnderTheS
     EXPECT_GT(changed, static_cast<u32>(kCityPixelWidth * kCityPixelHeight / 4)) << changed;
 }
 
-// The generated city's cars under its own daylight (the sun's part carries
-// a directional sun and an ambient light): each stands out from the
-// background in at least three shades, and no face of it is drawn black,
-// whichever side the sun is on.
+namespace
+{
+
+// The generated city's daylight (the sun's part carries a directional sun
+// and an ambient light; the other parts none) under `world`.
+void addCityDaylight(ISceneNode* world)
+{
+    ISceneNode* part = CityPixelTest::load(testsupport::cityPartFile("part_0_0"));
+    ASSERT_NE(part, nullptr);
+    core::array<ISceneNode*> lights;
+    part->getSceneNodesFromType(ESNT_LIGHT, lights);
+    ASSERT_EQ(lights.size(), 2u) << "a sun and an ambient light";
+    // Each with the node that turns it: a directional light shines along
+    // its node's axis, and the sun's turn is on the node that holds it.
+    for (u32 i = 0; i < lights.size(); ++i)
+        world->addChild(lights[i]->getParent() != part ? lights[i]->getParent() : lights[i]);
+    part->drop();
+    for (const char* other : {"part_1_0", "part_0_1", "part_1_1"})
+    {
+        ISceneNode* p = CityPixelTest::load(testsupport::cityPartFile(other));
+        ASSERT_NE(p, nullptr) << other;
+        core::array<ISceneNode*> none;
+        p->getSceneNodesFromType(ESNT_LIGHT, none);
+        EXPECT_EQ(none.size(), 0u) << other << ": one sun lights the whole city";
+        p->drop();
+    }
+}
+
+// What a model drawn over a magenta background shows: the pixels it
+// covers, the black ones among them and its shades (grey levels in
+// sixteen steps, each counted when at least `least` pixels have it), and
+// their mean grey level.
+struct Shades
+{
+    u32 drawn = 0, black = 0, distinct = 0;
+    float grey = 0;
+};
+
+Shades shadesOverMagenta(const std::vector<u8>& frame, u32 least)
+{
+    Shades out;
+    std::vector<u32> shades(16, 0);
+    for (int y = 0; y < kCityPixelHeight; ++y)
+        for (int x = 0; x < kCityPixelWidth; ++x)
+        {
+            const int r = static_cast<int>(CityPixelTest::channel(frame, x, y, 0));
+            const int g = static_cast<int>(CityPixelTest::channel(frame, x, y, 1));
+            const int b = static_cast<int>(CityPixelTest::channel(frame, x, y, 2));
+            if (std::abs(r - 255) + g + std::abs(b - 255) < 60)
+                continue;
+            ++out.drawn;
+            out.black += std::max(r, std::max(g, b)) < 20;
+            const int grey = (r * 3 + g * 6 + b) / 10;
+            out.grey += static_cast<float>(grey);
+            ++shades[static_cast<std::size_t>(grey / 16)];
+        }
+    for (u32 count : shades)
+        out.distinct += count >= least;
+    if (out.drawn)
+        out.grey /= static_cast<float>(out.drawn);
+    return out;
+}
+
+} // namespace
+
+// The model as the game sets every object it places, its shadow hidden
+// (meant to be dark), seen from `eye` towards `target` over magenta.
+std::vector<u8> CityPixelTest::drawLitModel(ISceneNode* model, const core::vector3df& eye,
+                                            const core::vector3df& target)
+{
+    ZA3DAdavi::SetMaterialFlag(model, EMF_LIGHTING, true);
+    ZA3DAdavi::SetMaterialFlag(model, EMF_DIFFUSE_FROM_VERTEX, true);
+    if (ISceneNode* shadow = model->getSceneNodeFromName("shadow-node"))
+        shadow->setVisible(false);
+    ICameraSceneNode* camera = City->addCameraSceneNode(nullptr, eye, target);
+    camera->setUpVector(core::vector3df(0, 0, 1));
+    City->setActiveCamera(camera);
+    City->getRootSceneNode()->OnAnimate(0);
+    // The game's manager draws what its list names.
+    City->getRenderableNodeList().set_used(0);
+    City->disableCulling();
+    City->collectAllNodes();
+    City->enableCulling();
+    Driver->setClearColor(SColor(255, 255, 0, 255));
+    Driver->beginScene();
+    Driver->clearBuffers(3);
+    City->update(0, false);
+    City->drawAll(nullptr);
+    Driver->endScene();
+    camera->remove();
+    return testsupport::readOffscreenPixels(kCityPixelWidth, kCityPixelHeight);
+}
+
+// The generated city's cars under its own daylight: each stands out from
+// the background in at least three shades, and no face of it is drawn
+// black, whichever side the sun is on.
 TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
 {
     const char* folder = std::getenv("ROOKMERE_TEST_CITY");
@@ -325,25 +428,7 @@ TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
         GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
     ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
     ISceneNode* world = City->addEmptySceneNode();
-
-    // The daylight, taken out of the part that holds it.
-    ISceneNode* part = load(testsupport::cityPartFile("part_0_0"));
-    ASSERT_NE(part, nullptr);
-    core::array<ISceneNode*> lights;
-    part->getSceneNodesFromType(ESNT_LIGHT, lights);
-    ASSERT_EQ(lights.size(), 2u) << "a sun and an ambient light";
-    for (u32 i = 0; i < lights.size(); ++i)
-        world->addChild(lights[i]);
-    part->drop();
-    for (const char* other : {"part_1_0", "part_0_1", "part_1_1"})
-    {
-        ISceneNode* p = load(testsupport::cityPartFile(other));
-        ASSERT_NE(p, nullptr) << other;
-        core::array<ISceneNode*> none;
-        p->getSceneNodesFromType(ESNT_LIGHT, none);
-        EXPECT_EQ(none.size(), 0u) << other << ": one sun lights the whole city";
-        p->drop();
-    }
+    ASSERT_NO_FATAL_FAILURE(addCityDaylight(world));
 
     struct Model
     {
@@ -363,52 +448,47 @@ TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
             ASSERT_NE(model, nullptr);
             world->addChild(model);
             model->drop();
-            // As the game sets every object it places.
-            ZA3DAdavi::SetMaterialFlag(model, EMF_LIGHTING, true);
-            ZA3DAdavi::SetMaterialFlag(model, EMF_DIFFUSE_FROM_VERTEX, true);
-            // The shadow under it is meant to be dark.
-            if (ISceneNode* shadow = model->getSceneNodeFromName("shadow-node"))
-                shadow->setVisible(false);
-            ICameraSceneNode* camera =
-                City->addCameraSceneNode(nullptr, eye, core::vector3df(0, 0, m.height / 2));
-            camera->setUpVector(core::vector3df(0, 0, 1));
-            City->setActiveCamera(camera);
-            City->getRootSceneNode()->OnAnimate(0);
-            // The game's manager draws what its list names.
-            City->getRenderableNodeList().set_used(0);
-            City->disableCulling();
-            City->collectAllNodes();
-            City->enableCulling();
-            Driver->setClearColor(SColor(255, 255, 0, 255));
-            Driver->beginScene();
-            Driver->clearBuffers(3);
-            City->update(0, false);
-            City->drawAll(nullptr);
-            Driver->endScene();
-            const std::vector<u8> frame = testsupport::readOffscreenPixels(kCityPixelWidth, kCityPixelHeight);
-            u32 drawn = 0, black = 0;
-            std::vector<u32> shades(16, 0);
-            for (int y = 0; y < kCityPixelHeight; ++y)
-                for (int x = 0; x < kCityPixelWidth; ++x)
-                {
-                    const int r = static_cast<int>(channel(frame, x, y, 0));
-                    const int g = static_cast<int>(channel(frame, x, y, 1));
-                    const int b = static_cast<int>(channel(frame, x, y, 2));
-                    if (std::abs(r - 255) + g + std::abs(b - 255) < 60)
-                        continue;
-                    ++drawn;
-                    black += std::max(r, std::max(g, b)) < 20;
-                    ++shades[static_cast<std::size_t>((r * 3 + g * 6 + b) / 10 / 16)];
-                }
-            u32 distinct = 0;
-            for (u32 count : shades)
-                distinct += count >= 12;
-            EXPECT_GT(drawn, 300u);
-            EXPECT_EQ(black, 0u);
-            EXPECT_GE(distinct, 3u);
+            const Shades seen = shadesOverMagenta(drawLitModel(model, eye, core::vector3df(0, 0, m.height / 2)), 12);
+            EXPECT_GT(seen.drawn, 300u);
+            EXPECT_EQ(seen.black, 0u);
+            EXPECT_GE(seen.distinct, 3u);
             model->remove();
-            camera->remove();
         }
+}
+
+// The city's people under its daylight, each look as the game places a
+// pedestrian (lit, its diffuse colour from the vertices): the skinned
+// figure shows its clothes and skin in at least three shades from the
+// front and the back, no face of it is black, and the side the sun stands
+// on (behind the figure, high to its left) is the brighter one.
+TEST_F(CityPixelTest, theCitysPeopleShowSeveralShadesAndNoBlackFaceInDaylight)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
+    ISceneNode* world = City->addEmptySceneNode();
+    ASSERT_NO_FATAL_FAILURE(addCityDaylight(world));
+    for (const char* file : {"char_ped.bcol", "char_ped_b.bcol", "char_ped_c.bcol", "char_police.bcol",
+                             "char_pthug.bcol", "char_pthug_jail.bcol"})
+    {
+        Shades seen[2];
+        const core::vector3df eyes[2] = {core::vector3df(-150, -260, 150), core::vector3df(150, 260, 150)};
+        for (int side = 0; side < 2; ++side)
+        {
+            SCOPED_TRACE(std::string(file) + (side == 0 ? " from the front" : " from the back"));
+            ISceneNode* model = load(file);
+            ASSERT_NE(model, nullptr);
+            world->addChild(model);
+            model->drop();
+            seen[side] = shadesOverMagenta(drawLitModel(model, eyes[side], core::vector3df(0, 0, 95)), 8);
+            EXPECT_GT(seen[side].drawn, 500u);
+            EXPECT_EQ(seen[side].black, 0u);
+            EXPECT_GE(seen[side].distinct, 3u);
+            model->remove();
+        }
+        EXPECT_GT(seen[1].grey, seen[0].grey * 1.5f) << file << ": the sunny side";
+    }
 }
 
 // What leads the player, seen from the street in daylight against a pale
@@ -540,4 +620,72 @@ TEST_F(CityPixelTest, theCitysPeopleAndCarsLoadWithTheNodesTheGameFindsByName)
     ASSERT_NE(tree, nullptr);
     EXPECT_NE(tree->getSceneNodeFromUID("tree_Plane-node"), nullptr) << "its collision quad";
     tree->drop();
+}
+
+// The city's buildings read back by the engine's loader: each stands where
+// its base is, at one of several heights, its walls under the window
+// texture and its roof ringed by an edge (a cornice standing out from the
+// walls and a parapet above the roof line) in a material of its own.
+TEST_F(CityPixelTest, theCitysBuildingsStandAtSeveralHeightsWithWindowsAndARoofEdge)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
+    std::ifstream in(ROOKMERE_TEST_CITY_TEXT);
+    ASSERT_TRUE(in) << ROOKMERE_TEST_CITY_TEXT;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<testsupport::CityPartLayout> parts;
+    std::string error;
+    ASSERT_TRUE(citygen::layoutCity(text, parts, error)) << error;
+
+    std::set<int> heights;
+    u32 buildings = 0;
+    for (const testsupport::CityPartLayout& layout : parts)
+    {
+        ISceneNode* part = load(testsupport::cityPartFile(layout.name));
+        ASSERT_NE(part, nullptr) << layout.name;
+        for (std::size_t i = 0; i < layout.buildings.size(); ++i)
+        {
+            const testsupport::CityBuilding& b = layout.buildings[i];
+            const std::string id = layout.name + "_building_" + std::to_string(i) + "-node";
+            SCOPED_TRACE(id);
+            ISceneNode* node = part->getSceneNodeFromUID(id.c_str());
+            ASSERT_NE(node, nullptr);
+            auto* meshNode = dynamic_cast<IMeshSceneNode*>(node);
+            if (!meshNode && !node->getChildren().empty())
+                meshNode = dynamic_cast<IMeshSceneNode*>(*node->getChildren().begin());
+            ASSERT_NE(meshNode, nullptr);
+            const IMesh* mesh = meshNode->getMesh();
+            ASSERT_NE(mesh, nullptr);
+            // The walls (and a sign), then the roof with its edge.
+            ASSERT_EQ(mesh->getMeshBufferCount(), b.sign ? 3u : 2u);
+            ASSERT_EQ(meshNode->getMaterialCount(), mesh->getMeshBufferCount());
+            const ITexture* wall = meshNode->getMaterial(0).getTexture(0);
+            const ITexture* roof = meshNode->getMaterial(meshNode->getMaterialCount() - 1).getTexture(0);
+            ASSERT_NE(wall, nullptr);
+            ASSERT_NE(roof, nullptr);
+            EXPECT_NE(wall, roof);
+            EXPECT_GE(wall->getOriginalSize().Width, 64) << "room for windows";
+            // The cornice stands out on every side; the parapet rises
+            // above the roof line; nothing reaches below the base.
+            const core::aabbox3d<f32> box = mesh->getBoundingBox();
+            EXPECT_NEAR(box.MinEdge.X, b.lo[0] - 14, 1);
+            EXPECT_NEAR(box.MinEdge.Y, b.lo[1] - 14, 1);
+            EXPECT_NEAR(box.MaxEdge.X, b.hi[0] + 14, 1);
+            EXPECT_NEAR(box.MaxEdge.Y, b.hi[1] + 14, 1);
+            EXPECT_NEAR(box.MinEdge.Z, b.lo[2], 1);
+            EXPECT_NEAR(box.MaxEdge.Z, b.hi[2] + 44, 1);
+            // The roof's own box: the edge from below the roof line to the
+            // parapet's top.
+            const core::aabbox3d<f32> edge = mesh->getMeshBuffer(mesh->getMeshBufferCount() - 1)->getBoundingBox();
+            EXPECT_LT(edge.MinEdge.Z, b.hi[2] - 20);
+            EXPECT_GT(edge.MaxEdge.Z, b.hi[2] + 30);
+            heights.insert(static_cast<int>((b.hi[2] - b.lo[2]) / 100));
+            ++buildings;
+        }
+        part->drop();
+    }
+    EXPECT_GE(buildings, 8u);
+    EXPECT_GE(heights.size(), 4u) << "several heights";
 }
