@@ -1259,13 +1259,14 @@ private:
                 fifthAt = xy;
             }
             // The legend's names show only while it is open (its "open"
-            // frame places them, its "close" frame takes them away).
+            // frame places them, its "close" frame takes them away). The
+            // first frame, which the widget's first show leaves at once,
+            // holds them too, so the glyph preload finds their field.
             if (collapsible(node) && c->name == "group")
             {
-                legendDepth = depth++;
-                legendId = c->id;
+                legendDepth = depth;
                 legendAt = xy;
-                continue;
+                legendId = c->id;
             }
             frames[0].place(depth++, c->id, c->name, xy.first * kTwips, xy.second * kTwips);
         }

@@ -357,7 +357,8 @@ void MapLegend::Show()
 void MapLegend::UpdateLocalization()
 {
     MenuManager* manager = MenuManager::getInstance();
-    for (int i = 0; i < GROUP_COUNT; ++i)
+    // A closed legend has no names to fill (its clip holds them only open).
+    for (int i = 0; m_open && i < GROUP_COUNT; ++i)
     {
         if (m_groupTexts[i] != -1)
             manager->setMenuFXText(NumberedPath("widgetMapLegend.group.txt%d", i).c_str(), mainText(m_groupTexts[i]),
