@@ -16,8 +16,7 @@ const int BufferedRenderer::kMaxParked;
 BufferedRenderer::BufferedRenderer()
     : m_mode(render_handler::BUFFER_EMPTY_ON_FLUSH), m_wireframe(false), m_start(0), m_count(0), m_capacity(0),
       m_primitive_type(duz::scene::EPT_TRIANGLE_STRIP), m_positions(nullptr), m_texcoords(nullptr), m_colors(nullptr),
-      m_indices(nullptr), m_driver(nullptr), m_context(nullptr), m_reorder(false), m_parked_count(0),
-      m_box{0, 0, 0, 0}
+      m_indices(nullptr), m_driver(nullptr), m_context(nullptr), m_reorder(false), m_parked_count(0)
 {
     ensureBufferCapacity(1024);
 }
@@ -251,7 +250,7 @@ void BufferedRenderer::park()
     p.material = m_material;
     p.type = m_primitive_type;
     p.look = m_look;
-    p.box = m_box;
+    p.boxes = m_boxes;
     p.positions.assign(m_positions + m_start, m_positions + m_count);
     p.texcoords.assign(m_texcoords + m_start, m_texcoords + m_count);
     p.colors.assign(m_colors + m_start, m_colors + m_count);
@@ -268,7 +267,7 @@ void BufferedRenderer::queueReordering(const duz::video::S3DVertexComponentArray
     if (sameAsOpen && m_count + 2 + n < m_capacity && m_count - m_start + 2 + n <= kMaxBatchVertices)
     {
         appendRun(arrays, n, type);
-        m_box.add(box);
+        m_boxes.add(box);
         return;
     }
     // The latest earlier batch of the run's look that nothing after it
@@ -276,7 +275,7 @@ void BufferedRenderer::queueReordering(const duz::video::S3DVertexComponentArray
     // every batch before, must be drawn before it.
     bool openBlocks = false;
     int blockedAt = -1; // the newest set-aside batch it overlaps
-    if (open && !sameAsOpen && box.overlaps(m_box))
+    if (open && !sameAsOpen && m_boxes.overlaps(box))
         openBlocks = true;
     else if (!sameAsOpen)
     {
@@ -288,13 +287,13 @@ void BufferedRenderer::queueReordering(const duz::video::S3DVertexComponentArray
                 if (static_cast<int>(p.positions.size()) + 2 + n <= kMaxBatchVertices)
                 {
                     appendParked(p, arrays, n);
-                    p.box.add(box);
+                    p.boxes.add(box);
                     return;
                 }
                 blockedAt = j;
                 break;
             }
-            if (box.overlaps(p.box))
+            if (p.boxes.overlaps(box))
             {
                 blockedAt = j;
                 break;
@@ -316,7 +315,8 @@ void BufferedRenderer::queueReordering(const duz::video::S3DVertexComponentArray
     m_material = m_next_material;
     m_primitive_type = type;
     m_look = m_next_look;
-    m_box = box;
+    m_boxes.count = 0;
+    m_boxes.add(box);
     appendRun(arrays, n, type);
 }
 

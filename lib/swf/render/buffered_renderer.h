@@ -109,6 +109,29 @@ private:
         bool overlaps(const Box& b) const { return x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1; }
         void add(const Box& b);
     };
+    // Where a batch draws: its runs' boxes, the first few each on its own
+    // (one box round shapes far apart would cover those between), later
+    // ones joined into the last.
+    struct Boxes
+    {
+        static const int kCount = 16;
+        Box box[kCount];
+        int count = 0;
+        bool overlaps(const Box& b) const
+        {
+            for (int i = 0; i < count; ++i)
+                if (box[i].overlaps(b))
+                    return true;
+            return false;
+        }
+        void add(const Box& b)
+        {
+            if (count < kCount)
+                box[count++] = b;
+            else
+                box[kCount - 1].add(b);
+        }
+    };
     // The wrap of a material's texture in both directions.
     struct Look
     {
@@ -126,7 +149,7 @@ private:
         duz::video::SMaterial material;
         duz::scene::E_PRIMITIVE_TYPE type = duz::scene::EPT_TRIANGLES;
         Look look;
-        Box box{0, 0, 0, 0};
+        Boxes boxes;
         std::vector<duz::core::vector3df> positions;
         std::vector<duz::core::vector2df> texcoords;
         std::vector<duz::video::SColor> colors;
@@ -151,7 +174,7 @@ private:
     duz::video::SMaterial m_next_material;
     Look m_next_look;
     Look m_look;
-    Box m_box;
+    Boxes m_boxes;
     std::vector<Parked> m_parked;
     // 0, 1, 2 ...: the indices of every batch drawn.
     std::vector<duz::u16> m_sequence;
