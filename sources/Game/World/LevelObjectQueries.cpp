@@ -128,6 +128,16 @@ int queryCollectShapes(const phys::AABB& box, phys::Shape** shapes)
     return PhysicAttributes::s_world->Query(box, shapes, LevelObject::QUERY_SHAPES);
 }
 
+// The shapes of the segment's box that the segment may touch, in the box
+// query's order: where only the shapes a segment touches count, this skips
+// the bodies of a crowd far from it that its box holds.
+int querySegmentShapes(const phys::Segment& segment, const phys::AABB& box, phys::Shape** shapes)
+{
+    if (!PhysicAttributes::s_world)
+        return 0;
+    return PhysicAttributes::s_world->QuerySegment(segment.p1, segment.p2, box, shapes, LevelObject::QUERY_SHAPES);
+}
+
 // The mesh a shot is tested against; accept is set when the node's type
 // has no mesh to test (or its skinned vertices are elsewhere).
 const duz::scene::IMesh* queryShotMesh(duz::scene::ISceneNode* node, bool& accept)
@@ -227,11 +237,11 @@ bool LevelObject::canSeeLevelObject(LevelObject* other, vector3df& hit)
         return false;
     const vector3df from = GetPosition();
     const vector3df to = other->GetPosition();
-    phys::Shape* shapes[QUERY_SHAPES] = {};
-    const int count = queryCollectShapes(querySegmentBox(from, to, 0, true), shapes);
     phys::Segment segment;
     segment.p1 = queryToPhysics(from);
     segment.p2 = queryToPhysics(to);
+    phys::Shape* shapes[QUERY_SHAPES] = {};
+    const int count = querySegmentShapes(segment, querySegmentBox(from, to, 0, true), shapes);
     const int group = physicsGroup();
     const float eyeLift = queryIsNpcOrPlayer(this) ? 75.0f : 0.0f;
     float lambda = 1;
@@ -285,11 +295,11 @@ bool LevelObject::canSeeLevelObject(LevelObject* other, vector3df& hit)
 bool LevelObject::canGoToPoint(const vector3df& target)
 {
     const vector3df from = GetPosition();
-    phys::Shape* shapes[QUERY_SHAPES] = {};
-    const int count = queryCollectShapes(querySegmentBox(from, target, 0, true), shapes);
     phys::Segment segment;
     segment.p1 = queryToPhysics(from);
     segment.p2 = queryToPhysics(target);
+    phys::Shape* shapes[QUERY_SHAPES] = {};
+    const int count = querySegmentShapes(segment, querySegmentBox(from, target, 0, true), shapes);
     const int group = physicsGroup();
     const float reach = queryMoverReach(this);
     for (int i = 0; i < count && shapes[i]; ++i)

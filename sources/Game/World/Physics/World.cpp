@@ -745,6 +745,43 @@ int World::Query(const AABB& aabb, Shape** shapes, int maxCount)
     return count;
 }
 
+int World::QuerySegment(const Vec2& p1, const Vec2& p2, const AABB& aabb, Shape** shapes, int maxCount)
+{
+    // A segment of no length has no line to walk along.
+    if (p1.x == p2.x && p1.y == p2.y)
+        return Query(aabb, shapes, maxCount);
+    // The broad phase's walk along a ray visits the nodes its box query
+    // would, in the same order, less those the segment passes clear of.
+    struct Collect
+    {
+        float RayCastCallback(const b2RayCastInput&, int32 proxyId)
+        {
+            const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            Shape* s = shapeOf(proxy->fixture);
+            if (TestOverlap(s->ComputeAABB(s->m_body->GetXForm()), box))
+            {
+                out[count++] = s;
+                if (count >= max)
+                    return 0.0f; // full: stop
+            }
+            return -1.0f; // go on, the segment as long as it was
+        }
+        const b2BroadPhase* broadPhase;
+        AABB box;
+        Shape** out;
+        int max;
+        int count;
+    } collect{&m_world->GetContactManager().m_broadPhase, aabb, shapes, maxCount, 0};
+    if (maxCount <= 0)
+        return 0;
+    b2RayCastInput input;
+    input.p1 = toB2(p1);
+    input.p2 = toB2(p2);
+    input.maxFraction = 1.0f;
+    collect.broadPhase->RayCast(&collect, input);
+    return collect.count;
+}
+
 void World::Refilter(Shape* shape)
 {
     if (shape)
