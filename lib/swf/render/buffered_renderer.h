@@ -9,10 +9,10 @@
 // aside after that one, nor the batch being filled, overlaps it: runs whose
 // boxes do not overlap touch no pixel in common, so drawing one before the
 // other changes nothing on screen. A run that overlaps an earlier batch of
-// another look draws that batch and all before it first. Each change of
-// look costs the software GL a copy of its whole fragment state; a menu of
-// shapes in a few styles side by side draws in a few calls instead of one
-// per shape.
+// another look draws that batch and all before it first. On the software GL
+// a draw after a change of look spends most of its time copying state into
+// fresh memory; a menu of shapes in a few styles side by side draws in a
+// few calls instead of one per shape.
 #pragma once
 
 #include "core/duzTypes.h"
