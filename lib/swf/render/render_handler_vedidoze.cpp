@@ -137,6 +137,7 @@ render_handler_vedidoze::render_handler_vedidoze(duz::video::IVideoDriver* drive
       m_texcoords(nullptr), m_colors(nullptr), m_indices(nullptr)
 {
     m_batch.m_driver = driver;
+    m_batch.m_reorder = true;
     if (m_driver)
         m_driver->grab();
     ensure_vertex_capacity(256);
@@ -177,7 +178,7 @@ render_handler_vedidoze::~render_handler_vedidoze()
     // Bitmaps and textures go back to the driver while it is still there.
     for (fill_style& style : m_styles)
         style.m_bitmap = nullptr;
-    m_batch.m_material = duz::video::SMaterial();
+    m_batch.releaseMaterials();
     if (m_driver)
         m_driver->drop();
 }
@@ -390,12 +391,15 @@ void render_handler_vedidoze::set_blend_mode(int mode)
 
 void render_handler_vedidoze::set_target(bitmap_info* target)
 {
+    // What is queued belongs to the target it was drawn for.
+    m_batch.flush();
     if (m_driver)
         m_driver->setRenderTarget(target ? target->get_texture() : nullptr, 3);
 }
 
 void render_handler_vedidoze::clear_frame_buffer()
 {
+    m_batch.flush();
     const duz::video::SGLFunctions& g = duz::video::gl();
     g.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     g.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -405,6 +409,7 @@ void render_handler_vedidoze::read_frame_buffer(int x, int y, int width, int hei
 {
     if (!out || width <= 0 || height <= 0)
         return;
+    m_batch.flush();
     duz::video::gl().glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
 }
 

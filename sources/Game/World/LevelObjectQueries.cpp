@@ -227,42 +227,59 @@ bool LevelObject::canSeeLevelObject(LevelObject* other, vector3df& hit)
         return false;
     const vector3df from = GetPosition();
     const vector3df to = other->GetPosition();
-    phys::Shape* shapes[QUERY_SHAPES] = {};
-    const int count = queryCollectShapes(querySegmentBox(from, to, 0, true), shapes);
     phys::Segment segment;
     segment.p1 = queryToPhysics(from);
     segment.p2 = queryToPhysics(to);
-    const int group = physicsGroup();
-    const float eyeLift = queryIsNpcOrPlayer(this) ? 75.0f : 0.0f;
-    float lambda = 1;
-    for (int i = 0; i < count && shapes[i]; ++i)
+    // The shapes along the sight line in the box query's order, the walk
+    // ending at the first that hides the other.
+    struct Sight
     {
-        phys::Shape* shape = shapes[i];
-        if (!passesQueryFilter(shape, group))
-            continue;
+        LevelObject* self;
+        LevelObject* other;
+        const vector3df* from;
+        const vector3df* to;
+        const phys::Segment* segment;
+        int group;
+        float eyeLift;
+        float lambda;
+    } sight{this, other, &from, &to, &segment, physicsGroup(), queryIsNpcOrPlayer(this) ? 75.0f : 0.0f, 1.0f};
+    const auto hides = [](phys::Shape* shape, void* context) -> bool
+    {
+        auto& s = *static_cast<Sight*>(context);
+        if (!passesQueryFilter(shape, s.group))
+            return true;
         const Box2DUserInfo* info = queryInfo(shape);
         LevelObject* owner = queryOwner(info);
-        if (owner && (owner == this || owner == other))
-            continue;
+        if (owner && (owner == s.self || owner == s.other))
+            return true;
         // The driver of a vehicle being looked at hides nothing of it.
-        if (owner && other && other->getKind() == Structs::TYPE_VEHICLE)
-            if (auto* vehicle = dynamic_cast<Vehicle*>(other))
+        if (owner && s.other && s.other->getKind() == Structs::TYPE_VEHICLE)
+            if (auto* vehicle = dynamic_cast<Vehicle*>(s.other))
                 if (vehicle->getDriver() && static_cast<LevelObject*>(vehicle->getDriver()) == owner)
-                    continue;
+                    return true;
         float l = 1;
         phys::Vec2 normal;
-        if (!shape->TestSegment(shape->GetBody()->GetXForm(), &l, &normal, segment, 1))
-            continue;
-        lambda = l;
+        if (!shape->TestSegment(shape->GetBody()->GetXForm(), &l, &normal, *s.segment, 1))
+            return true;
         float lo, hi;
         queryStaticRange(info, lo, hi);
         if ((info && info->m_node) || lo == hi)
-            break;
-        const float h = from.Z + (to.Z - from.Z) * lambda + eyeLift;
+        {
+            s.lambda = l;
+            return false;
+        }
+        const float h = s.from->Z + (s.to->Z - s.from->Z) * l + s.eyeLift;
         if (h >= lo && h <= hi)
-            break;
-        lambda = 1;
-    }
+        {
+            s.lambda = l;
+            return false;
+        }
+        return true;
+    };
+    if (PhysicAttributes::s_world)
+        PhysicAttributes::s_world->QuerySegment(segment.p1, segment.p2, querySegmentBox(from, to, 0, true),
+                                                QUERY_SHAPES, hides, &sight);
+    const float lambda = sight.lambda;
 
     const auto eye = [](LevelObject* o)
     {
@@ -285,30 +302,43 @@ bool LevelObject::canSeeLevelObject(LevelObject* other, vector3df& hit)
 bool LevelObject::canGoToPoint(const vector3df& target)
 {
     const vector3df from = GetPosition();
-    phys::Shape* shapes[QUERY_SHAPES] = {};
-    const int count = queryCollectShapes(querySegmentBox(from, target, 0, true), shapes);
     phys::Segment segment;
     segment.p1 = queryToPhysics(from);
     segment.p2 = queryToPhysics(target);
-    const int group = physicsGroup();
-    const float reach = queryMoverReach(this);
-    for (int i = 0; i < count && shapes[i]; ++i)
+    // The shapes along the way in the box query's order, the walk ending
+    // at the first that stands in it.
+    struct Way
     {
-        phys::Shape* shape = shapes[i];
+        LevelObject* self;
+        const vector3df* from;
+        const vector3df* to;
+        const phys::Segment* segment;
+        int group;
+        float reach;
+        bool clear;
+    } way{this, &from, &target, &segment, physicsGroup(), queryMoverReach(this), true};
+    const auto blocks = [](phys::Shape* shape, void* context) -> bool
+    {
+        auto& w = *static_cast<Way*>(context);
         const Box2DUserInfo* info = queryInfo(shape);
-        if (!passesQueryFilter(shape, group) || queryOwner(info) == this)
-            continue;
+        if (!passesQueryFilter(shape, w.group) || queryOwner(info) == w.self)
+            return true;
         float lambda = 1;
         phys::Vec2 normal;
-        if (!shape->TestSegment(shape->GetBody()->GetXForm(), &lambda, &normal, segment, 1))
-            continue;
+        if (!shape->TestSegment(shape->GetBody()->GetXForm(), &lambda, &normal, *w.segment, 1))
+            return true;
         float lo, hi;
         queryPathRange(info, lo, hi);
-        const float h = from.Z + (target.Z - from.Z) * lambda;
-        if (queryBlocksPath(h, reach, lo, hi))
-            return lambda >= 1;
-    }
-    return true;
+        const float h = w.from->Z + (w.to->Z - w.from->Z) * lambda;
+        if (!queryBlocksPath(h, w.reach, lo, hi))
+            return true;
+        w.clear = lambda >= 1;
+        return false;
+    };
+    if (PhysicAttributes::s_world)
+        PhysicAttributes::s_world->QuerySegment(segment.p1, segment.p2, querySegmentBox(from, target, 0, true),
+                                                QUERY_SHAPES, blocks, &way);
+    return way.clear;
 }
 
 bool LevelObject::canGoToPoint(const vector3df& target, vector3df& hit, vector3df& avoid)

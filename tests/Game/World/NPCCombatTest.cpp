@@ -67,6 +67,61 @@ TEST_F(NPCTest, BehindItSeesOnlyWithinAQuarterOfItsRadius)
     EXPECT_EQ(static_cast<std::uint32_t>(NPC::DETECTION), other->getNPCFlags()) << "alert and combat over";
 }
 
+TEST_F(NPCTest, InACrowdOnlyABodyOnTheSightLineHidesTheTarget)
+{
+    // Its front is -y, its radius 1000; bodies are 50 across the line's
+    // side (a radius of 0.5 in the physics plane).
+    NPC* looker = spawn();
+    looker->setDetectRangeSq(1000.0f * 1000.0f);
+    TestCharacter* target = character(vector3df(0, -800, 0));
+    looker->SetTarget(target);
+    const struct
+    {
+        const char* what;
+        vector3df target;
+        std::vector<vector3df> crowd;
+        bool seen;
+    } cases[] = {
+        {"nothing between, exactly at its radius", {0, -1000, 0}, {}, true},
+        {"just past its radius", {0, -1001, 0}, {}, false},
+        {"behind another body", {0, -800, 0}, {{0, -400, 0}}, false},
+        {"behind a body that reaches the line", {0, -1000, 0}, {{40, -500, 0}}, false},
+        {"a body beside the line", {0, -800, 0}, {{150, -400, 0}}, true},
+        {"a body behind the target", {0, -800, 0}, {{0, -1000, 0}}, true},
+        {"a body behind the looker", {0, -800, 0}, {{0, 300, 0}}, true},
+        {"behind a body on a slanted line", {600, -800, 0}, {{300, -400, 0}}, false},
+        {"a crowd all around the line",
+         {600, -800, 0},
+         {{-200, -200, 0}, {200, -100, 0}, {500, -300, 0}, {100, -600, 0}, {-100, -900, 0}, {700, -500, 0},
+          {400, -900, 0}, {800, -800, 0}, {600, -1000, 0}, {0, -300, 0}, {300, -200, 0}, {200, -700, 0}},
+         true},
+        {"the same crowd and one on the line",
+         {600, -800, 0},
+         {{-200, -200, 0}, {200, -100, 0}, {500, -300, 0}, {100, -600, 0}, {-100, -900, 0}, {700, -500, 0},
+          {400, -900, 0}, {800, -800, 0}, {600, -1000, 0}, {0, -300, 0}, {300, -200, 0}, {450, -600, 0}},
+         false},
+    };
+    std::vector<TestCharacter*> crowd;
+    for (const auto& c : cases)
+    {
+        target->SetPosition(c.target);
+        for (size_t i = 0; i < c.crowd.size(); ++i)
+        {
+            if (crowd.size() <= i)
+                crowd.push_back(character(c.crowd[i]));
+            crowd[i]->SetPosition(c.crowd[i]);
+        }
+        // Those the case does not use stand aside, behind the looker.
+        for (size_t i = c.crowd.size(); i < crowd.size(); ++i)
+            crowd[i]->SetPosition(vector3df(3000.0f + 200.0f * static_cast<float>(i), 3000, 0));
+        looker->setNPCFlags(NPC::DETECTION);
+        codes();
+        looker->_detect();
+        EXPECT_EQ(c.seen, (looker->getNPCFlags() & NPC::ALERTED) != 0) << c.what;
+        EXPECT_EQ(c.seen ? std::vector<int>{NPC_EVENT_DETECTED} : std::vector<int>{}, codes()) << c.what;
+    }
+}
+
 TEST_F(NPCTest, AKnockedDownPlayerIsArrestedUnlessAlertedWithAConeOrImmune)
 {
     TestPlayer* player = character<TestPlayer>(vector3df(0, 150, 0));

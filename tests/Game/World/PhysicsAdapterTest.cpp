@@ -6,7 +6,10 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -431,4 +434,98 @@ TEST(PhysicsAdapter, aQueryFindsShapesWhoseOwnBoxMeetsTheBox)
         EXPECT_EQ(c.found, t.world.Query(box, found, 4)) << c.x0 << "," << c.y0;
         EXPECT_EQ(c.found ? 1 : 0, t.world.Query(box, found, 1)) << "at most maxCount";
     }
+}
+
+// A sight line asks only the shapes along it: of the shapes its box
+// finds, exactly those the segment touches, in the same order, on a crowd
+// of 240 circles and 30 boxes and 3,000 segments between crowd members
+// and points around (some tangent to a circle, along a box's side, of no
+// length, or crossing no shape).
+TEST(PhysicsAdapter, aSegmentQueryFindsWhatItsBoxFindsAndTheSegmentTouchesInTheSameOrder)
+{
+    phys::World world(adapterBounds(), phys::Vec2(0, 0), true);
+    std::vector<phys::Vec2> at;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 270; ++i)
+    {
+        phys::BodyDef bd;
+        bd.position.Set(next(-30, 30), next(-20, 20));
+        bd.angle = i < 240 ? 0.0f : next(0, 3);
+        phys::Body* b = world.CreateBody(&bd);
+        if (i < 240)
+        {
+            phys::CircleDef c;
+            c.radius = 0.3f;
+            c.density = 1;
+            b->CreateShape(&c);
+            b->SetMassFromShapes();
+        }
+        else
+        {
+            phys::PolygonDef p;
+            p.SetAsBox(next(0.2f, 3), next(0.2f, 3));
+            b->CreateShape(&p);
+        }
+        at.push_back(bd.position);
+    }
+    // The circles moved a little by one step, so the tree's boxes are not
+    // the shapes' own.
+    world.Step(kStep, 10);
+
+    std::vector<std::pair<phys::Vec2, phys::Vec2>> segments;
+    for (int i = 0; i < 2000; ++i)
+        segments.push_back({at[static_cast<size_t>(i % 240)], at[static_cast<size_t>((i * 7 + 3) % 240)]});
+    for (int i = 0; i < 900; ++i)
+        segments.push_back({phys::Vec2(next(-35, 35), next(-25, 25)), phys::Vec2(next(-35, 35), next(-25, 25))});
+    // Tangent to circle 0 (as it stood) from above, steep past its side,
+    // of no length, and through open ground.
+    const phys::Vec2 c0 = at[0];
+    segments.push_back({phys::Vec2(c0.x - 5, c0.y + 0.3f), phys::Vec2(c0.x + 5, c0.y + 0.3f)});
+    segments.push_back({phys::Vec2(c0.x, c0.y - 5), phys::Vec2(c0.x + 0.3f, c0.y + 5)});
+    segments.push_back({c0, c0});
+    segments.push_back({phys::Vec2(-40, 40), phys::Vec2(40, 40)});
+    for (int i = 0; i < 97; ++i)
+        segments.push_back({phys::Vec2(next(-35, 35), 22), phys::Vec2(next(-35, 35), 24)});
+
+    int touched = 0;
+    for (const auto& s : segments)
+    {
+        phys::AABB box;
+        box.lowerBound.Set(std::min(s.first.x, s.second.x), std::min(s.first.y, s.second.y));
+        box.upperBound.Set(std::max(s.first.x, s.second.x) + 0.01f, std::max(s.first.y, s.second.y) + 0.01f);
+        phys::Segment segment;
+        segment.p1 = s.first;
+        segment.p2 = s.second;
+        const auto hits = [&segment](phys::Shape** shapes, int count) {
+            std::vector<std::pair<const phys::Shape*, float>> out;
+            for (int i = 0; i < count; ++i)
+            {
+                float lambda = 1;
+                phys::Vec2 normal;
+                if (shapes[i]->TestSegment(shapes[i]->GetBody()->GetXForm(), &lambda, &normal, segment, 1))
+                    out.push_back({shapes[i], lambda});
+            }
+            return out;
+        };
+        std::vector<phys::Shape*> inBox(300), along(300);
+        const int boxCount = world.Query(box, inBox.data(), 300);
+        ASSERT_LT(boxCount, 300);
+        const int alongCount = world.QuerySegment(s.first, s.second, box, along.data(), 300);
+        EXPECT_LE(alongCount, boxCount);
+        const auto expected = hits(inBox.data(), boxCount);
+        EXPECT_EQ(expected, hits(along.data(), alongCount)) << s.first.x << "," << s.first.y;
+        touched += expected.empty() ? 0 : 1;
+        // At most maxCount, the first of them.
+        phys::Shape* first[1] = {};
+        EXPECT_EQ(alongCount > 0 ? 1 : 0, world.QuerySegment(s.first, s.second, box, first, 1));
+        if (alongCount > 0)
+        {
+            EXPECT_EQ(along[0], first[0]);
+        }
+    }
+    EXPECT_GT(touched, 1000) << "most segments cross the crowd";
 }

@@ -745,6 +745,67 @@ int World::Query(const AABB& aabb, Shape** shapes, int maxCount)
     return count;
 }
 
+int World::QuerySegment(const Vec2& p1, const Vec2& p2, const AABB& aabb, Shape** shapes, int maxCount)
+{
+    struct Into
+    {
+        Shape** out;
+        int count;
+    } into{shapes, 0};
+    return QuerySegment(p1, p2, aabb, maxCount,
+                        [](Shape* s, void* context) {
+                            auto* i = static_cast<Into*>(context);
+                            i->out[i->count++] = s;
+                            return true;
+                        },
+                        &into);
+}
+
+int World::QuerySegment(const Vec2& p1, const Vec2& p2, const AABB& aabb, int maxCount,
+                        bool (*visit)(Shape* shape, void* context), void* context)
+{
+    if (maxCount <= 0)
+        return 0;
+    // A segment of no length has no line to walk along.
+    if (p1.x == p2.x && p1.y == p2.y)
+    {
+        std::vector<Shape*> found(static_cast<size_t>(maxCount));
+        const int count = Query(aabb, found.data(), maxCount);
+        for (int i = 0; i < count; ++i)
+            if (!visit(found[static_cast<size_t>(i)], context))
+                return i + 1;
+        return count;
+    }
+    // The broad phase's walk along a ray visits the nodes its box query
+    // would, in the same order, less those the segment passes clear of.
+    struct Collect
+    {
+        float RayCastCallback(const b2RayCastInput&, int32 proxyId)
+        {
+            const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            Shape* s = shapeOf(proxy->fixture);
+            if (!TestOverlap(s->ComputeAABB(s->m_body->GetXForm()), box))
+                return -1.0f; // go on, the segment as long as it was
+            ++count;
+            if (!visit(s, context) || count >= max)
+                return 0.0f; // stop
+            return -1.0f;
+        }
+        const b2BroadPhase* broadPhase;
+        AABB box;
+        int max;
+        bool (*visit)(Shape*, void*);
+        void* context;
+        int count;
+    } collect{&m_world->GetContactManager().m_broadPhase, aabb, maxCount, visit, context, 0};
+    b2RayCastInput input;
+    input.p1 = toB2(p1);
+    input.p2 = toB2(p2);
+    input.maxFraction = 1.0f;
+    collect.broadPhase->RayCast(&collect, input);
+    return collect.count;
+}
+
 void World::Refilter(Shape* shape)
 {
     if (shape)

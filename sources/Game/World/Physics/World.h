@@ -49,6 +49,16 @@ public:
 
     //! Up to maxCount shapes whose own box meets the box; answers how many.
     int Query(const AABB& aabb, Shape** shapes, int maxCount);
+    //! Those of Query's shapes for the segment's box aabb that the segment
+    //! p1-p2 may touch, in Query's order, up to maxCount: a shape whose
+    //! broad-phase box the segment's line passes clear of is left out (that
+    //! box holds the shape with a margin, so the segment cannot touch it).
+    //! The tree is walked along the segment only, not over its whole box.
+    int QuerySegment(const Vec2& p1, const Vec2& p2, const AABB& aabb, Shape** shapes, int maxCount);
+    //! The same shapes handed to visit one by one as they are found; the
+    //! walk stops when visit answers false. Answers how many it handed.
+    int QuerySegment(const Vec2& p1, const Vec2& p2, const AABB& aabb, int maxCount,
+                     bool (*visit)(Shape* shape, void* context), void* context);
     //! The shape's pairs are decided again by the filter.
     void Refilter(Shape* shape);
 

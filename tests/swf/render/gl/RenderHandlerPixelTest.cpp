@@ -2,7 +2,9 @@
 // colour transforms and blend modes read back from the frame where their
 // twips say; the batch's capacity changes nothing on screen; native
 // bitmaps decode through the engine; bitmaps drawn 1:1 show every texel on
-// its own pixel; one style's shapes share one draw call.
+// its own pixel; one style's shapes share one draw call, and shapes of a
+// few styles side by side one call per style, the picture that of drawing
+// them in order.
 #include "base/geometry.h"
 #include "base/image.h"
 #include "base/membuf.h"
@@ -387,6 +389,86 @@ TEST_F(SwfRenderDrawCalls, ShapesOfOneStyleShareOneDrawCall)
         quad((i * 13) % 470, (i * 7) % 310, (i * 13) % 470 + 4, (i * 7) % 310 + 4);
     endFrame();
     EXPECT_EQ(2u, testsupport::countedGLDraws() - before);
+}
+
+TEST_F(SwfRenderDrawCalls, StylesSideBySideDrawOneCallEachAndTheOrderHoldsWhereShapesOverlap)
+{
+    // 4 x 4 texels; a fill of two pixels a texel shows texel columns 0-3
+    // over its first 8 pixels and, repeated, again over the next 8, clamped
+    // the last column.
+    image_rgba* tiles = create_rgba(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            tiles->set_pixel(x, y, static_cast<unsigned char>(60 * x), static_cast<unsigned char>(60 * y), 200, 255);
+    smart_ptr<bitmap_info> tiled(m_handler->create_bitmap_info_rgba(tiles));
+    delete tiles;
+    const auto tilesAt = [](int x0, int y0) {
+        matrix m;
+        m.m_[0][0] = 1.0f / 40.0f;
+        m.m_[1][1] = 1.0f / 40.0f;
+        m.m_[0][2] = -x0 / 2.0f;
+        m.m_[1][2] = -y0 / 2.0f;
+        return m;
+    };
+    // A grid of 6 x 5 cells of 40 x 30 pixels cycling through a solid
+    // colour, a repeated and a clamped fill of the one bitmap, and half
+    // transparent covers across the cells; then the same list, an opaque
+    // bar over the grid, and half-transparent fills of each style over the
+    // bar, whose order matters.
+    const auto frame = [&](bool reorder) {
+        m_handler->get_batch().m_reorder = reorder;
+        beginFrame(duz::video::SColor(255, 10, 20, 30));
+        const duz::u64 before = testsupport::countedGLDraws();
+        for (int i = 0; i < 30; ++i)
+        {
+            const int x = 20 + (i % 6) * 40, y = 20 + (i / 6) * 30;
+            switch (i % 4)
+            {
+            case 0:
+                m_handler->fill_style_color(0, rgba(255, static_cast<unsigned char>(i * 8), 0, 255));
+                break;
+            case 1:
+                m_handler->fill_style_bitmap(0, tiled.get_ptr(), tilesAt(x, y), render_handler::WRAP_REPEAT);
+                break;
+            case 2:
+                m_handler->fill_style_bitmap(0, tiled.get_ptr(), tilesAt(x, y), render_handler::WRAP_CLAMP);
+                break;
+            default:
+                m_handler->fill_style_color(0, rgba(0, 0, 255, 128));
+                break;
+            }
+            quad(x, y, x + 40, y + 30);
+        }
+        m_handler->fill_style_color(0, rgba(255, 255, 255, 255));
+        quad(10, 60, 300, 80);
+        m_handler->fill_style_color(0, rgba(0, 255, 0, 100));
+        quad(30, 50, 60, 90);
+        m_handler->fill_style_bitmap(0, tiled.get_ptr(), tilesAt(30, 50), render_handler::WRAP_REPEAT);
+        quad(50, 55, 80, 85);
+        m_handler->fill_style_color(0, rgba(255, 0, 255, 100));
+        quad(70, 65, 100, 75);
+        endFrame();
+        return testsupport::countedGLDraws() - before;
+    };
+    const duz::u64 inOrder = frame(false);
+    const std::vector<duz::u8> ordered = m_pixels;
+    const duz::u64 reordered = frame(true);
+    EXPECT_TRUE(ordered == m_pixels);
+    EXPECT_LT(reordered, inOrder);
+    // The grid's three looks (the colours share one material), the bar
+    // with the green over it, the bitmap and the magenta.
+    EXPECT_EQ(6u, reordered) << inOrder;
+
+    // Repeated and clamped fills of one bitmap, one after the other, each
+    // as its fill says.
+    for (int i : {1, 2, 25, 26})
+    {
+        const int x = 20 + (i % 6) * 40, y = 20 + (i / 6) * 30;
+        const bool repeat = i % 4 == 1;
+        for (int k = 0; k < 16; ++k)
+            ASSERT_TRUE(near(at(x + 8 + k, y + 1), 60 * (repeat ? (k / 2) % 4 : 3), 0, 200))
+                << "cell " << i << " pixel " << k;
+    }
 }
 
 } // namespace

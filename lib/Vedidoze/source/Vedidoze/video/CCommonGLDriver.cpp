@@ -462,6 +462,27 @@ void CCommonGLDriver::applyCurrentMaterial()
         LastMaterial = c;
         ResetRenderStates = false;
     }
+    else
+    {
+        // The same material binds nothing again: a texture whose sampling
+        // changed since (a fill that clamps the bitmap another repeated)
+        // sends its new parameters now.
+        bool switched = false;
+        for (u32 i = 0; i < MATERIAL_MAX_TEXTURES && i < MaxTextureUnits; ++i)
+        {
+            const ITexture* texture = c.getTexture(i);
+            if (!texture || !texture->getDirtyBits())
+                continue;
+            if (MultiTextureExtension)
+            {
+                setActiveTexture(GL_TEXTURE0 + i);
+                switched = switched || i != 0;
+            }
+            setTexture(i, texture);
+        }
+        if (switched)
+            setActiveTexture(GL_TEXTURE0);
+    }
 
     if (type < rendererCount)
         MaterialRenderers[type].Renderer->onRender(this, EVT_STANDARD);

@@ -116,6 +116,19 @@ public:
     }
     void skip(s64 n) { Pos = has(n) ? Pos + n : Size; }
 
+    // Records whose bytes has() vouched for are decoded in place: the next
+    // byte, and little-endian fields at a pointer into them.
+    const u8* here() const { return Data + Pos; }
+    static u16 u16At(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
+    static f32 f32At(const u8* p)
+    {
+        const u32 v = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
+                      (static_cast<u32>(p[3]) << 24);
+        f32 f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+
 private:
     const u8* Data;
     s64 Size;
@@ -170,8 +183,9 @@ core::matrix4 ms3dRotation(const core::vector3df& angles)
 }
 
 // Finds a buffer's equal vertex without a walk over all of them: vertices
-// sit in cells of a grid finer than twice the position tolerance, so an
-// equal one is in the same or a neighbouring cell. Among the candidates the
+// sit in cells of a grid (0.0001 a side, 50 times the position tolerance,
+// so that a position's tolerance mostly lies in its own cell), and an equal
+// one is in the same or a neighbouring cell. Among the candidates the
 // lowest index wins, as a walk in order would find.
 //
 // The cells are an open-addressed table of lists threaded through one array
@@ -188,7 +202,7 @@ public:
     // v + 2e-6; this one is a multiply and a truncation.
     static s64 cellOf(double v)
     {
-        const double c = v * 1e5;
+        const double c = v * 1e4;
         if (!(c == c))
             return 0; // NaN equals nothing anyway
         if (c >= static_cast<double>(kCellLimit))
@@ -211,6 +225,14 @@ public:
     {
         return std::fabs(a.X - b.X) <= 0.000001f && std::fabs(a.Y - b.Y) <= 0.000001f &&
                std::fabs(a.Z - b.Z) <= 0.000001f;
+    }
+
+    static bool sameBits(const core::vector3df& a, const core::vector3df& b)
+    {
+        u32 x[3], y[3];
+        std::memcpy(x, &a, sizeof x);
+        std::memcpy(y, &b, sizeof y);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
     }
 
     static bool equal(const video::S3DVertex& a, const video::S3DVertex& b)
@@ -246,7 +268,12 @@ public:
                 Next.resize(static_cast<size_t>(index) + 1, kNone);
             Next[index] = kNone;
         }
-        const u32 key = keyOf(cellOf(v.Pos.X), cellOf(v.Pos.Y), cellOf(v.Pos.Z));
+        // The key of the position find() asked last, when it was this one.
+        u32 key;
+        if (HasLastKey && sameBits(LastPos, v.Pos))
+            key = LastKey;
+        else
+            key = keyOf(cellOf(v.Pos.X), cellOf(v.Pos.Y), cellOf(v.Pos.Z));
         SCell* cell = cellPlace(key);
         if (cell->Head == kNone)
         {
@@ -260,10 +287,8 @@ public:
     }
 
     //! The index of the first equal vertex, or -1.
-    s32 find(const core::array<video::S3DVertex>& vertices, const video::S3DVertex& v) const
+    s32 find(const core::array<video::S3DVertex>& vertices, const video::S3DVertex& v)
     {
-        if (CellCount == 0)
-            return -1;
         // Only cells within twice the tolerance of the position can hold an
         // equal vertex: along each axis that is the vertex's own cell but
         // for a position next to a cell's edge, so most lookups ask one
@@ -275,6 +300,26 @@ public:
             lo[k] = cellOf(static_cast<double>(p[k]) - 2e-6);
             hi[k] = cellOf(static_cast<double>(p[k]) + 2e-6);
         }
+        HasLastKey = false;
+        if (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2])
+        {
+            // One cell, which is also the position's own: add() takes its
+            // key from here when the vertex is new.
+            LastPos = v.Pos;
+            LastKey = keyOf(lo[0], lo[1], lo[2]);
+            HasLastKey = true;
+            if (CellCount == 0)
+                return -1;
+            const SCell* cell = findCell(LastKey);
+            if (!cell)
+                return -1;
+            for (u32 index = cell->Head; index != kNone; index = Next[index])
+                if (equal(vertices[index], v))
+                    return static_cast<s32>(index);
+            return -1;
+        }
+        if (CellCount == 0)
+            return -1;
         u32 best = kNone;
         for (s64 x = lo[0]; x <= hi[0]; ++x)
             for (s64 y = lo[1]; y <= hi[1]; ++y)
@@ -358,6 +403,9 @@ private:
     std::vector<u32> Next;
     u32 CellCount = 0;
     u32 CellShift = 32;
+    core::vector3df LastPos;
+    u32 LastKey = 0;
+    bool HasLastKey = false;
 };
 
 // A corner asked for before: its colour, normal and texture coordinates as
@@ -458,18 +506,19 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
     const u16 numVertices = in.readU16();
     if (!in.has(numVertices, 15))
         return fail(kMS3DCorrupted);
-    core::array<SMS3DFileVertex> vertices;
-    vertices.reallocate(numVertices);
-    for (u32 i = 0; i < numVertices; ++i)
+    std::vector<SMS3DFileVertex> vertices(numVertices);
     {
-        SMS3DFileVertex v;
-        in.skip(1);
-        v.Pos.X = in.readF32();
-        v.Pos.Y = in.readF32();
-        v.Pos.Z = -in.readF32();
-        v.BoneId = static_cast<s8>(in.readU8());
-        in.skip(1);
-        vertices.push_back(v);
+        // flags, x, y, z, bone, reference count
+        const u8* record = in.here();
+        for (u32 i = 0; i < numVertices; ++i, record += 15)
+        {
+            SMS3DFileVertex& v = vertices[i];
+            v.Pos.X = CMS3DCursor::f32At(record + 1);
+            v.Pos.Y = CMS3DCursor::f32At(record + 5);
+            v.Pos.Z = -CMS3DCursor::f32At(record + 9);
+            v.BoneId = static_cast<s8>(record[13]);
+        }
+        in.skip(static_cast<s64>(numVertices) * 15);
     }
 
     // Triangles.
@@ -478,31 +527,30 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
     const u16 numTriangles = in.readU16();
     if (!in.has(numTriangles, 70))
         return fail(kMS3DCorrupted);
-    core::array<SMS3DFileTriangle> triangles;
-    triangles.reallocate(numTriangles);
-    for (u32 i = 0; i < numTriangles; ++i)
+    std::vector<SMS3DFileTriangle> triangles(numTriangles);
     {
-        SMS3DFileTriangle t;
-        in.skip(2);
-        for (u16& v : t.VertexIndices)
+        // flags, three vertex indices, three normals, three s, three t,
+        // smoothing group, group
+        const u8* record = in.here();
+        for (u32 i = 0; i < numTriangles; ++i, record += 70)
         {
-            v = in.readU16();
-            if (v >= numVertices)
-                return fail(kMS3DCorrupted);
+            SMS3DFileTriangle& t = triangles[i];
+            for (u32 k = 0; k < 3; ++k)
+            {
+                const u16 v = CMS3DCursor::u16At(record + 2 + 2 * k);
+                if (v >= numVertices)
+                    return fail(kMS3DCorrupted);
+                t.VertexIndices[k] = v;
+                const u8* n = record + 8 + 12 * k;
+                t.Normals[k].X = CMS3DCursor::f32At(n);
+                t.Normals[k].Y = CMS3DCursor::f32At(n + 4);
+                t.Normals[k].Z = -CMS3DCursor::f32At(n + 8);
+                t.S[k] = CMS3DCursor::f32At(record + 44 + 4 * k);
+                t.T[k] = CMS3DCursor::f32At(record + 56 + 4 * k);
+            }
+            t.GroupIndex = record[69];
         }
-        for (core::vector3df& n : t.Normals)
-        {
-            n.X = in.readF32();
-            n.Y = in.readF32();
-            n.Z = -in.readF32();
-        }
-        for (f32& s : t.S)
-            s = in.readF32();
-        for (f32& tc : t.T)
-            tc = in.readF32();
-        in.skip(1);
-        t.GroupIndex = in.readU8();
-        triangles.push_back(t);
+        in.skip(static_cast<s64>(numTriangles) * 70);
     }
 
     // Groups, each with its own list of triangles.
@@ -521,15 +569,19 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
         const u16 count = in.readU16();
         if (!in.has(count, 2) || !in.has(static_cast<s64>(count) * 2 + 1))
             return fail(kMS3DCorrupted);
-        group.VertexIds.reallocate(count);
+        group.VertexIds.set_used(count);
+        if (group.VertexIds.size() != count)
+            return fail("Out of memory. Loading failed");
+        const u8* listed = in.here();
         for (u32 k = 0; k < count; ++k)
         {
-            const u16 triangle = in.readU16();
+            const u16 triangle = CMS3DCursor::u16At(listed + 2 * k);
             // A group lists only triangles that name it as theirs.
             if (triangle >= numTriangles || triangles[triangle].GroupIndex != g)
                 return fail(kMS3DCorrupted);
-            group.VertexIds.push_back(triangle);
+            group.VertexIds[k] = triangle;
         }
+        in.skip(static_cast<s64>(count) * 2);
         const u8 material = in.readU8();
         group.MaterialIdx = material == 255 ? 0 : material;
         groups.push_back(group);
