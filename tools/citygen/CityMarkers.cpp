@@ -182,7 +182,7 @@ testsupport::BcolDocument cityHighlightScene(int which)
 {
     using namespace markers;
     BcolDocument doc;
-    doc.materials = {shiningMaterial(doc, "highlight", 0.3f)};
+    doc.materials = {shiningMaterial(doc, "highlight", 0.2f)};
     MeshMaker m;
     if (which == 0)
     {
@@ -196,7 +196,7 @@ testsupport::BcolDocument cityHighlightScene(int which)
     // An arrow above the car pointing down at it: a four-sided head, its
     // tip over the roof, and a square shaft; alternate faces a shade apart.
     const float tip = 230, base = 340, half = 75, shaft = 30, end = 500;
-    const std::uint32_t bright = 0xFFFFD020u, deep = 0xFFE09010u;
+    const std::uint32_t bright = 0xFFFFC010u, deep = 0xFFF8A810u;
     const Vec3 corners[4] = {{-half, -half, base}, {half, -half, base}, {half, half, base}, {-half, half, base}};
     for (int k = 0; k < 4; ++k)
     {

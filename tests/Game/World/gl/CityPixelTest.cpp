@@ -505,13 +505,7 @@ TEST_F(CityPixelTest, theBeaconAndTheCarsHighlightStandOutFromTheStreetInDayligh
         GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
     ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
     ISceneNode* world = City->addEmptySceneNode();
-    ISceneNode* part = load(testsupport::cityPartFile("part_0_0"));
-    ASSERT_NE(part, nullptr);
-    core::array<ISceneNode*> lights;
-    part->getSceneNodesFromType(ESNT_LIGHT, lights);
-    for (u32 i = 0; i < lights.size(); ++i)
-        world->addChild(lights[i]);
-    part->drop();
+    ASSERT_NO_FATAL_FAILURE(addCityDaylight(world));
 
     const SColor sky(255, 255, 250, 190);
     struct Case
