@@ -11,6 +11,7 @@
 #include "World/MeshCollision.h"
 #include "citygen/CityGenerator.h"
 #include "support/CitySceneBuilder.h"
+#include "support/TestCityLayout.h"
 
 #include "collada/CColladaDatabase.h"
 #include "scene/IMesh.h"
@@ -19,8 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,12 +50,9 @@ TEST_F(CityTreesCameraTest, theFollowCameraKeepsThePlayerInViewPastEveryTreeOfTh
     const char* folder = std::getenv("ROOKMERE_TEST_CITY");
     if (!folder)
         GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
-    std::ifstream in(ROOKMERE_TEST_CITY_TEXT);
-    ASSERT_TRUE(in) << ROOKMERE_TEST_CITY_TEXT;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<testsupport::CityPartLayout> parts;
     std::string error;
-    ASSERT_TRUE(citygen::layoutCity(text, parts, error)) << error;
+    ASSERT_TRUE(testsupport::layoutTestCity(parts, error)) << error;
 
     // The first street's lanes are rows 4 and 5 of the map (cells of 400
     // from -6400, -4400); its sidewalks rows 3 and 6, at ground level 100.

@@ -15,6 +15,7 @@
 #include "citygen/CityGenerator.h"
 #include "citygen/CityModels.h"
 #include "support/CitySceneBuilder.h"
+#include "support/TestCityLayout.h"
 #include "support/GLApplication.h"
 #include "support/GLTestSupport.h"
 #include "support/ScratchFolderTest.h"
@@ -626,12 +627,9 @@ TEST_F(CityPixelTest, theCitysBuildingsStandAtSeveralHeightsWithWindowsAndARoofE
     if (!folder)
         GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
     ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
-    std::ifstream in(ROOKMERE_TEST_CITY_TEXT);
-    ASSERT_TRUE(in) << ROOKMERE_TEST_CITY_TEXT;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<testsupport::CityPartLayout> parts;
     std::string error;
-    ASSERT_TRUE(citygen::layoutCity(text, parts, error)) << error;
+    ASSERT_TRUE(testsupport::layoutTestCity(parts, error)) << error;
 
     std::set<int> heights;
     u32 buildings = 0;
