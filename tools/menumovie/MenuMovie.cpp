@@ -38,6 +38,24 @@ const int kWidth = 480;
 const int kHeight = 320;
 const int kTwips = 20;
 
+// The question: a panel as wide as its two answers side by side, as high
+// as its message over the answers, in the middle of the screen. The movie
+// lays it out for a message of one line; the game sizes the panel (named
+// "panel"), moves the answers under the message's last line and centres
+// the widget again for longer ones, keeping these margins: the message's
+// above the message, and twice it from the last line's baseline to the
+// answers (its descenders in the first); the answers' round the answers.
+const int kQuestionWidth = 240;
+const int kQuestionMargin = 8;
+const int kAnswerMargin = 4;
+const int kAnswerWidth = (kQuestionWidth - 3 * kAnswerMargin) / 2;
+const int kAnswerHeight = 30;
+// The baseline of one line of 14-pixel text under its field's top (the
+// field's text height).
+const int kOneLineBaseline = 14;
+const int kAnswersTop = kQuestionMargin + kOneLineBaseline + 2 * kQuestionMargin;
+const int kQuestionHeight = kAnswersTop + kAnswerHeight + kAnswerMargin;
+
 const Labels& shopIcons()
 {
     static const Labels labels = [] {
@@ -325,22 +343,24 @@ Size buttonSize(const std::string& parent, const std::string& name)
     if (parent == "widgetShop")
         return Size{264, 44};
     if (parent == "widgetConfirm")
-        return Size{114, 30};
+        return Size{kAnswerWidth, kAnswerHeight};
+    // A tutorial's close, and the blocking tutorial's OK in its place,
+    // fit "japanese: OK".
+    if (name == "btnClose" || (name == "btnOk" && parent == "group"))
+        return Size{120, 28};
     if (name == "btnOk")
         return Size{110, 30};
-    // A tutorial's close fits "japanese: OK".
-    if (name == "btnClose")
-        return Size{120, 28};
     return Size{96, 28};
 }
 
-// A widget's panel: the front end's backgrounds fill the screen, the
-// banners are strips, the bar's panel is the title's band, the option and
-// information pages fill the right of the bar down to the screen's foot,
-// the map's objective and legend share the band under the bar.
+// A widget's panel: the front end's backgrounds and the main menu (whose
+// buttons spread over the screen) fill the screen, the banners are strips,
+// the bar's panel is the title's band, the option and information pages
+// fill the right of the bar down to the screen's foot, the map's objective
+// and legend share the band under the bar, the question fits one line.
 Size widgetSize(const std::string& name)
 {
-    if (name == "widgetBGMain" || name == "widgetSplash")
+    if (name == "widgetBGMain" || name == "widgetSplash" || name == "widgetMainMenu")
         return {kWidth, kHeight};
     if (name == "widgetAchievement")
         return {260, 56};
@@ -366,6 +386,8 @@ Size widgetSize(const std::string& name)
         return {292, 110};
     if (name == "widgetArrows")
         return {136, 40};
+    if (name == "widgetConfirm")
+        return {kQuestionWidth, kQuestionHeight};
     return {240, 160};
 }
 
@@ -792,7 +814,7 @@ private:
             return {184, 88, kLabelSize, 0};
         // The question wraps inside its panel, over the answers.
         if (parentName == "widgetConfirm" && node.name == "txtMessage")
-            return {224, 66, kLabelSize, 2};
+            return {kQuestionWidth - 2 * kQuestionMargin, 66, kLabelSize, 2};
         // The strip's heading small over the achievement's name.
         if (parentName == "anim" && parent->parent && parent->parent->name == "widgetAchievement")
             return {196, kFieldHeight, node.name == "txtAchievement" ? 11 : kLabelSize, 0};
@@ -935,14 +957,15 @@ private:
             {"", "dialogArrow", 440, 290},
             // The question in the middle of the screen: its message over
             // its two answers, inside its panel.
-            {"", "widgetConfirm", 120, 80},
-            {"widgetConfirm", "txtMessage", 8, 8},
-            {"widgetConfirm", "btnYes", 5, 118},
-            {"widgetConfirm", "btnNo", 121, 118},
+            {"", "widgetConfirm", (kWidth - kQuestionWidth) / 2, (kHeight - kQuestionHeight) / 2},
+            {"widgetConfirm", "txtMessage", kQuestionMargin, kQuestionMargin},
+            {"widgetConfirm", "btnYes", kAnswerMargin, kAnswersTop},
+            {"widgetConfirm", "btnNo", 2 * kAnswerMargin + kAnswerWidth, kAnswersTop},
             // The tutorials at the top left, over the stick's side (a tap
             // on their button must not fall on the camera's half): the
             // title, the sentence with its scroll arrows on the right, the
-            // buttons along the bottom.
+            // button at the bottom (the blocking one's OK where the other's
+            // close is).
             {"widgetTutorial", "group", 0, 0},
             {"widgetTutoBlock", "group", 0, 0},
             {"group", "txtTitle", 8, 6},
@@ -951,7 +974,7 @@ private:
             {"group", "arrowUp", 196, 30},
             {"group", "arrowDown", 196, 96},
             {"group", "btnClose", 16, 112},
-            {"group", "btnOk", 136, 124},
+            {"group", "btnOk", 16, 112},
             // The services right of the bar, under their title band: the
             // mission's name in the band, then its facts in two columns,
             // the sentence, and the start button; the shop's items in a
@@ -1224,8 +1247,11 @@ private:
                 shape = this->shape(buttonBox.w, buttonBox.h, 16, 20, 40);
             else if (isToggleArrow(node))
                 shape = toggleArrow('D');
-            // Containers of others show only what they hold.
-            if (node.children.empty() || kind == Kind::Widget || kind == Kind::Button || kind == Kind::Bar)
+            // Containers of others show only what they hold. The
+            // question's panel is named, so that the game can size it.
+            if (node.name == "widgetConfirm")
+                frames[0].place(depth, shape, "panel");
+            else if (node.children.empty() || kind == Kind::Widget || kind == Kind::Button || kind == Kind::Bar)
                 frames[0].place(depth, shape);
             ++depth;
             // A button without a label shows what it does.

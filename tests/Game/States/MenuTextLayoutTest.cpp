@@ -27,6 +27,35 @@ class MenuTextLayoutTest : public MenuFixture
 protected:
     void check(const std::string& screen) { menutext::check(screen); }
     void language(int l) { menutext::language(strings, l); }
+
+    // The question's panel no larger than its message and its answers need
+    // (the margins round them a few pixels), in the middle of the screen.
+    void questionFits(const std::string& screen)
+    {
+        std::vector<menutext::DrawnText> texts;
+        menutext::collect(Manager->getMenuFX()->GetFlashRoot(), "", "", false, texts);
+        const menutext::DrawnText* message = nullptr;
+        for (const menutext::DrawnText& t : texts)
+            if (t.path == "widgetConfirm.txtMessage")
+                message = &t;
+        ASSERT_NE(nullptr, message) << screen;
+        menutext::Box panel, yes, no;
+        ASSERT_TRUE(menutext::drawnBox(find("widgetConfirm"), panel)) << screen;
+        ASSERT_TRUE(menutext::drawnBox(find("widgetConfirm.btnYes"), yes)) << screen;
+        ASSERT_TRUE(menutext::drawnBox(find("widgetConfirm.btnNo"), no)) << screen;
+        const std::string what = screen + ": the panel " + menutext::describe(panel) + ", the message " +
+                                 menutext::describe(message->glyphs) + ", the answers " + menutext::describe(yes) +
+                                 " " + menutext::describe(no);
+        EXPECT_NEAR(240, (panel.x0 + panel.x1) / 2, 1) << what;
+        EXPECT_NEAR(160, (panel.y0 + panel.y1) / 2, 1) << what;
+        EXPECT_LE(message->glyphs.y0 - panel.y0, 12) << what;
+        EXPECT_GE(yes.y0 - message->glyphs.y1, 4) << what;
+        EXPECT_LE(yes.y0 - message->glyphs.y1, 16) << what;
+        EXPECT_EQ(yes.y0, no.y0) << what;
+        EXPECT_LE(panel.y1 - yes.y1, 8) << what;
+        EXPECT_LE(yes.x0 - panel.x0, 8) << what;
+        EXPECT_LE(panel.x1 - no.x1, 8) << what;
+    }
 };
 
 } // namespace
@@ -65,6 +94,7 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheFrontEndAndTheQuestionFitsItsBoxInEvery
             Manager->push("Confirm", true);
             frames(3);
             check("Confirm " + std::to_string(message));
+            questionFits("Confirm " + std::to_string(message));
             Manager->popAll();
             frames(6);
         }
@@ -187,6 +217,13 @@ TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLangu
         Manager->push("Tutorial", true);
         frames(3);
         check("Tutorial");
+        Manager->popAll(true);
+        frames(3);
+        // The blocking tutorial, its OK in place of the close button.
+        Manager->push("BlockingTutorial", true);
+        frames(3);
+        ASSERT_TRUE(visible("widgetTutoBlock.group.btnOk"));
+        check("Blocking tutorial");
         Manager->popAll(true);
         frames(3);
 
