@@ -32,11 +32,36 @@ namespace
 
 // The closed legend's band: its toggle and a margin of 4.
 const int kClosedLegendHeight = 34;
+// The open legend's names: two columns of four rows, each name right of
+// the key of what it names on the map.
+const int kLegendColumn = 144;
+const int kLegendRow = 18;
+const int kLegendKey = 12;
+const int kLegendNameAt = kLegendKey + 3;
+const int kLegendNameSize = 10;
 // The panels' navy, 0xRRGGBB.
 const int kPanelColour = 0x182040;
 const int kWidth = 480;
 const int kHeight = 320;
 const int kTwips = 20;
+
+// The question: a panel as wide as its two answers side by side, as high
+// as its message over the answers, in the middle of the screen. The movie
+// lays it out for a message of one line; the game sizes the panel (named
+// "panel"), moves the answers under the message's last line and centres
+// the widget again for longer ones, keeping these margins: the message's
+// above the message, and twice it from the last line's baseline to the
+// answers (its descenders in the first); the answers' round the answers.
+const int kQuestionWidth = 240;
+const int kQuestionMargin = 8;
+const int kAnswerMargin = 4;
+const int kAnswerWidth = (kQuestionWidth - 3 * kAnswerMargin) / 2;
+const int kAnswerHeight = 30;
+// The baseline of one line of 14-pixel text under its field's top (the
+// field's text height).
+const int kOneLineBaseline = 14;
+const int kAnswersTop = kQuestionMargin + kOneLineBaseline + 2 * kQuestionMargin;
+const int kQuestionHeight = kAnswersTop + kAnswerHeight + kAnswerMargin;
 
 const Labels& shopIcons()
 {
@@ -325,22 +350,24 @@ Size buttonSize(const std::string& parent, const std::string& name)
     if (parent == "widgetShop")
         return Size{264, 44};
     if (parent == "widgetConfirm")
-        return Size{114, 30};
+        return Size{kAnswerWidth, kAnswerHeight};
+    // A tutorial's close, and the blocking tutorial's OK in its place,
+    // fit "japanese: OK".
+    if (name == "btnClose" || (name == "btnOk" && parent == "group"))
+        return Size{120, 28};
     if (name == "btnOk")
         return Size{110, 30};
-    // A tutorial's close fits "japanese: OK".
-    if (name == "btnClose")
-        return Size{120, 28};
     return Size{96, 28};
 }
 
-// A widget's panel: the front end's backgrounds fill the screen, the
-// banners are strips, the bar's panel is the title's band, the option and
-// information pages fill the right of the bar down to the screen's foot,
-// the map's objective and legend share the band under the bar.
+// A widget's panel: the front end's backgrounds and the main menu (whose
+// buttons spread over the screen) fill the screen, the banners are strips,
+// the bar's panel is the title's band, the option and information pages
+// fill the right of the bar down to the screen's foot, the map's objective
+// and legend share the band under the bar, the question fits one line.
 Size widgetSize(const std::string& name)
 {
-    if (name == "widgetBGMain" || name == "widgetSplash")
+    if (name == "widgetBGMain" || name == "widgetSplash" || name == "widgetMainMenu")
         return {kWidth, kHeight};
     if (name == "widgetAchievement")
         return {260, 56};
@@ -366,6 +393,8 @@ Size widgetSize(const std::string& name)
         return {292, 110};
     if (name == "widgetArrows")
         return {136, 40};
+    if (name == "widgetConfirm")
+        return {kQuestionWidth, kQuestionHeight};
     return {240, 160};
 }
 
@@ -629,6 +658,86 @@ private:
         return shape(widgetSize(node.name).w, kClosedLegendHeight, 24, 32, 64);
     }
 
+    // The legend's names: the group under the legend's widget.
+    static bool isLegendGroup(const Node& node)
+    {
+        return node.name == "group" && node.parent && node.parent->name == "widgetMapLegend";
+    }
+
+    // One layer of a key: a shape and where it lies in the key's box.
+    struct KeyLayer
+    {
+        std::uint16_t shape;
+        int x, y;
+    };
+
+    // The key of a legend slot (the game fills the slots with the player,
+    // nothing, the mission, the weapon shop, the car rental, the garage,
+    // health and the police badge), drawn as the map draws what it names
+    // with the HUD bank's icons (tools/citygen): the player's white arrow
+    // with its dark edge; boxes of the icons' colours in rims of half their
+    // brightness: the mission's goal (yellow) behind its start (orange),
+    // green for every shop. The map has no icon for health or the police
+    // badge: their keys are the usual signs, a red cross on white and a
+    // star in the wanted level's gold.
+    std::vector<KeyLayer> legendKey(int slot)
+    {
+        const auto box = [this](std::uint32_t rgb, int size, int x, int y) {
+            const std::uint32_t rim = (rgb >> 1) & 0x7F7F7Fu;
+            return std::vector<KeyLayer>{
+                {shape(size, size, (rim >> 16) & 0xFF, (rim >> 8) & 0xFF, rim & 0xFF), x, y},
+                {shape(size - 4, size - 4, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF), x + 2, y + 2}};
+        };
+        switch (slot)
+        {
+        case 0:
+        {
+            // The heading arrow's strokes, as the HUD bank cuts them.
+            if (m_youEdge == 0)
+            {
+                m_youEdge = pieces({{5, 0, 2, 1}, {4, 1, 4, 2}, {3, 3, 6, 2}, {2, 5, 8, 2}, {1, 7, 10, 2}, {3, 9, 6, 5}},
+                                   0x10, 0x10, 0x10);
+                m_youInside = pieces({{5, 1, 2, 2}, {4, 3, 4, 2}, {3, 5, 6, 2}, {2, 7, 8, 1}, {4, 8, 4, 5}}, 0xF8, 0xF8,
+                                     0xF8);
+            }
+            return {{m_youEdge, 0, 0}, {m_youInside, 0, 0}};
+        }
+        case 2:
+        {
+            std::vector<KeyLayer> both = box(0xFFE020, 8, 4, 1);
+            for (const KeyLayer& layer : box(0xFF8000, 8, 0, 5))
+                both.push_back(layer);
+            return both;
+        }
+        case 3:
+        case 4:
+        case 5: return box(0x40FF40, 10, 1, 2);
+        case 6:
+            return {{shape(10, 10, 0xF8, 0xF8, 0xF8), 1, 2}, {shape(6, 2, 0xE0, 0x20, 0x20), 3, 6},
+                    {shape(2, 6, 0xE0, 0x20, 0x20), 5, 4}};
+        case 7:
+        {
+            if (m_badge == 0)
+                // Row by row (pieces of one shape must not overlap).
+                m_badge = pieces({{5, 0, 2, 2},
+                                  {4, 2, 4, 1},
+                                  {3, 3, 6, 1},
+                                  {0, 4, 12, 1},
+                                  {1, 5, 10, 1},
+                                  {2, 6, 8, 2},
+                                  {1, 8, 4, 1},
+                                  {7, 8, 4, 1},
+                                  {1, 9, 3, 1},
+                                  {8, 9, 3, 1},
+                                  {0, 10, 2, 1},
+                                  {10, 10, 2, 1}},
+                                 0xF0, 0xD0, 0x20);
+            return {{m_badge, 0, 1}};
+        }
+        default: return {};
+        }
+    }
+
     // The map's toggles' arrows: a white triangle pointing up or down.
     static bool isToggleArrow(const Node& node)
     {
@@ -792,7 +901,7 @@ private:
             return {184, 88, kLabelSize, 0};
         // The question wraps inside its panel, over the answers.
         if (parentName == "widgetConfirm" && node.name == "txtMessage")
-            return {224, 66, kLabelSize, 2};
+            return {kQuestionWidth - 2 * kQuestionMargin, 66, kLabelSize, 2};
         // The strip's heading small over the achievement's name.
         if (parentName == "anim" && parent->parent && parent->parent->name == "widgetAchievement")
             return {196, kFieldHeight, node.name == "txtAchievement" ? 11 : kLabelSize, 0};
@@ -820,7 +929,7 @@ private:
         if (parentName == "widgetObjective" && node.name == "text")
             return {172, 70, 12, 0, true};
         if (parentName == "group" && grandName == "widgetMapLegend")
-            return {144, 18, 11, 0};
+            return {kLegendColumn - kLegendNameAt, kLegendRow, kLegendNameSize, 0};
         // The help page's sentence under its title, the page number
         // between its arrows.
         if (parentName == "widgetHelp" && node.name == "text")
@@ -935,14 +1044,15 @@ private:
             {"", "dialogArrow", 440, 290},
             // The question in the middle of the screen: its message over
             // its two answers, inside its panel.
-            {"", "widgetConfirm", 120, 80},
-            {"widgetConfirm", "txtMessage", 8, 8},
-            {"widgetConfirm", "btnYes", 5, 118},
-            {"widgetConfirm", "btnNo", 121, 118},
+            {"", "widgetConfirm", (kWidth - kQuestionWidth) / 2, (kHeight - kQuestionHeight) / 2},
+            {"widgetConfirm", "txtMessage", kQuestionMargin, kQuestionMargin},
+            {"widgetConfirm", "btnYes", kAnswerMargin, kAnswersTop},
+            {"widgetConfirm", "btnNo", 2 * kAnswerMargin + kAnswerWidth, kAnswersTop},
             // The tutorials at the top left, over the stick's side (a tap
             // on their button must not fall on the camera's half): the
             // title, the sentence with its scroll arrows on the right, the
-            // buttons along the bottom.
+            // button at the bottom (the blocking one's OK where the other's
+            // close is).
             {"widgetTutorial", "group", 0, 0},
             {"widgetTutoBlock", "group", 0, 0},
             {"group", "txtTitle", 8, 6},
@@ -951,7 +1061,7 @@ private:
             {"group", "arrowUp", 196, 30},
             {"group", "arrowDown", 196, 96},
             {"group", "btnClose", 16, 112},
-            {"group", "btnOk", 136, 124},
+            {"group", "btnOk", 16, 112},
             // The services right of the bar, under their title band: the
             // mission's name in the band, then its facts in two columns,
             // the sentence, and the start button; the shop's items in a
@@ -1057,14 +1167,14 @@ private:
             {"widgetMapLegend", "btnLegend", 4, 4},
             {"widgetMapLegend", "arrow", 168, 11},
             {"widgetMapLegend", "group", 4, 34},
-            {"group", "txt0", 0, 0},
-            {"group", "txt1", 0, 18},
-            {"group", "txt2", 0, 36},
-            {"group", "txt3", 0, 54},
-            {"group", "txt4", 144, 0},
-            {"group", "txt5", 144, 18},
-            {"group", "txt6", 144, 36},
-            {"group", "txt7", 144, 54},
+            {"group", "txt0", kLegendNameAt, 0},
+            {"group", "txt1", kLegendNameAt, kLegendRow},
+            {"group", "txt2", kLegendNameAt, 2 * kLegendRow},
+            {"group", "txt3", kLegendNameAt, 3 * kLegendRow},
+            {"group", "txt4", kLegendColumn + kLegendNameAt, 0},
+            {"group", "txt5", kLegendColumn + kLegendNameAt, kLegendRow},
+            {"group", "txt6", kLegendColumn + kLegendNameAt, 2 * kLegendRow},
+            {"group", "txt7", kLegendColumn + kLegendNameAt, 3 * kLegendRow},
             // The option pages right of the bar, their buttons apart.
             {"", "widgetVolumes", 240, 36},
             {"widgetVolumes", "txtSFX", 8, 8},
@@ -1224,8 +1334,11 @@ private:
                 shape = this->shape(buttonBox.w, buttonBox.h, 16, 20, 40);
             else if (isToggleArrow(node))
                 shape = toggleArrow('D');
-            // Containers of others show only what they hold.
-            if (node.children.empty() || kind == Kind::Widget || kind == Kind::Button || kind == Kind::Bar)
+            // Containers of others show only what they hold. The
+            // question's panel is named, so that the game can size it.
+            if (node.name == "widgetConfirm")
+                frames[0].place(depth, shape, "panel");
+            else if (node.children.empty() || kind == Kind::Widget || kind == Kind::Button || kind == Kind::Bar)
                 frames[0].place(depth, shape);
             ++depth;
             // A button without a label shows what it does.
@@ -1270,6 +1383,12 @@ private:
             }
             frames[0].place(depth++, c->id, c->name, xy.first * kTwips, xy.second * kTwips);
         }
+        // The legend's keys beside their names.
+        if (isLegendGroup(node))
+            for (int slot = 0; slot < 8; ++slot)
+                for (const KeyLayer& layer : legendKey(slot))
+                    frames[0].place(depth++, layer.shape, "", ((slot / 4) * kLegendColumn + layer.x) * kTwips,
+                                    ((slot % 4) * kLegendRow + layer.y) * kTwips);
         switch (kind)
         {
         case Kind::Clip:
@@ -1395,6 +1514,7 @@ private:
     std::uint16_t m_font = 0;
     std::uint16_t m_small = 0;
     std::uint16_t m_arrowUp = 0, m_arrowDown = 0;
+    std::uint16_t m_youEdge = 0, m_youInside = 0, m_badge = 0;
     // The buttons' icons by name and size, each defined once.
     std::map<std::string, std::uint16_t> m_icons;
     std::map<std::tuple<int, int, std::uint8_t, std::uint8_t, std::uint8_t>, std::uint16_t> m_shapes;

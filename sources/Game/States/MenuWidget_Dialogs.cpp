@@ -4,7 +4,10 @@
 #include "Core/StringManager.h"
 #include "States/MenuManager.h"
 #include "States/MenuState.h"
+#include "display/root.h"
+#include "display/sprite_instance.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace Widgets
@@ -27,6 +30,19 @@ const char* packText(int id)
 bool startsWith(const char* text, const char* prefix)
 {
     return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// A clip's member as a script reads it ("_y", "textHeight").
+double member(swf::character* ch, const char* name)
+{
+    swf::as_value value;
+    ch->get_member(name, &value);
+    return value.to_number();
+}
+
+void setMember(swf::character* ch, const char* name, double value)
+{
+    ch->set_member(name, swf::as_value(value));
 }
 
 } // namespace
@@ -67,6 +83,12 @@ void Dialog::OnEvent(ZevezeRO::Event& event)
 
 // ---- Confirm ----
 
+void Confirm::Show()
+{
+    Dialog::Show();
+    FitPanel();
+}
+
 void Confirm::UpdateLocalization()
 {
     swf::character* clip = GetClip();
@@ -77,6 +99,36 @@ void Confirm::UpdateLocalization()
         m_menu->SetText((name + ".txtMessage").c_str(), packText(m_messageId), true);
     m_menu->SetText((name + ".btnYes.text").c_str(), packText(kTextYes), true);
     m_menu->SetText((name + ".btnNo.text").c_str(), packText(kTextNo), true);
+    FitPanel();
+}
+
+void Confirm::FitPanel()
+{
+    swf::character* clip = GetClip();
+    auto* widget = dynamic_cast<swf::sprite_instance*>(clip);
+    if (!m_menu || !widget || !widget->get_root())
+        return;
+    const std::string name = clip->get_name().c_str();
+    swf::character* panel = m_menu->Find((name + ".panel").c_str());
+    swf::character* message = m_menu->Find((name + ".txtMessage").c_str());
+    swf::character* yes = m_menu->Find((name + ".btnYes").c_str());
+    swf::character* no = m_menu->Find((name + ".btnNo").c_str());
+    if (!panel || !message || !yes || !no)
+        return;
+    // In pixels: the message's margin above it, and twice that from its
+    // last line's baseline (its text height) to the answers, the first for
+    // its descenders; the answers' margin beside them and under them.
+    const double margin = member(message, "_y");
+    const double answersTop = std::round(margin + member(message, "textHeight") + 2 * margin);
+    const double width = panel->get_width() / 20.0;
+    const double answerMargin = width - member(no, "_x") - no->get_width() / 20.0;
+    const double height = answersTop + no->get_height() / 20.0 + answerMargin;
+    setMember(yes, "_y", answersTop);
+    setMember(no, "_y", answersTop);
+    setMember(panel, "_height", height);
+    swf::root* movie = widget->get_root();
+    setMember(clip, "_x", std::round((movie->get_movie_width() - width) / 2));
+    setMember(clip, "_y", std::round((movie->get_movie_height() - height) / 2));
 }
 
 void ConfirmPayment::UpdateLocalization()
@@ -92,6 +144,7 @@ void ConfirmPayment::UpdateLocalization()
     text += amount;
     text += "</font>";
     m_menu->SetText("widgetConfirm.txtMessage", text.c_str(), true);
+    FitPanel();
 }
 
 // ---- Tutorial ----

@@ -62,8 +62,17 @@ class Confirm : public Dialog
 public:
     explicit Confirm(const char* clipName = "widgetConfirm") : Dialog(clipName) {}
 
-    //! The message (when set) and the two buttons' words.
+    //! Shown as any dialog, its panel fitted to the message it holds.
+    void Show() override;
+    //! The message (when set) and the two buttons' words; the panel fitted.
     void UpdateLocalization() override;
+
+protected:
+    //! The panel ("panel") as high as the message over the answers, the
+    //! answers under the message's last line, the whole in the middle of
+    //! the screen; the margins those the movie gives round the message and
+    //! round the answers.
+    void FitPanel();
 };
 
 // The same clip with a price after the message.

@@ -85,6 +85,76 @@ inline Box worldBox(swf::character* ch, float x0, float y0, float x1, float y1)
     return {std::min(a.x, b.x) / 20, std::min(a.y, b.y) / 20, std::max(a.x, b.x) / 20, std::max(a.y, b.y) / 20};
 }
 
+// A button's or a widget's box as drawn now: its own shape (the button's
+// face, the widget's panel, the lowest thing it shows), which the game may
+// have moved or sized since the movie placed it; false for a clip that
+// shows no shape of its own.
+inline bool drawnBox(swf::character* holder, Box& box)
+{
+    auto* clip = dynamic_cast<swf::sprite_instance*>(holder);
+    if (!clip)
+        return false;
+    swf::display_list& list = clip->get_display_list();
+    swf::character* lowest = nullptr;
+    for (int i = 0; i < list.size(); ++i)
+    {
+        swf::character* child = list.get_character(i);
+        if (child && (!lowest || child->get_depth() < lowest->get_depth()))
+            lowest = child;
+    }
+    if (!lowest || dynamic_cast<swf::sprite_instance*>(lowest) || dynamic_cast<swf::edit_text_character*>(lowest) ||
+        !lowest->get_character_def())
+        return false;
+    swf::rect r;
+    lowest->get_character_def()->get_bound(&r);
+    box = worldBox(lowest, r.x_min, r.y_min, r.x_max, r.y_max);
+    return true;
+}
+
+// The box a holder's texts must lie in: as drawn, else as the movie
+// places it.
+inline bool holderBox(MenuFX* menu, const std::string& path, Box& box)
+{
+    if (drawnBox(menu->Find(path.c_str()), box))
+        return true;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!menumovie::clipBox(path, x, y, w, h))
+        return false;
+    box = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w), static_cast<float>(y + h)};
+    return true;
+}
+
+// Every visible button under a visible widget at the movie's root, by
+// path, with its widget's.
+inline void collectButtons(swf::character* ch, const std::string& path, const std::string& widget,
+                           std::vector<std::pair<std::string, std::string>>& out)
+{
+    auto* clip = dynamic_cast<swf::sprite_instance*>(ch);
+    if (!clip || !clip->get_visible())
+        return;
+    swf::display_list& list = clip->get_display_list();
+    for (int i = 0; i < list.size(); ++i)
+    {
+        swf::character* child = list.get_character(i);
+        if (!child)
+            continue;
+        const std::string name = child->get_name().c_str();
+        const std::string childPath = path.empty() ? name : path + "." + name;
+        if (path.empty() && name.rfind("widget", 0) != 0)
+            continue;
+        // The in-game bar's panel is the title's band; its buttons stand
+        // under it, on the page's box.
+        if (path.empty() && name == "widgetIGMenu")
+            continue;
+        const std::string childWidget = path.empty() ? childPath : widget;
+        int bx = 0, by = 0, bw = 0, bh = 0;
+        if (!path.empty() && name.rfind("btn", 0) == 0 && child->get_visible() &&
+            menumovie::clipBox(childPath, bx, by, bw, bh) && bw > 0)
+            out.push_back({childPath, childWidget});
+        collectButtons(child, childPath, childWidget, out);
+    }
+}
+
 inline void collect(swf::character* ch, const std::string& path, const std::string& holder, bool glow,
                     std::vector<DrawnText>& out)
 {
@@ -185,10 +255,8 @@ inline void check(const std::string& screen)
             continue;
         // What is behind: the holder's panel or button, in the movie's
         // colours (a disabled button is grey).
-        int x = 0, y = 0, w = 0, h = 0;
-        ASSERT_TRUE(menumovie::clipBox(t.holder, x, y, w, h)) << what << " in " << t.holder;
-        const Box holder = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w),
-                            static_cast<float>(y + h)};
+        Box holder;
+        ASSERT_TRUE(holderBox(menu, t.holder, holder)) << what << " in " << t.holder;
         EXPECT_TRUE(inside(t.glyphs, holder)) << what << " past " << t.holder << " " << describe(holder);
         double behind = luminance(24, 32, 64);
         if (t.holder.find(".btn") != std::string::npos)
@@ -198,6 +266,19 @@ inline void check(const std::string& screen)
             behind = enabled ? luminance(64, 96, 160) : luminance(84, 84, 92);
         }
         EXPECT_GE(contrast(t.luminance, behind), 4.5) << what << " on " << t.holder;
+    }
+    // Each button on its widget's panel.
+    std::vector<std::pair<std::string, std::string>> buttons;
+    collectButtons(menu->GetFlashRoot(), "", "", buttons);
+    for (const auto& b : buttons)
+    {
+        Box button, panel;
+        ASSERT_TRUE(drawnBox(menu->Find(b.first.c_str()), button)) << screen << ": " << b.first;
+        if (!drawnBox(menu->Find(b.second.c_str()), panel))
+            continue;
+        EXPECT_TRUE(inside(button, panel))
+            << screen << ": " << b.first << " " << describe(button) << " past " << b.second << " " << describe(panel);
+        EXPECT_TRUE(inside(button, {0, 0, 480, 320})) << screen << ": " << b.first << " off the screen";
     }
 }
 

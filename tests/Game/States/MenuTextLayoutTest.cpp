@@ -27,6 +27,81 @@ class MenuTextLayoutTest : public MenuFixture
 protected:
     void check(const std::string& screen) { menutext::check(screen); }
     void language(int l) { menutext::language(strings, l); }
+
+    // Each name of the open legend has its key just left of it, on its
+    // row, inside the legend's panel and clear of every name.
+    void legendKeys(const std::string& screen)
+    {
+        auto* group = dynamic_cast<swf::sprite_instance*>(find("widgetMapLegend.group"));
+        ASSERT_NE(nullptr, group) << screen;
+        menutext::Box panel;
+        ASSERT_TRUE(menutext::drawnBox(find("widgetMapLegend"), panel)) << screen;
+        std::vector<menutext::DrawnText> texts, names;
+        menutext::collect(Manager->getMenuFX()->GetFlashRoot(), "", "", false, texts);
+        for (const menutext::DrawnText& t : texts)
+            if (t.path.rfind("widgetMapLegend.group.txt", 0) == 0)
+                names.push_back(t);
+        EXPECT_EQ(7u, names.size()) << screen;
+        std::vector<menutext::Box> keys;
+        swf::display_list& list = group->get_display_list();
+        for (int i = 0; i < list.size(); ++i)
+        {
+            swf::character* shape = list.get_character(i);
+            if (!shape || dynamic_cast<swf::edit_text_character*>(shape) || !shape->get_character_def())
+                continue;
+            swf::rect r;
+            shape->get_character_def()->get_bound(&r);
+            keys.push_back(menutext::worldBox(shape, r.x_min, r.y_min, r.x_max, r.y_max));
+        }
+        for (const menutext::Box& key : keys)
+        {
+            EXPECT_TRUE(menutext::inside(key, panel)) << screen << ": a key " << menutext::describe(key);
+            for (const menutext::DrawnText& name : names)
+                EXPECT_FALSE(menutext::overlap(key, name.glyphs))
+                    << screen << ": a key " << menutext::describe(key) << " over " << name.text;
+        }
+        for (const menutext::DrawnText& name : names)
+        {
+            int beside = 0;
+            for (const menutext::Box& key : keys)
+            {
+                const float middle = (key.y0 + key.y1) / 2;
+                if (key.x1 <= name.glyphs.x0 + 1 && key.x0 >= name.glyphs.x0 - 16 && middle >= name.field.y0 &&
+                    middle <= name.field.y1)
+                    ++beside;
+            }
+            EXPECT_GE(beside, 1) << screen << ": no key beside " << name.text << " " << menutext::describe(name.glyphs);
+        }
+    }
+
+    // The question's panel no larger than its message and its answers need
+    // (the margins round them a few pixels), in the middle of the screen.
+    void questionFits(const std::string& screen)
+    {
+        std::vector<menutext::DrawnText> texts;
+        menutext::collect(Manager->getMenuFX()->GetFlashRoot(), "", "", false, texts);
+        const menutext::DrawnText* message = nullptr;
+        for (const menutext::DrawnText& t : texts)
+            if (t.path == "widgetConfirm.txtMessage")
+                message = &t;
+        ASSERT_NE(nullptr, message) << screen;
+        menutext::Box panel, yes, no;
+        ASSERT_TRUE(menutext::drawnBox(find("widgetConfirm"), panel)) << screen;
+        ASSERT_TRUE(menutext::drawnBox(find("widgetConfirm.btnYes"), yes)) << screen;
+        ASSERT_TRUE(menutext::drawnBox(find("widgetConfirm.btnNo"), no)) << screen;
+        const std::string what = screen + ": the panel " + menutext::describe(panel) + ", the message " +
+                                 menutext::describe(message->glyphs) + ", the answers " + menutext::describe(yes) +
+                                 " " + menutext::describe(no);
+        EXPECT_NEAR(240, (panel.x0 + panel.x1) / 2, 1) << what;
+        EXPECT_NEAR(160, (panel.y0 + panel.y1) / 2, 1) << what;
+        EXPECT_LE(message->glyphs.y0 - panel.y0, 12) << what;
+        EXPECT_GE(yes.y0 - message->glyphs.y1, 4) << what;
+        EXPECT_LE(yes.y0 - message->glyphs.y1, 16) << what;
+        EXPECT_EQ(yes.y0, no.y0) << what;
+        EXPECT_LE(panel.y1 - yes.y1, 8) << what;
+        EXPECT_LE(yes.x0 - panel.x0, 8) << what;
+        EXPECT_LE(panel.x1 - no.x1, 8) << what;
+    }
 };
 
 } // namespace
@@ -65,6 +140,7 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheFrontEndAndTheQuestionFitsItsBoxInEvery
             Manager->push("Confirm", true);
             frames(3);
             check("Confirm " + std::to_string(message));
+            questionFits("Confirm " + std::to_string(message));
             Manager->popAll();
             frames(6);
         }
@@ -138,6 +214,15 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBo
         frames(8, 50);
         for (const auto& p : pages)
         {
+            // The legend stays open from the language before: closed
+            // first, so that the tap opens it.
+            const bool legend = p.bar && std::string(p.bar) == "widgetMapLegend.btnLegend";
+            auto* legendWidget = static_cast<Widgets::MapLegend*>(Manager->getWidget(MenuManager::SLOT_MAP_LEGEND));
+            if (legend && legendWidget->IsOpen())
+            {
+                tapClip(p.bar);
+                frames(8, 50);
+            }
             if (p.bar)
                 tapClip(p.bar);
             frames(8, 50);
@@ -145,6 +230,11 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBo
             for (int f = 0; f < p.rows; ++f)
                 frame();
             check(std::string(p.page) + (p.bar ? std::string(" after ") + p.bar : std::string()));
+            if (legend)
+            {
+                ASSERT_TRUE(legendWidget->IsOpen());
+                legendKeys("language " + std::to_string(l));
+            }
         }
         Manager->popAll(true);
         frames(6, 50);
@@ -187,6 +277,13 @@ TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLangu
         Manager->push("Tutorial", true);
         frames(3);
         check("Tutorial");
+        Manager->popAll(true);
+        frames(3);
+        // The blocking tutorial, its OK in place of the close button.
+        Manager->push("BlockingTutorial", true);
+        frames(3);
+        ASSERT_TRUE(visible("widgetTutoBlock.group.btnOk"));
+        check("Blocking tutorial");
         Manager->popAll(true);
         frames(3);
 
