@@ -11,6 +11,7 @@
 #include "Interface/FollowCamera.h"
 #include "Interface/Lock.h"
 #include "Interface/SceneCamera.h"
+#include "Interface/VehicleCamera.h"
 #include "States/MenuManager.h"
 #include "World/ObjectRecords.h"
 #include "World/PlayerTest.h"

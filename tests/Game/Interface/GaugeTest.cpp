@@ -5,6 +5,7 @@
 // shutter flashes fade and end on time.
 #include "HudTestSupport.h"
 
+#include "Core/AnimObject.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
 #include "Gameplay/Weapon.h"

@@ -107,7 +107,7 @@ TEST_F(CityTreesCameraTest, theFollowCameraKeepsThePlayerInViewPastEveryTreeOfTh
     const float heights[3] = {40, 120, 170};
     const float sideways[3] = {-18, 0, 18};
 
-    u32 frames = 0, hidden = 0;
+    duz::u32 frames = 0, hidden = 0;
     std::ostringstream where;
     for (const Sidewalk& s : sidewalks)
         for (float across = 40; across <= cell - 40; across += 40)
@@ -141,7 +141,7 @@ TEST_F(CityTreesCameraTest, theFollowCameraKeepsThePlayerInViewPastEveryTreeOfTh
                     const vector3df eye = follow.getPosition();
                     ASSERT_FLOAT_EQ(eye.Z, ground + 240) << "the camera's height over the street";
                     ++frames;
-                    u32 seen = 0;
+                    duz::u32 seen = 0;
                     for (float h : heights)
                         for (float side : sideways)
                         {
