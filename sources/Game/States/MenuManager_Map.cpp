@@ -56,6 +56,13 @@ LevelObject* mapFollowed()
     return player;
 }
 
+// Where across the view (pixels from its left) the player stands when the
+// map opens: the middle of the part of the 320-pixel view at x 160 that
+// the pause menu's bar and Resume button (ending at x 240) leave free.
+// Down the view he stays at its middle, which lies between the title band
+// and the objective's and legend's band.
+const int kMapFreeCentreX = 200;
+
 // The picture's size; zero without a texture.
 void mapPictureSize(const Map& map, int& w, int& h)
 {
@@ -126,7 +133,14 @@ void MenuManager::initMap()
     map->angle = 0;
     map->destPos = duz::core::position2d<int>(m_mapViewX, 0);
     LevelObject* followed = mapFollowed();
-    _positionMapOnPoint(followed ? followed->GetPosition() : duz::core::vector3df(0, 0, 0));
+    // The player lands in the middle of the part of the view the pause
+    // menu leaves free, not under its panels: the view is centred on the
+    // world point that far east of him (east is to the left).
+    duz::core::vector3df point = followed ? followed->GetPosition() : duz::core::vector3df(0, 0, 0);
+    float minX, minY, maxX, maxY;
+    mapWorldBounds(*map, minX, minY, maxX, maxY);
+    point.X += static_cast<float>(kMapFreeCentreX - m_mapViewWidth / 2) * (maxX - minX) / static_cast<float>(tw);
+    _positionMapOnPoint(point);
     if (followed)
         TargetMarker::getInstance()->angle = mapHeading(followed->GetFront());
 }

@@ -288,9 +288,10 @@ TEST_F(MenuMapViewTest, ThePictureIsDrawnUnderTheOpenInGameMenu)
 {
     Map& map = cityPicture();
     Manager->push("Map", true);
-    // The screen's focus centred the view (no player: on the world's
-    // origin, the picture's middle).
-    EXPECT_EQ((std::vector<int>{240, 240, 560, 560}), source());
+    // The screen's focus placed the view (no player: the world's origin,
+    // the picture's middle, in the middle of what the menu's panels leave
+    // free, 40 pixels right of the view's centre).
+    EXPECT_EQ((std::vector<int>{200, 240, 520, 560}), source());
     Manager->_zoomMap(200, 100, 300, 100);
     Manager->_positionMapOnPoint(world(0, 0));
     Manager->_zoomMap(200, 100, 290, 100);
@@ -474,17 +475,18 @@ TEST_F(MenuMapMarkersTest, ThePlayerMarkerFollowsThePlayerAndHidesOutsideTheView
     player.SetPosition(world(0, 0));
     ZA3DAdavi::playerTest = &player;
     cityPicture();
-    EXPECT_EQ((std::vector<int>{240, 240, 560, 560}), source()) << "centred on the player";
+    EXPECT_EQ((std::vector<int>{200, 240, 520, 560}), source())
+        << "the player in the middle of what the menu's panels leave free";
     TargetMarker* marker = TargetMarker::getInstance();
     Manager->updateMarkers();
     EXPECT_TRUE(marker->visible);
-    EXPECT_EQ(320, marker->x);
+    EXPECT_EQ(360, marker->x);
     EXPECT_EQ(160, marker->y);
     player.SetPosition(world(-5000, 0));
     Manager->updateMarkers();
     EXPECT_TRUE(marker->visible);
-    EXPECT_EQ(370, marker->x) << "west is to the right";
-    player.SetPosition(world(20000, 0));
+    EXPECT_EQ(410, marker->x) << "west is to the right";
+    player.SetPosition(world(25000, 0));
     Manager->updateMarkers();
     EXPECT_FALSE(marker->visible) << "east of the shown part";
     Manager->cleanupMap();

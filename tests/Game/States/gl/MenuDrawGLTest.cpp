@@ -244,10 +244,12 @@ TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
             clips[i]->set_visible(false);
     }
     Manager->push("Map", true);
-    // No player: centred on the world's origin, the picture's middle; the
-    // view shows pixels 96 to 415 both ways.
-    ASSERT_EQ(96, Manager->getMapSource()[0]);
-    ASSERT_EQ(96, Manager->getMapSource()[1]);
+    // No player: the world's origin, the picture's middle (pixel 256),
+    // stands in the middle of what the menu's panels leave free, at the
+    // view's (200, 160).
+    const int left = Manager->getMapSource()[0], top = Manager->getMapSource()[1];
+    ASSERT_EQ(56, left);
+    ASSERT_EQ(96, top);
     for (int i = 0; i < 3; ++i)
     {
         drawFrame();
@@ -264,7 +266,7 @@ TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
         for (int sx = 250; sx < kMenuW; sx += 11)
         {
             // Mirrored: the view's first column shows the picture's last.
-            const u32 want = colourAt(side - 1 - (96 + sx - 160), 96 + sy);
+            const u32 want = colourAt(side - 1 - (left + sx - 160), top + sy);
             const u32 got = testsupport::readPixelRGB(sx, sy, kMenuH);
             // The texture's five bits of red and blue, six of green.
             const bool same = ((want >> 19) & 0x1F) == ((got >> 19) & 0x1F) &&
@@ -279,7 +281,7 @@ TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
     // The menu's panels lie over the picture (the black box's panel colour
     // at the view's top-left corner, not the picture's).
     const u32 corner = testsupport::readPixelRGB(170, 10, kMenuH);
-    EXPECT_NE(colourAt(side - 1 - (96 + 10), 96 + 10), corner);
+    EXPECT_NE(colourAt(side - 1 - (left + 10), top + 10), corner);
     Driver->endScene();
     EXPECT_EQ(AppWorld, AfterWorld);
 }
