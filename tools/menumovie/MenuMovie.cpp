@@ -851,6 +851,8 @@ private:
                 {"txtCopyright", {kWidth, kFieldHeight, 12, 2}},
                 {"txtSplashTouchScreen", {kWidth, kFieldHeight, kLabelSize, 2}},
                 {"txtSplashMoreGames", {kWidth, kFieldHeight, kLabelSize, 2}},
+                {"txtLoadingTitle", {kWidth, kFieldHeight, 16, 2}},
+                {"txtLoadingPerc", {kWidth, kFieldHeight, kLabelSize, 2}},
                 {"txtTimer", {200, kFieldHeight, 16, 2}},
                 {"txtCarName", {200, kFieldHeight, kLabelSize, 2}},
                 // The objective, centred at the top between the gauges and
@@ -1127,6 +1129,11 @@ private:
             {"Texts", "txtCopyright", 0, 294},
             {"Texts", "txtSplashTouchScreen", 0, 200},
             {"Texts", "txtSplashMoreGames", 0, 240},
+            // The loading screen: its title and percentage on the plate
+            // the loading picture draws (80-400, 60-116), above and below
+            // its gold line (86-90).
+            {"Texts", "txtLoadingTitle", 0, 63},
+            {"Texts", "txtLoadingPerc", 0, 91},
             // The car's name and the mission clock at the top, between the
             // gauges and the minimap, above the car.
             {"Texts", "txtMissionObjective", 112, 4},

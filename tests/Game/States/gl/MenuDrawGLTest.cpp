@@ -112,15 +112,19 @@ TEST_F(MenuDrawGLTest, AFixedTextShowsWhereItsFieldLies)
     EXPECT_EQ(0, brightIn(0, 0, kMenuW, kMenuH));
     Driver->endScene();
 
-    // "Continue" in the loading title, the eighth row of the fixed texts
-    // (y 148 to 168, from x 0).
+    // "Continue" in the loading title, a field across the screen with its
+    // words centred, on the loading picture's plate.
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(menumovie::clipBox("Texts.txtLoadingTitle", fx, fy, fw, fh));
     ASSERT_TRUE(Manager->setText(MenuManager::TEXT_LOADING_TITLE, 4130));
     ASSERT_STREQ("Continue", Manager->getText(MenuManager::TEXT_LOADING_TITLE));
     drawFrame();
     drawFrame();
-    EXPECT_GT(brightIn(0, 148, 120, 170), 40) << "the text's white glyphs";
-    EXPECT_EQ(0, brightIn(0, 0, kMenuW, 140)) << "nothing above its row";
-    EXPECT_EQ(0, brightIn(160, 140, kMenuW, kMenuH)) << "nothing right of its words";
+    EXPECT_GT(brightIn(kMenuW / 2 - 60, fy, kMenuW / 2 + 60, fy + fh), 40) << "the text's white glyphs";
+    EXPECT_EQ(0, brightIn(0, 0, kMenuW, fy - 2)) << "nothing above its row";
+    EXPECT_EQ(0, brightIn(0, fy + fh + 2, kMenuW, kMenuH)) << "nothing below its row";
+    EXPECT_EQ(0, brightIn(0, fy, kMenuW / 2 - 80, fy + fh)) << "nothing left of its words";
+    EXPECT_EQ(0, brightIn(kMenuW / 2 + 80, fy, kMenuW, fy + fh)) << "nothing right of its words";
     Driver->endScene();
     EXPECT_EQ(AppBatching, AfterBatching);
     EXPECT_EQ(AppWorld, AfterWorld);
