@@ -50,19 +50,6 @@ private:
     std::uint32_t m_state;
 };
 
-BcolNodeDesc meshNode(const std::string& id, const std::string& geometry, std::vector<std::int32_t> materials)
-{
-    BcolNodeDesc node;
-    node.id = id;
-    node.name = id;
-    BcolInstanceDesc instance;
-    instance.type = 3;
-    instance.url = "#" + geometry;
-    for (std::int32_t m : materials)
-        instance.bindings.push_back({"", "", m});
-    node.instances.push_back(instance);
-    return node;
-}
 
 BcolMaterialDesc texturedMaterial(const std::string& id, std::int32_t image, bool alpha)
 {

@@ -211,4 +211,30 @@ private:
     std::uint16_t m_bone = 0;
 };
 
+// A lit material of no effect, coloured by the vertices, back faces culled.
+inline BcolMaterialDesc vertexColourMaterial(const std::string& id)
+{
+    BcolMaterialDesc m;
+    m.id = id;
+    m.effect = -1;
+    m.backFaceCulling = 1;
+    return m;
+}
+
+// A node named id that instances the geometry, its sub-meshes bound to the
+// materials in order.
+inline BcolNodeDesc meshNode(const std::string& id, const std::string& geometry, std::vector<std::int32_t> materials)
+{
+    BcolNodeDesc node;
+    node.id = id;
+    node.name = id;
+    BcolInstanceDesc instance;
+    instance.type = 3;
+    instance.url = "#" + geometry;
+    for (std::int32_t material : materials)
+        instance.bindings.push_back({"", "", material});
+    node.instances.push_back(instance);
+    return node;
+}
+
 } // namespace testsupport

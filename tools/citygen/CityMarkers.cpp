@@ -19,6 +19,7 @@ namespace markers
 using testsupport::BcolDocument;
 using testsupport::BcolNodeDesc;
 using testsupport::MeshMaker;
+using testsupport::meshNode;
 using testsupport::Vec3;
 
 const float kPi = 3.14159265f;
@@ -66,16 +67,6 @@ void addGem(MeshMaker& m, std::size_t buffer, float radius, float z, float below
     }
 }
 
-// A material of no effect: lit, coloured by the vertices.
-testsupport::BcolMaterialDesc solidMaterial(const std::string& id)
-{
-    testsupport::BcolMaterialDesc m;
-    m.id = id;
-    m.effect = -1;
-    m.backFaceCulling = 1;
-    return m;
-}
-
 // A lit material coloured by the vertices that also shines by itself
 // (effect effect of doc, a grey emission added on top of the light), so
 // that the side away from the sun stays bright.
@@ -85,7 +76,7 @@ testsupport::BcolMaterialDesc shiningMaterial(BcolDocument& doc, const std::stri
     effect.id = id + "-effect";
     effect.emission = emission;
     doc.effects.push_back(effect);
-    testsupport::BcolMaterialDesc m = solidMaterial(id);
+    testsupport::BcolMaterialDesc m = testsupport::vertexColourMaterial(id);
     m.effect = static_cast<std::int32_t>(doc.effects.size() - 1);
     return m;
 }
@@ -93,24 +84,10 @@ testsupport::BcolMaterialDesc shiningMaterial(BcolDocument& doc, const std::stri
 // A material that adds its vertices' colour to what lies behind.
 testsupport::BcolMaterialDesc glowMaterial(const std::string& id)
 {
-    testsupport::BcolMaterialDesc m = solidMaterial(id);
+    testsupport::BcolMaterialDesc m = testsupport::vertexColourMaterial(id);
     m.additive = 1;
     m.color = 0xFFFFFFFFu;
     return m;
-}
-
-BcolNodeDesc meshNode(const std::string& id, const std::string& geometry, std::vector<std::int32_t> materials)
-{
-    BcolNodeDesc node;
-    node.id = id;
-    node.name = id;
-    testsupport::BcolInstanceDesc instance;
-    instance.type = 3;
-    instance.url = "#" + geometry;
-    for (std::int32_t material : materials)
-        instance.bindings.push_back({"", "", material});
-    node.instances.push_back(instance);
-    return node;
 }
 
 // A clip 0 of a second in which the node rises by lift and comes down.

@@ -93,15 +93,6 @@ void addPost(MeshMaker& m, float x, float y, float z0, float z1, float radius, s
     }
 }
 
-testsupport::BcolMaterialDesc whiteMaterial(const std::string& id)
-{
-    testsupport::BcolMaterialDesc m;
-    m.id = id;
-    m.effect = -1;
-    m.backFaceCulling = 1;
-    return m;
-}
-
 testsupport::BcolNodeDesc plainNode(const std::string& id, float x = 0, float y = 0, float z = 0)
 {
     testsupport::BcolNodeDesc node;
@@ -117,13 +108,7 @@ testsupport::BcolNodeDesc colourMeshNode(testsupport::BcolDocument& doc, const s
                                          std::int32_t material)
 {
     doc.geometries.push_back(mesh.geometry(id, true));
-    testsupport::BcolNodeDesc node = plainNode(id + "-node");
-    testsupport::BcolInstanceDesc instance;
-    instance.type = 3;
-    instance.url = "#" + id;
-    instance.bindings.push_back({"", "", material});
-    node.instances.push_back(instance);
-    return node;
+    return testsupport::meshNode(id + "-node", id, {material});
 }
 
 bool writeDocument(const std::string& folder, const std::string& name, const testsupport::BcolDocument& doc)
@@ -202,7 +187,7 @@ testsupport::BcolDocument figureDocument(const Look& look)
 {
     using namespace testsupport;
     BcolDocument doc;
-    doc.materials.push_back(whiteMaterial("figure"));
+    doc.materials.push_back(testsupport::vertexColourMaterial("figure"));
     const MeshMaker mesh = figureMesh(look);
     doc.geometries.push_back(mesh.geometry("body", true));
 
@@ -607,7 +592,7 @@ testsupport::BcolDocument cityCarDocument(const CarKind& kind)
     // carry their colours in their vertices over a white material of
     // their own.
     const auto white = static_cast<std::int32_t>(doc.materials.size());
-    doc.materials.push_back(whiteMaterial("car_shell"));
+    doc.materials.push_back(testsupport::vertexColourMaterial("car_shell"));
     MeshMaker wheel;
     addWheel(wheel, CarSceneSize::wheelRadius, 12, 0xFF303030u, 0xFFB8B8B8u);
     const testsupport::BcolGeometryDesc round = wheel.geometry("wheel", true);
@@ -636,7 +621,7 @@ testsupport::BcolDocument cityTreeDocument()
 {
     using namespace testsupport;
     BcolDocument doc;
-    doc.materials.push_back(whiteMaterial("tree"));
+    doc.materials.push_back(testsupport::vertexColourMaterial("tree"));
     MeshMaker tree;
     addPost(tree, 0, 0, 0, 330, 11, 0xFF6B4A2Bu);
     // The crown starts above the follow camera (240 over the ground behind

@@ -27,6 +27,21 @@ protected:
         Application::ResetInstance();
         testsupport::ScratchFolderTest::TearDown();
     }
+
+    // The city's HUD bank copied into the scratch folder, where a fresh
+    // application's file system finds it as "./huds.bsprite"; false when
+    // CTest has not made the city.
+    bool copyCityBank()
+    {
+        const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+        if (!folder)
+            return false;
+        std::ifstream file(std::string(folder) + "/huds.bsprite", std::ios::binary);
+        put("huds.bsprite", std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+        Application::ResetInstance();
+        Application::GetInstance()->setFileSystem(new FileSystemWin32());
+        return true;
+    }
 };
 
 } // namespace
@@ -77,13 +92,8 @@ TEST_F(CityHudFiles, theBankPlacesTheControlsAsALandscapeHudAndTheOverlayIsARawT
 // pedals, the stick, the wheel, the weapon in hand on the weapon icons).
 TEST_F(CityHudFiles, everyControlDrawsAnIconInsideItsBox)
 {
-    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
-    if (!folder)
+    if (!copyCityBank())
         GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
-    std::ifstream file(std::string(folder) + "/huds.bsprite", std::ios::binary);
-    put("huds.bsprite", std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
-    Application::ResetInstance();
-    Application::GetInstance()->setFileSystem(new FileSystemWin32());
     ASprite bank("./huds.bsprite");
     ASSERT_TRUE(bank.isLoaded());
     bank.SetScreenOffset(false); // as the HUD manager loads it
@@ -119,13 +129,8 @@ TEST_F(CityHudFiles, everyControlDrawsAnIconInsideItsBox)
 // the message box and the controls shown on foot.
 TEST_F(CityHudFiles, theAmmunitionCounterLiesClearOfTheMinimapAndTheControls)
 {
-    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
-    if (!folder)
+    if (!copyCityBank())
         GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
-    std::ifstream file(std::string(folder) + "/huds.bsprite", std::ios::binary);
-    put("huds.bsprite", std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
-    Application::ResetInstance();
-    Application::GetInstance()->setFileSystem(new FileSystemWin32());
     ASprite bank("./huds.bsprite");
     ASSERT_TRUE(bank.isLoaded());
     bank.SetScreenOffset(false);

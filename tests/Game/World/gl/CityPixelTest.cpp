@@ -108,10 +108,26 @@ public:
 protected:
     std::vector<u8> drawLitModel(ISceneNode* model, const core::vector3df& eye, const core::vector3df& target);
 
+    // The city citygen wrote for the tests becomes the working folder (a
+    // failure when it cannot); false when CTest has not made it.
+    static bool enterTestCity()
+    {
+        const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+        if (!folder)
+            return false;
+        EXPECT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder))
+            << folder;
+        return true;
+    }
+
     CEGLContext Context;
     IVideoDriver* Driver = nullptr;
     CCustomSceneManager* City = nullptr;
 };
+
+#define SKIP_WITHOUT_TEST_CITY()                                                                                      \
+    if (!enterTestCity())                                                                                              \
+    GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city"
 
 } // namespace
 
@@ -225,10 +241,7 @@ TEST_F(CityPixelTest, theSkySeenFromItsCentreFillsTheViewWithItsGradient)
 
 TEST_F(CityPixelTest, theGeneratedTestCityLoadsTexturedAndDrawsCompiledUnderTheSky)
 {
-    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
-    if (!folder)
-        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
-    ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
+    SKIP_WITHOUT_TEST_CITY();
     const ESCENE_NODE_TYPE meshType = static_cast<ESCENE_NODE_TYPE>(makeSceneNodeTypeCode('d', 'a', 'e', 'm'));
 
     // The city is z up: under a node turned a quarter about x, as the
@@ -422,10 +435,7 @@ std::vector<u8> CityPixelTest::drawLitModel(ISceneNode* model, const core::vecto
 // black, whichever side the sun is on.
 TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
 {
-    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
-    if (!folder)
-        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
-    ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
+    SKIP_WITHOUT_TEST_CITY();
     ISceneNode* world = City->addEmptySceneNode();
     ASSERT_NO_FATAL_FAILURE(addCityDaylight(world));
 
@@ -462,10 +472,7 @@ TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
 // on (behind the figure, high to its left) is the brighter one.
 TEST_F(CityPixelTest, theCitysPeopleShowSeveralShadesAndNoBlackFaceInDaylight)
 {
-    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
-    if (!folder)
-        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
-    ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
+    SKIP_WITHOUT_TEST_CITY();
     ISceneNode* world = City->addEmptySceneNode();
     ASSERT_NO_FATAL_FAILURE(addCityDaylight(world));
     for (const char* file : {"char_ped.bcol", "char_ped_b.bcol", "char_ped_c.bcol", "char_police.bcol",
@@ -499,10 +506,7 @@ TEST_F(CityPixelTest, theCitysPeopleShowSeveralShadesAndNoBlackFaceInDaylight)
 // from the sun stays bright.
 TEST_F(CityPixelTest, theBeaconAndTheCarsHighlightStandOutFromTheStreetInDaylight)
 {
-    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
-    if (!folder)
-        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
-    ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
+    SKIP_WITHOUT_TEST_CITY();
     ISceneNode* world = City->addEmptySceneNode();
     ASSERT_NO_FATAL_FAILURE(addCityDaylight(world));
 
@@ -621,10 +625,7 @@ TEST_F(CityPixelTest, theCitysPeopleAndCarsLoadWithTheNodesTheGameFindsByName)
 // walls and a parapet above the roof line) in a material of its own.
 TEST_F(CityPixelTest, theCitysBuildingsStandAtSeveralHeightsWithWindowsAndARoofEdge)
 {
-    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
-    if (!folder)
-        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
-    ASSERT_TRUE(Application::GetInstance()->getDevice()->getFileSystem()->changeWorkingDirectoryTo(folder));
+    SKIP_WITHOUT_TEST_CITY();
     std::vector<testsupport::CityPartLayout> parts;
     std::string error;
     ASSERT_TRUE(testsupport::layoutTestCity(parts, error)) << error;
