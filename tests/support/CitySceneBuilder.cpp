@@ -337,15 +337,14 @@ BcolDocument wallScene()
 
 BcolDocument kerbScene()
 {
+    // A kerb is drawn but holds nobody back: a walker steps from the road
+    // onto the sidewalk anywhere, and a car that mounts the sidewalk drives
+    // off it again (kerb walls fenced walkers onto the roads, and a car
+    // that reached a sidewalk at a corner was boxed in there).
     BcolDocument doc;
     const float lo[3] = {-200, -15, 0}, hi[3] = {200, 15, 15};
     BcolNodeDesc kerb = boxMeshNode(doc, "kerb", lo, hi, 0xFFC8C8C8u);
-    CollisionQuadDesc quad;
-    quad.id = "kerb_Plane";
-    const float corners[4][3] = {{-200, -15, 0}, {200, -15, 0}, {200, 15, 0}, {-200, 15, 0}};
-    std::copy(&corners[0][0], &corners[0][0] + 12, &quad.corners[0][0]);
-    BcolNodeDesc collision = collisionQuadNode(doc, quad);
-    return modelDocument(doc, "kerb", {kerb, collision});
+    return modelDocument(doc, "kerb", {kerb});
 }
 
 BcolDocument rampScene()
