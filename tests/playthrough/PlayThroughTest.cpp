@@ -360,6 +360,16 @@ TEST_F(PlayThroughTest, aTapOfTheWKeyHoweverShortMovesThePlayerAStride)
     EXPECT_NE(std::string::npos, Said.find("tap.play held to its end")) << Said;
 }
 
+TEST_F(PlayThroughTest, aWalkerStepsFromTheRoadOntoTheSidewalkAndBack)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The kerb is no wall: he walks up onto the northern sidewalk and down
+    // again (with kerb walls he stopped at the road's edge, y -2749).
+    EXPECT_EQ(0, play("sidewalk")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("sidewalk.play held to its end")) << Said;
+}
+
 TEST_F(PlayThroughTest, theDemoMissionsMarkerShowsItsTitleCardOverBlack)
 {
     if (skipWithoutProgram())
