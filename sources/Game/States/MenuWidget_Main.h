@@ -107,6 +107,9 @@ public:
 
 private:
     void writeBackText();
+    //! The button's clip on the group's frame shown; null where that frame
+    //! has no such button (the fifth one on "Show4").
+    swf::character* buttonClip(int button) const;
 
     struct ButtonInfo
     {
