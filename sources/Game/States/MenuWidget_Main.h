@@ -83,7 +83,7 @@ public:
     IGMenu();
     ~IGMenu() override;
 
-    //! As any widget, then the five buttons made visible.
+    //! As any widget, then the buttons the group's frame has made visible.
     void Show() override;
     //! As any widget, then the back text written again.
     void Disable() override;
