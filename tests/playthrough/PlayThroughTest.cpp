@@ -308,6 +308,26 @@ TEST_F(PlayThroughTest, theShortFormHoldsToItsEndAndEachShotShowsTheHudWhereItsB
         }
     EXPECT_GE(street, 60) << "street pixels in the minimap's window";
     EXPECT_GE(arrow, 6) << "the arrow's pixels at the minimap's centre";
+
+    // The frame's rim hugs that window: its box is painted in a ring of 4
+    // pixels round the window and nowhere else, the rest of the margin
+    // clear (a rim at the box's edge stood a see-through band of 14 pixels
+    // away from the map).
+    int misplaced = 0;
+    for (int y = 0; y < boxModule.height; ++y)
+        for (int x = 0; x < boxModule.width; ++x)
+        {
+            const video::SColor texel =
+                texture->getPixel(static_cast<u32>(boxModule.x + x), static_cast<u32>(boxModule.y + y));
+            const bool painted = texel.getAlpha() == 255 && rgb(texel) != kHudClear;
+            const bool inWindow = x >= margin && x < boxModule.width - margin && y >= margin &&
+                                  y < boxModule.height - margin;
+            const bool inRing = !inWindow && x >= margin - 4 && x < boxModule.width - margin + 4 &&
+                                y >= margin - 4 && y < boxModule.height - margin + 4;
+            if (painted != inRing)
+                ++misplaced;
+        }
+    EXPECT_EQ(0, misplaced) << "texels of the minimap's frame off its rim round the window";
 }
 
 TEST_F(PlayThroughTest, theOpeningPlaysItsCutSceneWithTheBarsAndTheLine)
