@@ -308,6 +308,26 @@ TEST_F(PlayThroughTest, theShortFormHoldsToItsEndAndEachShotShowsTheHudWhereItsB
         }
     EXPECT_GE(street, 60) << "street pixels in the minimap's window";
     EXPECT_GE(arrow, 6) << "the arrow's pixels at the minimap's centre";
+
+    // The frame's rim hugs that window: its box is painted in a ring of 4
+    // pixels round the window and nowhere else, the rest of the margin
+    // clear (a rim at the box's edge stood a see-through band of 14 pixels
+    // away from the map).
+    int misplaced = 0;
+    for (int y = 0; y < boxModule.height; ++y)
+        for (int x = 0; x < boxModule.width; ++x)
+        {
+            const video::SColor texel =
+                texture->getPixel(static_cast<u32>(boxModule.x + x), static_cast<u32>(boxModule.y + y));
+            const bool painted = texel.getAlpha() == 255 && rgb(texel) != kHudClear;
+            const bool inWindow = x >= margin && x < boxModule.width - margin && y >= margin &&
+                                  y < boxModule.height - margin;
+            const bool inRing = !inWindow && x >= margin - 4 && x < boxModule.width - margin + 4 &&
+                                y >= margin - 4 && y < boxModule.height - margin + 4;
+            if (painted != inRing)
+                ++misplaced;
+        }
+    EXPECT_EQ(0, misplaced) << "texels of the minimap's frame off its rim round the window";
 }
 
 TEST_F(PlayThroughTest, theOpeningPlaysItsCutSceneWithTheBarsAndTheLine)
@@ -588,6 +608,40 @@ TEST_F(PlayThroughEdge, westByCar)
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     holds("drive_west");
+}
+
+// Where the city ends in water or rises to the plateau: the harbour's deep
+// water holds the car at the quay and drowns him on foot, and the respawn
+// puts him back on the avenue; the river's western end stops the car and
+// him in the water at the edge, its eastern end lets the car out over the
+// bank; the cliff stops the car and him below the plateau. Each script
+// holds only while he (or his car) stays inside the city.
+TEST_F(PlayThroughEdge, theHarboursDeepWaterDrownsHimAndTheRespawnIsInTheCity)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("drive_harbour");
+}
+
+TEST_F(PlayThroughEdge, theRiversWesternEndByCarAndOnFoot)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("drive_river_west");
+}
+
+TEST_F(PlayThroughEdge, theRiversEasternEndByCar)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("drive_river_east");
+}
+
+TEST_F(PlayThroughEdge, thePlateauByCarAndOnFoot)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("drive_plateau");
 }
 
 TEST_F(PlayThroughTest, aFailedMissionPutsThePlayerBackOnTheStreet)

@@ -1458,6 +1458,8 @@ bool writeHudFiles(const std::string& folder)
 {
     // Painted where the texture is to be clear.
     const std::uint32_t kHudClear = 0xFF00FF;
+    // The inset of the minimap's window in its box (MiniMap::margin).
+    const int kMiniMapMargin = 18;
     std::map<int, std::vector<testsupport::HudBankBuilder::Piece>> framePieces;
     std::vector<std::pair<int, HudStroke>> pendingStrokes;
     auto put = [&](const std::string& name, const std::string& bytes) {
@@ -1491,9 +1493,18 @@ bool writeHudFiles(const std::string& folder)
             return false;
         const std::uint32_t rim = (rgb >> 1) & 0x7F7F7Fu;
         hud.paint(cu, cv, w, h, rim).paint(cu + 2, cv + 2, w - 4, h - 4, rgb);
-        // The minimap's frame is a rim round the map's window.
+        // The minimap's frame is a rim hugging the map's window, the box
+        // less the minimap's margin: the band of the margin outside the rim
+        // stays clear, as the minimap's touch region leaves it out (a rim
+        // at the box's edge stood a see-through band away from the map).
         if (frame == 5)
-            hud.paint(cu + 4, cv + 4, w - 8, h - 8, kHudClear);
+        {
+            const int m = kMiniMapMargin, r = kMiniMapMargin - 4;
+            hud.paint(cu, cv, w, h, kHudClear)
+                .paint(cu + r, cv + r, w - 2 * r, h - 2 * r, rim)
+                .paint(cu + r + 2, cv + r + 2, w - 2 * r - 4, h - 2 * r - 4, rgb)
+                .paint(cu + m, cv + m, w - 2 * m, h - 2 * m, kHudClear);
+        }
         // The box gives the control its touch region; the icon's strokes
         // follow it, each a module of its own over the box, cut once every
         // box has its place.

@@ -7,6 +7,8 @@
 #include "World/PlayerTest.h"
 #include "World/ZA3DAdavi.h"
 
+#include "display/root.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -196,14 +198,27 @@ void IGMenu::UpdateLocalization()
     manager->clearFocus();
 }
 
+swf::character* IGMenu::buttonClip(int button) const
+{
+    if (!m_menu || button < 0 || button >= BUTTON_COUNT)
+        return nullptr;
+    // The group's "Show4" frame has no fifth button: it is looked for
+    // without the player's lookup of last resort, which logs every miss.
+    const std::string path = NumberedPath(kMenuButton, button);
+    if (swf::character* found = m_menu->Find(path.c_str(), m_menu->GetContext()))
+        return found;
+    swf::root* root = m_menu->GetRoot();
+    return root ? m_menu->Find(path.c_str(), root->get_root_movie()) : nullptr;
+}
+
 void IGMenu::SetButtonInfo(eButton button, int textId, bool enabled)
 {
     if (button < 0 || button >= BUTTON_COUNT)
         return;
     m_buttons[button].textId = textId;
     m_buttons[button].enabled = enabled;
-    if (m_menu)
-        m_menu->SetEnabled(NumberedPath(kMenuButton, button).c_str(), enabled);
+    if (swf::character* clip = buttonClip(button))
+        m_menu->SetEnabled(clip, enabled);
 }
 
 int IGMenu::GetButtonText(int button) const
@@ -224,29 +239,30 @@ void IGMenu::GoToFrame(const char* label)
 
 void IGMenu::HideButtons()
 {
-    for (int i = 0; m_menu && i < BUTTON_COUNT; ++i)
-        m_menu->SetVisible(NumberedPath(kMenuButton, i).c_str(), false);
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+        if (swf::character* clip = buttonClip(i))
+            m_menu->SetVisible(clip, false);
 }
 
 void IGMenu::ShowButtons()
 {
-    for (int i = 0; m_menu && i < BUTTON_COUNT; ++i)
-        m_menu->SetVisible(NumberedPath(kMenuButton, i).c_str(), true);
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+        if (swf::character* clip = buttonClip(i))
+            m_menu->SetVisible(clip, true);
 }
 
 void IGMenu::SetActiveButton(eButton button, bool force)
 {
     if (!force && button == m_activeButton)
         return;
-    if (m_activeButton >= 0 && m_activeButton < BUTTON_COUNT && m_menu)
-        m_menu->GotoFrame(NumberedPath(kMenuButton, m_activeButton).c_str(),
-                          m_buttons[m_activeButton].enabled ? "activated" : "disabled", false);
+    if (swf::character* previous = buttonClip(m_activeButton))
+        m_menu->GotoFrame(previous, m_buttons[m_activeButton].enabled ? "activated" : "disabled", false);
     m_activeButton = button;
-    if (button < 0 || button >= BUTTON_COUNT || !m_menu)
+    swf::character* clip = buttonClip(button);
+    if (!clip)
         return;
-    const std::string path = NumberedPath(kMenuButton, button);
-    m_menu->SetFocus(path.c_str(), 0);
-    m_menu->GotoFrame(path.c_str(), "selected", false);
+    m_menu->SetFocus(clip, 0);
+    m_menu->GotoFrame(clip, "selected", false);
 }
 
 void IGMenu::OnEvent(ZevezeRO::Event& event)

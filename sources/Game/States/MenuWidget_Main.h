@@ -83,7 +83,7 @@ public:
     IGMenu();
     ~IGMenu() override;
 
-    //! As any widget, then the five buttons made visible.
+    //! As any widget, then the buttons the group's frame has made visible.
     void Show() override;
     //! As any widget, then the back text written again.
     void Disable() override;
@@ -107,6 +107,9 @@ public:
 
 private:
     void writeBackText();
+    //! The button's clip on the group's frame shown; null where that frame
+    //! has no such button (the fifth one on "Show4").
+    swf::character* buttonClip(int button) const;
 
     struct ButtonInfo
     {

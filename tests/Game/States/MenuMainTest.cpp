@@ -16,6 +16,8 @@
 #include "States/StateBase.h"
 #include "support/MissionTableBuilder.h"
 
+#include "movie/log.h"
+
 namespace
 {
 
@@ -450,6 +452,48 @@ TEST_F(MenuMainTest, TheBarHidesAndShowsItsButtonsAndKeepsTheSelectedLookOnFocus
     EXPECT_FALSE(offer(b, ZevezeRO::EVENT_FOCUS_IN, "widgetIGMenu.btnBack").handled);
     EXPECT_EQ(english(4131), text("widgetIGMenu.btnBack.text"));
     EXPECT_FALSE(offer(b, ZevezeRO::EVENT_PRESS, "widgetIGMenu.groupBoutons.btnMenu2").handled);
+}
+
+// The group's "Show4" frame has no fifth button: the bar touches only the
+// buttons the frame shows, so the player logs no miss ("can't find target
+// btnMenu4" came at every reopening of the pause menu after its first).
+std::vector<std::string> s_playerErrors;
+void notePlayerError(bool error, const char* text)
+{
+    if (error)
+        s_playerErrors.push_back(text ? text : "");
+}
+
+TEST_F(MenuMainTest, TheBarTouchesOnlyTheButtonsItsFrameShows)
+{
+    Widgets::IGMenu* b = bar();
+    b->Show();
+    b->GoToFrame("Show4");
+    ASSERT_EQ(nullptr, Manager->getMenuFX()->Find("widgetIGMenu.groupBoutons.btnMenu4",
+                                                  Manager->getMenuFX()->GetFlashRoot()))
+        << "the fixture's frame keeps its fifth button";
+    s_playerErrors.clear();
+    const swf::log_callback_t kept = swf::get_log_callback();
+    swf::register_log_callback(notePlayerError);
+    b->HideButtons();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(visible(("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(i)).c_str())) << i;
+    b->Show();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(visible(("widgetIGMenu.groupBoutons.btnMenu" + std::to_string(i)).c_str())) << i;
+    b->SetButtonInfo(Widgets::IGMenu::BUTTON_4, 4131, false);
+    b->SetActiveButton(Widgets::IGMenu::BUTTON_4, true);
+    b->SetActiveButton(Widgets::IGMenu::BUTTON_1, true);
+    EXPECT_TRUE(atLabel("widgetIGMenu.groupBoutons.btnMenu1", "selected"));
+    swf::register_log_callback(kept);
+    EXPECT_TRUE(s_playerErrors.empty()) << s_playerErrors.front();
+
+    // Back on "Show5" the fifth button is there and shown again.
+    b->GoToFrame("Show5");
+    b->HideButtons();
+    EXPECT_FALSE(visible("widgetIGMenu.groupBoutons.btnMenu4"));
+    b->ShowButtons();
+    EXPECT_TRUE(visible("widgetIGMenu.groupBoutons.btnMenu4"));
 }
 
 // ---- the map screen ----
