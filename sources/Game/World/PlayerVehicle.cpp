@@ -297,8 +297,11 @@ bool PlayerTest::moveTo(Vehicle& vehicle)
     const bool rightOpen = rightFree && !(m_walkDoorsGivenUp & 2);
     if (!leftOpen && !rightOpen)
     {
+        // (A door turned blocked after the other was given up: in through
+        // the free one.)
+        m_enterDoor = leftFree ? left : right;
         climbInFromHere();
-        return m_enterDoor != nullptr;
+        return true;
     }
     const vector3df at = GetPosition();
     const float toLeft = leftOpen ? groundDistanceSq(at, doorPosition(left)) : 0;

@@ -8,6 +8,8 @@
 
 #include "scene/ISceneNode.h"
 
+#include <cmath>
+
 using namespace playervehicletest;
 
 namespace
@@ -46,13 +48,23 @@ protected:
         p->setNearVehicle(v);
         p->initDriving(true);
         int n = 0;
+        OpenedFacing = -1;
         frames(p, bound, [&] {
             ++n;
+            if (OpenedFacing < 0 && p->getCarState() == CAR_OPENING_DOOR)
+            {
+                // As the door opens he stands turned to its facing.
+                const duz::core::matrix4& m = p->getEnterDoor()->getAbsoluteTransformation();
+                OpenedFacing = std::fabs(p->GetRight().dotProduct(-vector3df(m[4], m[5], m[6]).normalize()));
+            }
             return p->getVehicle() == v && p->getCarState() == CAR_NONE;
         });
         return n;
     }
     std::vector<Box2DUserInfo*> Infos;
+    //! How far from the door's facing the player stood as it opened (the
+    //! sine of the angle); -1 before.
+    float OpenedFacing = -1;
 };
 
 } // namespace
@@ -88,6 +100,8 @@ TEST_F(PlayerVehicleOneTapTest, OneTapSeatsThePlayerFromAroundTheCar)
         PlayerTest* p = player(c.from);
         const int used = tapAndDrive(p, v, bound);
         EXPECT_LT(used, bound);
+        EXPECT_GE(OpenedFacing, 0) << "opened the door";
+        EXPECT_LT(OpenedFacing, 0.02f) << "turned to the door";
         EXPECT_EQ(v, p->getVehicle());
         EXPECT_EQ(p, v->getDriver());
         EXPECT_NE(0, p->getCharacterFlags() & Character::IN_VEHICLE);
