@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 using duz::core::quaternion;
 using duz::core::vector3df;
@@ -68,6 +69,31 @@ float groundDistanceSq(const vector3df& a, const vector3df& b)
     return dx * dx + dy * dy;
 }
 
+// Whether the segment from (a0, b0) to (a1, b1) passes through the box
+// |a| <= ha, |b| <= hb (clipped slab by slab).
+bool segmentCrossesBox(float a0, float b0, float a1, float b1, float ha, float hb)
+{
+    float t0 = 0, t1 = 1;
+    const float from[2] = {a0, b0}, d[2] = {a1 - a0, b1 - b0}, half[2] = {ha, hb};
+    for (int k = 0; k < 2; ++k)
+    {
+        if (std::fabs(d[k]) < 1e-6f)
+        {
+            if (std::fabs(from[k]) > half[k])
+                return false;
+            continue;
+        }
+        float lo = (-half[k] - from[k]) / d[k], hi = (half[k] - from[k]) / d[k];
+        if (lo > hi)
+            std::swap(lo, hi);
+        t0 = std::max(t0, lo);
+        t1 = std::min(t1, hi);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
 // One of the three yells of pulling a driver out: rand() mod 3 = 1, 2, 0.
 void playPullOutSound()
 {
@@ -92,11 +118,10 @@ enum
 
 //! Above this speed (km/h) getting out is a jump.
 const float kJumpOutSpeed = 18.0f;
-//! Within this distance of the door the player turns to it. The door's
-//! dummy stands a hand's breadth off the car's side and the walker's body
-//! is 50 in radius: the car's body holds him some 40 to 70 units from it,
-//! so a nearer bound was reached only by shoving the car.
-const float kAtDoorDistance = 80.0f;
+//! Within this distance of the door the player turns to it. (The car's
+//! body may hold a walker farther off; the walk's held rule below then
+//! takes him in.)
+const float kAtDoorDistance = 30.0f;
 //! The player's body radius, and how far beyond it the way round a car
 //! passes its corners (world units).
 const float kWalkerRadius = 50.0f;
@@ -246,9 +271,11 @@ vector3df PlayerTest::walkWaypoint(Vehicle& vehicle, const duz::scene::ISceneNod
     vector3df rel = GetPosition() - centre;
     rel.Z = 0;
     const float a = rel.dotProduct(f), b = rel.dotProduct(s);
-    // Beside the car on the door's side, the body clear of the car's: the
-    // door in a straight line.
-    if (b >= halfWidth + kWalkerRadius - 10)
+    // Beside the car on the door's side, or wherever the straight way to
+    // the door does not cross the car's body: the door in a straight line
+    // (the look ahead steers round what stands in it).
+    if (b >= halfWidth + kWalkerRadius - 10 ||
+        !segmentCrossesBox(a, b, toDoor.dotProduct(f), toDoor.dotProduct(s), halfLength, halfWidth))
         return doorPosition(door);
     // Round the end nearer to the walker: first to the corner on his own
     // side unless he is clear of that end already, then to the corner on
@@ -383,9 +410,6 @@ bool PlayerTest::moveTo(Vehicle& vehicle)
 
     setAnim(getSpecificAnimation(ANIM_RUN), true, true, false);
     m_destination = waypoint;
-    // The way to the waypoint afresh (the update's own look ahead ran on
-    // last frame's destination).
-    CheckDestination();
     orientTowards(GetPosition() - m_waypoint);
     const vector3df front = GetFront();
     setMoveDirection(front.X, front.Y);
