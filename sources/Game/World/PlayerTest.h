@@ -243,7 +243,9 @@ public:
     void initMoveTo(const Vehicle* vehicle) { m_walkToVehicle = const_cast<Vehicle*>(vehicle); }
     //! Starts the walk to the near vehicle, or gives a running walk up.
     void initDriving(bool requested);
-    //! One step of the walk to the nearer free door; true on arrival.
+    //! One step of the walk to the nearer free door (round the car's nose
+    //! or tail when the car stands between); true on arrival, or when the
+    //! walker, blocked near the door, climbs in from where he is.
     bool moveTo(Vehicle& vehicle);
     void onTargetReached();
     void onTargetCancelled();
@@ -315,6 +317,14 @@ private:
     //! A car clip by name, the character's usual clip when the name is not
     //! one of the table's.
     static int carClip(const char* name, bool left, int usual);
+    //! Where the walk to the door heads now: the door, or a point beside
+    //! the car's nose or tail on the way round it.
+    duz::core::vector3df walkWaypoint(Vehicle& vehicle, const duz::scene::ISceneNode* door) const;
+    //! Forgets the walk's progress (a new walk, a new door).
+    void resetWalkProgress();
+    //! The walk ends short of the door: turned to the door's facing, the
+    //! get-in takes him from where he stands.
+    void climbInFromHere();
 
     float m_movePace = 0;
     Vehicle* m_nearVehicle = nullptr;
@@ -331,6 +341,17 @@ private:
     std::int32_t m_carState = 0;
     std::uint8_t m_outOfVehicle = 1;
     std::uint8_t m_enterRequested = 0;
+    //! The walk's progress toward the door: the nearest it came to its
+    //! current waypoint (squared), the time it has not come nearer (ms),
+    //! the waypoint that was measured, where the body stood at the start of
+    //! the current time window and the window's time (ms), and the doors
+    //! given up as blocked (1 left, 2 right).
+    float m_walkBestSq = -1;
+    float m_walkStuckMs = 0;
+    duz::core::vector3df m_walkTarget;
+    duz::core::vector3df m_walkWindowFrom;
+    float m_walkWindowMs = 0;
+    std::uint8_t m_walkDoorsGivenUp = 0;
     std::uint8_t m_keyForward = 0, m_keyRight = 0, m_keyBack = 0, m_keyLeft = 0;
     std::int32_t m_attackAllowed = 0;
     float m_onFootStep = 0;

@@ -27,8 +27,11 @@
 
 #include "scene/ISceneNode.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 using duz::core::quaternion;
 using duz::core::vector3df;
@@ -66,6 +69,31 @@ float groundDistanceSq(const vector3df& a, const vector3df& b)
     return dx * dx + dy * dy;
 }
 
+// Whether the segment from (a0, b0) to (a1, b1) passes through the box
+// |a| <= ha, |b| <= hb (clipped slab by slab).
+bool segmentCrossesBox(float a0, float b0, float a1, float b1, float ha, float hb)
+{
+    float t0 = 0, t1 = 1;
+    const float from[2] = {a0, b0}, d[2] = {a1 - a0, b1 - b0}, half[2] = {ha, hb};
+    for (int k = 0; k < 2; ++k)
+    {
+        if (std::fabs(d[k]) < 1e-6f)
+        {
+            if (std::fabs(from[k]) > half[k])
+                return false;
+            continue;
+        }
+        float lo = (-half[k] - from[k]) / d[k], hi = (half[k] - from[k]) / d[k];
+        if (lo > hi)
+            std::swap(lo, hi);
+        t0 = std::max(t0, lo);
+        t1 = std::min(t1, hi);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
 // One of the three yells of pulling a driver out: rand() mod 3 = 1, 2, 0.
 void playPullOutSound()
 {
@@ -90,8 +118,29 @@ enum
 
 //! Above this speed (km/h) getting out is a jump.
 const float kJumpOutSpeed = 18.0f;
-//! Within this distance of the door the player turns to it.
+//! Within this distance of the door the player turns to it. (The car's
+//! body may hold a walker farther off; the walk's held rule below then
+//! takes him in.)
 const float kAtDoorDistance = 30.0f;
+//! The player's body radius, and how far beyond it the way round a car
+//! passes its corners (world units).
+const float kWalkerRadius = 50.0f;
+const float kCornerMargin = 30.0f;
+//! The walk counts as held when the body moved less than this in this
+//! time (a run covers some 120 units in it), or when it has not come this
+//! much nearer to its waypoint for the longer time (a walker turning about
+//! runs a small circle first).
+const float kWalkHeldMove = 30.0f;
+const float kWalkHeldMs = 500.0f;
+const float kWalkProgress = 20.0f;
+const float kWalkNoNearerMs = 1500.0f;
+//! A frame counts at most this long toward being held (seconds): the
+//! first on-foot step after a pause measures the whole pause.
+const float kWalkLongestStep = 0.1f;
+//! Held within this distance of the door, the player climbs in from where
+//! he stands.
+const float kClimbInReach = 160.0f;
+const float kCarWalkPi = 3.14159265f;
 
 } // namespace
 
@@ -169,6 +218,9 @@ void PlayerTest::initDriving(bool requested)
     if (!m_walkToVehicle)
     {
         m_walkToVehicle = m_nearVehicle;
+        m_enterDoor = nullptr;
+        m_walkDoorsGivenUp = 0;
+        resetWalkProgress();
         if (!carInCinematic())
         {
             if (CameraManager* camera = CameraManager::getInstance())
@@ -187,6 +239,74 @@ void PlayerTest::initDriving(bool requested)
     m_flags &= ~WALKING_TO_VEHICLE;
 }
 
+void PlayerTest::resetWalkProgress()
+{
+    m_walkBestSq = -1;
+    m_walkStuckMs = 0;
+    m_walkWindowMs = 0;
+}
+
+vector3df PlayerTest::walkWaypoint(Vehicle& vehicle, const duz::scene::ISceneNode* door) const
+{
+    // In the car's own frame: f along its length (the nose ahead), s across
+    // it toward the chosen door. The car's body is a box between round
+    // ends as wide as its skin's box (as the chassis is built).
+    const vector3df centre = vehicle.GetPosition();
+    vector3df f = vehicle.GetFront();
+    f.Z = 0;
+    f.normalize();
+    vector3df toDoor = doorPosition(door) - centre;
+    toDoor.Z = 0;
+    vector3df s = toDoor - f * toDoor.dotProduct(f);
+    if (s.getLengthSQ() < 1e-6f)
+        return doorPosition(door);
+    s.normalize();
+    float halfWidth = 100, halfLength = 200;
+    if (duz::scene::ISceneNode* skin = vehicle.getSkinMesh())
+    {
+        const duz::core::aabbox3df box = skin->getBoundingBox();
+        halfWidth = std::fabs(box.MaxEdge.X);
+        halfLength = std::max(std::fabs(box.MinEdge.Y), std::fabs(box.MaxEdge.Y));
+    }
+    vector3df rel = GetPosition() - centre;
+    rel.Z = 0;
+    const float a = rel.dotProduct(f), b = rel.dotProduct(s);
+    // Beside the car on the door's side, or wherever the straight way to
+    // the door does not cross the car's body: the door in a straight line
+    // (the look ahead steers round what stands in it).
+    if (b >= halfWidth + kWalkerRadius - 10 ||
+        !segmentCrossesBox(a, b, toDoor.dotProduct(f), toDoor.dotProduct(s), halfLength, halfWidth))
+        return doorPosition(door);
+    // Round the end nearer to the walker: first to the corner on his own
+    // side unless he is clear of that end already, then to the corner on
+    // the door's side, from which the door lies straight ahead.
+    const float end = (a >= 0 ? 1.0f : -1.0f) * (halfLength + kWalkerRadius + kCornerMargin);
+    const float side = halfWidth + kWalkerRadius + kCornerMargin;
+    const bool clearOfEnd = std::fabs(a) >= halfLength + kWalkerRadius;
+    const float across = clearOfEnd || b >= 0 ? side : -side;
+    vector3df corner = centre + f * end + s * across;
+    corner.Z = doorPosition(door).Z;
+    return corner;
+}
+
+void PlayerTest::climbInFromHere()
+{
+    // The get-in places him at the door; he takes the door's facing at
+    // once, as the walk's last step would have turned him (a turn of the
+    // facing's sine in radians per step settles in a few steps).
+    if (!m_enterDoor)
+        return;
+    const float step = m_onFootStep;
+    m_onFootStep = 180.0f / (700.0f * kCarWalkPi);
+    const duz::core::matrix4& m = m_enterDoor->getAbsoluteTransformation();
+    const vector3df facing = -vector3df(m[4], m[5], m[6]);
+    for (int i = 0; i < 32 && !orientTowards(facing); ++i)
+    {
+    }
+    m_onFootStep = step;
+    setAnim(getSpecificAnimation(ANIM_IDLE), true, true, false);
+}
+
 bool PlayerTest::moveTo(Vehicle& vehicle)
 {
     duz::scene::ISceneNode* left = vehicle.getDoorDummy(0);
@@ -198,10 +318,31 @@ bool PlayerTest::moveTo(Vehicle& vehicle)
         initDriving(true);
         return false;
     }
+    // A door the walker was blocked on is not walked to again; once every
+    // free door has been tried he climbs in where he stands.
+    const bool leftOpen = leftFree && !(m_walkDoorsGivenUp & 1);
+    const bool rightOpen = rightFree && !(m_walkDoorsGivenUp & 2);
+    if (!leftOpen && !rightOpen)
+    {
+        // (A door turned blocked after the other was given up: in through
+        // the free one.)
+        m_enterDoor = leftFree ? left : right;
+        climbInFromHere();
+        return true;
+    }
     const vector3df at = GetPosition();
-    const float toLeft = leftFree ? groundDistanceSq(at, doorPosition(left)) : 0;
-    const float toRight = rightFree ? groundDistanceSq(at, doorPosition(right)) : 0;
-    const bool useLeft = leftFree && (!rightFree || toLeft <= toRight);
+    const float toLeft = leftOpen ? groundDistanceSq(at, doorPosition(left)) : 0;
+    const float toRight = rightOpen ? groundDistanceSq(at, doorPosition(right)) : 0;
+    // The door once chosen stays while it is free: standing before the
+    // nose both are as far, and a choice made afresh each frame turned the
+    // walker from one to the other on the spot.
+    bool useLeft = leftOpen && (!rightOpen || toLeft <= toRight);
+    if (m_enterDoor == left && leftOpen)
+        useLeft = true;
+    else if (m_enterDoor == right && rightOpen)
+        useLeft = false;
+    if (m_enterDoor != (useLeft ? left : right))
+        resetWalkProgress();
     m_enterDoor = useLeft ? left : right;
     const float distanceSq = useLeft ? toLeft : toRight;
     if (distanceSq <= kAtDoorDistance * kAtDoorDistance)
@@ -211,8 +352,64 @@ bool PlayerTest::moveTo(Vehicle& vehicle)
         const duz::core::matrix4& m = m_enterDoor->getAbsoluteTransformation();
         return orientTowards(-vector3df(m[4], m[5], m[6]));
     }
+
+    // Progress: a walker held on the spot for a while (his body barely
+    // moved), or one that has not come nearer to his waypoint for longer,
+    // is held by something the way round does not know of (a lamp post, a
+    // tree, a wall). Near the door he climbs in from there; farther away
+    // he tries the other door, and with none left climbs in too.
+    const vector3df waypoint = walkWaypoint(vehicle, m_enterDoor);
+    const float stepMs = std::min(std::max(m_onFootStep, 0.0f), kWalkLongestStep) * 1000.0f;
+    bool held = false;
+    if (m_walkBestSq < 0 || groundDistanceSq(waypoint, m_walkTarget) > 1.0f)
+    {
+        m_walkTarget = waypoint;
+        m_walkBestSq = groundDistanceSq(at, waypoint);
+        m_walkStuckMs = 0;
+        m_walkWindowFrom = at;
+        m_walkWindowMs = 0;
+    }
+    else
+    {
+        const float nowSq = groundDistanceSq(at, waypoint);
+        const float best = std::sqrt(m_walkBestSq) - kWalkProgress;
+        if (best <= 0 || nowSq < best * best)
+        {
+            m_walkBestSq = nowSq;
+            m_walkStuckMs = 0;
+        }
+        else
+            m_walkStuckMs += stepMs;
+        m_walkWindowMs += stepMs;
+        if (m_walkWindowMs >= kWalkHeldMs)
+        {
+            held = groundDistanceSq(at, m_walkWindowFrom) < kWalkHeldMove * kWalkHeldMove;
+            m_walkWindowFrom = at;
+            m_walkWindowMs = 0;
+        }
+        held = held || m_walkStuckMs >= kWalkNoNearerMs;
+    }
+    if (held)
+    {
+        if (distanceSq <= kClimbInReach * kClimbInReach)
+        {
+            climbInFromHere();
+            return true;
+        }
+        m_walkDoorsGivenUp |= useLeft ? 1 : 2;
+        resetWalkProgress();
+        const bool otherOpen = useLeft ? rightOpen : leftOpen;
+        if (!otherOpen)
+        {
+            climbInFromHere();
+            return true;
+        }
+        m_enterDoor = useLeft ? right : left;
+        return false;
+    }
+
     setAnim(getSpecificAnimation(ANIM_RUN), true, true, false);
-    m_destination = doorPosition(m_enterDoor);
+    m_destination = waypoint;
     orientTowards(GetPosition() - m_waypoint);
     const vector3df front = GetFront();
     setMoveDirection(front.X, front.Y);

@@ -304,7 +304,14 @@ bool ZA3DAdavi::checkVehicleProximity(const core::array<Vehicle*>& vehicles)
     const core::vector3df p = player->GetPosition();
     Vehicle* best = nullptr;
     f32 bestSq = 0;
-    for (u32 i = 0; i < vehicles.size(); ++i)
+    // The car the player walks to stays the offer while the walk lasts: the
+    // way round it may pass out of its entry range or nearer to another
+    // car, and the walk gave up (or got into the other car) when the offer
+    // went. A car gone twice its range away is let go.
+    Vehicle* walkTo = player->getWalkToVehicle();
+    if (walkTo && !walkTo->isDead() && withinBox(walkTo->GetPosition(), p, 2.0f * walkTo->getEntryRange()))
+        best = walkTo;
+    for (u32 i = 0; i < vehicles.size() && !best; ++i)
     {
         Vehicle* v = vehicles[i];
         const core::vector3df q = v->GetPosition();

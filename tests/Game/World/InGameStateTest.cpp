@@ -449,10 +449,17 @@ TEST_F(InGameStateTest, theHudShowsOnEntryOffersTheCarUnlessTheShopIsOfferedAndF
         EXPECT_EQ(0u, mask & carBit);
         hud.enterShopButton->hide();
 
-        // Walking to a car out of reach keeps its button.
+        // Walking to a car just out of its range (the way round it) keeps
+        // it offered; twice its range away it is let go, its button kept
+        // while the walk lasts.
         player->initMoveTo(car);
         place(player, car->GetPosition() + away);
+        EXPECT_TRUE(state.checkVehicleProximity(vehicles));
+        EXPECT_EQ(car, player->getNearVehicle());
+        EXPECT_EQ(carBit, mask & carBit);
+        place(player, car->GetPosition() + away * 2.0f);
         EXPECT_FALSE(state.checkVehicleProximity(vehicles));
+        EXPECT_EQ(nullptr, player->getNearVehicle());
         EXPECT_EQ(carBit, mask & carBit);
         player->initMoveTo(nullptr);
     }

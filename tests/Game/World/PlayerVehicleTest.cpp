@@ -41,9 +41,14 @@ TEST_F(PlayerVehicleTest, TheWalkGoesToTheNearerFreeDoorTheLeftOnATie)
     {
         vector3df from;
         bool left;
+        bool straight;
     };
-    // Both doors 30 and more away: equal distances choose the left.
-    const Case cases[] = {{vector3df(1000, 500, 0), true}, {vector3df(700, 960, 0), false}, {vector3df(1400, 960, 0), true}};
+    // Both doors far away: equal distances choose the left. Before the
+    // nose the way goes round it first, to beside the nose on the door's
+    // side (the car's body 90 wide each side, 200 long each way).
+    const Case cases[] = {{vector3df(1000, 500, 0), true, false},
+                          {vector3df(700, 960, 0), false, true},
+                          {vector3df(1400, 960, 0), true, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.from.X << "," << c.from.Y);
@@ -51,7 +56,13 @@ TEST_F(PlayerVehicleTest, TheWalkGoesToTheNearerFreeDoorTheLeftOnATie)
         EXPECT_FALSE(p->moveTo(*v));
         EXPECT_EQ(v->getDoorDummy(c.left ? 0 : 1), p->getEnterDoor());
         EXPECT_EQ(Character::ANIM_RUN, p->getCurrentAnimation()) << "runs there";
-        EXPECT_EQ(p->getEnterDoor()->getAbsolutePosition(), p->getDestination());
+        if (c.straight)
+            EXPECT_EQ(p->getEnterDoor()->getAbsolutePosition(), p->getDestination());
+        else
+        {
+            EXPECT_GT(p->getDestination().X, 1000 + 90 + 50) << "clear of the car's side";
+            EXPECT_LT(p->getDestination().Y, 1000 - 200 - 50) << "clear of the nose";
+        }
         Loose.pop_back();
         delete p;
     }
