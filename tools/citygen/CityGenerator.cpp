@@ -1032,6 +1032,32 @@ bool cityTriangleAt(const testsupport::NavMeshDesc& ground, const testsupport::N
     return false;
 }
 
+// Moves at (x, y) to the middle of the sidewalk triangle nearest it, on
+// its ground; leaves it where there is no sidewalk.
+void nearestSidewalk(const testsupport::NavMeshDesc& ground, float at[3])
+{
+    float best = -1;
+    float found[3] = {at[0], at[1], at[2]};
+    for (const testsupport::NavTriangleDesc& t : ground.triangles)
+    {
+        if (t.set != testsupport::NavSet::Sidewalk)
+            continue;
+        float c[3] = {0, 0, 0};
+        for (std::uint16_t v : t.v)
+            for (int i = 0; i < 3; ++i)
+                c[i] += (i == 0 ? ground.vertices[v].x : i == 1 ? ground.vertices[v].y : ground.vertices[v].z) / 3;
+        for (int i = 0; i < 3; ++i)
+            c[i] += ground.origin[i];
+        const float d = (c[0] - at[0]) * (c[0] - at[0]) + (c[1] - at[1]) * (c[1] - at[1]);
+        if (best < 0 || d < best)
+        {
+            best = d;
+            std::copy(c, c + 3, found);
+        }
+    }
+    std::copy(found, found + 3, at);
+}
+
 bool writeCityObjects(const std::string& folder, const std::vector<testsupport::CityPartLayout>& parts,
                       const testsupport::NavMeshDesc* ground, const testsupport::NavMeshBuilder* navigation)
 {
@@ -1084,8 +1110,16 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 }
         if (part.ground.empty())
             lo[0] = lo[1] = hi[0] = hi[1] = 0;
-        const float middle[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 100};
-        const float aside[3] = {middle[0] + 400, middle[1], 100};
+        // The respawn points and the depot on the sidewalk nearest the
+        // part's middle (and 400 east of it): the middle itself may lie on a
+        // plateau walled in by its cliff, on a hill or on a kerb.
+        float middle[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 100};
+        float aside[3] = {middle[0] + 400, middle[1], 100};
+        if (ground)
+        {
+            nearestSidewalk(*ground, middle);
+            nearestSidewalk(*ground, aside);
+        }
         const std::string n = std::to_string(p + 1);
         std::vector<ObjectRecordWriter::Sized> records;
         records.push_back({ObjectRecordWriter::marker({head(10, "marker_respawn_a" + n, 0, 0, middle), 0, 0})});

@@ -390,6 +390,39 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
     ASSERT_NE(nullptr, respawn);
     EXPECT_EQ(125, respawn->GetMetatype());
     EXPECT_EQ(respawn->getList(), GameObjectManager::s_gom->getObjectList(2)) << "flags 0";
+    // Where the dead, the arrested and the side jobs' deliveries go stands
+    // on a sidewalk a walker can leave (a part's middle lay on the plateau
+    // walled in by its cliff, on the park's hill or on a kerb).
+    std::ifstream cityText(ROOKMERE_TEST_CITY_TEXT);
+    const std::string text((std::istreambuf_iterator<char>(cityText)), std::istreambuf_iterator<char>());
+    testsupport::NavMeshDesc ground;
+    std::string error;
+    ASSERT_TRUE(citygen::parseCity(text, ground, error)) << error;
+    const auto setUnder = [&ground](const vector3df& at) {
+        for (const testsupport::NavTriangleDesc& t : ground.triangles)
+        {
+            float side[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                const testsupport::NavVertex& a = ground.vertices[t.v[k]];
+                const testsupport::NavVertex& b = ground.vertices[t.v[(k + 1) % 3]];
+                const float px = at.X - ground.origin[0], py = at.Y - ground.origin[1];
+                side[k] = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+            }
+            if ((side[0] >= 0 && side[1] >= 0 && side[2] >= 0) || (side[0] <= 0 && side[1] <= 0 && side[2] <= 0))
+                return static_cast<int>(t.set);
+        }
+        return -1;
+    };
+    for (int p = 1; p <= parts; ++p)
+        for (const std::string& name : {"marker_respawn_a" + std::to_string(p), "marker_respawn_b" + std::to_string(p),
+                                         "checkpoint_depot_" + std::to_string(p)})
+        {
+            LevelObject* o = GameObjectManager::s_gom->GetGameObjectByName(name.c_str(), false);
+            ASSERT_NE(nullptr, o) << name;
+            EXPECT_EQ(testsupport::NavSet::Sidewalk, setUnder(o->GetPosition()))
+                << name << " at " << o->GetPosition().X << ", " << o->GetPosition().Y;
+        }
     LevelObject* tutorial = GameObjectManager::s_gom->GetGameObjectByName("checkpoint_tutorial_01", false);
     ASSERT_NE(nullptr, tutorial);
     EXPECT_EQ(26, tutorial->GetMetatype());
