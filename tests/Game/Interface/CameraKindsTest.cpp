@@ -126,24 +126,25 @@ TEST_F(CameraKindsTest, FollowCameraHoldsOnTheCircleThenRefreshesTheMovementFram
 {
     Walker* w = walker(vector3df(0, 0, 0));
     FollowCamera follow(w);
-    // Front of an unturned node is -y: behind is +y.
-    EXPECT_TRUE(near(vector3df(0, 450, 150), follow.getPosition(), 1e-3f));
+    // Front of an unturned node is -y: behind is +y; 240 over the ground
+    // he stands on.
+    EXPECT_TRUE(near(vector3df(0, 450, 240), follow.getPosition(), 1e-3f));
     EXPECT_TRUE(near(vector3df(0, 0, 180), follow.getLookAt(), 1e-3f));
     EXPECT_TRUE(near(vector3df(0, 1, 0), w->getCameraOffset(), 1e-5f)) << "up x facing points at the camera";
     EXPECT_TRUE(near(vector3df(1, 0, 0), follow.getFacing(), 1e-5f));
 
     FollowCamera front(nullptr);
     front.init(w, 1);
-    EXPECT_TRUE(near(vector3df(0, -450, 150), front.getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, -450, 240), front.getPosition(), 1e-3f));
     const vector3df kept = front.getPosition();
     front.init(w, 2);
-    EXPECT_TRUE(near(vector3df(kept.X, kept.Y, 150), front.getPosition(), 1e-3f)) << "other parameters keep the place";
+    EXPECT_TRUE(near(vector3df(kept.X, kept.Y, 240), front.getPosition(), 1e-3f)) << "other parameters keep the place";
 
     // Exactly 450 away: the camera stays and asks for a refresh.
     w->setCameraOffset(vector3df(1, 0, 0));
     follow.update(0.016f);
     EXPECT_TRUE(follow.isOffsetRefreshPending());
-    EXPECT_TRUE(near(vector3df(0, 450, 150), follow.getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 450, 240), follow.getPosition(), 1e-3f));
     EXPECT_TRUE(near(vector3df(1, 0, 0), w->getCameraOffset(), 1e-5f));
 
     // The target moved: the frame is refreshed from where the camera was,
@@ -152,7 +153,7 @@ TEST_F(CameraKindsTest, FollowCameraHoldsOnTheCircleThenRefreshesTheMovementFram
     follow.update(0.016f);
     EXPECT_FALSE(follow.isOffsetRefreshPending());
     EXPECT_TRUE(near(vector3df(0, 1, 0), w->getCameraOffset(), 1e-5f));
-    EXPECT_TRUE(near(vector3df(0, 400, 150), follow.getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 400, 240), follow.getPosition(), 1e-3f));
 }
 
 TEST_F(CameraKindsTest, FollowCameraKeepsItsHeightOverTheReferenceHeight)
@@ -165,11 +166,32 @@ TEST_F(CameraKindsTest, FollowCameraKeepsItsHeightOverTheReferenceHeight)
     w->SetPosition(vector3df(0, -100, 100));
     follow.update(0.016f);
     EXPECT_FLOAT_EQ(80, follow.getGroundHeight());
-    EXPECT_FLOAT_EQ(150 + 80, follow.getPosition().Z);
+    EXPECT_FLOAT_EQ(240 + 80, follow.getPosition().Z);
     EXPECT_FLOAT_EQ(80 + 180, follow.getLookAt().Z);
     w->setRootHeight(35);
     follow.update(0.016f);
-    EXPECT_FLOAT_EQ(150 + 65, follow.getPosition().Z);
+    EXPECT_FLOAT_EQ(240 + 65, follow.getPosition().Z);
+}
+
+// The camera starts at one height over the ground whatever poses the
+// player: the load places him before any clip lifts his root 90 over his
+// feet, a cut-scene's end finds him posed; both ways the camera stands 240
+// over the ground and keeps that as he walks on.
+TEST_F(CameraKindsTest, FollowCameraStartsAtOneHeightOverTheGroundWhateverPosesThePlayer)
+{
+    for (const float root : {0.0f, 90.0f})
+    {
+        Walker* w = walker(vector3df(0, 0, 100 + root));
+        w->setRootHeight(root);
+        FollowCamera follow(w);
+        EXPECT_FLOAT_EQ(100 + 240, follow.getPosition().Z) << "root " << root;
+        EXPECT_FLOAT_EQ(100 + 180, follow.getLookAt().Z) << "root " << root;
+        // Posed (or posed again) and walking on: the same height.
+        w->setRootHeight(90);
+        w->SetPosition(vector3df(0, -20, 190));
+        follow.update(0.033f);
+        EXPECT_FLOAT_EQ(100 + 240, follow.getPosition().Z) << "root " << root << " then posed";
+    }
 }
 
 TEST_F(CameraKindsTest, FollowCameraTouchRatesTurnsAndPitchBand)

@@ -268,7 +268,7 @@ TEST_F(WorldQueriesTest, AWallBehindThePlayerBringsTheViewInFrontOfItUntilItGoes
         object(QueryPlain, vector3df(590, 200, 0), new charactertest::TestCharacter(LevelObject::s_type[QueryPlain])));
     CameraManager* cm = CameraManager::getInstance();
     cm->enterMode(CameraManager::MODE_FOLLOW, player, 0, 0);
-    // The camera to the player's west, 450 off, 150 up, looking at 180 over
+    // The camera to the player's west, 450 off, 240 up, looking at 180 over
     // him.
     player->SetPosition(vector3df(600, 200, 0));
     player->setCameraOffset(vector3df(-1, 0, 0));
@@ -277,7 +277,7 @@ TEST_F(WorldQueriesTest, AWallBehindThePlayerBringsTheViewInFrontOfItUntilItGoes
         return cm->getCamera()->getPosition();
     };
     frame();
-    const vector3df free(150, 200, 150), lookAt(600, 200, 180);
+    const vector3df free(150, 200, 240), lookAt(600, 200, 180);
     EXPECT_TRUE(frame().equals(free, 0.01f)) << "nothing between";
 
     phys::Shape* wall = box(300, 200, 10, 150, staticInfo(0, 500));
