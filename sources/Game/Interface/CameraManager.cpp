@@ -202,6 +202,7 @@ void CameraManager::enterMode(int mode, LevelObject* target, float seconds, int 
     }
     m_current->init(target, parameter);
     startBlends(p0, l0, seconds);
+    m_clearDistance = -1;
 }
 
 void CameraManager::goToSide(bool side)
@@ -311,7 +312,36 @@ void CameraManager::update(float ms)
             m_follow->refreshTargetOffset();
         m_dragEnded = false;
     }
-    placeEngineCamera(m_current->getPosition() + offset, m_current->getLookAt() + offset);
+    const vector3df position = clearView(m_current->getPosition(), m_current->getLookAt(), seconds);
+    placeEngineCamera(position + offset, m_current->getLookAt() + offset);
+}
+
+vector3df CameraManager::clearView(const vector3df& position, const vector3df& lookAt, float seconds)
+{
+    vector3df line = position - lookAt;
+    const float length = line.getLength();
+    if ((m_mode != MODE_FOLLOW && m_mode != MODE_VEHICLE) || !m_target || length <= SightNearest)
+    {
+        m_clearDistance = -1;
+        return position;
+    }
+    line /= length;
+    // The sight runs from the point looked at (over the player's head, or
+    // ahead of the car's nose) out past the camera by the margin, so that
+    // a wall just behind the camera pulls it in too.
+    const float reach = length + SightMargin;
+    const float clear = m_target->cameraSight(lookAt, lookAt + line * reach) * reach - SightMargin;
+    const float allowed = std::fmax(SightNearest, std::fmin(length, clear));
+    if (m_clearDistance < 0 || allowed <= m_clearDistance)
+        m_clearDistance = allowed;
+    else
+        m_clearDistance += (allowed - m_clearDistance) * (1.0f - std::exp(-SightEaseRate * seconds));
+    if (m_clearDistance >= length - 1.0f)
+    {
+        m_clearDistance = length;
+        return position;
+    }
+    return lookAt + line * m_clearDistance;
 }
 
 void CameraManager::updateUpVector(float radians)

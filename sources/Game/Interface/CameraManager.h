@@ -5,7 +5,9 @@
 // every frame. A finger dragged where no HUD widget holds it turns the
 // follow or vehicle camera around its target (touch look), and a short tap
 // picks what lies under it as the player's target. Explosions shake the
-// camera, the driving tilt rolls it.
+// camera, the driving tilt rolls it. On foot and in a car the engine
+// camera comes in along the line from the point looked at when a wall, a
+// trunk, a car or the ground stands in it, and eases back out once clear.
 #pragma once
 
 #include "Core/ITouchable.h"
@@ -160,6 +162,20 @@ public:
     //! The engine timer's real time (ms).
     static unsigned now();
 
+    //! Nearest the view comes to the point looked at, and how far it stays
+    //! off whatever hides it (the near plane is 50 away), world units.
+    static constexpr float SightNearest = 40.0f;
+    static constexpr float SightMargin = 60.0f;
+    //! Each second the way back out to the kind's position shrinks by the
+    //! factor e^-SightEaseRate.
+    static constexpr float SightEaseRate = 4.0f;
+    //! Where the engine camera stands for a viewpoint of the target: the
+    //! position, or nearer the point looked at along the line between them
+    //! when something hides the target from there. Coming in is at once;
+    //! going out eases over the seconds given.
+    duz::core::vector3df clearView(const duz::core::vector3df& position, const duz::core::vector3df& lookAt,
+                                   float seconds);
+
 private:
     ~CameraManager();
 
@@ -190,4 +206,7 @@ private:
     std::int32_t m_dragDistanceX = 0;
     std::int32_t m_dragDistanceY = 0;
     SceneCamera* m_sceneCamera = nullptr;
+    //! How far from the point looked at the view stood last frame; below 0
+    //! afresh (after a mode change).
+    float m_clearDistance = -1;
 };

@@ -39,7 +39,7 @@ void FollowCamera::init(LevelObject* target, int parameter)
     {
         const vector3df at = target->GetPosition();
         m_lookAt = at;
-        m_groundHeight = at.Z;
+        m_groundHeight = referenceHeight(target);
         // The ground under the target, through a probe on its triangle; a
         // target without probes keeps its own height.
         const PhysicAttributes* own = target->getPhysicAttributes();
@@ -57,7 +57,11 @@ void FollowCamera::init(LevelObject* target, int parameter)
             m_position = at - front * static_cast<float>(Distance);
         else if (parameter == 1)
             m_position = at + front * static_cast<float>(Distance);
-        m_position.Z = at.Z + StartHeight;
+        // From the ground, not from the target's position: a character
+        // the load has just placed has no clip yet and stands 90 lower
+        // than once posed, which left the camera low at his chest for the
+        // rest of the stay.
+        m_position.Z = m_groundHeight + HeightOverGround;
         refreshTargetOffset();
     }
     m_refreshOffset = false;

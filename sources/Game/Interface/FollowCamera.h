@@ -20,7 +20,11 @@ public:
         //! n == Distance² holds the camera still for the frame.
         DistanceSq = 202500,
         LookAtHeight = 180,
-        StartHeight = 150
+        StartHeight = 150,
+        //! Where init puts the camera over the ground the target stands on:
+        //! StartHeight over a standing character's root, which the clips
+        //! hold 90 over his feet.
+        HeightOverGround = 240
     };
 
     //! One ground probe without a body; init(target, 0).
@@ -28,7 +32,8 @@ public:
     ~FollowCamera();
 
     //! Parameter 0 behind the target, 1 in front of it, others keep the
-    //! position.
+    //! position; HeightOverGround over the ground under it, whatever clip
+    //! (or none yet) poses the target.
     void init(LevelObject* target, int parameter) override;
     void update(float seconds) override;
     void debug(duz::video::IVideoDriver*) override {}

@@ -30,6 +30,7 @@ void VehicleCamera::init(LevelObject* vehicle, int)
     if (m_vehicle && m_vehicle->getSceneNode())
         place(viewOf(*m_vehicle));
     m_lastSpeed = 0;
+    m_lookHold = 0;
 }
 
 void VehicleCamera::place(const View& v)
@@ -61,7 +62,6 @@ void VehicleCamera::follow(float seconds, const View& v)
     const vector3df left = normalised(vector3df(-d.Y, d.X, 0));
     // a is about -1 with the camera behind the vehicle, +1 in front of it.
     const float a = v.right.dotProduct(left);
-    const float b = v.front.dotProduct(left);
     vector3df back = normalised(m_position - v.position);
 
     const float minDistance = static_cast<float>(v.minDistance);
@@ -77,34 +77,43 @@ void VehicleCamera::follow(float seconds, const View& v)
     if (m_distance > maxDistance)
         m_distance = maxDistance;
 
-    // A vehicle driving at the camera swings it round.
-    float angle = v.speed * 1.5f * seconds;
-    if (b <= 0)
-        angle = -angle;
-    bool swing = false;
-    if (v.travel == 3 && a < -0.5f)
-    {
-        angle = -angle;
-        swing = true;
-    }
-    else if (v.travel == 1 && a > 0.5f)
-    {
-        swing = true;
-    }
-    if (swing)
-    {
-        const double theta = angle * 0.017453292519943295;
-        const float c = static_cast<float>(std::cos(theta));
-        const float s = static_cast<float>(std::sin(theta));
-        back = vector3df(back.X * c - back.Y * s, back.X * s + back.Y * c, back.Z);
-    }
-
+    // Back behind the car: the line from the car to the camera turns
+    // towards the car's rear by a share of the angle left each frame, so
+    // it settles within a second after a turn, a spin or a reverse, moving
+    // or standing (a camera that only trailed the car like a towed load
+    // stayed at its side after a slow turn or a reverse and never came
+    // back while the car stood). The car's own rear decides even when it
+    // reverses: the camera does not swing round to its front. A look
+    // round by touch holds until the car drives on.
+    if (m_lookHold > 0 && v.travel != 0)
+        m_lookHold -= seconds;
+    if (m_lookHold <= 0)
+        back = turnBehind(back, v.front, seconds);
     m_lookOffset = vector3df(v.lookAhead * v.front.X, v.lookAhead * v.front.Y, static_cast<float>(v.lookAtHeight));
     m_lookAt = v.position + m_lookOffset;
     m_groundHeight = v.position.Z;
     m_positionOffset = vector3df(m_distance * back.X, m_distance * back.Y, static_cast<float>(v.height));
     m_position = v.position + m_positionOffset;
     m_position.Z = m_groundHeight + (z0 - g0);
+}
+
+vector3df VehicleCamera::turnBehind(const vector3df& back, const vector3df& front, float seconds)
+{
+    vector3df rear(-front.X, -front.Y, 0);
+    // A car on its nose or its tail has no rear to turn to.
+    if (rear.getLengthSQ() < 1e-6f || back.getLengthSQ() < 1e-6f || seconds <= 0)
+        return back;
+    rear.normalize();
+    // The signed angle from back to rear about up, in (-pi, pi]: atan2 of
+    // the two vectors' cross and dot products needs no wrapping across
+    // the half turn.
+    const float cross = back.X * rear.Y - back.Y * rear.X;
+    const float dot = back.X * rear.X + back.Y * rear.Y;
+    const float left = std::atan2(cross, dot);
+    const float turn = left * (1.0f - std::exp(-ReturnRate * seconds));
+    const float c = std::cos(turn);
+    const float s = std::sin(turn);
+    return vector3df(back.X * c - back.Y * s, back.X * s + back.Y * c, back.Z);
 }
 
 void VehicleCamera::enter()
@@ -140,9 +149,12 @@ void VehicleCamera::updateAngles(int dx, int dy)
 void VehicleCamera::updatePosition(float seconds, const vector3df& target, float distance, vector3df& up, vector3df&,
                                    float, float)
 {
-    const vector3df d = rotate(normalised(m_position - target), up, seconds * m_yawSpeed);
+    const float yaw = seconds * m_yawSpeed;
+    const vector3df d = rotate(normalised(m_position - target), up, yaw);
     m_position = target + d * distance;
     m_yawSpeed = 0;
+    if (yaw != 0)
+        m_lookHold = LookHoldSeconds;
 }
 
 vector3df VehicleCamera::getFacing() const

@@ -1,8 +1,8 @@
 // The chase camera of the player's vehicle: it looks at a point ahead of
 // the nose, pulls back as the vehicle speeds up and comes in as it slows
-// (between the vehicle's own minimum and maximum camera distances), and,
-// when a vehicle drives towards it, swings round the vehicle faster the
-// faster it goes. It keeps the height over the vehicle it had.
+// (between the vehicle's own minimum and maximum camera distances), and
+// turns back behind the vehicle after every turn, spin or reverse, within
+// about a second. It keeps the height over the vehicle it had.
 #pragma once
 
 #include "Interface/Camera.h"
@@ -12,6 +12,12 @@ class Vehicle;
 class VehicleCamera final : public Camera
 {
 public:
+    //! Each second the angle between the camera and the vehicle's rear
+    //! shrinks by the factor e^-ReturnRate (to 5% in a second).
+    static constexpr float ReturnRate = 3.0f;
+    //! Seconds of driving a look round by touch holds the camera for.
+    static constexpr float LookHoldSeconds = 1.0f;
+
     //! What a frame reads of the vehicle: its pose, motion and its five
     //! camera parameters.
     struct View
@@ -47,7 +53,8 @@ public:
     void goToSide(bool side);
     //! As the follow camera's, into the turn rates.
     void updateAngles(int dx, int dy);
-    //! Only the turn about up over seconds; the rate is zeroed.
+    //! Only the turn about up over seconds; the rate is zeroed. A turn
+    //! holds the camera there until the vehicle has driven LookHoldSeconds.
     void updatePosition(float seconds, const duz::core::vector3df& target, float distance, duz::core::vector3df& up,
                         duz::core::vector3df& side, float maxAngle, float minAngle);
     //! The horizontal left of the line camera to vehicle (zero without).
@@ -57,6 +64,10 @@ public:
     void place(const View& v);
     void follow(float seconds, const View& v);
     void goToSide(bool side, const View& v);
+    //! The horizontal direction back (from the vehicle to the camera)
+    //! turned towards the rear of a vehicle facing front over seconds.
+    static duz::core::vector3df turnBehind(const duz::core::vector3df& back, const duz::core::vector3df& front,
+                                           float seconds);
 
     Vehicle* getVehicle() const { return m_vehicle; }
     float getDistance() const { return m_distance; }
@@ -77,4 +88,6 @@ private:
     float m_yawSpeed = 0;
     float m_pitchSpeed = 0;
     bool m_entered = false;
+    //! Driving seconds left before the camera returns from a look round.
+    float m_lookHold = 0;
 };

@@ -197,6 +197,12 @@ public:
     //! Nothing between the two objects (shapes in their height ranges, the
     //! ground between their eyes); hit is where the sight ends.
     bool canSeeLevelObject(LevelObject* other, duz::core::vector3df& hit);
+    //! How far along from -> to the camera's sight line runs clear, as a
+    //! fraction (1: all the way): walls and trunks within their height
+    //! ranges, vehicles within their boxes and the ground stop it; people
+    //! (the player, pedestrians), sensors and the object's own shapes do
+    //! not.
+    float cameraSight(const duz::core::vector3df& from, const duz::core::vector3df& to);
     //! Nothing blocks the straight way to target.
     bool canGoToPoint(const duz::core::vector3df& target);
     //! The same for the object's width; when something blocks, avoid is a

@@ -297,6 +297,41 @@ bool LevelObject::canSeeLevelObject(LevelObject* other, vector3df& hit)
     return ground == 1 && lambda == 1;
 }
 
+float LevelObject::cameraSight(const vector3df& from, const vector3df& to)
+{
+    phys::Shape* shapes[QUERY_SHAPES] = {};
+    const int count = queryCollectShapes(querySegmentBox(from, to, 0, true), shapes);
+    phys::Segment segment;
+    segment.p1 = queryToPhysics(from);
+    segment.p2 = queryToPhysics(to);
+    const int group = physicsGroup();
+    float best = 1;
+    for (int i = 0; i < count && shapes[i]; ++i)
+    {
+        phys::Shape* shape = shapes[i];
+        if (!passesQueryFilter(shape, group))
+            continue;
+        const Box2DUserInfo* info = queryInfo(shape);
+        LevelObject* owner = queryOwner(info);
+        // A passer-by between the player and the camera would snap the
+        // view in and out: people never hide the view.
+        if (owner == this || queryIsNpcOrPlayer(owner))
+            continue;
+        float lambda = 1;
+        phys::Vec2 normal;
+        if (!shape->TestSegment(shape->GetBody()->GetXForm(), &lambda, &normal, segment, 1) || lambda >= best)
+            continue;
+        float lo, hi;
+        queryPathRange(info, lo, hi);
+        const float z = from.Z + (to.Z - from.Z) * lambda;
+        if (lo == hi || (z >= lo && z <= hi))
+            best = lambda;
+    }
+    vector3df point, normal;
+    const float ground = m_physics ? m_physics->IntersectSegmentWithHeightMap(from, to, point, normal) : 1.0f;
+    return std::min(best, ground);
+}
+
 // ---- clear ways ----
 
 bool LevelObject::canGoToPoint(const vector3df& target)

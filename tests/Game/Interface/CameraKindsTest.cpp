@@ -2,7 +2,7 @@
 // camera's circle, height and pitch band, the lock camera's shoulder, the
 // first-person camera's gestures (read from the touch screen, acting from
 // the second frame of a steady count), the vehicle camera's distance and
-// swing, the free-look orbit and the scene camera's fixed viewpoint.
+// its return behind the car, the free-look orbit and the scene camera's fixed viewpoint.
 #include "Core/Application.h"
 #include "Core/TouchScreenWin32.h"
 #include "Interface/CameraManager.h"
@@ -126,24 +126,25 @@ TEST_F(CameraKindsTest, FollowCameraHoldsOnTheCircleThenRefreshesTheMovementFram
 {
     Walker* w = walker(vector3df(0, 0, 0));
     FollowCamera follow(w);
-    // Front of an unturned node is -y: behind is +y.
-    EXPECT_TRUE(near(vector3df(0, 450, 150), follow.getPosition(), 1e-3f));
+    // Front of an unturned node is -y: behind is +y; 240 over the ground
+    // he stands on.
+    EXPECT_TRUE(near(vector3df(0, 450, 240), follow.getPosition(), 1e-3f));
     EXPECT_TRUE(near(vector3df(0, 0, 180), follow.getLookAt(), 1e-3f));
     EXPECT_TRUE(near(vector3df(0, 1, 0), w->getCameraOffset(), 1e-5f)) << "up x facing points at the camera";
     EXPECT_TRUE(near(vector3df(1, 0, 0), follow.getFacing(), 1e-5f));
 
     FollowCamera front(nullptr);
     front.init(w, 1);
-    EXPECT_TRUE(near(vector3df(0, -450, 150), front.getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, -450, 240), front.getPosition(), 1e-3f));
     const vector3df kept = front.getPosition();
     front.init(w, 2);
-    EXPECT_TRUE(near(vector3df(kept.X, kept.Y, 150), front.getPosition(), 1e-3f)) << "other parameters keep the place";
+    EXPECT_TRUE(near(vector3df(kept.X, kept.Y, 240), front.getPosition(), 1e-3f)) << "other parameters keep the place";
 
     // Exactly 450 away: the camera stays and asks for a refresh.
     w->setCameraOffset(vector3df(1, 0, 0));
     follow.update(0.016f);
     EXPECT_TRUE(follow.isOffsetRefreshPending());
-    EXPECT_TRUE(near(vector3df(0, 450, 150), follow.getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 450, 240), follow.getPosition(), 1e-3f));
     EXPECT_TRUE(near(vector3df(1, 0, 0), w->getCameraOffset(), 1e-5f));
 
     // The target moved: the frame is refreshed from where the camera was,
@@ -152,7 +153,7 @@ TEST_F(CameraKindsTest, FollowCameraHoldsOnTheCircleThenRefreshesTheMovementFram
     follow.update(0.016f);
     EXPECT_FALSE(follow.isOffsetRefreshPending());
     EXPECT_TRUE(near(vector3df(0, 1, 0), w->getCameraOffset(), 1e-5f));
-    EXPECT_TRUE(near(vector3df(0, 400, 150), follow.getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 400, 240), follow.getPosition(), 1e-3f));
 }
 
 TEST_F(CameraKindsTest, FollowCameraKeepsItsHeightOverTheReferenceHeight)
@@ -165,11 +166,32 @@ TEST_F(CameraKindsTest, FollowCameraKeepsItsHeightOverTheReferenceHeight)
     w->SetPosition(vector3df(0, -100, 100));
     follow.update(0.016f);
     EXPECT_FLOAT_EQ(80, follow.getGroundHeight());
-    EXPECT_FLOAT_EQ(150 + 80, follow.getPosition().Z);
+    EXPECT_FLOAT_EQ(240 + 80, follow.getPosition().Z);
     EXPECT_FLOAT_EQ(80 + 180, follow.getLookAt().Z);
     w->setRootHeight(35);
     follow.update(0.016f);
-    EXPECT_FLOAT_EQ(150 + 65, follow.getPosition().Z);
+    EXPECT_FLOAT_EQ(240 + 65, follow.getPosition().Z);
+}
+
+// The camera starts at one height over the ground whatever poses the
+// player: the load places him before any clip lifts his root 90 over his
+// feet, a cut-scene's end finds him posed; both ways the camera stands 240
+// over the ground and keeps that as he walks on.
+TEST_F(CameraKindsTest, FollowCameraStartsAtOneHeightOverTheGroundWhateverPosesThePlayer)
+{
+    for (const float root : {0.0f, 90.0f})
+    {
+        Walker* w = walker(vector3df(0, 0, 100 + root));
+        w->setRootHeight(root);
+        FollowCamera follow(w);
+        EXPECT_FLOAT_EQ(100 + 240, follow.getPosition().Z) << "root " << root;
+        EXPECT_FLOAT_EQ(100 + 180, follow.getLookAt().Z) << "root " << root;
+        // Posed (or posed again) and walking on: the same height.
+        w->setRootHeight(90);
+        w->SetPosition(vector3df(0, -20, 190));
+        follow.update(0.033f);
+        EXPECT_FLOAT_EQ(100 + 240, follow.getPosition().Z) << "root " << root << " then posed";
+    }
 }
 
 TEST_F(CameraKindsTest, FollowCameraTouchRatesTurnsAndPitchBand)
@@ -430,36 +452,116 @@ TEST_F(CameraKindsTest, VehicleCameraDistanceFollowsTheSpeedOnlyFromBehind)
     EXPECT_NEAR(500 - 300 * 0.0005f, cam.getDistance(), 1e-3f);
 }
 
-TEST_F(CameraKindsTest, VehicleCameraSwingsOnlyWhenTheVehicleComesAtIt)
+// A car driven frame by frame (33 ms): its heading in degrees, its speed
+// in km/h and its direction of travel; it moves along its heading, or
+// against it when reversing.
+struct DrivenCar
 {
-    VehicleCamera cam(nullptr);
-    const struct
+    VehicleCamera::View view = car();
+    float heading = 90;
+
+    void frame(VehicleCamera& cam, float speed, int travel, float turnDegrees = 0)
     {
-        int travel;
-        bool swings;
-    } cases[] = {{0, false}, {1, false}, {2, false}, {3, true}};
-    for (const auto& c : cases)
-    {
-        cam.place(car());
-        cam.follow(1.0f, car(20, c.travel));
-        // 1.5 × 20 = 30 degrees round the car.
-        if (c.swings)
-            EXPECT_TRUE(near(vector3df(300, -519.615f, 200), cam.getPosition(), 0.01f)) << c.travel;
-        else
-            EXPECT_TRUE(near(vector3df(0, -600, 200), cam.getPosition(), 0.01f)) << c.travel;
+        heading += turnDegrees;
+        const float r = heading * 0.017453292f;
+        view.front = vector3df(std::cos(r), std::sin(r), 0);
+        view.right = vector3df(std::sin(r), -std::cos(r), 0);
+        view.speed = speed;
+        view.travel = travel;
+        const float step = speed / 3.6f * 100 * 0.033f;
+        view.position += view.front * (travel == 3 ? -step : step);
+        cam.follow(0.033f, view);
     }
-    // In front of a car driving at it, the same.
-    cam.place(car());
-    cam.setPosition(vector3df(0, 600, 200));
-    cam.follow(1.0f, car(20, 1));
-    EXPECT_NEAR(300, std::fabs(cam.getPosition().X), 0.01f);
+    //! Degrees between the line from the car to the camera and the car's
+    //! rear, on the horizontal plane.
+    float offRear(const VehicleCamera& cam) const
+    {
+        vector3df back = cam.getPosition() - view.position;
+        back.Z = 0;
+        back.normalize();
+        const float dot = -back.dotProduct(view.front);
+        return std::acos(std::fmax(-1.0f, std::fmin(1.0f, dot))) * 57.295776f;
+    }
+};
+
+TEST_F(CameraKindsTest, VehicleCameraComesBackBehindAfterTurnsSpinsAndReverses)
+{
+    // Each manoeuvre from straight behind; the camera must be within 3
+    // degrees of the car's rear, at its height (180 over the car's 0 + the
+    // parameter's 200) and between the distances, within 45 frames (1.5
+    // s) of its end, whether the car then drives on or stands.
+    struct Manoeuvre
+    {
+        const char* name;
+        int frames;
+        float speed;
+        int travel;
+        float turnPerFrame;
+        float spin; // an instant turn before it (a spin in a crash)
+        float worstDuring;
+        float startHeading;
+    };
+    const Manoeuvre cases[] = {
+        {"a 90 degree turn at 30 km/h", 30, 30, 1, 3, 0, 60, 90},
+        {"a slow 90 degree turn", 60, 10, 1, 1.5f, 0, 60, 90},
+        {"a 180 degree turn", 45, 25, 1, 4, 0, 60, 90},
+        {"a turn across the half turn (heading 170 to 190)", 20, 30, 1, 1, 0, 25, 170},
+        {"a reverse", 90, 15, 3, 0, 0, 3, 90},
+        {"a reverse round a corner", 60, 10, 3, -1.5f, 0, 60, 90},
+        {"a spin by exactly a half turn", 1, 0, 0, 0, 180, 181, 90},
+        {"a spin by three quarters", 1, 0, 0, 0, -270, 181, 90},
+    };
+    for (const Manoeuvre& m : cases)
+        for (const bool standsAfter : {false, true})
+        {
+            VehicleCamera cam(nullptr);
+            DrivenCar c;
+            c.heading = m.startHeading;
+            c.frame(cam, 0, 0);
+            cam.place(c.view);
+            const float height = cam.getPosition().Z - c.view.position.Z;
+            c.heading += m.spin;
+            float worst = 0;
+            for (int i = 0; i < m.frames; ++i)
+            {
+                c.frame(cam, m.speed, m.travel, m.turnPerFrame);
+                worst = std::fmax(worst, c.offRear(cam));
+            }
+            EXPECT_LE(worst, m.worstDuring) << m.name;
+            for (int i = 0; i < 45; ++i)
+                c.frame(cam, standsAfter ? 0 : 30, standsAfter ? 0 : 1);
+            EXPECT_LT(c.offRear(cam), 3) << m.name << (standsAfter ? ", standing after" : ", driving on");
+            EXPECT_FLOAT_EQ(height, cam.getPosition().Z - c.view.position.Z) << m.name << ": the height kept";
+            vector3df flat = cam.getPosition() - c.view.position;
+            flat.Z = 0;
+            EXPECT_GE(flat.getLength(), 300 - 0.01f) << m.name;
+            EXPECT_LE(flat.getLength(), 600 + 0.01f) << m.name;
+        }
+
+    // A look round by touch holds while the car stands, and gives way once
+    // it has driven a second (driving off, the camera trails the car).
+    VehicleCamera cam(nullptr);
+    DrivenCar c;
+    c.frame(cam, 0, 0);
+    cam.place(c.view);
+    cam.updateAngles(480, 0);
+    vector3df up(0, 0, 1), side(1, 0, 0);
+    cam.updatePosition(0.5f, c.view.position, 600, up, side, 80, 45);
+    const float looked = c.offRear(cam);
+    EXPECT_GT(looked, 45);
+    for (int i = 0; i < 60; ++i)
+        c.frame(cam, 0, 0);
+    EXPECT_NEAR(looked, c.offRear(cam), 0.01f) << "held while the car stands";
+    for (int i = 0; i < 90; ++i)
+        c.frame(cam, 20, 1);
+    EXPECT_LT(c.offRear(cam), 3) << "back behind after it";
 
     // The height over the car is kept, not the parameter.
     cam.place(car());
     cam.setPosition(vector3df(0, -600, 260));
-    VehicleCamera::View up = car();
-    up.position.Z = 40;
-    cam.follow(0.016f, up);
+    VehicleCamera::View raised = car();
+    raised.position.Z = 40;
+    cam.follow(0.016f, raised);
     EXPECT_FLOAT_EQ(300, cam.getPosition().Z);
 }
 

@@ -227,15 +227,16 @@ TEST_F(CameraFrameTest, ZeroSecondBlendsEndInTheFirstUpdateAndTheKindEntersOnThe
     EXPECT_TRUE(Cm->getFPSCamera()->hasEntered());
 
     // A blend of a second: half-way after 500 ms, from the first-person
-    // viewpoint to the follow camera's; leaving restores the view.
+    // viewpoint to the follow camera's (240 over the ground he stands on);
+    // leaving restores the view.
     Cm->setFOV(20);
     Cm->enterMode(CameraManager::MODE_FOLLOW, w, 1.0f, 0);
     EXPECT_EQ(49, Cm->getFOV()) << "the first-person camera's exit";
     EXPECT_FALSE(Cm->getFPSCamera()->hasEntered());
     Cm->update(500);
-    EXPECT_TRUE(near(vector3df(0, 225, 112.5f), engine()->getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 225, 157.5f), engine()->getPosition(), 1e-3f));
     EXPECT_EQ(1, Cm->updateTransition(0.5f));
-    EXPECT_TRUE(near(vector3df(0, 450, 150), engine()->getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 450, 240), engine()->getPosition(), 1e-3f));
     EXPECT_EQ(0, Cm->updateTransition(0.5f));
 }
 
@@ -371,7 +372,7 @@ TEST_F(CameraFrameTest, TouchLookTurnsTheFollowCameraAndReAimsTheMovementFrame)
     Cm->enterMode(CameraManager::MODE_FOLLOW, w, 0, 0);
     Cm->update(16);
     Cm->update(16);
-    EXPECT_TRUE(near(vector3df(0, 450, 150), engine()->getPosition(), 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 450, 240), engine()->getPosition(), 1e-3f));
 
     // 48 pixels to the right: 6 radians a second, 0.1 s of it.
     Touches->touchBegan(Point2D<short>(100, 100), 0);
@@ -511,7 +512,7 @@ TEST_F(CameraFrameTest, GoBehindAndGoToSideBlendInAThirdOfASecondWithoutChanging
     Cm->goBehind(thing);
     EXPECT_EQ(CameraManager::MODE_FOLLOW, Cm->getMode());
     EXPECT_FLOAT_EQ(0.3f, Cm->getPositionBlend().duration);
-    EXPECT_TRUE(near(vector3df(0, 450, 150), Cm->getPositionBlend().from, 1e-3f));
+    EXPECT_TRUE(near(vector3df(0, 450, 240), Cm->getPositionBlend().from, 1e-3f));
     EXPECT_TRUE(near(vector3df(0, 450, 150), Cm->getPositionBlend().to, 1e-3f));
     Cm->goToSide(true);
     EXPECT_EQ(static_cast<void*>(Cm->getFollowCamera()), static_cast<void*>(Cm->getCurrent()));

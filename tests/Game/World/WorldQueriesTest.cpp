@@ -8,6 +8,7 @@
 #include "GroundFixture.h"
 
 #include "Core/Application.h"
+#include "Interface/CameraManager.h"
 #include "Interface/Lock.h"
 #include "World/Box2DUserInfo.h"
 #include "World/CGameFactory.h"
@@ -22,6 +23,7 @@
 #include "collada/CSkinnedMeshSceneNode.h"
 #include "scene/CEmptySceneNode.h"
 #include "scene/CMeshBuffer.h"
+#include "scene/ICameraSceneNode.h"
 #include "scene/SAnimatedMesh.h"
 #include "scene/SMesh.h"
 #include "support/BcolBuilder.h"
@@ -198,6 +200,122 @@ TEST_F(WorldQueriesTest, LineOfSightWeighsHeightsOwnersAndTheGround)
     box(150, 320, 100, 5, staticInfo(0, 0), 0, 0xFFFF,
         static_cast<std::int16_t>(a->getPhysicAttributes()->m_poolId + 1));
     EXPECT_FALSE(a->canSeeLevelObject(b, hit));
+}
+
+// The camera's sight from the point it looks at out to where it stands:
+// the nearest of the walls in their height ranges, the vehicles in their
+// boxes and the ground; people and the looker's own shapes do not count.
+TEST_F(WorldQueriesTest, TheCamerasSightStopsAtWallsCarsAndTheGroundNotAtPeople)
+{
+    LevelObject* player = object(QueryPlain, vector3df(150, 350, 0));
+    const vector3df from(150, 350, 180), to(150, 50, 150);
+    EXPECT_FLOAT_EQ(1, player->cameraSight(from, to)) << "nothing between";
+
+    Box2DUserInfo* wall = staticInfo(0, 300);
+    box(150, 150, 100, 20, wall);
+    // The wall's near face at y 170: 180 of the 300.
+    EXPECT_NEAR(0.6f, player->cameraSight(from, to), 1e-4f);
+    // The sight passes the wall at about z 162: a wall below or above it
+    // lets it through, one of no height does not.
+    for (const auto& range : {std::pair<float, float>{0, 100}, {200, 300}, {0, 0}})
+    {
+        wall->m_height[0] = range.first;
+        wall->m_height[1] = range.second;
+        EXPECT_EQ(range.first != range.second, player->cameraSight(from, to) == 1)
+            << range.first << ".." << range.second;
+    }
+    // Of two walls the nearer counts, whichever the query meets first;
+    // the looker's own is passed over.
+    Box2DUserInfo* nearer = staticInfo(0, 300);
+    box(150, 270, 100, 10, nearer);
+    EXPECT_NEAR(70.0f / 300, player->cameraSight(from, to), 1e-4f);
+    nearer->m_object = player;
+    EXPECT_NEAR(0.6f, player->cameraSight(from, to), 1e-4f);
+    wall->m_height[0] = 1000;
+    wall->m_height[1] = 2000;
+    EXPECT_FLOAT_EQ(1, player->cameraSight(from, to));
+
+    // A pedestrian in the way is seen through; a parked car hides by its
+    // body's box (40 to 140 high: the sight passes over its roof).
+    LevelObject* npc = object(QueryNpc, vector3df(150, 250, 0));
+    circle(150, 250, 30, movingInfo(npc, npc->getSceneNode()), 4);
+    EXPECT_FLOAT_EQ(1, player->cameraSight(from, to)) << "a passer-by";
+    LevelObject* car = object(QueryVehicle, vector3df(150, 100, 0));
+    auto* carSkin = new testsupport::JournalSceneNode("parked");
+    carSkin->Box = duz::core::aabbox3df(-200, -40, 40, 200, 40, 140);
+    carSkin->setPosition(vector3df(150, 100, 0));
+    carSkin->updateAbsolutePosition();
+    box(150, 100, 200, 40, movingInfo(car, carSkin), 8);
+    EXPECT_FLOAT_EQ(1, player->cameraSight(from, to)) << "over the roof";
+    const vector3df low(150, 50, 100);
+    EXPECT_NEAR(210.0f / 300, player->cameraSight(from, low), 1e-4f) << "into the body's side";
+    carSkin->drop();
+
+    // The rise of the ground at x 800 hides a camera beyond it.
+    EXPECT_LT(player->cameraSight(vector3df(150, 350, 180), vector3df(950, 350, 200)), 1);
+}
+
+// On foot, a wall standing between the player and the follow camera
+// brings the engine camera in front of it, on the line from the point the
+// camera looks at, while the follow camera keeps its own place (its circle
+// and its height); once the wall is gone the view eases back out.
+TEST_F(WorldQueriesTest, AWallBehindThePlayerBringsTheViewInFrontOfItUntilItGoes)
+{
+    Device->grab();
+    Application::GetInstance()->setDevice(Device);
+    CameraManager::clean();
+    auto* player = static_cast<Character*>(
+        object(QueryPlain, vector3df(590, 200, 0), new charactertest::TestCharacter(LevelObject::s_type[QueryPlain])));
+    CameraManager* cm = CameraManager::getInstance();
+    cm->enterMode(CameraManager::MODE_FOLLOW, player, 0, 0);
+    // The camera to the player's west, 450 off, 240 up, looking at 180 over
+    // him.
+    player->SetPosition(vector3df(600, 200, 0));
+    player->setCameraOffset(vector3df(-1, 0, 0));
+    const auto frame = [&] {
+        cm->update(33);
+        return cm->getCamera()->getPosition();
+    };
+    frame();
+    const vector3df free(150, 200, 240), lookAt(600, 200, 180);
+    EXPECT_TRUE(frame().equals(free, 0.01f)) << "nothing between";
+
+    phys::Shape* wall = box(300, 200, 10, 150, staticInfo(0, 500));
+    const vector3df walled = frame();
+    // The wall's face at x 310; the near plane 50 in front of the camera
+    // stays short of it.
+    EXPECT_GT(walled.X, 310 + 50);
+    EXPECT_LT(walled.X, 600 - CameraManager::SightNearest);
+    EXPECT_NEAR(0, (walled - lookAt).crossProduct(free - lookAt).getLength(), 1) << "on the line of sight";
+    EXPECT_TRUE(cm->getCamera()->getTarget().equals(lookAt, 0.01f)) << "the view's aim is kept";
+    EXPECT_TRUE(cm->getPosition().equals(free, 0.01f)) << "the follow camera keeps its place";
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(frame().equals(walled, 0.01f)) << "steady while the wall stands";
+
+    // A wall at his back: the view as near as it may come.
+    phys::Shape* back = box(560, 200, 10, 150, staticInfo(0, 500));
+    EXPECT_NEAR(CameraManager::SightNearest, frame().getDistanceFrom(lookAt), 0.5f);
+    Bodies.erase(std::find(Bodies.begin(), Bodies.end(), back->GetBody()));
+    PhysicAttributes::s_world->DestroyBody(back->GetBody());
+    const float eased = frame().getDistanceFrom(lookAt);
+    EXPECT_GT(eased, CameraManager::SightNearest);
+    EXPECT_LT(eased, 100) << "easing out, not jumping";
+
+    Bodies.erase(std::find(Bodies.begin(), Bodies.end(), wall->GetBody()));
+    PhysicAttributes::s_world->DestroyBody(wall->GetBody());
+    float last = 0;
+    for (int i = 0; i < 10; ++i)
+    {
+        const float d = frame().getDistanceFrom(lookAt);
+        EXPECT_GT(d, last) << "frame " << i;
+        last = d;
+    }
+    for (int i = 0; i < 45; ++i)
+        frame();
+    EXPECT_TRUE(frame().equals(free, 0.01f)) << "back out in a second and a half";
+
+    CameraManager::clean();
+    Application::GetInstance()->setDevice(nullptr);
 }
 
 // A vehicle's driver sits inside it: its shape hides nothing of the

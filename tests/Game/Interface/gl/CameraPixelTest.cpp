@@ -129,7 +129,7 @@ TEST_F(CameraPixelTest, WorldPlusXIsDrawnRightOfTheFollowedWalkerAndATapThereFin
     cm->enterMode(CameraManager::MODE_FOLLOW, Walker, 0, 0);
     cm->update(16);
     cm->update(16);
-    ASSERT_EQ(core::vector3df(0, 450, 150), cm->getCamera()->getPosition());
+    ASSERT_EQ(core::vector3df(0, 450, 240), cm->getCamera()->getPosition());
 
     std::vector<u8> pixels = drawFrame();
     ISceneCollisionManager* collision = Smgr->getSceneCollisionManager();
