@@ -937,9 +937,10 @@ CityObjectCounts cityObjectCounts(int parts)
     c.list[2] = parts + (parts > 0 ? 2 + static_cast<int>(citySideJobCheckpoints().size()) : 0);
     c.list[2] += parts > 0 ? 1 : 0; // the scripts' scene camera
     c.list[2] += parts > 0 ? 1 : 0; // where a new game's player starts
-    // The demo mission's car, and its two checkpoints, disabled.
+    // The demo mission's car; its two checkpoints and the car's place,
+    // disabled.
     c.list[0] += parts > 0 ? 1 : 0;
-    c.list[2] += parts > 0 ? 2 : 0;
+    c.list[2] += parts > 0 ? 3 : 0;
     return c;
 }
 
@@ -1253,15 +1254,28 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 records.push_back({ObjectRecordWriter::checkpoint(c)});
             }
             {
+                // Parked (the kind no traffic controller drives) facing
+                // north (a turn of 180 from the model's -y), on its own
+                // place: a marker on the triangle under
+                // it, which the script puts it back on.
                 const float at[3] = {demo.carX, demo.carY, 100};
                 testsupport::VehicleDesc car = testsupport::carRecord(demo.car, "./car_sport.bcol", 0x3);
                 car.head = head(3, demo.car, 0x3, 0, at);
                 car.head.file = std::string("./") + cityCarScene(112);
                 car.head.entryRange = 300;
-                car.head.rotation[2] = 90;
-                car.vehicleKind = cityVehicleKind(112);
+                car.head.rotation[2] = 180;
+                car.vehicleKind = 6;
                 car.nameText = cityVehicleNameText(112);
                 records.push_back({ObjectRecordWriter::vehicle(car)});
+                testsupport::MarkerDesc place{head(10, demo.carPlace, 0, 0, at), 0, 0};
+                place.head.rotation[2] = car.head.rotation[2];
+                std::uint16_t set = 0, index = 0;
+                if (ground && navigation && cityTriangleAt(*ground, *navigation, demo.carX, demo.carY, set, index))
+                {
+                    place.triangleSet = set;
+                    place.triangleIndex = index;
+                }
+                records.push_back({ObjectRecordWriter::marker(place)});
             }
         }
         const std::string objects = part.name + "_objects.gmap";
@@ -1798,7 +1812,8 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
     if (!testsupport::writeCarFiles(folder))
         return cityFail(error, "cannot write the car's scenes and textures into " + folder);
     // The city's own people, cars and trees over the plain fixtures above.
-    if (!writeCityPeople(folder) || !writeCityCars(folder) || !writeCityTrees(folder))
+    if (!writeCityPeople(folder) || !writeCityCars(folder) || !writeCityTrees(folder) ||
+        !writeCityKerbs(folder))
         return cityFail(error, "cannot write the people's, cars' or trees' models into " + folder);
     if (!writeObjectTypes(folder))
         return cityFail(error, "cannot write the object types into " + folder);

@@ -39,5 +39,8 @@ bool writeCityPeople(const std::string& folder);
 bool writeCityCars(const std::string& folder);
 //! The tree model (over the fixture's "tree.bcol").
 bool writeCityTrees(const std::string& folder);
+//! The kerb model (over the fixture's "kerb.bcol"): drawn, without a
+//! collision quad.
+bool writeCityKerbs(const std::string& folder);
 
 } // namespace citygen

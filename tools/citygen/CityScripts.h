@@ -45,13 +45,15 @@ enum
 //! marker that starts it (a checkpoint of metatype 26, reached on foot or
 //! driving), the car to get in and the checkpoint across town to drive it
 //! to (metatype 23). Both checkpoints are disabled until the script shows
-//! them and take any wanted level.
+//! them and take any wanted level. The car's parking place is a marker of
+//! its own, where the script puts the car back, stopped and mended.
 struct DemoMissionPlaces
 {
     const char* marker;
     float markerX, markerY;
     const char* car;
-    float carX, carY;
+    float carX, carY; //!< facing north (+y)
+    const char* carPlace;
     const char* goal;
     float goalX, goalY;
 };

@@ -466,6 +466,16 @@ int Script::executeWorld(const Structs::ScriptCommand& command, int ms, bool& ha
 
 void Script::placeObject(LevelObject* object, LevelObject* where)
 {
+    auto* car = dynamic_cast<Vehicle*>(object);
+    PlayerTest* player = ScriptManager::s_playerTest;
+    // A car never takes the player along to its new place, nor jumps away
+    // under him: he is set down where it stood first (back on the nearest
+    // street when that lies off the streets).
+    if (car && player && player->getVehicle() == car && (player->getCharacterFlags() & Character::IN_VEHICLE))
+    {
+        player->teleportTo(car);
+        player->backOnStreet();
+    }
     // A released object still out in the world comes back afresh.
     if (object->isEnabled() && (object->getFlags() & LevelObject::FLAG_DISABLE_PENDING))
         object->disable();
@@ -474,6 +484,14 @@ void Script::placeObject(LevelObject* object, LevelObject* where)
     object->SetPosition(where->GetPosition());
     if (PhysicAttributes* ground = object->getPhysicAttributes())
         ground->Init(where->GetMatID(), where->GetTriID(), object->GetPosition());
+    if (car)
+    {
+        // Put in place as new: at rest and mended, whatever happened to it
+        // where it was.
+        car->Stop();
+        if (car->getHealth() < car->getMaxHealth())
+            car->repair();
+    }
     if (auto* npc = dynamic_cast<NPC*>(object))
     {
         // A guard's post is where it is put, facing as it is put; set before

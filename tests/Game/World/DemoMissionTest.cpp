@@ -213,7 +213,7 @@ TEST_F(DemoMissionTest, theDemoMissionPlaysFromTheMarkerToTheCheckpointAndPaysIt
         EXPECT_EQ(-1, c->getFirstStoredValue()) << c->getName();
         EXPECT_EQ(-1, c->getSecondStoredValue()) << c->getName();
     }
-    EXPECT_GT(goal->GetPosition().getDistanceFrom(player->GetPosition()), 5000.0f) << "across town";
+    EXPECT_GT(goal->GetPosition().getDistanceFrom(marker->GetPosition()), 5000.0f) << "across town";
 
     // The opening cut-scene, skipped as the player's tap does; the marker
     // then waits, shown, and nothing starts while the player is away.
@@ -354,6 +354,98 @@ TEST_F(DemoMissionTest, dyingOnTheWayShowsTheFailureTakesTheLossAndStartsTheDemo
     EXPECT_EQ(Mission::STATE_RUNNING, mission->getState());
     runUntil(state, [&] { return mission->getLastObjectiveText() == citygen::DEMO_GET_IN_TEXT; }, 1000);
     EXPECT_EQ(+citygen::DEMO_GET_IN_TEXT, mission->getLastObjectiveText()) << "from its first step";
+}
+
+TEST_F(DemoMissionTest, aFailureAndARestartPutTheCarBackAtItsPlaceStoppedAndMendedWithoutThePlayer)
+{
+    SKIP_WITHOUT_DEMO_CITY();
+    std::unique_ptr<WeaponManager> arsenal(new WeaponManager());
+    WeaponManager::setInstance(arsenal.get());
+    loadCity();
+    if (HasFatalFailure())
+        return;
+    ZA3DAdavi state;
+    ScriptManager* manager = ScriptManager::getInstance();
+    Mission* mission = manager->getMission();
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    ASSERT_NE(nullptr, player);
+    const citygen::DemoMissionPlaces& places = citygen::demoMissionPlaces();
+    auto* marker = dynamic_cast<Checkpoint*>(named(places.marker));
+    auto* car = dynamic_cast<Vehicle*>(named(places.car));
+    LevelObject* place = named(places.carPlace);
+    // Where a new game starts, on the first street, facing east.
+    LevelObject* away = named("marker_player_start");
+    ASSERT_NE(nullptr, marker);
+    ASSERT_NE(nullptr, car);
+    ASSERT_NE(nullptr, place);
+    ASSERT_NE(nullptr, away);
+    const auto flat = [](core::vector3df v) {
+        v.Z = 0;
+        return v;
+    };
+    // Where an object faces, from its scene node's own rotation (the
+    // frame's transformation follows it only when the scene is drawn):
+    // the models face -y unturned, as GetFront reads them.
+    const auto facing = [](const LevelObject* o) {
+        const core::matrix4 m = o->GetRotation().getMatrix();
+        return core::vector3df(-m[4], -m[5], -m[6]);
+    };
+    const core::vector3df home(places.carX, places.carY, 0);
+    // Parked facing north, up the avenue toward the goal, as its place.
+    EXPECT_LT(flat(car->GetPosition()).getDistanceFrom(home), 1.0f);
+    EXPECT_GT(car->GetFront().Y, 0.99f);
+    EXPECT_GT(place->GetFront().Y, 0.99f);
+    EXPECT_GT(facing(car).Y, 0.99f);
+    EXPECT_GT(facing(place).Y, 0.99f);
+    EXPECT_EQ(6, car->getKindOfVehicle()) << "parked: no traffic controller drives it off";
+
+    // The opening skipped, the mission started, he seated in the car.
+    runUntil(state, [&] { return manager->isInCinematic(); }, 500);
+    manager->skipCutscene();
+    Script* opening = manager->findScript(citygen::OPENING_SCRIPT);
+    runUntil(state, [&] { return opening->getState() == Script::Stopped; }, 10000);
+    manager->moveObject(player, marker);
+    runUntil(state, [&] { return mission->getState() == Mission::STATE_RUNNING; }, 11000);
+    ASSERT_EQ(Mission::STATE_RUNNING, mission->getState());
+    runUntil(state, [&] { return mission->getLastObjectiveText() == citygen::DEMO_GET_IN_TEXT; }, 1000);
+    EXPECT_LT(flat(car->GetPosition()).getDistanceFrom(home), 1.0f) << "still at its place";
+    EXPECT_GT(facing(car).Y, 0.99f) << "still at its place";
+    manager->moveObject(player, car);
+    runUntil(state, [&] { return mission->getLastObjectiveText() == citygen::DEMO_DRIVE_TEXT; }, 2000);
+    ASSERT_EQ(+citygen::DEMO_DRIVE_TEXT, mission->getLastObjectiveText());
+    ASSERT_EQ(car, player->getVehicle());
+
+    // The car, he in it, taken across town and battered; the mission fails
+    // there and the failure screen's tap is given.
+    manager->moveObject(car, away);
+    car->setHealth(car->getMaxHealth() / 4);
+    runUntil(state, [] { return false; }, 200);
+    mission->fail();
+    runUntil(state, [] { return dynamic_cast<GSFailure*>(StateMachine::getInstance()->getTopState()) != nullptr; }, 2000);
+    ASSERT_TRUE(tapThroughFailureScreen());
+    runUntil(state, [] { return false; }, 500);
+
+    // Started over: the car is back at its place, at rest and mended; he
+    // was set down across town, not carried along.
+    EXPECT_EQ(Mission::STATE_IDLE, mission->getState());
+    EXPECT_TRUE(marker->isEnabled());
+    EXPECT_TRUE(car->isEnabled());
+    EXPECT_LT(flat(car->GetPosition()).getDistanceFrom(home), 1.0f);
+    EXPECT_EQ(car->getMaxHealth(), car->getHealth());
+    EXPECT_EQ(nullptr, player->getVehicle());
+    EXPECT_EQ(0, player->getCharacterFlags() & Character::IN_VEHICLE);
+    EXPECT_GT(flat(player->GetPosition()).getDistanceFrom(home), 2000.0f) << "left where the car stood";
+
+    // Taken away again before the restart (on foot this time), the car is
+    // put back when the mission starts from its marker.
+    manager->moveObject(car, away);
+    car->setHealth(1);
+    manager->moveObject(player, marker);
+    runUntil(state, [&] { return mission->getState() == Mission::STATE_RUNNING; }, 11000);
+    ASSERT_EQ(Mission::STATE_RUNNING, mission->getState());
+    runUntil(state, [&] { return mission->getLastObjectiveText() == citygen::DEMO_GET_IN_TEXT; }, 1000);
+    EXPECT_LT(flat(car->GetPosition()).getDistanceFrom(home), 1.0f);
+    EXPECT_EQ(car->getMaxHealth(), car->getHealth());
 }
 
 TEST_F(DemoMissionTest, everyTextTheDemoMissionShowsIsInTheTextPacks)
