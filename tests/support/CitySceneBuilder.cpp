@@ -337,10 +337,12 @@ BcolDocument wallScene()
 
 BcolDocument kerbScene()
 {
-    // A kerb is drawn but holds nobody back: a walker steps from the road
-    // onto the sidewalk anywhere, and a car that mounts the sidewalk drives
-    // off it again (kerb walls fenced walkers onto the roads, and a car
-    // that reached a sidewalk at a corner was boxed in there).
+    // The kerb is a step a car mounts and leaves either way, and a walker
+    // steps over: it has no collision quad. As a wall 30 units thin it
+    // stopped nothing for good: a car at speed went through it at an angle
+    // and was then held on the sidewalk (its body over the quad, neither
+    // pedal moved it), and it fenced walkers onto the roads and off the
+    // doors of a car parked along it.
     BcolDocument doc;
     const float lo[3] = {-200, -15, 0}, hi[3] = {200, 15, 15};
     BcolNodeDesc kerb = boxMeshNode(doc, "kerb", lo, hi, 0xFFC8C8C8u);

@@ -1812,8 +1812,7 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
     if (!testsupport::writeCarFiles(folder))
         return cityFail(error, "cannot write the car's scenes and textures into " + folder);
     // The city's own people, cars and trees over the plain fixtures above.
-    if (!writeCityPeople(folder) || !writeCityCars(folder) || !writeCityTrees(folder) ||
-        !writeCityKerbs(folder))
+    if (!writeCityPeople(folder) || !writeCityCars(folder) || !writeCityTrees(folder))
         return cityFail(error, "cannot write the people's, cars' or trees' models into " + folder);
     if (!writeObjectTypes(folder))
         return cityFail(error, "cannot write the object types into " + folder);

@@ -717,26 +717,4 @@ bool writeCityTrees(const std::string& folder)
     return writeDocument(folder, testsupport::kTreeScene, cityTreeDocument());
 }
 
-testsupport::BcolDocument cityKerbDocument()
-{
-    // The kerb is a step a car mounts and leaves either way, and a walker
-    // steps over: it has no collision quad. As a wall 30 units thin it
-    // stopped nothing for good: a car at speed went through it at an
-    // angle, and then it held the car on the sidewalk (its own body over
-    // the quad, neither pedal moved it) and kept walkers off the doors of
-    // a car parked along it.
-    using namespace testsupport;
-    BcolDocument doc;
-    const float lo[3] = {-200, -15, 0}, hi[3] = {200, 15, 15};
-    BcolNodeDesc kerb = boxMeshNode(doc, "kerb", lo, hi, 0xFFC8C8C8u);
-    doc.visualScenes.push_back({"kerb-scene", "kerb-scene", {kerb}});
-    doc.scene = {{6, "#kerb-scene"}};
-    return doc;
-}
-
-bool writeCityKerbs(const std::string& folder)
-{
-    return writeDocument(folder, testsupport::kKerbScene, cityKerbDocument());
-}
-
 } // namespace citygen

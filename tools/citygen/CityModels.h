@@ -41,6 +41,5 @@ bool writeCityCars(const std::string& folder);
 bool writeCityTrees(const std::string& folder);
 //! The kerb model (over the fixture's "kerb.bcol"): drawn, without a
 //! collision quad.
-bool writeCityKerbs(const std::string& folder);
 
 } // namespace citygen
