@@ -1221,20 +1221,20 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                         d.metatypes = {5, 112, 153};
                     records.push_back({ObjectRecordWriter::spawnPoint(d)});
                 }
-            // Two taxis parked in the first westbound lane of the first
-            // street (cells 2 and 3 of row 4, ground level 100), facing -x,
-            // behind the player's start in cell 5 (parked on it, the second
-            // pushed him against the kerb's tree, where the stick could not
-            // free him).
+            // Two taxis parked in the first street's eastbound lane (row 5,
+            // cells 1 and 4, ground level 100), facing +x, the second across
+            // from the player's start in cell 5 of row 4. (Parked on his
+            // start, it pushed him against the kerb's tree, where the stick
+            // could not free him; in his lane, they barred a walk west.)
             for (int k = 0; k < 2; ++k)
             {
-                const float at[3] = {-6400.0f + 400.0f * (k ? 3.5f : 2.5f), -4400.0f + 400.0f * 4.5f, 100};
+                const float at[3] = {-6400.0f + 400.0f * (k ? 4.5f : 1.5f), -4400.0f + 400.0f * 5.5f, 100};
                 testsupport::VehicleDesc car =
                     testsupport::carRecord("car_taxi_parked_0" + std::to_string(k + 1), "./car_taxi.bcol", 0x3);
                 car.head = head(3, car.head.name, 0x3, 0, at);
                 car.head.file = std::string("./") + cityCarScene(153);
                 car.head.entryRange = 300;
-                car.head.rotation[2] = 90;
+                car.head.rotation[2] = -90;
                 car.vehicleKind = 6;
                 car.nameText = cityVehicleNameText(153);
                 records.push_back({ObjectRecordWriter::vehicle(car)});

@@ -482,11 +482,11 @@ TEST_F(TestCityTest, aParkedTaxiDrivesOffOnTheStreetsGround)
     LevelObject::setup();
     PhysicAttributes::InitWorld();
     testsupport::VehicleDesc d = testsupport::carRecord("car_taxi_parked_01", "./car.bcol");
-    const vector3df start = corner(2.5f, 4.5f, 100);
+    const vector3df start = corner(1.5f, 5.5f, 100);
     d.head.position[0] = static_cast<std::int32_t>(start.X);
     d.head.position[1] = static_cast<std::int32_t>(start.Y);
     d.head.position[2] = 100;
-    d.head.rotation[2] = 90;
+    d.head.rotation[2] = -90;
     const std::string bytes = testsupport::ObjectRecordWriter::vehicle(d);
     BufferStream buffer(0, static_cast<int>(bytes.size()), const_cast<char*>(bytes.data()));
     DataStream in(buffer, DataStream::BIG);
