@@ -773,7 +773,7 @@ const std::vector<CityPickup>& cityPickups()
         {"pickup_cash_01", 0, -4400, -2880},   {"pickup_armour_01", 1, -4800, -2880},
         {"pickup_health_01", 2, -5200, -2880}, {"pickup_badge_01", 3, -5600, -2880},
         {"pickup_pistol_01", 4, -6000, -2880}, {"pickup_shotgun_01", 6, -6400 + 40, -2880},
-        {"pickup_launcher_01", 8, -4600, -2750, true},
+        {"pickup_launcher_01", 8, -4600, -2600, true},
     };
     return pickups;
 }
