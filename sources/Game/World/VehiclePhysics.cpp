@@ -273,6 +273,12 @@ void Vehicle::mobilize()
 
 void Vehicle::refreshWheelLocals()
 {
+    // Between giving its scene back to the pool and taking one again the
+    // car has no wheel nodes: the wheels keep where they were on it (read
+    // as nothing, every wheel stood at the car's middle and the next pose
+    // read the pitch and roll of that point: nose up).
+    if (!m_wheelNode[WHEEL_FRONT_LEFT] || !m_wheelNode[WHEEL_BACK_LEFT])
+        return;
     const vector3df fl = m_wheelNode[WHEEL_FRONT_LEFT] ? m_wheelNode[WHEEL_FRONT_LEFT]->getPosition() : vector3df();
     const vector3df bl = m_wheelNode[WHEEL_BACK_LEFT] ? m_wheelNode[WHEEL_BACK_LEFT]->getPosition() : vector3df();
     m_wheelLocal[WHEEL_FRONT_LEFT] = vector3df(fl.X, fl.Y, 0);

@@ -431,6 +431,10 @@ TEST_F(DemoMissionTest, aFailureAndARestartPutTheCarBackAtItsPlaceStoppedAndMend
     EXPECT_TRUE(marker->isEnabled());
     EXPECT_TRUE(car->isEnabled());
     EXPECT_LT(flat(car->GetPosition()).getDistanceFrom(home), 1.0f);
+    // Facing north on its wheels again, frames after the move (its wheels
+    // were read at its middle while it had no scene: nose up).
+    EXPECT_GT(facing(car).Y, 0.99f);
+    EXPECT_GT(car->GetFront().Y, 0.99f);
     EXPECT_EQ(car->getMaxHealth(), car->getHealth());
     EXPECT_EQ(nullptr, player->getVehicle());
     EXPECT_EQ(0, player->getCharacterFlags() & Character::IN_VEHICLE);
