@@ -63,6 +63,28 @@ const int kOneLineBaseline = 14;
 const int kAnswersTop = kQuestionMargin + kOneLineBaseline + 2 * kQuestionMargin;
 const int kQuestionHeight = kAnswersTop + kAnswerHeight + kAnswerMargin;
 
+// The tutorials' panel: the title, under it the window the sentence
+// scrolls in (five lines of 14-pixel text) with the scroll arrows on its
+// right, the button under the window. The button keeps its place of old
+// (16-136, 120-148), where the play-throughs tap it.
+const int kTutorialWidth = 240;
+const int kTutorialMargin = 8;
+const int kTutorialTitleTop = 4;
+const int kTutorialWindowTop = 28;
+const int kTutorialWindowWidth = 196;
+const int kTutorialWindowHeight = 84;
+const int kTutorialArrowSize = 16;
+const int kTutorialArrowX = kTutorialMargin + kTutorialWindowWidth + 10;
+const int kTutorialButtonTop = kTutorialWindowTop + kTutorialWindowHeight + 8;
+const int kTutorialButtonHeight = 28;
+const int kTutorialHeight = kTutorialButtonTop + kTutorialButtonHeight + kTutorialMargin;
+// The sentence's field holds the longest text whole (twenty lines); the
+// window's mask shows five of them.
+const int kTutorialFieldHeight = 340;
+// The scroller's last frame shows the text's end: its last line's
+// descenders and the field's gutter below the text's height.
+const int kTutorialTextSlack = 6;
+
 const Labels& shopIcons()
 {
     static const Labels labels = [] {
@@ -354,7 +376,7 @@ Size buttonSize(const std::string& parent, const std::string& name)
     // A tutorial's close, and the blocking tutorial's OK in its place,
     // fit "japanese: OK".
     if (name == "btnClose" || (name == "btnOk" && parent == "group"))
-        return Size{120, 28};
+        return Size{120, kTutorialButtonHeight};
     if (name == "btnOk")
         return Size{110, 30};
     return Size{96, 28};
@@ -395,6 +417,8 @@ Size widgetSize(const std::string& name)
         return {136, 40};
     if (name == "widgetConfirm")
         return {kQuestionWidth, kQuestionHeight};
+    if (name == "widgetTutorial" || name == "widgetTutoBlock")
+        return {kTutorialWidth, kTutorialHeight};
     return {240, 160};
 }
 
@@ -753,6 +777,76 @@ private:
         return id;
     }
 
+    // The tutorials' clips: their scroller and its arrows, under the
+    // group of "widgetTutorial" or "widgetTutoBlock".
+    static bool inTutorial(const Node& node)
+    {
+        const Node* group = node.parent;
+        return group && group->name == "group" && group->parent &&
+               (group->parent->name == "widgetTutorial" || group->parent->name == "widgetTutoBlock");
+    }
+
+    static bool isTutorialArrow(const Node& node)
+    {
+        return inTutorial(node) && (node.name == "arrowUp" || node.name == "arrowDown");
+    }
+
+    // A scroll arrow: a white triangle as wide as the arrows' column.
+    std::uint16_t scrollArrow(char way)
+    {
+        std::uint16_t& id = way == 'U' ? m_scrollUp : m_scrollDown;
+        if (id == 0)
+            id = pieces(arrow(way, 0, 0, kTutorialArrowSize), 255, 255, 255);
+        return id;
+    }
+
+    // The scroller's frame k moves the sentence up by k / last of what
+    // does not fit the window, so that its first frame shows the text's
+    // start and its last the text's end, whatever the text's length.
+    static std::vector<std::uint8_t> scrollTo(int k, int last)
+    {
+        ActionAssembler a;
+        // over = this.txtContent.textHeight - (window - slack)
+        a.push({"over"}).push({"this"}).op(act::GetVariable).push({"txtContent"}).op(act::GetMember);
+        a.push({"textHeight"}).op(act::GetMember);
+        a.push({kTutorialWindowHeight - kTutorialTextSlack}).op(act::Subtract).op(act::SetVariable);
+        // A text that fits stays where it is.
+        a.push({"over"}).op(act::GetVariable).push({0}).op(act::Less2).op(act::Not).branchIfTrue("move");
+        a.push({"over", 0}).op(act::SetVariable);
+        a.label("move");
+        // this.txtContent._y = -over * k / last
+        a.push({"this"}).op(act::GetVariable).push({"txtContent"}).op(act::GetMember).push({"_y"});
+        a.push({"over"}).op(act::GetVariable).push({-k}).op(act::Multiply).push({last}).op(act::Divide);
+        a.op(act::SetMember).op(act::Stop).end();
+        return a.bytes();
+    }
+
+    // The tutorial's scroller: the window's mask under the sentence, a
+    // hit zone over it that takes the window's touches (and only those:
+    // the field that runs on below the window takes none), and the
+    // frames that scroll.
+    void tutorialScroller(std::vector<Frame>& frames, std::uint16_t sentenceDepth, std::uint16_t hitDepth)
+    {
+        const std::uint16_t window = shape(kTutorialWindowWidth, kTutorialWindowHeight, 24, 32, 64);
+        SwfWriter::Placement mask;
+        mask.depth = 1;
+        mask.characterId = window;
+        mask.clipDepth = sentenceDepth;
+        frames[0].records.placeObject(mask);
+        SwfWriter::Placement hit;
+        hit.depth = hitDepth;
+        hit.characterId = window;
+        hit.name = "hitzone";
+        SwfWriter::Cxform clear;
+        clear.hasMult = true;
+        clear.mult[3] = 0;
+        hit.cxform = clear;
+        frames[0].records.placeObject(hit);
+        const int last = static_cast<int>(frames.size()) - 1;
+        for (int k = 0; k <= last; ++k)
+            frames[static_cast<std::size_t>(k)].action(scrollTo(k, last));
+    }
+
     // The icon of a button that has no label: arrows on the choosers'
     // left and right buttons, a loudspeaker on the mute buttons.
     std::uint16_t buttonIcon(const std::string& name, const Size& box)
@@ -898,9 +992,11 @@ private:
                 return {260, kFieldHeight, 12, 0};
             return {node.name == "txtPrice" ? 128 : 240, kFieldHeight, kLabelSize, 0};
         }
-        // A tutorial's sentence wraps left of its scroll arrows.
+        // A tutorial's sentence wraps in its window, left of the scroll
+        // arrows, in a field that holds it whole (the window's mask shows
+        // what the scroller has moved into it).
         if (node.name == "txtContent")
-            return {184, 88, kLabelSize, 0};
+            return {kTutorialWindowWidth, kTutorialFieldHeight, kLabelSize, 0};
         // The question wraps inside its panel, over the answers.
         if (parentName == "widgetConfirm" && node.name == "txtMessage")
             return {kQuestionWidth - 2 * kQuestionMargin, 66, kLabelSize, 2};
@@ -1052,18 +1148,19 @@ private:
             {"widgetConfirm", "btnNo", 2 * kAnswerMargin + kAnswerWidth, kAnswersTop},
             // The tutorials at the top left, over the stick's side (a tap
             // on their button must not fall on the camera's half): the
-            // title, the sentence with its scroll arrows on the right, the
-            // button at the bottom (the blocking one's OK where the other's
-            // close is).
+            // title, the sentence's window with its scroll arrows on the
+            // right, at its top and bottom, the button under the window
+            // (the blocking one's OK where the other's close is).
             {"widgetTutorial", "group", 0, 0},
             {"widgetTutoBlock", "group", 0, 0},
-            {"group", "txtTitle", 8, 6},
-            {"group", "btnScroll", 8, 30},
+            {"group", "txtTitle", kTutorialMargin, kTutorialTitleTop},
+            {"group", "btnScroll", kTutorialMargin, kTutorialWindowTop},
             {"btnScroll", "txtContent", 0, 0},
-            {"group", "arrowUp", 196, 30},
-            {"group", "arrowDown", 196, 96},
-            {"group", "btnClose", 16, 112},
-            {"group", "btnOk", 16, 112},
+            {"group", "arrowUp", kTutorialArrowX, kTutorialWindowTop + 4},
+            {"group", "arrowDown", kTutorialArrowX,
+             kTutorialWindowTop + kTutorialWindowHeight - 4 - kTutorialArrowSize / 2},
+            {"group", "btnClose", 16, kTutorialButtonTop},
+            {"group", "btnOk", 16, kTutorialButtonTop},
             // The services right of the bar, under their title band: the
             // mission's name in the band, then its facts in two columns,
             // the sentence, and the start button; the shop's items in a
@@ -1341,6 +1438,8 @@ private:
                 shape = this->shape(buttonBox.w, buttonBox.h, 16, 20, 40);
             else if (isToggleArrow(node))
                 shape = toggleArrow('D');
+            else if (isTutorialArrow(node))
+                shape = scrollArrow(node.name == "arrowUp" ? 'U' : 'D');
             // Containers of others show only what they hold. The
             // question's panel is named, so that the game can size it.
             if (node.name == "widgetConfirm")
@@ -1485,7 +1584,13 @@ private:
         }
         case Kind::Scroller:
             frames.resize(static_cast<std::size_t>(node.entry->count));
-            frames[0].action(stop());
+            // The tutorial's sentence, its only child, stands just under
+            // the next free depth (a container leaves depth 1 free, which
+            // its mask takes).
+            if (inTutorial(node) && node.name == "btnScroll")
+                tutorialScroller(frames, static_cast<std::uint16_t>(depth - 1), depth);
+            else
+                frames[0].action(stop());
             break;
         case Kind::Bar:
         {
@@ -1521,6 +1626,7 @@ private:
     std::uint16_t m_font = 0;
     std::uint16_t m_small = 0;
     std::uint16_t m_arrowUp = 0, m_arrowDown = 0;
+    std::uint16_t m_scrollUp = 0, m_scrollDown = 0;
     std::uint16_t m_youEdge = 0, m_youInside = 0, m_badge = 0;
     // The buttons' icons by name and size, each defined once.
     std::map<std::string, std::uint16_t> m_icons;
@@ -1695,10 +1801,9 @@ const std::map<int, const char*>& namedTexts()
         {12405, "Tap the weapon icon to change weapons."},
         {12414, "Your contact"},
         // Long enough to scroll in the tutorial panel.
-        {12415, "When a mission goes wrong, call your contact from the phone booth marked on the map. "
-                "He knows the city and its people, and he will tell you where to go next. Take the car "
-                "parked by the booth, follow the arrow, and keep away from the police while you drive. "
-                "A second failure costs nothing more: the contact waits for you at the same place."},
+        {12415, "A failed mission can be tried again: open the pause menu, go to Missions and tap Start. "
+                "The mission begins again at its marker, and its car is back in its place. A mission "
+                "starts in the orange column of light, which the minimap and the map both show."},
         {12416, "The police"},
         {12417, "Crimes bring the police. Keep out of their sight until the stars fade."},
         {12422, "Sniper rifle"},

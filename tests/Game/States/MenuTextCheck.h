@@ -1,7 +1,8 @@
 // The check of the texts a menu screen draws, read from the player's glyph
-// records after layout: each lies inside its field and inside the button
-// or panel that holds it, no two cover one another, and each stands out
-// from what is behind it (the movie's panel and button colours, or the
+// records after layout: each lies inside its field; what of it shows (its
+// lines cut to the masks over it) lies inside the button or panel that
+// holds it, under no other button, clear of every other text, and stands
+// out from what is behind it (the movie's panel and button colours, or the
 // dark glow of the fixed texts over the city). Shared by the screens'
 // tests, so that each checks its own pages in every language.
 #pragma once
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace menutext
@@ -39,6 +41,20 @@ inline bool inside(const Box& inner, const Box& outer)
     return inner.x0 >= outer.x0 - 1 && inner.y0 >= outer.y0 - 1 && inner.x1 <= outer.x1 + 1 &&
            inner.y1 <= outer.y1 + 1;
 }
+
+// What two boxes share; empty (x1 <= x0 or y1 <= y0) when nothing.
+inline Box intersection(const Box& a, const Box& b)
+{
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+inline bool empty(const Box& b)
+{
+    return b.x1 <= b.x0 || b.y1 <= b.y0;
+}
+
+// The whole screen: what no mask cuts.
+const Box kScreen = {0, 0, 480, 320};
 
 inline std::string describe(const Box& b)
 {
@@ -67,6 +83,10 @@ struct DrawnText
     std::string path;
     std::string text;
     Box glyphs;         // the laid-out text: pens, advances, ascent and descent
+    Box shown;          // what of it the masks over it let show, line by line
+    Box firstLine = {0, 0, 0, 0}; // its first and last lines, whole
+    Box lastLine = {0, 0, 0, 0};
+    Box clip = kScreen; // the masks over it (the screen when none)
     Box field;          // the field's own box
     std::string holder; // the button or widget it lies in ("" for the fixed texts)
     bool glow = false;
@@ -155,16 +175,30 @@ inline void collectButtons(swf::character* ch, const std::string& path, const st
     }
 }
 
+// A mask's box on the screen: the bounds of the shape it draws (the
+// movie's masks are rectangles).
+inline Box maskBox(swf::character* mask)
+{
+    if (!mask->get_character_def() || dynamic_cast<swf::sprite_instance*>(mask))
+        return kScreen;
+    swf::rect r;
+    mask->get_character_def()->get_bound(&r);
+    return worldBox(mask, r.x_min, r.y_min, r.x_max, r.y_max);
+}
+
+// Every text drawn under ch, with what of it shows through clip (the
+// masks in force over ch).
 inline void collect(swf::character* ch, const std::string& path, const std::string& holder, bool glow,
-                    std::vector<DrawnText>& out)
+                    std::vector<DrawnText>& out, const Box& clip = kScreen)
 {
     if (!ch || !ch->get_visible())
         return;
     if (auto* field = dynamic_cast<swf::edit_text_character*>(ch))
     {
         const swf::array<swf::text_glyph_record>& records = field->get_records();
-        bool any = false;
+        bool any = false, shows = false;
         Box glyphs = {1e9f, 1e9f, -1e9f, -1e9f};
+        Box shown = glyphs;
         DrawnText t;
         for (int i = 0; i < records.size(); ++i)
         {
@@ -174,20 +208,33 @@ inline void collect(swf::character* ch, const std::string& path, const std::stri
                 advance += r.m_glyphs[g].m_glyph_advance;
             if (r.m_glyphs.size() == 0 || advance <= 0)
                 continue;
-            any = true;
             // The font's ascent and descent (DejaVu Sans: 0.93 and 0.24 em).
             const Box b = worldBox(field, r.m_x_offset, r.m_y_offset - 0.93f * r.m_text_height,
                                    r.m_x_offset + advance, r.m_y_offset + 0.24f * r.m_text_height);
             glyphs = {std::min(glyphs.x0, b.x0), std::min(glyphs.y0, b.y0), std::max(glyphs.x1, b.x1),
                       std::max(glyphs.y1, b.y1)};
+            if (!any)
+                t.firstLine = b;
+            t.lastLine = b;
+            any = true;
+            const Box cut = intersection(b, clip);
+            if (!empty(cut))
+            {
+                shown = {std::min(shown.x0, cut.x0), std::min(shown.y0, cut.y0), std::max(shown.x1, cut.x1),
+                         std::max(shown.y1, cut.y1)};
+                shows = true;
+            }
             t.luminance = luminance(r.m_color.r, r.m_color.g, r.m_color.b);
         }
-        if (!any)
+        // Masked out whole, a text draws nothing.
+        if (!any || !shows)
             return;
         const swf::rect& f = field->m_def->m_rect;
         t.path = path;
         t.text = field->get_text().c_str();
         t.glyphs = glyphs;
+        t.shown = shown;
+        t.clip = clip;
         t.field = worldBox(field, f.x_min, f.y_min, f.x_max, f.y_max);
         t.holder = holder;
         t.glow = glow;
@@ -204,15 +251,26 @@ inline void collect(swf::character* ch, const std::string& path, const std::stri
         out.push_back(t);
         return;
     }
-    auto* clip = dynamic_cast<swf::sprite_instance*>(ch);
-    if (!clip)
+    auto* sprite = dynamic_cast<swf::sprite_instance*>(ch);
+    if (!sprite)
         return;
-    swf::display_list& list = clip->get_display_list();
+    // The masks in force, innermost last: each cuts the characters above
+    // it up to its clip depth, and is not drawn itself.
+    std::vector<std::pair<int, Box>> masks;
+    swf::display_list& list = sprite->get_display_list();
     for (int i = 0; i < list.size(); ++i)
     {
         swf::character* child = list.get_character(i);
-        if (!child)
+        if (!child || !child->get_visible())
             continue;
+        while (!masks.empty() && child->get_depth() > masks.back().first)
+            masks.pop_back();
+        const Box over = masks.empty() ? clip : masks.back().second;
+        if (child->m_clip_depth != 0)
+        {
+            masks.push_back({child->m_clip_depth, intersection(over, maskBox(child))});
+            continue;
+        }
         const std::string name = child->get_name().c_str();
         const std::string childPath = path.empty() ? name : path + "." + name;
         std::string childHolder = holder;
@@ -223,7 +281,7 @@ inline void collect(swf::character* ch, const std::string& path, const std::stri
             childHolder = childPath;
         else if (path.empty() && name.rfind("widget", 0) == 0)
             childHolder = childPath;
-        collect(child, childPath, childHolder, glow || name == "Texts", out);
+        collect(child, childPath, childHolder, glow || name == "Texts", out, over);
     }
 }
 
@@ -235,19 +293,33 @@ inline void check(const std::string& screen)
     std::vector<DrawnText> texts;
     collect(menu->GetFlashRoot(), "", "", false, texts);
     ASSERT_FALSE(texts.empty()) << screen;
+    std::vector<std::pair<std::string, std::string>> buttons;
+    collectButtons(menu->GetFlashRoot(), "", "", buttons);
     for (size_t i = 0; i < texts.size(); ++i)
     {
         const DrawnText& t = texts[i];
-        const std::string what = screen + ": " + t.path + " \"" + t.text + "\" " + describe(t.glyphs);
-        EXPECT_TRUE(inside(t.glyphs, t.field)) << what << " past its field " << describe(t.field);
-        EXPECT_TRUE(inside(t.glyphs, {0, 0, 480, 320})) << what << " off the screen";
+        const std::string what = screen + ": " + t.path + " \"" + t.text + "\" " + describe(t.shown);
+        EXPECT_TRUE(inside(t.glyphs, t.field))
+            << what << " laid out " << describe(t.glyphs) << " past its field " << describe(t.field);
+        EXPECT_TRUE(inside(t.shown, kScreen)) << what << " off the screen";
         for (size_t k = i + 1; k < texts.size(); ++k)
-            EXPECT_FALSE(overlap(t.glyphs, texts[k].glyphs))
-                << what << " over " << texts[k].path << " \"" << texts[k].text << "\" " << describe(texts[k].glyphs);
+            EXPECT_FALSE(overlap(t.shown, texts[k].shown))
+                << what << " over " << texts[k].path << " \"" << texts[k].text << "\" " << describe(texts[k].shown);
+        // Under no button but the one it labels.
+        for (const auto& b : buttons)
+        {
+            if (t.holder == b.first)
+                continue;
+            Box button;
+            if (drawnBox(menu->Find(b.first.c_str()), button))
+            {
+                EXPECT_FALSE(overlap(t.shown, button)) << what << " under " << b.first << " " << describe(button);
+            }
+        }
         if (t.backed)
         {
             // On its own box: inside it, and standing out from it.
-            EXPECT_TRUE(inside(t.glyphs, t.back)) << what << " past its box " << describe(t.back);
+            EXPECT_TRUE(inside(t.shown, t.back)) << what << " past its box " << describe(t.back);
             EXPECT_GE(contrast(t.luminance, t.backLuminance), 4.5) << what << " on its box";
             continue;
         }
@@ -257,7 +329,7 @@ inline void check(const std::string& screen)
         // colours (a disabled button is grey).
         Box holder;
         ASSERT_TRUE(holderBox(menu, t.holder, holder)) << what << " in " << t.holder;
-        EXPECT_TRUE(inside(t.glyphs, holder)) << what << " past " << t.holder << " " << describe(holder);
+        EXPECT_TRUE(inside(t.shown, holder)) << what << " past " << t.holder << " " << describe(holder);
         double behind = luminance(24, 32, 64);
         if (t.holder.find(".btn") != std::string::npos)
         {
@@ -268,8 +340,6 @@ inline void check(const std::string& screen)
         EXPECT_GE(contrast(t.luminance, behind), 4.5) << what << " on " << t.holder;
     }
     // Each button on its widget's panel.
-    std::vector<std::pair<std::string, std::string>> buttons;
-    collectButtons(menu->GetFlashRoot(), "", "", buttons);
     for (const auto& b : buttons)
     {
         Box button, panel;
@@ -278,7 +348,7 @@ inline void check(const std::string& screen)
             continue;
         EXPECT_TRUE(inside(button, panel))
             << screen << ": " << b.first << " " << describe(button) << " past " << b.second << " " << describe(panel);
-        EXPECT_TRUE(inside(button, {0, 0, 480, 320})) << screen << ": " << b.first << " off the screen";
+        EXPECT_TRUE(inside(button, kScreen)) << screen << ": " << b.first << " off the screen";
     }
 }
 

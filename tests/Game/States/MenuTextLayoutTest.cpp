@@ -10,6 +10,7 @@
 #include "Interface/CHudManager.h"
 #include "States/GSFrontEnd.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuWidget_Dialogs.h"
 #include "States/MenuWidget_Infos.h"
 #include "States/MenuWidget_Main.h"
 
@@ -72,6 +73,75 @@ protected:
             }
             EXPECT_GE(beside, 1) << screen << ": no key beside " << name.text << " " << menutext::describe(name.glyphs);
         }
+    }
+
+    // The tutorial's sentence, too long for its window, dragged up by a
+    // finger on the window from its start to its end: at first its first
+    // line shows whole and its last does not, and only the down arrow
+    // shows; 24 frames of the scroller later the last line shows whole,
+    // the first does not, and only the up arrow shows; the texts pass the
+    // check at every frame between.
+    void tutorialScrolls(const std::string& screen, const std::string& widget)
+    {
+        const std::string path = widget + ".group.btnScroll.txtContent";
+        const auto sentence = [&]() {
+            std::vector<menutext::DrawnText> texts;
+            menutext::collect(Manager->getMenuFX()->GetFlashRoot(), "", "", false, texts);
+            for (const menutext::DrawnText& t : texts)
+                if (t.path == path)
+                    return t;
+            ADD_FAILURE() << screen << ": " << path << " not drawn";
+            return menutext::DrawnText();
+        };
+        const menutext::DrawnText top = sentence();
+        const std::string what = screen + ": the window " + menutext::describe(top.clip);
+        EXPECT_TRUE(menutext::inside(top.firstLine, top.clip))
+            << what << ", the first line " << menutext::describe(top.firstLine);
+        EXPECT_FALSE(menutext::inside(top.lastLine, top.clip))
+            << what << ", the last line " << menutext::describe(top.lastLine);
+        EXPECT_FALSE(visible((widget + ".group.arrowUp").c_str())) << screen;
+        EXPECT_TRUE(visible((widget + ".group.arrowDown").c_str())) << screen;
+
+        // The sentence's field runs on below the window and the panel, but
+        // only the window takes touches: one on the stick's side under the
+        // panel stays the game's.
+        auto* panel = static_cast<Widgets::Tutorial*>(
+            Manager->getWidget(widget == "widgetTutorial" ? MenuManager::SLOT_TUTORIAL
+                                                          : MenuManager::SLOT_BLOCKING_TUTORIAL));
+        menutext::Box box;
+        ASSERT_TRUE(menutext::drawnBox(find(widget.c_str()), box)) << screen;
+        ASSERT_LT(box.y1 + 8, top.field.y1) << screen << ": the field runs on below the panel";
+        down(static_cast<int>((top.clip.x0 + top.clip.x1) / 2), static_cast<int>(box.y1) + 8);
+        frame();
+        EXPECT_FALSE(panel->IsCursorPressed()) << screen << ": a touch under the panel pressed it";
+        up(static_cast<int>((top.clip.x0 + top.clip.x1) / 2), static_cast<int>(box.y1) + 8);
+        frame();
+
+        // Three pixels a frame of the scroller, upwards from inside the
+        // window (the drag's first move sets its start).
+        auto* scroller = static_cast<swf::sprite_instance*>(find((widget + ".group.btnScroll").c_str()));
+        const int x = static_cast<int>((top.clip.x0 + top.clip.x1) / 2);
+        const int y = static_cast<int>(top.clip.y1) - 4;
+        down(x, y);
+        frame();
+        for (int step = 1; step <= 25; ++step)
+        {
+            move(x, y - 3 * step);
+            frame();
+            frame();
+            ASSERT_EQ(step - 1, scroller->get_current_frame()) << screen;
+            check(screen + " at frame " + std::to_string(step - 1));
+        }
+        up(x, y - 75);
+        frames(2);
+        const menutext::DrawnText end = sentence();
+        EXPECT_TRUE(menutext::inside(end.lastLine, end.clip))
+            << what << ", the last line " << menutext::describe(end.lastLine);
+        EXPECT_FALSE(menutext::inside(end.firstLine, end.clip))
+            << what << ", the first line " << menutext::describe(end.firstLine);
+        EXPECT_TRUE(visible((widget + ".group.arrowUp").c_str())) << screen;
+        EXPECT_FALSE(visible((widget + ".group.arrowDown").c_str())) << screen;
+        EXPECT_EQ(1, Manager->getDepth()) << screen << ": the drag left the panel open";
     }
 
     // The question's panel no larger than its message and its answers need
@@ -244,8 +314,8 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBo
 // The end of a mission over the city, whose sky may be as light as the
 // text: "Mission complete!", or "Mission failed" over its cause and the
 // prompt, each banner on a navy box that fits it; the objective's two
-// lines inside their field; a tutorial; the achievement's strip; in every
-// language.
+// lines inside their field; a tutorial with a short sentence and with one
+// scrolled through its window; the achievement's strip; in every language.
 TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLanguage)
 {
     hideWidgetClips(true);
@@ -272,20 +342,29 @@ TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLangu
         check("Objective");
         Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, static_cast<const char*>(nullptr));
 
-        // A tutorial's title, its sentence and its button.
-        Manager->setTutorialIds(12416, 12417);
-        Manager->push("Tutorial", true);
-        frames(3);
-        check("Tutorial");
-        Manager->popAll(true);
-        frames(3);
-        // The blocking tutorial, its OK in place of the close button.
-        Manager->push("BlockingTutorial", true);
-        frames(3);
-        ASSERT_TRUE(visible("widgetTutoBlock.group.btnOk"));
-        check("Blocking tutorial");
-        Manager->popAll(true);
-        frames(3);
+        // A tutorial's title, its sentence and its button, with a text that
+        // fits and with one that scrolls.
+        for (int content : {12417, 12415})
+        {
+            const std::string which = " " + std::to_string(content);
+            Manager->setTutorialIds(12414, content);
+            Manager->push("Tutorial", true);
+            frames(3);
+            check("Tutorial" + which);
+            if (content == 12415)
+                tutorialScrolls("Tutorial" + which, "widgetTutorial");
+            Manager->popAll(true);
+            frames(3);
+            // The blocking tutorial, its OK in place of the close button.
+            Manager->push("BlockingTutorial", true);
+            frames(3);
+            ASSERT_TRUE(visible("widgetTutoBlock.group.btnOk"));
+            check("Blocking tutorial" + which);
+            if (content == 12415)
+                tutorialScrolls("Blocking tutorial" + which, "widgetTutoBlock");
+            Manager->popAll(true);
+            frames(3);
+        }
 
         // The achievement's strip, with the longest of the names.
         auto* achievement = static_cast<Menus::Achievement*>(Manager->getState("Achievement"));

@@ -10,6 +10,7 @@
 #include "Interface/TargetMarker.h"
 #include "States/MenuManager.h"
 #include "States/MenuState_Dialogs.h"
+#include "States/MenuWidget_Dialogs.h"
 #include "States/StateMachine.h"
 
 #include "device/VedidozeDevice.h"
@@ -210,6 +211,73 @@ TEST_F(MenuDrawGLTest, TheQuestionShowsItsWordsAndATapOnYesClosesIt)
     drawFrame();
     EXPECT_EQ(0, brightIn(0, 0, kMenuW, kMenuH)) << "nothing of the dialog left";
     Driver->endScene();
+}
+
+// The contact's tutorial with its long sentence: the sentence shows only
+// in its window, nothing of it under the window, on the button or below
+// the panel, at the start of the text and after a drag to its end.
+TEST_F(MenuDrawGLTest, ATutorialsLongTextShowsOnlyInItsWindow)
+{
+    MenuFX* menu = Manager->getMenuFX();
+    swf::character* root = menu->GetFlashRoot();
+    ZevezeRO::CharacterIterator& clips = menu->FindCharacters(root, "widget", 0);
+    for (int i = 0; i < clips.size(); ++i)
+    {
+        if (clips[i]->get_parent() == root)
+            clips[i]->set_visible(false);
+    }
+    Manager->setTutorialIds(12414, 12415);
+    Manager->push("Tutorial", true);
+    int px = 0, py = 0, pw = 0, ph = 0, bx = 0, by = 0, bw = 0, bh = 0;
+    ASSERT_TRUE(menumovie::clipBox("widgetTutorial", px, py, pw, ph));
+    ASSERT_TRUE(menumovie::clipBox("widgetTutorial.group.btnClose", bx, by, bw, bh));
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    ASSERT_TRUE(menumovie::clipBox("widgetTutorial.group.btnScroll.txtContent", wx, wy, ww, wh));
+    // The window: from the sentence's top to a little above the button.
+    const int windowBottom = by - 6;
+    TouchScreenWin32* touch = Application::GetInstance()->getTouchScreen();
+    auto post = [&](EMOUSE_INPUT_EVENT kind, int x, int y) {
+        SEvent e;
+        e.EventType = EET_MOUSE_INPUT_EVENT;
+        e.MouseInput.X = x;
+        e.MouseInput.Y = y;
+        e.MouseInput.Wheel = 0;
+        e.MouseInput.Event = kind;
+        touch->OnEvent(e);
+    };
+    auto drawn = [&](const char* when) {
+        drawFrame();
+        SCOPED_TRACE(when);
+        EXPECT_GT(brightIn(wx, wy, wx + ww, windowBottom), 200) << "the sentence in its window";
+        EXPECT_EQ(0, brightIn(wx, windowBottom, wx + ww, by)) << "between the window and the button";
+        EXPECT_EQ(0, brightIn(px, py + ph, px + pw, kMenuH)) << "below the panel";
+        // The button's word alone on it.
+        EXPECT_LT(brightIn(bx, by, bx + bw, by + bh), 120) << "on the button";
+        Driver->endScene();
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        drawFrame();
+        Driver->endScene();
+    }
+    drawn("at the start");
+    // A finger on the window drags the sentence up to its end.
+    const int x = wx + ww / 2, y = windowBottom - 4;
+    post(EMIE_LMOUSE_PRESSED_DOWN, x, y);
+    drawFrame();
+    Driver->endScene();
+    for (int step = 1; step <= 30; ++step)
+    {
+        post(EMIE_MOUSE_MOVED, x, y - 3 * step);
+        drawFrame();
+        Driver->endScene();
+    }
+    post(EMIE_LMOUSE_LEFT_UP, x, y - 90);
+    drawFrame();
+    Driver->endScene();
+    auto* widget = static_cast<Widgets::Tutorial*>(Manager->getWidget(MenuManager::SLOT_TUTORIAL));
+    EXPECT_EQ(Widgets::Tutorial::LAST_FRAME, widget->GetScrollFrame());
+    drawn("at the end");
 }
 
 } // namespace
