@@ -1799,7 +1799,7 @@ const std::map<int, const char*>& namedTexts()
         // Tutorials the game shows over the menus.
         {12404, "Weapons"},
         {12405, "Tap the weapon icon to change weapons."},
-        {12414, "Your contact"},
+        {12414, "Trying again"},
         // Long enough to scroll in the tutorial panel.
         {12415, "A failed mission can be tried again: open the pause menu, go to Missions and tap Start. "
                 "The mission begins again at its marker, and its car is back in its place. A mission "

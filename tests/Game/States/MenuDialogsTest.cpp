@@ -415,7 +415,7 @@ TEST_F(MenuDialogsTest, ATutorialShowsItsTextsAndScrollsALongOne)
     Manager->push("Tutorial", true);
     EXPECT_EQ((std::vector<int>{Menus::Tutorial::SOUND_SHOW}), takeSounds());
     auto* panel = static_cast<Widgets::Tutorial*>(widget(MenuManager::SLOT_TUTORIAL));
-    EXPECT_STREQ("Your contact", text("widgetTutorial.group.txtTitle"));
+    EXPECT_STREQ("Trying again", text("widgetTutorial.group.txtTitle"));
     ASSERT_GT(panel->GetTextHeight(), Widgets::Tutorial::FITTING_HEIGHT);
     EXPECT_FALSE(visible("widgetTutorial.group.arrowUp"));
     EXPECT_TRUE(visible("widgetTutorial.group.arrowDown"));
@@ -524,7 +524,7 @@ TEST_F(MenuDialogsTest, ThePopUpStaysItsTimeWhileMenusOpenAndClose)
     popup->UpdateLocalization();
     Manager->resetWidgetVisibility();
     EXPECT_EQ(english(12428), text("widgetAchievement.anim.txtAchievement"));
-    EXPECT_STREQ("Your contact", text("widgetAchievement.anim.txtName"));
+    EXPECT_STREQ("Trying again", text("widgetAchievement.anim.txtName"));
     const int storyFrame = frameOf("widgetAchievement.anim.icon");
     EXPECT_GT(storyFrame, 0);
 
@@ -539,7 +539,7 @@ TEST_F(MenuDialogsTest, ThePopUpStaysItsTimeWhileMenusOpenAndClose)
         ASSERT_TRUE(popup->IsVisible()) << elapsed;
         ASSERT_TRUE(popup->GetClip()->get_visible()) << elapsed;
     }
-    EXPECT_STREQ("Your contact", text("widgetAchievement.anim.txtName"));
+    EXPECT_STREQ("Trying again", text("widgetAchievement.anim.txtName"));
     popup->Hide(true);
     EXPECT_TRUE(popup->GetClip()->get_visible()) << "its hide animation";
     frames(6);
