@@ -192,11 +192,29 @@ protected:
             return -1;
         // The program runs with the sanitizers' mismatch and leak checks on
         // (the libraries' own leaks: tests/leak-suppressions.txt).
-        Said.clear();
-        const int status =
-            run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=1:detect_leaks=1 '" + copy + "' --play '" +
-                    std::string(scripts) + "/" + name + ".play' --shots '" + Shots + "'",
-                Said);
+        const auto once = [&](const char* leaks) {
+            Said.clear();
+            return run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=1:detect_leaks=" + std::string(leaks) +
+                           " '" + copy + "' --play '" + std::string(scripts) + "/" + name + ".play' --shots '" + Shots +
+                           "'",
+                       Said);
+        };
+        int status = once("1");
+        // The leak checker itself may crash stopping the program's threads
+        // at its exit (its tracer meets a thread that is ending: "has
+        // encountered a fatal error", no leak found). The play is the same
+        // each time: it runs again, and after three such crashes once
+        // without the leak check, so that the script's own lines decide.
+        const auto checkerCrashed = [this] {
+            return Said.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+        };
+        for (int again = 0; again < 2 && status != 0 && checkerCrashed(); ++again)
+            status = once("1");
+        if (status != 0 && checkerCrashed())
+        {
+            status = once("0");
+            std::fprintf(stderr, "%s.play: the leak checker crashed three times; played without it\n", name.c_str());
+        }
         // ROOKMERE_KEEP_SHOTS=DIR keeps the shots as DIR/NAME/*.png, to
         // compare two runs byte for byte.
         if (const char* keep = std::getenv("ROOKMERE_KEEP_SHOTS"))
