@@ -194,8 +194,11 @@ void COnFootControlHandler::handleStickMove(const EvStickMove* event)
 {
     if (!(event->amount > 0))
         return;
+    // The stick's angle (a push to the right is -pi/2) turns the player
+    // the world's way, which the screen shows mirrored: pushed right, he
+    // went to the left. Mirrored here, he goes where the stick points.
     if (PlayerTest* player = CControlManager::player())
-        player->move(event->angle, event->amount);
+        player->move(-event->angle, event->amount);
     m_moving = true;
     m_manager->m_lastMeleeRelease = 0;
 }

@@ -570,14 +570,14 @@ void PlayerTest::Update()
         m_onFootStep = static_cast<float>(now - m_lastOnFootTime) / 1000.0f;
         if (m_keyForward)
             move(0, 1);
-        // The side keys go where the stick pushed that way goes: right is
-        // the stick's angle -pi/2, left +pi/2.
+        // The side keys go where the stick pushed that way goes: right
+        // +pi/2 and left -pi/2, the world's angles as the screen shows it.
         if (m_keyRight)
-            move(-kPlayerPi / 2, 1);
+            move(kPlayerPi / 2, 1);
         if (m_keyBack)
             move(kPlayerPi, 1);
         if (m_keyLeft)
-            move(kPlayerPi / 2, 1);
+            move(-kPlayerPi / 2, 1);
         if (m_hasTarget && m_target)
         {
             LevelObject* target = m_target;

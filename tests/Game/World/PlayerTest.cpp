@@ -571,8 +571,9 @@ TEST_F(PlayerMoves, TurnsFollowTheStickWithADeadZone)
 
 TEST_F(PlayerMoves, TheKeysGoWhereTheStickPushedTheSameWayGoes)
 {
-    // Each key against the stick pushed its way (the stick's angles:
-    // right -pi/2, left +pi/2, down pi), from the same stand: the same
+    // Each key against the stick pushed its way (the angles the on-foot
+    // handler hands on for the stick: right +pi/2, left -pi/2, down pi,
+    // the stick's own mirrored for the screen), from the same stand: the same
     // heading after the same frames. Sent back, he turns round at once
     // (the back key and the stick pulled straight down used to leave the
     // heading in the dead zone and run him away from the camera).
@@ -583,10 +584,11 @@ TEST_F(PlayerMoves, TheKeysGoWhereTheStickPushedTheSameWayGoes)
         float frontX, frontY;
     };
     const float pi = 3.14159265f;
-    // Facing -y with the camera behind along +y, his right is -x.
+    // Facing -y with the camera behind along +y, his right on the screen
+    // is +x (the world shows left-handed: pushed right, he went to -x).
     const Case cases[] = {{PlayerTest::KEY_FORWARD, 0, 0, -1},
-                          {PlayerTest::KEY_RIGHT, -pi / 2, -1, 0},
-                          {PlayerTest::KEY_LEFT, pi / 2, 1, 0},
+                          {PlayerTest::KEY_RIGHT, pi / 2, 1, 0},
+                          {PlayerTest::KEY_LEFT, -pi / 2, -1, 0},
                           {PlayerTest::KEY_BACK, pi, 0, 1}};
     for (const Case& k : cases)
     {
