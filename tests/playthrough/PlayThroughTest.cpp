@@ -193,6 +193,9 @@ protected:
         // The program runs with the sanitizers' mismatch and leak checks on
         // (the libraries' own leaks: tests/leak-suppressions.txt).
         const auto once = [&](const char* leaks) {
+            // Each play from a new game: what a play before saved goes.
+            std::string cleared;
+            run("rm -f '" + Res + "'/*.sav '" + Res + "'/*.preferences", cleared);
             Said.clear();
             return run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=1:detect_leaks=" + std::string(leaks) +
                            " '" + copy + "' --play '" + std::string(scripts) + "/" + name + ".play' --shots '" + Shots +
