@@ -279,8 +279,8 @@ void Vehicle::refreshWheelLocals()
     // read the pitch and roll of that point: nose up).
     if (!m_wheelNode[WHEEL_FRONT_LEFT] || !m_wheelNode[WHEEL_BACK_LEFT])
         return;
-    const vector3df fl = m_wheelNode[WHEEL_FRONT_LEFT] ? m_wheelNode[WHEEL_FRONT_LEFT]->getPosition() : vector3df();
-    const vector3df bl = m_wheelNode[WHEEL_BACK_LEFT] ? m_wheelNode[WHEEL_BACK_LEFT]->getPosition() : vector3df();
+    const vector3df fl = m_wheelNode[WHEEL_FRONT_LEFT]->getPosition();
+    const vector3df bl = m_wheelNode[WHEEL_BACK_LEFT]->getPosition();
     m_wheelLocal[WHEEL_FRONT_LEFT] = vector3df(fl.X, fl.Y, 0);
     m_wheelLocal[WHEEL_FRONT_RIGHT] = vector3df(-fl.X, fl.Y, 0);
     m_wheelLocal[WHEEL_BACK_LEFT] = vector3df(bl.X, bl.Y, 0);
