@@ -8,6 +8,7 @@
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "Core/ScreenTurn.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
@@ -571,13 +572,13 @@ void PlayerTest::Update()
         if (m_keyForward)
             move(0, 1);
         // The side keys go where the stick pushed that way goes: right
-        // +pi/2 and left -pi/2, the world's angles as the screen shows it.
+        // +pi/2 and left -pi/2 on the screen.
         if (m_keyRight)
-            move(kPlayerPi / 2, 1);
+            move(screenturn::walkerTurn(kPlayerPi / 2), 1);
         if (m_keyBack)
             move(kPlayerPi, 1);
         if (m_keyLeft)
-            move(-kPlayerPi / 2, 1);
+            move(screenturn::walkerTurn(-kPlayerPi / 2), 1);
         if (m_hasTarget && m_target)
         {
             LevelObject* target = m_target;
