@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <typeinfo>
 
@@ -191,6 +192,7 @@ public:
         m_shotWritten = false;
         app->Update();
         m_shot.clear();
+        measureFootSpeed();
         if (!m_drawn)
             return NotDrawn;
         return shot.empty() || m_shotWritten ? Drawn : ShotFailed;
@@ -380,6 +382,14 @@ public:
         case Condition::Cash:
             seen = "cash " + std::to_string(player->getCash());
             return playthrough::compare(player->getCash(), c.op, c.value);
+        case Condition::Speed:
+        {
+            const double kmh = speedKmh();
+            char text[64];
+            std::snprintf(text, sizeof text, "%s at %.1f km/h", car ? "his car" : "the player", kmh);
+            seen = text;
+            return playthrough::compareReal(kmh, c.op, c.amount);
+        }
         case Condition::Target:
         {
             const LevelObject* target = player->_GetTarget();
@@ -392,6 +402,71 @@ public:
         }
         seen = "?";
         return false;
+    }
+
+    std::string report() override
+    {
+        PlayerTest* player = ZA3DAdavi::playerTest;
+        if (!player)
+        {
+            const StateMachine* machine = Application::GetInstance()->getStateMachine();
+            return "no player (state " + playStateName(machine ? machine->getTopState() : nullptr) + ")";
+        }
+        Vehicle* car = player->isDriving() ? player->getVehicle() : nullptr;
+        const LevelObject* mover = car ? static_cast<LevelObject*>(car) : player;
+        const core::vector3df at = mover->GetPosition();
+        const core::vector3df front = mover->GetFront();
+        // A compass bearing: 0 north (+y), 90 east (+x).
+        double heading = std::atan2(static_cast<double>(front.X), static_cast<double>(front.Y)) * 57.29577951308232;
+        if (heading < 0)
+            heading += 360.0;
+        char text[192];
+        std::snprintf(text, sizeof text, "at %.0f, %.0f, %.0f; heading %.0f; %.1f km/h", static_cast<double>(at.X),
+                      static_cast<double>(at.Y), static_cast<double>(at.Z), heading >= 359.5 ? 0.0 : heading,
+                      speedKmh());
+        const char* name = car && car->getName() ? car->getName() : "";
+        return (car ? std::string("in car ") + name + " " : std::string("on foot ")) + text;
+    }
+
+    std::string shotPath(const std::string& name) override { return name == m_lastShot ? m_lastShotPath : ""; }
+
+    // The speed the conditions and reports read: the car's own (negative
+    // when it rolls backwards), or the player's over the last frame on
+    // foot.
+    double speedKmh() const
+    {
+        PlayerTest* player = ZA3DAdavi::playerTest;
+        if (!player)
+            return 0;
+        if (Vehicle* car = player->isDriving() ? player->getVehicle() : nullptr)
+        {
+            const double kmh = car->GetSpeed();
+            return car->getVelDirec() == Vehicle::MOTION_BACKWARD ? -kmh : kmh;
+        }
+        return m_footKmh;
+    }
+
+    // The player's pace on foot: his step over the ground in the frame just
+    // run (world units are centimetres) over the time it took.
+    void measureFootSpeed()
+    {
+        PlayerTest* player = ZA3DAdavi::playerTest;
+        if (!player || player->isDriving())
+        {
+            m_footKnown = false;
+            m_footKmh = 0;
+            return;
+        }
+        const core::vector3df at = player->GetPosition();
+        const u32 ms = s_playClock - m_footClock;
+        if (m_footKnown && ms > 0)
+        {
+            const double dx = static_cast<double>(at.X - m_footAt.X), dy = static_cast<double>(at.Y - m_footAt.Y);
+            m_footKmh = std::sqrt(dx * dx + dy * dy) / 100.0 / (ms / 1000.0) * 3.6;
+        }
+        m_footAt = at;
+        m_footClock = s_playClock;
+        m_footKnown = true;
     }
 
     // Whether the map screen shows the object's marker (the player's arrow
@@ -535,7 +610,11 @@ public:
         if (image)
             image->drop();
         if (m_shotWritten)
+        {
             std::fprintf(stderr, "rookmere: shot %s\n", path.c_str());
+            m_lastShot = m_shot;
+            m_lastShotPath = path;
+        }
     }
 
 private:
@@ -544,6 +623,11 @@ private:
     std::string m_shot;
     bool m_drawn = false;
     bool m_shotWritten = false;
+    std::string m_lastShot, m_lastShotPath;
+    bool m_footKnown = false;
+    core::vector3df m_footAt;
+    u32 m_footClock = 0;
+    double m_footKmh = 0;
 };
 
 void playFrameDrawn()
@@ -556,9 +640,11 @@ void playFrameDrawn()
 
 int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
 {
+    // "-": the lines come from standard input as they are written.
+    const bool fromInput = std::string(scriptPath) == "-";
     playthrough::Script script;
     std::string error;
-    if (!playthrough::readScriptFile(scriptPath, script, error))
+    if (!fromInput && !playthrough::readScriptFile(scriptPath, script, error))
     {
         std::fprintf(stderr, "rookmere: %s: %s\n", scriptPath, error.c_str());
         return 2;
@@ -605,12 +691,16 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
     GamePlayHost host(device, shots);
     s_playHost = &host;
     Application::setFrameDrawnFunction(playFrameDrawn);
-    const std::string name = std::filesystem::path(scriptPath).filename().string();
-    const playthrough::PlayResult result = playthrough::runScript(script, host, name);
+    const std::string name = fromInput ? "stdin" : std::filesystem::path(scriptPath).filename().string();
+    const playthrough::PlayResult result = fromInput
+                                               ? playthrough::runLines(std::cin, std::cout, host, name)
+                                               : playthrough::runScript(script, host, name, &std::cout);
     Application::setFrameDrawnFunction(nullptr);
     s_playHost = nullptr;
 
-    if (result.passed)
+    if (result.passed && fromInput)
+        std::fprintf(stderr, "rookmere: every line held (%d frames)\n", result.frames);
+    else if (result.passed)
         std::fprintf(stderr, "rookmere: %s held to its end (%d lines, %d frames)\n", name.c_str(),
                      static_cast<int>(script.lines.size()), result.frames);
     else

@@ -47,6 +47,8 @@ public:
         seen = "a byte";
         return (byte() & 3) == 0;
     }
+    std::string report() override { return "a report"; }
+    std::string shotPath(const std::string& name) override { return byte() & 1 ? name + ".png" : ""; }
 
 private:
     std::uint8_t byte() { return m_size ? m_data[m_next++ % m_size] : 0; }

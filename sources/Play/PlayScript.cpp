@@ -36,6 +36,26 @@ bool compare(long long value, Compare op, long long reference)
     return false;
 }
 
+bool compareReal(double value, Compare op, double reference)
+{
+    switch (op)
+    {
+    case Compare::Equal:
+        return value == reference;
+    case Compare::NotEqual:
+        return value != reference;
+    case Compare::Less:
+        return value < reference;
+    case Compare::LessOrEqual:
+        return value <= reference;
+    case Compare::Greater:
+        return value > reference;
+    case Compare::GreaterOrEqual:
+        return value >= reference;
+    }
+    return false;
+}
+
 const char* compareText(Compare op)
 {
     switch (op)
@@ -375,6 +395,15 @@ bool readCondition(PlayWords& w, Condition& c)
         c.kind = Condition::Explosion;
         return true;
     }
+    if (kind == "speed")
+    {
+        c.kind = Condition::Speed;
+        float kmh = 0;
+        if (!w.compareOp(c.op) || !w.real(kmh, 100000.0f, "speed"))
+            return false;
+        c.amount = kmh;
+        return true;
+    }
     return w.fail("unknown condition: " + kind);
 }
 
@@ -455,6 +484,11 @@ bool readLine(PlayWords& w, Line& line)
         line.kind = Line::Shot;
         return w.name(line.name, "shot name") && w.end();
     }
+    if (verb == "report")
+    {
+        line.kind = Line::Report;
+        return w.end();
+    }
     if (verb == "expect")
     {
         line.kind = Line::Expect;
@@ -479,6 +513,42 @@ bool readLine(PlayWords& w, Line& line)
 
 } // namespace
 
+LineRead parseLine(const std::string& text, int number, Line& line, std::string& why)
+{
+    line = Line();
+    why.clear();
+    if (text.size() > kMaxLineBytes)
+    {
+        why = "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes";
+        return LineRead::Fault;
+    }
+    std::string raw = text;
+    if (raw.find('\0') != std::string::npos)
+    {
+        why = "a NUL byte";
+        return LineRead::Fault;
+    }
+    const std::size_t hash = raw.find('#');
+    if (hash != std::string::npos)
+        raw.erase(hash);
+    std::size_t first = 0, last = raw.size();
+    while (first < last && (raw[first] == ' ' || raw[first] == '\t' || raw[first] == '\r'))
+        ++first;
+    while (last > first && (raw[last - 1] == ' ' || raw[last - 1] == '\t' || raw[last - 1] == '\r'))
+        --last;
+    if (first == last)
+        return LineRead::Blank;
+    line.number = number;
+    line.text = raw.substr(first, last - first);
+    PlayWords words(line.text);
+    if (!readLine(words, line))
+    {
+        why = words.why;
+        return LineRead::Fault;
+    }
+    return LineRead::Read;
+}
+
 bool parseScript(const char* text, std::size_t size, Script& out, std::string& error)
 {
     out.lines.clear();
@@ -501,33 +571,21 @@ bool parseScript(const char* text, std::size_t size, Script& out, std::string& e
         std::size_t end = at;
         while (end < size && text[end] != '\n')
             ++end;
-        std::string raw(text + at, end - at);
+        const std::string raw(text + at, end - at);
         at = end + 1;
-        if (raw.find('\0') != std::string::npos)
-        {
-            error = "line " + std::to_string(number) + ": a NUL byte";
-            return false;
-        }
-        const std::size_t hash = raw.find('#');
-        if (hash != std::string::npos)
-            raw.erase(hash);
-        std::size_t first = 0, last = raw.size();
-        while (first < last && (raw[first] == ' ' || raw[first] == '\t' || raw[first] == '\r'))
-            ++first;
-        while (last > first && (raw[last - 1] == ' ' || raw[last - 1] == '\t' || raw[last - 1] == '\r'))
-            --last;
-        if (first == last)
-            continue;
         Line line;
-        line.number = number;
-        line.text = raw.substr(first, last - first);
-        PlayWords words(line.text);
-        if (!readLine(words, line))
+        std::string why;
+        switch (parseLine(raw, number, line, why))
         {
-            error = "line " + std::to_string(number) + ": " + words.why;
+        case LineRead::Blank:
+            break;
+        case LineRead::Read:
+            out.lines.push_back(line);
+            break;
+        case LineRead::Fault:
+            error = "line " + std::to_string(number) + ": " + why;
             return false;
         }
-        out.lines.push_back(line);
     }
     return true;
 }

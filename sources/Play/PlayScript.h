@@ -15,6 +15,8 @@
 //     shot NAME                  the next frame drawn, saved as NAME.png
 //     until COND MAX             frames pass until COND holds, at most MAX
 //     expect COND                COND holds now
+//     report                     the player's (or his car's) place,
+//                                heading and speed, printed
 //
 // Touches, tilts and keys reach the game with the next frame; the script
 // goes on in the same frame until a line lets frames pass.
@@ -60,6 +62,9 @@
 //     list NAME scrolls  the list's scroll animation plays
 //     weapon WEAPON      the player holds weapon type WEAPON in hand
 //     explosion          a rocket's blast shows
+//     speed OP N         the speed of the player's car in km/h (negative
+//                        when it rolls backwards), or of the player on
+//                        foot, against N (a number, fractions allowed)
 //
 // OP is one of = != < <= > >=.
 #pragma once
@@ -83,6 +88,8 @@ enum class Compare
 
 //! Whether value OP reference holds.
 bool compare(long long value, Compare op, long long reference);
+//! The same for numbers with fractions.
+bool compareReal(double value, Compare op, double reference);
 //! The operator's text ("=", "<=", ...).
 const char* compareText(Compare op);
 
@@ -110,7 +117,8 @@ struct Condition
         Option,
         List,
         Weapon,
-        Explosion
+        Explosion,
+        Speed
     };
     Kind kind = State;
     bool negated = false;
@@ -124,6 +132,8 @@ struct Condition
     float distance = 0;
     Compare op = Compare::Equal;
     long long value = 0;
+    //! speed's km/h.
+    double amount = 0;
     //! within's rectangle (world units), mapped's (screen pixels): its
     //! least corner, then its greatest.
     float area[4] = {0, 0, 0, 0};
@@ -163,7 +173,8 @@ struct Line
         KeyUp,
         Shot,
         Until,
-        Expect
+        Expect,
+        Report
     };
     Kind kind = Wait;
     //! Its number in the file, from 1.
@@ -191,6 +202,22 @@ const std::size_t kMaxScriptBytes = 1u << 20;
 const int kMaxFrames = 1000000;
 const int kMaxScreenCoordinate = 4095;
 const std::size_t kMaxNameLength = 120;
+
+//! What parseLine made of a line.
+enum class LineRead
+{
+    //! Blank or a comment alone: nothing to run.
+    Blank,
+    //! line holds it.
+    Read,
+    //! Not understood: why says so.
+    Fault
+};
+
+//! Reads one line of a script (without its '\n'); number is its number in
+//! its file. A line longer than kMaxLineBytes is refused.
+LineRead parseLine(const std::string& raw, int number, Line& line, std::string& why);
+const std::size_t kMaxLineBytes = 4096;
 
 //! Reads a script's text; false with "line N: why" in error for the first
 //! line that is not understood (out keeps the lines before it).

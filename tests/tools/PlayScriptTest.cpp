@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <map>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,8 @@ public:
         auto from = trueFrom.find(text);
         return from != trueFrom.end() && frames >= from->second;
     }
+    std::string report() override { return "at frame " + std::to_string(frames); }
+    std::string shotPath(const std::string& name) override { return "/shots/" + name + ".png"; }
 
     std::string log;
     int frames = 0;
@@ -201,6 +205,9 @@ TEST(PlayScript, everyConditionIsReadAndWrittenBackAsTheScriptHasIt)
         {"weapon 7", Condition::Weapon},
         {"not weapon 0", Condition::Weapon},
         {"explosion", Condition::Explosion},
+        {"speed >= 15", Condition::Speed},
+        {"speed < -2.5", Condition::Speed},
+        {"not speed > 0", Condition::Speed},
     };
     for (const Case& c : cases)
     {
@@ -293,6 +300,10 @@ TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
         {"expect weapon", "missing weapon type"},
         {"expect weapon 256", "weapon type 256"},
         {"expect explosion now", "unexpected word: now"},
+        {"expect speed 15", "not a comparison"},
+        {"expect speed >= fast", "speed is not a number"},
+        {"expect speed >", "missing speed"},
+        {"report now", "unexpected word: now"},
         {"until cutscene", "until needs a condition and the most frames"},
         {"until mission running soon", "not a whole number"},
         {"until state GSSplash 2 3", "unexpected word: 2"},
@@ -416,4 +427,90 @@ TEST(PlayRunner, theGameEndingBeforeTheScriptFailsTheLineThatWaited)
     EXPECT_FALSE(r.passed);
     EXPECT_EQ(2, r.line);
     EXPECT_EQ("t.play:2: wait 5: the game ended", r.message);
+}
+
+// Lines handed over one at a time, as a person types them: before each new
+// line is given, what was answered so far is noted.
+class TypedLines : public std::streambuf
+{
+public:
+    TypedLines(std::vector<std::string> lines, const std::ostringstream& answers)
+        : m_lines(std::move(lines)), m_answers(answers)
+    {
+    }
+
+    //! The answers' text as each line was about to be given.
+    std::vector<std::string> seenBefore;
+
+protected:
+    int_type underflow() override
+    {
+        if (m_next >= m_lines.size())
+            return traits_type::eof();
+        seenBefore.push_back(m_answers.str());
+        m_current = m_lines[m_next++] + "\n";
+        setg(&m_current[0], &m_current[0], &m_current[0] + m_current.size());
+        return traits_type::to_int_type(m_current[0]);
+    }
+
+private:
+    std::vector<std::string> m_lines;
+    const std::ostringstream& m_answers;
+    std::size_t m_next = 0;
+    std::string m_current;
+};
+
+TEST(PlayRunner, linesFromAStreamAreEachRunAndAnsweredBeforeTheNextIsRead)
+{
+    RecordingHost host;
+    host.trueFrom["cutscene"] = 0;
+    std::ostringstream out;
+    TypedLines typed({"wait 2", "", "# a comment", "shot look", "report", "expect not cutscene", "wait 1 2",
+                      "touch down 0 10 20", "until cars >= 1 3", "expect cutscene"},
+                     out);
+    std::istream in(&typed);
+    const PlayResult r = playthrough::runLines(in, out, host, "stdin");
+    EXPECT_EQ("ok\n"
+              "shot /shots/look.png\n"
+              "report frame 3: at frame 3\n"
+              "failed stdin:6: expect not cutscene: found frame 3\n"
+              "error stdin:7: unexpected word: 2\n"
+              "ok\n"
+              "failed stdin:9: until cars >= 1 3: not within 3 frames; found frame 6\n"
+              "ok\n",
+              out.str());
+    EXPECT_FALSE(r.passed) << "lines failed on the way";
+    EXPECT_EQ(9, r.line) << "the last failure";
+    EXPECT_EQ(6, r.frames);
+    EXPECT_EQ("|||shot look;down 0 10 20;|||", host.log) << "the play went on after each failure";
+    // Each line's answer was out before the next line was read (the first
+    // line is read before anything was answered; blank lines answer
+    // nothing).
+    ASSERT_EQ(10u, typed.seenBefore.size());
+    EXPECT_EQ("", typed.seenBefore[0]);
+    EXPECT_EQ("ok\n", typed.seenBefore[1]);
+    EXPECT_EQ("ok\nshot /shots/look.png\nreport frame 3: at frame 3\n", typed.seenBefore[5]);
+
+    // Every line held: passed; the game ending stops the reading.
+    RecordingHost closing;
+    closing.closeAfter = 2;
+    std::istringstream lines("until not cutscene 5\nwait 1\nwait 5\nwait 1\n");
+    std::ostringstream answers;
+    const PlayResult ended = playthrough::runLines(lines, answers, closing, "stdin");
+    EXPECT_EQ("ok\nok\nfailed stdin:3: wait 5: the game ended\n", answers.str());
+    EXPECT_TRUE(ended.ended);
+    EXPECT_EQ(3, closing.frames);
+    std::istringstream good("wait 1\nexpect not cutscene\n");
+    std::ostringstream fine;
+    RecordingHost quiet;
+    EXPECT_TRUE(playthrough::runLines(good, fine, quiet, "stdin").passed) << fine.str();
+}
+
+TEST(PlayRunner, aScriptsReportsAreWrittenOutAsItRuns)
+{
+    RecordingHost host;
+    std::ostringstream reports;
+    const PlayResult r = playthrough::runScript(parsed("report\nwait 4\nreport\n"), host, "t.play", &reports);
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ("report frame 0: at frame 0\nreport frame 4: at frame 4\n", reports.str());
 }
