@@ -1,4 +1,5 @@
 #include "citygen/CityGenerator.h"
+#include "citygen/CityCarHandling.h"
 #include "citygen/CityMarkers.h"
 #include "citygen/CityMissions.h"
 #include "citygen/CityModels.h"
@@ -53,6 +54,8 @@ struct CityText
     std::vector<std::string> map, levels;
     std::vector<CityBridge> bridges;
     std::vector<CityHill> hills;
+    //! Sidewalk cells whose edge on deep water stays open (col, row).
+    std::vector<std::pair<int, int>> slipways;
 };
 
 bool cityFail(std::string& error, const std::string& why)
@@ -104,6 +107,12 @@ bool cityRead(const std::string& text, CityText& city, std::string& error)
             CityBridge b;
             ok = static_cast<bool>(words >> b.c0 >> b.r0 >> b.c1 >> b.r1 >> b.waterLevel);
             city.bridges.push_back(b);
+        }
+        else if (word == "slipway")
+        {
+            std::pair<int, int> at;
+            ok = static_cast<bool>(words >> at.first >> at.second);
+            city.slipways.push_back(at);
         }
         else if (word == "hill")
         {
@@ -477,6 +486,13 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
                     alongSide(c, r, side, testsupport::kWallScene, 20.0f, piece);
                 else if (kind == '.' && isRoad(next))
                     alongSide(c, r, side, testsupport::kKerbScene, 15.0f, piece);
+                // A railing along the quay: a car turned too wide off the
+                // street stops on it instead of going into deep water.
+                // Only a slipway leaves the edge open.
+                else if (kind == '.' && next == '!' &&
+                         std::find(city.slipways.begin(), city.slipways.end(), std::make_pair(c, r)) ==
+                             city.slipways.end())
+                    alongSide(c, r, side, testsupport::kWallScene, 20.0f, piece);
             }
 
     // The ramp rises along its lane's heading, in the middle of the cell.
@@ -902,6 +918,7 @@ bool writeObjectTypes(const std::string& folder)
             car.head.poolMinimum = head.poolMinimum;
             car.vehicleKind = cityVehicleKind(m.id);
             car.nameText = cityVehicleNameText(m.id);
+            applyCityCarHandling(m.id, car);
             records.push_back({ObjectRecordWriter::vehicle(car)});
             continue;
         }
@@ -1237,6 +1254,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 car.head.rotation[2] = -90;
                 car.vehicleKind = 6;
                 car.nameText = cityVehicleNameText(153);
+                applyCityCarHandling(153, car);
                 records.push_back({ObjectRecordWriter::vehicle(car)});
             }
             // The demo mission's marker, car and goal (the script's names).
@@ -1269,6 +1287,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 car.head.rotation[2] = 180;
                 car.vehicleKind = 6;
                 car.nameText = cityVehicleNameText(112);
+                applyCityCarHandling(112, car);
                 records.push_back({ObjectRecordWriter::vehicle(car)});
                 testsupport::MarkerDesc place{head(10, demo.carPlace, 0, 0, at), 0, 0};
                 place.head.rotation[2] = car.head.rotation[2];

@@ -50,15 +50,15 @@ const DemoMissionPlaces& demoMissionPlaces()
 {
     // The marker on the avenue just north of the first crossing (row 6),
     // four cells east of the start at (-4200, -2600); the car two cells
-    // north of it in the avenue's northbound lane (column 8, row 8, where
-    // no tree stands by its door, a little east of the lane's middle so
-    // that its kerb-side door is free), facing north up the avenue over
-    // the bridge; the goal in the second street's eastbound lane (row 15),
+    // north of it, parked on the sidewalk beside the avenue's northbound
+    // lane (column 7, row 8, where no tree stands), out of the traffic
+    // that queued against it in the lane and walled in both its doors,
+    // facing north up the avenue over the bridge; the goal in the second street's eastbound lane (row 15),
     // one turn east off the avenue and straight ahead of that turn, before
     // the next crossing. The car's own place is a marker the script puts it
     // back on whenever the mission starts over.
     static const DemoMissionPlaces places = {"checkpoint_tutorial_start", -2600, -1800, "car_sport_demo_01",
-                                             -2950, -1000, "marker_car_sport_demo", "checkpoint_goal_demo",
+                                             -3400, -1000, "marker_car_sport_demo", "checkpoint_goal_demo",
                                              1000, 1800};
     return places;
 }
