@@ -2,10 +2,9 @@
 // records over the driving model, at the game's 30 frames a second: off the
 // pedals at 50 km/h a car is at rest within 4 s, the brake stops it from its
 // top speed within 3 s, S held from rest reverses at 15 km/h within 2 s, a
-// side key held with W at 30 km/h turns it through some 40 degrees in a
-// second (45 was the aim: see below), and the
-// turn is tighter at a walk than at speed; the sports car is quicker than
-// the van. (docs/handling.md keeps the figures; the play scripts
+// side key held with W at 30 km/h turns it through 45 degrees or more in a
+// second, and the turn is tighter at a walk than at speed; the sports car is
+// quicker than the van. (docs/handling.md keeps the figures; the play scripts
 // handling_*.play check them again in the city.)
 #include "VehicleFixture.h"
 
@@ -145,11 +144,8 @@ TEST_F(CarHandlingTest, everyKindCoastsBrakesReversesAndTurnsAsAHandCanHold)
         EXPECT_LE(reverse, 2.0f) << "reversing to 15 km/h";
         v->setHeldThrottle(0);
 
-        // At 30 km/h, W and a side key held: the turn in a second. The aim
-        // was 45 degrees; the driving model's fixed sideways grip of a
-        // player's car (its axles lose a tenth and three twentieths of their
-        // sideways speed a step, whatever the record says) holds every kind
-        // near 40, lock and grip notwithstanding.
+        // At 30 km/h, W and a side key held: a street's corner (45 degrees
+        // or more) in a second.
         v = fresh();
         ASSERT_TRUE(speedUp(v, 30));
         const float at = heading(v);
@@ -158,7 +154,7 @@ TEST_F(CarHandlingTest, everyKindCoastsBrakesReversesAndTurnsAsAHandCanHold)
         for (int f = 0; f < 30; ++f)
             gameFrame(v);
         const float degrees = turned(at, heading(v)) * 180 / kPi;
-        EXPECT_GE(degrees, 37.0f) << "turned in a second at 30 km/h";
+        EXPECT_GE(degrees, 45.0f) << "turned in a second at 30 km/h";
         v->setHeldThrottle(0);
         v->setHeldSteering(0);
 
