@@ -631,13 +631,13 @@ TEST_F(PlayThroughEdge, westByCar)
     holds("drive_west");
 }
 
-// Where the city ends in water or rises to the plateau: the harbour's deep
-// water holds the car at the quay and drowns him on foot, and the respawn
-// puts him back on the avenue; the river's western end stops the car and
+// Where the city ends in water or rises to the plateau: the harbour's
+// railing holds the car and him on foot at the quay, out of the deep
+// water; the river's western end stops the car and
 // him in the water at the edge, its eastern end lets the car out over the
 // bank; the cliff stops the car and him below the plateau. Each script
 // holds only while he (or his car) stays inside the city.
-TEST_F(PlayThroughEdge, theHarboursDeepWaterDrownsHimAndTheRespawnIsInTheCity)
+TEST_F(PlayThroughEdge, theHarboursRailingHoldsTheCarAndHimOnTheQuay)
 {
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
