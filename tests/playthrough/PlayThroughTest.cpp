@@ -633,15 +633,18 @@ TEST_F(PlayThroughEdge, westByCar)
 
 // Where the city ends in water or rises to the plateau: the harbour's
 // railing holds the car and him on foot at the quay, out of the deep
-// water; the river's western end stops the car and
+// water, and a car driven through its slipway sinks with him, the failure
+// screen following and the respawn putting him back on the avenue; the
+// river's western end stops the car and
 // him in the water at the edge, its eastern end lets the car out over the
 // bank; the cliff stops the car and him below the plateau. Each script
 // holds only while he (or his car) stays inside the city.
-TEST_F(PlayThroughEdge, theHarboursRailingHoldsTheCarAndHimOnTheQuay)
+TEST_F(PlayThroughEdge, theHarboursRailingHoldsAndItsSlipwayDrownsTheDriver)
 {
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     holds("drive_harbour");
+    holds("drive_slipway");
 }
 
 TEST_F(PlayThroughEdge, theRiversWesternEndByCarAndOnFoot)

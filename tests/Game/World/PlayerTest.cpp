@@ -390,6 +390,18 @@ TEST_F(ThePlayer, RespawnsAtTheNearestRespawnPointOrStays)
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first->GetPosition(), p->GetPosition());
     EXPECT_FLOAT_EQ(first->GetPosition().X / 100, p->getBody()->GetPosition().x) << "the body went too";
+
+    // Dead at the wheel (drowned or blown up) far from where he got in:
+    // he wakes at the point nearest the car.
+    Vehicle* far = keep(new Vehicle(3));
+    far->setSceneNode(Smgr->addEmptySceneNode());
+    far->SetPosition(vector3df(2900, 0, 0));
+    p->SetPosition(vector3df(0, 0, 90));
+    p->setVehicle(far);
+    p->setCarState(5);
+    p->setCharacterFlags(Character::DEAD | Character::IN_VEHICLE);
+    p->Respawn();
+    EXPECT_EQ(places[2], p->GetPosition()) << "nearest the car, not the place he got in at";
 }
 
 TEST_F(ThePlayer, ArmourTakesWhatItCanAndHealthTheRest)
