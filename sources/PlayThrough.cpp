@@ -428,6 +428,28 @@ public:
         return (car ? std::string("in car ") + name + " " : std::string("on foot ")) + text;
     }
 
+    bool place(const std::string& name, float x, float y, float heading, std::string& seen) override
+    {
+        LevelObject* o =
+            GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(name.c_str(), false) : nullptr;
+        if (!o || !o->getSceneNode())
+        {
+            seen = "no object " + name;
+            return false;
+        }
+        // Standing on the ground there (as it stood, off the map); the
+        // models face -y, so a compass heading h is a turn of 180 + h about
+        // the vertical.
+        core::vector3df at(x, y, o->GetPosition().Z);
+        const float ground = playGroundHeight(at);
+        if (ground != PhysicAttributes::NoHeight)
+            at.Z = ground;
+        o->SetRotation(core::quaternion(0, 0, (180.0f + heading) * 0.017453292f));
+        o->SetPosition(at);
+        o->Stop();
+        return true;
+    }
+
     std::string shotPath(const std::string& name) override { return name == m_lastShot ? m_lastShotPath : ""; }
 
     // The speed the conditions and reports read: the car's own (negative

@@ -489,6 +489,12 @@ bool readLine(PlayWords& w, Line& line)
         line.kind = Line::Report;
         return w.end();
     }
+    if (verb == "place")
+    {
+        line.kind = Line::Place;
+        return w.name(line.name, "object name") && w.real(line.place[0], 1000000.0f, "x") &&
+               w.real(line.place[1], 1000000.0f, "y") && w.real(line.place[2], 360.0f, "heading") && w.end();
+    }
     if (verb == "expect")
     {
         line.kind = Line::Expect;

@@ -17,6 +17,10 @@
 //     expect COND                COND holds now
 //     report                     the player's (or his car's) place,
 //                                heading and speed, printed
+//     place NAME X Y HEADING     the named car (or object) moved to world
+//                                x and y, its compass heading in degrees
+//                                (0 north, 90 east); failing when there
+//                                is no such object
 //
 // Touches, tilts and keys reach the game with the next frame; the script
 // goes on in the same frame until a line lets frames pass.
@@ -174,7 +178,8 @@ struct Line
         Shot,
         Until,
         Expect,
-        Report
+        Report,
+        Place
     };
     Kind kind = Wait;
     //! Its number in the file, from 1.
@@ -187,8 +192,10 @@ struct Line
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float tilt[3] = {0, 0, 0};
     int key = 0;
-    //! shot's name.
+    //! shot's name, place's object.
     std::string name;
+    //! place's world x, y and compass heading (degrees).
+    float place[3] = {0, 0, 0};
     Condition condition;
 };
 

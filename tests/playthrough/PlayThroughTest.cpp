@@ -600,6 +600,15 @@ protected:
     }
 };
 
+// The demo's car hemmed in by two parked taxis, neither door clear: one
+// tap of the car button seats him in it within 10 s.
+TEST_F(PlayThroughEdge, theMissionsCarHemmedInIsEnteredAllTheSame)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("hemmed");
+}
+
 TEST_F(PlayThroughEdge, northOnFootAndByCar)
 {
     if (skipWithoutProgram())

@@ -97,6 +97,37 @@ TEST_F(PlayerVehicleTest, BothDoorsBlockedHeGetsInThroughTheNearerOneAndTheCarCo
     EXPECT_EQ(p, v->getDriver());
 }
 
+TEST_F(PlayerVehicleTest, TheNearestCarIsOfferedHemmedInOrNotAndTheButtonSeatsHim)
+{
+    // The in-game state passed over a car whose two doors were blocked, and
+    // offered the first car in range rather than the nearest: the button
+    // never came for the mission's car parked in, or came for the car
+    // that hemmed it in.
+    Vehicle* other = car();
+    other->SetPosition(vector3df(1280, 1400, 0));
+    Vehicle* v = car();
+    wall(vector3df(1100, 960, 0));
+    wall(vector3df(900, 960, 0));
+    PlayerTest* p = player(vector3df(1000, 1260, 0));
+    ASSERT_FALSE(v->isDoorClear(true, p->getBody()));
+    ASSERT_FALSE(v->isDoorClear(false, p->getBody()));
+    ASSERT_TRUE(other->isDoorClear(true, p->getBody()));
+    PlayerTest* const before = ZA3DAdavi::playerTest;
+    ZA3DAdavi::playerTest = p;
+    core::array<Vehicle*> cars;
+    cars.push_back(other);
+    cars.push_back(v);
+    {
+        ZA3DAdavi state;
+        EXPECT_TRUE(state.checkVehicleProximity(cars));
+    }
+    ZA3DAdavi::playerTest = before;
+    ASSERT_EQ(v, p->getNearVehicle());
+    p->initDriving(true);
+    frames(p, 900, [&] { return p->getCarState() == CAR_NONE && p->getVehicle(); });
+    EXPECT_EQ(v, p->getVehicle());
+}
+
 TEST_F(PlayerVehicleTest, TheCarButtonWithNoCarAtHandLeavesTheCameraAndTouchLookAlone)
 {
     // A tap that starts no walk swung the camera behind nothing and left
