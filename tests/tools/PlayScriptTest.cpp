@@ -316,7 +316,7 @@ TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
         {"place car_a 100 200", "missing heading"},
         {"place car_a 100 north 90", "y is not a number"},
         {"place car_a 1 2 400", "heading 400 is out of range"},
-        {"place ../car 1 2 3", "has a character other than"},
+        {"place car/x 1 2 3", "has a character other than"},
         {"until cutscene", "until needs a condition and the most frames"},
         {"until mission running soon", "not a whole number"},
         {"until state GSSplash 2 3", "unexpected word: 2"},

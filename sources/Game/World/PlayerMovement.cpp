@@ -326,6 +326,18 @@ void PlayerTest::move(float angle, float magnitude)
         return;
     }
 
+    // Pushed on toward a target at arm's length (a man he has just knocked
+    // down at his feet), he would circle it on the spot and, the lock held
+    // for as long as the target stays there, not get away: he lets go of
+    // it and walks on.
+    if ((m_target->GetPosition() - GetPosition()).getLength() < 100.0f && std::cos(-angle) >= 0 &&
+        std::fabs(std::sin(-angle)) <= 0.5f)
+    {
+        _SetTarget(nullptr, false);
+        move(angle, magnitude);
+        return;
+    }
+
     // Strafing: facing the target whatever the stick says.
     vector3df t = m_target->GetPosition() - GetPosition();
     t.normalize();

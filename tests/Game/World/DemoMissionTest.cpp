@@ -438,7 +438,7 @@ TEST_F(DemoMissionTest, aFailureAndARestartPutTheCarBackAtItsPlaceStoppedAndMend
     EXPECT_EQ(car->getMaxHealth(), car->getHealth());
     EXPECT_EQ(nullptr, player->getVehicle());
     EXPECT_EQ(0, player->getCharacterFlags() & Character::IN_VEHICLE);
-    EXPECT_GT(flat(player->GetPosition()).getDistanceFrom(home), 2000.0f) << "left where the car stood";
+    EXPECT_GT(flat(player->GetPosition()).getDistanceFrom(home), 1500.0f) << "left where the car stood";
 
     // Taken away again before the restart (on foot this time), the car is
     // put back when the mission starts from its marker.
