@@ -681,9 +681,10 @@ TEST_F(PlayThroughTest, aFailedMissionPutsThePlayerBackOnTheStreet)
 {
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
-    // The demo mission's clock runs out while he stands in the park; the
-    // failure screen's tap leaves him on the nearest sidewalk (the
-    // script's lines hold where). Five minutes of the game's frames.
+    // The demo mission's clock runs out while he stands on the avenue's
+    // sidewalk past the checkpoint's street; the failure screen's tap
+    // leaves him there (the script's lines hold where) and the car goes
+    // back to its place. Five minutes of the game's frames.
     EXPECT_EQ(0, play("mission_failed")) << Said;
     EXPECT_NE(std::string::npos, Said.find("mission_failed.play held to its end")) << Said;
 }

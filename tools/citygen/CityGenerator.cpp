@@ -1269,7 +1269,9 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 c.marker.head.file = std::string("./") + kCityBeaconScene;
                 c.marker.head.poolMinimum = 2;
                 c.marker.head.icon = k ? kCityIconGoal : kCityIconStart;
-                c.radius = 300;
+                // The goal reaches across its street (both lanes), the
+                // marker over a walker's few steps.
+                c.radius = k ? 400 : 300;
                 c.storedValue0 = -1;
                 c.storedValue1 = -1;
                 records.push_back({ObjectRecordWriter::checkpoint(c)});

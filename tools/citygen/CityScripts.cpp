@@ -53,13 +53,15 @@ const DemoMissionPlaces& demoMissionPlaces()
     // north of it, parked on the sidewalk beside the avenue's northbound
     // lane (column 7, row 8, where no tree stands), out of the traffic
     // that queued against it in the lane and walled in both its doors,
-    // facing north up the avenue over the bridge; the goal in the second street's eastbound lane (row 15),
-    // one turn east off the avenue and straight ahead of that turn, before
-    // the next crossing. The car's own place is a marker the script puts it
+    // facing north up the avenue over the bridge; the goal on the second
+    // street's middle line (between rows 14 and 15), one turn east off the
+    // avenue and straight ahead of that turn, before the next crossing, its
+    // reach the street's whole width: a car in either lane, after a turn as
+    // wide or as tight as a hand makes it, drives through it. The car's own place is a marker the script puts it
     // back on whenever the mission starts over.
     static const DemoMissionPlaces places = {"checkpoint_tutorial_start", -2600, -1800, "car_sport_demo_01",
                                              -3400, -1000, "marker_car_sport_demo", "checkpoint_goal_demo",
-                                             1000, 1800};
+                                             1000, 1600};
     return places;
 }
 
