@@ -658,6 +658,12 @@ bool readLines(const char* text, std::size_t size, Reading* reading, Script& out
     const std::string file = reading ? reading->shown.back() : std::string();
     int number = 0;
     std::size_t at = 0;
+    // The line's place in a message: "FILE:N: " from a file, "line N: "
+    // in a text alone.
+    const auto fail = [&](const std::string& why) {
+        error = (reading ? file + ":" : std::string("line ")) + std::to_string(number) + ": " + why;
+        return false;
+    };
     while (at < size)
     {
         ++number;
@@ -669,27 +675,16 @@ bool readLines(const char* text, std::size_t size, Reading* reading, Script& out
         Line line;
         std::string why;
         const LineRead read = parseLine(raw, number, line, why);
-        if (read == LineRead::Read && line.kind == Line::Include && !reading)
-        {
-            why = "include works in a script file only";
-            error = "line " + std::to_string(number) + ": " + why;
-            return false;
-        }
         if (read == LineRead::Fault)
-        {
-            error = (reading ? file + ":" : std::string("line ")) + std::to_string(number) + ": " + why;
-            return false;
-        }
+            return fail(why);
         if (read == LineRead::Blank)
             continue;
         if (out.lines.size() >= kMaxScriptLines)
-        {
-            error = (reading ? file + ":" : std::string("line ")) + std::to_string(number) +
-                    ": the script and its includes have more than " + std::to_string(kMaxScriptLines) + " lines";
-            return false;
-        }
+            return fail("the script and its includes have more than " + std::to_string(kMaxScriptLines) + " lines");
         if (line.kind == Line::Include)
         {
+            if (!reading)
+                return fail("include works in a script file only");
             if (!include(line, *reading, out, error))
                 return false;
             continue;
@@ -699,7 +694,6 @@ bool readLines(const char* text, std::size_t size, Reading* reading, Script& out
     }
     return true;
 }
-
 } // namespace
 
 bool parseScript(const char* text, std::size_t size, Script& out, std::string& error)

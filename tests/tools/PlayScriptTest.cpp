@@ -392,6 +392,22 @@ TEST(PlayScript, anIncludeThatIsMissingOrIncludesItselfIsRefusedWithFileAndLine)
     write("folder.play", "include steps\n");
     write("bare.play", "include\n");
     write("two.play", "include a.play b.play\n");
+    // Includes within includes 17 deep; and a fan-out (20 includes of 20
+    // includes of 1,000 lines) past the limit on lines.
+    for (int i = 0; i < 17; ++i)
+        write("deep" + std::to_string(i) + ".play", "include deep" + std::to_string(i + 1) + ".play\n");
+    write("deep17.play", "wait 1\n");
+    std::string fan, wide, lines;
+    for (int i = 0; i < 20; ++i)
+    {
+        fan += "include wide.play\n";
+        wide += "include lines.play\n";
+    }
+    for (int i = 0; i < 1000; ++i)
+        lines += "wait 1\n";
+    write("fan.play", fan);
+    write("wide.play", wide);
+    write("lines.play", lines);
     struct Case
     {
         const char* file;
@@ -405,6 +421,8 @@ TEST(PlayScript, anIncludeThatIsMissingOrIncludesItselfIsRefusedWithFileAndLine)
         {"folder.play", "folder.play:1: include steps: there is no such file ("},
         {"bare.play", "bare.play:1: missing file to include"},
         {"two.play", "two.play:1: unexpected word: b.play"},
+        {"deep0.play", "deep16.play:1: include deep17.play: more than 16 includes within includes"},
+        {"fan.play", "fan.play:11: the script and its includes have more than 200000 lines"},
     };
     for (const Case& c : cases)
     {
