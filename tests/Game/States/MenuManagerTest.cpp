@@ -587,7 +587,8 @@ TEST_F(MenuManagerTest, LocalizationRedoesTheTextsInTheNewLanguage)
     Manager->setText(MenuManager::TEXT_TIMER, "0:10");
     ASSERT_TRUE(strings->switchPack(1));
     Manager->updateLocalization();
-    EXPECT_STREQ("french: Continue", Manager->getText(MenuManager::TEXT_LOADING_TITLE));
+    EXPECT_EQ(menumovie::textOf(4130, 1), Manager->getText(MenuManager::TEXT_LOADING_TITLE));
+    EXPECT_STRNE(menumovie::textOf(4130, 0).c_str(), Manager->getText(MenuManager::TEXT_LOADING_TITLE));
     EXPECT_EQ(4130, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
     EXPECT_EQ(nullptr, Manager->getText(MenuManager::TEXT_TIMER)) << "a text without id is cleared";
     EXPECT_EQ(-1, Manager->getTextId(MenuManager::TEXT_TIMER));

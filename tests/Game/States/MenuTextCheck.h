@@ -352,12 +352,17 @@ inline void check(const std::string& screen)
     }
 }
 
-// The language `l` chosen and every screen's texts set again.
+// The language `l` chosen as the language page chooses it: its pack, the
+// Asian font for Japanese (its glyphs preloaded again when the font
+// changed), and every screen's texts set again.
 inline void language(StringManager* strings, int l)
 {
     ASSERT_EQ(0, strings->loadPack(l));
     ASSERT_TRUE(strings->switchPack(l));
-    MenuManager::getInstance()->updateLocalization();
+    MenuManager* manager = MenuManager::getInstance();
+    if (manager->enableAsianFont(l == 5))
+        manager->preloadGlyphs(true);
+    manager->updateLocalization();
 }
 
 } // namespace menutext
