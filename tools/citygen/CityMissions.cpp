@@ -310,11 +310,15 @@ bool drawTitleBank(const std::string& fontFile, TitleBank& out, std::string& err
     bool drawn = FT_New_Face(library, fontFile.c_str(), 0, &face) == 0;
     if (drawn)
     {
+        // No word of any language: the mission's number between two gold
+        // rules (the title text beside the card speaks the player's
+        // language).
         const int middle = kCardWidth / 2;
-        drawn = drawText(face, 18, picture, "MISSION 1", middle, 46, kGold) &&
-                drawText(face, 44, picture, "FIRST WHEELS", middle, 104, kWhite) &&
-                drawText(face, 16, picture, "OLD TOWN", middle, 148, kGrey);
-        picture.fill(middle - 60, 120, 120, 2, kGold);
+        drawn = drawText(face, 120, picture, "1", middle, 136, kWhite);
+        picture.fill(40, 100, 110, 2, kGold);
+        picture.fill(kCardWidth - 150, 100, 110, 2, kGold);
+        for (int k = -1; k <= 1; ++k)
+            picture.fill(middle - 3 + 24 * k, 152, 6, 6, kGold);
         FT_Done_Face(face);
     }
     FT_Done_FreeType(library);
