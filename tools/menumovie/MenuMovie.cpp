@@ -356,7 +356,8 @@ Size buttonSize(const std::string& parent, const std::string& name)
 {
     if (parent == "widgetMainMenu")
         return name.rfind("btnMain", 0) == 0 ? Size{200, 40} : Size{180, 32};
-    // The bar's buttons fit "japanese: Achievements" at 14 pixels (a line
+    // The bar's buttons fit the longest label of any language at 14 pixels
+    // ("Informationen", "インフォメーション"; a line
     // wraps 4 pixels short of its field's end).
     if (parent == "groupBoutons" || name == "btnBack")
         return Size{188, 26};
@@ -366,7 +367,8 @@ Size buttonSize(const std::string& parent, const std::string& name)
     // The help pages' arrows beside their page number.
     if (parent == "widgetArrows")
         return Size{36, 28};
-    // The services' actions fit "japanese: Start" and "german: Pay".
+    // The services' actions fit their longest labels ("Commencer",
+    // "Bezahlen").
     if (name == "btnStartMission" || name == "btnCorrupt")
         return Size{160, 30};
     // A shop's item: its picture, name, price and availability.
@@ -375,7 +377,7 @@ Size buttonSize(const std::string& parent, const std::string& name)
     if (parent == "widgetConfirm")
         return Size{kAnswerWidth, kAnswerHeight};
     // A tutorial's close, and the blocking tutorial's OK in its place,
-    // fit "japanese: OK".
+    // fit its longest label ("Aceptar").
     if (name == "btnClose" || (name == "btnOk" && parent == "group"))
         return Size{120, kTutorialButtonHeight};
     if (name == "btnOk")
