@@ -689,8 +689,9 @@ TEST_F(PlayThroughTest, theOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
     const video::IImage* chosen = shot("language_chosen");
     ASSERT_NE(nullptr, shown);
     ASSERT_NE(nullptr, chosen);
-    // OK re-labels what shows: the page's heading and the menu's title
-    // (left, over the bar) are drawn anew in the chosen language.
+    // OK re-labels what shows: the language page's heading ("Choose a
+    // language") and the bar's second button ("Controls") are drawn anew in
+    // the chosen language. (The band's title, "Options", is French too.)
     const auto changed = [&](u32 x0, u32 y0, u32 x1, u32 y1) {
         u32 n = 0;
         for (u32 y = y0; y < y1; ++y)
@@ -698,8 +699,8 @@ TEST_F(PlayThroughTest, theOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
                 n += rgb(shown->getPixel(x, y)) != rgb(chosen->getPixel(x, y));
         return n;
     };
-    EXPECT_GT(changed(240, 8, 480, 30), 200u) << "the page's heading";
-    EXPECT_GT(changed(112, 64, 160, 86), 40u) << "the menu's title";
+    EXPECT_GT(changed(240, 40, 480, 64), 200u) << "the page's heading";
+    EXPECT_GT(changed(112, 64, 160, 86), 40u) << "the bar's button";
 }
 
 TEST_F(PlayThroughTest, japaneseChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
