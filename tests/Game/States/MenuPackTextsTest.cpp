@@ -5,6 +5,7 @@
 // bar's fifth button, which no screen labels, carries the movie's label
 // and shows only with five buttons.
 #include "MenuFixture.h"
+#include "MenuTextCheck.h"
 
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuState_Infos.h"
@@ -136,6 +137,25 @@ TEST_F(MenuPackTextsTest, TheFifthButtonShowsOnlyWithFiveAndCarriesTheMoviesLabe
         EXPECT_TRUE(find(fifth)->get_visible());
         EXPECT_STREQ("Quit", Manager->getMenuFX()->GetText("widgetIGMenu.groupBoutons.btnMenu4.text"));
     }
+}
+
+// The information pages' fifth button (their quit) speaks the language of
+// the moment: when the pages open, and when the language changes on them.
+TEST_F(MenuPackTextsTest, TheInformationPagesFifthButtonSpeaksTheChosenLanguage)
+{
+    const char* const fifth = "widgetIGMenu.groupBoutons.btnMenu4.text";
+    menutext::language(strings, 2);
+    Manager->push("InfoAchievements", true);
+    frames(8, 50);
+    ASSERT_EQ("InfoAchievements", top());
+    EXPECT_EQ(menumovie::textOf(4105, 2), Manager->getMenuFX()->GetText(fifth));
+    menutext::language(strings, 5);
+    frames(3);
+    EXPECT_NE(std::string::npos, std::string(Manager->getMenuFX()->GetText(fifth)).find(menumovie::textOf(4105, 5)))
+        << Manager->getMenuFX()->GetText(fifth);
+    Manager->popAll(true);
+    frames(6, 50);
+    menutext::language(strings, 0);
 }
 
 } // namespace
