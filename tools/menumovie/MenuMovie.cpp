@@ -957,6 +957,8 @@ private:
                 // its lines start at its top instead of being centred on
                 // one line's height, the first above the field).
                 {"txtMissionObjective", {216, 2 * kFieldHeight, kLabelSize, 2, true}},
+                // The skip button's word, ending under the button's end.
+                {"txtCutsceneSkipButton", {212, kFieldHeight, kLabelSize, 1}},
                 // A speaker's line over the cut-scene's lower bar, in up to
                 // three lines (the longer languages wrap it).
                 {"txtCutsceneDialog", {440, 3 * kFieldHeight, kLabelSize, 0, true}},
@@ -1115,9 +1117,10 @@ private:
             const int dialog = 2, skip = 3;
             if (index == dialog)
                 return {20, 200};
-            // Under the cut-scene bank's skip button (404-472, 46-72).
+            // Under the cut-scene bank's skip button (404-472, 46-72), its
+            // end under the button's (right-aligned: a long word runs left).
             if (index == skip)
-                return {412, 74};
+                return {260, 74};
             return {(index / 9) * 240, 8 + (index % 9) * 20};
         }
         if (parent.name.empty())

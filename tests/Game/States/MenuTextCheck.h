@@ -302,6 +302,12 @@ inline void check(const std::string& screen)
         EXPECT_TRUE(inside(t.glyphs, t.field))
             << what << " laid out " << describe(t.glyphs) << " past its field " << describe(t.field);
         EXPECT_TRUE(inside(t.shown, kScreen)) << what << " off the screen";
+        // A text no mask cuts shows whole: none of it past the screen's
+        // edge (its field may run past it).
+        if (t.clip.x0 == kScreen.x0 && t.clip.y0 == kScreen.y0 && t.clip.x1 == kScreen.x1 && t.clip.y1 == kScreen.y1)
+        {
+            EXPECT_TRUE(inside(t.glyphs, kScreen)) << what << " laid out " << describe(t.glyphs) << " past the screen";
+        }
         for (size_t k = i + 1; k < texts.size(); ++k)
             EXPECT_FALSE(overlap(t.shown, texts[k].shown))
                 << what << " over " << texts[k].path << " \"" << texts[k].text << "\" " << describe(texts[k].shown);
