@@ -371,6 +371,22 @@ TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLangu
             check("Objective " + std::to_string(id));
             Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, -1);
         }
+        // The name of the car he gets into, each of them, over the city.
+        for (int id : {12336, 12337, 12338, 12339, 12340, 12341, 4400, 4401, 4402, 4403, 4404})
+        {
+            Manager->setText(MenuManager::TEXT_CAR_NAME, id);
+            frames(3);
+            check("Car name " + std::to_string(id));
+        }
+        Manager->setText(MenuManager::TEXT_CAR_NAME, -1);
+        // The loading screen's title over its percentage.
+        Manager->setText(MenuManager::TEXT_LOADING_TITLE, 20480);
+        Manager->setText(MenuManager::TEXT_LOADING_PERC, "100%");
+        frames(3);
+        check("Loading");
+        Manager->setText(MenuManager::TEXT_LOADING_TITLE, -1);
+        Manager->setText(MenuManager::TEXT_LOADING_PERC, static_cast<const char*>(nullptr));
+
         // A cut-scene's line, the longest of the scripts'.
         Manager->setText(MenuManager::TEXT_CUTSCENE_DIALOG, 16432);
         Manager->setText(MenuManager::TEXT_CUTSCENE_SKIP_BUTTON, 4133);
