@@ -17,7 +17,9 @@ const char* const kOptionNames[5] = {"effects", "music", "steering", "throttle",
 const char* const kListNames[3] = {"achievements", "statistics", "credits"};
 const char* const kListFieldNames[4] = {"top", "frame", "drag", "scrolls"};
 
-bool compare(long long value, Compare op, long long reference)
+namespace
+{
+template <typename T> bool compareAs(T value, Compare op, T reference)
 {
     switch (op)
     {
@@ -36,25 +38,16 @@ bool compare(long long value, Compare op, long long reference)
     }
     return false;
 }
+} // namespace
+
+bool compare(long long value, Compare op, long long reference)
+{
+    return compareAs(value, op, reference);
+}
 
 bool compareReal(double value, Compare op, double reference)
 {
-    switch (op)
-    {
-    case Compare::Equal:
-        return value == reference;
-    case Compare::NotEqual:
-        return value != reference;
-    case Compare::Less:
-        return value < reference;
-    case Compare::LessOrEqual:
-        return value <= reference;
-    case Compare::Greater:
-        return value > reference;
-    case Compare::GreaterOrEqual:
-        return value >= reference;
-    }
-    return false;
+    return compareAs(value, op, reference);
 }
 
 const char* compareText(Compare op)
