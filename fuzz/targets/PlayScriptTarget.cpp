@@ -43,10 +43,11 @@ public:
             return byte() & 1 ? Drawn : NotDrawn;
         return Drawn;
     }
-    bool holds(const playthrough::Condition&, std::string& seen) override
+    playthrough::Truth holds(const playthrough::Condition&, std::string& seen) override
     {
         seen = "a byte";
-        return (byte() & 3) == 0;
+        const std::uint8_t b = byte() & 3;
+        return b == 0 ? playthrough::Truth::Yes : b == 1 ? playthrough::Truth::CannotTell : playthrough::Truth::No;
     }
     std::string report() override { return "a report"; }
     bool place(const std::string& name, float x, float y, float heading, std::string& seen) override

@@ -7,93 +7,12 @@
 namespace playthrough
 {
 
-std::string conditionText(const Condition& c)
-{
-    std::string t = c.negated ? "not " : "";
-    switch (c.kind)
-    {
-    case Condition::State:
-        return t + "state " + c.name;
-    case Condition::Mission:
-        return t + "mission " + (c.id >= 0 && c.id < 7 ? kMissionPhaseNames[c.id] : "?");
-    case Condition::Objective:
-        return t + "objective " + std::to_string(c.id);
-    case Condition::InCar:
-        return t + "in_car" + (c.name.empty() ? "" : " " + c.name);
-    case Condition::Near:
-    {
-        char reach[32];
-        std::snprintf(reach, sizeof reach, "%g", static_cast<double>(c.distance));
-        return t + "near " + c.name + " " + reach;
-    }
-    case Condition::Cutscene:
-        return t + "cutscene";
-    case Condition::Cash:
-        return t + "cash " + compareText(c.op) + " " + std::to_string(c.value);
-    case Condition::Stat:
-        return t + "stat " + std::to_string(c.id) + " " + compareText(c.op) + " " + std::to_string(c.value);
-    case Condition::Owns:
-        return t + "owns " + std::to_string(c.id);
-    case Condition::Within:
-    {
-        char area[96];
-        std::snprintf(area, sizeof area, "%g %g %g %g", static_cast<double>(c.area[0]),
-                      static_cast<double>(c.area[1]), static_cast<double>(c.area[2]), static_cast<double>(c.area[3]));
-        return t + "within " + area;
-    }
-    case Condition::Grounded:
-    {
-        char reach[32];
-        std::snprintf(reach, sizeof reach, "%g", static_cast<double>(c.distance));
-        return t + "grounded " + c.name + " " + reach;
-    }
-    case Condition::Characters:
-        return t + "characters " + compareText(c.op) + " " + std::to_string(c.value);
-    case Condition::Cars:
-        return t + "cars " + compareText(c.op) + " " + std::to_string(c.value);
-    case Condition::Tracked:
-        return t + "tracked " + c.name;
-    case Condition::Mapped:
-    {
-        if (!c.hasArea)
-            return t + "mapped " + c.name;
-        char area[96];
-        std::snprintf(area, sizeof area, " %g %g %g %g", static_cast<double>(c.area[0]),
-                      static_cast<double>(c.area[1]), static_cast<double>(c.area[2]), static_cast<double>(c.area[3]));
-        return t + "mapped " + c.name + area;
-    }
-    case Condition::Target:
-        return t + "target" + (c.name.empty() ? "" : " " + c.name);
-    case Condition::Menu:
-        return t + "menu " + c.name;
-    case Condition::Option:
-        return t + "option " + c.name + " " + compareText(c.op) + " " + std::to_string(c.value);
-    case Condition::List:
-    {
-        const char* field = c.id >= 0 && c.id < 4 ? kListFieldNames[c.id] : "?";
-        if (c.id == ListScrolls)
-            return t + "list " + c.name + " " + field;
-        return t + "list " + c.name + " " + field + " " + compareText(c.op) + " " + std::to_string(c.value);
-    }
-    case Condition::Weapon:
-        return t + "weapon " + std::to_string(c.id);
-    case Condition::Explosion:
-        return t + "explosion";
-    case Condition::Speed:
-    {
-        char kmh[32];
-        std::snprintf(kmh, sizeof kmh, "%g", c.amount);
-        return t + "speed " + compareText(c.op) + " " + kmh;
-    }
-    }
-    return t + "?";
-}
-
 bool PlayRun::fail(const Line& line, const std::string& why)
 {
     result.passed = false;
     result.line = line.number;
-    result.message = m_name + ":" + std::to_string(line.number) + ": " + line.text + ": " + why;
+    result.message =
+        (line.file.empty() ? m_name : line.file) + ":" + std::to_string(line.number) + ": " + line.text + ": " + why;
     return false;
 }
 
@@ -109,11 +28,20 @@ bool PlayRun::frame(const Line& line)
     return true;
 }
 
-bool PlayRun::holds(const Condition& c, std::string& seen)
+// Whether the condition holds, with its "not"; why says what was found
+// when it does not. A condition the host cannot tell holds in neither
+// form.
+bool PlayRun::holds(const Condition& c, std::string& why)
 {
-    seen.clear();
-    const bool found = m_host.holds(c, seen);
-    return c.negated ? !found : found;
+    std::string seen;
+    const Truth found = m_host.holds(c, seen);
+    if (found == Truth::CannotTell)
+    {
+        why = "cannot tell: " + seen;
+        return false;
+    }
+    why = "found " + seen;
+    return (found == Truth::Yes) != c.negated;
 }
 
 bool PlayRun::run(const Line& line, std::string* answer)
@@ -192,24 +120,24 @@ bool PlayRun::step(const Line& line, std::string& answer)
         return fail(line, "no frame was drawn in " + std::to_string(kShotFrameTries) + " frames");
     case Line::Expect:
     {
-        std::string seen;
-        if (holds(line.condition, seen))
+        std::string why;
+        if (holds(line.condition, why))
             return true;
-        return fail(line, "found " + seen);
+        return fail(line, why);
     }
     case Line::Until:
     {
-        std::string seen;
+        std::string why;
         for (int waited = 0;; ++waited)
         {
-            if (holds(line.condition, seen))
+            if (holds(line.condition, why))
             {
                 if (waited > 0)
                     answer = "ok after " + std::to_string(waited) + " frames";
                 return true;
             }
             if (waited == line.frames)
-                return fail(line, "not within " + std::to_string(line.frames) + " frames; found " + seen);
+                return fail(line, "not within " + std::to_string(line.frames) + " frames; " + why);
             if (!frame(line))
                 return false;
         }
@@ -224,6 +152,9 @@ bool PlayRun::step(const Line& line, std::string& answer)
             return true;
         return fail(line, "found " + seen);
     }
+    case Line::Include:
+        // readScriptFile and runLines put the file's lines in its place.
+        return fail(line, "an include not read");
     }
     return fail(line, "unknown line");
 }
@@ -265,7 +196,25 @@ PlayResult runLines(std::istream& in, std::ostream& out, PlayHost& host, const s
             break;
         }
         std::string answer;
-        run.run(line, &answer);
+        if (line.kind == Line::Include)
+        {
+            // The file's lines run in order; the first that fails answers.
+            Script included;
+            if (!readScriptFile(line.name, included, why))
+            {
+                allRead = false;
+                out << "error " << scriptName << ":" << number << ": " << why << std::endl;
+                continue;
+            }
+            answer = "ok";
+            for (const Line& each : included.lines)
+                if (!run.run(each, &answer))
+                    break;
+            if (answer.compare(0, 7, "failed ") != 0)
+                answer = "ok";
+        }
+        else
+            run.run(line, &answer);
         out << answer << std::endl;
         if (run.result.ended)
             break;

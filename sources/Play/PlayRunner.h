@@ -12,6 +12,16 @@
 namespace playthrough
 {
 
+//! What a host found of a condition, its "not" aside.
+enum class Truth
+{
+    Yes,
+    No,
+    //! What it reads is not there (no object of that name, no player, no
+    //! mission): it holds in neither form.
+    CannotTell
+};
+
 class PlayHost
 {
 public:
@@ -40,8 +50,8 @@ public:
     //! Runs one frame; shot names the picture to save from it (empty: none).
     virtual FrameEnd frame(const std::string& shot) = 0;
     //! Whether the condition (its "not" aside) holds now; seen tells what
-    //! was found ("mission running", "no player", ...).
-    virtual bool holds(const Condition& condition, std::string& seen) = 0;
+    //! was found ("mission running"), or why it cannot tell ("no player").
+    virtual Truth holds(const Condition& condition, std::string& seen) = 0;
     //! The player's (or his car's) place, heading and speed, for `report`.
     virtual std::string report() = 0;
     //! Moves the named object to world (x, y), facing the compass heading
@@ -87,7 +97,7 @@ private:
     bool step(const Line& line, std::string& answer);
     bool fail(const Line& line, const std::string& why);
     bool frame(const Line& line);
-    bool holds(const Condition& c, std::string& seen);
+    bool holds(const Condition& c, std::string& why);
 
     PlayHost& m_host;
     std::string m_name;
@@ -102,13 +112,12 @@ PlayResult runScript(const Script& script, PlayHost& host, const std::string& sc
 //! Plays lines as they arrive on in, until its end: each read line is run
 //! at once and answered on out by one line ("ok", "shot PATH",
 //! "report ...", "failed NAME:LINE: the line: why" for a line that did not
-//! hold, "error NAME:LINE: why" for one not understood), flushed, so that
-//! a person or a program can look at each answer before writing the next
-//! line. A failure does not end the play. scriptName names the lines in
+//! hold, "error NAME:LINE: why" for one not understood; an include's
+//! lines, from a path relative to the current folder, answer once),
+//! flushed, so that a person or a program can look at each answer before
+//! writing the next line. A failure does not end the play. scriptName names the lines in
 //! the answers. passed tells whether every line was read and held.
 PlayResult runLines(std::istream& in, std::ostream& out, PlayHost& host, const std::string& scriptName);
 
-//! The condition as a script writes it ("not mission running").
-std::string conditionText(const Condition& condition);
 
 } // namespace playthrough

@@ -21,11 +21,17 @@
 //                                x and y, its compass heading in degrees
 //                                (0 north, 90 east); failing when there
 //                                is no such object
+//     include FILE               FILE's lines, here (a path relative to
+//                                the folder of the script that includes
+//                                it); a script may not include itself,
+//                                nor through others
 //
 // Touches, tilts and keys reach the game with the next frame; the script
 // goes on in the same frame until a line lets frames pass.
 //
-// Conditions, each with an optional leading "not":
+// Conditions, each with an optional leading "not"; one that cannot be
+// told (no object of its name, no player, no mission) holds in neither
+// form:
 //
 //     state NAME         the top game state is NAME ("none": no state)
 //     mission PHASE      idle, fade_out, title, fade_in, running,
@@ -122,7 +128,9 @@ struct Condition
         List,
         Weapon,
         Explosion,
-        Speed
+        Speed,
+        //! How many kinds there are.
+        KindCount
     };
     Kind kind = State;
     bool negated = false;
@@ -179,20 +187,27 @@ struct Line
         Until,
         Expect,
         Report,
-        Place
+        Place,
+        //! Stands for the included file's lines: readScriptFile puts them
+        //! in its place.
+        Include
     };
     Kind kind = Wait;
     //! Its number in the file, from 1.
     int number = 0;
     //! The line as written, without its comment and outer blanks.
     std::string text;
+    //! The file it was read from, as the outermost script's folder sees it
+    //! ("demo.play", "steps/new_game.play"); empty for lines not read from
+    //! a file.
+    std::string file;
     //! wait's and until's frames, drag's steps.
     int frames = 0;
     int touchId = 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float tilt[3] = {0, 0, 0};
     int key = 0;
-    //! shot's name, place's object.
+    //! shot's name, place's object, include's file.
     std::string name;
     //! place's world x, y and compass heading (degrees).
     float place[3] = {0, 0, 0};
@@ -209,6 +224,13 @@ const std::size_t kMaxScriptBytes = 1u << 20;
 const int kMaxFrames = 1000000;
 const int kMaxScreenCoordinate = 4095;
 const std::size_t kMaxNameLength = 120;
+//! Includes within includes, at most.
+const int kMaxIncludeDepth = 16;
+//! The lines of a script and all it includes, at most.
+const std::size_t kMaxScriptLines = 200000;
+
+//! The condition as a script writes it ("not mission running").
+std::string conditionText(const Condition& condition);
 
 //! What parseLine made of a line.
 enum class LineRead
@@ -227,10 +249,14 @@ LineRead parseLine(const std::string& raw, int number, Line& line, std::string& 
 const std::size_t kMaxLineBytes = 4096;
 
 //! Reads a script's text; false with "line N: why" in error for the first
-//! line that is not understood (out keeps the lines before it).
+//! line that is not understood (out keeps the lines before it). A text
+//! alone has no folder to include from: include lines are refused.
 bool parseScript(const char* text, std::size_t size, Script& out, std::string& error);
-//! Reads a script file; false with the reason (a missing or oversized file,
-//! or the first faulty line) in error.
+//! Reads a script file, the lines of each file it includes in the include's
+//! place; false with the reason in error: "FILE:N: why" for the first line
+//! not understood, an include that cannot be read or that includes itself
+//! (FILE as the outermost script's folder sees it), or a file that cannot
+//! be read or is too large.
 bool readScriptFile(const std::string& path, Script& out, std::string& error);
 
 } // namespace playthrough

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -34,7 +35,8 @@ Script parsed(const std::string& text)
 
 // What reaches the host, one entry an event, "|" closing each frame (its
 // shot after it); conditions answer from a table by their text, and may
-// turn true from a given frame on.
+// turn true from a given frame on; those in unknownUntil cannot be told
+// before a given frame.
 class RecordingHost : public PlayHost
 {
 public:
@@ -71,14 +73,20 @@ public:
         log += "shot " + shot + ";";
         return shotFails ? ShotFailed : Drawn;
     }
-    bool holds(const Condition& c, std::string& seen) override
+    playthrough::Truth holds(const Condition& c, std::string& seen) override
     {
         Condition asked = c;
         asked.negated = false;
         const std::string text = playthrough::conditionText(asked);
+        auto unknown = unknownUntil.find(text);
+        if (unknown != unknownUntil.end() && frames < unknown->second)
+        {
+            seen = "nothing at frame " + std::to_string(frames);
+            return playthrough::Truth::CannotTell;
+        }
         seen = "frame " + std::to_string(frames);
         auto from = trueFrom.find(text);
-        return from != trueFrom.end() && frames >= from->second;
+        return from != trueFrom.end() && frames >= from->second ? playthrough::Truth::Yes : playthrough::Truth::No;
     }
     std::string report() override { return "at frame " + std::to_string(frames); }
     bool place(const std::string& name, float x, float y, float heading, std::string& seen) override
@@ -98,6 +106,7 @@ public:
     bool shotFails = false;
     int closeAfter = 1000000;
     std::map<std::string, int> trueFrom;
+    std::map<std::string, int> unknownUntil;
 };
 
 PlayResult play(const std::string& text, RecordingHost& host)
@@ -354,6 +363,94 @@ TEST(PlayScript, aFileIsReadWholeAndAMissingOneSaysSo)
     EXPECT_NE(std::string::npos, error.find("cannot open")) << error;
 }
 
+TEST(PlayScript, anIncludedFilesLinesTakeTheIncludesPlaceAndFailUnderTheirOwnName)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/steps");
+    std::ofstream(dir.path() + "/main.play") << "wait 1\ninclude steps/open.play\nshot end\ninclude steps/more.play\n";
+    // Relative to the including file's folder, not the outermost's; one
+    // file included twice (not a cycle).
+    std::ofstream(dir.path() + "/steps/open.play") << "# the opening\nwait 2\ninclude more.play\nexpect cutscene\n";
+    std::ofstream(dir.path() + "/steps/more.play") << "wait 3\n";
+    Script s;
+    std::string error;
+    ASSERT_TRUE(playthrough::readScriptFile(dir.path() + "/main.play", s, error)) << error;
+    std::vector<std::string> seen;
+    for (const Line& line : s.lines)
+        seen.push_back(line.file + ":" + std::to_string(line.number) + " " + line.text);
+    EXPECT_EQ((std::vector<std::string>{"main.play:1 wait 1", "steps/open.play:2 wait 2", "steps/more.play:1 wait 3",
+                                        "steps/open.play:4 expect cutscene", "main.play:3 shot end",
+                                        "steps/more.play:1 wait 3"}),
+              seen);
+    // A line of the included file fails under its file's name.
+    RecordingHost host;
+    const PlayResult r = playthrough::runScript(s, host, "main.play");
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ("steps/open.play:4: expect cutscene: found frame 6", r.message);
+}
+
+TEST(PlayScript, anIncludeThatIsMissingOrIncludesItselfIsRefusedWithFileAndLine)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/steps");
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir.path() + "/" + name) << text;
+    };
+    write("missing.play", "wait 1\ninclude steps/none.play\n");
+    write("self.play", "include self.play\n");
+    write("a.play", "wait 1\ninclude steps/b.play\n");
+    write("steps/b.play", "wait 1\n\ninclude ../a.play\n");
+    write("faulty.play", "include steps/faulty.play\n");
+    write("steps/faulty.play", "wait 1\njump 2\n");
+    write("folder.play", "include steps\n");
+    write("bare.play", "include\n");
+    write("two.play", "include a.play b.play\n");
+    // Includes within includes 17 deep; and a fan-out (20 includes of 20
+    // includes of 1,000 lines) past the limit on lines.
+    for (int i = 0; i < 17; ++i)
+        write("deep" + std::to_string(i) + ".play", "include deep" + std::to_string(i + 1) + ".play\n");
+    write("deep17.play", "wait 1\n");
+    std::string fan, wide, lines;
+    for (int i = 0; i < 20; ++i)
+    {
+        fan += "include wide.play\n";
+        wide += "include lines.play\n";
+    }
+    for (int i = 0; i < 1000; ++i)
+        lines += "wait 1\n";
+    write("fan.play", fan);
+    write("wide.play", wide);
+    write("lines.play", lines);
+    struct Case
+    {
+        const char* file;
+        const char* error;
+    } cases[] = {
+        {"missing.play", "missing.play:2: include steps/none.play: there is no such file ("},
+        {"self.play", "self.play:1: include self.play: the script includes itself (self.play includes self.play)"},
+        {"a.play",
+         "steps/b.play:3: include ../a.play: the script includes itself (a.play includes steps/b.play includes a.play)"},
+        {"faulty.play", "steps/faulty.play:2: unknown command: jump"},
+        {"folder.play", "folder.play:1: include steps: there is no such file ("},
+        {"bare.play", "bare.play:1: missing file to include"},
+        {"two.play", "two.play:1: unexpected word: b.play"},
+        {"deep0.play", "deep16.play:1: include deep17.play: more than 16 includes within includes"},
+        {"fan.play", "fan.play:11: the script and its includes have more than 200000 lines"},
+    };
+    for (const Case& c : cases)
+    {
+        Script s;
+        std::string error;
+        EXPECT_FALSE(playthrough::readScriptFile(dir.path() + "/" + c.file, s, error)) << c.file;
+        EXPECT_EQ(0u, error.find(c.error)) << c.file << " -> " << error;
+    }
+    // A text alone has no folder to include from.
+    Script s;
+    std::string error;
+    EXPECT_FALSE(playthrough::parseScript("include a.play\n", 15, s, error));
+    EXPECT_EQ("line 1: include works in a script file only", error);
+}
+
 TEST(PlayRunner, inputsShareTheNextFrameAndWaitsAndDragsLetFramesPass)
 {
     RecordingHost host;
@@ -430,6 +527,32 @@ TEST(PlayRunner, aFailingExpectNamesItsLineAndWhatWasFound)
     EXPECT_EQ(3, r.line);
     EXPECT_EQ("t.play:3: expect not cash >= 100: found frame 3", r.message);
     EXPECT_EQ(3, host.frames) << "nothing runs after the failure";
+}
+
+TEST(PlayRunner, aConditionThatCannotBeToldHoldsInNeitherForm)
+{
+    // An object that is not there: neither near it nor not near it.
+    for (const char* line : {"expect not near no_such_object 100", "expect near no_such_object 100"})
+    {
+        RecordingHost host;
+        host.unknownUntil["near no_such_object 100"] = 1000;
+        const PlayResult r = play(line, host);
+        EXPECT_FALSE(r.passed) << line;
+        EXPECT_EQ(std::string("t.play:1: ") + line + ": cannot tell: nothing at frame 0", r.message);
+    }
+    // An until waits for it to become tellable, and then for it to hold;
+    // never told, it fails at its most naming why.
+    RecordingHost later;
+    later.unknownUntil["in_car"] = 3;
+    PlayResult r = play("until not in_car 10\n", later);
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(3, later.frames);
+    RecordingHost never;
+    never.unknownUntil["mission running"] = 1000;
+    r = play("until not mission running 4\n", never);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ("t.play:1: until not mission running 4: not within 4 frames; cannot tell: nothing at frame 4",
+              r.message);
 }
 
 TEST(PlayRunner, theGameEndingBeforeTheScriptFailsTheLineThatWaited)
@@ -517,6 +640,21 @@ TEST(PlayRunner, linesFromAStreamAreEachRunAndAnsweredBeforeTheNextIsRead)
     std::ostringstream fine;
     RecordingHost quiet;
     EXPECT_TRUE(playthrough::runLines(good, fine, quiet, "stdin").passed) << fine.str();
+
+    // An include runs its file's lines and answers once: ok, or its first
+    // failure; one that cannot be read is an error.
+    testsupport::TempDir dir;
+    std::ofstream(dir.path() + "/open.play") << "wait 2\nexpect cutscene\nwait 5\n";
+    RecordingHost including;
+    std::istringstream withInclude("include " + dir.path() + "/open.play\ninclude " + dir.path() +
+                                   "/none.play\nwait 1\n");
+    std::ostringstream said;
+    EXPECT_FALSE(playthrough::runLines(withInclude, said, including, "stdin").passed);
+    EXPECT_EQ(0u, said.str().find("failed open.play:2: expect cutscene: found frame 2\n"
+                                  "error stdin:2: cannot open " +
+                                  dir.path() + "/none.play: "))
+        << said.str();
+    EXPECT_EQ(3, including.frames) << "the include stopped at its failure; the play went on";
 }
 
 TEST(PlayRunner, aScriptsReportsAreWrittenOutAsItRuns)
