@@ -592,6 +592,17 @@ protected:
     }
 };
 
+// The handling table's figures met in the city by the kinds it has named
+// cars of (the sports car and the taxi): off the pedals at rest within 4 s
+// of 50 km/h, braked to a stop within 3 s, 15 km/h backward within 2 s.
+TEST_F(PlayThroughEdge, theSportsCarAndTheTaxiStopAndReverseAsTheTableSays)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("handling_sport");
+    holds("handling_taxi");
+}
+
 // The demo's car hemmed in by two parked taxis, neither door clear: one
 // tap of the car button seats him in it within 10 s.
 TEST_F(PlayThroughEdge, theMissionsCarHemmedInIsEnteredAllTheSame)

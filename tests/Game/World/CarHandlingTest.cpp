@@ -5,7 +5,7 @@
 // side key held with W at 30 km/h turns it through 45 degrees or more in a
 // second, and the turn is tighter at a walk than at speed; the sports car is
 // quicker than the van. (docs/handling.md keeps the figures; the play scripts
-// handling_*.play check them again in the city.)
+// handling_sport.play and handling_taxi.play check them again in the city.)
 #include "VehicleFixture.h"
 
 #include "citygen/CityCarHandling.h"
