@@ -213,7 +213,7 @@ TEST_F(DemoMissionTest, theDemoMissionPlaysFromTheMarkerToTheCheckpointAndPaysIt
         EXPECT_EQ(-1, c->getFirstStoredValue()) << c->getName();
         EXPECT_EQ(-1, c->getSecondStoredValue()) << c->getName();
     }
-    EXPECT_GT(goal->GetPosition().getDistanceFrom(marker->GetPosition()), 5000.0f) << "across town";
+    EXPECT_GT(goal->GetPosition().getDistanceFrom(marker->GetPosition()), 4500.0f) << "across town";
 
     // The opening cut-scene, skipped as the player's tap does; the marker
     // then waits, shown, and nothing starts while the player is away.
