@@ -702,17 +702,28 @@ TEST_F(PlayThroughTest, theOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
     EXPECT_GT(changed(112, 64, 160, 86), 40u) << "the menu's title";
 }
 
-TEST_F(PlayThroughTest, theInformationListsScrollByThemselvesAndUnderADrag)
+TEST_F(PlayThroughTest, theInformationListsOpenAtTheirTopAndMoveUnderADrag)
 {
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
-    // The script's lines hold it all at frame numbers: each list refilled
-    // twice by its own scroll, the achievements' animation standing at the
-    // dragged frame under the finger and scrolling on from it after the
-    // release.
+    // The script's lines hold it all at frame numbers: the achievements and
+    // the statistics open at their first entry and stand still, the
+    // achievements' animation stands at the dragged frame under the finger
+    // and stays there after the release; the credits scroll by themselves.
     ASSERT_EQ(0, play("infos")) << Said;
     EXPECT_NE(std::string::npos, Said.find("infos.play held to its end")) << Said;
     EXPECT_NE(nullptr, shot("credits"));
+}
+
+TEST_F(PlayThroughTest, continueSetsThePlayerDownWhereHeSaved)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // He walks away from his start, quits from the map screen (a save) and
+    // continues: the script's lines find him where he stood (Continue put
+    // him at a respawn point of the loaded part, far from his place).
+    ASSERT_EQ(0, play("continue")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("continue.play held to its end")) << Said;
 }
 
 TEST_F(PlayThroughTest, aTapOnAPedestrianLocksOnToItUnderTheMarkerFromBehindTheShoulder)

@@ -88,6 +88,8 @@ void TouchScreenBase::touchEnded(const Point2D<short>&, long id)
 {
     if (!validID(id))
         return;
+    if (m_slots[id].active)
+        ++m_endedCount;
     m_slots[id].active = false;
     m_slots[id].platformId = -1;
     if (m_slotsInUse - 1 == id)

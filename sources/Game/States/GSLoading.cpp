@@ -69,11 +69,13 @@ void GSLoading::update(StateMachine* machine)
 {
     if (m_step < LAST_STEP)
     {
-        // The percentage reached before this step.
+        m_step = s_loadStep(m_step, m_percent);
+        // The percentage this step reached, as the bar drawn after it shows
+        // it (written before the step, the figure stood a step behind the
+        // bar and never reached its last value).
         char text[16];
         std::snprintf(text, sizeof(text), "%i%%", m_percent);
         MenuManager::getInstance()->setText(MenuManager::TEXT_LOADING_PERC, text);
-        m_step = s_loadStep(m_step, m_percent);
         if (TouchScreenWin32* touches = loadingTouches())
             touches->clear();
     }

@@ -4,6 +4,8 @@
 // octree's visibility walk).
 #include "World/ZA3DAdavi.h"
 
+#include "Core/Logs.h"
+
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/SoundManager.h"
@@ -118,9 +120,9 @@ void ZA3DAdavi::draw2d(const StateMachine*) { SideMissionManager::draw(); }
 bool ZA3DAdavi::onEvent(const IEvent* event, const EventManager*)
 {
     const int id = event ? event->getEventID() : -1;
-    std::printf("%i\n", id);
+    Logs::infof("%i", id);
     if (id == 4)
-        std::printf("TOUCHSCREEN_PRESS\n");
+        Logs::info("TOUCHSCREEN_PRESS");
     return false;
 }
 

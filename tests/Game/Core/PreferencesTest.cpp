@@ -142,6 +142,31 @@ TEST_F(PreferencesTest, loadingAppliesEachBlock)
     }
 }
 
+// Every volume step from 0 to 100 survives restarts: loaded, saved and
+// loaded again it is the same step, and the option screen shows that step
+// (80 came back as 79, 27 as 26: 0.01f undershoots, the save truncated).
+TEST_F(PreferencesTest, everyVolumeStepSurvivesTwoRestarts)
+{
+    for (int step = 0; step <= 100; ++step)
+    {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(load(prefs(TaggedBlockWriter().blockInt(4, step).blockInt(5, step))));
+        for (int restart = 0; restart < 2; ++restart)
+        {
+            ASSERT_TRUE(Preferences().SampleAndSave("./again"));
+            SoundManager::getInstance()->setSfxVolume(0.5f);
+            SoundManager::getInstance()->setMusicVolume(0.5f);
+            ASSERT_TRUE(Preferences().LoadAndApply("./again"));
+        }
+        EXPECT_EQ(Preferences::VolumeOfPercent(step), SoundManager::getInstance()->getSfxVolume());
+        EXPECT_EQ(Preferences::VolumeOfPercent(step), SoundManager::getInstance()->getMusicVolume());
+        EXPECT_EQ(step, Preferences::VolumePercent(SoundManager::getInstance()->getSfxVolume()));
+    }
+    // Between steps the stored percentage is still cut, not rounded.
+    EXPECT_EQ(55, Preferences::VolumePercent(0.555f));
+    EXPECT_EQ(99, Preferences::VolumePercent(0.999f));
+}
+
 TEST_F(PreferencesTest, steeringAndThrottleWords)
 {
     typedef PrefHud M;
