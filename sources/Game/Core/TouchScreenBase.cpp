@@ -64,6 +64,11 @@ void TouchScreenBase::touchMoved(const Point2D<short>& p, long id)
     if (!validID(id))
         return;
     Slot& s = m_slots[id];
+    // Only a finger that is down moves: the desktop's pointer moves with
+    // no button held, and a restart there began a touch nobody made (a
+    // hover over the splash tapped the menu under it).
+    if (!s.active)
+        return;
     const int dx = p.x - s.start.x;
     if (dx < -RESTART_DISTANCE || dx > RESTART_DISTANCE)
     {

@@ -301,7 +301,9 @@ TEST_F(FrontEndStatesTest, theLoadingScreenRunsAStepAFrameOneStepBehindInItsText
     ASSERT_NE(nullptr, SwfTextureLoader("other.tga", 0, 0));
     Machine->switchState<GSLoading>();
     EXPECT_FALSE(touches()->isEnabled());
-    EXPECT_EQ(GSLoading::TEXT_LOADING, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
+    // No loading text before the loading screen's first picture: set at
+    // once, "Loading..." stood over the main menu's last frame.
+    EXPECT_EQ(-1, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
     EXPECT_EQ(1, MenuManager::getLoadedTextureCount()) << "the splash picture let go, the other kept";
 
     std::vector<std::string> shown;
@@ -317,6 +319,7 @@ TEST_F(FrontEndStatesTest, theLoadingScreenRunsAStepAFrameOneStepBehindInItsText
         if (!onTop<GSLoading>())
             break;
         auto* loading = static_cast<GSLoading*>(Machine->getTopState());
+        EXPECT_EQ(GSLoading::TEXT_LOADING, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE)) << "frame " << frame;
         stepsAfter.push_back(loading->getStep());
         EXPECT_LE(static_cast<int>(g_loadSteps.size()) - stepsBefore, 1) << "frame " << frame;
         if (static_cast<int>(g_loadSteps.size()) > stepsBefore)
