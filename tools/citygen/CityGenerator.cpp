@@ -989,16 +989,15 @@ const std::vector<CitySpawn>& cityStreetSpawns()
                 add("traffic", 3, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 90);
                 add("traffic", 3, x(static_cast<float>(col + 1) + 0.5f), y(static_cast<float>(row + 1) + 0.5f), -90);
             }
-        // (The eastern avenue ends at the second street. No northbound car
-        // starts just south of the first street, where a new game's player
-        // crosses the western avenue on foot at once.)
+        // (The eastern avenue ends at the second street. No car starts on
+        // the western avenue south of the first street, where a new game's
+        // player stands and crosses it on foot at once.)
         for (int col : {8, 20})
             for (int row : {1, 11, 19})
             {
-                if (col == 20 && row > 14)
+                if ((col == 20 && row > 14) || (col == 8 && row == 1))
                     continue;
-                if (row > 1)
-                    add("traffic", 3, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 180);
+                add("traffic", 3, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 180);
                 add("traffic", 3, x(static_cast<float>(col + 1) + 0.5f), y(static_cast<float>(row + 1) + 0.5f), 0);
             }
         add("parked", 11, x(12.5f), y(4.5f), 90);
