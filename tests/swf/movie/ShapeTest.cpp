@@ -654,6 +654,88 @@ TEST_F(ShapeDefinitions, TrianglesCoverTheOutline)
     }
 }
 
+// A DefineShape4 whose last line style is filled with a bitmap: that
+// fill's matrix ends inside a byte, and the shape's bit widths start on the
+// next one (the bits between are padding). Read from the padding, the widths
+// were garbage and so was the outline (one edge of three). The record is 45
+// bytes: one solid fill, one such line style, a triangle. The same holds
+// after a new style list inside the records.
+ShapeBytes bitmapLineStyles()
+{
+    Line line;
+    line.hasFill = true;
+    line.fill.type = 0x41;
+    line.fill.bitmapId = 7; // no such bitmap: the style reads all the same
+    // An identity placement without translation: 7 bits, one of padding.
+    SwfWriter w;
+    w.styleArrays({Fill::solid(10, 20, 30)}, {line}, 83);
+    return w.bytes();
+}
+
+TEST_F(ShapeDefinitions, BitWidthsStartOnAByteAfterABitmapLineFill)
+{
+    const int side = 250;
+    const std::vector<std::pair<int, int>> triangle = {{side, 0}, {0, side}, {-side, -side}};
+    // The styles of the record's head, then the records.
+    SwfWriter head;
+    head.raw(bitmapLineStyles()).shapeBitWidths(1, 1);
+    Change start;
+    start.moveTo = std::make_pair(0, 0);
+    start.fill0 = 1;
+    start.line = 1;
+    head.shapeStyleChange(start, 1, 1);
+    for (const auto& s : triangle)
+        head.shapeStraightEdge(s.first, s.second);
+    const ShapeBytes body = head.shapeEnd().bytes();
+    EXPECT_EQ(45u, SwfWriter().defineShape(83, 1, kShapeBounds, body).bytes().size());
+
+    // A second sub-shape whose new style list ends the same way.
+    SwfWriter twice;
+    twice.raw(bitmapLineStyles()).shapeBitWidths(1, 1);
+    twice.shapeStyleChange(start, 1, 1);
+    for (const auto& s : triangle)
+        twice.shapeStraightEdge(s.first, s.second);
+    Change restyle;
+    restyle.newStyles = bitmapLineStyles();
+    restyle.newFillBits = 2;
+    restyle.newLineBits = 2;
+    twice.shapeStyleChange(restyle, 1, 1);
+    Change second = start;
+    second.moveTo = std::make_pair(1000, 0);
+    twice.shapeStyleChange(second, 2, 2);
+    for (const auto& s : triangle)
+        twice.shapeStraightEdge(s.first, s.second);
+
+    struct Case
+    {
+        const char* name;
+        ShapeBytes body;
+        int paths;
+    };
+    const Case cases[] = {{"one style list", body, 1}, {"a new style list", twice.shapeEnd().bytes(), 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        swf::shape_character_def* s = loadShape(83, c.body);
+        ASSERT_NE(nullptr, s);
+        ASSERT_EQ(c.paths, s->get_paths().size());
+        for (int i = 0; i < s->get_paths().size(); ++i)
+        {
+            const swf::path& p = s->get_paths()[i];
+            if (p.m_new_shape)
+                continue;
+            ASSERT_EQ(3, p.m_edges.size());
+            EXPECT_FLOAT_EQ(p.m_ax + side, p.m_edges[0].m_ax);
+            EXPECT_FLOAT_EQ(p.m_ax, p.m_edges[2].m_ax);
+            EXPECT_FLOAT_EQ(0, p.m_edges[2].m_ay);
+            EXPECT_EQ(i == 0 ? 1 : 2, p.m_fill0);
+            EXPECT_EQ(i == 0 ? 1 : 2, p.m_line);
+        }
+        ASSERT_EQ(c.paths == 1 ? 1 : 2, s->get_line_styles().size());
+        EXPECT_TRUE(s->get_line_styles()[0].m_has_fill);
+    }
+}
+
 // The triangles of a shape meet corner to corner: no corner of one lies
 // inside a side of another (a T-junction, which leaves a pixel uncovered
 // once the shape is turned on screen), across all of its fill styles; and
