@@ -197,11 +197,15 @@ void BM_UrlEncode(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(text.size()));
 }
 
-// The same encoding into a standard string (the copy in, as above, too).
+// The same encoding into a standard string, appended byte by byte (the
+// copy in, as above, too), with the escaped bytes looked up in a table.
 void BM_UrlEncodeStd(benchmark::State& state)
 {
     static const char digits[] = "0123456789abcdef";
     const std::string text = formText();
+    bool escaped[256];
+    for (int c = 0; c < 256; ++c)
+        escaped[c] = c >= 0x80 || swf::is_special_character(c);
     for (auto _ : state)
     {
         std::string in(text.c_str());
@@ -209,7 +213,7 @@ void BM_UrlEncodeStd(benchmark::State& state)
         for (const char ch : in)
         {
             const unsigned char c = static_cast<unsigned char>(ch);
-            if (c >= 0x80 || swf::is_special_character(c))
+            if (escaped[c])
             {
                 out += '%';
                 out += digits[c >> 4];

@@ -71,6 +71,22 @@ bool is_special_character(int c)
     return false;
 }
 
+namespace
+{
+// Which bytes url_encode escapes (the special characters and every byte
+// from 0x80), looked up once per byte.
+struct escaped_bytes
+{
+    bool escaped[256];
+    escaped_bytes()
+    {
+        for (int c = 0; c < 256; ++c)
+            escaped[c] = c >= 0x80 || is_special_character(c);
+    }
+};
+const escaped_bytes s_escaped;
+} // namespace
+
 void url_encode(ev_string* text)
 {
     static const char digits[] = "0123456789abcdef";
@@ -81,9 +97,7 @@ void url_encode(ev_string* text)
     long long escaped = 0;
     for (int i = 0; i < length; ++i)
     {
-        const unsigned char c = static_cast<unsigned char>(in[i]);
-        if (c >= 0x80 || is_special_character(c))
-            ++escaped;
+        escaped += s_escaped.escaped[static_cast<unsigned char>(in[i])];
     }
     if (escaped == 0)
         return;
@@ -99,7 +113,7 @@ void url_encode(ev_string* text)
     for (int i = 0; i < length; ++i)
     {
         const unsigned char c = static_cast<unsigned char>(in[i]);
-        if (c >= 0x80 || is_special_character(c))
+        if (s_escaped.escaped[c])
         {
             *w++ = '%';
             *w++ = digits[c >> 4];
