@@ -16,11 +16,12 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 # -DCMAKE_BUILD_TYPE=Release && cmake --build b` makes (Release, unity
 # batches, the tests, the benchmarks, the program and every tool), which
 # scripts/run.sh builds a part of. The optimiser's warnings (errors with the
-# project's compiler) show only at -O2, and nothing else builds the
-# benchmarks. It links with the system's linker (GNU ld): the faster one the
-# test build picks forgives a library order GNU ld refuses; everything else
-# is the default's but the header check, which the test build compiles the
-# same way. ROOKMERE_RELEASE_CHECK=0 skips it.
+# project's compiler) show only at -O2, and no other build makes the
+# benchmarks or the tests in that form. It links with the system's linker
+# (GNU ld): the faster one the test build picks forgives a library order
+# GNU ld refuses. Everything else is the default's but the header check,
+# which the test build compiles the same way. ROOKMERE_RELEASE_CHECK=0
+# skips it.
 if [ "${ROOKMERE_RELEASE_CHECK:-1}" != 0 ]; then
   RELEASE_DIR=${RELEASE_DIR:-build/release-check}
   cmake -S . -B "$RELEASE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_LINKER=system \
