@@ -86,8 +86,12 @@ player_context::~player_context()
     m_glyph_provider = nullptr;
     delete m_bitmap_glyph_provider;
     m_bitmap_glyph_provider = nullptr;
-    // The players are not touched: each leaves the list when it dies, and
-    // they die before their context.
+    // A player that outlives its context must not reach back into it: its
+    // destructor would take itself out of this freed list. Each live player
+    // is told it has no context any more (its text then has no glyph
+    // providers, as a player made without a context has none).
+    for (int i = 0; i < m_players.size(); ++i)
+        m_players[i]->m_context = nullptr;
     m_players.clear();
 }
 

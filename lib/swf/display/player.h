@@ -180,6 +180,8 @@ public:
     int get_heap_size() const { return m_heap.size(); }
 
 private:
+    // Detaches its players when it goes first.
+    friend class player_context;
     // The strays that heap objects (only the unreached ones when
     // garbage_only) reach through strays join this player's heap.
     void adopt_strays_of_heap(bool garbage_only);

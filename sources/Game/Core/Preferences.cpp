@@ -113,6 +113,12 @@ bool Preferences::LoadAndApply(Stream& bytes)
             break;
         }
     }
+    // Bytes left over are a header the data cuts short.
+    if (result && bytes.Remaining() > 0)
+    {
+        Logs::error("Preferences: a block header cut short");
+        result = false;
+    }
     SetDataStream(nullptr);
     return result;
 }

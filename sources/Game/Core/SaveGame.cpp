@@ -208,6 +208,13 @@ bool SaveGame::LoadAndApply(Stream& bytes)
             result = false;
             break;
         }
+    // The walk also ends at a header the data cuts short: bytes left over
+    // are a save cut inside a block's header, not a whole one.
+    if (result && bytes.Remaining() > 0)
+    {
+        Logs::error("Save: a block header cut short");
+        result = false;
+    }
     // Restoring achievements announces nothing.
     while (AchievementManager::hasNewCompletedAchievements())
         AchievementManager::popCompletedAchievement();

@@ -225,7 +225,7 @@ void PlayerTest::switchContext(eContext context, bool save)
             ZA3DAdavi::SetMaterialFlag(model, duz::video::EMF_LIGHTING, true);
             ZA3DAdavi::SetMaterialFlag(model, duz::video::EMF_DIFFUSE_FROM_VERTEX, true);
             ZA3DAdavi::SetMaterialFiltering(model, false, true);
-            ZA3DAdavi::SetColor(model, duz::video::SColor(0xFF3F3F3Fu), ZA3DAdavi::COLOR_EMISSIVE);
+            ZA3DAdavi::SetColor(model, duz::video::SColor(MODEL_EMISSIVE), ZA3DAdavi::COLOR_EMISSIVE);
             ZA3DAdavi::SetColor(model, duz::video::SColor(0xFFFFFFFFu), ZA3DAdavi::COLOR_DIFFUSE);
             ZA3DAdavi::SetColor(model, duz::video::SColor(0xFFFFFFFFu), ZA3DAdavi::COLOR_AMBIENT);
             ZA3DAdavi::SetColor(model, duz::video::SColor(0xFFE5E5E5u), ZA3DAdavi::COLOR_SPECULAR);

@@ -222,14 +222,19 @@ TEST_F(PreferencesTest, versionOnlyMissingEmptyAndCutFiles)
     EXPECT_FALSE(Preferences().LoadAndApply("./none"));
     EXPECT_FALSE(load(""));
     EXPECT_FALSE(Preferences().LoadAndApply(nullptr));
-    // A first header cut short reads as the end of the data.
-    EXPECT_TRUE(load("\x04\0\0"));
+    // A first header cut short is a cut file, not an empty one.
+    EXPECT_FALSE(load("\x04\0\0"));
 
-    // A block cut short: false, what came before stays.
+    // A block cut short, in its value or in its header: false, what came
+    // before stays.
     const TaggedBlockWriter w = TaggedBlockWriter().version().blockInt(4, 20).blockInt(5, 20);
-    EXPECT_FALSE(load(w.cut(w.size() - 1)));
-    EXPECT_FLOAT_EQ(SoundManager::getInstance()->getSfxVolume(), 0.2f);
-    EXPECT_FLOAT_EQ(SoundManager::getInstance()->getMusicVolume(), 0.8f);
+    for (std::size_t cut = w.size() - 11; cut < w.size(); ++cut)
+    {
+        SoundManager::getInstance()->setMusicVolume(0.8f);
+        EXPECT_FALSE(load(w.cut(cut))) << cut;
+        EXPECT_FLOAT_EQ(SoundManager::getInstance()->getSfxVolume(), 0.2f) << cut;
+        EXPECT_FLOAT_EQ(SoundManager::getInstance()->getMusicVolume(), 0.8f) << cut;
+    }
     // An unknown block whose length runs past the data.
     EXPECT_FALSE(load(prefs(TaggedBlockWriter().block(40, "abcd", 1000))));
     EXPECT_FALSE(load(prefs(TaggedBlockWriter().block(40, "abcd", -9))));
