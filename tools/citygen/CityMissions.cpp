@@ -446,7 +446,7 @@ bool drawTitleBank(const std::string& fontFile, TitleBank& out, std::string& err
 bool writeMissionFiles(const std::string& folder, std::string& error)
 {
     TitleBank title;
-    if (!drawTitleBank(testsupport::kDejaVuSansBoldFile, title, error))
+    if (!drawTitleBank(testsupport::kSansBoldFontFile, title, error))
         return false;
     // The bank's texture shares its base name.
     const std::string bankFile = std::string(kMissionTitleBank).substr(2);
