@@ -141,13 +141,39 @@ struct SMS3DFileVertex
     s8 BoneId = -1;
 };
 
-struct SMS3DFileTriangle
+// The file's triangle records where they lie in its bytes (70 each: flags,
+// three vertex indices, three normals, three s, three t, smoothing group,
+// group), read field by field as the load needs them: a decoded copy of
+// them all would be the load's largest buffer after the file's own.
+class CMS3DTriangles
 {
-    u16 VertexIndices[3] = {0, 0, 0};
-    core::vector3df Normals[3];
-    f32 S[3] = {0, 0, 0};
-    f32 T[3] = {0, 0, 0};
-    u8 GroupIndex = 0;
+public:
+    static constexpr s64 kRecordSize = 70;
+
+    void set(const u8* records, u32 count)
+    {
+        Records = records;
+        Count = count;
+    }
+    u32 size() const { return Count; }
+    u16 vertexIndex(u32 t, u32 corner) const { return CMS3DCursor::u16At(at(t) + 2 + 2 * corner); }
+    //! Turned for the left-handed engine.
+    core::vector3df normal(u32 t, u32 corner) const
+    {
+        const u8* n = at(t) + 8 + 12 * corner;
+        return core::vector3df(CMS3DCursor::f32At(n), CMS3DCursor::f32At(n + 4), -CMS3DCursor::f32At(n + 8));
+    }
+    core::vector2df texCoords(u32 t, u32 corner) const
+    {
+        return core::vector2df(CMS3DCursor::f32At(at(t) + 44 + 4 * corner), CMS3DCursor::f32At(at(t) + 56 + 4 * corner));
+    }
+    u8 group(u32 t) const { return at(t)[69]; }
+
+private:
+    const u8* at(u32 t) const { return Records + static_cast<size_t>(t) * kRecordSize; }
+
+    const u8* Records = nullptr;
+    u32 Count = 0;
 };
 
 // A colour channel of the file (0 to 1) as a byte, held to 0-255 rather
@@ -497,7 +523,7 @@ struct SMS3DLoad
     s32 Version = 0;
     u16 NumVertices = 0;
     std::vector<SMS3DFileVertex> Vertices;
-    std::vector<SMS3DFileTriangle> Triangles;
+    CMS3DTriangles Triangles;
     core::array<SGroup> Groups;
     u16 NumJoints = 0;
     core::array<core::stringc> ParentNames;
@@ -554,31 +580,14 @@ const c8* ms3dReadTriangles(SMS3DLoad& l)
     if (!in.has(2))
         return kMS3DCorrupted;
     const u16 numTriangles = in.readU16();
-    if (!in.has(numTriangles, 70))
+    if (!in.has(numTriangles, CMS3DTriangles::kRecordSize))
         return kMS3DCorrupted;
-    l.Triangles.resize(numTriangles);
-    // flags, three vertex indices, three normals, three s, three t,
-    // smoothing group, group
-    const u8* record = in.here();
-    for (u32 i = 0; i < numTriangles; ++i, record += 70)
-    {
-        SMS3DFileTriangle& t = l.Triangles[i];
+    l.Triangles.set(in.here(), numTriangles);
+    for (u32 i = 0; i < numTriangles; ++i)
         for (u32 k = 0; k < 3; ++k)
-        {
-            const u16 v = CMS3DCursor::u16At(record + 2 + 2 * k);
-            if (v >= l.NumVertices)
+            if (l.Triangles.vertexIndex(i, k) >= l.NumVertices)
                 return kMS3DCorrupted;
-            t.VertexIndices[k] = v;
-            const u8* n = record + 8 + 12 * k;
-            t.Normals[k].X = CMS3DCursor::f32At(n);
-            t.Normals[k].Y = CMS3DCursor::f32At(n + 4);
-            t.Normals[k].Z = -CMS3DCursor::f32At(n + 8);
-            t.S[k] = CMS3DCursor::f32At(record + 44 + 4 * k);
-            t.T[k] = CMS3DCursor::f32At(record + 56 + 4 * k);
-        }
-        t.GroupIndex = record[69];
-    }
-    in.skip(static_cast<s64>(numTriangles) * 70);
+    in.skip(static_cast<s64>(numTriangles) * CMS3DTriangles::kRecordSize);
     return nullptr;
 }
 
@@ -609,7 +618,7 @@ const c8* ms3dReadGroups(SMS3DLoad& l)
         {
             const u16 triangle = CMS3DCursor::u16At(listed + 2 * k);
             // A group lists only triangles that name it as theirs.
-            if (triangle >= numTriangles || l.Triangles[triangle].GroupIndex != g)
+            if (triangle >= numTriangles || l.Triangles.group(triangle) != g)
                 return kMS3DCorrupted;
             group.VertexIds[k] = triangle;
         }
@@ -619,7 +628,7 @@ const c8* ms3dReadGroups(SMS3DLoad& l)
         l.Groups.push_back(group);
     }
     for (u32 i = 0; i < l.Triangles.size(); ++i)
-        if (l.Triangles[i].GroupIndex >= numGroups)
+        if (l.Triangles.group(i) >= numGroups)
             return kMS3DCorrupted;
     return nullptr;
 }
@@ -865,7 +874,7 @@ const c8* ms3dShareCorners(SMS3DLoad& l)
         std::vector<u32> corners(buffers.size(), 0);
         for (u32 i = 0; i < l.Triangles.size(); ++i)
         {
-            const SGroup& group = l.Groups[l.Triangles[i].GroupIndex];
+            const SGroup& group = l.Groups[l.Triangles.group(i)];
             corners[group.MaterialIdx < buffers.size() ? group.MaterialIdx : 0] += 3;
         }
         for (u32 b = 0; b < buffers.size(); ++b)
@@ -896,8 +905,7 @@ const c8* ms3dShareCorners(SMS3DLoad& l)
     u32 cornerCount = 0;
     for (u32 i = 0; i < l.Triangles.size(); ++i)
     {
-        const SMS3DFileTriangle& t = l.Triangles[i];
-        const SGroup& group = l.Groups[t.GroupIndex];
+        const SGroup& group = l.Groups[l.Triangles.group(i)];
         const bool hasMaterial = group.MaterialIdx < buffers.size();
         const u32 bufferIndex = hasMaterial ? group.MaterialIdx : 0;
         SSkinMeshBuffer* buffer = buffers[bufferIndex];
@@ -907,12 +915,11 @@ const c8* ms3dShareCorners(SMS3DLoad& l)
         // Corners 2, 1, 0: the winding turns with the handedness.
         for (s32 corner = 2; corner >= 0; --corner)
         {
-            const u16 fileIndex = t.VertexIndices[corner];
+            const u16 fileIndex = l.Triangles.vertexIndex(i, static_cast<u32>(corner));
             video::S3DVertex v;
             v.Pos = l.Vertices[fileIndex].Pos;
-            v.Normal = t.Normals[corner];
-            v.TCoords.X = t.S[corner];
-            v.TCoords.Y = t.T[corner];
+            v.Normal = l.Triangles.normal(i, static_cast<u32>(corner));
+            v.TCoords = l.Triangles.texCoords(i, static_cast<u32>(corner));
             v.Color = colour;
 
             SMS3DRepeat asked;
