@@ -190,6 +190,11 @@ private:
     weak_ptr<player> m_player;
     std::uint32_t m_mark;
     std::uint32_t m_members_version;
+    // The node this object is in the last cycle walk that reached it
+    // (reference_cycles), while m_cycle_walk is that walk's number: the
+    // walk finds an object's node in the object, not in a table.
+    int m_cycle_node = 0;
+    std::uint32_t m_cycle_walk = 0;
 };
 
 // Natives of Object, found by every object through the standard method table.

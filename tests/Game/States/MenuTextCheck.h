@@ -271,7 +271,7 @@ inline void collectOver(swf::character* ch, const std::string& path, const std::
                 advance += r.m_glyphs[g].m_glyph_advance;
             if (r.m_glyphs.size() == 0 || advance <= 0)
                 continue;
-            // The font's ascent and descent (DejaVu Sans: 0.93 and 0.24 em).
+            // The font's ascent and descent (the test sans: 0.93 and 0.24 em).
             const Box b = worldBox(field, r.m_x_offset, r.m_y_offset - 0.93f * r.m_text_height,
                                    r.m_x_offset + advance, r.m_y_offset + 0.24f * r.m_text_height);
             glyphs = {std::min(glyphs.x0, b.x0), std::min(glyphs.y0, b.y0), std::max(glyphs.x1, b.x1),
