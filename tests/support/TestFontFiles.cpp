@@ -8,8 +8,9 @@
 namespace testsupport
 {
 
-const char* const kDejaVuSansFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const kDejaVuSansBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The build names the files (a free font Debian installs).
+const char* const kSansFontFile = ROOKMERE_SANS_FONT_FILE;
+const char* const kSansBoldFontFile = ROOKMERE_SANS_BOLD_FONT_FILE;
 
 namespace
 {
@@ -22,10 +23,10 @@ std::string fontFileKey(const std::string& name, bool bold, bool italic)
 std::map<std::string, std::string> startingFontFiles()
 {
     std::map<std::string, std::string> files;
-    files[fontFileKey("DejaVu Sans", false, false)] = kDejaVuSansFile;
-    files[fontFileKey("DejaVu Sans", false, true)] = kDejaVuSansFile;
-    files[fontFileKey("DejaVu Sans", true, false)] = kDejaVuSansBoldFile;
-    files[fontFileKey("DejaVu Sans", true, true)] = kDejaVuSansBoldFile;
+    files[fontFileKey("Test Sans", false, false)] = kSansFontFile;
+    files[fontFileKey("Test Sans", false, true)] = kSansFontFile;
+    files[fontFileKey("Test Sans", true, false)] = kSansBoldFontFile;
+    files[fontFileKey("Test Sans", true, true)] = kSansBoldFontFile;
     return files;
 }
 
