@@ -7,13 +7,15 @@
 // their own (a file of garbage bytes, a built font) and clear them again.
 #pragma once
 
+#include "content/SystemFonts.h"
+
 #include <string>
 
 namespace testsupport
 {
 
-extern const char* const kDejaVuSansFile;
-extern const char* const kDejaVuSansBoldFile;
+using content::kDejaVuSansBoldFile;
+using content::kDejaVuSansFile;
 
 //! The file for the name and style ("DejaVu Sans" and its styles are there
 //! from the start). An empty path makes the lookup fail.

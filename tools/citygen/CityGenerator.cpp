@@ -8,15 +8,15 @@
 #include "Gameplay/WeaponManager.h"
 #include "Interface/Map.h"
 
-#include "support/CarSceneBuilder.h"
-#include "support/CharacterSceneBuilder.h"
-#include "support/CitySceneBuilder.h"
-#include "support/DataTableWriter.h"
-#include "support/HudBankBuilder.h"
-#include "support/ObjectRecordWriter.h"
-#include "support/PickupSceneBuilder.h"
-#include "support/TempDir.h"
-#include "support/TexFileBuilder.h"
+#include "content/CarSceneBuilder.h"
+#include "content/CharacterSceneBuilder.h"
+#include "content/CitySceneBuilder.h"
+#include "content/DataTableWriter.h"
+#include "content/HudBankBuilder.h"
+#include "content/ObjectRecordWriter.h"
+#include "content/PickupSceneBuilder.h"
+#include "content/Files.h"
+#include "content/TexFileBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +33,7 @@ namespace citygen
 namespace
 {
 
-namespace NavSet = testsupport::NavSet;
+namespace NavSet = content::NavSet;
 
 struct CityBridge
 {
@@ -163,7 +163,7 @@ std::uint16_t citySet(char ch, float& dirX, float& dirY, bool& ground)
 
 } // namespace
 
-bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::string& error)
+bool parseCity(const std::string& text, content::NavMeshDesc& ground, std::string& error)
 {
     CityText city;
     if (!cityRead(text, city, error))
@@ -209,7 +209,7 @@ bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::s
         return c >= 0 && r >= 0 && c < cols && r < rows && city.map[r][c] != ' ';
     };
 
-    ground = testsupport::NavMeshDesc();
+    ground = content::NavMeshDesc();
     ground.origin[0] = city.originX;
     ground.origin[1] = city.originY;
     std::vector<float> cornerHeight(static_cast<std::size_t>((rows + 1) * (cols + 1)), 0);
@@ -271,7 +271,7 @@ bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::s
             {
                 // The water under the deck, then the deck on vertices of its own
                 // wherever it stands above the ground around it.
-                testsupport::NavTriangleDesc wa, wb;
+                content::NavTriangleDesc wa, wb;
                 wa.v = {v00, v10, v01};
                 wb.v = {v10, v11, v01};
                 wa.set = wb.set = NavSet::Water;
@@ -283,7 +283,7 @@ bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::s
                 v01 = deckCorner(c, r + 1, deck);
                 v11 = deckCorner(c + 1, r + 1, deck);
             }
-            testsupport::NavTriangleDesc ta, tb;
+            content::NavTriangleDesc ta, tb;
             ta.v = {v00, v10, v01};
             tb.v = {v10, v11, v01};
             ta.set = tb.set = set;
@@ -324,17 +324,17 @@ private:
     std::uint32_t m_state;
 };
 
-testsupport::CitySurface citySurface(std::uint16_t set)
+content::CitySurface citySurface(std::uint16_t set)
 {
     switch (set)
     {
     case NavSet::Road:
-    case NavSet::Intersection: return testsupport::CitySurface::Road;
+    case NavSet::Intersection: return content::CitySurface::Road;
     case NavSet::Sidewalk:
-    case NavSet::BuildingBase: return testsupport::CitySurface::Sidewalk;
+    case NavSet::BuildingBase: return content::CitySurface::Sidewalk;
     case NavSet::Water:
-    case NavSet::DeathWater: return testsupport::CitySurface::Water;
-    default: return testsupport::CitySurface::Grass;
+    case NavSet::DeathWater: return content::CitySurface::Water;
+    default: return content::CitySurface::Grass;
     }
 }
 
@@ -365,7 +365,7 @@ float roadU(const CityText& city, int c, int r, float s, float t, char lane)
 class CityGround
 {
 public:
-    CityGround(const CityText& city, const testsupport::NavMeshDesc& ground)
+    CityGround(const CityText& city, const content::NavMeshDesc& ground)
         : m_city(city), m_ground(ground), m_cols(static_cast<int>(city.map[0].size()))
     {
     }
@@ -401,7 +401,7 @@ private:
     float corner(int c, int r) const { return m_ground.vertices[static_cast<std::size_t>(r * (m_cols + 1) + c)].z; }
 
     const CityText& m_city;
-    const testsupport::NavMeshDesc& m_ground;
+    const content::NavMeshDesc& m_ground;
     int m_cols;
 };
 
@@ -419,7 +419,7 @@ bool isRoad(char kind)
 struct CityModelAt
 {
     int c, r;
-    testsupport::CityPlacedModel model;
+    content::CityPlacedModel model;
 };
 
 // A cell's four sides: the step to the neighbour across each, and the turn
@@ -436,14 +436,14 @@ const CitySide kCitySides[4] = {{0, -1, 0}, {0, 1, 180}, {-1, 0, 90}, {1, 0, 270
 // the straight lane nearest the city's middle, a lamp at each sidewalk
 // corner across from an intersection, trees on every other sidewalk cell by
 // a lane and on every other park cell.
-std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::NavMeshDesc& ground)
+std::vector<CityModelAt> cityModels(const CityText& city, const content::NavMeshDesc& ground)
 {
     const CityGround land(city, ground);
     const int rows = static_cast<int>(city.map.size()), cols = static_cast<int>(city.map[0].size());
     std::vector<CityModelAt> out;
     // At (s, t) across and along cell (c, r), on its ground.
     const auto place = [&](int c, int r, const char* file, float s, float t, float degrees) {
-        testsupport::CityPlacedModel m = {file,
+        content::CityPlacedModel m = {file,
                                           {city.originX + (static_cast<float>(c) + s) * city.cell,
                                            city.originY + (static_cast<float>(r) + t) * city.cell,
                                            ground.origin[2] + land.height(c, r, s, t)},
@@ -474,9 +474,9 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
                 // The walls close the city's edge too: past it lies no
                 // ground, and neither a walker nor a car may leave.
                 if ((kind == '#' && next != '#') || (kind != ' ' && next == ' '))
-                    alongSide(c, r, side, testsupport::kWallScene, 20.0f, piece);
+                    alongSide(c, r, side, content::kWallScene, 20.0f, piece);
                 else if (kind == '.' && isRoad(next))
-                    alongSide(c, r, side, testsupport::kKerbScene, 15.0f, piece);
+                    alongSide(c, r, side, content::kKerbScene, 15.0f, piece);
             }
 
     // The ramp rises along its lane's heading, in the middle of the cell.
@@ -506,7 +506,7 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
         const float hy = kind == 'v' ? 1.0f : kind == '^' ? -1.0f : 0.0f;
         const float degrees = kind == '>' ? 270.0f : kind == '<' ? 90.0f : kind == '^' ? 180.0f : 0.0f;
         const float back = 150.0f / city.cell; // half the ramp's run
-        place(rampC, rampR, testsupport::kRampScene, 0.5f - hx * back, 0.5f - hy * back, degrees);
+        place(rampC, rampR, content::kRampScene, 0.5f - hx * back, 0.5f - hy * back, degrees);
     }
 
     // Lamps at the corner toward the intersection, clear of the kerbs.
@@ -522,7 +522,7 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
                 const int dc = k % 2 ? 1 : -1, dr = k / 2 ? 1 : -1;
                 if (land.at(c + dc, r + dr) != '+' || !isRoad(land.at(c + dc, r)) || !isRoad(land.at(c, r + dr)))
                     continue;
-                place(c, r, testsupport::kLampScene, dc > 0 ? 1.0f - lampIn : lampIn, dr > 0 ? 1.0f - lampIn : lampIn,
+                place(c, r, content::kLampScene, dc > 0 ? 1.0f - lampIn : lampIn, dr > 0 ? 1.0f - lampIn : lampIn,
                       0);
                 lit[static_cast<std::size_t>(r * cols + c)] = true;
             }
@@ -540,7 +540,7 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
             if (kind == '"')
             {
                 const float s = 0.3f + 0.4f * dice.unit(), t = 0.3f + 0.4f * dice.unit();
-                place(c, r, testsupport::kTreeScene, s, t, 0);
+                place(c, r, content::kTreeScene, s, t, 0);
                 continue;
             }
             if (kind != '.')
@@ -550,9 +550,9 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
                 {
                     const float in = 90.0f / city.cell;
                     if (side.dr != 0)
-                        place(c, r, testsupport::kTreeScene, 0.5f, side.dr < 0 ? in : 1.0f - in, 0);
+                        place(c, r, content::kTreeScene, 0.5f, side.dr < 0 ? in : 1.0f - in, 0);
                     else
-                        place(c, r, testsupport::kTreeScene, side.dc < 0 ? in : 1.0f - in, 0.5f, 0);
+                        place(c, r, content::kTreeScene, side.dc < 0 ? in : 1.0f - in, 0.5f, 0);
                     break;
                 }
         }
@@ -561,20 +561,20 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
 
 } // namespace
 
-bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout>& parts, std::string& error)
+bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& parts, std::string& error)
 {
     CityText city;
-    testsupport::NavMeshDesc ground;
+    content::NavMeshDesc ground;
     if (!cityRead(text, city, error) || !parseCity(text, ground, error))
         return false;
     const int rows = static_cast<int>(city.map.size());
     const int cols = static_cast<int>(city.map[0].size());
     const int across = (cols + city.part - 1) / city.part, down = (rows + city.part - 1) / city.part;
-    parts.assign(static_cast<std::size_t>(across * down), testsupport::CityPartLayout());
+    parts.assign(static_cast<std::size_t>(across * down), content::CityPartLayout());
     for (int j = 0; j < down; ++j)
         for (int i = 0; i < across; ++i)
         {
-            testsupport::CityPartLayout& part = parts[static_cast<std::size_t>(j * across + i)];
+            content::CityPartLayout& part = parts[static_cast<std::size_t>(j * across + i)];
             part.name = "part_" + std::to_string(i) + "_" + std::to_string(j);
             // One sun for the city, high over it towards +x and +y.
             part.sun = i == 0 && j == 0;
@@ -587,12 +587,12 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
     parts[0].sunPosition[0] = 3000;
     parts[0].sunPosition[1] = 4500;
     parts[0].sunPosition[2] = 2500;
-    const auto partOf = [&](int c, int r) -> testsupport::CityPartLayout& {
+    const auto partOf = [&](int c, int r) -> content::CityPartLayout& {
         return parts[static_cast<std::size_t>((r / city.part) * across + c / city.part)];
     };
 
     // The ground: each triangle in the part of the cell its centre lies in.
-    for (const testsupport::NavTriangleDesc& tri : ground.triangles)
+    for (const content::NavTriangleDesc& tri : ground.triangles)
     {
         float cx = 0, cy = 0;
         for (std::uint16_t v : tri.v)
@@ -603,11 +603,11 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
         const int c = std::min(cols - 1, std::max(0, static_cast<int>(std::floor(cx / city.cell))));
         const int r = std::min(rows - 1, std::max(0, static_cast<int>(std::floor(cy / city.cell))));
         const char kind = city.map[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-        testsupport::CityGroundTriangle out;
+        content::CityGroundTriangle out;
         out.surface = citySurface(tri.set);
         for (int k = 0; k < 3; ++k)
         {
-            const testsupport::NavVertex& p = ground.vertices[tri.v[static_cast<std::size_t>(k)]];
+            const content::NavVertex& p = ground.vertices[tri.v[static_cast<std::size_t>(k)]];
             out.position[k][0] = ground.origin[0] + p.x;
             out.position[k][1] = ground.origin[1] + p.y;
             out.position[k][2] = ground.origin[2] + p.z;
@@ -672,7 +672,7 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
                         for (int cc = bc; cc <= ec + 1; ++cc)
                             base = std::max(base, cornerLevel(cc, rr));
                     const float inset = city.cell * 0.05f;
-                    testsupport::CityBuilding b;
+                    content::CityBuilding b;
                     b.lo[0] = city.originX + static_cast<float>(bc) * city.cell + inset;
                     b.lo[1] = city.originY + static_cast<float>(br) * city.cell + inset;
                     b.lo[2] = ground.origin[2] + base;
@@ -797,11 +797,11 @@ namespace
 // The character record of a character metatype: the police and the guard
 // wear the uniform and carry a pistol; the others are civilians with a
 // little money.
-testsupport::NpcDesc cityCharacter(const CityMetatype& m)
+content::NpcDesc cityCharacter(const CityMetatype& m)
 {
     const bool police = m.id == 48;
     const bool guard = m.id == 161;
-    testsupport::NpcDesc d = testsupport::characterNpcDesc(
+    content::NpcDesc d = content::characterNpcDesc(
         m.name, cityCharacterScene(m.id), police ? 3 : guard ? 5 : 0,
         guard ? 2 : 0);
     // Pooled and attackable; the objects files enable and show them.
@@ -814,7 +814,7 @@ testsupport::NpcDesc cityCharacter(const CityMetatype& m)
 
 } // namespace
 
-testsupport::WeaponDesc cityWeapon(const CityMetatype& m)
+content::WeaponDesc cityWeapon(const CityMetatype& m)
 {
     int type = 0;
     for (int t = 0; t < WeaponManager::WEAPONS; ++t)
@@ -828,7 +828,7 @@ testsupport::WeaponDesc cityWeapon(const CityMetatype& m)
         {6, 1, 100, 60, 10, 2},    {0, 12, 3000, 30, 20, 4},  {0, 24, 3000, 30, 20, 6}, {1, 30, 4000, 20, 25, 8},
         {2, 8, 1500, 45, 60, 1},   {3, 30, 2500, 35, 15, 10}, {3, 60, 2500, 35, 15, 10}, {4, 1, 5000, 20, 0, 1},
         {5, 5, 10000, 5, 100, 1},  {6, 10, 3000, 30, 0, 1}};
-    testsupport::WeaponDesc d = testsupport::characterWeaponDesc(m.name, type);
+    content::WeaponDesc d = content::characterWeaponDesc(m.name, type);
     const Kind& k = kinds[type];
     d.ammoType = k.ammo;
     d.clipSize = k.clip;
@@ -842,7 +842,7 @@ testsupport::WeaponDesc cityWeapon(const CityMetatype& m)
 
 bool writeObjectTypes(const std::string& folder)
 {
-    using testsupport::ObjectRecordWriter;
+    using content::ObjectRecordWriter;
     std::vector<ObjectRecordWriter::Sized> records;
     std::vector<CityMetatype> byId = cityMetatypes();
     std::sort(byId.begin(), byId.end(), [](const CityMetatype& a, const CityMetatype& b) { return a.id < b.id; });
@@ -850,7 +850,7 @@ bool writeObjectTypes(const std::string& folder)
     {
         while (static_cast<int>(records.size()) < m.id)
             records.push_back({ObjectRecordWriter::placeholder()});
-        testsupport::ObjectHeadDesc head;
+        content::ObjectHeadDesc head;
         head.type = m.type;
         head.name = m.name;
         // Characters, vehicles and pickups share pooled scenes.
@@ -859,7 +859,7 @@ bool writeObjectTypes(const std::string& folder)
         if (m.type == 15)
         {
             // The pickups, each a whole pickup record of its kind.
-            testsupport::ItemDesc item = testsupport::pickupRecord(m.name, cityPickupKind(m.id), 0, 30000);
+            content::ItemDesc item = content::pickupRecord(m.name, cityPickupKind(m.id), 0, 30000);
             item.value = cityPickupValue(item.itemKind);
             records.push_back({ObjectRecordWriter::item(item)});
             continue;
@@ -876,7 +876,7 @@ bool writeObjectTypes(const std::string& folder)
         }
         if (m.type == 12)
         {
-            records.push_back({ObjectRecordWriter::rocket(testsupport::characterRocketDesc(m.name))});
+            records.push_back({ObjectRecordWriter::rocket(content::characterRocketDesc(m.name))});
             continue;
         }
         if (m.type == 6)
@@ -884,7 +884,7 @@ bool writeObjectTypes(const std::string& folder)
             // The checkpoints, whole records: the side jobs make theirs
             // from these (fares, destinations), with the radius they are
             // reached within.
-            testsupport::CheckpointDesc c;
+            content::CheckpointDesc c;
             c.marker.head = head;
             c.marker.head.flags = 0x200;
             c.marker.head.file = std::string("./") + kCityBeaconScene;
@@ -897,8 +897,8 @@ bool writeObjectTypes(const std::string& folder)
         if (m.type == 3)
         {
             // The cars, each a whole vehicle record over the test car.
-            testsupport::VehicleDesc car =
-                testsupport::carRecord(m.name, std::string("./") + cityCarScene(m.id), head.flags);
+            content::VehicleDesc car =
+                content::carRecord(m.name, std::string("./") + cityCarScene(m.id), head.flags);
             car.head.poolMinimum = head.poolMinimum;
             car.vehicleKind = cityVehicleKind(m.id);
             car.nameText = cityVehicleNameText(m.id);
@@ -913,9 +913,9 @@ bool writeObjectTypes(const std::string& folder)
         return static_cast<bool>(out);
     };
     // The highlight effects: a ring round a person, an arrow over a car.
-    const testsupport::BcolDocument ring = cityHighlightScene(0), arrow = cityHighlightScene(1);
-    const auto bytesOf = [](const testsupport::BcolDocument& doc) {
-        const std::vector<std::uint8_t> b = testsupport::BcolBuilder::write(doc).bytes;
+    const content::BcolDocument ring = cityHighlightScene(0), arrow = cityHighlightScene(1);
+    const auto bytesOf = [](const content::BcolDocument& doc) {
+        const std::vector<std::uint8_t> b = content::BcolBuilder::write(doc).bytes;
         return std::string(b.begin(), b.end());
     };
     return put("metatypes.gmap", ObjectRecordWriter::table(records)) &&
@@ -1007,7 +1007,7 @@ const std::vector<CitySpawn>& cityStreetSpawns()
     return spawns;
 }
 
-bool cityTriangleAt(const testsupport::NavMeshDesc& ground, const testsupport::NavMeshBuilder& navigation, float x,
+bool cityTriangleAt(const content::NavMeshDesc& ground, const content::NavMeshBuilder& navigation, float x,
                     float y, std::uint16_t& set, std::uint16_t& firstIndex)
 {
     // The ground's vertices stand relative to its origin.
@@ -1016,10 +1016,10 @@ bool cityTriangleAt(const testsupport::NavMeshDesc& ground, const testsupport::N
     for (std::size_t i = 0; i < ground.triangles.size(); ++i)
     {
         const auto& t = ground.triangles[i];
-        const testsupport::NavVertex& a = ground.vertices[t.v[0]];
-        const testsupport::NavVertex& b = ground.vertices[t.v[1]];
-        const testsupport::NavVertex& c = ground.vertices[t.v[2]];
-        const auto side = [x, y](const testsupport::NavVertex& p, const testsupport::NavVertex& q) {
+        const content::NavVertex& a = ground.vertices[t.v[0]];
+        const content::NavVertex& b = ground.vertices[t.v[1]];
+        const content::NavVertex& c = ground.vertices[t.v[2]];
+        const auto side = [x, y](const content::NavVertex& p, const content::NavVertex& q) {
             return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
         };
         const float d0 = side(a, b), d1 = side(b, c), d2 = side(c, a);
@@ -1035,13 +1035,13 @@ bool cityTriangleAt(const testsupport::NavMeshDesc& ground, const testsupport::N
 
 // Moves at (x, y) to the middle of the sidewalk triangle nearest it, on
 // its ground; leaves it where there is no sidewalk.
-void nearestSidewalk(const testsupport::NavMeshDesc& ground, float at[3])
+void nearestSidewalk(const content::NavMeshDesc& ground, float at[3])
 {
     float best = -1;
     float found[3] = {at[0], at[1], at[2]};
-    for (const testsupport::NavTriangleDesc& t : ground.triangles)
+    for (const content::NavTriangleDesc& t : ground.triangles)
     {
-        if (t.set != testsupport::NavSet::Sidewalk)
+        if (t.set != content::NavSet::Sidewalk)
             continue;
         float c[3] = {0, 0, 0};
         for (std::uint16_t v : t.v)
@@ -1059,11 +1059,11 @@ void nearestSidewalk(const testsupport::NavMeshDesc& ground, float at[3])
     std::copy(found, found + 3, at);
 }
 
-bool writeCityObjects(const std::string& folder, const std::vector<testsupport::CityPartLayout>& parts,
-                      const testsupport::NavMeshDesc* ground, const testsupport::NavMeshBuilder* navigation)
+bool writeCityObjects(const std::string& folder, const std::vector<content::CityPartLayout>& parts,
+                      const content::NavMeshDesc* ground, const content::NavMeshBuilder* navigation)
 {
-    using testsupport::DataTableWriter;
-    using testsupport::ObjectRecordWriter;
+    using content::DataTableWriter;
+    using content::ObjectRecordWriter;
     const auto put = [&folder](const std::string& name, const std::string& bytes) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -1071,14 +1071,14 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
     };
     // The checkpoints' ring and the beacon of those a mission or a side job
     // leads to, pooled.
-    const std::vector<std::uint8_t> ringBytes = testsupport::BcolBuilder::write(cityCheckpointScene(false)).bytes;
-    const std::vector<std::uint8_t> beaconBytes = testsupport::BcolBuilder::write(cityCheckpointScene(true)).bytes;
+    const std::vector<std::uint8_t> ringBytes = content::BcolBuilder::write(cityCheckpointScene(false)).bytes;
+    const std::vector<std::uint8_t> beaconBytes = content::BcolBuilder::write(cityCheckpointScene(true)).bytes;
     if (!put("checkpoint_ring.bcol", std::string(ringBytes.begin(), ringBytes.end())) ||
         !put(kCityBeaconScene, std::string(beaconBytes.begin(), beaconBytes.end())))
         return false;
 
     const auto head = [](int type, const std::string& name, int flags, int list, const float at[3]) {
-        testsupport::ObjectHeadDesc h;
+        content::ObjectHeadDesc h;
         h.type = type;
         h.name = name;
         h.flags = flags;
@@ -1089,7 +1089,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
     };
     const auto checkpoint = [&head](const std::string& name, int flags, const float at[3],
                                     const std::string& file = "checkpoint_ring.bcol") {
-        testsupport::CheckpointDesc c;
+        content::CheckpointDesc c;
         c.marker.head = head(6, name, flags | 0x200, 1, at);
         c.marker.head.file = "./" + file;
         c.marker.head.poolMinimum = 2;
@@ -1099,10 +1099,10 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
     std::vector<std::string> descriptors;
     for (std::size_t p = 0; p < parts.size(); ++p)
     {
-        const testsupport::CityPartLayout& part = parts[p];
+        const content::CityPartLayout& part = parts[p];
         // The part's middle, from its ground.
         float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
-        for (const testsupport::CityGroundTriangle& t : part.ground)
+        for (const content::CityGroundTriangle& t : part.ground)
             for (const auto& corner : t.position)
                 for (int i = 0; i < 2; ++i)
                 {
@@ -1132,12 +1132,12 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
             // Where a new game's opening puts the player: the first street's
             // westbound lane (row 4), facing east into the city.
             const float start[3] = {-4200, -2600, 100};
-            testsupport::ObjectHeadDesc startHead = head(10, "marker_player_start", 0, 0, start);
+            content::ObjectHeadDesc startHead = head(10, "marker_player_start", 0, 0, start);
             startHead.rotation[2] = -90;
             records.push_back({ObjectRecordWriter::marker({startHead, 0, 0})});
             records.push_back(checkpoint("checkpoint_tutorial_01", 0x1, aside));
             records.push_back(checkpoint("checkpoint_goal_01", 0, middle));
-            testsupport::PathDesc loop;
+            content::PathDesc loop;
             loop.head = head(14, "path_loop_01", 0x3, 1, middle);
             const float r = 800;
             for (int i = 0; i <= 4; ++i)
@@ -1157,7 +1157,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
             }
             for (const CityPickup& p : cityPickups())
             {
-                testsupport::ItemDesc item = testsupport::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,
+                content::ItemDesc item = content::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,
                                                                        p.x, p.y, 100);
                 if (p.lying)
                 {
@@ -1175,7 +1175,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 for (const CityMetatype& m : cityMetatypes())
                     if (std::string(walker.name).compare(0, std::string(m.name).size(), m.name) == 0 && m.type == 5)
                         type = m;
-                testsupport::NpcDesc d = cityCharacter(type);
+                content::NpcDesc d = cityCharacter(type);
                 // Each with a model of its own, so that it stands where it
                 // is placed.
                 const std::string model = d.head.file;
@@ -1191,7 +1191,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
             {
                 const float at[3] = {-6400.0f + 400.0f * (10.5f + 2.0f * static_cast<float>(k)), -4400.0f + 400.0f * 3.5f,
                                      100};
-                testsupport::CheckpointDesc shop;
+                content::CheckpointDesc shop;
                 shop.marker.head = head(13, shops[k], 0x1, 1, at);
                 shop.marker.head.icon = kCityIconShop;
                 shop.radius = 300;
@@ -1201,7 +1201,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
             if (ground && navigation)
                 for (const CitySpawn& sp : cityStreetSpawns())
                 {
-                    testsupport::SpawnPointDesc d;
+                    content::SpawnPointDesc d;
                     const float at[3] = {sp.x, sp.y, 100};
                     d.head = head(9, sp.name, 0x3, 0, at);
                     d.head.rotation[2] = sp.degrees;
@@ -1229,8 +1229,8 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
             for (int k = 0; k < 2; ++k)
             {
                 const float at[3] = {-6400.0f + 400.0f * (k ? 4.5f : 1.5f), -4400.0f + 400.0f * 5.5f, 100};
-                testsupport::VehicleDesc car =
-                    testsupport::carRecord("car_taxi_parked_0" + std::to_string(k + 1), "./car_taxi.bcol", 0x3);
+                content::VehicleDesc car =
+                    content::carRecord("car_taxi_parked_0" + std::to_string(k + 1), "./car_taxi.bcol", 0x3);
                 car.head = head(3, car.head.name, 0x3, 0, at);
                 car.head.file = std::string("./") + cityCarScene(153);
                 car.head.entryRange = 300;
@@ -1246,7 +1246,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
             for (int k = 0; k < 2; ++k)
             {
                 const float at[3] = {k ? demo.goalX : demo.markerX, k ? demo.goalY : demo.markerY, 100};
-                testsupport::CheckpointDesc c;
+                content::CheckpointDesc c;
                 c.marker.head = head(6, k ? demo.goal : demo.marker, 0x200, 1, at);
                 c.marker.head.file = std::string("./") + kCityBeaconScene;
                 c.marker.head.poolMinimum = 2;
@@ -1262,7 +1262,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 // place: a marker on the triangle under
                 // it, which the script puts it back on.
                 const float at[3] = {demo.carX, demo.carY, 100};
-                testsupport::VehicleDesc car = testsupport::carRecord(demo.car, "./car_sport.bcol", 0x3);
+                content::VehicleDesc car = content::carRecord(demo.car, "./car_sport.bcol", 0x3);
                 car.head = head(3, demo.car, 0x3, 0, at);
                 car.head.file = std::string("./") + cityCarScene(112);
                 car.head.entryRange = 300;
@@ -1270,7 +1270,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
                 car.vehicleKind = 6;
                 car.nameText = cityVehicleNameText(112);
                 records.push_back({ObjectRecordWriter::vehicle(car)});
-                testsupport::MarkerDesc place{head(10, demo.carPlace, 0, 0, at), 0, 0};
+                content::MarkerDesc place{head(10, demo.carPlace, 0, 0, at), 0, 0};
                 place.head.rotation[2] = car.head.rotation[2];
                 std::uint16_t set = 0, index = 0;
                 if (ground && navigation && cityTriangleAt(*ground, *navigation, demo.carX, demo.carY, set, index))
@@ -1335,7 +1335,7 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
     std::string error;
     if (!cityRead(text, city, error))
         return false;
-    using testsupport::TexFileBuilder;
+    using content::TexFileBuilder;
     const auto put = [&folder](const std::string& name, const std::string& bytes) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -1511,14 +1511,14 @@ bool writeHudFiles(const std::string& folder)
     const std::uint32_t kHudClear = 0xFF00FF;
     // The inset of the minimap's window in its box (MiniMap::margin).
     const int kMiniMapMargin = 18;
-    std::map<int, std::vector<testsupport::HudBankBuilder::Piece>> framePieces;
+    std::map<int, std::vector<content::HudBankBuilder::Piece>> framePieces;
     std::vector<std::pair<int, HudStroke>> pendingStrokes;
     auto put = [&](const std::string& name, const std::string& bytes) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return static_cast<bool>(out);
     };
-    testsupport::HudBankBuilder hud(1024);
+    content::HudBankBuilder hud(1024);
     hud.landscape();
     const int picture = hud.pictureSize();
     int u = 0, v = 0, shelf = 0;
@@ -1749,7 +1749,7 @@ bool writeHudFiles(const std::string& folder)
         return false;
     // The overlay is read as the raw texture named like it ("./effect.tga"
     // loads "effect.tga.tex").
-    testsupport::TexFileBuilder effect(testsupport::TexFileBuilder::RGBA8888, 128, 64);
+    content::TexFileBuilder effect(content::TexFileBuilder::RGBA8888, 128, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 128; ++x)
         {
@@ -1761,7 +1761,7 @@ bool writeHudFiles(const std::string& folder)
 
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary)
 {
-    testsupport::NavMeshDesc ground;
+    content::NavMeshDesc ground;
     if (!parseCity(text, ground, error))
         return false;
     // The folder is made when it is not there, with its parents.
@@ -1769,7 +1769,7 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
     std::filesystem::create_directories(folder, made);
     if (made)
         return cityFail(error, "cannot make the folder " + folder + ": " + made.message());
-    testsupport::NavMeshBuilder builder(ground);
+    content::NavMeshBuilder builder(ground);
     const struct
     {
         const char* name;
@@ -1784,13 +1784,13 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         if (!out)
             return cityFail(error, "cannot write " + path);
     }
-    std::vector<testsupport::CityPartLayout> parts;
+    std::vector<content::CityPartLayout> parts;
     if (!layoutCity(text, parts, error))
         return false;
     std::size_t buildings = 0, models = 0;
-    for (const testsupport::CityPartLayout& part : parts)
+    for (const content::CityPartLayout& part : parts)
     {
-        if (!testsupport::writeCityPart(folder, part))
+        if (!content::writeCityPart(folder, part))
             return cityFail(error, "cannot write the part " + part.name + " into " + folder);
         buildings += part.buildings.size();
         models += part.models.size();
@@ -1798,21 +1798,21 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
     // The game gives alpha-tested materials to two prop atlases by name; the
     // parts draw with the first, the second is the same sign, so that every
     // texture the game asks for is there.
-    if (!testsupport::writeFile(folder + "/props_alpha_01.tga.tex", testsupport::cityTextureFile("props_alpha_01.tga")))
+    if (!content::writeFile(folder + "/props_alpha_01.tga.tex", content::cityTextureFile("props_alpha_01.tga")))
         return cityFail(error, "cannot write the second props texture into " + folder);
-    if (!testsupport::writeSkyTextures(folder) || !testsupport::writeImpactEffect(folder) ||
-        !testsupport::writeLockMarker(folder))
+    if (!content::writeSkyTextures(folder) || !content::writeImpactEffect(folder) ||
+        !content::writeLockMarker(folder))
         return cityFail(error, "cannot write the sky's textures, the impact effect or the lock-on marker into " +
                                    folder);
-    if (!testsupport::writeCharacterScenes(folder) || !testsupport::writePlayerScenes(folder))
+    if (!content::writeCharacterScenes(folder) || !content::writePlayerScenes(folder))
         return cityFail(error,
                         "cannot write the clip library, the pedestrian, the blood scenes or the player's models into " +
                             folder);
-    if (!testsupport::writeWeaponScenes(folder))
+    if (!content::writeWeaponScenes(folder))
         return cityFail(error, "cannot write the weapons', flash, rocket and explosion scenes into " + folder);
-    if (!testsupport::writePickupScenes(folder))
+    if (!content::writePickupScenes(folder))
         return cityFail(error, "cannot write the pickups' and glows' scenes into " + folder);
-    if (!testsupport::writeCarFiles(folder))
+    if (!content::writeCarFiles(folder))
         return cityFail(error, "cannot write the car's scenes and textures into " + folder);
     // The city's own people, cars and trees over the plain fixtures above.
     if (!writeCityPeople(folder) || !writeCityCars(folder) || !writeCityTrees(folder))

@@ -44,9 +44,9 @@
 // every other park cell. Each stands on the ground's height where it is.
 #pragma once
 
-#include "support/CitySceneBuilder.h"
-#include "support/NavMeshBuilder.h"
-#include "support/ObjectRecordWriter.h"
+#include "content/CitySceneBuilder.h"
+#include "content/NavMeshBuilder.h"
+#include "content/ObjectRecordWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -56,11 +56,11 @@ namespace citygen
 {
 
 //! The ground described by the text; false (with the reason) on bad text.
-bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::string& error);
+bool parseCity(const std::string& text, content::NavMeshDesc& ground, std::string& error);
 
 //! The city's parts laid out on its map; false (with the reason) on bad
 //! text.
-bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout>& parts, std::string& error);
+bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& parts, std::string& error);
 
 //! Writes "santa_monica_heightmap.bcol", "nav_mesh_arrays.bin", every part's
 //! two scenes, the textures they name, the referenced models, the sky's
@@ -154,7 +154,7 @@ const std::vector<CityPedestrian>& cityPedestrians();
 //! damage and rates of its kind; pistols and rifles ammunition 0 and 1,
 //! shotgun 2, submachine guns 3, launcher 4, sniper rifle 5 (as the pickups
 //! give them), fists and camera the never-stored type 6.
-testsupport::WeaponDesc cityWeapon(const CityMetatype& m);
+content::WeaponDesc cityWeapon(const CityMetatype& m);
 
 //! "metatypes.gmap" (weapons, the rocket and the checkpoints, radius 300
 //! over the pooled ring, with their whole records),
@@ -207,9 +207,9 @@ struct CityObjectCounts
     int list[3];
 };
 CityObjectCounts cityObjectCounts(int parts);
-bool writeCityObjects(const std::string& folder, const std::vector<testsupport::CityPartLayout>& parts,
-                      const testsupport::NavMeshDesc* ground = nullptr,
-                      const testsupport::NavMeshBuilder* navigation = nullptr);
+bool writeCityObjects(const std::string& folder, const std::vector<content::CityPartLayout>& parts,
+                      const content::NavMeshDesc* ground = nullptr,
+                      const content::NavMeshBuilder* navigation = nullptr);
 
 //! A spawn point of the test city: its metatype's name, spawn kind, place
 //! and heading (degrees about z).
@@ -231,7 +231,7 @@ struct CitySpawn
 const std::vector<CitySpawn>& cityStreetSpawns();
 //! The navigation triangle under (x, y): its set and first index; false
 //! when none lies there.
-bool cityTriangleAt(const testsupport::NavMeshDesc& ground, const testsupport::NavMeshBuilder& navigation, float x,
+bool cityTriangleAt(const content::NavMeshDesc& ground, const content::NavMeshBuilder& navigation, float x,
                     float y, std::uint16_t& set, std::uint16_t& firstIndex);
 
 } // namespace citygen

@@ -12,7 +12,7 @@
 // sheet "global"; the demo mission's texts start the chapter sheet "ch2".
 #pragma once
 
-#include "support/MissionTableBuilder.h"
+#include "content/MissionTableBuilder.h"
 
 #include <string>
 #include <vector>
@@ -37,9 +37,9 @@ extern const char* const kMissionGiverIcon;
 //! The 49 statistics (which are listed, how each shows, its label) and the
 //! achievements the demo can reach: cash picked up, a car stolen, 80 km/h,
 //! both at once, a pedestrian run over, a kilometre driven, a mission done.
-testsupport::MissionTableBuilder cityAchievements();
+content::MissionTableBuilder cityAchievements();
 //! The demo mission: its title animation, reward, texts and title bank.
-testsupport::MissionTableBuilder cityMissions();
+content::MissionTableBuilder cityMissions();
 
 //! One text of the game in English.
 struct GameText

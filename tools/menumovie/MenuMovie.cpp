@@ -1,10 +1,10 @@
 #include "menumovie/MenuMovie.h"
 
-#include "support/ActionAssembler.h"
-#include "support/DataTableWriter.h"
-#include "support/SwfWriter.h"
-#include "support/TextPackWriter.h"
-#include "support/TimelineBuilder.h"
+#include "content/ActionAssembler.h"
+#include "content/DataTableWriter.h"
+#include "content/SwfWriter.h"
+#include "content/TextPackWriter.h"
+#include "content/TimelineBuilder.h"
 
 #include <algorithm>
 #include <array>
@@ -19,11 +19,11 @@
 namespace menumovie
 {
 
-using testsupport::ActionAssembler;
-using testsupport::DataTableWriter;
-using testsupport::SwfWriter;
-using testsupport::TimelineBuilder;
-namespace act = testsupport::act;
+using content::ActionAssembler;
+using content::DataTableWriter;
+using content::SwfWriter;
+using content::TimelineBuilder;
+namespace act = content::act;
 using Frame = TimelineBuilder::Frame;
 using Labels = std::vector<std::string>;
 
@@ -1975,7 +1975,7 @@ bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::st
         for (const auto& pack : packs)
         {
             const std::string name = std::string(sheets[pack.first]) + "." + languages[language];
-            if (!put(base / name, testsupport::buildTextPack(pack.second), error))
+            if (!put(base / name, content::buildTextPack(pack.second), error))
                 return false;
         }
         for (const auto& g : glyphs)

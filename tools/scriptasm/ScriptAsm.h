@@ -27,8 +27,8 @@
 // assembles into the same bytes.
 #pragma once
 
-#include "support/MissionTableBuilder.h"
-#include "support/ScriptBuilder.h"
+#include "content/MissionTableBuilder.h"
+#include "content/ScriptBuilder.h"
 
 #include <string>
 #include <vector>
@@ -45,8 +45,8 @@ struct LineError
 
 struct Assembly
 {
-    testsupport::ScriptBuilder scripts;
-    testsupport::MissionTableBuilder tables;
+    content::ScriptBuilder scripts;
+    content::MissionTableBuilder tables;
     bool hasScripts = false;
     bool hasMissions = false;
     bool hasAchievements = false;
