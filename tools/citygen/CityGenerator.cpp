@@ -689,93 +689,104 @@ bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& p
     return true;
 }
 
-const std::vector<CityMetatype>& cityMetatypes()
+std::vector<CityMetatype> cityMetatypes()
 {
     // Kinds: 3 vehicle, 4 weapon, 5 character, 6 checkpoint, 9 spawn
     // point, 10 marker, 12 rocket, 13 shop, 14 path, 15 pickup (by id once
-    // written).
-    static const std::vector<CityMetatype> types = {
-        {0, 4, "weapon_rifle"},        {1, 15, "pickup_rifle"},      {5, 3, "car_ambulance"},
+    // written). The cars (kind 3) are cars.txt's, before the scene camera
+    // (the highest metatype, last).
+    std::vector<CityMetatype> types = {
+        {0, 4, "weapon_rifle"},        {1, 15, "pickup_rifle"},
         {6, 15, "pickup_armour"},      {8, 4, "weapon_pistol"},      {9, 15, "pickup_pistol"},
         {11, 4, "weapon_camera"},      {16, 15, "pickup_cash"},      {22, 6, "checkpoint_depot"},
         {23, 6, "checkpoint_goal"},    {24, 6, "checkpoint_hospital"}, {26, 6, "checkpoint_tutorial"},
-        {27, 6, "checkpoint_fare"},    {38, 3, "car_police"},        {39, 3, "car_delivery"},
+        {27, 6, "checkpoint_fare"},
         {41, 4, "weapon_pistols"},     {42, 4, "weapon_smgs"},       {48, 5, "ped_cop"},
         {50, 4, "weapon_fists"},       {54, 5, "ped_054"},           {55, 5, "ped_055"},
         {56, 5, "ped_056"},            {57, 5, "ped_057"},           {58, 5, "ped_058"},
         {59, 5, "ped_059"},            {60, 5, "ped_060"},           {63, 5, "ped_063"},
         {64, 5, "ped_064"},            {69, 15, "pickup_health"},    {95, 5, "ped_095"},
         {96, 5, "ped_096"},            {104, 5, "ped_driver"},       {107, 5, "ped_107"},
-        {108, 5, "ped_108"},           {112, 3, "car_sport"},        {114, 15, "pickup_badge"},
+        {108, 5, "ped_108"},           {114, 15, "pickup_badge"},
         {123, 4, "weapon_launcher"},   {124, 15, "pickup_launcher"}, {125, 10, "marker_respawn"},
         {126, 12, "rocket"},           {128, 4, "weapon_shotgun"},   {129, 15, "pickup_shotgun"},
-        {130, 4, "weapon_sniper"},     {131, 15, "pickup_sniper"},   {153, 3, "car_taxi"},
+        {130, 4, "weapon_sniper"},     {131, 15, "pickup_sniper"},
         {155, 4, "weapon_smg"},        {156, 15, "pickup_smg"},      {161, 5, "ped_guard"},
         {166, 5, "ped_166"},           {167, 5, "ped_167"},          {168, 5, "ped_168"},
         {170, 14, "path"},             {171, 10, "marker_home"},      {31, 13, "shop_rental"},
         {32, 13, "shop_repair"},       {33, 13, "shop_weapons"},      {180, 9, "spawn_ped"},
         {181, 9, "spawn_traffic"},     {182, 9, "spawn_parked"},
-        {SCENE_CAMERA_METATYPE, 7, "camera_scene"},
     };
+    for (const CityCar& car : cityTables().cars)
+        types.push_back({car.metatype, 3, car.name});
+    types.push_back({SCENE_CAMERA_METATYPE, 7, "camera_scene"});
     return types;
 }
 
 int cityVehicleKind(int metatype)
 {
-    return metatype == 38 ? 3 : metatype == 153 ? 6 : 0;
+    const CityCar* car = cityCar(metatype);
+    return car ? car->kind : 0;
 }
 
 int cityVehicleNameText(int metatype)
 {
     // Each car a name of its own; the stolen-cars statistic tells them
-    // apart by it (its id less 12335).
-    switch (metatype)
+    // apart by it (its id less 12335). 12340 is "Car".
+    const CityCar* car = cityCar(metatype);
+    return car ? car->nameText : 12340;
+}
+
+content::VehicleDesc cityCarRecord(const std::string& name, int metatype, std::int32_t flags)
+{
+    content::VehicleDesc d = content::carRecord(name, std::string("./") + cityCarScene(metatype), flags);
+    d.vehicleKind = cityVehicleKind(metatype);
+    d.nameText = cityVehicleNameText(metatype);
+    if (const CityCar* car = cityCar(metatype))
     {
-    case 5:
-        return 12336; // ambulance
-    case 38:
-        return 12337; // police car
-    case 39:
-        return 12338; // delivery van
-    case 112:
-        return 12339; // sports car
-    case 153:
-        return 12341; // taxi
-    default:
-        return 12340;
+        d.topSpeed = car->topSpeed;
+        d.mass = static_cast<std::uint32_t>(car->mass);
+        d.enginePower = car->enginePower;
+        d.brakePower = car->brakePower;
+        d.reversePower = car->reversePower;
+        d.rollingDrag = car->rollingDrag;
+        d.gearProfile = car->gearProfile;
+        d.grip = car->grip;
+        d.steeringFactor = car->steeringFactor;
+        d.steeringSpeedReduction = car->steeringSpeedReduction;
+        d.maximumSteeringAngle = car->maximumSteeringAngle;
+        d.springStiffness = car->springStiffness;
+        d.springDamping = car->springDamping;
+        d.maximumCompression = car->maximumCompression;
+        d.maximumExtension = car->maximumExtension;
+        d.health = car->health;
+        d.maximumHealth = car->health;
+        d.damageFactor = car->damageFactor;
+        d.repairPrice = car->repairPrice;
     }
+    return d;
 }
 
 int cityPickupKind(int metatype)
 {
     // Where the scripts place each kind (0 cash ... 9 the sniper rifle).
-    static const int placed[10] = {16, 6, 69, 114, 9, 1, 129, 156, 124, 131};
-    for (int kind = 0; kind < 10; ++kind)
-        if (placed[kind] == metatype)
-            return kind;
+    for (const PickupKind& k : cityTables().pickupKinds)
+        if (k.metatype == metatype)
+            return k.kind;
     return -1;
 }
 
 int cityPickupValue(int kind)
 {
-    static const int values[10] = {500, 50, 50, 1, 24, 10, 12, 60, 2, 5};
-    return kind >= 0 && kind < 10 ? values[kind] : 0;
+    for (const PickupKind& k : cityTables().pickupKinds)
+        if (k.kind == kind)
+            return k.value;
+    return 0;
 }
 
 const std::vector<CityPickup>& cityPickups()
 {
-    // On the sidewalk along the first street (row 3 of the test city's
-    // map, ground level 1) near its kerb, between the trees, westward of
-    // the player's start; the rocket launcher lies on the lane 400 behind
-    // the start, to be picked up (off the ways the play scripts take
-    // eastward).
-    static const std::vector<CityPickup> pickups = {
-        {"pickup_cash_01", 0, -4400, -2880},   {"pickup_armour_01", 1, -4800, -2880},
-        {"pickup_health_01", 2, -5200, -2880}, {"pickup_badge_01", 3, -5600, -2880},
-        {"pickup_pistol_01", 4, -6000, -2880}, {"pickup_shotgun_01", 6, -6400 + 40, -2880},
-        {"pickup_launcher_01", 8, -4600, -2600, true},
-    };
-    return pickups;
+    return cityTables().pickups;
 }
 
 const std::vector<CityPedestrian>& cityPedestrians()
@@ -897,11 +908,8 @@ bool writeObjectTypes(const std::string& folder)
         if (m.type == 3)
         {
             // The cars, each a whole vehicle record over the test car.
-            content::VehicleDesc car =
-                content::carRecord(m.name, std::string("./") + cityCarScene(m.id), head.flags);
+            content::VehicleDesc car = cityCarRecord(m.name, m.id, head.flags);
             car.head.poolMinimum = head.poolMinimum;
-            car.vehicleKind = cityVehicleKind(m.id);
-            car.nameText = cityVehicleNameText(m.id);
             records.push_back({ObjectRecordWriter::vehicle(car)});
             continue;
         }
@@ -1185,16 +1193,14 @@ bool writeCityObjects(const std::string& folder, const std::vector<content::City
                 if (type.id == 161)
                     records.push_back({ObjectRecordWriter::marker({head(10, "marker_home_guard_01", 0, 0, at), 0, 0})});
             }
-            // A shop of each kind on the first street's sidewalk (row 3).
-            const char* const shops[3] = {"shop_rental_01", "shop_repair_01", "shop_weapons_01"};
-            for (int k = 0; k < 3; ++k)
+            // The shops (shops.txt).
+            for (const CityShop& s : cityTables().shops)
             {
-                const float at[3] = {-6400.0f + 400.0f * (10.5f + 2.0f * static_cast<float>(k)), -4400.0f + 400.0f * 3.5f,
-                                     100};
+                const float at[3] = {s.x, s.y, 100};
                 content::CheckpointDesc shop;
-                shop.marker.head = head(13, shops[k], 0x1, 1, at);
+                shop.marker.head = head(13, s.name, 0x1, 1, at);
                 shop.marker.head.icon = kCityIconShop;
-                shop.radius = 300;
+                shop.radius = s.radius;
                 records.push_back({ObjectRecordWriter::checkpoint(shop)});
             }
             // The street's spawn points, on the triangles under them.
@@ -1229,14 +1235,12 @@ bool writeCityObjects(const std::string& folder, const std::vector<content::City
             for (int k = 0; k < 2; ++k)
             {
                 const float at[3] = {-6400.0f + 400.0f * (k ? 4.5f : 1.5f), -4400.0f + 400.0f * 5.5f, 100};
-                content::VehicleDesc car =
-                    content::carRecord("car_taxi_parked_0" + std::to_string(k + 1), "./car_taxi.bcol", 0x3);
+                content::VehicleDesc car = cityCarRecord("car_taxi_parked_0" + std::to_string(k + 1), 153, 0x3);
                 car.head = head(3, car.head.name, 0x3, 0, at);
                 car.head.file = std::string("./") + cityCarScene(153);
                 car.head.entryRange = 300;
                 car.head.rotation[2] = -90;
                 car.vehicleKind = 6;
-                car.nameText = cityVehicleNameText(153);
                 records.push_back({ObjectRecordWriter::vehicle(car)});
             }
             // The demo mission's marker, car and goal (the script's names).
@@ -1262,13 +1266,12 @@ bool writeCityObjects(const std::string& folder, const std::vector<content::City
                 // place: a marker on the triangle under
                 // it, which the script puts it back on.
                 const float at[3] = {demo.carX, demo.carY, 100};
-                content::VehicleDesc car = content::carRecord(demo.car, "./car_sport.bcol", 0x3);
+                content::VehicleDesc car = cityCarRecord(demo.car, 112, 0x3);
                 car.head = head(3, demo.car, 0x3, 0, at);
                 car.head.file = std::string("./") + cityCarScene(112);
                 car.head.entryRange = 300;
                 car.head.rotation[2] = 180;
                 car.vehicleKind = 6;
-                car.nameText = cityVehicleNameText(112);
                 records.push_back({ObjectRecordWriter::vehicle(car)});
                 content::MarkerDesc place{head(10, demo.carPlace, 0, 0, at), 0, 0};
                 place.head.rotation[2] = car.head.rotation[2];
@@ -1761,6 +1764,8 @@ bool writeHudFiles(const std::string& folder)
 
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary)
 {
+    if (!cityTablesRead(error))
+        return false;
     content::NavMeshDesc ground;
     if (!parseCity(text, ground, error))
         return false;

@@ -44,6 +44,8 @@
 // every other park cell. Each stands on the ground's height where it is.
 #pragma once
 
+#include "citygen/CityTables.h"
+
 #include "content/CitySceneBuilder.h"
 #include "content/NavMeshBuilder.h"
 #include "content/ObjectRecordWriter.h"
@@ -107,36 +109,32 @@ std::uint32_t cityMapColour(char cell);
 //! metatype the game names by number at its index (its kind, a name that
 //! its city objects' names begin with), placeholders of type -1 between.
 //! The scene files of their models come with the models.
+//! The cars' come from cars.txt (CityTables.h).
 struct CityMetatype
 {
     int id;
     int type;
-    const char* name;
+    std::string name;
 };
-const std::vector<CityMetatype>& cityMetatypes();
-//! The vehicle kind of a car metatype: police (3) for metatype 38, parked
-//! (6) for the taxis (153), traffic (0) for the others.
+std::vector<CityMetatype> cityMetatypes();
+//! The vehicle kind of a car metatype (cars.txt): police (3) for metatype
+//! 38, parked (6) for the taxis (153), traffic (0) for the others.
 int cityVehicleKind(int metatype);
 //! The text id of a city car's name (its metatype's: the sports car is
 //! "Sports car", the taxi "Taxi" ...), shown when the player gets in.
 int cityVehicleNameText(int metatype);
+//! The vehicle record of a city car of that metatype (its kind, name and
+//! handling as cars.txt and handling.txt give them) named name.
+content::VehicleDesc cityCarRecord(const std::string& name, int metatype, std::int32_t flags);
 
 //! The kind of a pickup metatype (where the scripts place that kind), -1
-//! for another metatype, and the value the city gives each kind.
+//! for another metatype, and the value the city gives each kind
+//! (pickup-kinds.txt).
 int cityPickupKind(int metatype);
 int cityPickupValue(int kind);
-//! The pickups the first part lays out: cash, armour, health, a badge (not
-//! shown while nobody is wanted), a pistol and a shotgun.
-struct CityPickup
-{
-    const char* name;
-    int kind;
-    float x, y;
-    //! Lies in the world from the start (list 0, enabled, to be picked up
-    //! as the player walks over it); the others wait in list 1 for a
-    //! script to place them.
-    bool lying = false;
-};
+//! The pickups the first part lays out (pickups.txt): cash, armour,
+//! health, a badge (not shown while nobody is wanted), a pistol, a shotgun
+//! and the rocket launcher.
 const std::vector<CityPickup>& cityPickups();
 
 //! The pedestrians of the first part, each named after its metatype, and

@@ -1,5 +1,6 @@
 #include "citygen/CityMissions.h"
 #include "citygen/CityScripts.h"
+#include "citygen/CityTables.h"
 
 #include "Core/StringManager.h"
 #include "Gameplay/AchievementManager.h"
@@ -260,17 +261,20 @@ content::MissionTableBuilder cityAchievements()
 content::MissionTableBuilder cityMissions()
 {
     content::MissionTableBuilder b;
-    content::MissionTableBuilder::MissionRecord m;
-    m.titleAnimation = TITLE_ANIMATION;
-    m.cashReward = 1500;
-    m.endMessageTextId = MISSION_TEXT_FIRST + MISSION_END;
-    m.giverIconLabel = kMissionGiverIcon;
-    m.nameTextId = MISSION_TEXT_FIRST + MISSION_NAME;
-    m.locationTextId = MISSION_TEXT_FIRST + MISSION_LOCATION;
-    m.titleSpriteBank = kMissionTitleBank;
-    m.objectiveTextId = MISSION_TEXT_FIRST + MISSION_OBJECTIVE;
-    m.typeTextId = MISSION_TEXT_FIRST + MISSION_TYPE;
-    b.mission(m);
+    for (const CityMission& row : cityTables().missions)
+    {
+        content::MissionTableBuilder::MissionRecord m;
+        m.titleAnimation = TITLE_ANIMATION;
+        m.cashReward = row.reward;
+        m.endMessageTextId = row.endText;
+        m.giverIconLabel = kMissionGiverIcon;
+        m.nameTextId = row.nameText;
+        m.locationTextId = row.locationText;
+        m.titleSpriteBank = kMissionTitleBank;
+        m.objectiveTextId = row.objectiveText;
+        m.typeTextId = row.typeText;
+        b.mission(m);
+    }
     return b;
 }
 

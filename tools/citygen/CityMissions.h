@@ -38,7 +38,8 @@ extern const char* const kMissionGiverIcon;
 //! achievements the demo can reach: cash picked up, a car stolen, 80 km/h,
 //! both at once, a pedestrian run over, a kilometre driven, a mission done.
 content::MissionTableBuilder cityAchievements();
-//! The demo mission: its title animation, reward, texts and title bank.
+//! The story missions of missions.txt: each its reward and texts, the
+//! title animation and title bank.
 content::MissionTableBuilder cityMissions();
 
 //! One text of the game in English.

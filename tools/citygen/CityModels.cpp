@@ -1,4 +1,5 @@
 #include "citygen/CityModels.h"
+#include "citygen/CityTables.h"
 
 #include "content/BcolBuilder.h"
 #include "content/CarSceneBuilder.h"
@@ -662,21 +663,8 @@ const char* cityCharacterScene(int metatype)
 
 const char* cityCarScene(int metatype)
 {
-    switch (metatype)
-    {
-    case 38:
-        return "car_police.bcol";
-    case 112:
-        return "car_sport.bcol";
-    case 153:
-        return "car_taxi.bcol";
-    case 39:
-        return "car_van.bcol";
-    case 5:
-        return "car_ambulance.bcol";
-    default:
-        return "car.bcol";
-    }
+    const CityCar* car = cityCar(metatype);
+    return car ? car->scene.c_str() : "car.bcol";
 }
 
 bool writeCityPeople(const std::string& folder)

@@ -28,7 +28,8 @@ namespace citygen
 
 //! The character scene a metatype of kind 5 wears.
 const char* cityCharacterScene(int metatype);
-//! The car scene a metatype of kind 3 uses.
+//! The car scene a metatype of kind 3 uses (cars.txt), "car.bcol" for
+//! another.
 const char* cityCarScene(int metatype);
 
 //! The clip library and every character scene ("char_ped.bcol",
