@@ -1,4 +1,4 @@
-// The engine's test frame, `rookmere --test-frame`: a scene, 2D drawing and
+// The engine's test frame, `testframe`: a scene, 2D drawing and
 // GUI over the OpenGL ES device, taking the touches while it runs.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The city in the test frame: `rookmere --test-frame` with ROOKMERE_CITY
+// The city in the test frame: `testframe` with ROOKMERE_CITY
 // naming a city folder ("cityparts.array" naming each part's world
 // descriptor, the parts' scenes and objects with their textures, the models
 // they place by reference, the performance selector and profiles, the sky's

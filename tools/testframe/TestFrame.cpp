@@ -1,4 +1,4 @@
-// The engine's test frame, shown by `rookmere --test-frame`: the device
+// The engine's test frame, shown by the developer's program `testframe`: the device
 // (480×320, 16-bit, the OpenGL ES driver) with a textured cube lit by a light
 // node and spun by a rotation animator, a smaller one
 // flying a circle around it, beside a fountain of particles, over a terrain
