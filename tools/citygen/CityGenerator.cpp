@@ -1067,11 +1067,255 @@ void nearestSidewalk(const content::NavMeshDesc& ground, float at[3])
     std::copy(found, found + 3, at);
 }
 
+namespace
+{
+
+using content::ObjectRecordWriter;
+using CityRecords = std::vector<ObjectRecordWriter::Sized>;
+
+content::ObjectHeadDesc objectHead(int type, const std::string& name, int flags, int list, const float at[3])
+{
+    content::ObjectHeadDesc h;
+    h.type = type;
+    h.name = name;
+    h.flags = flags;
+    h.list = list;
+    for (int i = 0; i < 3; ++i)
+        h.position[i] = static_cast<std::int32_t>(std::lround(at[i]));
+    return h;
+}
+
+// A checkpoint over a pooled scene (the ring, or the beacon of those a
+// mission or a side job leads to).
+ObjectRecordWriter::Sized pooledCheckpoint(const std::string& name, int flags, const float at[3],
+                                           const std::string& file = "checkpoint_ring.bcol")
+{
+    content::CheckpointDesc c;
+    c.marker.head = objectHead(6, name, flags | 0x200, 1, at);
+    c.marker.head.file = "./" + file;
+    c.marker.head.poolMinimum = 2;
+    c.radius = 300;
+    return ObjectRecordWriter::Sized{ObjectRecordWriter::checkpoint(c)};
+}
+
+// The respawn points' and the depot's places: the sidewalk nearest the
+// part's middle (and 400 east of it): the middle itself may lie on a
+// plateau walled in by its cliff, on a hill or on a kerb.
+void partPlaces(const content::CityPartLayout& part, const content::NavMeshDesc* ground, float middle[3],
+                float aside[3])
+{
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const content::CityGroundTriangle& t : part.ground)
+        for (const auto& corner : t.position)
+            for (int i = 0; i < 2; ++i)
+            {
+                lo[i] = std::min(lo[i], corner[i]);
+                hi[i] = std::max(hi[i], corner[i]);
+            }
+    if (part.ground.empty())
+        lo[0] = lo[1] = hi[0] = hi[1] = 0;
+    middle[0] = (lo[0] + hi[0]) / 2;
+    middle[1] = (lo[1] + hi[1]) / 2;
+    middle[2] = 100;
+    aside[0] = middle[0] + 400;
+    aside[1] = middle[1];
+    aside[2] = 100;
+    if (ground)
+    {
+        nearestSidewalk(*ground, middle);
+        nearestSidewalk(*ground, aside);
+    }
+}
+
+// The opening's scene camera, where a new game's opening puts the player
+// (the first street's westbound lane, row 4, facing east into the city),
+// the tutorial's and the goal's checkpoints and a looping path.
+void addOpeningRecords(CityRecords& records, const float middle[3], const float aside[3])
+{
+    records.push_back({ObjectRecordWriter::sceneCamera(cityOpeningCamera())});
+    const float start[3] = {-4200, -2600, 100};
+    content::ObjectHeadDesc startHead = objectHead(10, "marker_player_start", 0, 0, start);
+    startHead.rotation[2] = -90;
+    records.push_back({ObjectRecordWriter::marker({startHead, 0, 0})});
+    records.push_back(pooledCheckpoint("checkpoint_tutorial_01", 0x1, aside));
+    records.push_back(pooledCheckpoint("checkpoint_goal_01", 0, middle));
+    content::PathDesc loop;
+    loop.head = objectHead(14, "path_loop_01", 0x3, 1, middle);
+    const float r = 800;
+    for (int i = 0; i <= 4; ++i)
+    {
+        const int k = i % 4;
+        loop.values.push_back(static_cast<std::int32_t>(middle[0] + (k == 1 ? r : k == 3 ? -r : 0)));
+        loop.values.push_back(static_cast<std::int32_t>(middle[1] + (k == 0 ? -r : k == 2 ? r : 0)));
+        loop.values.push_back(100);
+    }
+    records.push_back({ObjectRecordWriter::path(loop)});
+}
+
+// The side jobs' hospitals and depots, disabled until a job shows them.
+void addSideJobCheckpoints(CityRecords& records)
+{
+    for (const CitySideJobCheckpoint& c : citySideJobCheckpoints())
+    {
+        const float at[3] = {c.x, c.y, 100};
+        records.push_back(pooledCheckpoint(c.name, 0, at, kCityBeaconScene));
+    }
+}
+
+// The pickups of pickups.txt.
+void addPickups(CityRecords& records)
+{
+    for (const CityPickup& p : cityPickups())
+    {
+        content::ItemDesc item = content::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,
+                                                               p.x, p.y, 100);
+        if (p.lying)
+        {
+            // Enabled in list 0 and pickable.
+            item.marker.head.list = 0;
+            item.marker.head.flags |= 0x8;
+        }
+        records.push_back({ObjectRecordWriter::item(item)});
+    }
+}
+
+// The pedestrians, enabled and shown, and the guard's home.
+void addPedestrians(CityRecords& records)
+{
+    for (const CityPedestrian& walker : cityPedestrians())
+    {
+        const float at[3] = {walker.x, walker.y, 100};
+        CityMetatype type{0, 5, walker.name};
+        for (const CityMetatype& m : cityMetatypes())
+            if (std::string(walker.name).compare(0, std::string(m.name).size(), m.name) == 0 && m.type == 5)
+                type = m;
+        content::NpcDesc d = cityCharacter(type);
+        // Each with a model of its own, so that it stands where it
+        // is placed.
+        const std::string model = d.head.file;
+        d.head = objectHead(5, walker.name, 0x7, 0, at);
+        d.head.file = model;
+        records.push_back({ObjectRecordWriter::npc(d)});
+        if (type.id == 161)
+            records.push_back({ObjectRecordWriter::marker({objectHead(10, "marker_home_guard_01", 0, 0, at), 0, 0})});
+    }
+}
+
+// The shops of shops.txt.
+void addShops(CityRecords& records)
+{
+    for (const CityShop& s : cityTables().shops)
+    {
+        const float at[3] = {s.x, s.y, 100};
+        content::CheckpointDesc shop;
+        shop.marker.head = objectHead(13, s.name, 0x1, 1, at);
+        shop.marker.head.icon = kCityIconShop;
+        shop.radius = s.radius;
+        records.push_back({ObjectRecordWriter::checkpoint(shop)});
+    }
+}
+
+// The street's spawn points, on the triangles under them; false when one
+// stands on none.
+bool addStreetSpawns(CityRecords& records, const content::NavMeshDesc& ground,
+                     const content::NavMeshBuilder& navigation)
+{
+    for (const CitySpawn& sp : cityStreetSpawns())
+    {
+        content::SpawnPointDesc d;
+        const float at[3] = {sp.x, sp.y, 100};
+        d.head = objectHead(9, sp.name, 0x3, 0, at);
+        d.head.rotation[2] = sp.degrees;
+        std::uint16_t set = 0, index = 0;
+        if (!cityTriangleAt(ground, navigation, sp.x, sp.y, set, index))
+            return false;
+        d.triangleSet = set;
+        d.triangleIndex = index;
+        d.spawnKind = sp.kind;
+        // The police (48 on foot, 38 by car) spawn only while the
+        // player is wanted; listed, their pools are made.
+        if (sp.kind == 5)
+            d.metatypes = {54, 55, 56, 107, 108, 48};
+        else if (sp.kind == 3)
+            d.metatypes = {39, 112, 153, 38};
+        else
+            d.metatypes = {5, 112, 153};
+        records.push_back({ObjectRecordWriter::spawnPoint(d)});
+    }
+    return true;
+}
+
+// Two taxis parked in the first street's eastbound lane (row 5, cells 1
+// and 4, ground level 100), facing +x, the second across from the
+// player's start in cell 5 of row 4. (Parked on his start, it pushed him
+// against the kerb's tree, where the stick could not free him; in his
+// lane, they barred a walk west.)
+void addParkedTaxis(CityRecords& records)
+{
+    for (int k = 0; k < 2; ++k)
+    {
+        const float at[3] = {-6400.0f + 400.0f * (k ? 4.5f : 1.5f), -4400.0f + 400.0f * 5.5f, 100};
+        content::VehicleDesc car = cityCarRecord("car_taxi_parked_0" + std::to_string(k + 1), 153, 0x3);
+        car.head = objectHead(3, car.head.name, 0x3, 0, at);
+        car.head.file = std::string("./") + cityCarScene(153);
+        car.head.entryRange = 300;
+        car.head.rotation[2] = -90;
+        car.vehicleKind = 6;
+        records.push_back({ObjectRecordWriter::vehicle(car)});
+    }
+}
+
+// The demo mission's marker, car and goal (the script's names). The
+// checkpoints take any wanted level (bounds -1) and wait, disabled, for
+// the script to show them.
+void addDemoMission(CityRecords& records, const content::NavMeshDesc* ground,
+                    const content::NavMeshBuilder* navigation)
+{
+    const DemoMissionPlaces& demo = demoMissionPlaces();
+    for (int k = 0; k < 2; ++k)
+    {
+        const float at[3] = {k ? demo.goalX : demo.markerX, k ? demo.goalY : demo.markerY, 100};
+        content::CheckpointDesc c;
+        c.marker.head = objectHead(6, k ? demo.goal : demo.marker, 0x200, 1, at);
+        c.marker.head.file = std::string("./") + kCityBeaconScene;
+        c.marker.head.poolMinimum = 2;
+        c.marker.head.icon = k ? kCityIconGoal : kCityIconStart;
+        c.radius = 300;
+        c.storedValue0 = -1;
+        c.storedValue1 = -1;
+        records.push_back({ObjectRecordWriter::checkpoint(c)});
+    }
+    {
+        // Parked (the kind no traffic controller drives) facing
+        // north (a turn of 180 from the model's -y), on its own
+        // place: a marker on the triangle under
+        // it, which the script puts it back on.
+        const float at[3] = {demo.carX, demo.carY, 100};
+        content::VehicleDesc car = cityCarRecord(demo.car, 112, 0x3);
+        car.head = objectHead(3, demo.car, 0x3, 0, at);
+        car.head.file = std::string("./") + cityCarScene(112);
+        car.head.entryRange = 300;
+        car.head.rotation[2] = 180;
+        car.vehicleKind = 6;
+        records.push_back({ObjectRecordWriter::vehicle(car)});
+        content::MarkerDesc place{objectHead(10, demo.carPlace, 0, 0, at), 0, 0};
+        place.head.rotation[2] = car.head.rotation[2];
+        std::uint16_t set = 0, index = 0;
+        if (ground && navigation && cityTriangleAt(*ground, *navigation, demo.carX, demo.carY, set, index))
+        {
+            place.triangleSet = set;
+            place.triangleIndex = index;
+        }
+        records.push_back({ObjectRecordWriter::marker(place)});
+    }
+}
+
+} // namespace
+
 bool writeCityObjects(const std::string& folder, const std::vector<content::CityPartLayout>& parts,
                       const content::NavMeshDesc* ground, const content::NavMeshBuilder* navigation)
 {
     using content::DataTableWriter;
-    using content::ObjectRecordWriter;
     const auto put = [&folder](const std::string& name, const std::string& bytes) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -1085,204 +1329,28 @@ bool writeCityObjects(const std::string& folder, const std::vector<content::City
         !put(kCityBeaconScene, std::string(beaconBytes.begin(), beaconBytes.end())))
         return false;
 
-    const auto head = [](int type, const std::string& name, int flags, int list, const float at[3]) {
-        content::ObjectHeadDesc h;
-        h.type = type;
-        h.name = name;
-        h.flags = flags;
-        h.list = list;
-        for (int i = 0; i < 3; ++i)
-            h.position[i] = static_cast<std::int32_t>(std::lround(at[i]));
-        return h;
-    };
-    const auto checkpoint = [&head](const std::string& name, int flags, const float at[3],
-                                    const std::string& file = "checkpoint_ring.bcol") {
-        content::CheckpointDesc c;
-        c.marker.head = head(6, name, flags | 0x200, 1, at);
-        c.marker.head.file = "./" + file;
-        c.marker.head.poolMinimum = 2;
-        c.radius = 300;
-        return ObjectRecordWriter::Sized{ObjectRecordWriter::checkpoint(c)};
-    };
     std::vector<std::string> descriptors;
     for (std::size_t p = 0; p < parts.size(); ++p)
     {
         const content::CityPartLayout& part = parts[p];
-        // The part's middle, from its ground.
-        float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
-        for (const content::CityGroundTriangle& t : part.ground)
-            for (const auto& corner : t.position)
-                for (int i = 0; i < 2; ++i)
-                {
-                    lo[i] = std::min(lo[i], corner[i]);
-                    hi[i] = std::max(hi[i], corner[i]);
-                }
-        if (part.ground.empty())
-            lo[0] = lo[1] = hi[0] = hi[1] = 0;
-        // The respawn points and the depot on the sidewalk nearest the
-        // part's middle (and 400 east of it): the middle itself may lie on a
-        // plateau walled in by its cliff, on a hill or on a kerb.
-        float middle[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 100};
-        float aside[3] = {middle[0] + 400, middle[1], 100};
-        if (ground)
-        {
-            nearestSidewalk(*ground, middle);
-            nearestSidewalk(*ground, aside);
-        }
+        float middle[3], aside[3];
+        partPlaces(part, ground, middle, aside);
         const std::string n = std::to_string(p + 1);
-        std::vector<ObjectRecordWriter::Sized> records;
-        records.push_back({ObjectRecordWriter::marker({head(10, "marker_respawn_a" + n, 0, 0, middle), 0, 0})});
-        records.push_back({ObjectRecordWriter::marker({head(10, "marker_respawn_b" + n, 0x3, 0, aside), 0, 0})});
-        records.push_back(checkpoint("checkpoint_depot_" + n, 0x1, middle));
+        CityRecords records;
+        records.push_back({ObjectRecordWriter::marker({objectHead(10, "marker_respawn_a" + n, 0, 0, middle), 0, 0})});
+        records.push_back({ObjectRecordWriter::marker({objectHead(10, "marker_respawn_b" + n, 0x3, 0, aside), 0, 0})});
+        records.push_back(pooledCheckpoint("checkpoint_depot_" + n, 0x1, middle));
         if (p == 0)
         {
-            records.push_back({ObjectRecordWriter::sceneCamera(cityOpeningCamera())});
-            // Where a new game's opening puts the player: the first street's
-            // westbound lane (row 4), facing east into the city.
-            const float start[3] = {-4200, -2600, 100};
-            content::ObjectHeadDesc startHead = head(10, "marker_player_start", 0, 0, start);
-            startHead.rotation[2] = -90;
-            records.push_back({ObjectRecordWriter::marker({startHead, 0, 0})});
-            records.push_back(checkpoint("checkpoint_tutorial_01", 0x1, aside));
-            records.push_back(checkpoint("checkpoint_goal_01", 0, middle));
-            content::PathDesc loop;
-            loop.head = head(14, "path_loop_01", 0x3, 1, middle);
-            const float r = 800;
-            for (int i = 0; i <= 4; ++i)
-            {
-                const int k = i % 4;
-                loop.values.push_back(static_cast<std::int32_t>(middle[0] + (k == 1 ? r : k == 3 ? -r : 0)));
-                loop.values.push_back(static_cast<std::int32_t>(middle[1] + (k == 0 ? -r : k == 2 ? r : 0)));
-                loop.values.push_back(100);
-            }
-            records.push_back({ObjectRecordWriter::path(loop)});
-            // The side jobs' hospitals and depots, disabled until a job
-            // shows them.
-            for (const CitySideJobCheckpoint& c : citySideJobCheckpoints())
-            {
-                const float at[3] = {c.x, c.y, 100};
-                records.push_back(checkpoint(c.name, 0, at, kCityBeaconScene));
-            }
-            for (const CityPickup& p : cityPickups())
-            {
-                content::ItemDesc item = content::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,
-                                                                       p.x, p.y, 100);
-                if (p.lying)
-                {
-                    // Enabled in list 0 and pickable.
-                    item.marker.head.list = 0;
-                    item.marker.head.flags |= 0x8;
-                }
-                records.push_back({ObjectRecordWriter::item(item)});
-            }
-            // The pedestrians, enabled and shown, and the guard's home.
-            for (const CityPedestrian& walker : cityPedestrians())
-            {
-                const float at[3] = {walker.x, walker.y, 100};
-                CityMetatype type{0, 5, walker.name};
-                for (const CityMetatype& m : cityMetatypes())
-                    if (std::string(walker.name).compare(0, std::string(m.name).size(), m.name) == 0 && m.type == 5)
-                        type = m;
-                content::NpcDesc d = cityCharacter(type);
-                // Each with a model of its own, so that it stands where it
-                // is placed.
-                const std::string model = d.head.file;
-                d.head = head(5, walker.name, 0x7, 0, at);
-                d.head.file = model;
-                records.push_back({ObjectRecordWriter::npc(d)});
-                if (type.id == 161)
-                    records.push_back({ObjectRecordWriter::marker({head(10, "marker_home_guard_01", 0, 0, at), 0, 0})});
-            }
-            // The shops (shops.txt).
-            for (const CityShop& s : cityTables().shops)
-            {
-                const float at[3] = {s.x, s.y, 100};
-                content::CheckpointDesc shop;
-                shop.marker.head = head(13, s.name, 0x1, 1, at);
-                shop.marker.head.icon = kCityIconShop;
-                shop.radius = s.radius;
-                records.push_back({ObjectRecordWriter::checkpoint(shop)});
-            }
-            // The street's spawn points, on the triangles under them.
-            if (ground && navigation)
-                for (const CitySpawn& sp : cityStreetSpawns())
-                {
-                    content::SpawnPointDesc d;
-                    const float at[3] = {sp.x, sp.y, 100};
-                    d.head = head(9, sp.name, 0x3, 0, at);
-                    d.head.rotation[2] = sp.degrees;
-                    std::uint16_t set = 0, index = 0;
-                    if (!cityTriangleAt(*ground, *navigation, sp.x, sp.y, set, index))
-                        return false;
-                    d.triangleSet = set;
-                    d.triangleIndex = index;
-                    d.spawnKind = sp.kind;
-                    // The police (48 on foot, 38 by car) spawn only while the
-                    // player is wanted; listed, their pools are made.
-                    if (sp.kind == 5)
-                        d.metatypes = {54, 55, 56, 107, 108, 48};
-                    else if (sp.kind == 3)
-                        d.metatypes = {39, 112, 153, 38};
-                    else
-                        d.metatypes = {5, 112, 153};
-                    records.push_back({ObjectRecordWriter::spawnPoint(d)});
-                }
-            // Two taxis parked in the first street's eastbound lane (row 5,
-            // cells 1 and 4, ground level 100), facing +x, the second across
-            // from the player's start in cell 5 of row 4. (Parked on his
-            // start, it pushed him against the kerb's tree, where the stick
-            // could not free him; in his lane, they barred a walk west.)
-            for (int k = 0; k < 2; ++k)
-            {
-                const float at[3] = {-6400.0f + 400.0f * (k ? 4.5f : 1.5f), -4400.0f + 400.0f * 5.5f, 100};
-                content::VehicleDesc car = cityCarRecord("car_taxi_parked_0" + std::to_string(k + 1), 153, 0x3);
-                car.head = head(3, car.head.name, 0x3, 0, at);
-                car.head.file = std::string("./") + cityCarScene(153);
-                car.head.entryRange = 300;
-                car.head.rotation[2] = -90;
-                car.vehicleKind = 6;
-                records.push_back({ObjectRecordWriter::vehicle(car)});
-            }
-            // The demo mission's marker, car and goal (the script's names).
-            // The checkpoints take any wanted level (bounds -1) and wait,
-            // disabled, for the script to show them.
-            const DemoMissionPlaces& demo = demoMissionPlaces();
-            for (int k = 0; k < 2; ++k)
-            {
-                const float at[3] = {k ? demo.goalX : demo.markerX, k ? demo.goalY : demo.markerY, 100};
-                content::CheckpointDesc c;
-                c.marker.head = head(6, k ? demo.goal : demo.marker, 0x200, 1, at);
-                c.marker.head.file = std::string("./") + kCityBeaconScene;
-                c.marker.head.poolMinimum = 2;
-                c.marker.head.icon = k ? kCityIconGoal : kCityIconStart;
-                c.radius = 300;
-                c.storedValue0 = -1;
-                c.storedValue1 = -1;
-                records.push_back({ObjectRecordWriter::checkpoint(c)});
-            }
-            {
-                // Parked (the kind no traffic controller drives) facing
-                // north (a turn of 180 from the model's -y), on its own
-                // place: a marker on the triangle under
-                // it, which the script puts it back on.
-                const float at[3] = {demo.carX, demo.carY, 100};
-                content::VehicleDesc car = cityCarRecord(demo.car, 112, 0x3);
-                car.head = head(3, demo.car, 0x3, 0, at);
-                car.head.file = std::string("./") + cityCarScene(112);
-                car.head.entryRange = 300;
-                car.head.rotation[2] = 180;
-                car.vehicleKind = 6;
-                records.push_back({ObjectRecordWriter::vehicle(car)});
-                content::MarkerDesc place{head(10, demo.carPlace, 0, 0, at), 0, 0};
-                place.head.rotation[2] = car.head.rotation[2];
-                std::uint16_t set = 0, index = 0;
-                if (ground && navigation && cityTriangleAt(*ground, *navigation, demo.carX, demo.carY, set, index))
-                {
-                    place.triangleSet = set;
-                    place.triangleIndex = index;
-                }
-                records.push_back({ObjectRecordWriter::marker(place)});
-            }
+            addOpeningRecords(records, middle, aside);
+            addSideJobCheckpoints(records);
+            addPickups(records);
+            addPedestrians(records);
+            addShops(records);
+            if (ground && navigation && !addStreetSpawns(records, *ground, *navigation))
+                return false;
+            addParkedTaxis(records);
+            addDemoMission(records, ground, navigation);
         }
         const std::string objects = part.name + "_objects.gmap";
         if (!put(objects, ObjectRecordWriter::table(records)))
@@ -1508,45 +1576,54 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
 
 } // namespace
 
-bool writeHudFiles(const std::string& folder)
+namespace
 {
-    // Painted where the texture is to be clear.
-    const std::uint32_t kHudClear = 0xFF00FF;
-    // The inset of the minimap's window in its box (MiniMap::margin).
-    const int kMiniMapMargin = 18;
-    std::map<int, std::vector<content::HudBankBuilder::Piece>> framePieces;
-    std::vector<std::pair<int, HudStroke>> pendingStrokes;
-    auto put = [&](const std::string& name, const std::string& bytes) {
-        std::ofstream out(folder + "/" + name, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return static_cast<bool>(out);
-    };
-    content::HudBankBuilder hud(1024);
-    hud.landscape();
-    const int picture = hud.pictureSize();
-    int u = 0, v = 0, shelf = 0;
-    // Cuts a w x h box from the picture, shelf by shelf; false when full.
-    auto cut = [&](int w, int h, int& cu, int& cv) {
-        if (u + w > picture)
+
+// Painted where the HUD's texture is to be clear.
+const std::uint32_t kHudClear = 0xFF00FF;
+// The inset of the minimap's window in its box (MiniMap::margin).
+const int kMiniMapMargin = 18;
+
+// The HUD bank being painted: its picture cut into boxes shelf by shelf,
+// each frame's modules, and the icons' strokes waiting for their place
+// until every box has one.
+class HudPainter
+{
+public:
+    HudPainter() : m_hud(1024)
+    {
+        m_hud.landscape();
+    }
+    content::HudBankBuilder& hud() { return m_hud; }
+
+    // Cuts a w x h box from the picture; false when it is full.
+    bool cut(int w, int h, int& cu, int& cv)
+    {
+        const int picture = m_hud.pictureSize();
+        if (m_u + w > picture)
         {
-            u = 0;
-            v += shelf;
-            shelf = 0;
+            m_u = 0;
+            m_v += m_shelf;
+            m_shelf = 0;
         }
-        if (v + h > picture)
+        if (m_v + h > picture)
             return false;
-        cu = u;
-        cv = v;
-        u += w;
-        shelf = std::max(shelf, h);
+        cu = m_u;
+        cv = m_v;
+        m_u += w;
+        m_shelf = std::max(m_shelf, h);
         return true;
-    };
-    auto box = [&](int frame, int x, int y, int w, int h, std::uint32_t rgb) {
+    }
+
+    // A control's frame: a box of the colour with a darker rim at (x, y),
+    // and its icon's strokes over it.
+    bool box(int frame, int x, int y, int w, int h, std::uint32_t rgb)
+    {
         int cu = 0, cv = 0;
         if (!cut(w, h, cu, cv))
             return false;
         const std::uint32_t rim = (rgb >> 1) & 0x7F7F7Fu;
-        hud.paint(cu, cv, w, h, rim).paint(cu + 2, cv + 2, w - 4, h - 4, rgb);
+        m_hud.paint(cu, cv, w, h, rim).paint(cu + 2, cv + 2, w - 4, h - 4, rgb);
         // The minimap's frame is a rim hugging the map's window, the box
         // less the minimap's margin: the band of the margin outside the rim
         // stays clear, as the minimap's touch region leaves it out (a rim
@@ -1554,7 +1631,7 @@ bool writeHudFiles(const std::string& folder)
         if (frame == 5)
         {
             const int m = kMiniMapMargin, r = kMiniMapMargin - 4;
-            hud.paint(cu, cv, w, h, kHudClear)
+            m_hud.paint(cu, cv, w, h, kHudClear)
                 .paint(cu + r, cv + r, w - 2 * r, h - 2 * r, rim)
                 .paint(cu + r + 2, cv + r + 2, w - 2 * r - 4, h - 2 * r - 4, rgb)
                 .paint(cu + m, cv + m, w - 2 * m, h - 2 * m, kHudClear);
@@ -1562,26 +1639,43 @@ bool writeHudFiles(const std::string& folder)
         // The box gives the control its touch region; the icon's strokes
         // follow it, each a module of its own over the box, cut once every
         // box has its place.
-        framePieces[frame] = {{x, y, w, h, cu, cv}};
+        m_framePieces[frame] = {{x, y, w, h, cu, cv}};
         for (const HudStroke& stroke : hudIcon(frame, w, h))
-            pendingStrokes.push_back({frame, {x + stroke.x, y + stroke.y, stroke.w, stroke.h, stroke.rgb}});
+            m_pendingStrokes.push_back({frame, {x + stroke.x, y + stroke.y, stroke.w, stroke.h, stroke.rgb}});
         return true;
-    };
+    }
+
+    // A frame whose first module is the piece given, its strokes to come.
+    void start(int frame, const content::HudBankBuilder::Piece& piece) { m_framePieces[frame] = {piece}; }
+    void stroke(int frame, const HudStroke& stroke) { m_pendingStrokes.push_back({frame, stroke}); }
+
     // Cuts and paints the icons' strokes, then writes every boxed frame.
-    auto finishFrames = [&]() {
-        for (const auto& pending : pendingStrokes)
+    bool finishFrames()
+    {
+        for (const auto& pending : m_pendingStrokes)
         {
             const HudStroke& stroke = pending.second;
             int iu = 0, iv = 0;
             if (!cut(stroke.w, stroke.h, iu, iv))
                 return false;
-            hud.paint(iu, iv, stroke.w, stroke.h, stroke.rgb);
-            framePieces[pending.first].push_back({stroke.x, stroke.y, stroke.w, stroke.h, iu, iv});
+            m_hud.paint(iu, iv, stroke.w, stroke.h, stroke.rgb);
+            m_framePieces[pending.first].push_back({stroke.x, stroke.y, stroke.w, stroke.h, iu, iv});
         }
-        for (const auto& frame : framePieces)
-            hud.frame(frame.first, frame.second);
+        for (const auto& frame : m_framePieces)
+            m_hud.frame(frame.first, frame.second);
         return true;
-    };
+    }
+
+private:
+    content::HudBankBuilder m_hud;
+    int m_u = 0, m_v = 0, m_shelf = 0;
+    std::map<int, std::vector<content::HudBankBuilder::Piece>> m_framePieces;
+    std::vector<std::pair<int, HudStroke>> m_pendingStrokes;
+};
+
+// The controls' frames, each a box of its colour where the control stands.
+bool paintHudControls(HudPainter& painter)
+{
     struct Control
     {
         int frame, x, y, w, h;
@@ -1611,37 +1705,46 @@ bool writeHudFiles(const std::string& folder)
     std::vector<Control> byHeight(std::begin(controls), std::end(controls));
     std::stable_sort(byHeight.begin(), byHeight.end(), [](const Control& a, const Control& b) { return a.h > b.h; });
     for (const Control& c : byHeight)
-        if (!box(c.frame, c.x, c.y, c.w, c.h, c.rgb))
+        if (!painter.box(c.frame, c.x, c.y, c.w, c.h, c.rgb))
             return false;
-    // The heading arrow (6), pointing up the screen, white with a dark
-    // edge, and its shadow (7), the same shape in black: each a clear
-    // first module 12 x 14 that centres it on its point, then the arrow's
-    // head in steps and its shaft.
+    return true;
+}
+
+// The heading arrow (6), pointing up the screen, white with a dark edge,
+// and its shadow (7), the same shape in black: each a clear first module
+// 12 x 14 that centres it on its point, then the arrow's head in steps and
+// its shaft.
+bool paintHudHeadingArrows(HudPainter& painter)
+{
+    const std::uint32_t edge = 0x101010, white = 0xF8F8F8;
+    const HudStroke outline[] = {{5, 0, 2, 1, edge}, {4, 1, 4, 2, edge}, {3, 3, 6, 2, edge},
+                                 {2, 5, 8, 2, edge}, {1, 7, 10, 2, edge}, {3, 9, 6, 5, edge}};
+    const HudStroke inside[] = {{5, 1, 2, 2, white}, {4, 3, 4, 2, white}, {3, 5, 6, 2, white},
+                                {2, 7, 8, 1, white}, {4, 8, 4, 5, white}};
+    for (int f : {6, 7})
     {
-        const std::uint32_t edge = 0x101010, white = 0xF8F8F8;
-        const HudStroke outline[] = {{5, 0, 2, 1, edge}, {4, 1, 4, 2, edge}, {3, 3, 6, 2, edge},
-                                     {2, 5, 8, 2, edge}, {1, 7, 10, 2, edge}, {3, 9, 6, 5, edge}};
-        const HudStroke inside[] = {{5, 1, 2, 2, white}, {4, 3, 4, 2, white}, {3, 5, 6, 2, white},
-                                    {2, 7, 8, 1, white}, {4, 8, 4, 5, white}};
-        for (int f : {6, 7})
-        {
-            int cu = 0, cv = 0;
-            if (!cut(12, 14, cu, cv))
-                return false;
-            hud.paint(cu, cv, 12, 14, kHudClear);
-            framePieces[f] = {{0, 0, 12, 14, cu, cv}};
-            for (const HudStroke& stroke : outline)
-                pendingStrokes.push_back({f, stroke});
-            if (f == 6)
-                for (const HudStroke& stroke : inside)
-                    pendingStrokes.push_back({f, stroke});
-        }
+        int cu = 0, cv = 0;
+        if (!painter.cut(12, 14, cu, cv))
+            return false;
+        painter.hud().paint(cu, cv, 12, 14, kHudClear);
+        painter.start(f, {0, 0, 12, 14, cu, cv});
+        for (const HudStroke& stroke : outline)
+            painter.stroke(f, stroke);
+        if (f == 6)
+            for (const HudStroke& stroke : inside)
+                painter.stroke(f, stroke);
     }
-    // The counters' characters, placed by their counters at (0, 0): the
-    // ammunition's small digits 1-9, 0 (frames 38-47), its separator (48)
-    // and big digits 1-9, 0 (49-58); the cash's dollar (86), digits 1-9, 0
-    // (87-96), comma (97) and point (172). Each is a white figure drawn in
-    // seven segments on a dark cell, readable over any sky.
+    return true;
+}
+
+// The counters' characters, placed by their counters at (0, 0): the
+// ammunition's small digits 1-9, 0 (frames 38-47), its separator (48) and
+// big digits 1-9, 0 (49-58); the cash's dollar (86), digits 1-9, 0
+// (87-96), comma (97) and point (172). Each is a white figure drawn in
+// seven segments on a dark cell, readable over any sky.
+bool paintHudCharacters(HudPainter& painter)
+{
+    content::HudBankBuilder& hud = painter.hud();
     const auto characterOf = [](int f) -> char {
         if (f >= 38 && f <= 47)
             return f == 47 ? '0' : static_cast<char>('1' + f - 38);
@@ -1663,7 +1766,7 @@ bool writeHudFiles(const std::string& folder)
                   90, 91, 92, 93, 94, 95, 96, 97, 172})
     {
         int cu = 0, cv = 0;
-        if (!cut(8, 12, cu, cv))
+        if (!painter.cut(8, 12, cu, cv))
             return false;
         hud.paint(cu, cv, 8, 12, 0x202020);
         const std::uint32_t ink = 0xF8F8F8;
@@ -1697,20 +1800,29 @@ bool writeHudFiles(const std::string& folder)
             hud.paint(cu + 3, cv + 9, 2, c == ',' ? 3 : 2, ink);
         hud.frame(f, 0, 0, 8, 12, cu, cv);
     }
-    // The wanted stars (animations 1-6, one frame each) and the weapon
-    // icons (animations 15-25) and radio logos (26-37): frames 60-71,
-    // 120-129 and 150-171 as small boxes of their own colour.
+    return true;
+}
+
+// The wanted stars (animations 1-6, one frame each), the weapon icons
+// (animations 15-25) and radio logos (26-37): frames 60-71, 120-129 and
+// 150-171 as small boxes of their own colour; the weapon-switch button;
+// the map's icons (animations 38 and 40-43, frames 134-138): the shops,
+// the highlighted person and car, the mission's goal and start, each a
+// small bright box with a dark rim, placed about its own centre.
+bool paintHudIcons(HudPainter& painter)
+{
+    content::HudBankBuilder& hud = painter.hud();
     int frame = 60;
     for (int a = 1; a <= 6; ++a, ++frame)
     {
-        if (!box(frame, 300 + 14 * (a - 1), 12, 12, 12, 0xF0D020))
+        if (!painter.box(frame, 300 + 14 * (a - 1), 12, 12, 12, 0xF0D020))
             return false;
         hud.anim(a, {frame});
     }
     frame = 120;
     for (int a = 15; a <= 25 && frame <= 129; ++a, ++frame)
     {
-        if (!box(frame, 330, 10, 50, 40, 0x406080 + 0x101010u * static_cast<std::uint32_t>(a - 15)))
+        if (!painter.box(frame, 330, 10, 50, 40, 0x406080 + 0x101010u * static_cast<std::uint32_t>(a - 15)))
             return false;
         hud.anim(a, {frame});
     }
@@ -1718,15 +1830,12 @@ bool writeHudFiles(const std::string& folder)
     frame = 150;
     for (int a = 26; a <= 37; ++a, ++frame)
     {
-        if (!box(frame, 190, 275, 30, 30, 0x802080 + 0x080808u * static_cast<std::uint32_t>(a - 26)))
+        if (!painter.box(frame, 190, 275, 30, 30, 0x802080 + 0x080808u * static_cast<std::uint32_t>(a - 26)))
             return false;
         hud.anim(a, {frame});
     }
     // The weapon-switch button: the icon's place, one step left.
     hud.anim(0, {120});
-    // The map's icons (animations 38 and 40-43, frames 134-138): the shops,
-    // the highlighted person and car, the mission's goal and start; each a
-    // small bright box with a dark rim, placed about its own centre.
     const struct
     {
         int anim;
@@ -1736,22 +1845,30 @@ bool writeHudFiles(const std::string& folder)
     frame = 134;
     for (const auto& icon : icons)
     {
-        if (!box(frame, -5, -5, 10, 10, icon.rgb))
+        if (!painter.box(frame, -5, -5, 10, 10, icon.rgb))
             return false;
         hud.anim(icon.anim, {frame});
         ++frame;
     }
-    // The message pop-up's box (frame 8) behind the objective's line: its
-    // show animation (12) must run out before the line is written, its hide
-    // animation (14) before the next one shows.
-    if (!box(8, 110, 2, 220, 48, 0x182030))
+    return true;
+}
+
+// The message pop-up's box (frame 8) behind the objective's line: its
+// show animation (12) must run out before the line is written, its hide
+// animation (14) before the next one shows.
+bool paintHudMessageBox(HudPainter& painter)
+{
+    if (!painter.box(8, 110, 2, 220, 48, 0x182030))
         return false;
-    hud.anim(12, {8, 8}, 2);
-    hud.anim(14, {8}, 2);
-    if (!finishFrames())
-        return false;
-    // The overlay is read as the raw texture named like it ("./effect.tga"
-    // loads "effect.tga.tex").
+    painter.hud().anim(12, {8, 8}, 2);
+    painter.hud().anim(14, {8}, 2);
+    return true;
+}
+
+// The retro overlay's scan lines, read as the raw texture named like it
+// ("./effect.tga" loads "effect.tga.tex").
+std::string hudEffectOverlay()
+{
     content::TexFileBuilder effect(content::TexFileBuilder::RGBA8888, 128, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 128; ++x)
@@ -1759,7 +1876,24 @@ bool writeHudFiles(const std::string& folder)
             const std::uint8_t level = (y % 4 == 0) ? 24 : 0;
             effect.pixel(x, y, level, level, level, 255);
         }
-    return put("huds.bsprite", hud.bank()) && put("huds.png", hud.png(kHudClear)) && put("effect.tga.tex", effect.build());
+    return effect.build();
+}
+
+} // namespace
+
+bool writeHudFiles(const std::string& folder)
+{
+    auto put = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out);
+    };
+    HudPainter painter;
+    if (!paintHudControls(painter) || !paintHudHeadingArrows(painter) || !paintHudCharacters(painter) ||
+        !paintHudIcons(painter) || !paintHudMessageBox(painter) || !painter.finishFrames())
+        return false;
+    return put("huds.bsprite", painter.hud().bank()) && put("huds.png", painter.hud().png(kHudClear)) &&
+           put("effect.tga.tex", hudEffectOverlay());
 }
 
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary)
