@@ -1953,7 +1953,7 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         return cityFail(error, "cannot write the pickups' and glows' scenes into " + folder);
     if (!content::writeCarFiles(folder))
         return cityFail(error, "cannot write the car's scenes and textures into " + folder);
-    // The city's own people, cars and trees over the plain fixtures above.
+    // The city's own people, cars and trees over the plain ones above.
     if (!writeCityPeople(folder) || !writeCityCars(folder) || !writeCityTrees(folder))
         return cityFail(error, "cannot write the people's, cars' or trees' models into " + folder);
     if (!writeObjectTypes(folder))

@@ -35,7 +35,7 @@
 // and a low-resolution scene "part_I_J_lo.bcol"; the first holds the sun's
 // node. A rectangle of building base is cut into buildings of at most two
 // by two cells, standing on the base's highest corner. A part places its
-// models by reference (tests/support/CitySceneBuilder.h names them) on its
+// models by reference (content/CitySceneBuilder.h names them) on its
 // cells: walls along the building bases' outer sides, their outer faces on
 // the base's edge; kerbs along the sidewalks where a road passes; a jump
 // ramp on the straight lane nearest the map's middle, rising along its
@@ -182,7 +182,7 @@ const std::vector<CitySideJobCheckpoint>& citySideJobCheckpoints();
 //! (its last waypoint its first; list 1) and two taxis parked in the first
 //! street (metatype 153, enabled and shown, list 0) and the pickups of
 //! cityPickups (enabled, list 1; pooled pickup scenes of
-//! tests/support/PickupSceneBuilder.h), the characters of cityPedestrians
+//! content/PickupSceneBuilder.h), the characters of cityPedestrians
 //! (enabled, shown and attackable, list 0, each with a model of its own)
 //! and the guard's home marker (list 2). The
 //! character metatypes are whole character records over "char_ped.bcol"

@@ -1,5 +1,5 @@
-// The demo's gameplay data beside the city, written through the tests'
-// builders: the statistics and achievements ("Achievements.gmap"), the one
+// The demo's gameplay data beside the city, written through the content
+// library's builders: the statistics and achievements ("Achievements.gmap"), the one
 // story mission ("Missions.gmap") with its title bank
 // ("mission_title.bsprite" and its texture "mission_title.png", a title card
 // drawn here), and the text packs: every text the game and the menus show,

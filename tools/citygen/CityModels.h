@@ -1,5 +1,5 @@
-// The people, cars and trees the generated city shows. The tests' fixture
-// builders write the same files as plain boxes that are easy to reason
+// The people, cars and trees the generated city shows. The content
+// library's scene builders write the same files as plain boxes that are easy to reason
 // about; the city replaces them with models a player recognises, written
 // with the same node names, bones and clips, so the game treats them alike.
 //

@@ -1,5 +1,5 @@
 // The project's own menu movie and the files the menus read beside it,
-// written through the fixture writers of tests/support: "newmenu.swf"
+// written through the content library's writers: "newmenu.swf"
 // (480 x 320) with every clip, button, field, label and script the menu
 // code addresses, the car rentals table, the game-settings chapter list,
 // the glyph lists, a text pack per language and the three font files.

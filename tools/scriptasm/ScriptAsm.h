@@ -19,7 +19,7 @@
 //                           ("Achievements.gmap"), each numbered from 0 in
 //                           the text's order
 //
-// assemble turns a text into the builders of tests/support (ScriptBuilder,
+// assemble turns a text into the content library's builders (ScriptBuilder,
 // MissionTableBuilder), noting every faulty line by its number; the files
 // are the builders' bytes. The listings read a file back through the game's
 // own readers (ScriptManager::loadScripts with Script::peekCommand, Mission,
