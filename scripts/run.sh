@@ -36,7 +36,7 @@ cp -p "$BUILD_DIR/rookmere" "$RES_DIR/rookmere"
 # and the stand-in font. The stamp holds their hashes.
 stamp_of() {
   sha256sum "$BUILD_DIR/make_menu_movie" "$BUILD_DIR/citygen" "$BUILD_DIR/make-resources" \
-    tools/citygen/testcity.txt tools/citygen/tables/*.txt /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
+    tools/citygen/testcity.txt tools/citygen/tables/*.txt tools/menumovie/tables/*.txt /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
     2>/dev/null
 }
 STAMP="$RES_DIR/.resources-stamp"

@@ -4,6 +4,7 @@
 #include "content/DataTableWriter.h"
 #include "content/SwfWriter.h"
 #include "content/TextPackWriter.h"
+#include "content/TextTable.h"
 #include "content/TimelineBuilder.h"
 
 #include <algorithm>
@@ -1751,13 +1752,54 @@ std::vector<std::uint8_t> menuMovie()
     return MovieWriter().write(*root);
 }
 
+bool readCarRentals(const std::string& path, std::vector<CarRental>& rentals, std::string& error)
+{
+    rentals.clear();
+    content::TextTable table;
+    if (!table.read(path, {"icon", "name_text", "price", "metatype"}, error))
+        return false;
+    for (const content::TextTable::Row& row : table.rows())
+    {
+        content::TextTable::Reader r = table.reader(row);
+        CarRental car;
+        car.icon = r.text("icon");
+        car.nameTextId = r.integer("name_text", 0, 65535);
+        car.price = r.integer("price", 0, 100000000);
+        car.metatype = r.integer("metatype", 0, 4095);
+        if (!r.ok(error))
+        {
+            rentals.clear();
+            return false;
+        }
+        rentals.push_back(car);
+    }
+    return true;
+}
+
+namespace
+{
+
+struct RentalsRead
+{
+    std::vector<CarRental> cars;
+    std::string error;
+};
+
+const RentalsRead& rentalsRead()
+{
+    static const RentalsRead read = [] {
+        RentalsRead r;
+        readCarRentals(MENUMOVIE_TABLES "/car-rentals.txt", r.cars, r.error);
+        return r;
+    }();
+    return read;
+}
+
+} // namespace
+
 const std::vector<CarRental>& carRentals()
 {
-    static const std::vector<CarRental> cars = {
-        {"car1", 4400, 1500, 3}, {"car2", 4401, 2500, 5}, {"car3", 4402, 4000, 8},
-        {"car4", 4403, 6500, 11}, {"car5", 4404, 9000, 14},
-    };
-    return cars;
+    return rentalsRead().cars;
 }
 
 std::string carRentalsTable()
@@ -2036,6 +2078,12 @@ bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::st
     std::error_code ec;
     fs::create_directories(dir, ec);
     const fs::path base(dir);
+    if (!rentalsRead().error.empty())
+    {
+        if (error)
+            *error = rentalsRead().error;
+        return false;
+    }
     const std::vector<std::uint8_t> movie = menuMovie();
     if (!put(base / "newmenu.swf", std::string(movie.begin(), movie.end()), error) ||
         !put(base / "CarRentals.gmap", carRentalsTable(), error) ||

@@ -68,6 +68,11 @@ struct CarRental
     std::int32_t price;
     std::int32_t metatype;
 };
+// The car rental's goods read from a table (tables/car-rentals.txt);
+// false with "FILE:LINE: why" in error.
+bool readCarRentals(const std::string& path, std::vector<CarRental>& rentals, std::string& error);
+// The goods of the source tree's tools/menumovie/tables/car-rentals.txt,
+// read once (empty when it cannot be read: writeMenuFiles says why).
 const std::vector<CarRental>& carRentals();
 // The table's bytes (big-endian, count then length-prefixed records).
 std::string carRentalsTable();

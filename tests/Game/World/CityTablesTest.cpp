@@ -3,6 +3,7 @@
 // both by the table reader and by the generator over its own tables.
 #include "citygen/CityTables.h"
 #include "content/TextTable.h"
+#include "menumovie/MenuMovie.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,32 @@ TEST_F(CityTablesTest, aMissingTableIsNamed)
     std::string error;
     EXPECT_FALSE(citygen::readCityTables(folder(), tables, error));
     EXPECT_EQ(folder() + "/shops.txt: cannot be read", error);
+}
+
+} // namespace
+
+namespace
+{
+
+// The car rental's goods, the menu movie's table.
+TEST(CarRentalsTableTest, theCommittedTableReadsAndAFaultyLineIsNamed)
+{
+    const std::filesystem::path table =
+        std::filesystem::path(ROOKMERE_TEST_CITY_TEXT).parent_path().parent_path() / "menumovie/tables/car-rentals.txt";
+    std::vector<menumovie::CarRental> rentals;
+    std::string error;
+    ASSERT_TRUE(menumovie::readCarRentals(table.string(), rentals, error)) << error;
+    ASSERT_EQ(5u, rentals.size());
+    EXPECT_EQ("car1", rentals[0].icon);
+    EXPECT_EQ(1500, rentals[0].price);
+    EXPECT_EQ(menumovie::carRentals().size(), rentals.size());
+
+    testsupport::TempDir dir;
+    const std::string bad =
+        dir.write("rentals.txt", "icon name_text price metatype\ncar1 4400 1500 3\ncar2 4401 cheap 5\n");
+    EXPECT_FALSE(menumovie::readCarRentals(bad, rentals, error));
+    EXPECT_EQ(bad + ":3: price: \"cheap\" is not a whole number", error);
+    EXPECT_TRUE(rentals.empty());
 }
 
 } // namespace
