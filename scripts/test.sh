@@ -30,7 +30,8 @@ fi
 # Seconds, not a build.
 NOTESTS_DIR=${NOTESTS_DIR:-build/notests-check}
 cmake -S . -B "$NOTESTS_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_TESTS=OFF -DROOKMERE_UNITY=OFF >/dev/null
-if ninja -C "$NOTESTS_DIR" -t commands rookmere make-resources testframe | grep -F "$(pwd)/tests"; then
+notests_commands=$(ninja -C "$NOTESTS_DIR" -t commands rookmere make-resources testframe)
+if grep -F "$(pwd)/tests" <<<"$notests_commands"; then
   echo "test.sh: the build without the tests compiles test code" >&2
   exit 1
 fi
