@@ -2084,6 +2084,14 @@ void makeGameDataSeeds()
                       "mission title=1 cash=2 giver=\"x y\" bank=./b.bsprite\n"
                       "rule type=3 stat=20 value=10\nachievement category=0 rules=0,0 title=7\n"
                       "stat flags=1 display=0 label=5\n");
+            // The table of texts: every kind of row, a comment, a CRLF
+            // line, Japanese, and a refused row.
+            const std::string header = "id\tkind\tenglish\tfrench\tgerman\tspanish\titalian\tjapanese\n";
+            writeSeed("text_table", "rows.tsv",
+                      "# texts\n" + header + "4130\ttext\tContinue\tContinuer\tWeiter\tContinuar\tContinua\t"
+                      "\xe7\xb6\x9a\xe3\x81\x91\xe3\x82\x8b\r\n0xB000\tname\tRookmere %v\n0xB001\tname\t\n"
+                      "4177\talike\tMission\tMission\tMission\tMisi\xc3\xb3n\tMissione\tM\n");
+            writeSeed("text_table", "refused.tsv", header + "7\ttext\tA\tB\t\tD\tE\tF\n");
             // The play-through's script: every line kind and condition,
             // comments, a CRLF line, and lines that are refused.
             writeSeed("playthrough_script", "every_line.play",

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the program need.
 # Checks first, so a second run does nothing. python3-yaswfp and ffmpeg are a
-# second SWF reader and an outside SWF writer for the movie tests.
+# second SWF reader and an outside SWF writer for the movie tests. The two
+# font packages give the menus their Latin font and the Japanese one (free
+# to ship: their licences are copied beside them into the resources).
 set -euo pipefail
 
 PACKAGES=(
@@ -10,7 +12,7 @@ PACKAGES=(
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libx11-dev
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libbox2d-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core fonts-vlgothic
   libxml2-utils libexpat1-dev imagemagick netpbm zip unzip python3 assimp-utils admesh
   clang libclang-rt-14-dev
   python3-yaswfp ffmpeg libassimp-dev assimp-testmodels

@@ -32,11 +32,13 @@ mkdir -p "$RES_DIR"
 cp -p "$BUILD_DIR/rookmere" "$RES_DIR/rookmere"
 
 # The folder is written again only when what writes it changed: the
-# generators, the script that runs them, the city's description and tables
-# and the stand-in font. The stamp holds their hashes.
+# generators, the script that runs them, the city's description and tables,
+# the menus' tables, the table of texts and the fonts. The stamp holds their
+# hashes.
 stamp_of() {
   sha256sum "$BUILD_DIR/make_menu_movie" "$BUILD_DIR/citygen" "$BUILD_DIR/make-resources" \
-    tools/citygen/testcity.txt tools/citygen/tables/*.txt tools/menumovie/tables/*.txt /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
+    tools/citygen/testcity.txt tools/citygen/tables/*.txt tools/menumovie/tables/*.txt tools/texts/texts.tsv \
+    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf \
     2>/dev/null
 }
 STAMP="$RES_DIR/.resources-stamp"

@@ -225,6 +225,7 @@ int fuzzMissions(const std::uint8_t* data, std::size_t size);
 int fuzzScripts(const std::uint8_t* data, std::size_t size);
 // The script assembler's text, assembled and listed back (tools/scriptasm).
 int fuzzScriptAsmText(const std::uint8_t* data, std::size_t size);
+int fuzzTextTable(const std::uint8_t* data, std::size_t size);
 // The play-through's script, read and run against a stand-in game
 // (tools/playthrough).
 int fuzzPlaythroughScript(const std::uint8_t* data, std::size_t size);

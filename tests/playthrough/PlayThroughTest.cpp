@@ -689,8 +689,9 @@ TEST_F(PlayThroughTest, theOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
     const video::IImage* chosen = shot("language_chosen");
     ASSERT_NE(nullptr, shown);
     ASSERT_NE(nullptr, chosen);
-    // OK re-labels what shows: the page's heading and the menu's title
-    // (left, over the bar) are drawn anew in the chosen language.
+    // OK re-labels what shows: the language page's heading ("Choose a
+    // language") and the bar's second button ("Controls") are drawn anew in
+    // the chosen language. (The band's title, "Options", is French too.)
     const auto changed = [&](u32 x0, u32 y0, u32 x1, u32 y1) {
         u32 n = 0;
         for (u32 y = y0; y < y1; ++y)
@@ -698,8 +699,42 @@ TEST_F(PlayThroughTest, theOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
                 n += rgb(shown->getPixel(x, y)) != rgb(chosen->getPixel(x, y));
         return n;
     };
-    EXPECT_GT(changed(240, 8, 480, 30), 200u) << "the page's heading";
-    EXPECT_GT(changed(112, 64, 160, 86), 40u) << "the menu's title";
+    EXPECT_GT(changed(240, 40, 480, 64), 200u) << "the page's heading";
+    EXPECT_GT(changed(112, 64, 160, 86), 40u) << "the bar's button";
+}
+
+TEST_F(PlayThroughTest, japaneseChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // The script's lines hold the language at each screen: chosen on the
+    // main menu's options, still chosen on the pause map after a new game.
+    ASSERT_EQ(0, play("japanese")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("japanese.play held to its end")) << Said;
+    for (const char* name : {"language", "main_menu", "opening", "tutorial", "map", "title", "objective"})
+        EXPECT_NE(nullptr, shot(name)) << name;
+    // The main menu's "New game" button carries its label, light on the
+    // button's blue, and the title card its frame.
+    const video::IImage* menu = shot("main_menu");
+    ASSERT_NE(nullptr, menu);
+    u32 label = 0;
+    for (u32 y = 112; y < 144; ++y)
+        for (u32 x = 150; x < 330; ++x)
+        {
+            const video::SColor c = menu->getPixel(x, y);
+            label += c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200 ? 1 : 0;
+        }
+    EXPECT_GT(label, 40u);
+    const video::IImage* title = shot("title");
+    ASSERT_NE(nullptr, title);
+    u32 gold = 0;
+    for (u32 y = 0; y < 320; ++y)
+        for (u32 x = 0; x < 480; ++x)
+        {
+            const video::SColor c = title->getPixel(x, y);
+            gold += c.getRed() > 180 && c.getGreen() > 130 && c.getBlue() < 110 ? 1 : 0;
+        }
+    EXPECT_GT(gold, 1000u);
 }
 
 TEST_F(PlayThroughTest, theInformationListsScrollByThemselvesAndUnderADrag)

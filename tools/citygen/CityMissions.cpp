@@ -9,6 +9,7 @@
 #include "content/SpriteBankWriter.h"
 #include "content/SystemFonts.h"
 #include "content/TextPackWriter.h"
+#include "texts/TextTable.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -29,67 +30,66 @@ namespace
 
 using AM = AchievementManager;
 
-// One statistic of the table: whether the statistics screen lists it, how
-// it shows and its label.
+// One statistic of the table: whether the statistics screen lists it and
+// how it shows; its label is text STAT_LABEL_FIRST + its index.
 struct StatRow
 {
     bool listed;
     int displayType;
-    const char* label;
 };
 
 // By index, as the game's hooks write them. Bit sets and indices no hook
 // writes stay off the screen; money shows with the currency sign.
 const StatRow kStats[AM::MIN_STATS] = {
-    {true, AM::DISPLAY_AMOUNT, "People killed"},
-    {true, AM::DISPLAY_AMOUNT, "Civilians killed"},
-    {true, AM::DISPLAY_AMOUNT, "Gangsters and guards killed"},
-    {true, AM::DISPLAY_AMOUNT, "Police officers killed"},
-    {true, AM::DISPLAY_AMOUNT, "Times wasted"},
-    {true, AM::DISPLAY_AMOUNT, "Health packs picked up"},
-    {true, AM::DISPLAY_AMOUNT, "Armour picked up"},
-    {true, AM::DISPLAY_CASH, "Cash earned"},
-    {true, AM::DISPLAY_CASH, "Cash from missions"},
-    {true, AM::DISPLAY_CASH, "Cash picked up"},
-    {true, AM::DISPLAY_CASH, "Cash spent"},
-    {true, AM::DISPLAY_AMOUNT, "Vehicles destroyed"},
-    {true, AM::DISPLAY_AMOUNT, "Repairs bought"},
-    {true, AM::DISPLAY_AMOUNT, "Top speed (km/h)"},
-    {true, AM::DISPLAY_AMOUNT, "Longest drift (m)"},
-    {true, AM::DISPLAY_AMOUNT, "Longest jump (m)"},
-    {true, AM::DISPLAY_AMOUNT, "Kilometres driven"},
-    {true, AM::DISPLAY_AMOUNT, "Largest damage taken"},
-    {true, AM::DISPLAY_CASH, "Most expensive repair"},
-    {true, AM::DISPLAY_AMOUNT, "Pedestrians run over"},
-    {true, AM::DISPLAY_AMOUNT, "Cars stolen"},
-    {true, AM::DISPLAY_AMOUNT, "Wanted stars escaped"},
-    {true, AM::DISPLAY_AMOUNT, "Times busted"},
-    {true, AM::DISPLAY_AMOUNT, "Chapters completed"},
-    {false, AM::DISPLAY_AMOUNT, "Not counted"},
-    {true, AM::DISPLAY_AMOUNT, "Wanted level"},
-    {false, AM::DISPLAY_AMOUNT, "Not counted"},
-    {false, AM::DISPLAY_AMOUNT, "Weapons unlocked"},
-    {false, AM::DISPLAY_AMOUNT, "Car models stolen"},
-    {false, AM::DISPLAY_AMOUNT, "Not counted"},
-    {false, AM::DISPLAY_AMOUNT, "Not counted"},
-    {false, AM::DISPLAY_AMOUNT, "Not counted"},
-    {false, AM::DISPLAY_AMOUNT, "Not counted"},
-    {false, AM::DISPLAY_AMOUNT, "Not counted"},
-    {false, AM::DISPLAY_AMOUNT, "Not counted"},
-    {false, AM::DISPLAY_AMOUNT, "Not counted"},
-    {false, AM::DISPLAY_AMOUNT, "Weapon shops visited"},
-    {false, AM::DISPLAY_AMOUNT, "Car rentals visited"},
-    {false, AM::DISPLAY_AMOUNT, "Health packs found"},
-    {false, AM::DISPLAY_AMOUNT, "Armour found"},
-    {false, AM::DISPLAY_AMOUNT, "Ramps jumped"},
-    {false, AM::DISPLAY_AMOUNT, "Not counted"},
-    {true, AM::DISPLAY_AMOUNT, "Drifts"},
-    {false, AM::DISPLAY_AMOUNT, "Not counted"},
-    {false, AM::DISPLAY_AMOUNT, "Not counted"},
-    {true, AM::DISPLAY_AMOUNT, "Taxi fares completed"},
-    {true, AM::DISPLAY_AMOUNT, "Ambulance runs completed"},
-    {true, AM::DISPLAY_AMOUNT, "Deliveries completed"},
-    {true, AM::DISPLAY_AMOUNT, "Missions completed"},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_CASH},
+    {true, AM::DISPLAY_CASH},
+    {true, AM::DISPLAY_CASH},
+    {true, AM::DISPLAY_CASH},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_CASH},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {false, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
+    {true, AM::DISPLAY_AMOUNT},
 };
 
 // The achievements, each earned when all its rules hold; rules are shared
@@ -106,22 +106,22 @@ const RuleRow kRules[] = {
     {AM::RULE_GREATER_EQUAL, 16, 1}, // a kilometre driven
     {AM::RULE_GREATER_EQUAL, 48, 1}, // a mission completed
 };
+// Its title is text ACHIEVEMENT_TEXT_FIRST + 2 x its index, its
+// description the next.
 struct AchievementRow
 {
     std::vector<int> rules;
-    const char* title;
-    const char* description;
 };
 const std::vector<AchievementRow>& achievementRows()
 {
     static const std::vector<AchievementRow> rows = {
-        {{0}, "Pocket money", "Pick up cash lying in the street."},
-        {{1}, "Joyride", "Steal a car."},
-        {{2}, "Speed demon", "Drive at 80 km/h."},
-        {{1, 2}, "Getaway driver", "Steal a car and drive it at 80 km/h."},
-        {{3}, "Road rage", "Run over a pedestrian."},
-        {{4}, "Sightseer", "Drive a kilometre."},
-        {{5}, "First job", "Complete a mission."},
+        {{0}},
+        {{1}},
+        {{2}},
+        {{1, 2}},
+        {{3}},
+        {{4}},
+        {{5}},
     };
     return rows;
 }
@@ -133,12 +133,8 @@ enum
     MISSION_LOCATION,
     MISSION_OBJECTIVE,
     MISSION_TYPE,
-    MISSION_END,
-    MISSION_TEXTS
+    MISSION_END
 };
-const char* const kMissionTexts[MISSION_TEXTS] = {
-    "First wheels", "Old Town", "Steal a car and drive it to the marked checkpoint.", "Story",
-    "Nice wheels. Keep them out of sight."};
 
 bool put(const std::string& folder, const std::string& name, const std::string& bytes, std::string& error)
 {
@@ -281,65 +277,9 @@ content::MissionTableBuilder cityMissions()
 const std::vector<GameText>& gameTexts()
 {
     static const std::vector<GameText> texts = [] {
-        std::vector<GameText> out = {
-            // Go-to objectives.
-            {12321, "Your wanted level is too high to go there."},
-            {12322, "Your wanted level is too low to go there."},
-            {12323, "You need a vehicle to get there."},
-            {12324, "Get out of the vehicle first."},
-            {12377, "Get back in a vehicle."},
-            // Shops.
-            {12332, "Not enough cash."},
-            {12333, "Your car needs no repair."},
-            // The cars' names (cityVehicleNameText).
-            {12336, "Ambulance"},
-            {12337, "Police car"},
-            {12338, "Delivery van"},
-            {12339, "Sports car"},
-            {12340, "Car"},
-            {12341, "Taxi"},
-            // Missions, failures and photographs.
-            {12361, "Mission complete!"},
-            {12365, "Mission failed"},
-            {12366, "Too late: the job is lost."},
-            {12374, "Got the picture."},
-            {12375, "Nothing worth a picture."},
-            {12378, "Wasted"},
-            {12379, "You wake up in hospital, a little poorer."},
-            {12381, "Busted"},
-            {12382, "Out of jail, a little poorer."},
-            // Side missions: goal, offer, objectives and end of each job.
-            {12486, "Take the fare?"},
-            {12487, "Taxi"},
-            {12488, "Pick up the passenger."},
-            {12489, "Drive the passenger to the destination."},
-            {12490, "Answer the call?"},
-            {12491, "Ambulance"},
-            {12492, "Pick up the patient."},
-            {12493, "Drive the patient to the hospital."},
-            {12494, "Take the delivery?"},
-            {12495, "Delivery"},
-            {12496, "Collect the parcel at the depot."},
-            {12497, "Deliver the parcel."},
-            {12498, "All parcels delivered!"},
-            {12499, "All fares done!"},
-            {12500, "All patients saved!"},
-            // Races.
-            {12501, "Go!"},
-        };
-        for (int i = 0; i < AM::MIN_STATS; ++i)
-            out.push_back({STAT_LABEL_FIRST + i, kStats[i].label});
-        const std::vector<AchievementRow>& rows = achievementRows();
-        for (std::size_t i = 0; i < rows.size(); ++i)
-        {
-            const int title = ACHIEVEMENT_TEXT_FIRST + 2 * static_cast<int>(i);
-            out.push_back({title, rows[i].title});
-            out.push_back({title + 1, rows[i].description});
-        }
-        for (int i = 0; i < MISSION_TEXTS; ++i)
-            out.push_back({MISSION_TEXT_FIRST + i, kMissionTexts[i]});
-        for (const GameText& line : cityScriptTexts())
-            out.push_back(line);
+        std::vector<GameText> out;
+        for (const texttable::Row& row : texttable::gameTable().rows)
+            out.push_back({row.id, row.text[0].c_str()});
         return out;
     }();
     return texts;
@@ -347,24 +287,12 @@ const std::vector<GameText>& gameTexts()
 
 std::string cityText(int id, int language)
 {
-    std::string text;
-    bool found = false;
-    for (const GameText& t : gameTexts())
-        if (t.id == id)
-        {
-            text = t.english;
-            found = true;
-        }
-    if (!found)
-    {
-        const std::vector<int>& menus = menumovie::textIds();
-        if (std::find(menus.begin(), menus.end(), id) != menus.end())
-            return menumovie::textOf(id, language);
+    const texttable::Row* row = texttable::gameTable().find(id);
+    if (!row)
         return std::string();
-    }
-    if (language > 0 && language < StringManager::NUM_LANGUAGES)
-        text = std::string(StringManager::LANGUAGES[language]) + ": " + text;
-    return text;
+    if (language < 0 || language >= texttable::LANGUAGES)
+        language = 0;
+    return row->text[language];
 }
 
 bool drawTitleBank(const std::string& fontFile, TitleBank& out, std::string& error)
@@ -386,11 +314,15 @@ bool drawTitleBank(const std::string& fontFile, TitleBank& out, std::string& err
     bool drawn = FT_New_Face(library, fontFile.c_str(), 0, &face) == 0;
     if (drawn)
     {
+        // No word of any language: the mission's number between two gold
+        // rules (the title text beside the card speaks the player's
+        // language).
         const int middle = kCardWidth / 2;
-        drawn = drawText(face, 18, picture, "MISSION 1", middle, 46, kGold) &&
-                drawText(face, 44, picture, "FIRST WHEELS", middle, 104, kWhite) &&
-                drawText(face, 16, picture, "OLD TOWN", middle, 148, kGrey);
-        picture.fill(middle - 60, 120, 120, 2, kGold);
+        drawn = drawText(face, 120, picture, "1", middle, 136, kWhite);
+        picture.fill(40, 100, 110, 2, kGold);
+        picture.fill(kCardWidth - 150, 100, 110, 2, kGold);
+        for (int k = -1; k <= 1; ++k)
+            picture.fill(middle - 3 + 24 * k, 152, 6, 6, kGold);
         FT_Done_Face(face);
     }
     FT_Done_FreeType(library);
@@ -449,6 +381,9 @@ bool drawTitleBank(const std::string& fontFile, TitleBank& out, std::string& err
 
 bool writeMissionFiles(const std::string& folder, std::string& error)
 {
+    texttable::gameTable(&error);
+    if (!error.empty())
+        return false;
     TitleBank title;
     if (!drawTitleBank(content::kDejaVuSansBoldFile, title, error))
         return false;

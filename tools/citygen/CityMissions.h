@@ -3,8 +3,8 @@
 // story mission ("Missions.gmap") with its title bank
 // ("mission_title.bsprite" and its texture "mission_title.png", a title card
 // drawn here), and the text packs: every text the game and the menus show,
-// in the six languages (English as written, the others prefixed by their
-// language's name as the menus' own packs do).
+// in the six languages, from the game's table of texts
+// (tools/texts/texts.tsv).
 //
 // Text ids: bits 12-15 the sheet, 0-11 the string. The statistics' labels
 // are STAT_LABEL_FIRST + the statistic's index and the achievements' titles
@@ -34,7 +34,7 @@ extern const char* const kMissionTitleBank;
 //! The mission-giver icon's frame label in the mission menu.
 extern const char* const kMissionGiverIcon;
 
-//! The 49 statistics (which are listed, how each shows, its label) and the
+//! The 49 statistics (which are listed, how each shows, its label's id) and the
 //! achievements the demo can reach: cash picked up, a car stolen, 80 km/h,
 //! both at once, a pedestrian run over, a kilometre driven, a mission done.
 content::MissionTableBuilder cityAchievements();
@@ -42,18 +42,18 @@ content::MissionTableBuilder cityAchievements();
 //! title animation and title bank.
 content::MissionTableBuilder cityMissions();
 
-//! One text of the game in English.
+//! One text of the game, with its English.
 struct GameText
 {
     int id;
     const char* english;
 };
-//! The game's own texts (the menus' come from the menu movie's tool):
-//! messages, failure and mission texts, tutorials, car and weapon names,
-//! the statistics' labels, the achievements' and the demo mission's texts.
+//! Every text of the game's table (the menus', messages, failure and
+//! mission texts, tutorials, car and weapon names, the statistics' labels,
+//! the achievements' and the demo mission's texts, the credits).
 const std::vector<GameText>& gameTexts();
 //! A text id's string in a language (0 English ... 5 Japanese) as the packs
-//! hold it: the game's text, else the menus', else empty.
+//! hold it; empty for an id the table lacks.
 std::string cityText(int id, int language);
 
 //! The title card: TITLE_ANIMATION wipes a card in from the left over five

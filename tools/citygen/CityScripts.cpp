@@ -1,6 +1,7 @@
 #include "citygen/CityScripts.h"
 
 #include "scriptasm/ScriptAsm.h"
+#include "texts/TextTable.h"
 
 namespace citygen
 {
@@ -35,14 +36,16 @@ content::SceneCameraDesc cityOpeningCamera()
 
 const std::vector<GameText>& cityScriptTexts()
 {
-    static const std::vector<GameText> texts = {
-        {OPENING_LINE_TEXT, "Welcome to Rookmere. Lie low, find some wheels, and I'll call you with work."},
-        {ARREST_LINE_TEXT, "Hands where we can see them. You're coming with us."},
-        {DEATH_LINE_TEXT, "Patched up again. Try to stay in one piece this time."},
-        {FAILED_LINE_TEXT, "That job's gone. There will be others."},
-        {DEMO_GET_IN_TEXT, "Get in the car."},
-        {DEMO_DRIVE_TEXT, "Drive to the checkpoint."},
-    };
+    static const std::vector<GameText> texts = [] {
+        std::vector<GameText> out;
+        for (int id : {+OPENING_LINE_TEXT, +ARREST_LINE_TEXT, +DEATH_LINE_TEXT, +FAILED_LINE_TEXT, +DEMO_GET_IN_TEXT,
+                       +DEMO_DRIVE_TEXT})
+        {
+            const texttable::Row* row = texttable::gameTable().find(id);
+            out.push_back({id, row ? row->text[0].c_str() : ""});
+        }
+        return out;
+    }();
     return texts;
 }
 

@@ -1,4 +1,5 @@
 #include "menumovie/MenuMovie.h"
+#include "texts/TextTable.h"
 
 #include "content/ActionAssembler.h"
 #include "content/DataTableWriter.h"
@@ -357,7 +358,8 @@ Size buttonSize(const std::string& parent, const std::string& name)
 {
     if (parent == "widgetMainMenu")
         return name.rfind("btnMain", 0) == 0 ? Size{200, 40} : Size{180, 32};
-    // The bar's buttons fit "japanese: Achievements" at 14 pixels (a line
+    // The bar's buttons fit the longest label of any language at 14 pixels
+    // ("Informationen", "インフォメーション"; a line
     // wraps 4 pixels short of its field's end).
     if (parent == "groupBoutons" || name == "btnBack")
         return Size{188, 26};
@@ -367,7 +369,8 @@ Size buttonSize(const std::string& parent, const std::string& name)
     // The help pages' arrows beside their page number.
     if (parent == "widgetArrows")
         return Size{36, 28};
-    // The services' actions fit "japanese: Start" and "german: Pay".
+    // The services' actions fit their longest labels ("Commencer",
+    // "Bezahlen").
     if (name == "btnStartMission" || name == "btnCorrupt")
         return Size{160, 30};
     // A shop's item: its picture, name, price and availability.
@@ -376,7 +379,7 @@ Size buttonSize(const std::string& parent, const std::string& name)
     if (parent == "widgetConfirm")
         return Size{kAnswerWidth, kAnswerHeight};
     // A tutorial's close, and the blocking tutorial's OK in its place,
-    // fit "japanese: OK".
+    // fit its longest label ("Aceptar").
     if (name == "btnClose" || (name == "btnOk" && parent == "group"))
         return Size{120, kTutorialButtonHeight};
     if (name == "btnOk")
@@ -1233,6 +1236,11 @@ private:
                 // its lines start at its top instead of being centred on
                 // one line's height, the first above the field).
                 {"txtMissionObjective", {216, 2 * kFieldHeight, kLabelSize, 2, true}},
+                // The skip button's word, ending under the button's end.
+                {"txtCutsceneSkipButton", {212, kFieldHeight, kLabelSize, 1}},
+                // A speaker's line over the cut-scene's lower bar, in up to
+                // three lines (the longer languages wrap it).
+                {"txtCutsceneDialog", {440, 3 * kFieldHeight, kLabelSize, 0, true}},
                 // The mission's objective under its title card: one line
                 // centred above the card.
                 {"txtMissionTitle", {440, kFieldHeight, kLabelSize, 2}},
@@ -1388,9 +1396,10 @@ private:
             const int dialog = 2, skip = 3;
             if (index == dialog)
                 return {20, 200};
-            // Under the cut-scene bank's skip button (404-472, 46-72).
+            // Under the cut-scene bank's skip button (404-472, 46-72), its
+            // end under the button's (right-aligned: a long word runs left).
             if (index == skip)
-                return {412, 74};
+                return {260, 74};
             return {(index / 9) * 240, 8 + (index % 9) * 20};
         }
         if (parent.name.empty())
@@ -1814,189 +1823,10 @@ std::string carRentalsTable()
 namespace
 {
 
-// The texts the menus show by id, as the screens set them: the option,
-// information and service pages, the bar, the dialogs' questions, the
-// help pages, the shops' goods and the fixed texts of the game states.
-// An id missing here reads "Text <id>".
-const std::map<int, const char*>& namedTexts()
+// The game's table of texts; its reason when it cannot be read.
+const texttable::Table& table(std::string* error = nullptr)
 {
-    static const std::map<int, const char*> texts = {
-        // The option pages: the bar, volumes, controls, language, settings.
-        {4096, "Language"},
-        {4097, "Choose a language"},
-        {4098, "English"},
-        {4099, "French"},
-        {4100, "German"},
-        {4101, "Spanish"},
-        {4102, "Italian"},
-        {4103, "Japanese"},
-        {4107, "Show tutorials"},
-        {4109, "Controls"},
-        {4113, "Sound"},
-        {4114, "Music"},
-        {4115, "Sound effects"},
-        {4116, "Playlist"},
-        {4117, "City radio"},
-        {4118, "All my music"},
-        {4119, "Settings"},
-        {4120, "Steering wheel"},
-        {4121, "Throttle"},
-        {4122, "Tilt"},
-        {4123, "Slider"},
-        {4124, "Pedals"},
-        {4147, "Options"},
-        // The main menu and the pause menu's bar.
-        {4105, "Quit"},
-        {4112, "More games"},
-        {4127, "New game"},
-        {4130, "Continue"},
-        {4131, "Resume"},
-        {4132, "Back"},
-        {4138, "Missions"},
-        {4139, "Options"},
-        {4140, "Info"},
-        {4174, "Map"},
-        // Questions and their answers.
-        {4125, "Are you sure?"},
-        {4126, "Quit now? The running mission will be lost."},
-        {4128, "Start a new game? Your saved progress will be lost."},
-        {4129, "Buy this item?"},
-        {4134, "Yes"},
-        {4135, "No"},
-        {4136, "OK"},
-        {12331, "Repair your car?"},
-        {12383, "Pay the officer to look away?"},
-        // The map: objective and legend.
-        {4149, "Objective"},
-        {4175, "Legend"},
-        {4177, "Mission"},
-        {4178, "Explore the city."},
-        {4179, "Weapon shop"},
-        {4180, "Car rental"},
-        {4181, "Police badge"},
-        {4182, "Health"},
-        {4183, "Garage"},
-        {4185, "You"},
-        {4186, "Cash"},
-        // The services: missions, shops and corruption.
-        {4146, "Services"},
-        {4150, "Weapons"},
-        {4151, "Car rental"},
-        {4152, "Not available"},
-        {4153, "Corruption"},
-        {4154, "Missions"},
-        {4155, "Start"},
-        {4156, "Location"},
-        {4157, "Type"},
-        {4160, "Reward"},
-        {4167, "Unavailable"},
-        {4168, "No mission here for now."},
-        {4169, "Wanted level"},
-        {4170, "The police are not after you."},
-        {4171, "Price"},
-        {4172, "per star"},
-        {4173, "Pay"},
-        {4400, "Rocket"},
-        {4401, "Cruiser"},
-        {4402, "Hauler"},
-        {4403, "Roadster"},
-        {4404, "Limousine"},
-        {12320, "Weapon shop"},
-        {12351, "Pistol"},
-        {12352, "Submachine gun"},
-        {12353, "Shotgun"},
-        {12354, "Assault rifle"},
-        {12355, "Sniper rifle"},
-        {12356, "Rocket launcher"},
-        {12357, "Health pack"},
-        {12358, "Body armour"},
-        // The information pages and their help: six categories of pages.
-        {4110, "About"},
-        {4148, "Information"},
-        {4187, "Achievements"},
-        {4188, "Statistics"},
-        {4189, "Help"},
-        {4190, "Controls"},
-        {4191, "Drag the stick on the left to walk. Swipe the right of the screen to look around."},
-        {4193, "Cars"},
-        {4194, "Walk up to a car and tap the door button to get in. Tap it again to get out."},
-        {4195, "Steer with the wheel, the slider or by tilting the phone, as chosen in the options."},
-        {4196, "Press the pedals to speed up and to brake. Hold the brake to reverse."},
-        {4198, "Fighting"},
-        {4199, "Stay close to cover: health comes back slowly, armour not at all."},
-        {4200, "Tap the fire button to attack. The nearest enemy in sight is aimed at."},
-        {4201, "Tap the weapon icon to change weapons. Buy more at the weapon shops."},
-        {4203, "Garages"},
-        {4204, "Drive into a garage marked on the map to have your car repaired for cash."},
-        {4206, "Radio"},
-        {4207, "Tap the radio in a car to change station, or play your own music."},
-        {4215, "Police"},
-        {4216, "Crimes raise your wanted level. Hide until the stars fade, or pay a bribe."},
-        {12428, "Achievement unlocked"},
-        {12429, "Story"},
-        // Tutorials the game shows over the menus.
-        {12404, "Weapons"},
-        {12405, "Tap the weapon icon to change weapons."},
-        {12414, "Trying again"},
-        // Long enough to scroll in the tutorial panel.
-        {12415, "A failed mission can be tried again: open the pause menu, go to Missions and tap Start. "
-                "The mission begins again at its marker, and its car is back in its place. A mission "
-                "starts in the orange column of light, which the minimap and the map both show."},
-        {12416, "The police"},
-        {12417, "Crimes bring the police. Keep out of their sight until the stars fade."},
-        {12422, "Sniper rifle"},
-        {12423, "Pinch to zoom, tap to shoot."},
-        {12424, "Camera"},
-        // The fixed texts of the splash, loading and cut-scene states.
-        {4133, "Skip"},
-        {20480, "Loading..."},
-        {20481, "Tap to continue"},
-        {20482, "(c) 2026 the Rookmere team"},
-    };
-    return texts;
-}
-
-// The about pages' credits, line by line from 0xB000 on; the first line
-// names the version in place of "%v". The list scrolls round, so its end
-// leaves a few empty lines before the start comes again.
-const std::vector<std::string>& aboutLines()
-{
-    static const std::vector<std::string> lines = [] {
-        std::vector<std::string> out = {"Rookmere %v", "", "A city that never sleeps.", ""};
-        const auto section = [&out](const char* title, std::initializer_list<const char*> people) {
-            out.push_back(title);
-            for (const char* person : people)
-                out.push_back(person);
-            out.push_back("");
-        };
-        section("Game design", {"Mara Okonkwo", "Teodor Lind"});
-        section("Programming", {"Ines Ferrand", "Jonas Vey", "Priya Raman", "Oskar Maelstrom", "Lea Duvall"});
-        section("3D engine", {"Hugo Arkwright", "Selma Quist"});
-        section("Menus and SWF player", {"Nadia Ortolan", "Pim Vasquez"});
-        section("City and missions", {"Rafael Osei", "Greta Holm", "Yusuf Karam"});
-        section("Art", {"Camille Brandt", "Dov Steiner", "Aiko Morrow"});
-        section("Sound and music", {"Ben Achterberg", "Lucia Ferro"});
-        section("Production", {"Sam Whitlock"});
-        // The play testers, a longer list made of first and last names.
-        static const char* const first[] = {"Alex",  "Bea",  "Carl", "Dana", "Emil", "Fay",  "Gus",  "Hana",
-                                            "Ivo",   "Jill", "Kai",  "Lina", "Milo", "Nora", "Otto", "Pia",
-                                            "Quinn", "Rosa", "Seb",  "Tara", "Umar", "Vera", "Wes",  "Zoe"};
-        static const char* const last[] = {"Abbott", "Bishop", "Coles", "Dunmore", "Ellery", "Fenwick",
-                                           "Garner", "Hollis", "Irwin", "Jessop"};
-        out.push_back("Play testers");
-        for (std::size_t i = 0; i < 185; ++i)
-            out.push_back(std::string(first[i % 24]) + " " + last[(i / 24 + i % 24) % 10]);
-        out.push_back("");
-        out.push_back("Fonts: DejaVu Sans, free to use and share.");
-        out.push_back("Thanks to everyone who drove these streets before us.");
-        out.push_back("");
-        out.push_back("No pedestrians were harmed in the making of this game.");
-        while (out.size() < 241)
-            out.push_back("");
-        out.resize(241);
-        return out;
-    }();
-    return lines;
+    return texttable::gameTable(error);
 }
 
 } // namespace
@@ -2005,11 +1835,9 @@ const std::vector<int>& textIds()
 {
     static const std::vector<int> ids = [] {
         std::vector<int> out;
-        for (const auto& named : namedTexts())
-            out.push_back(named.first);
-        // The about pages: 241 lines from 0xB000 on.
-        for (int i = 0; i < 241; ++i)
-            out.push_back(0xB000 + i);
+        for (const texttable::Row& row : table().rows)
+            out.push_back(row.id);
+        std::sort(out.begin(), out.end());
         return out;
     }();
     return ids;
@@ -2017,40 +1845,60 @@ const std::vector<int>& textIds()
 
 std::string textOf(int id, int language)
 {
-    std::string text;
-    const auto it = namedTexts().find(id);
-    if (it != namedTexts().end())
-        text = it->second;
-    else if (id >= 0xB000 && id < 0xB000 + 241)
-        text = aboutLines()[static_cast<std::size_t>(id - 0xB000)];
-    else
-        text = "Text " + std::to_string(id);
-    static const char* const names[] = {"english", "french", "german", "spanish", "italian", "japanese"};
-    if (language > 0 && language < 6 && !text.empty())
-        text = std::string(names[language]) + ": " + text;
-    return text;
+    const texttable::Row* row = table().find(id);
+    if (!row)
+        return "Text " + std::to_string(id);
+    if (language < 0 || language >= texttable::LANGUAGES)
+        language = 0;
+    return row->text[language];
 }
 
 std::string glyphList(const std::string& group, const std::string& language, const std::string& style)
 {
-    std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?%$-'()/";
-    if (language == "french")
-        chars += "\xc3\xa9\xc3\xa8\xc3\xa0\xc3\xa7\xc3\xaa";
-    else if (language == "german")
-        chars += "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f";
-    else if (language == "spanish")
-        chars += "\xc3\xb1\xc3\xa1\xc3\xad\xc3\xb3\xc2\xbf\xc2\xa1";
-    else if (language == "italian")
-        chars += "\xc3\xa0\xc3\xb2\xc3\xb9";
     // Numbers-only styles hold what a timer or a percentage shows.
     if (group == "init" && style == "default")
-        chars = "0123456789% .";
+        return "0123456789% .";
+    // Every other style may show any text: every letter the language's
+    // texts use, and what the game writes beside them (amounts, times).
+    std::string chars = " 0123456789.,:;!?%$-'()/";
+    for (int l = 0; l < texttable::LANGUAGES; ++l)
+        if (language == texttable::kLanguageNames[l])
+        {
+            std::vector<unsigned> have;
+            texttable::decodeUtf8(chars, have);
+            const std::string used = texttable::charactersOf(table(), l);
+            std::vector<unsigned> codes;
+            texttable::decodeUtf8(used, codes);
+            std::size_t at = 0;
+            for (unsigned c : codes)
+            {
+                // The UTF-8 bytes of c, as charactersOf wrote them in order.
+                std::size_t length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+                if (std::find(have.begin(), have.end(), c) == have.end())
+                    chars += used.substr(at, length);
+                at += length;
+            }
+        }
     return chars;
 }
 
 const char* defaultFontFile()
 {
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+const char* defaultAsianFontFile()
+{
+    return "/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf";
+}
+
+std::string fontLicenceFile(const std::string& fontFile)
+{
+    if (fontFile == defaultFontFile())
+        return "/usr/share/doc/fonts-dejavu-core/copyright";
+    if (fontFile == defaultAsianFontFile())
+        return "/usr/share/doc/fonts-vlgothic/copyright";
+    return std::string();
 }
 
 namespace
@@ -2072,10 +1920,19 @@ bool put(const std::filesystem::path& path, const std::string& bytes, std::strin
 
 } // namespace
 
-bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::string* error)
+bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::string* error,
+                    const std::string& asianFontFile)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
+    std::string tableError;
+    table(&tableError);
+    if (!tableError.empty())
+    {
+        if (error)
+            *error = tableError;
+        return false;
+    }
     fs::create_directories(dir, ec);
     const fs::path base(dir);
     if (!rentalsRead().error.empty())
@@ -2110,6 +1967,13 @@ bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::st
             packs[sheet];
         for (int id : textIds())
         {
+            if (((id >> 12) & 0xF) >= 12)
+            {
+                if (error)
+                    *error = table().file + ":" + std::to_string(table().find(id)->line) + ": text id " +
+                             std::to_string(id) + " lies in no sheet (bits 12-15 above 11)";
+                return false;
+            }
             std::vector<std::string>& strings = packs[(id >> 12) & 0xF];
             const std::size_t index = static_cast<std::size_t>(id & 0xFFF);
             if (strings.size() <= index)
@@ -2129,14 +1993,34 @@ bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::st
                 return false;
         }
     }
-    for (const char* font : {"font01.ttf", "font02.ttf", "fontall.ttf"})
+    // The Latin font for five languages; the Asian one draws Japanese and,
+    // holding Latin letters too, the names of any language ("fontall").
+    const std::pair<const std::string*, const char*> fonts[] = {
+        {&fontFile, "font01.ttf"}, {&asianFontFile, "font02.ttf"}, {&asianFontFile, "fontall.ttf"}};
+    for (const auto& font : fonts)
     {
-        fs::copy_file(fontFile, base / font, fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(*font.first, base / font.second, fs::copy_options::overwrite_existing, ec);
         if (ec)
         {
             if (error)
-                *error = "cannot copy " + fontFile + " to " + (base / font).string() + ": " + ec.message();
+                *error = "cannot copy " + *font.first + " to " + (base / font.second).string() + ": " + ec.message();
             return false;
+        }
+    }
+    // The fonts' licences travel with them, where their packages keep them.
+    for (const auto& notice : {std::make_pair(fontFile, "font01.licence.txt"),
+                               std::make_pair(asianFontFile, "font02.licence.txt")})
+    {
+        const std::string licence = fontLicenceFile(notice.first);
+        if (!licence.empty() && fs::is_regular_file(licence))
+        {
+            fs::copy_file(licence, base / notice.second, fs::copy_options::overwrite_existing, ec);
+            if (ec)
+            {
+                if (error)
+                    *error = "cannot copy " + licence + ": " + ec.message();
+                return false;
+            }
         }
     }
     return true;

@@ -77,23 +77,32 @@ const std::vector<CarRental>& carRentals();
 // The table's bytes (big-endian, count then length-prefixed records).
 std::string carRentalsTable();
 
-// The English text of a text id the menus show ("Continue" for 4130, ...);
-// other languages prefix it with their name ("french: Continue"), an empty
-// line of the credits stays empty. An id without a text reads "Text <id>".
+// The text of a text id in a language (0 English ... 5 Japanese), as the
+// game's table of texts (tools/texts/texts.tsv) holds it. An id the table
+// lacks reads "Text <id>".
 std::string textOf(int id, int language);
-// The ids given texts, ascending.
+// The ids the table gives texts, ascending.
 const std::vector<int>& textIds();
 
 // The characters of a glyph list: group, language and style as in
-// "./menu.english.button.glyph".
+// "./menu.english.button.glyph": every character the language's texts use,
+// with the digits and signs of amounts and times.
 std::string glyphList(const std::string& group, const std::string& language, const std::string& style);
 
-// Writes everything into dir (made when missing); the font files are
-// copies of fontFile. False with a reason when something cannot be
-// written.
-bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::string* error);
-
-// The font the menu files use: DejaVu Sans as Debian installs it.
+// The font the menus draw the Latin languages with, and the one that draws
+// Japanese (and, holding Latin letters too, any name), as Debian installs
+// them (scripts/install-deps.sh).
 const char* defaultFontFile();
+const char* defaultAsianFontFile();
+// Where a font's package keeps its licence ("" when unknown).
+std::string fontLicenceFile(const std::string& fontFile);
+
+// Writes everything into dir (made when missing): "font01.ttf" a copy of
+// fontFile, "font02.ttf" and "fontall.ttf" of asianFontFile, each with its
+// licence beside it when its package has one. False with a reason when
+// something cannot be written, or the table of texts cannot be read (its
+// file and line).
+bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::string* error,
+                    const std::string& asianFontFile = defaultAsianFontFile());
 
 } // namespace menumovie

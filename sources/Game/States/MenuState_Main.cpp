@@ -247,6 +247,11 @@ void InGameMenu::fillBar(const int (&buttons)[4], int title, int backText, const
     b->SetButtonInfo(Widgets::IGMenu::BUTTON_3, buttons[3], true);
     b->SetTitleText(title);
     b->SetBackButtonText(backText);
+    // The fifth button, on "Show5" only, quits as the map's fourth does: its
+    // label is that text in the language of the moment, not the movie's
+    // English one.
+    const bool five = frame && std::string(frame) == "Show5";
+    b->SetButtonInfo(Widgets::IGMenu::BUTTON_4, five ? int(Map::TEXT_QUIT) : -1, true);
     b->GoToFrame(frame);
 }
 

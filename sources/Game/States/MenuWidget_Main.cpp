@@ -191,7 +191,7 @@ void IGMenu::UpdateLocalization()
                            true);
     for (int i = 0; i < BUTTON_COUNT; ++i)
     {
-        if (m_buttons[i].textId != -1)
+        if (m_buttons[i].textId != -1 && buttonClip(i))
             manager->setMenuFXText(NumberedPath(kMenuButtonText, i).c_str(), mainText(m_buttons[i].textId), true, true);
     }
     writeBackText();
@@ -233,8 +233,16 @@ bool IGMenu::IsButtonEnabled(int button) const
 
 void IGMenu::GoToFrame(const char* label)
 {
-    if (m_menu && label)
-        m_menu->GotoFrame("widgetIGMenu.groupBoutons", label, false);
+    if (!m_menu || !label)
+        return;
+    m_menu->GotoFrame("widgetIGMenu.groupBoutons", label, false);
+    // The frame may place its buttons anew with the movie's own labels
+    // (English): those given a text are labelled again in the language of
+    // the moment.
+    MenuManager* manager = MenuManager::getInstance();
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+        if (m_buttons[i].textId != -1 && buttonClip(i))
+            manager->setMenuFXText(NumberedPath(kMenuButtonText, i).c_str(), mainText(m_buttons[i].textId), true, true);
 }
 
 void IGMenu::HideButtons()

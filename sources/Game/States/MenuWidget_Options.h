@@ -82,7 +82,8 @@ public:
     enum
     {
         SOUND_VALUE = 193,
-        TEXT_STEERING = 4120,
+        // The row's own word: 4120 names the wheel, one of its values.
+        TEXT_STEERING = 4108,
         TEXT_THROTTLE = 4121,
         STEERING_CHOICES = 3,
         THROTTLE_CHOICES = 2

@@ -212,8 +212,9 @@ TEST_F(MenuMainTest, TheSideButtonsAndALanguageChange)
     ASSERT_EQ(0, strings->loadPack(1));
     ASSERT_TRUE(strings->switchPack(1));
     Manager->updateLocalization();
-    EXPECT_STREQ("french: New game", text("widgetMainMenu.btnMain1.text"));
-    EXPECT_STREQ("french: More games", text("widgetMainMenu.btnMore.text"));
+    EXPECT_EQ(menumovie::textOf(4127, 1), text("widgetMainMenu.btnMain1.text"));
+    EXPECT_EQ(menumovie::textOf(4112, 1), text("widgetMainMenu.btnMore.text"));
+    EXPECT_NE(menumovie::textOf(4127, 0), text("widgetMainMenu.btnMain1.text"));
     EXPECT_FALSE(enabled("widgetMainMenu.btnMain0"));
     EXPECT_TRUE(enabled("widgetMainMenu.btnMain1"));
     tapMain(1);

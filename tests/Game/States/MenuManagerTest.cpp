@@ -8,6 +8,9 @@
 
 #include "Interface/Message.h"
 #include "States/MenuFontHooks.h"
+#include "text/edit_text.h"
+
+#include <cmath>
 
 namespace
 {
@@ -587,11 +590,38 @@ TEST_F(MenuManagerTest, LocalizationRedoesTheTextsInTheNewLanguage)
     Manager->setText(MenuManager::TEXT_TIMER, "0:10");
     ASSERT_TRUE(strings->switchPack(1));
     Manager->updateLocalization();
-    EXPECT_STREQ("french: Continue", Manager->getText(MenuManager::TEXT_LOADING_TITLE));
+    EXPECT_EQ(menumovie::textOf(4130, 1), Manager->getText(MenuManager::TEXT_LOADING_TITLE));
+    EXPECT_STRNE(menumovie::textOf(4130, 0).c_str(), Manager->getText(MenuManager::TEXT_LOADING_TITLE));
     EXPECT_EQ(4130, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
     EXPECT_EQ(nullptr, Manager->getText(MenuManager::TEXT_TIMER)) << "a text without id is cleared";
     EXPECT_EQ(-1, Manager->getTextId(MenuManager::TEXT_TIMER));
     EXPECT_EQ(1, Manager->getShownTexts());
+}
+
+// The 90 % tag takes effect: the Japanese text of a menu field is laid out
+// at nine tenths of the field's size, and at its whole size without the
+// Asian font.
+TEST_F(MenuManagerTest, TheAsianFontsTextIsLaidOutAtNineTenthsOfTheFieldsSize)
+{
+    const char* path = "widgetMainMenu.btnMain0.text";
+    auto* field = dynamic_cast<swf::edit_text_character*>(find(path));
+    ASSERT_NE(nullptr, field);
+    const float size = field->m_text_height;
+    ASSERT_GT(size, 0.0f);
+    const auto laidOut = [&](const char* text) {
+        Manager->setMenuFXText(path, text, true, true);
+        std::vector<float> heights;
+        for (int i = 0; i < field->get_records().size(); ++i)
+            if (field->get_records()[i].m_glyphs.size() > 0)
+                heights.push_back(field->get_records()[i].m_text_height);
+        return heights;
+    };
+    const char* const japanese = "\xe7\xb6\x9a\xe3\x81\x91\xe3\x82\x8b";
+    EXPECT_EQ(std::vector<float>{size}, laidOut(japanese));
+    ASSERT_TRUE(Manager->enableAsianFont(true));
+    EXPECT_EQ(std::vector<float>{std::trunc(size * 90 / 100)}, laidOut(japanese));
+    EXPECT_EQ(std::vector<float>{std::trunc(size * 90 / 100)}, laidOut("OK"));
+    Manager->enableAsianFont(false);
 }
 
 TEST_F(MenuManagerTest, TheAsianFontShrinksTextsAndChoosesItsFile)

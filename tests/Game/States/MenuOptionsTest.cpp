@@ -421,13 +421,30 @@ TEST_F(MenuOptionsTest, LongPlaylistNamesAreCut)
 
 // ---- controls ----
 
+// A row's title names the row, never one of its choices: in every
+// language, the steering's and the throttle's titles differ from every
+// value their rows cycle through.
+TEST_F(MenuOptionsTest, AControlRowsTitleIsNoneOfItsValues)
+{
+    for (int l = 0; l < 6; ++l)
+    {
+        const std::string steering = menumovie::textOf(Widgets::Controls::TEXT_STEERING, l);
+        const std::string throttle = menumovie::textOf(Widgets::Controls::TEXT_THROTTLE, l);
+        for (const auto& c : Widgets::Controls::s_choiceSteerings)
+            EXPECT_NE(steering, menumovie::textOf(c.textId, l)) << "language " << l << ", value " << c.textId;
+        for (const auto& c : Widgets::Controls::s_choiceThrottles)
+            EXPECT_NE(throttle, menumovie::textOf(c.textId, l)) << "language " << l << ", value " << c.textId;
+        EXPECT_NE(steering, throttle) << "language " << l;
+    }
+}
+
 TEST_F(MenuOptionsTest, SteeringAndThrottleChoicesSetTheHudAndAreSaved)
 {
     Hud->setSteeringMode(OptHud::STEERING_SLIDER);
     Hud->setThrottleMode(OptHud::THROTTLE_SLIDER);
     openOptions();
     page(1, "OptionControls");
-    EXPECT_EQ(english(4120), text("widgetControls.steering.txtTitle"));
+    EXPECT_EQ(english(4108), text("widgetControls.steering.txtTitle"));
     EXPECT_EQ(english(4121), text("widgetControls.throttle.txtTitle"));
     EXPECT_EQ(0, controls()->GetSteeringChoice());
     EXPECT_EQ(0, controls()->GetThrottleChoice());

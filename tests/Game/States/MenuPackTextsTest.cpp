@@ -5,6 +5,7 @@
 // bar's fifth button, which no screen labels, carries the movie's label
 // and shows only with five buttons.
 #include "MenuFixture.h"
+#include "MenuTextCheck.h"
 
 #include "States/MenuState_Dialogs.h"
 #include "States/MenuState_Infos.h"
@@ -33,7 +34,7 @@ const struct
     {"main menu", {4112, 4127, 4130, 4139}},
     {"map and its bar", {4105, 4131, 4138, 4139, 4140, 4149, 4174, 4175, 4177, 4178, 4179, 4180, 4181, 4182, 4183, 4185,
                          4186}},
-    {"options", {4096, 4097, 4109, 4113, 4114, 4115, 4116, 4117, 4118, 4119, 4120, 4121, 4132, 4136, 4147}},
+    {"options", {4096, 4097, 4108, 4109, 4113, 4114, 4115, 4116, 4117, 4118, 4119, 4120, 4121, 4132, 4136, 4147}},
     {"information", {4110, 4132, 4148, 4187, 4188, 4189}},
     {"services", {4146, 4150, 4151, 4152, 4153, 4154, 4155, 4156, 4157, 4160, 4167, 4168, 4169, 4170, 4171, 4172, 4173,
                   12320}},
@@ -75,14 +76,21 @@ bool readsAsAText(const char* text)
 
 TEST_F(MenuPackTextsTest, EveryTextTheMenusSetReadsAsATextOfItsOwn)
 {
-    for (const auto& group : kPackScreenTexts)
-        for (int id : group.ids)
-            EXPECT_TRUE(readsAsAText(strings->getString(id))) << group.where << ": " << id << " reads \""
-                                                              << strings->getString(id) << "\"";
     const std::vector<int> tables = codeTableIds();
     EXPECT_GE(tables.size(), 8u + 5u + 16u + 5u + 6u + 1u + 1u) << "shops, help, controls, languages, settings";
-    for (int id : tables)
-        EXPECT_TRUE(readsAsAText(strings->getString(id))) << id << " reads \"" << strings->getString(id) << "\"";
+    // In every language's pack.
+    for (int l = 5; l >= 0; --l)
+    {
+        SCOPED_TRACE("language " + std::to_string(l));
+        ASSERT_EQ(0, strings->loadPack(l));
+        ASSERT_TRUE(strings->switchPack(l));
+        for (const auto& group : kPackScreenTexts)
+            for (int id : group.ids)
+                EXPECT_TRUE(readsAsAText(strings->getString(id))) << group.where << ": " << id << " reads \""
+                                                                  << strings->getString(id) << "\"";
+        for (int id : tables)
+            EXPECT_TRUE(readsAsAText(strings->getString(id))) << id << " reads \"" << strings->getString(id) << "\"";
+    }
 
     // The six language names and the two yes/no answers each differ from
     // the others: a choice shows which one is chosen.
@@ -129,6 +137,25 @@ TEST_F(MenuPackTextsTest, TheFifthButtonShowsOnlyWithFiveAndCarriesTheMoviesLabe
         EXPECT_TRUE(find(fifth)->get_visible());
         EXPECT_STREQ("Quit", Manager->getMenuFX()->GetText("widgetIGMenu.groupBoutons.btnMenu4.text"));
     }
+}
+
+// The information pages' fifth button (their quit) speaks the language of
+// the moment: when the pages open, and when the language changes on them.
+TEST_F(MenuPackTextsTest, TheInformationPagesFifthButtonSpeaksTheChosenLanguage)
+{
+    const char* const fifth = "widgetIGMenu.groupBoutons.btnMenu4.text";
+    menutext::language(strings, 2);
+    Manager->push("InfoAchievements", true);
+    frames(8, 50);
+    ASSERT_EQ("InfoAchievements", top());
+    EXPECT_EQ(menumovie::textOf(4105, 2), Manager->getMenuFX()->GetText(fifth));
+    menutext::language(strings, 5);
+    frames(3);
+    EXPECT_NE(std::string::npos, std::string(Manager->getMenuFX()->GetText(fifth)).find(menumovie::textOf(4105, 5)))
+        << Manager->getMenuFX()->GetText(fifth);
+    Manager->popAll(true);
+    frames(6, 50);
+    menutext::language(strings, 0);
 }
 
 } // namespace

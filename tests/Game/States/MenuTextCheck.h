@@ -302,6 +302,12 @@ inline void check(const std::string& screen)
         EXPECT_TRUE(inside(t.glyphs, t.field))
             << what << " laid out " << describe(t.glyphs) << " past its field " << describe(t.field);
         EXPECT_TRUE(inside(t.shown, kScreen)) << what << " off the screen";
+        // A text no mask cuts shows whole: none of it past the screen's
+        // edge (its field may run past it).
+        if (t.clip.x0 == kScreen.x0 && t.clip.y0 == kScreen.y0 && t.clip.x1 == kScreen.x1 && t.clip.y1 == kScreen.y1)
+        {
+            EXPECT_TRUE(inside(t.glyphs, kScreen)) << what << " laid out " << describe(t.glyphs) << " past the screen";
+        }
         for (size_t k = i + 1; k < texts.size(); ++k)
             EXPECT_FALSE(overlap(t.shown, texts[k].shown))
                 << what << " over " << texts[k].path << " \"" << texts[k].text << "\" " << describe(texts[k].shown);
@@ -352,12 +358,17 @@ inline void check(const std::string& screen)
     }
 }
 
-// The language `l` chosen and every screen's texts set again.
+// The language `l` chosen as the language page chooses it: its pack, the
+// Asian font for Japanese (its glyphs preloaded again when the font
+// changed), and every screen's texts set again.
 inline void language(StringManager* strings, int l)
 {
     ASSERT_EQ(0, strings->loadPack(l));
     ASSERT_TRUE(strings->switchPack(l));
-    MenuManager::getInstance()->updateLocalization();
+    MenuManager* manager = MenuManager::getInstance();
+    if (manager->enableAsianFont(l == 5))
+        manager->preloadGlyphs(true);
+    manager->updateLocalization();
 }
 
 } // namespace menutext

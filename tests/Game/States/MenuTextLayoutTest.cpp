@@ -236,23 +236,36 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBo
         }
     } hud;
     // Four statistics and four achievements, the longest texts of their
-    // kind: a 29-letter name, a 13-letter title over a 38-letter sentence.
-    MissionTableBuilder b;
-    b.standardStats(49);
-    for (auto& s : b.stats)
-        s.flags = 0;
-    for (int n : {0, 1, 2, 3})
-    {
-        b.stats[static_cast<std::size_t>(n)].flags = Widgets::Statistics::FLAG_SHOWN;
-        b.stats[static_cast<std::size_t>(n)].labelTextId = 4170;
-    }
-    for (int a = 0; a < 4; ++a)
-        b.achievement(0, {}, 12405, 4115);
-    const std::string bytes = b.achievements();
-    std::vector<std::uint8_t> table(bytes.begin(), bytes.end());
-    BufferStream file(0, static_cast<int>(table.size()), table.data());
-    ASSERT_TRUE(AchievementManager::load(file));
-    AchievementManager::getAchievementFromID(1)->flags |= AchievementManager::ACHIEVEMENT_COMPLETED;
+    // kind in the language: its longest statistic's label, its longest
+    // achievement title over its longest description.
+    const auto loadLongest = [](int l) {
+        const auto longest = [l](int first, int end, int step) {
+            int best = first;
+            for (int id = first; id < end; id += step)
+                if (menumovie::textOf(id, l).size() > menumovie::textOf(best, l).size())
+                    best = id;
+            return best;
+        };
+        AchievementManager::clear();
+        MissionTableBuilder b;
+        b.standardStats(49);
+        for (auto& s : b.stats)
+            s.flags = 0;
+        const int label = longest(12560, 12609, 1);
+        for (int n : {0, 1, 2, 3})
+        {
+            b.stats[static_cast<std::size_t>(n)].flags = Widgets::Statistics::FLAG_SHOWN;
+            b.stats[static_cast<std::size_t>(n)].labelTextId = label;
+        }
+        const int title = longest(12624, 12638, 2), description = longest(12625, 12638, 2);
+        for (int a = 0; a < 4; ++a)
+            b.achievement(0, {}, description, title);
+        const std::string bytes = b.achievements();
+        std::vector<std::uint8_t> table(bytes.begin(), bytes.end());
+        BufferStream file(0, static_cast<int>(table.size()), table.data());
+        ASSERT_TRUE(AchievementManager::load(file));
+        AchievementManager::getAchievementFromID(1)->flags |= AchievementManager::ACHIEVEMENT_COMPLETED;
+    };
     auto* objective = static_cast<Widgets::Objective*>(Manager->getWidget(MenuManager::SLOT_OBJECTIVE));
     ASSERT_NE(nullptr, objective);
     objective->SetObjectiveText(4191);
@@ -273,12 +286,27 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBo
         {"widgetIGMenu.groupBoutons.btnMenu2", "InfoAchievements", 150},
         {"widgetIGMenu.groupBoutons.btnMenu1", "InfoStatistics", 80},
         {"widgetIGMenu.groupBoutons.btnMenu2", "InfoHelp", 0},
+        // Every help page, and round to the first.
+        {"widgetArrows.btnArrowRight", "InfoHelp", 0},
+        {"widgetArrows.btnArrowRight", "InfoHelp", 0},
+        {"widgetArrows.btnArrowRight", "InfoHelp", 0},
+        {"widgetArrows.btnArrowRight", "InfoHelp", 0},
+        {"widgetArrows.btnArrowRight", "InfoHelp", 0},
+        {"widgetArrows.btnArrowRight", "InfoHelp", 0},
+        {"widgetArrows.btnArrowRight", "InfoHelp", 0},
+        {"widgetArrows.btnArrowRight", "InfoHelp", 0},
+        {"widgetArrows.btnArrowRight", "InfoHelp", 0},
+        {"widgetArrows.btnArrowRight", "InfoHelp", 0},
         {"widgetArrows.btnArrowLeft", "InfoHelp", 0},
+        // The credits, scrolled a while.
+        {"widgetIGMenu.groupBoutons.btnMenu3", "InfoAbout", 0},
+        {nullptr, "InfoAbout", 120},
     };
     for (int l = 0; l < 6; ++l)
     {
         SCOPED_TRACE("language " + std::to_string(l));
         language(l);
+        loadLongest(l);
         Manager->push("Map", true);
         frames(3, 100);
         frames(8, 50);
@@ -319,14 +347,12 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBo
 TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLanguage)
 {
     hideWidgetClips(true);
-    static const char* const prefixes[] = {"", "french: ", "german: ", "spanish: ", "italian: ", "japanese: "};
     for (int l = 0; l < 6; ++l)
     {
         SCOPED_TRACE("language " + std::to_string(l));
         language(l);
-        const std::string p = prefixes[l];
         Manager->showTexts();
-        Manager->setText(MenuManager::TEXT_MISSION_COMPLETED, (p + "Mission complete!").c_str());
+        Manager->setText(MenuManager::TEXT_MISSION_COMPLETED, 12361);
         frames(3);
         check("Mission complete");
         swf::character* banner = find("Texts.txtMissionCompleted");
@@ -334,13 +360,40 @@ TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLangu
         swf::rect box;
         ASSERT_TRUE(static_cast<swf::edit_text_character*>(banner)->get_border_box(&box));
         EXPECT_LT(box.x_max - box.x_min, 480 * 20) << "sized to its text, not the screen";
-        Manager->setText(MenuManager::TEXT_MISSION_COMPLETED, static_cast<const char*>(nullptr));
+        Manager->setText(MenuManager::TEXT_MISSION_COMPLETED, -1);
 
-        // The objective over the city, in its two lines.
-        Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, (p + "Nice wheels. Keep them out of sight.").c_str());
+        // The objectives over the city, in their two lines: the demo
+        // mission's, its end message, the scripts' and the side jobs'.
+        for (int id : {16386, 16388, 16436, 16437, 12489, 12493, 12496, 12321, 12323})
+        {
+            Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, id);
+            frames(3);
+            check("Objective " + std::to_string(id));
+            Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, -1);
+        }
+        // The name of the car he gets into, each of them, over the city.
+        for (int id : {12336, 12337, 12338, 12339, 12340, 12341, 4400, 4401, 4402, 4403, 4404})
+        {
+            Manager->setText(MenuManager::TEXT_CAR_NAME, id);
+            frames(3);
+            check("Car name " + std::to_string(id));
+        }
+        Manager->setText(MenuManager::TEXT_CAR_NAME, -1);
+        // The loading screen's title over its percentage.
+        Manager->setText(MenuManager::TEXT_LOADING_TITLE, 20480);
+        Manager->setText(MenuManager::TEXT_LOADING_PERC, "100%");
         frames(3);
-        check("Objective");
-        Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, static_cast<const char*>(nullptr));
+        check("Loading");
+        Manager->setText(MenuManager::TEXT_LOADING_TITLE, -1);
+        Manager->setText(MenuManager::TEXT_LOADING_PERC, static_cast<const char*>(nullptr));
+
+        // A cut-scene's line, the longest of the scripts'.
+        Manager->setText(MenuManager::TEXT_CUTSCENE_DIALOG, 16432);
+        Manager->setText(MenuManager::TEXT_CUTSCENE_SKIP_BUTTON, 4133);
+        frames(3);
+        check("Cut-scene");
+        Manager->setText(MenuManager::TEXT_CUTSCENE_DIALOG, -1);
+        Manager->setText(MenuManager::TEXT_CUTSCENE_SKIP_BUTTON, -1);
 
         // A tutorial's title, its sentence and its button, with a text that
         // fits and with one that scrolls.
@@ -366,24 +419,36 @@ TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLangu
             frames(3);
         }
 
-        // The achievement's strip, with the longest of the names.
+        // The achievement's strip, with each of the names.
         auto* achievement = static_cast<Menus::Achievement*>(Manager->getState("Achievement"));
         ASSERT_NE(nullptr, achievement);
-        achievement->SetAchievement(4120, 0);
-        Manager->push("Achievement", true);
-        frames(3);
-        check("Achievement");
-        Manager->popAll(true);
+        for (int title = 12624; title < 12638; title += 2)
+        {
+            achievement->SetAchievement(title, 0);
+            Manager->push("Achievement", true);
+            frames(3);
+            check("Achievement " + std::to_string(title));
+            Manager->popAll(true);
+            frames(3);
+        }
+        // The strip goes by itself after a while; gone at once here, so
+        // that it does not lie over the next language's texts.
+        Manager->getWidget(MenuManager::SLOT_ACHIEVEMENT)->Hide(false);
         frames(3);
 
-        Manager->setText(MenuManager::TEXT_FAILURE_EVENT, (p + "Mission failed").c_str());
-        Manager->setText(MenuManager::TEXT_FAILURE_CAUSE, (p + "The car was wrecked.").c_str());
-        Manager->setText(MenuManager::TEXT_FAILURE_TOUCH_SCREEN, (p + "Tap to continue").c_str());
-        frames(3);
-        check("Mission failed");
+        // Each end: failed with each cause, wasted, busted.
+        for (const auto& end : {std::make_pair(12365, 12366), std::make_pair(12378, 12379),
+                                std::make_pair(12381, 12382), std::make_pair(12365, 16435)})
+        {
+            Manager->setText(MenuManager::TEXT_FAILURE_EVENT, end.first);
+            Manager->setText(MenuManager::TEXT_FAILURE_CAUSE, end.second);
+            Manager->setText(MenuManager::TEXT_FAILURE_TOUCH_SCREEN, 20481);
+            frames(3);
+            check("Mission failed " + std::to_string(end.second));
+        }
         for (int e : {int(MenuManager::TEXT_FAILURE_EVENT), int(MenuManager::TEXT_FAILURE_CAUSE),
                       int(MenuManager::TEXT_FAILURE_TOUCH_SCREEN)})
-            Manager->setText(e, static_cast<const char*>(nullptr));
+            Manager->setText(e, -1);
         frames(3);
     }
 }

@@ -172,7 +172,7 @@ TEST_F(CityMissionFiles, TheDemoMissionNamesItsTextsAndItsTitleBank)
     EXPECT_STREQ("First wheels", strings.getString(name));
 }
 
-TEST_F(CityMissionFiles, TheTitleBankWipesInACardWithLettering)
+TEST_F(CityMissionFiles, TheTitleBankWipesInACardWithItsNumberAndNoWords)
 {
     ASprite bank(citygen::kMissionTitleBank);
     ASSERT_TRUE(bank.isLoaded());
@@ -192,34 +192,39 @@ TEST_F(CityMissionFiles, TheTitleBankWipesInACardWithLettering)
     EXPECT_EQ(440, previous);
     EXPECT_GT(bank.GetAFrameTime(citygen::TITLE_ANIMATION, 4), 1000);
 
-    // Across the title's line the strokes of its letters: light on the dark
-    // card, a dozen letters' worth, not noise (few colours, a dark field).
+    // Across the card's middle the one stroke of its number, light on the
+    // dark card, and no lettering: the card speaks no language (the title
+    // text beside it does).
     const int last = bank.GetFrameFromAFrame(citygen::TITLE_ANIMATION, 4);
     int fm = 0, colour = 0;
     ASSERT_TRUE(bank.GetPixelInfoInFrame(last, 41, 71, fm, colour));
     EXPECT_EQ(0xE0B040, colour) << "the gold frame";
-    int strokes = 0, dark = 0;
-    bool inStroke = false;
-    for (int x = 45; x < 435; ++x)
+    for (int y : {140, 160, 185})
     {
-        ASSERT_TRUE(bank.GetPixelInfoInFrame(last, x, 160, fm, colour));
-        const int luma = ((colour >> 16) + ((colour >> 8) & 0xFF) + (colour & 0xFF)) / 3;
-        const bool light = luma > 160;
-        dark += luma < 60 ? 1 : 0;
-        strokes += light && !inStroke ? 1 : 0;
-        inStroke = light;
+        int strokes = 0, dark = 0;
+        bool inStroke = false;
+        for (int x = 45; x < 435; ++x)
+        {
+            ASSERT_TRUE(bank.GetPixelInfoInFrame(last, x, y, fm, colour));
+            const int luma = ((colour >> 16) + ((colour >> 8) & 0xFF) + (colour & 0xFF)) / 3;
+            const bool light = luma > 160;
+            dark += luma < 60 ? 1 : 0;
+            strokes += light && !inStroke ? 1 : 0;
+            inStroke = light;
+        }
+        EXPECT_EQ(1, strokes) << "at y " << y;
+        EXPECT_GT(dark, 390 * 3 / 4) << "at y " << y;
     }
-    EXPECT_GE(strokes, 12);
-    EXPECT_LE(strokes, 40);
-    EXPECT_GT(dark, 390 / 2);
     EXPECT_TRUE(std::filesystem::is_regular_file("mission_title.png")) << "the bank's texture";
 }
 
 TEST_F(CityMissionFiles, EveryTextTheGameAndTheTablesNameIsInEveryLanguage)
 {
     std::vector<int> ids;
+    // Every text but the credits' empty lines.
     for (const citygen::GameText& t : citygen::gameTexts())
-        ids.push_back(t.id);
+        if (*t.english)
+            ids.push_back(t.id);
     const testsupport::MissionTableBuilder table = citygen::cityAchievements();
     for (const auto& s : table.stats)
         ids.push_back(s.labelTextId);
@@ -241,10 +246,16 @@ TEST_F(CityMissionFiles, EveryTextTheGameAndTheTablesNameIsInEveryLanguage)
         ASSERT_TRUE(strings.switchPack(language));
         for (int id : ids)
             EXPECT_STRNE("", strings.getString(id)) << id;
-        // The menus' own texts stay as the menus' tool wrote them: no game
-        // text of the same id overrides one.
+        // The packs hold the table's texts, each as loading converts it (a
+        // space before "?", "!" or ";" kept from breaking).
         for (int id : menumovie::textIds())
-            EXPECT_EQ(menumovie::textOf(id, language), strings.getString(id)) << id;
+        {
+            std::string text = menumovie::textOf(id, language);
+            for (const char* mark : {" ?", " !", " ;"})
+                for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+                    text.replace(at, 1, "&nbsp;");
+            EXPECT_EQ(text, strings.getString(id)) << id;
+        }
     }
     StringManager strings;
     strings.loadPack(0);

@@ -2,8 +2,8 @@
 // bank (tools/citygen) with its texture, its animation played at (0, 0)
 // without the bank's screen offset, drawn through the OpenGL ES driver on
 // Mesa. The first step shows the card's left fifth only; the last the whole
-// card: its gold frame, its dark field and light lettering across the
-// title's line, the screen around it untouched. The frame is kept as
+// card: its gold frame, its dark field and the mission's light number
+// across its middle, the screen around it untouched. The frame is kept as
 // "<artifacts>/title_card.png" (ROOKMERE_ARTIFACTS, else "artifacts" in the
 // folder the tests run from) for CI to keep.
 #include "Core/ASprite.h"
@@ -92,7 +92,7 @@ protected:
 
 } // namespace
 
-TEST_F(TitleCardPixelTest, TheCardWipesInAndShowsItsLettering)
+TEST_F(TitleCardPixelTest, TheCardWipesInAndShowsItsNumber)
 {
     ASprite bank(citygen::kMissionTitleBank);
     ASSERT_TRUE(bank.isLoaded());
@@ -121,13 +121,18 @@ TEST_F(TitleCardPixelTest, TheCardWipesInAndShowsItsLettering)
     EXPECT_LT(luma(pixelAt(300, 100)), 60);
     EXPECT_EQ(0u, pixelAt(20, 20)) << "the screen around the card";
     EXPECT_EQ(0u, pixelAt(460, 300));
-    int strokes = 0;
+    // The mission's number, one light stroke across the card's middle (the
+    // card holds no words: the title text beside it speaks the player's
+    // language).
+    int strokes = 0, light = 0;
     bool inStroke = false;
     for (int x = 45; x < 435; ++x)
     {
-        const bool light = luma(pixelAt(x, 160)) > 160;
-        strokes += light && !inStroke ? 1 : 0;
-        inStroke = light;
+        const bool lit = luma(pixelAt(x, 160)) > 160;
+        strokes += lit && !inStroke ? 1 : 0;
+        light += lit ? 1 : 0;
+        inStroke = lit;
     }
-    EXPECT_GE(strokes, 12) << "the title's letters";
+    EXPECT_EQ(1, strokes) << "the number's stroke";
+    EXPECT_GE(light, 10) << "a stroke as wide as a large numeral's";
 }
