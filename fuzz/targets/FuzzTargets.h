@@ -230,7 +230,7 @@ int fuzzTextTable(const std::uint8_t* data, std::size_t size);
 // (tools/playthrough).
 int fuzzPlaythroughScript(const std::uint8_t* data, std::size_t size);
 // The generators' tables, read and their cells typed (tools/content).
-int fuzzContentTable(const std::uint8_t* data, std::size_t size);
+int fuzzValueTable(const std::uint8_t* data, std::size_t size);
 
 // Bitmap fonts: an image font (TGA) and an XML font description.
 int fuzzFontImage(const std::uint8_t* data, std::size_t size);

@@ -1,6 +1,6 @@
 #include "citygen/CityTables.h"
 
-#include "content/TextTable.h"
+#include "content/ValueTable.h"
 
 #include <set>
 
@@ -10,17 +10,17 @@ namespace citygen
 namespace
 {
 
-using content::TextTable;
+using content::ValueTable;
 
 bool readCars(const std::string& folder, std::vector<CityCar>& cars, std::string& error)
 {
-    TextTable table;
+    ValueTable table;
     if (!table.read(folder + "/cars.txt", {"metatype", "name", "kind", "name_text", "scene"}, error))
         return false;
     std::set<int> metatypes;
-    for (const TextTable::Row& row : table.rows())
+    for (const ValueTable::Row& row : table.rows())
     {
-        TextTable::Reader r = table.reader(row);
+        ValueTable::Reader r = table.reader(row);
         CityCar car;
         car.metatype = r.integer("metatype", 0, 4095);
         car.name = r.text("name");
@@ -36,7 +36,7 @@ bool readCars(const std::string& folder, std::vector<CityCar>& cars, std::string
         }
         cars.push_back(car);
     }
-    TextTable handling;
+    ValueTable handling;
     if (!handling.read(folder + "/handling.txt",
                        {"name", "top_speed", "mass", "engine", "brake", "reverse", "drag", "gears", "grip", "steer",
                         "steer_at_speed", "steer_angle", "spring", "damping", "compression", "extension", "health",
@@ -44,9 +44,9 @@ bool readCars(const std::string& folder, std::vector<CityCar>& cars, std::string
                        error))
         return false;
     std::set<std::string> handled;
-    for (const TextTable::Row& row : handling.rows())
+    for (const ValueTable::Row& row : handling.rows())
     {
-        TextTable::Reader r = handling.reader(row);
+        ValueTable::Reader r = handling.reader(row);
         const std::string name = r.text("name");
         CityCar* car = nullptr;
         for (CityCar& c : cars)
@@ -94,12 +94,12 @@ bool readCars(const std::string& folder, std::vector<CityCar>& cars, std::string
 
 bool readPickups(const std::string& folder, CityTables& tables, std::string& error)
 {
-    TextTable kinds;
+    ValueTable kinds;
     if (!kinds.read(folder + "/pickup-kinds.txt", {"kind", "metatype", "value"}, error))
         return false;
-    for (const TextTable::Row& row : kinds.rows())
+    for (const ValueTable::Row& row : kinds.rows())
     {
-        TextTable::Reader r = kinds.reader(row);
+        ValueTable::Reader r = kinds.reader(row);
         PickupKind k;
         k.kind = r.integer("kind", 0, 9);
         k.metatype = r.integer("metatype", 0, 4095);
@@ -114,12 +114,12 @@ bool readPickups(const std::string& folder, CityTables& tables, std::string& err
             }
         tables.pickupKinds.push_back(k);
     }
-    TextTable pickups;
+    ValueTable pickups;
     if (!pickups.read(folder + "/pickups.txt", {"name", "kind", "x", "y", "lying"}, error))
         return false;
-    for (const TextTable::Row& row : pickups.rows())
+    for (const ValueTable::Row& row : pickups.rows())
     {
-        TextTable::Reader r = pickups.reader(row);
+        ValueTable::Reader r = pickups.reader(row);
         CityPickup p;
         p.name = r.text("name");
         p.kind = r.integer("kind", 0, 9);
@@ -143,12 +143,12 @@ bool readPickups(const std::string& folder, CityTables& tables, std::string& err
 
 bool readShops(const std::string& folder, std::vector<CityShop>& shops, std::string& error)
 {
-    TextTable table;
+    ValueTable table;
     if (!table.read(folder + "/shops.txt", {"name", "x", "y", "radius"}, error))
         return false;
-    for (const TextTable::Row& row : table.rows())
+    for (const ValueTable::Row& row : table.rows())
     {
-        TextTable::Reader r = table.reader(row);
+        ValueTable::Reader r = table.reader(row);
         CityShop s;
         s.name = r.text("name");
         s.x = r.number("x", -40000, 40000);
@@ -172,13 +172,13 @@ bool readShops(const std::string& folder, std::vector<CityShop>& shops, std::str
 
 bool readMissions(const std::string& folder, std::vector<CityMission>& missions, std::string& error)
 {
-    TextTable table;
+    ValueTable table;
     if (!table.read(folder + "/missions.txt",
                     {"reward", "name_text", "location_text", "objective_text", "type_text", "end_text"}, error))
         return false;
-    for (const TextTable::Row& row : table.rows())
+    for (const ValueTable::Row& row : table.rows())
     {
-        TextTable::Reader r = table.reader(row);
+        ValueTable::Reader r = table.reader(row);
         CityMission m;
         m.reward = r.integer("reward", 0, 100000000);
         m.nameText = r.integer("name_text", 0, 65535);

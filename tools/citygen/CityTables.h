@@ -1,5 +1,5 @@
 // The city's data a designer edits, read from the tables beside the city's
-// text (tools/citygen/tables/, one table a file, see content/TextTable.h):
+// text (tools/citygen/tables/, one table a file, see content/ValueTable.h):
 // the car kinds (cars.txt) and their handling (handling.txt), the pickup
 // kinds (pickup-kinds.txt) and the pickups laid out (pickups.txt), the
 // shops (shops.txt) and the story missions (missions.txt). The generator's

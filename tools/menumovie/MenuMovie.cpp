@@ -5,8 +5,8 @@
 #include "content/DataTableWriter.h"
 #include "content/SwfWriter.h"
 #include "content/TextPackWriter.h"
-#include "content/TextTable.h"
 #include "content/TimelineBuilder.h"
+#include "content/ValueTable.h"
 
 #include <algorithm>
 #include <array>
@@ -1764,12 +1764,12 @@ std::vector<std::uint8_t> menuMovie()
 bool readCarRentals(const std::string& path, std::vector<CarRental>& rentals, std::string& error)
 {
     rentals.clear();
-    content::TextTable table;
+    content::ValueTable table;
     if (!table.read(path, {"icon", "name_text", "price", "metatype"}, error))
         return false;
-    for (const content::TextTable::Row& row : table.rows())
+    for (const content::ValueTable::Row& row : table.rows())
     {
-        content::TextTable::Reader r = table.reader(row);
+        content::ValueTable::Reader r = table.reader(row);
         CarRental car;
         car.icon = r.text("icon");
         car.nameTextId = r.integer("name_text", 0, 65535);

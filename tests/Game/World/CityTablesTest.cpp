@@ -2,7 +2,7 @@
 // values, and every faulty line refused with its file and line number,
 // both by the table reader and by the generator over its own tables.
 #include "citygen/CityTables.h"
-#include "content/TextTable.h"
+#include "content/ValueTable.h"
 #include "menumovie/MenuMovie.h"
 #include "support/TempDir.h"
 
@@ -15,35 +15,35 @@
 namespace
 {
 
-using content::TextTable;
+using content::ValueTable;
 
-TEST(TextTableTest, readsValuesByColumnSkippingCommentsAndBlankLines)
+TEST(ValueTableTest, readsValuesByColumnSkippingCommentsAndBlankLines)
 {
     const std::string text = "# a comment\n"
                              "\n"
                              "name    count  share  open   # the columns\n"
                              "\"Old Town\"  3  0.5  yes\n"
                              "harbour -12 -1e2 no # a row's comment\n";
-    TextTable table;
+    ValueTable table;
     std::string error;
     ASSERT_TRUE(table.parse(text, "places.txt", {"name", "count", "share", "open"}, error)) << error;
     ASSERT_EQ(2u, table.rows().size());
     EXPECT_EQ(4, table.rows()[0].line);
     EXPECT_EQ(5, table.rows()[1].line);
-    TextTable::Reader first = table.reader(table.rows()[0]);
+    ValueTable::Reader first = table.reader(table.rows()[0]);
     EXPECT_EQ("Old Town", first.text("name"));
     EXPECT_EQ(3, first.integer("count", 0, 10));
     EXPECT_FLOAT_EQ(0.5f, first.number("share", 0, 1));
     EXPECT_TRUE(first.yes("open"));
     EXPECT_TRUE(first.ok(error)) << error;
-    TextTable::Reader second = table.reader(table.rows()[1]);
+    ValueTable::Reader second = table.reader(table.rows()[1]);
     EXPECT_EQ(-12, second.integer("count", -100, 100));
     EXPECT_FLOAT_EQ(-100.0f, second.number("share", -1000, 0));
     EXPECT_FALSE(second.yes("open"));
     EXPECT_TRUE(second.ok(error)) << error;
 }
 
-TEST(TextTableTest, refusesAFaultyLineNamingFileAndLine)
+TEST(ValueTableTest, refusesAFaultyLineNamingFileAndLine)
 {
     const std::vector<std::string> columns = {"name", "count"};
     struct Case
@@ -61,14 +61,14 @@ TEST(TextTableTest, refusesAFaultyLineNamingFileAndLine)
     };
     for (const Case& c : cases)
     {
-        TextTable table;
+        ValueTable table;
         std::string error;
         EXPECT_FALSE(table.parse(c.text, "t.txt", columns, error)) << c.text;
         EXPECT_EQ(c.error, error) << c.text;
     }
 }
 
-TEST(TextTableTest, refusesAValueOfTheWrongKindOrRangeNamingLineAndColumn)
+TEST(ValueTableTest, refusesAValueOfTheWrongKindOrRangeNamingLineAndColumn)
 {
     struct Case
     {
@@ -87,12 +87,12 @@ TEST(TextTableTest, refusesAValueOfTheWrongKindOrRangeNamingLineAndColumn)
     };
     for (const Case& c : cases)
     {
-        TextTable table;
+        ValueTable table;
         std::string error;
         ASSERT_TRUE(table.parse(std::string("name count share open\n\n") + c.row + "\n", "t.txt",
                                 {"name", "count", "share", "open"}, error))
             << error;
-        TextTable::Reader r = table.reader(table.rows()[0]);
+        ValueTable::Reader r = table.reader(table.rows()[0]);
         r.text("name");
         r.integer("count", 0, 10);
         r.number("share", 0, 1);

@@ -1,4 +1,4 @@
-#include "content/TextTable.h"
+#include "content/ValueTable.h"
 
 #include <cerrno>
 #include <cmath>
@@ -67,7 +67,7 @@ std::string joined(const std::vector<std::string>& words)
 
 } // namespace
 
-bool TextTable::read(const std::string& path, const std::vector<std::string>& columns, std::string& error)
+bool ValueTable::read(const std::string& path, const std::vector<std::string>& columns, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -79,7 +79,7 @@ bool TextTable::read(const std::string& path, const std::vector<std::string>& co
     return parse(text, path, columns, error);
 }
 
-bool TextTable::parse(const std::string& text, const std::string& name, const std::vector<std::string>& columns,
+bool ValueTable::parse(const std::string& text, const std::string& name, const std::vector<std::string>& columns,
                       std::string& error)
 {
     m_name = name;
@@ -132,12 +132,12 @@ bool TextTable::parse(const std::string& text, const std::string& name, const st
     return true;
 }
 
-std::string TextTable::where(const Row& row) const
+std::string ValueTable::where(const Row& row) const
 {
     return m_name + ":" + std::to_string(row.line) + ": ";
 }
 
-int TextTable::columnOf(const std::string& column) const
+int ValueTable::columnOf(const std::string& column) const
 {
     for (std::size_t i = 0; i < m_columns.size(); ++i)
         if (m_columns[i] == column)
@@ -145,7 +145,7 @@ int TextTable::columnOf(const std::string& column) const
     return -1;
 }
 
-const std::string* TextTable::Reader::cell(const std::string& column)
+const std::string* ValueTable::Reader::cell(const std::string& column)
 {
     if (!m_error.empty())
         return nullptr;
@@ -158,19 +158,19 @@ const std::string* TextTable::Reader::cell(const std::string& column)
     return &m_row.cells[static_cast<std::size_t>(index)];
 }
 
-void TextTable::Reader::fail(const std::string& column, const std::string& why)
+void ValueTable::Reader::fail(const std::string& column, const std::string& why)
 {
     if (m_error.empty())
         m_error = m_table.where(m_row) + column + ": " + why;
 }
 
-std::string TextTable::Reader::text(const std::string& column)
+std::string ValueTable::Reader::text(const std::string& column)
 {
     const std::string* value = cell(column);
     return value ? *value : std::string();
 }
 
-int TextTable::Reader::integer(const std::string& column, int minimum, int maximum)
+int ValueTable::Reader::integer(const std::string& column, int minimum, int maximum)
 {
     const std::string* value = cell(column);
     if (!value)
@@ -192,7 +192,7 @@ int TextTable::Reader::integer(const std::string& column, int minimum, int maxim
     return static_cast<int>(n);
 }
 
-float TextTable::Reader::number(const std::string& column, float minimum, float maximum)
+float ValueTable::Reader::number(const std::string& column, float minimum, float maximum)
 {
     const std::string* value = cell(column);
     if (!value)
@@ -214,7 +214,7 @@ float TextTable::Reader::number(const std::string& column, float minimum, float 
     return n;
 }
 
-bool TextTable::Reader::yes(const std::string& column)
+bool ValueTable::Reader::yes(const std::string& column)
 {
     const std::string* value = cell(column);
     if (!value)
@@ -226,7 +226,7 @@ bool TextTable::Reader::yes(const std::string& column)
     return false;
 }
 
-bool TextTable::Reader::ok(std::string& error) const
+bool ValueTable::Reader::ok(std::string& error) const
 {
     if (m_error.empty())
         return true;

@@ -4,12 +4,12 @@
 // value with spaces in it is quoted: "Old Town"). Every complaint names the
 // file and the line:
 //
-//     TextTable cars;
+//     ValueTable cars;
 //     if (!cars.read("tables/cars.txt", {"metatype", "name", "top_speed"}, error))
 //         return false;
-//     for (const TextTable::Row& row : cars.rows())
+//     for (const ValueTable::Row& row : cars.rows())
 //     {
-//         TextTable::Reader r = cars.reader(row);
+//         ValueTable::Reader r = cars.reader(row);
 //         car.metatype = r.integer("metatype", 0, 255);
 //         car.name = r.text("name");
 //         car.topSpeed = r.number("top_speed", 0, 1000);
@@ -24,7 +24,7 @@
 namespace content
 {
 
-class TextTable
+class ValueTable
 {
 public:
     struct Row
@@ -50,7 +50,7 @@ public:
     class Reader
     {
     public:
-        Reader(const TextTable& table, const Row& row) : m_table(table), m_row(row) {}
+        Reader(const ValueTable& table, const Row& row) : m_table(table), m_row(row) {}
         std::string text(const std::string& column);
         int integer(const std::string& column, int minimum, int maximum);
         float number(const std::string& column, float minimum, float maximum);
@@ -63,7 +63,7 @@ public:
         const std::string* cell(const std::string& column);
         void fail(const std::string& column, const std::string& why);
 
-        const TextTable& m_table;
+        const ValueTable& m_table;
         const Row& m_row;
         std::string m_error;
     };

@@ -1,9 +1,9 @@
-// The generators' tables (tools/content/TextTable.h): any bytes read as a
+// The generators' tables (tools/content/ValueTable.h): any bytes read as a
 // table of four columns; each row's cells then read as text, whole numbers,
 // numbers and yes/no, every fault naming the file and its line.
 #include "FuzzTargets.h"
 
-#include "content/TextTable.h"
+#include "content/ValueTable.h"
 
 #include <cstdlib>
 #include <string>
@@ -11,9 +11,9 @@
 namespace rookfuzz
 {
 
-int fuzzContentTable(const std::uint8_t* data, std::size_t size)
+int fuzzValueTable(const std::uint8_t* data, std::size_t size)
 {
-    content::TextTable table;
+    content::ValueTable table;
     std::string error;
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (!table.parse(text, "t.txt", {"name", "count", "share", "open"}, error))
@@ -23,12 +23,12 @@ int fuzzContentTable(const std::uint8_t* data, std::size_t size)
         return 0;
     }
     int previous = 0;
-    for (const content::TextTable::Row& row : table.rows())
+    for (const content::ValueTable::Row& row : table.rows())
     {
         if (row.line <= previous || row.cells.size() != 4)
             std::abort();
         previous = row.line;
-        content::TextTable::Reader r = table.reader(row);
+        content::ValueTable::Reader r = table.reader(row);
         r.text("name");
         const int count = r.integer("count", -1000, 1000);
         const float share = r.number("share", -1, 1);
