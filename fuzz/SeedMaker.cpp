@@ -2100,9 +2100,10 @@ void makeGameDataSeeds()
                       "tilt 0.3 -0.1 1\nkey down W\nkey up 87\nuntil mission running 300\n"
                       "expect objective 16436\nuntil in_car car_sport_demo_01 200\nuntil in_car 5\n"
                       "expect near checkpoint_goal_demo 400.5\nexpect not cutscene\nexpect cash >= 100\n"
-                      "expect stat 48 = 1\nexpect mission completed   # the end\n");
+                      "expect stat 48 = 1\nexpect speed >= 12.5\nreport\nexpect mission completed   # the end\n");
             writeSeed("playthrough_script", "refused.play",
-                      "wait -1\ntouch left 0 1 1\nexpect stat 48 ~ 1\nshot ../up\nuntil cutscene\n");
+                      "wait -1\ntouch left 0 1 1\nexpect stat 48 ~ 1\nshot ../up\nuntil cutscene\n"
+                      "include steps/new_game.play\n");
             // The generators' tables: comments, quotes, each kind of value,
             // and a row of the wrong count.
             writeSeed("value_table", "rows.txt",

@@ -65,6 +65,11 @@ void AdvanceFixedClock(unsigned ms)
     s_clock += ms;
 }
 
+unsigned FixedClockNow()
+{
+    return s_clock;
+}
+
 void SeedFixedRandom()
 {
     std::srand(kSeed);

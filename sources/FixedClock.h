@@ -12,5 +12,7 @@ void InstallFixedClock();
 void RemoveFixedClock();
 //! Moves the fixed clock on by ms (a frame of a play-through).
 void AdvanceFixedClock(unsigned ms);
+//! The fixed clock's time in milliseconds.
+unsigned FixedClockNow();
 //! Starts the C and engine random generators from the fixed seeds.
 void SeedFixedRandom();

@@ -44,6 +44,7 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <typeinfo>
 
@@ -113,6 +114,424 @@ int playLiveCount(int kind)
     return count;
 }
 
+// The player's pace on foot over the last frame, in km/h (the host
+// measures it after each frame).
+double s_footKmh = 0;
+// Farther than this (centimetres) in one frame is a placement, not a pace:
+// 3 m in 33 ms is over 300 km/h.
+const double kPlacementStep = 300.0;
+
+// The speed the conditions and reports read: the player's car's own
+// (negative when it rolls backwards), or the player's on foot.
+double playSpeedKmh()
+{
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    if (!player)
+        return 0;
+    if (Vehicle* car = player->isDriving() ? player->getVehicle() : nullptr)
+    {
+        const double kmh = car->GetSpeed();
+        return car->getVelDirec() == Vehicle::MOTION_BACKWARD ? -kmh : kmh;
+    }
+    return s_footKmh;
+}
+
+// ---- The conditions: one function a condition, each telling whether it
+// holds (its "not" aside) and what it found, or that it cannot tell (the
+// object, the player or the mission it reads is not there), which holds
+// in neither form.
+
+using playthrough::Condition;
+using playthrough::Truth;
+
+Truth truth(bool holds)
+{
+    return holds ? Truth::Yes : Truth::No;
+}
+
+Truth cannotTell(std::string& seen, const std::string& why)
+{
+    seen = why;
+    return Truth::CannotTell;
+}
+
+LevelObject* playObject(const std::string& name)
+{
+    return GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(name.c_str(), false) : nullptr;
+}
+
+// The player's car, null on foot.
+Vehicle* playCar(PlayerTest* player)
+{
+    return player->isDriving() ? player->getVehicle() : nullptr;
+}
+
+// Where the player stands, or his car.
+core::vector3df playMoverAt(PlayerTest* player)
+{
+    Vehicle* car = playCar(player);
+    return car ? car->GetPosition() : player->GetPosition();
+}
+
+Truth checkState(const Condition& c, std::string& seen)
+{
+    const StateMachine* machine = Application::GetInstance()->getStateMachine();
+    const std::string name = playStateName(machine ? machine->getTopState() : nullptr);
+    seen = "state " + name;
+    return truth(name == c.name);
+}
+
+Truth checkMission(const Condition& c, std::string& seen)
+{
+    const Mission* mission = ScriptManager::getInstance()->getMission();
+    if (!mission)
+        return cannotTell(seen, "no mission");
+    const int state = mission->getState();
+    seen = std::string("mission ") + (state >= 0 && state < 7 ? playthrough::kMissionPhaseNames[state] : "?");
+    return truth(state == c.id);
+}
+
+Truth checkObjective(const Condition& c, std::string& seen)
+{
+    const Mission* mission = ScriptManager::getInstance()->getMission();
+    if (!mission)
+        return cannotTell(seen, "no mission");
+    seen = "objective " + std::to_string(mission->getLastObjectiveText());
+    return truth(mission->getLastObjectiveText() == c.id);
+}
+
+Truth checkInCar(const Condition& c, std::string& seen)
+{
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    if (!player)
+        return cannotTell(seen, "no player");
+    if (!c.name.empty() && !playObject(c.name))
+        return cannotTell(seen, "no object " + c.name);
+    Vehicle* car = playCar(player);
+    const char* name = car && car->getName() ? car->getName() : "";
+    seen = car ? std::string("in car ") + name : "on foot";
+    return truth(car && (c.name.empty() || c.name == name));
+}
+
+Truth checkNear(const Condition& c, std::string& seen)
+{
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    if (!player)
+        return cannotTell(seen, "no player");
+    LevelObject* o = playObject(c.name);
+    if (!o)
+        return cannotTell(seen, "no object " + c.name);
+    // As the game's objectives measure it, heights included.
+    const core::vector3df from = playMoverAt(player);
+    const float d = from.getDistanceFrom(o->GetPosition());
+    char text[96];
+    std::snprintf(text, sizeof text, " at %.0f (the player at %.0f, %.0f)", static_cast<double>(d),
+                  static_cast<double>(from.X), static_cast<double>(from.Y));
+    seen = c.name + text;
+    return truth(d <= c.distance);
+}
+
+Truth checkCutscene(const Condition&, std::string& seen)
+{
+    const bool in = ScriptManager::getInstance()->isInCinematic();
+    seen = in ? "a cut-scene" : "no cut-scene";
+    return truth(in);
+}
+
+Truth checkCash(const Condition& c, std::string& seen)
+{
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    if (!player)
+        return cannotTell(seen, "no player");
+    seen = "cash " + std::to_string(player->getCash());
+    return truth(playthrough::compare(player->getCash(), c.op, c.value));
+}
+
+Truth checkStat(const Condition& c, std::string& seen)
+{
+    const AchievementManager::Stat* stat = AchievementManager::getStatFromID(c.id);
+    if (!stat)
+        return cannotTell(seen, "no statistic " + std::to_string(c.id));
+    seen = "stat " + std::to_string(c.id) + " = " + std::to_string(stat->getValue());
+    return truth(playthrough::compare(stat->getValue(), c.op, c.value));
+}
+
+Truth checkOwns(const Condition& c, std::string& seen)
+{
+    const WeaponManager* arsenal = WeaponManager::getInstance();
+    if (!arsenal)
+        return cannotTell(seen, "no arsenal");
+    if (c.id >= WeaponManager::WEAPONS)
+        return cannotTell(seen, "no weapon type " + std::to_string(c.id));
+    const Weapon* weapon = arsenal->getWeaponInList(c.id, -1);
+    const bool owned = weapon && !weapon->isLocked();
+    seen = std::string(owned ? "owns " : "does not own ") + std::to_string(c.id);
+    return truth(owned);
+}
+
+Truth checkWithin(const Condition& c, std::string& seen)
+{
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    if (!player)
+        return cannotTell(seen, "no player");
+    const core::vector3df at = playMoverAt(player);
+    char text[96];
+    std::snprintf(text, sizeof text, "%s at %.0f, %.0f", playCar(player) ? "his car" : "the player",
+                  static_cast<double>(at.X), static_cast<double>(at.Y));
+    seen = text;
+    return truth(at.X >= c.area[0] && at.X <= c.area[2] && at.Y >= c.area[1] && at.Y <= c.area[3]);
+}
+
+Truth checkGrounded(const Condition& c, std::string& seen)
+{
+    LevelObject* o = playObject(c.name);
+    if (!o)
+        return cannotTell(seen, "no object " + c.name);
+    const core::vector3df at = o->GetPosition();
+    const float ground = playGroundHeight(at);
+    char text[128];
+    if (ground == PhysicAttributes::NoHeight)
+    {
+        std::snprintf(text, sizeof text, " at %.0f, %.0f, %.0f over no ground", static_cast<double>(at.X),
+                      static_cast<double>(at.Y), static_cast<double>(at.Z));
+        seen = c.name + text;
+        return Truth::No;
+    }
+    std::snprintf(text, sizeof text, " at %.0f, %.0f, %.1f over ground at %.1f", static_cast<double>(at.X),
+                  static_cast<double>(at.Y), static_cast<double>(at.Z), static_cast<double>(ground));
+    seen = c.name + text;
+    return truth(std::fabs(at.Z - ground) <= c.distance);
+}
+
+// Characters (kind 5) or cars (kind 3) living in the world.
+Truth checkLiving(const Condition& c, std::string& seen, int kind, const char* what)
+{
+    if (!GameObjectManager::s_gom)
+        return cannotTell(seen, "no world");
+    const int n = playLiveCount(kind);
+    seen = std::to_string(n) + what;
+    return truth(playthrough::compare(n, c.op, c.value));
+}
+
+Truth checkCharacters(const Condition& c, std::string& seen)
+{
+    return checkLiving(c, seen, 5, " characters");
+}
+
+Truth checkCars(const Condition& c, std::string& seen)
+{
+    return checkLiving(c, seen, 3, " cars");
+}
+
+// Whether the minimap tracks the object.
+bool playTracked(const LevelObject* o)
+{
+    const CHudManager* hud = CHudManager::getInstance();
+    if (!o || !hud || !hud->miniMap)
+        return false;
+    for (const MiniMap::TrackableObject& t : hud->miniMap->getTrackedObjects())
+        if (t.object == o)
+            return true;
+    return false;
+}
+
+Truth checkTracked(const Condition& c, std::string& seen)
+{
+    LevelObject* o = playObject(c.name);
+    if (!o)
+        return cannotTell(seen, "no object " + c.name);
+    const CHudManager* hud = CHudManager::getInstance();
+    if (!hud || !hud->miniMap)
+        return cannotTell(seen, "no minimap");
+    const bool tracked = playTracked(o);
+    seen = c.name + (tracked ? " tracked" : " not tracked (" +
+                                                std::to_string(hud->miniMap->getTrackedObjects().size()) +
+                                                " tracked)");
+    return truth(tracked);
+}
+
+// Whether the map screen shows the object's marker (the player's arrow
+// for "player"), within the condition's screen rectangle when it has one.
+Truth checkMapped(const Condition& c, std::string& seen)
+{
+    LevelObject* o = c.name == "player" ? nullptr : playObject(c.name);
+    if (c.name != "player" && !o)
+        return cannotTell(seen, "no object " + c.name);
+    MenuManager* menus = MenuManager::getInstance();
+    const MenuFX::State* shown = menus && menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
+    if (!shown || !shown->GetName() || std::string(shown->GetName()) != "Map")
+    {
+        seen = "no map screen";
+        return Truth::No;
+    }
+    int x = 0, y = 0;
+    if (!o)
+    {
+        const TargetMarker* arrow = TargetMarker::getInstance();
+        if (!arrow->visible)
+        {
+            seen = "the player's arrow hidden";
+            return Truth::No;
+        }
+        x = arrow->x;
+        y = arrow->y;
+    }
+    else if (!playTracked(o))
+    {
+        seen = c.name + " not tracked";
+        return Truth::No;
+    }
+    else if (!menus->mapMarkerAt(o, x, y))
+    {
+        seen = c.name + " not on the map's view";
+        return Truth::No;
+    }
+    seen = c.name + " at " + std::to_string(x) + ", " + std::to_string(y);
+    return truth(!c.hasArea || (x >= c.area[0] && x <= c.area[2] && y >= c.area[1] && y <= c.area[3]));
+}
+
+Truth checkTarget(const Condition& c, std::string& seen)
+{
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    if (!player)
+        return cannotTell(seen, "no player");
+    if (!c.name.empty() && !playObject(c.name))
+        return cannotTell(seen, "no object " + c.name);
+    const LevelObject* target = player->_GetTarget();
+    const char* name = target && target->getName() ? target->getName() : "";
+    seen = target ? std::string("target ") + name : "no target";
+    return truth(target && (c.name.empty() || c.name == name));
+}
+
+Truth checkMenu(const Condition& c, std::string& seen)
+{
+    MenuManager* menus = MenuManager::getInstance();
+    const MenuFX::State* shown = menus && menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
+    const std::string name = shown && shown->GetName() ? shown->GetName() : "none";
+    seen = "menu " + name;
+    return truth(name == c.name);
+}
+
+// The options as the option pages set them: the volumes in percent, the
+// driving controls' modes, the text pack.
+Truth checkOption(const Condition& c, std::string& seen)
+{
+    long long value = 0;
+    bool known = true;
+    const SoundManager* sound = SoundManager::s_soundManager;
+    const CHudManager* hud = CHudManager::getInstance();
+    const StringManager* strings = Application::GetInstance()->getStringManager();
+    if (c.name == "effects" || c.name == "music")
+    {
+        known = sound != nullptr;
+        if (sound)
+            value = std::lround(100.0 * (c.name == "effects" ? sound->getSfxVolume() : sound->getMusicVolume()));
+    }
+    else if (c.name == "steering" || c.name == "throttle")
+    {
+        known = hud != nullptr;
+        if (hud)
+            value = c.name == "steering" ? hud->getSteeringMode() : static_cast<long long>(hud->getThrottleMode());
+    }
+    else
+    {
+        known = strings != nullptr;
+        if (strings)
+            value = strings->getCurrentLanguage();
+    }
+    if (!known)
+        return cannotTell(seen, "no " + c.name + " option");
+    seen = "option " + c.name + " " + std::to_string(value);
+    return truth(playthrough::compare(value, c.op, c.value));
+}
+
+// An information list of the map screen's pages, as the menus keep it.
+Truth checkList(const Condition& c, std::string& seen)
+{
+    static const int kSlots[3] = {MenuManager::SLOT_ACHIEVEMENTS, MenuManager::SLOT_STATISTICS,
+                                  MenuManager::SLOT_ABOUT};
+    int slot = -1;
+    for (int i = 0; i < 3; ++i)
+        if (c.name == playthrough::kListNames[i])
+            slot = kSlots[i];
+    MenuManager* menus = MenuManager::getInstance();
+    const auto* list = slot >= 0 && menus ? dynamic_cast<Widgets::InfoList*>(menus->getWidget(slot)) : nullptr;
+    if (!list)
+        return cannotTell(seen, "no " + c.name + " list");
+    const swf::character* animation = list->GetAnimation();
+    const bool scrolls = animation && animation->get_play_state() == swf::character::PLAY;
+    long long value = 0;
+    switch (c.id)
+    {
+    case playthrough::ListTop:
+        value = list->GetTop();
+        break;
+    case playthrough::ListFrame:
+        value = animation ? animation->get_current_frame() : -1;
+        break;
+    case playthrough::ListDrag:
+        value = list->GetDragFrame();
+        break;
+    default:
+        seen = c.name + (scrolls ? " scrolls" : " stands");
+        return truth(scrolls);
+    }
+    seen = "list " + c.name + " " + playthrough::kListFieldNames[c.id] + " " + std::to_string(value) +
+           (scrolls ? ", scrolling" : ", standing");
+    return truth(playthrough::compare(value, c.op, c.value));
+}
+
+Truth checkWeapon(const Condition& c, std::string& seen)
+{
+    const WeaponManager* arsenal = WeaponManager::getInstance();
+    if (!arsenal)
+        return cannotTell(seen, "no arsenal");
+    const Weapon* held = arsenal->getCurrentWeapon();
+    seen = held ? "weapon " + std::to_string(held->getWeaponType()) + " in hand" : "no weapon in hand";
+    return truth(held && held->getWeaponType() == c.id);
+}
+
+Truth checkExplosion(const Condition&, std::string& seen)
+{
+    const duz::scene::ISceneNode* blast = Explosion::getExplosionNode();
+    const bool shows = blast && blast->isVisible();
+    seen = shows ? "a blast" : "no blast";
+    return truth(shows);
+}
+
+Truth checkSpeed(const Condition& c, std::string& seen)
+{
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    if (!player)
+        return cannotTell(seen, "no player");
+    const double kmh = playSpeedKmh();
+    char text[64];
+    std::snprintf(text, sizeof text, "%s at %.1f km/h", playCar(player) ? "his car" : "the player", kmh);
+    seen = text;
+    return truth(playthrough::compareReal(kmh, c.op, c.amount));
+}
+
+// A new condition is a function and a row.
+const struct
+{
+    Condition::Kind kind;
+    Truth (*check)(const Condition& c, std::string& seen);
+} kConditionChecks[] = {
+    {Condition::State, checkState},         {Condition::Mission, checkMission},
+    {Condition::Objective, checkObjective}, {Condition::InCar, checkInCar},
+    {Condition::Near, checkNear},           {Condition::Cutscene, checkCutscene},
+    {Condition::Cash, checkCash},           {Condition::Stat, checkStat},
+    {Condition::Owns, checkOwns},           {Condition::Within, checkWithin},
+    {Condition::Grounded, checkGrounded},   {Condition::Characters, checkCharacters},
+    {Condition::Cars, checkCars},           {Condition::Tracked, checkTracked},
+    {Condition::Mapped, checkMapped},       {Condition::Target, checkTarget},
+    {Condition::Menu, checkMenu},           {Condition::Option, checkOption},
+    {Condition::List, checkList},           {Condition::Weapon, checkWeapon},
+    {Condition::Explosion, checkExplosion}, {Condition::Speed, checkSpeed},
+};
+static_assert(sizeof kConditionChecks / sizeof kConditionChecks[0] == Condition::KindCount,
+              "a check for every condition");
+
 class GamePlayHost;
 GamePlayHost* s_playHost = nullptr;
 
@@ -168,330 +587,70 @@ public:
         m_shotWritten = false;
         app->Update();
         m_shot.clear();
+        measureFootSpeed();
         if (!m_drawn)
             return NotDrawn;
         return shot.empty() || m_shotWritten ? Drawn : ShotFailed;
     }
 
-    bool holds(const playthrough::Condition& c, std::string& seen) override
+    Truth holds(const Condition& c, std::string& seen) override
     {
-        using playthrough::Condition;
-        switch (c.kind)
-        {
-        case Condition::State:
-        {
-            const StateMachine* machine = Application::GetInstance()->getStateMachine();
-            const std::string name = playStateName(machine ? machine->getTopState() : nullptr);
-            seen = "state " + name;
-            return name == c.name;
-        }
-        case Condition::Mission:
-        case Condition::Objective:
-        {
-            const Mission* mission = ScriptManager::getInstance()->getMission();
-            if (!mission)
-            {
-                seen = "no missions";
-                return false;
-            }
-            const int state = mission->getState();
-            if (c.kind == Condition::Mission)
-            {
-                seen = std::string("mission ") +
-                       (state >= 0 && state < 7 ? playthrough::kMissionPhaseNames[state] : "?");
-                return state == c.id;
-            }
-            seen = "objective " + std::to_string(mission->getLastObjectiveText());
-            return mission->getLastObjectiveText() == c.id;
-        }
-        case Condition::Cutscene:
-        {
-            const bool in = ScriptManager::getInstance()->isInCinematic();
-            seen = in ? "a cut-scene" : "no cut-scene";
-            return in;
-        }
-        case Condition::Characters:
-        case Condition::Cars:
-        {
-            const bool cars = c.kind == Condition::Cars;
-            const int n = playLiveCount(cars ? 3 : 5);
-            seen = std::to_string(n) + (cars ? " cars" : " characters");
-            return playthrough::compare(n, c.op, c.value);
-        }
-        case Condition::Mapped:
-            return mappedHolds(c, seen);
-        case Condition::Grounded:
-        case Condition::Tracked:
-        {
-            LevelObject* o =
-                GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(c.name.c_str(), false) : nullptr;
-            if (!o)
-            {
-                seen = "no object " + c.name;
-                return false;
-            }
-            if (c.kind == Condition::Tracked)
-            {
-                const CHudManager* hud = CHudManager::getInstance();
-                const MiniMap* map = hud ? hud->miniMap : nullptr;
-                if (!map)
-                {
-                    seen = "no minimap";
-                    return false;
-                }
-                for (const MiniMap::TrackableObject& t : map->getTrackedObjects())
-                    if (t.object == o)
-                    {
-                        seen = c.name + " tracked";
-                        return true;
-                    }
-                seen = c.name + " not tracked (" + std::to_string(map->getTrackedObjects().size()) + " tracked)";
-                return false;
-            }
-            const core::vector3df at = o->GetPosition();
-            const float ground = playGroundHeight(at);
-            char text[128];
-            if (ground == PhysicAttributes::NoHeight)
-            {
-                std::snprintf(text, sizeof text, " at %.0f, %.0f, %.0f over no ground", static_cast<double>(at.X),
-                              static_cast<double>(at.Y), static_cast<double>(at.Z));
-                seen = c.name + text;
-                return false;
-            }
-            std::snprintf(text, sizeof text, " at %.0f, %.0f, %.1f over ground at %.1f", static_cast<double>(at.X),
-                          static_cast<double>(at.Y), static_cast<double>(at.Z), static_cast<double>(ground));
-            seen = c.name + text;
-            return std::fabs(at.Z - ground) <= c.distance;
-        }
-        case Condition::Stat:
-        {
-            const AchievementManager::Stat* stat = AchievementManager::getStatFromID(c.id);
-            if (!stat)
-            {
-                seen = "no statistic " + std::to_string(c.id);
-                return false;
-            }
-            seen = "stat " + std::to_string(c.id) + " = " + std::to_string(stat->getValue());
-            return playthrough::compare(stat->getValue(), c.op, c.value);
-        }
-        case Condition::Owns:
-        {
-            const WeaponManager* arsenal = WeaponManager::getInstance();
-            const Weapon* weapon = arsenal ? arsenal->getWeaponInList(c.id, -1) : nullptr;
-            const bool owned = weapon && !weapon->isLocked();
-            seen = std::string(owned ? "owns " : "does not own ") + std::to_string(c.id);
-            return owned;
-        }
-        case Condition::Menu:
-        {
-            MenuManager* menus = MenuManager::getInstance();
-            const MenuFX::State* shown =
-                menus && menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
-            const std::string name = shown && shown->GetName() ? shown->GetName() : "none";
-            seen = "menu " + name;
-            return name == c.name;
-        }
-        case Condition::Weapon:
-        {
-            const WeaponManager* arsenal = WeaponManager::getInstance();
-            const Weapon* held = arsenal ? arsenal->getCurrentWeapon() : nullptr;
-            seen = held ? "weapon " + std::to_string(held->getWeaponType()) + " in hand" : "no weapon in hand";
-            return held && held->getWeaponType() == c.id;
-        }
-        case Condition::Explosion:
-        {
-            const duz::scene::ISceneNode* blast = Explosion::getExplosionNode();
-            const bool shows = blast && blast->isVisible();
-            seen = shows ? "a blast" : "no blast";
-            return shows;
-        }
-        case Condition::Option:
-            return optionHolds(c, seen);
-        case Condition::List:
-            return listHolds(c, seen);
-        default:
-            break;
-        }
+        for (const auto& row : kConditionChecks)
+            if (row.kind == c.kind)
+                return row.check(c, seen);
+        return cannotTell(seen, "an unknown condition");
+    }
+
+    std::string report() override
+    {
         PlayerTest* player = ZA3DAdavi::playerTest;
         if (!player)
         {
-            seen = "no player";
-            return false;
+            const StateMachine* machine = Application::GetInstance()->getStateMachine();
+            return "no player (state " + playStateName(machine ? machine->getTopState() : nullptr) + ")";
         }
         Vehicle* car = player->isDriving() ? player->getVehicle() : nullptr;
-        switch (c.kind)
-        {
-        case Condition::InCar:
-        {
-            const char* name = car && car->getName() ? car->getName() : "";
-            seen = car ? std::string("in car ") + name : "on foot";
-            return car && (c.name.empty() || c.name == name);
-        }
-        case Condition::Near:
-        {
-            LevelObject* o =
-                GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(c.name.c_str(), false) : nullptr;
-            if (!o)
-            {
-                seen = "no object " + c.name;
-                return false;
-            }
-            // As the game's objectives measure it, heights included.
-            const core::vector3df from = car ? car->GetPosition() : player->GetPosition();
-            const float d = from.getDistanceFrom(o->GetPosition());
-            char text[96];
-            std::snprintf(text, sizeof text, " at %.0f (the player at %.0f, %.0f)", static_cast<double>(d),
-                          static_cast<double>(from.X), static_cast<double>(from.Y));
-            seen = c.name + text;
-            return d <= c.distance;
-        }
-        case Condition::Within:
-        {
-            const core::vector3df at = car ? car->GetPosition() : player->GetPosition();
-            char text[96];
-            std::snprintf(text, sizeof text, "%s at %.0f, %.0f", car ? "his car" : "the player",
-                          static_cast<double>(at.X), static_cast<double>(at.Y));
-            seen = text;
-            return at.X >= c.area[0] && at.X <= c.area[2] && at.Y >= c.area[1] && at.Y <= c.area[3];
-        }
-        case Condition::Cash:
-            seen = "cash " + std::to_string(player->getCash());
-            return playthrough::compare(player->getCash(), c.op, c.value);
-        case Condition::Target:
-        {
-            const LevelObject* target = player->_GetTarget();
-            const char* name = target && target->getName() ? target->getName() : "";
-            seen = target ? std::string("target ") + name : "no target";
-            return target && (c.name.empty() || c.name == name);
-        }
-        default:
-            break;
-        }
-        seen = "?";
-        return false;
+        const LevelObject* mover = car ? static_cast<LevelObject*>(car) : player;
+        const core::vector3df at = mover->GetPosition();
+        const core::vector3df front = mover->GetFront();
+        // A compass bearing: 0 north (+y), 90 east (+x).
+        double heading = std::atan2(static_cast<double>(front.X), static_cast<double>(front.Y)) * 57.29577951308232;
+        if (heading < 0)
+            heading += 360.0;
+        char text[192];
+        std::snprintf(text, sizeof text, "at %.0f, %.0f, %.0f; heading %.0f; %.1f km/h", static_cast<double>(at.X),
+                      static_cast<double>(at.Y), static_cast<double>(at.Z), heading >= 359.5 ? 0.0 : heading,
+                      playSpeedKmh());
+        const char* name = car && car->getName() ? car->getName() : "";
+        return (car ? std::string("in car ") + name + " " : std::string("on foot ")) + text;
     }
 
-    // Whether the map screen shows the object's marker (the player's arrow
-    // for "player"), within the condition's screen rectangle when it has
-    // one.
-    static bool mappedHolds(const playthrough::Condition& c, std::string& seen)
-    {
-        MenuManager* menus = MenuManager::getInstance();
-        const MenuFX::State* shown = menus && menus->getMenuFX() ? menus->getMenuFX()->GetCurrentState() : nullptr;
-        if (!shown || !shown->GetName() || std::string(shown->GetName()) != "Map")
-        {
-            seen = "no map screen";
-            return false;
-        }
-        int x = 0, y = 0;
-        if (c.name == "player")
-        {
-            const TargetMarker* arrow = TargetMarker::getInstance();
-            if (!arrow->visible)
-            {
-                seen = "the player's arrow hidden";
-                return false;
-            }
-            x = arrow->x;
-            y = arrow->y;
-        }
-        else
-        {
-            LevelObject* o =
-                GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(c.name.c_str(), false) : nullptr;
-            const CHudManager* hud = CHudManager::getInstance();
-            bool tracked = false;
-            if (o && hud && hud->miniMap)
-                for (const MiniMap::TrackableObject& t : hud->miniMap->getTrackedObjects())
-                    tracked = tracked || t.object == o;
-            if (!tracked)
-            {
-                seen = o ? c.name + " not tracked" : "no object " + c.name;
-                return false;
-            }
-            if (!menus->mapMarkerAt(o, x, y))
-            {
-                seen = c.name + " not on the map's view";
-                return false;
-            }
-        }
-        seen = c.name + " at " + std::to_string(x) + ", " + std::to_string(y);
-        return !c.hasArea || (x >= c.area[0] && x <= c.area[2] && y >= c.area[1] && y <= c.area[3]);
-    }
+    std::string shotPath(const std::string& name) override { return name == m_lastShot ? m_lastShotPath : ""; }
 
-    // The options as the option pages set them: the volumes in percent,
-    // the driving controls' modes, the text pack.
-    static bool optionHolds(const playthrough::Condition& c, std::string& seen)
+    // The player's pace on foot: his step over the ground in the frame just
+    // run (world units are centimetres) over the time it took.
+    void measureFootSpeed()
     {
-        long long value = 0;
-        bool known = true;
-        const SoundManager* sound = SoundManager::s_soundManager;
-        const CHudManager* hud = CHudManager::getInstance();
-        const StringManager* strings = Application::GetInstance()->getStringManager();
-        if (c.name == "effects" || c.name == "music")
+        PlayerTest* player = ZA3DAdavi::playerTest;
+        if (!player || player->isDriving())
         {
-            known = sound != nullptr;
-            if (sound)
-                value = std::lround(100.0 * (c.name == "effects" ? sound->getSfxVolume() : sound->getMusicVolume()));
+            m_footKnown = false;
+            s_footKmh = 0;
+            return;
         }
-        else if (c.name == "steering" || c.name == "throttle")
+        const core::vector3df at = player->GetPosition();
+        const u32 ms = FixedClockNow() - m_footClock;
+        if (m_footKnown && ms > 0)
         {
-            known = hud != nullptr;
-            if (hud)
-                value = c.name == "steering" ? hud->getSteeringMode() : static_cast<long long>(hud->getThrottleMode());
+            const double dx = static_cast<double>(at.X - m_footAt.X), dy = static_cast<double>(at.Y - m_footAt.Y);
+            const double step = std::sqrt(dx * dx + dy * dy);
+            // A step of metres in one frame is no pace but a placement (the
+            // load, a respawn, a step out of a car): he stands there anew.
+            s_footKmh = step > kPlacementStep ? 0.0 : step / 100.0 / (ms / 1000.0) * 3.6;
         }
-        else
-        {
-            known = strings != nullptr;
-            if (strings)
-                value = strings->getCurrentLanguage();
-        }
-        if (!known)
-        {
-            seen = "no " + c.name + " option";
-            return false;
-        }
-        seen = "option " + c.name + " " + std::to_string(value);
-        return playthrough::compare(value, c.op, c.value);
-    }
-
-    // An information list of the map screen's pages, as the menus keep it.
-    static bool listHolds(const playthrough::Condition& c, std::string& seen)
-    {
-        static const int kSlots[3] = {MenuManager::SLOT_ACHIEVEMENTS, MenuManager::SLOT_STATISTICS,
-                                      MenuManager::SLOT_ABOUT};
-        int slot = -1;
-        for (int i = 0; i < 3; ++i)
-            if (c.name == playthrough::kListNames[i])
-                slot = kSlots[i];
-        MenuManager* menus = MenuManager::getInstance();
-        const auto* list = slot >= 0 && menus ? dynamic_cast<Widgets::InfoList*>(menus->getWidget(slot)) : nullptr;
-        if (!list)
-        {
-            seen = "no " + c.name + " list";
-            return false;
-        }
-        const swf::character* animation = list->GetAnimation();
-        const bool scrolls = animation && animation->get_play_state() == swf::character::PLAY;
-        long long value = 0;
-        switch (c.id)
-        {
-        case playthrough::ListTop:
-            value = list->GetTop();
-            break;
-        case playthrough::ListFrame:
-            value = animation ? animation->get_current_frame() : -1;
-            break;
-        case playthrough::ListDrag:
-            value = list->GetDragFrame();
-            break;
-        default:
-            seen = c.name + (scrolls ? " scrolls" : " stands");
-            return scrolls;
-        }
-        seen = "list " + c.name + " " + playthrough::kListFieldNames[c.id] + " " + std::to_string(value) +
-               (scrolls ? ", scrolling" : ", standing");
-        return playthrough::compare(value, c.op, c.value);
+        m_footAt = at;
+        m_footClock = FixedClockNow();
+        m_footKnown = true;
     }
 
     // The frame is drawn: its shot is taken before it is shown.
@@ -512,7 +671,11 @@ public:
         if (image)
             image->drop();
         if (m_shotWritten)
+        {
             std::fprintf(stderr, "rookmere: shot %s\n", path.c_str());
+            m_lastShot = m_shot;
+            m_lastShotPath = path;
+        }
     }
 
 private:
@@ -521,6 +684,10 @@ private:
     std::string m_shot;
     bool m_drawn = false;
     bool m_shotWritten = false;
+    std::string m_lastShot, m_lastShotPath;
+    bool m_footKnown = false;
+    core::vector3df m_footAt;
+    u32 m_footClock = 0;
 };
 
 void playFrameDrawn()
@@ -533,11 +700,13 @@ void playFrameDrawn()
 
 int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
 {
+    // "-": the lines come from standard input as they are written.
+    const bool fromInput = std::string(scriptPath) == "-";
     playthrough::Script script;
     std::string error;
-    if (!playthrough::readScriptFile(scriptPath, script, error))
+    if (!fromInput && !playthrough::readScriptFile(scriptPath, script, error))
     {
-        std::fprintf(stderr, "rookmere: %s: %s\n", scriptPath, error.c_str());
+        std::fprintf(stderr, "rookmere: %s\n", error.c_str());
         return 2;
     }
     std::string shots = shotsFolder ? shotsFolder : "";
@@ -581,12 +750,16 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
     GamePlayHost host(device, shots);
     s_playHost = &host;
     Application::setFrameDrawnFunction(playFrameDrawn);
-    const std::string name = std::filesystem::path(scriptPath).filename().string();
-    const playthrough::PlayResult result = playthrough::runScript(script, host, name);
+    const std::string name = fromInput ? "stdin" : std::filesystem::path(scriptPath).filename().string();
+    const playthrough::PlayResult result = fromInput
+                                               ? playthrough::runLines(std::cin, std::cout, host, name)
+                                               : playthrough::runScript(script, host, name, &std::cout);
     Application::setFrameDrawnFunction(nullptr);
     s_playHost = nullptr;
 
-    if (result.passed)
+    if (result.passed && fromInput)
+        std::fprintf(stderr, "rookmere: every line held (%d frames)\n", result.frames);
+    else if (result.passed)
         std::fprintf(stderr, "rookmere: %s held to its end (%d lines, %d frames)\n", name.c_str(),
                      static_cast<int>(script.lines.size()), result.frames);
     else

@@ -9,7 +9,9 @@
 // DIR/NAME.png (without --shots its frame is drawn and nothing is
 // written). The run ends with the script: 0 when every line held, else
 // the failing line is printed and the status is 1 (2 for a script that
-// cannot be read, 3 without a window).
+// cannot be read, 3 without a window). FILE "-" reads the lines from
+// standard input as they come, each answered on standard output once it
+// has run (playthrough::runLines), for testing by hand.
 #pragma once
 
 int RunPlayThrough(const char* scriptPath, const char* shotsFolder);

@@ -42,11 +42,14 @@ public:
             return byte() & 1 ? Drawn : NotDrawn;
         return Drawn;
     }
-    bool holds(const playthrough::Condition&, std::string& seen) override
+    playthrough::Truth holds(const playthrough::Condition&, std::string& seen) override
     {
         seen = "a byte";
-        return (byte() & 3) == 0;
+        const std::uint8_t b = byte() & 3;
+        return b == 0 ? playthrough::Truth::Yes : b == 1 ? playthrough::Truth::CannotTell : playthrough::Truth::No;
     }
+    std::string report() override { return "a report"; }
+    std::string shotPath(const std::string& name) override { return byte() & 1 ? name + ".png" : ""; }
 
 private:
     std::uint8_t byte() { return m_size ? m_data[m_next++ % m_size] : 0; }

@@ -6,10 +6,21 @@
 
 #include "Play/PlayScript.h"
 
+#include <iosfwd>
 #include <string>
 
 namespace playthrough
 {
+
+//! What a host found of a condition, its "not" aside.
+enum class Truth
+{
+    Yes,
+    No,
+    //! What it reads is not there (no object of that name, no player, no
+    //! mission): it holds in neither form.
+    CannotTell
+};
 
 class PlayHost
 {
@@ -39,8 +50,12 @@ public:
     //! Runs one frame; shot names the picture to save from it (empty: none).
     virtual FrameEnd frame(const std::string& shot) = 0;
     //! Whether the condition (its "not" aside) holds now; seen tells what
-    //! was found ("mission running", "no player", ...).
-    virtual bool holds(const Condition& condition, std::string& seen) = 0;
+    //! was found ("mission running"), or why it cannot tell ("no player").
+    virtual Truth holds(const Condition& condition, std::string& seen) = 0;
+    //! The player's (or his car's) place, heading and speed, for `report`.
+    virtual std::string report() = 0;
+    //! Where the last frame's shot NAME was written ("" when nowhere).
+    virtual std::string shotPath(const std::string& name) = 0;
 };
 
 struct PlayResult
@@ -52,16 +67,54 @@ struct PlayResult
     std::string message;
     //! Frames run in all.
     int frames = 0;
+    //! The game ended (no more frames can run).
+    bool ended = false;
 };
 
 //! A shot waits this many frames at most for one that is drawn.
 const int kShotFrameTries = 10;
 
-//! Runs the lines in order; the first that does not hold ends the run.
-//! scriptName heads the failure's message.
-PlayResult runScript(const Script& script, PlayHost& host, const std::string& scriptName);
+//! Runs lines one by one against the host, keeping the count of frames;
+//! scriptName heads a failure's message.
+class PlayRun
+{
+public:
+    PlayRun(PlayHost& host, const std::string& scriptName) : m_host(host), m_name(scriptName) {}
 
-//! The condition as a script writes it ("not mission running").
-std::string conditionText(const Condition& condition);
+    //! Runs the line; false when it did not hold (result's message says
+    //! why). answer, when given, gets a line telling what came of it:
+    //! "ok", "shot PATH", "report ..." or "failed NAME:LINE: ...".
+    bool run(const Line& line, std::string* answer = nullptr);
+
+    //! passed stays false after a line failed; line and message tell of
+    //! the last failure.
+    PlayResult result;
+
+private:
+    bool step(const Line& line, std::string& answer);
+    bool fail(const Line& line, const std::string& why);
+    bool frame(const Line& line);
+    bool holds(const Condition& c, std::string& why);
+
+    PlayHost& m_host;
+    std::string m_name;
+};
+
+//! Runs the lines in order; the first that does not hold ends the run.
+//! scriptName heads the failure's message; each `report` is written to
+//! reports (when given) as its line.
+PlayResult runScript(const Script& script, PlayHost& host, const std::string& scriptName,
+                     std::ostream* reports = nullptr);
+
+//! Plays lines as they arrive on in, until its end: each read line is run
+//! at once and answered on out by one line ("ok", "shot PATH",
+//! "report ...", "failed NAME:LINE: the line: why" for a line that did not
+//! hold, "error NAME:LINE: why" for one not understood; an include's
+//! lines, from a path relative to the current folder, answer once),
+//! flushed, so that a person or a program can look at each answer before
+//! writing the next line. A failure does not end the play. scriptName names the lines in
+//! the answers. passed tells whether every line was read and held.
+PlayResult runLines(std::istream& in, std::ostream& out, PlayHost& host, const std::string& scriptName);
+
 
 } // namespace playthrough

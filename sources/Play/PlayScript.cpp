@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace playthrough
 {
@@ -16,7 +17,9 @@ const char* const kOptionNames[5] = {"effects", "music", "steering", "throttle",
 const char* const kListNames[3] = {"achievements", "statistics", "credits"};
 const char* const kListFieldNames[4] = {"top", "frame", "drag", "scrolls"};
 
-bool compare(long long value, Compare op, long long reference)
+namespace
+{
+template <typename T> bool compareAs(T value, Compare op, T reference)
 {
     switch (op)
     {
@@ -34,6 +37,17 @@ bool compare(long long value, Compare op, long long reference)
         return value >= reference;
     }
     return false;
+}
+} // namespace
+
+bool compare(long long value, Compare op, long long reference)
+{
+    return compareAs(value, op, reference);
+}
+
+bool compareReal(double value, Compare op, double reference)
+{
+    return compareAs(value, op, reference);
 }
 
 const char* compareText(Compare op)
@@ -216,6 +230,154 @@ bool readArea(PlayWords& w, Condition& c)
     return true;
 }
 
+// A reach that is not negative.
+bool readReach(PlayWords& w, Condition& c)
+{
+    if (!w.real(c.distance, 1e9f, "distance"))
+        return false;
+    return c.distance >= 0 || w.fail("the distance is negative");
+}
+
+// One of the words, its index in id; what names the word missing, a the
+// kind of word it is not.
+bool readChoice(PlayWords& w, int& id, const char* const* words, int count, const char* what, const char* a)
+{
+    std::string word;
+    if (!w.word(word, what))
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (word == words[i])
+        {
+            id = i;
+            return true;
+        }
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += (i ? " " : "") + std::string(words[i]);
+    return w.fail(std::string("not ") + a + " (" + all + "): " + word);
+}
+
+std::string numberText(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+std::string areaText(const Condition& c)
+{
+    return numberText(c.area[0]) + " " + numberText(c.area[1]) + " " + numberText(c.area[2]) + " " +
+           numberText(c.area[3]);
+}
+
+// " OP N" as a condition ends.
+std::string againstText(const Condition& c)
+{
+    return std::string(" ") + compareText(c.op) + " " + std::to_string(c.value);
+}
+
+// What follows a condition's word, read into the condition and written
+// back as a script has it: one row a condition.
+struct ConditionForm
+{
+    const char* word;
+    Condition::Kind kind;
+    bool (*read)(PlayWords& w, Condition& c);
+    std::string (*write)(const Condition& c);
+};
+
+const ConditionForm kConditionForms[] = {
+    {"state", Condition::State, [](PlayWords& w, Condition& c) { return w.name(c.name, "state name"); },
+     [](const Condition& c) { return " " + c.name; }},
+    {"mission", Condition::Mission,
+     [](PlayWords& w, Condition& c) { return readChoice(w, c.id, kMissionPhaseNames, 7, "mission phase", "a mission phase"); },
+     [](const Condition& c) { return std::string(" ") + (c.id >= 0 && c.id < 7 ? kMissionPhaseNames[c.id] : "?"); }},
+    {"objective", Condition::Objective,
+     [](PlayWords& w, Condition& c) { return w.integer(c.id, -1, kMaxCount, "objective text id"); },
+     [](const Condition& c) { return " " + std::to_string(c.id); }},
+    {"in_car", Condition::InCar, [](PlayWords& w, Condition& c) { return w.done() || w.name(c.name, "car name"); },
+     [](const Condition& c) { return c.name.empty() ? std::string() : " " + c.name; }},
+    {"near", Condition::Near,
+     [](PlayWords& w, Condition& c) { return w.name(c.name, "object name") && readReach(w, c); },
+     [](const Condition& c) { return " " + c.name + " " + numberText(c.distance); }},
+    {"cutscene", Condition::Cutscene, [](PlayWords&, Condition&) { return true; },
+     [](const Condition&) { return std::string(); }},
+    {"cash", Condition::Cash,
+     [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "cash"); },
+     againstText},
+    {"stat", Condition::Stat,
+     [](PlayWords& w, Condition& c) {
+         return w.integer(c.id, 0, 65535, "statistic id") && w.compareOp(c.op) &&
+                w.number(c.value, -kMaxCount, kMaxCount, "statistic value");
+     },
+     [](const Condition& c) { return " " + std::to_string(c.id) + againstText(c); }},
+    {"owns", Condition::Owns, [](PlayWords& w, Condition& c) { return w.integer(c.id, 0, 255, "weapon type"); },
+     [](const Condition& c) { return " " + std::to_string(c.id); }},
+    {"within", Condition::Within, readArea, [](const Condition& c) { return " " + areaText(c); }},
+    {"grounded", Condition::Grounded,
+     [](PlayWords& w, Condition& c) { return w.name(c.name, "object name") && readReach(w, c); },
+     [](const Condition& c) { return " " + c.name + " " + numberText(c.distance); }},
+    {"characters", Condition::Characters,
+     [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, 0, kMaxCount, "count"); },
+     againstText},
+    {"cars", Condition::Cars,
+     [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, 0, kMaxCount, "count"); },
+     againstText},
+    {"tracked", Condition::Tracked, [](PlayWords& w, Condition& c) { return w.name(c.name, "object name"); },
+     [](const Condition& c) { return " " + c.name; }},
+    {"mapped", Condition::Mapped,
+     [](PlayWords& w, Condition& c) {
+         if (!w.name(c.name, "object name"))
+             return false;
+         c.hasArea = !w.done();
+         return !c.hasArea || readArea(w, c);
+     },
+     [](const Condition& c) { return " " + c.name + (c.hasArea ? " " + areaText(c) : std::string()); }},
+    {"target", Condition::Target, [](PlayWords& w, Condition& c) { return w.done() || w.name(c.name, "target name"); },
+     [](const Condition& c) { return c.name.empty() ? std::string() : " " + c.name; }},
+    {"menu", Condition::Menu, [](PlayWords& w, Condition& c) { return w.name(c.name, "menu screen name"); },
+     [](const Condition& c) { return " " + c.name; }},
+    {"option", Condition::Option,
+     [](PlayWords& w, Condition& c) {
+         int option = 0;
+         if (!readChoice(w, option, kOptionNames, 5, "option name", "an option"))
+             return false;
+         c.name = kOptionNames[option];
+         return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "option value");
+     },
+     [](const Condition& c) { return " " + c.name + againstText(c); }},
+    {"list", Condition::List,
+     [](PlayWords& w, Condition& c) {
+         int list = 0;
+         if (!readChoice(w, list, kListNames, 3, "list name", "an information list") ||
+             !readChoice(w, c.id, kListFieldNames, 4, "list field (top, frame, drag or scrolls)", "a list field"))
+             return false;
+         c.name = kListNames[list];
+         return c.id == ListScrolls ||
+                (w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "list value"));
+     },
+     [](const Condition& c) {
+         const std::string field = c.id >= 0 && c.id < 4 ? kListFieldNames[c.id] : "?";
+         return " " + c.name + " " + field + (c.id == ListScrolls ? std::string() : againstText(c));
+     }},
+    {"weapon", Condition::Weapon, [](PlayWords& w, Condition& c) { return w.integer(c.id, 0, 255, "weapon type"); },
+     [](const Condition& c) { return " " + std::to_string(c.id); }},
+    {"explosion", Condition::Explosion, [](PlayWords&, Condition&) { return true; },
+     [](const Condition&) { return std::string(); }},
+    {"speed", Condition::Speed,
+     [](PlayWords& w, Condition& c) {
+         float kmh = 0;
+         if (!w.compareOp(c.op) || !w.real(kmh, 100000.0f, "speed"))
+             return false;
+         c.amount = kmh;
+         return true;
+     },
+     [](const Condition& c) { return std::string(" ") + compareText(c.op) + " " + numberText(c.amount); }},
+};
+
+static_assert(sizeof kConditionForms / sizeof kConditionForms[0] == Condition::KindCount,
+              "a form for every condition");
+
 bool readCondition(PlayWords& w, Condition& c)
 {
     std::string kind;
@@ -227,154 +389,12 @@ bool readCondition(PlayWords& w, Condition& c)
         if (!w.word(kind, "condition"))
             return false;
     }
-    if (kind == "state")
-    {
-        c.kind = Condition::State;
-        return w.name(c.name, "state name");
-    }
-    if (kind == "mission")
-    {
-        c.kind = Condition::Mission;
-        std::string phase;
-        if (!w.word(phase, "mission phase"))
-            return false;
-        for (int i = 0; i < 7; ++i)
-            if (phase == kMissionPhaseNames[i])
-            {
-                c.id = i;
-                return true;
-            }
-        return w.fail("not a mission phase (idle fade_out title fade_in running completed failed): " + phase);
-    }
-    if (kind == "objective")
-    {
-        c.kind = Condition::Objective;
-        return w.integer(c.id, -1, kMaxCount, "objective text id");
-    }
-    if (kind == "in_car")
-    {
-        c.kind = Condition::InCar;
-        return w.done() || w.name(c.name, "car name");
-    }
-    if (kind == "near")
-    {
-        c.kind = Condition::Near;
-        if (!w.name(c.name, "object name") || !w.real(c.distance, 1e9f, "distance"))
-            return false;
-        if (c.distance < 0)
-            return w.fail("the distance is negative");
-        return true;
-    }
-    if (kind == "cutscene")
-    {
-        c.kind = Condition::Cutscene;
-        return true;
-    }
-    if (kind == "cash")
-    {
-        c.kind = Condition::Cash;
-        return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "cash");
-    }
-    if (kind == "stat")
-    {
-        c.kind = Condition::Stat;
-        return w.integer(c.id, 0, 65535, "statistic id") && w.compareOp(c.op) &&
-               w.number(c.value, -kMaxCount, kMaxCount, "statistic value");
-    }
-    if (kind == "owns")
-    {
-        c.kind = Condition::Owns;
-        return w.integer(c.id, 0, 255, "weapon type");
-    }
-    if (kind == "within")
-    {
-        c.kind = Condition::Within;
-        return readArea(w, c);
-    }
-    if (kind == "grounded")
-    {
-        c.kind = Condition::Grounded;
-        if (!w.name(c.name, "object name") || !w.real(c.distance, 1e9f, "distance"))
-            return false;
-        if (c.distance < 0)
-            return w.fail("the distance is negative");
-        return true;
-    }
-    if (kind == "characters" || kind == "cars")
-    {
-        c.kind = kind == "cars" ? Condition::Cars : Condition::Characters;
-        return w.compareOp(c.op) && w.number(c.value, 0, kMaxCount, "count");
-    }
-    if (kind == "tracked")
-    {
-        c.kind = Condition::Tracked;
-        return w.name(c.name, "object name");
-    }
-    if (kind == "mapped")
-    {
-        c.kind = Condition::Mapped;
-        if (!w.name(c.name, "object name"))
-            return false;
-        if (w.done())
-            return true;
-        c.hasArea = true;
-        return readArea(w, c);
-    }
-    if (kind == "target")
-    {
-        c.kind = Condition::Target;
-        return w.done() || w.name(c.name, "target name");
-    }
-    if (kind == "menu")
-    {
-        c.kind = Condition::Menu;
-        return w.name(c.name, "menu screen name");
-    }
-    if (kind == "option")
-    {
-        c.kind = Condition::Option;
-        if (!w.word(c.name, "option name"))
-            return false;
-        bool known = false;
-        for (const char* option : kOptionNames)
-            known = known || c.name == option;
-        if (!known)
-            return w.fail("not an option (effects music steering throttle language): " + c.name);
-        return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "option value");
-    }
-    if (kind == "list")
-    {
-        c.kind = Condition::List;
-        if (!w.word(c.name, "list name"))
-            return false;
-        bool known = false;
-        for (const char* list : kListNames)
-            known = known || c.name == list;
-        if (!known)
-            return w.fail("not an information list (achievements statistics credits): " + c.name);
-        std::string field;
-        if (!w.word(field, "list field (top, frame, drag or scrolls)"))
-            return false;
-        c.id = -1;
-        for (int i = 0; i < 4; ++i)
-            if (field == kListFieldNames[i])
-                c.id = i;
-        if (c.id < 0)
-            return w.fail("not a list field (top frame drag scrolls): " + field);
-        if (c.id == ListScrolls)
-            return true;
-        return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "list value");
-    }
-    if (kind == "weapon")
-    {
-        c.kind = Condition::Weapon;
-        return w.integer(c.id, 0, 255, "weapon type");
-    }
-    if (kind == "explosion")
-    {
-        c.kind = Condition::Explosion;
-        return true;
-    }
+    for (const ConditionForm& form : kConditionForms)
+        if (kind == form.word)
+        {
+            c.kind = form.kind;
+            return form.read(w, c);
+        }
     return w.fail("unknown condition: " + kind);
 }
 
@@ -455,6 +475,18 @@ bool readLine(PlayWords& w, Line& line)
         line.kind = Line::Shot;
         return w.name(line.name, "shot name") && w.end();
     }
+    if (verb == "include")
+    {
+        line.kind = Line::Include;
+        if (!w.word(line.name, "file to include"))
+            return false;
+        return w.end();
+    }
+    if (verb == "report")
+    {
+        line.kind = Line::Report;
+        return w.end();
+    }
     if (verb == "expect")
     {
         line.kind = Line::Expect;
@@ -479,69 +511,62 @@ bool readLine(PlayWords& w, Line& line)
 
 } // namespace
 
-bool parseScript(const char* text, std::size_t size, Script& out, std::string& error)
+std::string conditionText(const Condition& c)
 {
-    out.lines.clear();
-    error.clear();
-    if (size > kMaxScriptBytes)
-    {
-        error = "the script is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
-        return false;
-    }
-    if (size > 0 && !text)
-    {
-        error = "no text";
-        return false;
-    }
-    int number = 0;
-    std::size_t at = 0;
-    while (at < size)
-    {
-        ++number;
-        std::size_t end = at;
-        while (end < size && text[end] != '\n')
-            ++end;
-        std::string raw(text + at, end - at);
-        at = end + 1;
-        if (raw.find('\0') != std::string::npos)
-        {
-            error = "line " + std::to_string(number) + ": a NUL byte";
-            return false;
-        }
-        const std::size_t hash = raw.find('#');
-        if (hash != std::string::npos)
-            raw.erase(hash);
-        std::size_t first = 0, last = raw.size();
-        while (first < last && (raw[first] == ' ' || raw[first] == '\t' || raw[first] == '\r'))
-            ++first;
-        while (last > first && (raw[last - 1] == ' ' || raw[last - 1] == '\t' || raw[last - 1] == '\r'))
-            --last;
-        if (first == last)
-            continue;
-        Line line;
-        line.number = number;
-        line.text = raw.substr(first, last - first);
-        PlayWords words(line.text);
-        if (!readLine(words, line))
-        {
-            error = "line " + std::to_string(number) + ": " + words.why;
-            return false;
-        }
-        out.lines.push_back(line);
-    }
-    return true;
+    for (const ConditionForm& form : kConditionForms)
+        if (form.kind == c.kind)
+            return std::string(c.negated ? "not " : "") + form.word + form.write(c);
+    return "?";
 }
 
-bool readScriptFile(const std::string& path, Script& out, std::string& error)
+LineRead parseLine(const std::string& text, int number, Line& line, std::string& why)
 {
-    out.lines.clear();
+    line = Line();
+    why.clear();
+    if (text.size() > kMaxLineBytes)
+    {
+        why = "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes";
+        return LineRead::Fault;
+    }
+    std::string raw = text;
+    if (raw.find('\0') != std::string::npos)
+    {
+        why = "a NUL byte";
+        return LineRead::Fault;
+    }
+    const std::size_t hash = raw.find('#');
+    if (hash != std::string::npos)
+        raw.erase(hash);
+    std::size_t first = 0, last = raw.size();
+    while (first < last && (raw[first] == ' ' || raw[first] == '\t' || raw[first] == '\r'))
+        ++first;
+    while (last > first && (raw[last - 1] == ' ' || raw[last - 1] == '\t' || raw[last - 1] == '\r'))
+        --last;
+    if (first == last)
+        return LineRead::Blank;
+    line.number = number;
+    line.text = raw.substr(first, last - first);
+    PlayWords words(line.text);
+    if (!readLine(words, line))
+    {
+        why = words.why;
+        return LineRead::Fault;
+    }
+    return LineRead::Read;
+}
+
+namespace
+{
+
+// A file's text, at most kMaxScriptBytes; false with the reason.
+bool readText(const std::string& path, std::string& text, std::string& error)
+{
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
     {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::string text;
     char buffer[4096];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
@@ -557,7 +582,146 @@ bool readScriptFile(const std::string& path, Script& out, std::string& error)
         error = "cannot read " + path;
         return false;
     }
-    return parseScript(text.data(), text.size(), out, error);
+    if (text.size() > kMaxScriptBytes)
+    {
+        error = path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        return false;
+    }
+    return true;
+}
+
+namespace fs = std::filesystem;
+
+// The files being read, outermost first: where each is, and its name as the
+// outermost script's folder sees it.
+struct Reading
+{
+    fs::path top;
+    std::vector<fs::path> places;
+    std::vector<std::string> shown;
+};
+
+bool readLines(const char* text, std::size_t size, Reading* reading, Script& out, std::string& error);
+
+// The included file's lines at the end of out; false with "FILE:N: why".
+bool include(const Line& line, Reading& reading, Script& out, std::string& error)
+{
+    const std::string at = reading.shown.back() + ":" + std::to_string(line.number) + ": ";
+    if (static_cast<int>(reading.places.size()) > kMaxIncludeDepth)
+    {
+        error = at + "include " + line.name + ": more than " + std::to_string(kMaxIncludeDepth) +
+                " includes within includes";
+        return false;
+    }
+    std::error_code failed;
+    const fs::path written = reading.places.back().parent_path() / line.name;
+    const fs::path place = fs::weakly_canonical(written, failed);
+    if (failed || !fs::is_regular_file(place, failed))
+    {
+        error = at + "include " + line.name + ": there is no such file (" + written.lexically_normal().string() + ")";
+        return false;
+    }
+    for (std::size_t i = 0; i < reading.places.size(); ++i)
+        if (reading.places[i] == place)
+        {
+            std::string chain;
+            for (std::size_t k = i; k < reading.shown.size(); ++k)
+                chain += reading.shown[k] + " includes ";
+            error = at + "include " + line.name + ": the script includes itself (" + chain + reading.shown[i] + ")";
+            return false;
+        }
+    std::string text;
+    if (!readText(place.string(), text, error))
+    {
+        error = at + "include " + line.name + ": " + error;
+        return false;
+    }
+    reading.places.push_back(place);
+    reading.shown.push_back(place.lexically_relative(reading.top).generic_string());
+    const bool read = readLines(text.data(), text.size(), &reading, out, error);
+    reading.places.pop_back();
+    reading.shown.pop_back();
+    return read;
+}
+
+// The text's lines at the end of out; reading, when given, is the file
+// they come from (else include lines are refused).
+bool readLines(const char* text, std::size_t size, Reading* reading, Script& out, std::string& error)
+{
+    const std::string file = reading ? reading->shown.back() : std::string();
+    int number = 0;
+    std::size_t at = 0;
+    // The line's place in a message: "FILE:N: " from a file, "line N: "
+    // in a text alone.
+    const auto fail = [&](const std::string& why) {
+        error = (reading ? file + ":" : std::string("line ")) + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (at < size)
+    {
+        ++number;
+        std::size_t end = at;
+        while (end < size && text[end] != '\n')
+            ++end;
+        const std::string raw(text + at, end - at);
+        at = end + 1;
+        Line line;
+        std::string why;
+        const LineRead read = parseLine(raw, number, line, why);
+        if (read == LineRead::Fault)
+            return fail(why);
+        if (read == LineRead::Blank)
+            continue;
+        if (out.lines.size() >= kMaxScriptLines)
+            return fail("the script and its includes have more than " + std::to_string(kMaxScriptLines) + " lines");
+        if (line.kind == Line::Include)
+        {
+            if (!reading)
+                return fail("include works in a script file only");
+            if (!include(line, *reading, out, error))
+                return false;
+            continue;
+        }
+        line.file = file;
+        out.lines.push_back(line);
+    }
+    return true;
+}
+} // namespace
+
+bool parseScript(const char* text, std::size_t size, Script& out, std::string& error)
+{
+    out.lines.clear();
+    error.clear();
+    if (size > kMaxScriptBytes)
+    {
+        error = "the script is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        return false;
+    }
+    if (size > 0 && !text)
+    {
+        error = "no text";
+        return false;
+    }
+    return readLines(text, size, nullptr, out, error);
+}
+
+bool readScriptFile(const std::string& path, Script& out, std::string& error)
+{
+    out.lines.clear();
+    error.clear();
+    std::string text;
+    if (!readText(path, text, error))
+        return false;
+    std::error_code failed;
+    fs::path place = fs::weakly_canonical(path, failed);
+    if (failed)
+        place = fs::absolute(path, failed);
+    Reading reading;
+    reading.top = place.parent_path();
+    reading.places.push_back(place);
+    reading.shown.push_back(place.filename().string());
+    return readLines(text.data(), text.size(), &reading, out, error);
 }
 
 } // namespace playthrough

@@ -15,11 +15,19 @@
 //     shot NAME                  the next frame drawn, saved as NAME.png
 //     until COND MAX             frames pass until COND holds, at most MAX
 //     expect COND                COND holds now
+//     report                     the player's (or his car's) place,
+//                                heading and speed, printed
+//     include FILE               FILE's lines, here (a path relative to
+//                                the folder of the script that includes
+//                                it); a script may not include itself,
+//                                nor through others
 //
 // Touches, tilts and keys reach the game with the next frame; the script
 // goes on in the same frame until a line lets frames pass.
 //
-// Conditions, each with an optional leading "not":
+// Conditions, each with an optional leading "not"; one that cannot be
+// told (no object of its name, no player, no mission) holds in neither
+// form:
 //
 //     state NAME         the top game state is NAME ("none": no state)
 //     mission PHASE      idle, fade_out, title, fade_in, running,
@@ -60,6 +68,9 @@
 //     list NAME scrolls  the list's scroll animation plays
 //     weapon WEAPON      the player holds weapon type WEAPON in hand
 //     explosion          a rocket's blast shows
+//     speed OP N         the speed of the player's car in km/h (negative
+//                        when it rolls backwards), or of the player on
+//                        foot, against N (a number, fractions allowed)
 //
 // OP is one of = != < <= > >=.
 #pragma once
@@ -83,6 +94,8 @@ enum class Compare
 
 //! Whether value OP reference holds.
 bool compare(long long value, Compare op, long long reference);
+//! The same for numbers with fractions.
+bool compareReal(double value, Compare op, double reference);
 //! The operator's text ("=", "<=", ...).
 const char* compareText(Compare op);
 
@@ -110,7 +123,10 @@ struct Condition
         Option,
         List,
         Weapon,
-        Explosion
+        Explosion,
+        Speed,
+        //! How many kinds there are.
+        KindCount
     };
     Kind kind = State;
     bool negated = false;
@@ -124,6 +140,8 @@ struct Condition
     float distance = 0;
     Compare op = Compare::Equal;
     long long value = 0;
+    //! speed's km/h.
+    double amount = 0;
     //! within's rectangle (world units), mapped's (screen pixels): its
     //! least corner, then its greatest.
     float area[4] = {0, 0, 0, 0};
@@ -163,20 +181,28 @@ struct Line
         KeyUp,
         Shot,
         Until,
-        Expect
+        Expect,
+        Report,
+        //! Stands for the included file's lines: readScriptFile puts them
+        //! in its place.
+        Include
     };
     Kind kind = Wait;
     //! Its number in the file, from 1.
     int number = 0;
     //! The line as written, without its comment and outer blanks.
     std::string text;
+    //! The file it was read from, as the outermost script's folder sees it
+    //! ("demo.play", "steps/new_game.play"); empty for lines not read from
+    //! a file.
+    std::string file;
     //! wait's and until's frames, drag's steps.
     int frames = 0;
     int touchId = 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float tilt[3] = {0, 0, 0};
     int key = 0;
-    //! shot's name.
+    //! shot's name, include's file.
     std::string name;
     Condition condition;
 };
@@ -191,12 +217,39 @@ const std::size_t kMaxScriptBytes = 1u << 20;
 const int kMaxFrames = 1000000;
 const int kMaxScreenCoordinate = 4095;
 const std::size_t kMaxNameLength = 120;
+//! Includes within includes, at most.
+const int kMaxIncludeDepth = 16;
+//! The lines of a script and all it includes, at most.
+const std::size_t kMaxScriptLines = 200000;
+
+//! The condition as a script writes it ("not mission running").
+std::string conditionText(const Condition& condition);
+
+//! What parseLine made of a line.
+enum class LineRead
+{
+    //! Blank or a comment alone: nothing to run.
+    Blank,
+    //! line holds it.
+    Read,
+    //! Not understood: why says so.
+    Fault
+};
+
+//! Reads one line of a script (without its '\n'); number is its number in
+//! its file. A line longer than kMaxLineBytes is refused.
+LineRead parseLine(const std::string& raw, int number, Line& line, std::string& why);
+const std::size_t kMaxLineBytes = 4096;
 
 //! Reads a script's text; false with "line N: why" in error for the first
-//! line that is not understood (out keeps the lines before it).
+//! line that is not understood (out keeps the lines before it). A text
+//! alone has no folder to include from: include lines are refused.
 bool parseScript(const char* text, std::size_t size, Script& out, std::string& error);
-//! Reads a script file; false with the reason (a missing or oversized file,
-//! or the first faulty line) in error.
+//! Reads a script file, the lines of each file it includes in the include's
+//! place; false with the reason in error: "FILE:N: why" for the first line
+//! not understood, an include that cannot be read or that includes itself
+//! (FILE as the outermost script's folder sees it), or a file that cannot
+//! be read or is too large.
 bool readScriptFile(const std::string& path, Script& out, std::string& error);
 
 } // namespace playthrough

@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -173,8 +174,10 @@ protected:
     // Lays out the resource folder (the program in it: it reads its
     // resources beside its own executable, a hard link where the file
     // system allows) and plays tools/playthrough/NAME.play there, its shots
-    // into Shots; the exit status, the program's words in Said.
-    int play(const std::string& name)
+    // into Shots; the exit status, the program's words in Said. With typed
+    // lines, the program reads them from its standard input instead (`--play
+    // -`) and NAME only names the shots' copy.
+    int play(const std::string& name, const std::string& typed = std::string())
     {
         const char* program = std::getenv("ROOKMERE_PROGRAM");
         const char* makeResources = std::getenv("ROOKMERE_MAKE_RESOURCES");
@@ -190,34 +193,23 @@ protected:
         const std::string copy = Res + "/rookmere";
         if (link(program, copy.c_str()) != 0 && run("cp '" + std::string(program) + "' '" + copy + "'", Said) != 0)
             return -1;
-        // The program runs with the sanitizers' mismatch and leak checks on
-        // (the libraries' own leaks: tests/leak-suppressions.txt).
-        const auto once = [&](const char* leaks) {
-            // Each play from a new game: what a play before saved goes.
-            std::string cleared;
-            run("rm -f '" + Res + "'/*.sav '" + Res + "'/*.preferences", cleared);
-            Said.clear();
-            return run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=1:detect_leaks=" + std::string(leaks) +
-                           " '" + copy + "' --play '" + std::string(scripts) + "/" + name + ".play' --shots '" + Shots +
-                           "'",
-                       Said);
-        };
-        int status = once("1");
-        // The leak checker itself may crash stopping the program's threads
-        // at its exit (its tracer meets a thread that is ending: "has
-        // encountered a fatal error", no leak found). The play is the same
-        // each time: it runs again, and after three such crashes once
-        // without the leak check, so that the script's own lines decide.
-        const auto checkerCrashed = [this] {
-            return Said.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
-        };
-        for (int again = 0; again < 2 && status != 0 && checkerCrashed(); ++again)
-            status = once("1");
-        if (status != 0 && checkerCrashed())
+        std::string script = "'" + std::string(scripts) + "/" + name + ".play'";
+        if (!typed.empty())
         {
-            status = once("0");
-            std::fprintf(stderr, "%s.play: the leak checker crashed three times; played without it\n", name.c_str());
+            const std::string lines = Dir.path() + "/typed.play";
+            std::ofstream(lines) << typed;
+            script = "- < '" + lines + "'";
         }
+        // The program runs with the sanitizers' mismatch and leak checks on
+        // (the libraries' own leaks: tests/leak-suppressions.txt), from a
+        // new game; a leak, or the leak checker failing at exit, fails the
+        // play.
+        Said.clear();
+        const int status = run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=1:detect_leaks=1 '" + copy +
+                                   "' --play " + script + " --shots '" + Shots + "'",
+                               Said);
+        if (Said.find("LeakSanitizer") != std::string::npos)
+            ADD_FAILURE() << name << ": the leak checker reported, or failed, at the program's exit";
         // ROOKMERE_KEEP_SHOTS=DIR keeps the shots as DIR/NAME/*.png, to
         // compare two runs byte for byte.
         if (const char* keep = std::getenv("ROOKMERE_KEEP_SHOTS"))
@@ -794,4 +786,50 @@ TEST_F(PlayThroughTest, theLauncherPickedUpFiresARocketAtTheTargetAndItBursts)
     ASSERT_EQ(0, play("fire")) << Said;
     EXPECT_NE(std::string::npos, Said.find("fire.play held to its end")) << Said;
     EXPECT_NE(nullptr, shot("burst"));
+}
+
+TEST_F(PlayThroughTest, typedLinesAreAnsweredOneByOneAndAConditionThatCannotBeToldFailsBothForms)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // `--play -`: each line answered on standard output once it ran. On
+    // the splash there is no player; in the city no object of that name:
+    // neither "near" nor "not near" holds, each saying why.
+    const std::string steps = std::string(std::getenv("ROOKMERE_PLAY_SCRIPTS")) + "/steps";
+    EXPECT_EQ(1, play("typed", "expect not near no_such_object 100\n"
+                               "include " + steps + "/new_game.play\n"
+                               "until cutscene 60\n"
+                               "expect not near no_such_object 100\n"
+                               "expect near no_such_object 100\n"
+                               "expect not in_car no_such_car\n"
+                               "expect not mission running\n"
+                               "report\n"
+                               "shot typed\n"))
+        << Said;
+    std::vector<std::string> answers;
+    std::size_t at = 0;
+    while (at < Said.size())
+    {
+        std::size_t end = Said.find('\n', at);
+        if (end == std::string::npos)
+            end = Said.size();
+        const std::string line = Said.substr(at, end - at);
+        for (const char* word : {"ok", "failed ", "error ", "report ", "shot "})
+            if (line.compare(0, std::strlen(word), word) == 0)
+                answers.push_back(line);
+        at = end + 1;
+    }
+    ASSERT_EQ(9u, answers.size()) << Said;
+    EXPECT_EQ("failed stdin:1: expect not near no_such_object 100: cannot tell: no player", answers[0]);
+    EXPECT_EQ("ok", answers[1]);
+    EXPECT_EQ(0u, answers[2].find("ok"));
+    EXPECT_EQ("failed stdin:4: expect not near no_such_object 100: cannot tell: no object no_such_object",
+              answers[3]);
+    EXPECT_EQ("failed stdin:5: expect near no_such_object 100: cannot tell: no object no_such_object", answers[4]);
+    EXPECT_EQ("failed stdin:6: expect not in_car no_such_car: cannot tell: no object no_such_car", answers[5]);
+    EXPECT_EQ("ok", answers[6]) << "the demo mission is there, idle";
+    EXPECT_EQ(0u, answers[7].find("report frame ")) << answers[7];
+    EXPECT_NE(std::string::npos, answers[7].find(": on foot at ")) << answers[7];
+    EXPECT_EQ("shot " + Shots + "/typed.png", answers[8]);
+    EXPECT_NE(nullptr, shot("typed"));
 }

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,8 @@ Script parsed(const std::string& text)
 
 // What reaches the host, one entry an event, "|" closing each frame (its
 // shot after it); conditions answer from a table by their text, and may
-// turn true from a given frame on.
+// turn true from a given frame on; those in unknownUntil cannot be told
+// before a given frame.
 class RecordingHost : public PlayHost
 {
 public:
@@ -69,15 +73,23 @@ public:
         log += "shot " + shot + ";";
         return shotFails ? ShotFailed : Drawn;
     }
-    bool holds(const Condition& c, std::string& seen) override
+    playthrough::Truth holds(const Condition& c, std::string& seen) override
     {
         Condition asked = c;
         asked.negated = false;
         const std::string text = playthrough::conditionText(asked);
+        auto unknown = unknownUntil.find(text);
+        if (unknown != unknownUntil.end() && frames < unknown->second)
+        {
+            seen = "nothing at frame " + std::to_string(frames);
+            return playthrough::Truth::CannotTell;
+        }
         seen = "frame " + std::to_string(frames);
         auto from = trueFrom.find(text);
-        return from != trueFrom.end() && frames >= from->second;
+        return from != trueFrom.end() && frames >= from->second ? playthrough::Truth::Yes : playthrough::Truth::No;
     }
+    std::string report() override { return "at frame " + std::to_string(frames); }
+    std::string shotPath(const std::string& name) override { return "/shots/" + name + ".png"; }
 
     std::string log;
     int frames = 0;
@@ -85,6 +97,7 @@ public:
     bool shotFails = false;
     int closeAfter = 1000000;
     std::map<std::string, int> trueFrom;
+    std::map<std::string, int> unknownUntil;
 };
 
 PlayResult play(const std::string& text, RecordingHost& host)
@@ -201,6 +214,9 @@ TEST(PlayScript, everyConditionIsReadAndWrittenBackAsTheScriptHasIt)
         {"weapon 7", Condition::Weapon},
         {"not weapon 0", Condition::Weapon},
         {"explosion", Condition::Explosion},
+        {"speed >= 15", Condition::Speed},
+        {"speed < -2.5", Condition::Speed},
+        {"not speed > 0", Condition::Speed},
     };
     for (const Case& c : cases)
     {
@@ -293,6 +309,10 @@ TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
         {"expect weapon", "missing weapon type"},
         {"expect weapon 256", "weapon type 256"},
         {"expect explosion now", "unexpected word: now"},
+        {"expect speed 15", "not a comparison"},
+        {"expect speed >= fast", "speed is not a number"},
+        {"expect speed >", "missing speed"},
+        {"report now", "unexpected word: now"},
         {"until cutscene", "until needs a condition and the most frames"},
         {"until mission running soon", "not a whole number"},
         {"until state GSSplash 2 3", "unexpected word: 2"},
@@ -328,6 +348,94 @@ TEST(PlayScript, aFileIsReadWholeAndAMissingOneSaysSo)
     EXPECT_EQ(2u, s.lines.size());
     EXPECT_FALSE(playthrough::readScriptFile(dir.path() + "/none.play", s, error));
     EXPECT_NE(std::string::npos, error.find("cannot open")) << error;
+}
+
+TEST(PlayScript, anIncludedFilesLinesTakeTheIncludesPlaceAndFailUnderTheirOwnName)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/steps");
+    std::ofstream(dir.path() + "/main.play") << "wait 1\ninclude steps/open.play\nshot end\ninclude steps/more.play\n";
+    // Relative to the including file's folder, not the outermost's; one
+    // file included twice (not a cycle).
+    std::ofstream(dir.path() + "/steps/open.play") << "# the opening\nwait 2\ninclude more.play\nexpect cutscene\n";
+    std::ofstream(dir.path() + "/steps/more.play") << "wait 3\n";
+    Script s;
+    std::string error;
+    ASSERT_TRUE(playthrough::readScriptFile(dir.path() + "/main.play", s, error)) << error;
+    std::vector<std::string> seen;
+    for (const Line& line : s.lines)
+        seen.push_back(line.file + ":" + std::to_string(line.number) + " " + line.text);
+    EXPECT_EQ((std::vector<std::string>{"main.play:1 wait 1", "steps/open.play:2 wait 2", "steps/more.play:1 wait 3",
+                                        "steps/open.play:4 expect cutscene", "main.play:3 shot end",
+                                        "steps/more.play:1 wait 3"}),
+              seen);
+    // A line of the included file fails under its file's name.
+    RecordingHost host;
+    const PlayResult r = playthrough::runScript(s, host, "main.play");
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ("steps/open.play:4: expect cutscene: found frame 6", r.message);
+}
+
+TEST(PlayScript, anIncludeThatIsMissingOrIncludesItselfIsRefusedWithFileAndLine)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/steps");
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir.path() + "/" + name) << text;
+    };
+    write("missing.play", "wait 1\ninclude steps/none.play\n");
+    write("self.play", "include self.play\n");
+    write("a.play", "wait 1\ninclude steps/b.play\n");
+    write("steps/b.play", "wait 1\n\ninclude ../a.play\n");
+    write("faulty.play", "include steps/faulty.play\n");
+    write("steps/faulty.play", "wait 1\njump 2\n");
+    write("folder.play", "include steps\n");
+    write("bare.play", "include\n");
+    write("two.play", "include a.play b.play\n");
+    // Includes within includes 17 deep; and a fan-out (20 includes of 20
+    // includes of 1,000 lines) past the limit on lines.
+    for (int i = 0; i < 17; ++i)
+        write("deep" + std::to_string(i) + ".play", "include deep" + std::to_string(i + 1) + ".play\n");
+    write("deep17.play", "wait 1\n");
+    std::string fan, wide, lines;
+    for (int i = 0; i < 20; ++i)
+    {
+        fan += "include wide.play\n";
+        wide += "include lines.play\n";
+    }
+    for (int i = 0; i < 1000; ++i)
+        lines += "wait 1\n";
+    write("fan.play", fan);
+    write("wide.play", wide);
+    write("lines.play", lines);
+    struct Case
+    {
+        const char* file;
+        const char* error;
+    } cases[] = {
+        {"missing.play", "missing.play:2: include steps/none.play: there is no such file ("},
+        {"self.play", "self.play:1: include self.play: the script includes itself (self.play includes self.play)"},
+        {"a.play",
+         "steps/b.play:3: include ../a.play: the script includes itself (a.play includes steps/b.play includes a.play)"},
+        {"faulty.play", "steps/faulty.play:2: unknown command: jump"},
+        {"folder.play", "folder.play:1: include steps: there is no such file ("},
+        {"bare.play", "bare.play:1: missing file to include"},
+        {"two.play", "two.play:1: unexpected word: b.play"},
+        {"deep0.play", "deep16.play:1: include deep17.play: more than 16 includes within includes"},
+        {"fan.play", "fan.play:11: the script and its includes have more than 200000 lines"},
+    };
+    for (const Case& c : cases)
+    {
+        Script s;
+        std::string error;
+        EXPECT_FALSE(playthrough::readScriptFile(dir.path() + "/" + c.file, s, error)) << c.file;
+        EXPECT_EQ(0u, error.find(c.error)) << c.file << " -> " << error;
+    }
+    // A text alone has no folder to include from.
+    Script s;
+    std::string error;
+    EXPECT_FALSE(playthrough::parseScript("include a.play\n", 15, s, error));
+    EXPECT_EQ("line 1: include works in a script file only", error);
 }
 
 TEST(PlayRunner, inputsShareTheNextFrameAndWaitsAndDragsLetFramesPass)
@@ -408,6 +516,32 @@ TEST(PlayRunner, aFailingExpectNamesItsLineAndWhatWasFound)
     EXPECT_EQ(3, host.frames) << "nothing runs after the failure";
 }
 
+TEST(PlayRunner, aConditionThatCannotBeToldHoldsInNeitherForm)
+{
+    // An object that is not there: neither near it nor not near it.
+    for (const char* line : {"expect not near no_such_object 100", "expect near no_such_object 100"})
+    {
+        RecordingHost host;
+        host.unknownUntil["near no_such_object 100"] = 1000;
+        const PlayResult r = play(line, host);
+        EXPECT_FALSE(r.passed) << line;
+        EXPECT_EQ(std::string("t.play:1: ") + line + ": cannot tell: nothing at frame 0", r.message);
+    }
+    // An until waits for it to become tellable, and then for it to hold;
+    // never told, it fails at its most naming why.
+    RecordingHost later;
+    later.unknownUntil["in_car"] = 3;
+    PlayResult r = play("until not in_car 10\n", later);
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(3, later.frames);
+    RecordingHost never;
+    never.unknownUntil["mission running"] = 1000;
+    r = play("until not mission running 4\n", never);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ("t.play:1: until not mission running 4: not within 4 frames; cannot tell: nothing at frame 4",
+              r.message);
+}
+
 TEST(PlayRunner, theGameEndingBeforeTheScriptFailsTheLineThatWaited)
 {
     RecordingHost host;
@@ -416,4 +550,105 @@ TEST(PlayRunner, theGameEndingBeforeTheScriptFailsTheLineThatWaited)
     EXPECT_FALSE(r.passed);
     EXPECT_EQ(2, r.line);
     EXPECT_EQ("t.play:2: wait 5: the game ended", r.message);
+}
+
+// Lines handed over one at a time, as a person types them: before each new
+// line is given, what was answered so far is noted.
+class TypedLines : public std::streambuf
+{
+public:
+    TypedLines(std::vector<std::string> lines, const std::ostringstream& answers)
+        : m_lines(std::move(lines)), m_answers(answers)
+    {
+    }
+
+    //! The answers' text as each line was about to be given.
+    std::vector<std::string> seenBefore;
+
+protected:
+    int_type underflow() override
+    {
+        if (m_next >= m_lines.size())
+            return traits_type::eof();
+        seenBefore.push_back(m_answers.str());
+        m_current = m_lines[m_next++] + "\n";
+        setg(&m_current[0], &m_current[0], &m_current[0] + m_current.size());
+        return traits_type::to_int_type(m_current[0]);
+    }
+
+private:
+    std::vector<std::string> m_lines;
+    const std::ostringstream& m_answers;
+    std::size_t m_next = 0;
+    std::string m_current;
+};
+
+TEST(PlayRunner, linesFromAStreamAreEachRunAndAnsweredBeforeTheNextIsRead)
+{
+    RecordingHost host;
+    host.trueFrom["cutscene"] = 0;
+    std::ostringstream out;
+    TypedLines typed({"wait 2", "", "# a comment", "shot look", "report", "expect not cutscene", "wait 1 2",
+                      "touch down 0 10 20", "until cars >= 1 3", "expect cutscene"},
+                     out);
+    std::istream in(&typed);
+    const PlayResult r = playthrough::runLines(in, out, host, "stdin");
+    EXPECT_EQ("ok\n"
+              "shot /shots/look.png\n"
+              "report frame 3: at frame 3\n"
+              "failed stdin:6: expect not cutscene: found frame 3\n"
+              "error stdin:7: unexpected word: 2\n"
+              "ok\n"
+              "failed stdin:9: until cars >= 1 3: not within 3 frames; found frame 6\n"
+              "ok\n",
+              out.str());
+    EXPECT_FALSE(r.passed) << "lines failed on the way";
+    EXPECT_EQ(9, r.line) << "the last failure";
+    EXPECT_EQ(6, r.frames);
+    EXPECT_EQ("|||shot look;down 0 10 20;|||", host.log) << "the play went on after each failure";
+    // Each line's answer was out before the next line was read (the first
+    // line is read before anything was answered; blank lines answer
+    // nothing).
+    ASSERT_EQ(10u, typed.seenBefore.size());
+    EXPECT_EQ("", typed.seenBefore[0]);
+    EXPECT_EQ("ok\n", typed.seenBefore[1]);
+    EXPECT_EQ("ok\nshot /shots/look.png\nreport frame 3: at frame 3\n", typed.seenBefore[5]);
+
+    // Every line held: passed; the game ending stops the reading.
+    RecordingHost closing;
+    closing.closeAfter = 2;
+    std::istringstream lines("until not cutscene 5\nwait 1\nwait 5\nwait 1\n");
+    std::ostringstream answers;
+    const PlayResult ended = playthrough::runLines(lines, answers, closing, "stdin");
+    EXPECT_EQ("ok\nok\nfailed stdin:3: wait 5: the game ended\n", answers.str());
+    EXPECT_TRUE(ended.ended);
+    EXPECT_EQ(3, closing.frames);
+    std::istringstream good("wait 1\nexpect not cutscene\n");
+    std::ostringstream fine;
+    RecordingHost quiet;
+    EXPECT_TRUE(playthrough::runLines(good, fine, quiet, "stdin").passed) << fine.str();
+
+    // An include runs its file's lines and answers once: ok, or its first
+    // failure; one that cannot be read is an error.
+    testsupport::TempDir dir;
+    std::ofstream(dir.path() + "/open.play") << "wait 2\nexpect cutscene\nwait 5\n";
+    RecordingHost including;
+    std::istringstream withInclude("include " + dir.path() + "/open.play\ninclude " + dir.path() +
+                                   "/none.play\nwait 1\n");
+    std::ostringstream said;
+    EXPECT_FALSE(playthrough::runLines(withInclude, said, including, "stdin").passed);
+    EXPECT_EQ(0u, said.str().find("failed open.play:2: expect cutscene: found frame 2\n"
+                                  "error stdin:2: cannot open " +
+                                  dir.path() + "/none.play: "))
+        << said.str();
+    EXPECT_EQ(3, including.frames) << "the include stopped at its failure; the play went on";
+}
+
+TEST(PlayRunner, aScriptsReportsAreWrittenOutAsItRuns)
+{
+    RecordingHost host;
+    std::ostringstream reports;
+    const PlayResult r = playthrough::runScript(parsed("report\nwait 4\nreport\n"), host, "t.play", &reports);
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ("report frame 0: at frame 0\nreport frame 4: at frame 4\n", reports.str());
 }

@@ -1,5 +1,7 @@
 #include "texts/TextTable.h"
 
+#include "core/Encoding.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -243,28 +245,7 @@ std::string charactersOf(const Table& table, int language)
     }
     std::string out;
     for (unsigned c : codes)
-    {
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+        out += duz::core::encodeUTF8Char(c).c_str();
     return out;
 }
 
