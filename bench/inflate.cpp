@@ -1,16 +1,20 @@
 // Inflating the same 8 MB zlib stream through the player's inflating stream
 // (in 4096- and 64-byte reads and in the 1-, 2- and 4-byte reads the SWF
 // reader makes) and straight through zlib's uncompress, in the same run. The ratios
-// are the stream's own overhead over zlib's.
+// are the stream's own overhead over zlib's. Then each is run once in a
+// fresh process, as a program inflates a movie once, the two taking turns,
+// and the medians' ratios printed.
 #include "base/zlib_adapter.h"
 
 #include "support/BenchTimes.h"
+#include "support/FreshProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -105,6 +109,49 @@ void BM_InflateStream(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kInflateBenchSize);
 }
 
+// One inflation in a fresh process: "zlib", or the stream's read size.
+int freshInflation(const char* const* work)
+{
+    if (!work[0])
+        return 1;
+    const std::vector<std::uint8_t>& packed = packedData();
+    std::vector<std::uint8_t> out(kInflateBenchSize);
+    const std::string kind = work[0];
+    const long faults = testsupport::freshFaults();
+    const double start = testsupport::freshClockNs();
+    if (kind == "zlib")
+    {
+        uLongf size = static_cast<uLongf>(out.size());
+        if (uncompress(out.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
+            size != out.size())
+            return 1;
+    }
+    else
+    {
+        const int chunk = std::atoi(kind.c_str());
+        if (chunk <= 0)
+            return 1;
+        std::vector<std::uint8_t> source = packed;
+        swf::ev_file file(swf::ev_file::memory_buffer, static_cast<int>(source.size()), source.data());
+        swf::ev_file* in = swf::zlib_adapter::make_inflater(&file);
+        int pos = 0;
+        while (pos < kInflateBenchSize)
+        {
+            const int n = in->read_bytes(out.data() + pos, chunk);
+            if (n <= 0)
+                break;
+            pos += n;
+        }
+        delete in;
+        if (pos != kInflateBenchSize)
+            return 1;
+    }
+    const double ns = testsupport::freshClockNs() - start;
+    benchmark::DoNotOptimize(out.data());
+    testsupport::printFreshTime(ns, testsupport::freshFaults() - faults);
+    return 0;
+}
+
 BENCHMARK(BM_InflateZlibUncompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateStream)->Arg(4096)->Arg(64)->Arg(4)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -112,6 +159,8 @@ BENCHMARK(BM_InflateStream)->Arg(4096)->Arg(64)->Arg(4)->Arg(2)->Arg(1)->Unit(be
 
 int main(int argc, char** argv)
 {
+    if (const char* const* work = testsupport::freshChildWork(argc, argv))
+        return freshInflation(work);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -122,6 +171,19 @@ int main(int argc, char** argv)
         double ratio = 0;
         if (reporter.ratio(std::string("BM_InflateStream/") + reads, "BM_InflateZlibUncompress", ratio))
             std::printf("inflating stream in %s-byte reads / zlib uncompress = %.3f\n", reads, ratio);
+    }
+    // Once in a fresh process each (the data made before the time starts),
+    // the reads taking turns with zlib.
+    const int runs = 11;
+    for (const char* reads : {"4096", "1"})
+    {
+        const std::vector<testsupport::FreshMedian> m = testsupport::freshMedians({{reads}, {"zlib"}}, runs);
+        if (m[0].ns < 0 || m[1].ns < 0)
+            std::printf("fresh process, %s-byte reads: a run failed\n", reads);
+        else
+            std::printf("fresh process, inflating stream in %s-byte reads / zlib uncompress = %.3f (%.1f ms / %.1f "
+                        "ms, medians of %d)\n",
+                        reads, m[0].ns / m[1].ns, m[0].ns / 1e6, m[1].ns / 1e6, runs);
     }
     benchmark::Shutdown();
     return 0;

@@ -12,6 +12,15 @@
 // frames, one sub-frame per iteration. After the table: the time per
 // triangle (per shader, statement or sub-mesh for those), and the ratios to
 // fread and to the import library.
+//
+// Then each format the import library reads is loaded once in a fresh
+// process, as a user's program loads a file (the engine's loader made
+// beforehand, as a program's device holds it; the import library's importer
+// made with the load, as its users make one), by both, taking turns, and
+// the medians' ratio printed: a fresh process has no heap pages the load
+// has used before, so a load that asks for large temporary buffers pays a
+// page fault for every page of them, which the loop above (its heap warm
+// from the load before) never shows.
 #include "io/CFileSystem.h"
 #include "io/IReadFile.h"
 #include "io/IWriteFile.h"
@@ -25,6 +34,7 @@
 #include "scene/loaders/CDuzMeshFileLoader.h"
 #include "scene/loaders/CLWOMeshFileLoader.h"
 #include "scene/loaders/CMD2MeshFileLoader.h"
+#include "scene/loaders/CMD3MeshFileLoader.h"
 #include "scene/loaders/CMS3DMeshFileLoader.h"
 #include "scene/loaders/COBJMeshFileLoader.h"
 #include "scene/loaders/COgreMeshFileLoader.h"
@@ -33,7 +43,10 @@
 #include "support/BspBuilder.h"
 #include "support/ChunkWriter.h"
 #include "support/FakeVideoDriver.h"
+#include "support/FreshProcess.h"
 #include "support/Md2Builder.h"
+#include "support/Md3Builder.h"
+#include "support/Ms3dBuilder.h"
 #include "support/OgreMeshBuilder.h"
 #include "support/StlBuilder.h"
 #include "support/TempDir.h"
@@ -50,6 +63,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +249,71 @@ std::vector<std::uint8_t> swayingMd2()
     return bytes;
 }
 
+// The grid as a Milkshape model of one material, its vertices on two
+// joints that a key each moves.
+std::vector<std::uint8_t> gridMs3d()
+{
+    const std::vector<GridPoint> p = gridPoints(kGridW, kGridH);
+    testsupport::Ms3dBuilder ms3d;
+    ms3d.version = 4;
+    for (const GridPoint& g : p)
+        ms3d.vertices.push_back({g.x, g.y, g.z, static_cast<std::int8_t>(g.x < kGridW / 2 ? 0 : 1)});
+    testsupport::Ms3dBuilder::Group group{"ground", {}, 0};
+    for (const auto& t : gridTriangles(kGridW, kGridH))
+    {
+        testsupport::Ms3dBuilder::Triangle tri = testsupport::Ms3dBuilder::triangle({{t[0], t[1], t[2]}}, 0);
+        for (size_t c = 0; c < 3; ++c)
+        {
+            tri.normals[c * 3 + 0] = 0;
+            tri.normals[c * 3 + 1] = 1;
+            tri.normals[c * 3 + 2] = 0;
+            tri.s[c] = p[t[c]].u;
+            tri.t[c] = p[t[c]].v;
+        }
+        group.triangles.push_back(static_cast<std::uint16_t>(ms3d.triangles.size()));
+        ms3d.triangles.push_back(tri);
+    }
+    ms3d.groups = {group};
+    ms3d.materials.resize(1);
+    ms3d.joints = {{"root", "", {{0, 0, 0}}, {{0, 0, 0}}, {{{0, {{0, 0, 0}}}}}, {{{1, {{0, 1, 0}}}}}},
+                   {"side", "root", {{0, 0, 0}}, {{50, 0, 0}}, {{{1, {{0, 0.5f, 0}}}}}, {}}};
+    return ms3d.bytes();
+}
+
+// The swaying model of the MD2 file as a Quake 3 model: one surface of 20 x
+// 18 quads in 200 frames, and a tag.
+std::vector<std::uint8_t> swayingMd3()
+{
+    testsupport::Md3Builder md3;
+    md3.frameCount = kMd2Frames;
+    testsupport::Md3Builder::Surface& s = md3.surface("body");
+    s.skins = {"body.tga"};
+    for (int j = 0; j <= kMd2H; ++j)
+        for (int i = 0; i <= kMd2W; ++i)
+            s.texcoords.push_back({{static_cast<float>(i) / kMd2W, static_cast<float>(j) / kMd2H}});
+    for (const auto& t : gridTriangles(kMd2W, kMd2H))
+        s.triangles.push_back({{t[0], t[1], t[2]}});
+    for (int f = 0; f < kMd2Frames; ++f)
+    {
+        std::vector<testsupport::Md3Builder::Vertex> vertices;
+        for (int j = 0; j <= kMd2H; ++j)
+            for (int i = 0; i <= kMd2W; ++i)
+            {
+                const float sway = std::sin(f * 0.1f + j * 0.3f) * 20.0f;
+                testsupport::Md3Builder::Vertex v;
+                v.x = static_cast<std::int16_t>((i * 10 + sway) * 64);
+                v.y = static_cast<std::int16_t>(j * 12 * 64);
+                v.z = static_cast<std::int16_t>(sway * 64);
+                v.a = static_cast<std::uint8_t>(i * 7);
+                v.b = static_cast<std::uint8_t>(j * 5);
+                vertices.push_back(v);
+            }
+        s.frames.push_back(vertices);
+        md3.tags.push_back({{"tag_head", {{0, 0, static_cast<float>(f)}}}});
+    }
+    return md3.bytes();
+}
+
 // An OBJ file of one triangle per `usemtl`: each of `materials` names used
 // outside any group and then in each of `groups` groups, every name defined
 // in its library (written beside it as objlib<materials>.mtl).
@@ -380,8 +459,46 @@ struct Fixture
     double units = 0;        // triangles (shader names for the levels) the time is divided by
     const char* unit = "triangle";
     scene::IMeshLoader* loader = nullptr;
+    std::string kind;       // the loader's, as makeLoader names it
     bool reference = false; // the import library reads this format
 };
+
+// A loader of each kind the fixtures use, on the program's services.
+scene::IMeshLoader* makeLoader(const std::string& kind)
+{
+    Services& s = services();
+    if (kind == "stl")
+        return new scene::CSTLMeshFileLoader();
+    if (kind == "lwo")
+        return new scene::CLWOMeshFileLoader(s.SceneManager, s.FileSystem);
+    if (kind == "md2")
+        return new scene::CMD2MeshFileLoader();
+    if (kind == "md3")
+        return new scene::CMD3MeshFileLoader();
+    if (kind == "3ds")
+        return new scene::C3DSMeshFileLoader(s.SceneManager, s.FileSystem);
+    if (kind == "ms3d")
+        return new scene::CMS3DMeshFileLoader(s.Driver);
+    if (kind == "xml")
+        return new scene::CDuzMeshFileLoader(s.SceneManager, s.FileSystem);
+    if (kind == "bsp")
+        return new scene::CBSPMeshFileLoader(s.SceneManager, s.FileSystem);
+    if (kind == "obj")
+        return new scene::COBJMeshFileLoader(s.SceneManager, s.FileSystem);
+    if (kind == "ogre")
+        return new FreshOgreLoader(s.FileSystem, s.Driver);
+    return nullptr;
+}
+
+// One loader of a kind for the whole program.
+scene::IMeshLoader* loaderOf(const std::string& kind)
+{
+    static std::map<std::string, scene::IMeshLoader*> loaders;
+    scene::IMeshLoader*& loader = loaders[kind];
+    if (!loader)
+        loader = makeLoader(kind);
+    return loader;
+}
 
 testsupport::TempDir& folder()
 {
@@ -396,7 +513,7 @@ std::vector<Fixture>& fixtures()
 }
 
 void addFixture(const std::string& name, const std::string& file, const std::vector<std::uint8_t>& bytes,
-                double units, scene::IMeshLoader* loader, bool reference, const char* unit = "triangle")
+                double units, const std::string& kind, bool reference, const char* unit = "triangle")
 {
     Fixture f;
     f.name = name;
@@ -404,41 +521,38 @@ void addFixture(const std::string& name, const std::string& file, const std::vec
     f.bytes = bytes.size();
     f.units = units;
     f.unit = unit;
-    f.loader = loader;
+    f.kind = kind;
+    f.loader = loaderOf(kind);
     f.reference = reference;
     fixtures().push_back(f);
 }
 
 void makeFixtures()
 {
-    Services& s = services();
     const double gridTris = 2.0 * kGridW * kGridH;
     const testsupport::StlBuilder stl = gridStl();
-    auto* stlLoader = new scene::CSTLMeshFileLoader();
-    addFixture("stl_binary", "grid_binary.stl", stl.binary("grid"), gridTris, stlLoader, true);
+    addFixture("stl_binary", "grid_binary.stl", stl.binary("grid"), gridTris, "stl", true);
     const std::string text = stl.text("grid");
-    addFixture("stl_text", "grid_text.stl", std::vector<std::uint8_t>(text.begin(), text.end()), gridTris, stlLoader,
+    addFixture("stl_text", "grid_text.stl", std::vector<std::uint8_t>(text.begin(), text.end()), gridTris, "stl",
                true);
-    addFixture("lwo", "grid.lwo", gridLwo(), gridTris,
-               new scene::CLWOMeshFileLoader(s.SceneManager, s.FileSystem), true);
-    addFixture("md2", "swaying.md2", swayingMd2(), 2.0 * kMd2W * kMd2H * kMd2Frames, new scene::CMD2MeshFileLoader(),
-               true, "triangle of a key frame");
-    addFixture("3ds", "grid.3ds", grid3ds(), gridTris, new scene::C3DSMeshFileLoader(s.SceneManager, s.FileSystem),
-               true);
-    auto* xmlLoader = new scene::CDuzMeshFileLoader(s.SceneManager, s.FileSystem);
+    addFixture("lwo", "grid.lwo", gridLwo(), gridTris, "lwo", true);
+    addFixture("md2", "swaying.md2", swayingMd2(), 2.0 * kMd2W * kMd2H * kMd2Frames, "md2", true,
+               "triangle of a key frame");
+    addFixture("md3", "swaying.md3", swayingMd3(), 2.0 * kMd2W * kMd2H * kMd2Frames, "md3", true,
+               "triangle of a key frame");
+    addFixture("ms3d", "grid.ms3d", gridMs3d(), gridTris, "ms3d", true);
+    addFixture("3ds", "grid.3ds", grid3ds(), gridTris, "3ds", true);
     // 855, 4,104 and 11,196 vertices.
     const int xmlGrids[][2] = {{45, 19}, {76, 54}, {36, 311}};
     for (const auto& g : xmlGrids)
     {
         const int vertices = g[0] * g[1];
         addFixture("xml_" + std::to_string(vertices), "grid" + std::to_string(vertices) + ".redazud",
-                   writtenXmlMesh(g[0], g[1]), 2.0 * (g[0] - 1) * (g[1] - 1), xmlLoader, false);
+                   writtenXmlMesh(g[0], g[1]), 2.0 * (g[0] - 1) * (g[1] - 1), "xml", false);
     }
-    auto* bspLoader = new scene::CBSPMeshFileLoader(s.SceneManager, s.FileSystem);
     for (int names : {1000, 20000})
         addFixture("bsp_" + std::to_string(names), "maps/level" + std::to_string(names) + ".bsp",
-                   testsupport::largeBspLevel(names, 0, 2).build(), names, bspLoader, false, "shader name");
-    auto* objLoader = new scene::COBJMeshFileLoader(s.SceneManager, s.FileSystem);
+                   testsupport::largeBspLevel(names, 0, 2).build(), names, "bsp", false, "shader name");
     const int objGroups = 6;
     for (int materials : {200, 2000})
     {
@@ -446,16 +560,15 @@ void makeFixtures()
         folder().write("objlib" + std::to_string(materials) + ".mtl", mtl);
         const std::string obj = manyMaterialsObj(materials, objGroups);
         addFixture("obj_" + std::to_string(materials), "materials" + std::to_string(materials) + ".obj",
-                   std::vector<std::uint8_t>(obj.begin(), obj.end()), materials * (objGroups + 1.0), objLoader,
-                   false, "usemtl");
+                   std::vector<std::uint8_t>(obj.begin(), obj.end()), materials * (objGroups + 1.0), "obj", false,
+                   "usemtl");
     }
-    auto* ogreLoader = new FreshOgreLoader(s.FileSystem, s.Driver);
     for (int subMeshes : {500, 5000})
     {
         const std::string script = manySubMeshesScript(subMeshes);
         folder().write("submeshes" + std::to_string(subMeshes) + ".material", script);
         addFixture("ogre_" + std::to_string(subMeshes), "submeshes" + std::to_string(subMeshes) + ".mesh",
-                   manySubMeshesOgre(subMeshes), subMeshes, ogreLoader, false, "sub-mesh");
+                   manySubMeshesOgre(subMeshes), subMeshes, "ogre", false, "sub-mesh");
     }
     // The public sample models of the import library's package (their
     // folder comes from the build), read by both.
@@ -464,15 +577,13 @@ void makeFixtures()
     {
         const char* name;
         const char* path;
-        scene::IMeshLoader* loader;
+        const char* kind;
     };
-    auto* ms3dLoader = new scene::CMS3DMeshFileLoader(s.Driver);
-    auto* md2Loader = new scene::CMD2MeshFileLoader();
     const std::string models = ROOKMERE_SAMPLE_MODELS;
     const PublicModel publicModels[] = {
-        {"pub_ms3d_jeep", "MS3D/jeep1.ms3d", ms3dLoader},      {"pub_ms3d_wuson", "MS3D/Wuson.ms3d", ms3dLoader},
-        {"pub_md2_sydney", "MD2/sydney.md2", md2Loader},       {"pub_md2_faerie", "MD2/faerie.md2", md2Loader},
-        {"pub_stl_spider", "STL/Spider_ascii.stl", stlLoader}, {"pub_stl_wuson", "STL/Wuson.stl", stlLoader},
+        {"pub_ms3d_wuson", "MS3D/Wuson.ms3d", "ms3d"},     {"pub_md2_sydney", "MD2/sydney.md2", "md2"},
+        {"pub_md2_faerie", "MD2/faerie.md2", "md2"},       {"pub_stl_spider", "STL/Spider_ascii.stl", "stl"},
+        {"pub_stl_wuson", "STL/Wuson.stl", "stl"},
     };
     for (const PublicModel& m : publicModels)
     {
@@ -481,7 +592,7 @@ void makeFixtures()
             continue;
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string file = m.path;
-        addFixture(m.name, file.substr(file.find('/') + 1), bytes, 1, m.loader, true, "file");
+        addFixture(m.name, file.substr(file.find('/') + 1), bytes, 1, m.kind, true, "file");
     }
 #endif
 }
@@ -565,10 +676,59 @@ void BM_Reference(benchmark::State& state, const Fixture* f)
 }
 #endif
 
+// Loads in a fresh process, taking turns: odd, so that the median is a run.
+const int kFreshRuns = 21;
+
+// The one load of a fresh process: "engine KIND PATH" (the loader made
+// first, outside the time) or "reference PATH"; its time printed.
+int freshLoad(const char* const* work)
+{
+    const std::string side = work[0] ? work[0] : "";
+    if (side == "engine" && work[1] && work[2])
+    {
+        io::IFileSystem* fs = services().FileSystem;
+        scene::IMeshLoader* loader = loaderOf(work[1]);
+        if (!loader)
+            return 1;
+        const long faults = testsupport::freshFaults();
+        const double start = testsupport::freshClockNs();
+        io::IReadFile* file = fs->createAndOpenFile(work[2]);
+        scene::IAnimatedMesh* mesh = file ? loader->createMesh(file) : nullptr;
+        if (file)
+            file->drop();
+        if (!mesh)
+            return 1;
+        benchmark::DoNotOptimize(mesh->getMesh(0));
+        const double ns = testsupport::freshClockNs() - start;
+        const long faulted = testsupport::freshFaults() - faults;
+        mesh->drop();
+        testsupport::printFreshTime(ns, faulted);
+        return 0;
+    }
+#ifdef ROOKMERE_REFERENCE_IMPORTER
+    if (side == "reference" && work[1])
+    {
+        const long faults = testsupport::freshFaults();
+        const double start = testsupport::freshClockNs();
+        refimport::Importer importer;
+        const refimport::Scene* scene = importer.ReadFile(work[1], 0);
+        if (!scene || scene->mNumMeshes == 0)
+            return 1;
+        benchmark::DoNotOptimize(scene->mMeshes[0]);
+        const double ns = testsupport::freshClockNs() - start;
+        testsupport::printFreshTime(ns, testsupport::freshFaults() - faults);
+        return 0;
+    }
+#endif
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const char* const* work = testsupport::freshChildWork(argc, argv))
+        return freshLoad(work);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -579,7 +739,7 @@ int main(int argc, char** argv)
     {
         benchmark::RegisterBenchmark(("engine/" + f.name).c_str(), BM_EngineLoader, &f)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("fread/" + f.name).c_str(), BM_Fread, &f)->Unit(benchmark::kMillisecond);
-        if (f.name.find("md2") != std::string::npos)
+        if (f.kind == "md2" || f.kind == "md3")
             benchmark::RegisterBenchmark(("blend/" + f.name).c_str(), BM_Blend, &f)->Unit(benchmark::kMicrosecond);
 #ifdef ROOKMERE_REFERENCE_IMPORTER
         if (f.reference)
@@ -614,6 +774,24 @@ int main(int argc, char** argv)
     if (small != reporter.Times.end() && large != reporter.Times.end())
         std::printf("level shader lookups: %.2f x the cost per name at 20,000 names as at 1,000\n",
                     (large->second / 20000) / (small->second / 1000));
+#ifdef ROOKMERE_REFERENCE_IMPORTER
+    std::printf("\nloaded once in a fresh process (medians of %d, taking turns):\n", kFreshRuns);
+    for (const Fixture& f : fixtures())
+    {
+        if (!f.reference || reporter.Times.find("engine/" + f.name) == reporter.Times.end())
+            continue;
+        const std::vector<testsupport::FreshMedian> m =
+            testsupport::freshMedians({{"engine", f.kind, f.path}, {"reference", f.path}}, kFreshRuns);
+        if (m[0].ns < 0 || m[1].ns < 0)
+        {
+            std::printf("%-14s a fresh load failed (%s)\n", f.name.c_str(), m[0].ns < 0 ? "engine" : "import library");
+            continue;
+        }
+        std::printf("%-14s engine %7.3f ms (%4.0f page faults), import library %7.3f ms (%4.0f): %.2f x the import "
+                    "library\n",
+                    f.name.c_str(), m[0].ns / 1e6, m[0].faults, m[1].ns / 1e6, m[1].faults, m[0].ns / m[1].ns);
+    }
+#endif
     benchmark::Shutdown();
     return 0;
 }

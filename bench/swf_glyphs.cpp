@@ -1,5 +1,5 @@
 // The glyph atlas filled from empty: the 95 printable ASCII characters of
-// DejaVu Sans at 12, 16 and 24 pixels rasterised into a 512 x 512 atlas
+// the test sans at 12, 16 and 24 pixels rasterised into a 512 x 512 atlas
 // held in memory, beside FreeType rendering the same glyphs itself (pixel
 // size set, character loaded and rendered) in the same run. The ratio is
 // the atlas's cost over FreeType's own.
@@ -30,10 +30,10 @@ void BM_GlyphAtlasFill(benchmark::State& state)
     {
         swf::glyph_provider provider(512, 512, true);
         swf::glyph_texture_cache* atlas = provider.get_texture_cache();
-        swf::face_entity* face = provider.get_face_entity("DejaVu Sans", false, false);
+        swf::face_entity* face = provider.get_face_entity("Test Sans", false, false);
         if (!face || !atlas || !atlas->get_bitmap())
         {
-            state.SkipWithError("DejaVu Sans (fonts-dejavu-core) is needed");
+            state.SkipWithError("the test font (scripts/install-deps.sh) is needed");
             swf::set_render_handler(nullptr);
             return;
         }
@@ -62,9 +62,9 @@ void BM_FreeTypeRenders(benchmark::State& state)
 {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, testsupport::kDejaVuSansFile, 0, &face) != 0)
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, testsupport::kSansFontFile, 0, &face) != 0)
     {
-        state.SkipWithError("DejaVu Sans (fonts-dejavu-core) is needed");
+        state.SkipWithError("the test font (scripts/install-deps.sh) is needed");
         if (library)
             FT_Done_FreeType(library);
         return;

@@ -1,5 +1,5 @@
 // Glyph preloading: ZevezeRO::PreloadGlyphs() over a movie of 20 text
-// fields of mixed text in DejaVu Sans at 12 to 24 pixels, the glyph atlas
+// fields of mixed text in the test sans at 12 to 24 pixels, the glyph atlas
 // emptied before each pass, beside FreeType rendering the same distinct
 // glyphs itself (pixel size set, character loaded and rendered) in the same
 // run. The ratio is the preload's cost over FreeType's own.
@@ -47,7 +47,7 @@ std::vector<std::uint8_t> preloadMovie()
     testsupport::SwfWriter w;
     testsupport::SwfWriter::Font2 font;
     font.id = 1;
-    font.name = "DejaVu Sans";
+    font.name = "Test Sans";
     w.defineFont2(font);
     for (int i = 0; i < 20; ++i)
     {
@@ -109,7 +109,7 @@ void BM_PreloadGlyphs(benchmark::State& state)
             }
             const std::size_t distinct = preloadGlyphSet().size();
             if (static_cast<std::size_t>(atlas->get_used().size()) != distinct)
-                state.SkipWithError("DejaVu Sans (fonts-dejavu-core) is needed, and every glyph must fit");
+                state.SkipWithError("the test font (scripts/install-deps.sh) is needed, and every glyph must fit");
             state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(distinct));
         }
         menu.Unload();
@@ -123,9 +123,9 @@ void BM_FreeTypeRendersTheSameGlyphs(benchmark::State& state)
 {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, testsupport::kDejaVuSansFile, 0, &face) != 0)
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, testsupport::kSansFontFile, 0, &face) != 0)
     {
-        state.SkipWithError("DejaVu Sans (fonts-dejavu-core) is needed");
+        state.SkipWithError("the test font (scripts/install-deps.sh) is needed");
         if (library)
             FT_Done_FreeType(library);
         return;

@@ -13,7 +13,13 @@
 //     ToNumber and toUpperCase of the 1 MB text;
 //   - join: the text joined to itself (cut at the text limit);
 //   - char codes: String.fromCharCode of 60,000 codes pushed by a loop;
+//   - concat: "".concat of 60,000 texts of 16 bytes pushed by a loop;
 //   - pushes: Push "x"; Jump back (12 bytes).
+//
+// Texts: the player's string against the standard one on the same work,
+// 1 MB built by appends of one byte, 1 MB by appends of 16 bytes, and the
+// URL encoding of 350 KB (every fourth byte escaped) against the same
+// encoding written into a standard string.
 //
 // Collector: 100,000 objects linked as scripts link them (each holding the
 // next, or each the one before, or a ring), reached from the global object;
@@ -21,6 +27,7 @@
 // them unreached.
 #include "as/action_buffer.h"
 #include "as/as_environment.h"
+#include "as/as_loadvars.h"
 #include "as/as_object.h"
 #include "as/as_value.h"
 #include "base/ev_file.h"
@@ -36,6 +43,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -79,6 +87,15 @@ ActionAssembler script(const char* name)
         body.label("fill").push({65, "i", "i"}).op(act::GetVariable).op(act::Increment).op(act::SetVariable);
         body.push({"i"}).op(act::GetVariable).push({60000}).op(act::Less2).branchIfTrue("fill");
         body.push({60000, "String"}).op(act::GetVariable).push({"fromCharCode"}).op(act::CallMethod).op(act::Pop);
+        return endless(ActionAssembler(), body);
+    }
+    if (which == "concat")
+    {
+        body.push({"i", 0}).op(act::SetVariable);
+        body.label("fill").push({"sixteen bytes..."});
+        body.push({"i", "i"}).op(act::GetVariable).op(act::Increment).op(act::SetVariable);
+        body.push({"i"}).op(act::GetVariable).push({60000}).op(act::Less2).branchIfTrue("fill");
+        body.push({60000, ""}).push({"concat"}).op(act::CallMethod).op(act::Pop);
         return endless(ActionAssembler(), body);
     }
     if (which == "copies")
@@ -135,6 +152,84 @@ BENCHMARK_CAPTURE(BM_ScriptUntilStopped, number, "number")->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(BM_ScriptUntilStopped, upper, "upper")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ScriptUntilStopped, join, "join")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ScriptUntilStopped, charcodes, "charcodes")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ScriptUntilStopped, concat, "concat")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Texts built by appends, the player's string and the standard one.
+template <class Text>
+void BM_Appends(benchmark::State& state)
+{
+    const int total = 1 << 20;
+    const int piece = static_cast<int>(state.range(0));
+    const std::string bytes(static_cast<std::size_t>(piece), 'x');
+    for (auto _ : state)
+    {
+        Text text;
+        for (int n = 0; n < total; n += piece)
+            text += bytes.c_str();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(state.iterations() * total);
+}
+
+BENCHMARK_TEMPLATE(BM_Appends, swf::ev_string)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Appends, std::string)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// 350 KB of a form's values: letters with a space or a special character
+// every fourth byte.
+std::string formText()
+{
+    std::string text;
+    const char specials[] = " &=%/";
+    for (int i = 0; text.size() < 350u * 1024u; ++i)
+        text += i % 4 == 3 ? specials[i / 4 % 5] : static_cast<char>('a' + i % 26);
+    return text;
+}
+
+void BM_UrlEncode(benchmark::State& state)
+{
+    const std::string text = formText();
+    for (auto _ : state)
+    {
+        swf::ev_string s(text.c_str());
+        swf::url_encode(&s);
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(text.size()));
+}
+
+// The same encoding into a standard string, appended byte by byte (the
+// copy in, as above, too), with the escaped bytes looked up in a table.
+void BM_UrlEncodeStd(benchmark::State& state)
+{
+    static const char digits[] = "0123456789abcdef";
+    const std::string text = formText();
+    bool escaped[256];
+    for (int c = 0; c < 256; ++c)
+        escaped[c] = c >= 0x80 || swf::is_special_character(c);
+    for (auto _ : state)
+    {
+        std::string in(text.c_str());
+        std::string out;
+        for (const char ch : in)
+        {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            if (escaped[c])
+            {
+                out += '%';
+                out += digits[c >> 4];
+                out += digits[c & 15];
+            }
+            else
+                out += static_cast<char>(c);
+        }
+        in = out;
+        benchmark::DoNotOptimize(in);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(text.size()));
+}
+
+BENCHMARK(BM_UrlEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UrlEncodeStd)->Unit(benchmark::kMillisecond);
 
 // Objects linked as scripts link them, reached from the global object.
 enum class shape
@@ -218,5 +313,9 @@ int main(int argc, char** argv)
          {"BM_ScriptUntilStopped/number/iterations:3", plain, "number until stopped / plain loop"},
          {"BM_ScriptUntilStopped/upper/iterations:3", plain, "upper until stopped / plain loop"},
          {"BM_ScriptUntilStopped/join/iterations:3", plain, "join until stopped / plain loop"},
-         {"BM_ScriptUntilStopped/charcodes/iterations:3", plain, "char codes until stopped / plain loop"}});
+         {"BM_ScriptUntilStopped/charcodes/iterations:3", plain, "char codes until stopped / plain loop"},
+         {"BM_ScriptUntilStopped/concat/iterations:3", plain, "concat until stopped / plain loop"},
+         {"BM_Appends<swf::ev_string>/1", "BM_Appends<std::string>/1", "1 MB of 1-byte appends / std::string"},
+         {"BM_Appends<swf::ev_string>/16", "BM_Appends<std::string>/16", "1 MB of 16-byte appends / std::string"},
+         {"BM_UrlEncode", "BM_UrlEncodeStd", "url_encode of 350 KB / std::string"}});
 }

@@ -1,4 +1,4 @@
-// A text field's layout: 2,000 characters of DejaVu Sans at 16 pixels
+// A text field's layout: 2,000 characters of the test sans at 16 pixels
 // wrapped in a 300-pixel box, laid out again from the start each time
 // (glyph metrics cached, as they are after a field's first layout), beside
 // the GUI's TrueType font measuring the same text in the same run. The
@@ -35,7 +35,7 @@ const int kLayoutCharacters = 2000;
 // Words of varied lengths, 2,000 characters.
 std::string paragraph()
 {
-    static const char* const words[] = {"layout", "of", "wrapped", "text", "in", "DejaVu", "Sans", "at",
+    static const char* const words[] = {"layout", "of", "wrapped", "text", "in", "test", "font", "at",
                                         "sixteen", "pixels", "with", "breaks", "where", "the", "box", "ends"};
     std::string out;
     for (int i = 0; static_cast<int>(out.size()) < kLayoutCharacters; ++i)
@@ -59,7 +59,7 @@ void BM_TextFieldLayout(benchmark::State& state)
         swf::smart_ptr<swf::player> p = new swf::player(context.get_ptr());
 
         testsupport::SwfWriter::Font2 font;
-        font.name = "DejaVu Sans";
+        font.name = "Test Sans";
         testsupport::SwfWriter::EditText e;
         e.id = 2;
         e.bounds[1] = 300 * 20;
@@ -85,7 +85,7 @@ void BM_TextFieldLayout(benchmark::State& state)
         {
             swf::edit_text_character* field = static_cast<swf::edit_text_character*>(instance.get_ptr());
             if (field->get_records().size() < 20)
-                state.SkipWithError("DejaVu Sans (fonts-dejavu-core) is needed");
+                state.SkipWithError("the test font (scripts/install-deps.sh) is needed");
             float sum = 0;
             for (auto _ : state)
             {
@@ -107,10 +107,10 @@ void BM_GuiTrueTypeMeasure(benchmark::State& state)
     testsupport::Recording2DDriver* driver = new testsupport::Recording2DDriver(duz::core::dimension2d<duz::s32>(480, 320), files);
     duz::gui::CGUIEnvironment* env = new duz::gui::CGUIEnvironment(files, driver, nullptr);
     {
-        duz::gui::IGUITTFont* font = env->getTTFont(testsupport::kDejaVuSansFile, 16);
+        duz::gui::IGUITTFont* font = env->getTTFont(testsupport::kSansFontFile, 16);
         if (!font)
         {
-            state.SkipWithError("DejaVu Sans (fonts-dejavu-core) is needed");
+            state.SkipWithError("the test font (scripts/install-deps.sh) is needed");
         }
         else
         {

@@ -14,13 +14,12 @@ bash scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build/release}
 JOBS=${JOBS:-$(nproc)}
-# The program is built the normal way, one translation unit a source (the
-# test build batches them), so a source that only compiles beside another
-# fails here, and without the tests. Configured once; later starts only ask
-# ninja what changed.
+# The default configuration (the one CI builds whole), less the header
+# check, the benchmarks and the tests. Configured once; later starts only
+# ask ninja what changed.
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_UNITY=OFF \
-    -DROOKMERE_HEADER_CHECK=OFF -DROOKMERE_BENCH=OFF -DROOKMERE_TESTS=OFF >/dev/null
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_HEADER_CHECK=OFF \
+    -DROOKMERE_BENCH=OFF -DROOKMERE_TESTS=OFF >/dev/null
 fi
 # Only the program and what writes its resources (the menu movie's writer
 # and the city generator, over the content library).

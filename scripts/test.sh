@@ -12,16 +12,21 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROOKMERE_SANITIZE=ON
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
-# The Release build scripts/run.sh makes, with every tool, as well, linked by
-# the system's linker (GNU ld): the faster linker the test build picks
-# forgives a library order GNU ld refuses, and the optimiser's warnings
-# (errors with the project's compiler) show only at -O2.
-# ROOKMERE_RELEASE_CHECK=0 skips it.
+# The default configuration, built whole: what `cmake -S . -B b
+# -DCMAKE_BUILD_TYPE=Release && cmake --build b` makes (Release, unity
+# batches, the tests, the benchmarks, the program and every tool), which
+# scripts/run.sh builds a part of. The optimiser's warnings (errors with the
+# project's compiler) show only at -O2, and no other build makes the
+# benchmarks or the tests in that form. It links with the system's linker
+# (GNU ld): the faster one the test build picks forgives a library order
+# GNU ld refuses. Everything else is the default's but the header check,
+# which the test build compiles the same way. ROOKMERE_RELEASE_CHECK=0
+# skips it.
 if [ "${ROOKMERE_RELEASE_CHECK:-1}" != 0 ]; then
   RELEASE_DIR=${RELEASE_DIR:-build/release-check}
   cmake -S . -B "$RELEASE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_LINKER=system \
-    -DROOKMERE_UNITY=OFF -DROOKMERE_HEADER_CHECK=OFF -DROOKMERE_BENCH=OFF
-  cmake --build "$RELEASE_DIR" -j "$JOBS" --target programs
+    -DROOKMERE_HEADER_CHECK=OFF
+  cmake --build "$RELEASE_DIR" -j "$JOBS"
 fi
 
 # The game and its generators without the tests: configured with

@@ -13,6 +13,8 @@
 // the minimap shows streets round its centred arrow; the map screen shows
 // the city from above, east to the left.
 #include "Core/ASprite.h"
+#include "Interface/AnimatedButton.h"
+#include "Interface/HudElement.h"
 
 #include "support/TempDir.h"
 
@@ -99,24 +101,40 @@ protected:
 
     static u32 rgb(const video::SColor& c) { return (c.getRed() << 16) | (c.getGreen() << 8) | c.getBlue(); }
 
-    // The channel (0 red, 1 green, 2 blue) above the other two by at least
-    // margin; -1 for none.
-    static int dominant(u32 r, u32 g, u32 b, u32 margin)
+    // Whether a pixel can be the texel drawn under one of the tints the HUD
+    // draws with (each channel times the tint's, blended at the tint's
+    // alpha over whatever the city shows there), within the 16-bit
+    // window's rounding: at alpha a a channel lies between a x texel and
+    // that plus (1 - a) x 255. A pixel the texel was not drawn on falls
+    // outside for some channel unless the texel is pale.
+    static bool drawnWithATint(const video::SColor& texel, const video::SColor& seen)
     {
-        if (r >= g + margin && r >= b + margin)
-            return 0;
-        if (g >= r + margin && g >= b + margin)
-            return 1;
-        if (b >= r + margin && b >= g + margin)
-            return 2;
-        return -1;
+        static const video::SColor tints[] = {video::SColor(255, 255, 255, 255), HudElement::IDLE_TINT,
+                                              HudElement::BLINK_TINT, AnimatedButton::OPAQUE_BLINK_TINT,
+                                              AnimatedButton::GRAYED_TINT};
+        const int tolerance = 12;
+        for (const video::SColor& tint : tints)
+        {
+            const float a = static_cast<float>(tint.getAlpha()) / 255.0f;
+            const u32 t[3] = {texel.getRed(), texel.getGreen(), texel.getBlue()};
+            const u32 k[3] = {tint.getRed(), tint.getGreen(), tint.getBlue()};
+            const u32 p[3] = {seen.getRed(), seen.getGreen(), seen.getBlue()};
+            bool fits = true;
+            for (int c = 0; c < 3 && fits; ++c)
+            {
+                const float low = a * static_cast<float>(t[c] * k[c]) / 255.0f;
+                const float high = low + (1.0f - a) * 255.0f;
+                fits = static_cast<float>(p[c]) >= low - tolerance && static_cast<float>(p[c]) <= high + tolerance;
+            }
+            if (fits)
+                return true;
+        }
+        return false;
     }
 
     // How many of the frame's painted texels, sampled every 3 pixels, the
-    // shot shows where the bank places them: in their colour (within the
-    // 16-bit window's rounding), or, for a control drawn translucent over
-    // the city, tinted by it (the texel's strong channel the pixel's
-    // strongest). sampled: how many were looked at.
+    // shot shows where the bank places them: drawn under one of the HUD's
+    // tints (drawnWithATint). sampled: how many were looked at.
     static int hudTexelsShown(const ASpriteData& bank, const video::IImage& texture, const video::IImage& shot,
                               int frame, int& sampled)
     {
@@ -160,11 +178,7 @@ protected:
                         continue;
                     ++sampled;
                     const video::SColor seen = shot.getPixel(static_cast<u32>(sx), static_cast<u32>(sy));
-                    const auto near = [](u32 a, u32 b) { return (a > b ? a - b : b - a) <= 12; };
-                    const int strong = dominant(texel.getRed(), texel.getGreen(), texel.getBlue(), 0x30);
-                    if ((near(seen.getRed(), texel.getRed()) && near(seen.getGreen(), texel.getGreen()) &&
-                         near(seen.getBlue(), texel.getBlue())) ||
-                        (strong >= 0 && dominant(seen.getRed(), seen.getGreen(), seen.getBlue(), 0x08) == strong))
+                    if (drawnWithATint(texel, seen))
                         ++shown;
                 }
         }
@@ -285,9 +299,7 @@ TEST_F(PlayThroughTest, theShortFormHoldsToItsEndAndEachShotShowsTheHudWhereItsB
             int sampled = 0;
             const int shown = hudTexelsShown(bank, *texture, *shot, frame, sampled);
             EXPECT_GT(sampled, 10) << "HUD frame " << frame;
-            // At least 85 %: a translucent control over a pale kerb reads
-            // paler than its texel.
-            EXPECT_GE(shown * 100, sampled * 85) << "HUD frame " << frame << ": " << shown << " of " << sampled
+            EXPECT_GE(shown * 10, sampled * 9) << "HUD frame " << frame << ": " << shown << " of " << sampled
                                                << " texels shown";
         }
     }
@@ -729,17 +741,28 @@ TEST_F(PlayThroughTest, japaneseChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
     EXPECT_GT(gold, 1000u);
 }
 
-TEST_F(PlayThroughTest, theInformationListsScrollByThemselvesAndUnderADrag)
+TEST_F(PlayThroughTest, theInformationListsOpenAtTheirTopAndMoveUnderADrag)
 {
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
-    // The script's lines hold it all at frame numbers: each list refilled
-    // twice by its own scroll, the achievements' animation standing at the
-    // dragged frame under the finger and scrolling on from it after the
-    // release.
+    // The script's lines hold it all at frame numbers: the achievements and
+    // the statistics open at their first entry and stand still, the
+    // achievements' animation stands at the dragged frame under the finger
+    // and stays there after the release; the credits scroll by themselves.
     ASSERT_EQ(0, play("infos")) << Said;
     EXPECT_NE(std::string::npos, Said.find("infos.play held to its end")) << Said;
     EXPECT_NE(nullptr, shot("credits"));
+}
+
+TEST_F(PlayThroughTest, continueSetsThePlayerDownWhereHeSaved)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    // He walks away from his start, quits from the map screen (a save) and
+    // continues: the script's lines find him where he stood (Continue put
+    // him at a respawn point of the loaded part, far from his place).
+    ASSERT_EQ(0, play("continue")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("continue.play held to its end")) << Said;
 }
 
 TEST_F(PlayThroughTest, aTapOnAPedestrianLocksOnToItUnderTheMarkerFromBehindTheShoulder)

@@ -19,10 +19,10 @@ std::string fontFileKey(const std::string& name, bool bold, bool italic)
 std::map<std::string, std::string> startingFontFiles()
 {
     std::map<std::string, std::string> files;
-    files[fontFileKey("DejaVu Sans", false, false)] = kDejaVuSansFile;
-    files[fontFileKey("DejaVu Sans", false, true)] = kDejaVuSansFile;
-    files[fontFileKey("DejaVu Sans", true, false)] = kDejaVuSansBoldFile;
-    files[fontFileKey("DejaVu Sans", true, true)] = kDejaVuSansBoldFile;
+    files[fontFileKey("Test Sans", false, false)] = kSansFontFile;
+    files[fontFileKey("Test Sans", false, true)] = kSansFontFile;
+    files[fontFileKey("Test Sans", true, false)] = kSansBoldFontFile;
+    files[fontFileKey("Test Sans", true, true)] = kSansBoldFontFile;
     return files;
 }
 

@@ -2,8 +2,8 @@
 // answers to the player's font-file lookup install testFontFile as the
 // player's lookup (TestFontFileLookup, once per program); this table
 // answers it. The
-// table starts with DejaVu Sans (plain and italic: the regular file) and
-// DejaVu Sans bold (and bold italic: the bold file); tests add names of
+// table starts with the test sans (plain and italic: the regular file) and
+// the test sans bold (and bold italic: the bold file); tests add names of
 // their own (a file of garbage bytes, a built font) and clear them again.
 #pragma once
 
@@ -14,10 +14,10 @@
 namespace testsupport
 {
 
-using content::kDejaVuSansBoldFile;
-using content::kDejaVuSansFile;
+using content::kSansBoldFontFile;
+using content::kSansFontFile;
 
-//! The file for the name and style ("DejaVu Sans" and its styles are there
+//! The file for the name and style ("Test Sans" and its styles are there
 //! from the start). An empty path makes the lookup fail.
 void setTestFontFile(const std::string& name, bool bold, bool italic, const std::string& path);
 //! Back to the starting table; the count of lookups to 0.

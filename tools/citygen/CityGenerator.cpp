@@ -971,11 +971,11 @@ const std::vector<CitySpawn>& cityStreetSpawns()
 {
     // Along every street, so that wherever the player stands some points
     // lie in the ring ahead of the camera where spawning happens (2000 to
-    // 3000 units out). The streets: rows 4 (westbound, cars facing -x, 90
-    // degrees) and 5 (eastbound, -90) and rows 14 and 15 likewise; the
-    // avenues: columns 8 and 20 (northbound, +y, 0 degrees) and 9 and 21
-    // (southbound, 180). Their sidewalks: rows 3, 6, 13 and 16, columns 7,
-    // 10, 19 and 22.
+    // 3000 units out). A spawn's rotation of 0 faces -y. The streets: rows
+    // 4 (westbound, cars facing -x, 90 degrees) and 5 (eastbound, -90) and
+    // rows 14 and 15 likewise; the avenues: columns 8 and 20 (northbound,
+    // +y, 180 degrees) and 9 and 21 (southbound, 0). Their sidewalks: rows
+    // 3, 6, 13 and 16, columns 7, 10, 19 and 22.
     static const std::vector<CitySpawn> spawns = [] {
         const auto x = [](float c) { return -6400.0f + 400.0f * c; };
         const auto y = [](float r) { return -4400.0f + 400.0f * r; };
@@ -997,14 +997,16 @@ const std::vector<CitySpawn>& cityStreetSpawns()
                 add("traffic", 3, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 90);
                 add("traffic", 3, x(static_cast<float>(col + 1) + 0.5f), y(static_cast<float>(row + 1) + 0.5f), -90);
             }
-        // (The eastern avenue ends at the second street.)
+        // (The eastern avenue ends at the second street. No car starts on
+        // the western avenue south of the first street, where a new game's
+        // player stands and crosses it on foot at once.)
         for (int col : {8, 20})
             for (int row : {1, 11, 19})
             {
-                if (col == 20 && row > 14)
+                if ((col == 20 && row > 14) || (col == 8 && row == 1))
                     continue;
-                add("traffic", 3, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 0);
-                add("traffic", 3, x(static_cast<float>(col + 1) + 0.5f), y(static_cast<float>(row + 1) + 0.5f), 180);
+                add("traffic", 3, x(static_cast<float>(col) + 0.5f), y(static_cast<float>(row) + 0.5f), 180);
+                add("traffic", 3, x(static_cast<float>(col + 1) + 0.5f), y(static_cast<float>(row + 1) + 0.5f), 0);
             }
         add("parked", 11, x(12.5f), y(4.5f), 90);
         add("parked", 11, x(26.5f), y(5.5f), -90);
@@ -1520,17 +1522,43 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
     case 0:
     case 115:
     {
-        // The stick's ring, or the wheel's rim with its spokes.
-        const int r = std::min(w, h) / 2 - 8;
-        std::vector<HudStroke> strokes = {{cx - r, cy - r, 2 * r, 3, ink},
-                                          {cx - r, cy + r - 3, 2 * r, 3, ink},
-                                          {cx - r, cy - r, 3, 2 * r, ink},
-                                          {cx + r - 3, cy - r, 3, 2 * r, ink}};
-        if (frame == 115)
+        // Round, over a clear box (box() leaves these two boxes clear): the
+        // stick's base a dark disc in a light ring, the wheel a rim round
+        // three spokes and a hub, each circle drawn as rows of spans.
+        std::vector<HudStroke> strokes;
+        const int r = std::min(w, h) / 2 - 2;
+        const auto disc = [&](int outer, int inner, std::uint32_t rgb) {
+            for (int y = -outer; y < outer; y += 2)
+            {
+                const float yc = static_cast<float>(y) + 1.0f;
+                const float o2 = static_cast<float>(outer * outer) - yc * yc;
+                const int xo = o2 > 0 ? static_cast<int>(std::lround(std::sqrt(o2))) : 0;
+                if (xo <= 0)
+                    continue;
+                const float i2 = static_cast<float>(inner * inner) - yc * yc;
+                const int xi = inner > 0 && i2 > 0 ? static_cast<int>(std::lround(std::sqrt(i2))) : 0;
+                if (xi == 0)
+                    strokes.push_back({cx - xo, cy + y, 2 * xo, 2, rgb});
+                else if (xo > xi)
+                {
+                    strokes.push_back({cx - xo, cy + y, xo - xi, 2, rgb});
+                    strokes.push_back({cx + xi, cy + y, xo - xi, 2, rgb});
+                }
+            }
+        };
+        if (frame == 0)
         {
-            strokes.push_back({cx - r, cy - 1, 2 * r, 3, ink});
-            strokes.push_back({cx - 1, cy, 3, r, ink});
+            disc(r, 0, 0x303848);
+            disc(r, r - 4, ink);
+            return strokes;
         }
+        const std::uint32_t rim = 0xC8C8C8, spoke = 0x909090, edge = 0x202020;
+        disc(r, r - 10, edge);
+        disc(r - 1, r - 9, rim);
+        strokes.push_back({cx - r + 8, cy - 3, 2 * r - 16, 6, spoke});
+        strokes.push_back({cx - 3, cy, 6, r - 8, spoke});
+        disc(9, 0, edge);
+        disc(7, 0, 0x606060);
         return strokes;
     }
     case 1:
@@ -1628,6 +1656,10 @@ public:
         // less the minimap's margin: the band of the margin outside the rim
         // stays clear, as the minimap's touch region leaves it out (a rim
         // at the box's edge stood a see-through band away from the map).
+        // The stick's base and the wheel are round: their boxes only give
+        // the touch region, the icon draws the circle.
+        if (frame == 0 || frame == 115)
+            m_hud.paint(cu, cv, w, h, kHudClear);
         if (frame == 5)
         {
             const int m = kMiniMapMargin, r = kMiniMapMargin - 4;
@@ -1694,11 +1726,11 @@ bool paintHudControls(HudPainter& painter)
         {102, 10, 270, 140, 40, 0x303848}, {103, 65, 275, 30, 30, 0xC0C8D8},  {104, 330, 260, 60, 50, 0xE03020},
         {105, 330, 200, 60, 50, 0x2080E0}, {106, 410, 220, 60, 90, 0x30C030}, {107, 10, 220, 60, 90, 0xC03030},
         {111, 400, 130, 70, 40, 0xE0A020}, {112, 10, 34, 100, 8, 0x402020},   {113, 10, 34, 100, 8, 0xE08020},
-        {114, 10, 34, 100, 8, 0x808080},   {115, 20, 190, 120, 120, 0x404040}, {116, 120, 0, 240, 8, 0xFF2020},
+        {114, 10, 34, 100, 8, 0x808080},   {115, 74, 210, 100, 100, 0x404040}, {116, 120, 0, 240, 8, 0xFF2020},
         {117, 120, 312, 240, 8, 0xFF2020}, {118, 0, 60, 8, 200, 0xFF2020},    {119, 472, 60, 8, 200, 0xFF2020},
         {130, 208, 128, 64, 64, 0x101010}, {131, 208, 128, 64, 64, 0x202020}, {132, 400, 240, 70, 70, 0xE03020},
-        {133, 10, 10, 60, 40, 0x2080E0},   {144, 180, 270, 120, 40, 0x283038}, {145, 130, 275, 40, 30, 0x30C030},
-        {146, 180, 270, 120, 40, 0x181818}, {147, 130, 275, 40, 30, 0x603030}, {173, 410, 130, 60, 40, 0xE03020},
+        {133, 10, 10, 60, 40, 0x2080E0},   {144, 176, 270, 120, 40, 0x283038}, {145, 298, 275, 30, 30, 0x30C030},
+        {146, 176, 270, 120, 40, 0x181818}, {147, 298, 275, 30, 30, 0x603030}, {173, 410, 130, 60, 40, 0xE03020},
         {174, 10, 130, 60, 40, 0x2080E0},  {175, 410, 200, 60, 110, 0x30C030}, {176, 10, 200, 60, 110, 0xC03030},
     };
     // Tallest first, so that the shelves waste little of the picture.
@@ -1740,8 +1772,9 @@ bool paintHudHeadingArrows(HudPainter& painter)
 // The counters' characters, placed by their counters at (0, 0): the
 // ammunition's small digits 1-9, 0 (frames 38-47), its separator (48) and
 // big digits 1-9, 0 (49-58); the cash's dollar (86), digits 1-9, 0
-// (87-96), comma (97) and point (172). Each is a white figure drawn in
-// seven segments on a dark cell, readable over any sky.
+// (87-96), comma (97) and point (172); the reward's dollar (74), digits
+// 1-9, 0 (75-84) and separator (85). Each is a white figure drawn in seven
+// segments on a dark cell, readable over any sky.
 bool paintHudCharacters(HudPainter& painter)
 {
     content::HudBankBuilder& hud = painter.hud();
@@ -1752,18 +1785,20 @@ bool paintHudCharacters(HudPainter& painter)
             return '/';
         if (f >= 49 && f <= 58)
             return f == 58 ? '0' : static_cast<char>('1' + f - 49);
-        if (f == 86)
+        if (f == 86 || f == 74)
             return '$';
         if (f >= 87 && f <= 96)
             return f == 96 ? '0' : static_cast<char>('1' + f - 87);
-        return f == 97 ? ',' : '.';
+        if (f >= 75 && f <= 84)
+            return f == 84 ? '0' : static_cast<char>('1' + f - 75);
+        return f == 97 || f == 85 ? ',' : '.';
     };
     // Segments a (top) b c (right, top to bottom) d (bottom) e f (left,
     // bottom to top) g (middle), per digit.
     static const char* const kSegments[10] = {"abcdef", "bc",   "abdeg", "abcdg",   "bcfg",
                                               "acdfg",  "acdefg", "abc", "abcdefg", "abcdfg"};
-    for (int f : {38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 86, 87, 88, 89,
-                  90, 91, 92, 93, 94, 95, 96, 97, 172})
+    for (int f : {38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 74, 75, 76, 77,
+                  78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 172})
     {
         int cu = 0, cv = 0;
         if (!painter.cut(8, 12, cu, cv))
@@ -1803,8 +1838,11 @@ bool paintHudCharacters(HudPainter& painter)
     return true;
 }
 
-// The wanted stars (animations 1-6, one frame each), the weapon icons
-// (animations 15-25) and radio logos (26-37): frames 60-71, 120-129 and
+// The HUD's animations: an animation the bank leaves out is one no element
+// may play, so every one starts empty (the HUD refuses an empty one and
+// draws nothing) and only those the HUD plays are made. The wanted stars,
+// chased (animations 1-5) and not (6-10), one frame each, the weapon icons
+// (animations 15-25) and radio logos (26-37): frames 60-69, 120-129 and
 // 150-171 as small boxes of their own colour; the weapon-switch button;
 // the map's icons (animations 38 and 40-43, frames 134-138): the shops,
 // the highlighted person and car, the mission's goal and start, each a
@@ -1812,10 +1850,12 @@ bool paintHudCharacters(HudPainter& painter)
 bool paintHudIcons(HudPainter& painter)
 {
     content::HudBankBuilder& hud = painter.hud();
+    for (int a = 0; a < content::HudBankBuilder::ANIM_COUNT; ++a)
+        hud.anim(a, {});
     int frame = 60;
-    for (int a = 1; a <= 6; ++a, ++frame)
+    for (int a = 1; a <= 10; ++a, ++frame)
     {
-        if (!painter.box(frame, 300 + 14 * (a - 1), 12, 12, 12, 0xF0D020))
+        if (!painter.box(frame, 300 + 14 * ((a - 1) % 5), 12, 12, 12, a <= 5 ? 0xF0D020 : 0xA09060))
             return false;
         hud.anim(a, {frame});
     }
@@ -1862,6 +1902,12 @@ bool paintHudMessageBox(HudPainter& painter)
         return false;
     painter.hud().anim(12, {8, 8}, 2);
     painter.hud().anim(14, {8}, 2);
+    // The reward (animation 13): a box behind the amount that the reward
+    // writes at (8, 152) after its icon (frame 72, a green note, painted
+    // twice); the amount shows once the animation has run out.
+    if (!painter.box(73, 2, 146, 116, 24, 0x182030) || !painter.box(72, 0, 0, 10, 12, 0x30A040))
+        return false;
+    painter.hud().anim(13, {73, 73}, 3);
     return true;
 }
 

@@ -385,7 +385,7 @@ bool writeMissionFiles(const std::string& folder, std::string& error)
     if (!error.empty())
         return false;
     TitleBank title;
-    if (!drawTitleBank(content::kDejaVuSansBoldFile, title, error))
+    if (!drawTitleBank(content::kSansBoldFontFile, title, error))
         return false;
     // The bank's texture shares its base name.
     const std::string bankFile = std::string(kMissionTitleBank).substr(2);

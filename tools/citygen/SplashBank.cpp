@@ -52,8 +52,11 @@ bool writeSplashBank(const std::string& folder)
     }
     b.frame(0, 0, 0, kWidth, kHeight, 0, 0);
 
-    // The title plate: a gold-rimmed dark band across the middle.
-    b.paint(0, 320, 320, 56, 0xC8A050).paint(3, 323, 314, 50, 0x1A2030).paint(20, 346, 280, 4, 0xC8A050);
+    // The title plate: a gold-rimmed dark band across the middle, with a
+    // small gold mark at each end of the title's line. (A gold stripe
+    // across it read as a full progress bar at 0 %.)
+    b.paint(0, 320, 320, 56, 0xC8A050).paint(3, 323, 314, 50, 0x1A2030);
+    b.paint(14, 345, 6, 6, 0xC8A050).paint(300, 345, 6, 6, 0xC8A050);
     b.frame(1, 80, 60, 320, 56, 0, 320);
 
     // The bar: its trough (a light rim round a black inside) and its fill.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace content
 {
@@ -55,6 +56,11 @@ ActionAssembler::Item::Item(double value) : bytes{6}
     // The high word first, each word little-endian.
     append(bytes, u32Bytes(static_cast<std::uint32_t>(bits >> 32)));
     append(bytes, u32Bytes(static_cast<std::uint32_t>(bits)));
+}
+
+ActionAssembler::Item::Item(std::uint8_t type, std::vector<std::uint8_t> data) : bytes(std::move(data))
+{
+    bytes.insert(bytes.begin(), type);
 }
 
 ActionAssembler::Item::Item(bool value) : bytes{5, static_cast<std::uint8_t>(value ? 1 : 0)} {}

@@ -60,10 +60,10 @@ public:
         // A double (type 6).
         Item(double value);
         Item(bool value);
-        Item(std::uint8_t type, std::vector<std::uint8_t> data) : bytes{type}
-        {
-            bytes.insert(bytes.end(), data.begin(), data.end());
-        }
+        // Out of line: inlined where the data is a constant, GCC 12's bounds
+        // check follows the vector's never-taken growth path with the sizes
+        // it folded and reports a copy past the end.
+        Item(std::uint8_t type, std::vector<std::uint8_t> data);
 
         std::vector<std::uint8_t> bytes;
     };

@@ -1,11 +1,12 @@
-// The Debian fonts the content is drawn with (fonts-dejavu-core): the
-// titles' lettering and the stand-in for the game's own font file.
+// The font files the content is drawn with: a free sans and its bold, as
+// Debian installs them (the build names them: ROOKMERE_SANS_FONT_FILE,
+// ROOKMERE_SANS_BOLD_FONT_FILE). The titles' lettering, and the tests' font.
 #pragma once
 
 namespace content
 {
 
-inline constexpr const char* kDejaVuSansFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-inline constexpr const char* kDejaVuSansBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+extern const char* const kSansFontFile;
+extern const char* const kSansBoldFontFile;
 
 } // namespace content

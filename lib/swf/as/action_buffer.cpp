@@ -150,11 +150,10 @@ void action_buffer::process_decl_dict(int start_pc, int stop_pc) const
     }
 }
 
-void action_buffer::enumerate(as_environment* env, as_object* object)
+bool action_buffer::enumerate(as_environment* env, as_object* object, int most)
 {
     env->push(as_value(static_cast<as_object*>(nullptr)));
-    if (object)
-        object->enumerate(env);
+    return !object || object->enumerate(env, most);
 }
 
 as_object* action_buffer::load_as_plugin(player* p, const ev_string& class_name, const array<as_value>& args)

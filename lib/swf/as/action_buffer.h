@@ -14,6 +14,7 @@
 #include "movie/execute_tag.h"
 
 #include <cstdarg>
+#include <climits>
 
 namespace swf
 {
@@ -127,8 +128,10 @@ public:
     void process_decl_dict(int start_pc, int stop_pc) const;
 
     // Pushes a null object value as end marker, then the names of the
-    // object's enumerable members (none for a null object).
-    static void enumerate(as_environment* env, as_object* object);
+    // object's enumerable members (none for a null object), at most `most`
+    // of them: false when there were more.
+    static bool enumerate(as_environment* env, as_object* object, int most);
+    static void enumerate(as_environment* env, as_object* object) { enumerate(env, object, INT_MAX); }
     // The object a plug-in library makes for the class name, or null; none
     // loads here, so always null (each name's handle is kept in the
     // process-wide plug-in table).

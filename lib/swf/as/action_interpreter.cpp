@@ -127,7 +127,7 @@ public:
                const array<with_stack_entry>& with_stack, bool is_function2)
         : m_buffer(buffer), m_bytes(buffer.data()), m_env(env), m_start(start), m_stop(stop), m_pc(start),
           m_next_pc(start), m_retval(retval), m_with_stack(with_stack), m_entry_target(env->get_target_object()),
-          m_is_function2(is_function2), m_ended(false), m_stack_base(env->get_stack_size())
+          m_is_function2(is_function2), m_ended(false), m_stack_full(false), m_stack_base(env->get_stack_size())
     {
     }
 
@@ -195,6 +195,9 @@ private:
     smart_ptr<as_object> m_entry_target;
     bool m_is_function2;
     bool m_ended;
+    // An action had more values to push than the stack's bound left room
+    // for (it pushed none beyond the bound).
+    bool m_stack_full;
     // The stack's size when the run began.
     int m_stack_base;
 };
@@ -263,7 +266,7 @@ void action_run::run()
         m_next_pc = record.next;
         step(record);
         charge_text_copies();
-        if (m_env->get_stack_size() > get_script_limits().max_stack_depth)
+        if (m_stack_full || m_env->get_stack_size() > get_script_limits().max_stack_depth)
         {
             log_error("error: script stack grew past %d values -- stopped\n", get_script_limits().max_stack_depth);
             s_runs_stopped = true;
@@ -1536,7 +1539,13 @@ void action_run::do_enumerate(bool by_name)
     m_env->drop(1);
     const smart_ptr<as_object> obj = v.to_object();
     const int before = m_env->get_stack_size();
-    action_buffer::enumerate(m_env, obj.get_ptr());
+    // The names go onto the stack within its bound: an object can hold
+    // millions of members, and the bound is there so that a script cannot
+    // fill memory before it is checked. Names that do not fit end the runs
+    // as a stack grown past its bound does.
+    const int room = get_script_limits().max_stack_depth - before - 1;
+    if (!action_buffer::enumerate(m_env, obj.get_ptr(), room > 0 ? room : 0))
+        m_stack_full = true;
     charge_script_work(m_env->get_stack_size() - before);
 }
 

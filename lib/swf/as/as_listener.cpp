@@ -124,16 +124,21 @@ void listener::advance(float delta)
     }
 }
 
-void listener::enumerate(as_environment* env)
+bool listener::enumerate(as_environment* env, int most)
 {
     int live = 0;
     for (int i = 0; i < m_listeners.size(); ++i)
     {
         if (m_listeners[i].get_ptr())
+        {
+            if (live >= most)
+                return false;
             env->push(as_value(live++));
+        }
         else
             m_listeners[i] = nullptr;
     }
+    return true;
 }
 
 as_listener::as_listener(player* p) : as_object(p) {}
@@ -149,9 +154,9 @@ bool as_listener::get_member(const ev_stringi& name, as_value* out)
     return true;
 }
 
-void as_listener::enumerate(as_environment* env)
+bool as_listener::enumerate(as_environment* env, int most)
 {
-    m_listeners.enumerate(env);
+    return m_listeners.enumerate(env, most);
 }
 
 void as_listener::broadcast(const fn_call& /*fn*/) {}

@@ -37,8 +37,10 @@ public:
     // environment's stack top; nothing while the player has no root.
     void notify(const ev_string& method, const fn_call& call);
     void advance(float delta);
-    // Pushes the positions 0, 1, ... of the live entries.
-    void enumerate(as_environment* env);
+    // Pushes the positions 0, 1, ... of the live entries, at most `most`;
+    // false when there were more.
+    bool enumerate(as_environment* env, int most);
+    void enumerate(as_environment* env) { enumerate(env, INT_MAX); }
 
     // Entries, live or free (for tests).
     int entry_count() const { return m_listeners.size(); }
@@ -55,7 +57,8 @@ public:
     bool is(int class_id) const override { return class_id == 28 || as_object::is(class_id); }
     // "length" is the live count; any other name is a position. Always true.
     bool get_member(const ev_stringi& name, as_value* out) override;
-    void enumerate(as_environment* env) override;
+    using as_object::enumerate;
+    bool enumerate(as_environment* env, int most) override;
 
     void add(as_object* obj) { m_listeners.add(obj); }
     void remove(as_object* obj) { m_listeners.remove(obj); }

@@ -4,6 +4,7 @@
 #include "as/as_function.h"
 #include "as/as_native.h"
 #include "display/root.h"
+#include "movie/log.h"
 
 #include <climits>
 #include <cstdio>
@@ -70,22 +71,57 @@ bool is_special_character(int c)
     return false;
 }
 
+namespace
+{
+// Which bytes url_encode escapes (the special characters and every byte
+// from 0x80), looked up once per byte.
+struct escaped_bytes
+{
+    bool escaped[256];
+    escaped_bytes()
+    {
+        for (int c = 0; c < 256; ++c)
+            escaped[c] = c >= 0x80 || is_special_character(c);
+    }
+};
+const escaped_bytes s_escaped;
+} // namespace
+
 void url_encode(ev_string* text)
 {
     static const char digits[] = "0123456789abcdef";
-    ev_string out;
-    for (const char* p = text->c_str(); *p; ++p)
+    // Measured first, then written into a text of its final length: one
+    // pass over each byte, whatever the text's length.
+    const int length = text->length();
+    const char* in = text->c_str();
+    long long escaped = 0;
+    for (int i = 0; i < length; ++i)
     {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x80 || is_special_character(c))
+        escaped += s_escaped.escaped[static_cast<unsigned char>(in[i])];
+    }
+    if (escaped == 0)
+        return;
+    const long long encoded = length + 2 * escaped;
+    if (encoded > INT_MAX - 16)
+    {
+        log_error("error: a text of %d bytes is too long to encode\n", length);
+        return;
+    }
+    ev_string out;
+    out.resize(static_cast<int>(encoded));
+    char* w = &out[0];
+    for (int i = 0; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        if (s_escaped.escaped[c])
         {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
+            *w++ = '%';
+            *w++ = digits[c >> 4];
+            *w++ = digits[c & 15];
         }
         else
         {
-            out += static_cast<char>(c);
+            *w++ = static_cast<char>(c);
         }
     }
     *text = out;

@@ -274,13 +274,19 @@ bool as_object::on_event(const event_id& id)
     return true;
 }
 
-void as_object::enumerate(as_environment* env)
+bool as_object::enumerate(as_environment* env, int most)
 {
+    int room = most;
     for (stringi_hash<as_value>::const_iterator it = m_members.begin(); it != m_members.end(); ++it)
     {
         if ((it->value.get_flags() & AS_DONT_ENUM) == 0)
+        {
+            if (room-- <= 0)
+                return false;
             env->push(as_value(it->key.c_str()));
+        }
     }
+    return true;
 }
 
 int as_object::count_enumerable_members() const

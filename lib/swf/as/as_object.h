@@ -10,6 +10,7 @@
 #include "base/ev_string.h"
 #include "base/smart_ptr.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace swf
@@ -76,8 +77,11 @@ public:
     // Calls the member named after the event's handler; false when there is
     // none.
     virtual bool on_event(const event_id& id);
-    // Pushes the names of the enumerable own members.
-    virtual void enumerate(as_environment* env);
+    // Pushes the names of the enumerable own members, at most `most` of
+    // them: false when there were more (the caller's stack has room for no
+    // more; an object can hold millions).
+    virtual bool enumerate(as_environment* env, int most);
+    void enumerate(as_environment* env) { enumerate(env, INT_MAX); }
     virtual as_object* get_proto() { return m_proto.get_ptr(); }
     // The object this one inherits from (Extends makes such links).
     void set_proto(as_object* proto) { m_proto = proto; }
@@ -186,6 +190,11 @@ private:
     weak_ptr<player> m_player;
     std::uint32_t m_mark;
     std::uint32_t m_members_version;
+    // The node this object is in the last cycle walk that reached it
+    // (reference_cycles), while m_cycle_walk is that walk's number: the
+    // walk finds an object's node in the object, not in a table.
+    int m_cycle_node = 0;
+    std::uint32_t m_cycle_walk = 0;
 };
 
 // Natives of Object, found by every object through the standard method table.

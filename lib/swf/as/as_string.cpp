@@ -110,8 +110,7 @@ void string_to_string(const fn_call& fn)
 
 void string_from_char_code(const fn_call& fn)
 {
-    // Built in a buffer that grows by half its size (a text grown a
-    // character at a time moves its whole block every 16 bytes).
+    // Built in a standard string, then copied once.
     std::string built;
     for (int i = 0; i < fn.nargs; ++i)
     {

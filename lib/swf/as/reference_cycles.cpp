@@ -5,21 +5,35 @@
 namespace swf
 {
 
-reference_cycles::reference_cycles(condemned_fn condemned, const void* context)
-    : m_condemned(condemned), m_context(context)
+namespace
 {
+// Numbers of the passes, across every player: an object keeps the number of
+// the last pass that reached it (0: none yet).
+std::uint32_t s_last_walk = 0;
+} // namespace
+
+reference_cycles::reference_cycles(condemned_fn condemned, const void* context)
+    : m_condemned(condemned), m_context(context), m_walk(0)
+{
+}
+
+int reference_cycles::node_of(const as_object* obj) const
+{
+    return m_walk != 0 && obj->m_cycle_walk == m_walk ? obj->m_cycle_node : -1;
 }
 
 void reference_cycles::cut(const array<as_object*>& starts)
 {
-    m_index.clear();
+    if (++s_last_walk == 0)
+        ++s_last_walk;
+    m_walk = s_last_walk;
     m_nodes.clear();
     m_group.clear();
     m_low.clear();
     m_on_stack.clear();
     for (int i = 0; i < starts.size(); ++i)
     {
-        if (starts[i] && m_index.find_index(starts[i]) < 0)
+        if (starts[i] && node_of(starts[i]) < 0)
             walk_from(starts[i]);
     }
     // Every group is known: cut the references inside groups. A cut only
@@ -35,8 +49,8 @@ void reference_cycles::cut(const array<as_object*>& starts)
 
 bool reference_cycles::cuts(const as_object* obj, int group) const
 {
-    int node = 0;
-    if (!m_index.get(obj, &node))
+    const int node = node_of(obj);
+    if (node < 0)
         return false;
     return m_group[node] == group && m_condemned(obj, m_context);
 }
@@ -63,7 +77,8 @@ void reference_cycles::walk_from(as_object* start)
                          array<int>* stack)
         {
             const int node = self.m_nodes.size();
-            self.m_index.add(obj, node);
+            obj->m_cycle_node = node;
+            obj->m_cycle_walk = self.m_walk;
             self.m_nodes.push_back(obj);
             self.m_group.push_back(-1);
             self.m_low.push_back(node);
@@ -86,8 +101,8 @@ void reference_cycles::walk_from(as_object* start)
         if (f.next < f.end)
         {
             as_object* next = held[f.next++];
-            int seen = 0;
-            if (!m_index.get(next, &seen))
+            const int seen = node_of(next);
+            if (seen < 0)
             {
                 enter::node(*this, next, &frames, &held, &stack);
             }

@@ -5,6 +5,8 @@
 
 #include "base/container.h"
 
+#include <cstdint>
+
 namespace swf
 {
 
@@ -36,13 +38,16 @@ public:
 
 private:
     void walk_from(as_object* start);
+    // The object's node in this pass, or -1 when the pass has not reached it.
+    int node_of(const as_object* obj) const;
 
     condemned_fn m_condemned;
     const void* m_context;
-    // Node index of each object reached; its group (the index of the
-    // group's first node), its lowest reachable index while the walk is on,
-    // and whether it is on the walk's stack.
-    hash<const as_object*, int> m_index;
+    // The pass's number, which the objects it reaches keep beside their
+    // node index; each node's object, its group (the index of the group's
+    // first node), its lowest reachable index while the walk is on, and
+    // whether it is on the walk's stack.
+    std::uint32_t m_walk;
     array<as_object*> m_nodes;
     array<int> m_group;
     array<int> m_low;

@@ -1,6 +1,7 @@
 #include "base/ev_string.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -41,11 +42,34 @@ ev_string::~ev_string()
         SwfFree(m_heap.buffer);
 }
 
+namespace
+{
+// The heap block for a text of n bytes: the smallest multiple of 16 above n.
+int block_for_length(int n)
+{
+    const long long c = (static_cast<long long>(n) + 16) & ~15LL;
+    return c > INT_MAX ? (INT_MAX & ~15) : static_cast<int>(c);
+}
+
+// The block a heap text of `capacity` bytes moves to when it needs `needed`:
+// half as large again at least, so that a text grown by small appends is
+// copied a bounded number of times over (each byte moves about three times
+// in all), where growing to the exact need copied the whole text again
+// every 16 bytes.
+int grown_block(int capacity, int needed)
+{
+    const long long half_again = (static_cast<long long>(capacity) * 3 / 2 + 15) & ~15LL;
+    if (half_again <= needed)
+        return needed;
+    return half_again > INT_MAX ? (INT_MAX & ~15) : static_cast<int>(half_again);
+}
+} // namespace
+
 void ev_string::resize(int n)
 {
     if (n == length())
         return;
-    const int c = (n + 16) & ~15;
+    const int c = block_for_length(n);
     if (is_heap())
     {
         if (n < 15)
@@ -58,12 +82,22 @@ void ev_string::resize(int n)
         }
         else
         {
-            if (c != m_heap.capacity)
+            // Grows by half at least; gives back a block less than half
+            // used, down to what the text needs (so a text alternating
+            // around one length does not move each time).
+            int block = m_heap.capacity;
+            if (c > block)
+                block = grown_block(block, c);
+            else if (c <= block / 2)
+                block = c;
+            if (block != m_heap.capacity)
             {
-                m_heap.buffer = static_cast<char*>(SwfRealloc(m_heap.buffer, static_cast<unsigned int>(c),
-                                                              static_cast<unsigned int>(m_heap.capacity),
-                                                              MEM_HINT_DEFAULT));
-                m_heap.capacity = c;
+                const int old = m_heap.capacity;
+                m_heap.buffer = static_cast<char*>(SwfRealloc(m_heap.buffer, static_cast<unsigned int>(block),
+                                                              static_cast<unsigned int>(old), MEM_HINT_DEFAULT));
+                m_heap.capacity = block;
+                // The move copies the old block: work a script pays for.
+                s_heap_bytes_copied += old < block ? old : block;
             }
             m_heap.size = n + 1;
             m_heap.buffer[n] = 0;
@@ -364,9 +398,7 @@ ev_string ev_string::utf8_substring(int start, int end) const
 
 static ev_string utf8MapCase(const char* text, int (*map)(int))
 {
-    // Built in a buffer that grows by half its size, then copied once: a
-    // text grown a character at a time would move its whole block every
-    // 16 bytes.
+    // Built in a buffer reserved for the usual size, then copied once.
     std::string mapped;
     mapped.reserve(std::strlen(text));
     const char* p = text;

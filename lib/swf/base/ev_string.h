@@ -1,6 +1,7 @@
 // The player's strings: up to 14 characters live inside the object, longer
-// texts in a heap block that grows in steps of 16 bytes. Texts are always
-// zero-terminated and hold no zero byte; they carry UTF-8.
+// texts in a heap block of a multiple of 16 bytes that grows by half its
+// size at least (appends cost in proportion to what they add). Texts are
+// always zero-terminated and hold no zero byte; they carry UTF-8.
 #pragma once
 
 #include "base/container.h"
@@ -49,10 +50,10 @@ public:
 
     static int stricmp(const char* a, const char* b);
 
-    // Bytes copied into texts too long for the inline form (copies and
-    // joins), a running total over the process: the script interpreter
-    // charges its scripts for the copies their actions make. The player
-    // runs on one thread.
+    // Bytes copied into texts too long for the inline form (copies, joins
+    // and the moves of growing blocks), a running total over the process:
+    // the script interpreter charges its scripts for the copies their
+    // actions make. The player runs on one thread.
     static long long heap_bytes_copied() { return s_heap_bytes_copied; }
 
     // UTF-8.

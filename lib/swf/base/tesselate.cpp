@@ -59,9 +59,16 @@ void begin_shape(trapezoid_accepter* accepter, float curve_error_tolerance)
 
 void begin_path(int style_left, int style_right, int line_style, float ax, float ay)
 {
-    s_current_left_style = style_left;
-    s_current_right_style = style_right;
-    s_current_line_style = line_style;
+    // Every negative index is none, and none is -1 from here on: a shape's
+    // path whose styles a new style list reset (-1, so -2 here) would
+    // otherwise count as a style, and the side choice, which looks for -1,
+    // took the wrong side and dropped the path's fill.
+    s_current_left_style = style_left < 0 ? -1 : style_left;
+    s_current_right_style = style_right < 0 ? -1 : style_right;
+    s_current_line_style = line_style < 0 ? -1 : line_style;
+    style_left = s_current_left_style;
+    style_right = s_current_right_style;
+    line_style = s_current_line_style;
     s_last_point = point(ax, ay);
     s_current_path.resize(0);
     s_current_path.push_back(s_last_point);

@@ -86,8 +86,12 @@ player_context::~player_context()
     m_glyph_provider = nullptr;
     delete m_bitmap_glyph_provider;
     m_bitmap_glyph_provider = nullptr;
-    // The players are not touched: each leaves the list when it dies, and
-    // they die before their context.
+    // A player that outlives its context must not reach back into it: its
+    // destructor would take itself out of this freed list. Each live player
+    // is told it has no context any more (its text then has no glyph
+    // providers, as a player made without a context has none).
+    for (int i = 0; i < m_players.size(); ++i)
+        m_players[i]->m_context = nullptr;
     m_players.clear();
 }
 
@@ -341,16 +345,38 @@ bool player::condemned(const as_object* obj, const void* p)
     return held->get_player() == self && self->is_garbage(held);
 }
 
-void player::cut_cycles_of_garbage()
+void player::find_garbage(bool all_condemned, array<int>* places, array<as_object*>* held_elsewhere)
 {
-    // Objects only the heap holds lie on no cycle.
-    array<as_object*> starts;
-    for (int i = 0; i < m_heap.size(); ++i)
+    array<smart_ptr<as_object>> strays;
+    // One set for the whole pass: each stray is walked once.
+    as_object_set seen;
+    const int held = m_heap.size();
+    for (int i = 0; i < held; ++i)
     {
         as_object* obj = m_heap[i].get_ptr();
-        if (obj && is_garbage(obj) && obj->get_ref_count() > 1)
-            starts.push_back(obj);
+        if (obj && !all_condemned && !is_garbage(obj))
+            continue;
+        places->push_back(i);
+        if (obj)
+            obj->collect_strays(&seen, &strays);
     }
+    for (int i = 0; i < strays.size(); ++i)
+        strays[i]->join_player(this);
+    // (The list's references go before the counts are read.)
+    strays.clear();
+    for (int i = held; i < m_heap.size(); ++i)
+        places->push_back(i);
+    // Objects only the heap holds lie on no cycle.
+    for (int i = 0; i < places->size(); ++i)
+    {
+        as_object* obj = m_heap[(*places)[i]].get_ptr();
+        if (obj && obj->get_ref_count() > 1)
+            held_elsewhere->push_back(obj);
+    }
+}
+
+void player::cut_cycles_from(const array<as_object*>& starts)
+{
     reference_cycles cycles(condemned, this);
     cycles.cut(starts);
 }
@@ -359,18 +385,20 @@ void player::clear_garbage()
 {
     if (m_global)
         m_global->this_alive();
-    // The strays that only unreached objects lead to join the heap
-    // unmarked, so that the sweep cuts their cycles too.
-    adopt_strays_of_heap(true);
+    // The objects left unreached are listed once; the steps after look at
+    // them alone, not at every object of the heap again.
+    array<int> garbage;
+    array<as_object*> starts;
+    find_garbage(false, &garbage, &starts);
     // Every reference on a cycle of unreached objects is cut in one walk,
     // so that reference counting frees the cycles as the heap lets go.
-    cut_cycles_of_garbage();
-    // Downward, so the entry moved into a hole has been looked at already.
-    for (int i = m_heap.size() - 1; i >= 0; --i)
+    cut_cycles_from(starts);
+    starts.clear();
+    // Downward, so that every place above the one emptied holds a reached
+    // object: the last entry, moved into the hole, is one.
+    for (int g = garbage.size() - 1; g >= 0; --g)
     {
-        as_object* obj = m_heap[i].get_ptr();
-        if (obj && !is_garbage(obj))
-            continue;
+        const int i = garbage[g];
         // The heap's reference goes last, after the array no longer holds it.
         const smart_ptr<as_object> dropped = m_heap[i];
         const int last = m_heap.size() - 1;
@@ -382,30 +410,16 @@ void player::clear_garbage()
 
 void player::clear_heap()
 {
-    // Strays the heap reaches join it first, so that a cycle of strays alone
-    // is cut as well.
-    adopt_strays_of_heap(false);
-    // Every object of the heap is condemned: all the cycles among them are
-    // cut in one walk.
+    // Every object of the heap is condemned, and the strays it reaches join
+    // it first, so that a cycle of strays alone is cut as well: all the
+    // cycles among them are cut in one walk.
+    array<int> everything;
+    array<as_object*> starts;
+    find_garbage(true, &everything, &starts);
     set_as_garbage();
-    cut_cycles_of_garbage();
+    cut_cycles_from(starts);
+    starts.clear();
     m_heap.clear();
-}
-
-void player::adopt_strays_of_heap(bool garbage_only)
-{
-    // One set for the whole pass: each stray is walked once.
-    array<smart_ptr<as_object>> strays;
-    as_object_set seen;
-    const int held = m_heap.size();
-    for (int i = 0; i < held; ++i)
-    {
-        as_object* obj = m_heap[i].get_ptr();
-        if (obj && (!garbage_only || is_garbage(obj)))
-            obj->collect_strays(&seen, &strays);
-    }
-    for (int i = 0; i < strays.size(); ++i)
-        strays[i]->join_player(this);
 }
 
 void player::set_workdir(const char* dir)

@@ -180,13 +180,18 @@ public:
     int get_heap_size() const { return m_heap.size(); }
 
 private:
-    // The strays that heap objects (only the unreached ones when
-    // garbage_only) reach through strays join this player's heap.
-    void adopt_strays_of_heap(bool garbage_only);
-    // One walk over what the unreached objects of the heap reach, cutting
-    // the references that lie on their cycles (the work in proportion to
-    // what is reached, not to the objects times what each reaches).
-    void cut_cycles_of_garbage();
+    // Detaches its players when it goes first.
+    friend class player_context;
+    // The one pass of a collection over every object of the heap: the
+    // places of those left unreached (every one when all_condemned), in
+    // rising order, and those of them held elsewhere too, where a cycle may
+    // start. The strays only they lead to join the heap first, at its end,
+    // unmarked, and are listed with them.
+    void find_garbage(bool all_condemned, array<int>* places, array<as_object*>* held_elsewhere);
+    // One walk over what the condemned objects reach, cutting the
+    // references that lie on their cycles (the work in proportion to what
+    // is reached, not to the objects times what each reaches).
+    void cut_cycles_from(const array<as_object*>& starts);
     static bool condemned(const as_object* obj, const void* p);
 
     array<smart_ptr<as_object>> m_heap;

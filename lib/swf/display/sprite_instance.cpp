@@ -780,15 +780,23 @@ bool sprite_instance::set_member(const ev_stringi& name, const as_value& v)
     return character::set_member(name, v);
 }
 
-void sprite_instance::enumerate(as_environment* env)
+bool sprite_instance::enumerate(as_environment* env, int most)
 {
-    character::enumerate(env);
+    const int before = env->get_stack_size();
+    if (!character::enumerate(env, most))
+        return false;
+    int room = most - (env->get_stack_size() - before);
     for (int i = 0; i < m_display_list.size(); ++i)
     {
         character* ch = m_display_list.get_character(i);
         if (ch && ch->get_name().length() > 0)
+        {
+            if (room-- <= 0)
+                return false;
             env->push(as_value(ch->get_name().c_str()));
+        }
     }
+    return true;
 }
 
 character* sprite_instance::get_topmost_mouse_entity(float x, float y)

@@ -50,7 +50,8 @@ public:
     bool get_member(const ev_stringi& name, as_value* out) override;
     bool set_member(const ev_stringi& name, const as_value& v) override;
     // The members, then the names of the named children.
-    void enumerate(as_environment* env) override;
+    using as_object::enumerate;
+    bool enumerate(as_environment* env, int most) override;
 
     // Picking: x, y in twips of the parent's space.
     character* get_topmost_mouse_entity(float x, float y) override;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace swf
@@ -39,6 +40,14 @@ void mesh_points_to_coords(array<std::int16_t>* out, const point pts[], int coun
 // between them. So the trapezoids are kept until the shape ends, and each
 // one with corners of the band above inside its top side, or of the band
 // below inside its bottom side, is laid down through those corners too.
+//
+// A shape with new style lists is tessellated one sub-shape after another,
+// each cut into bands at its own corners' heights only. Where two sub-shapes
+// meet, their bands do not line up: a corner of one lies inside a side of
+// the other's trapezoid, a slanted or upright side as well as a level one.
+// So before the mending every trapezoid is cut at each height where a
+// trapezoid of the shape begins or ends, inside its own: then all the
+// sub-shapes share one set of bands, and the mending sees across them.
 class collect_traps : public tesselate::trapezoid_accepter
 {
 public:
@@ -196,8 +205,87 @@ private:
         b.bottom_count = add_sorted_corners(all + b.first, all + b.end, false);
     }
 
+    // The height a trapezoid sorts by: heights that are no number last.
+    static float sort_height(float y) { return y == y ? y : std::numeric_limits<float>::infinity(); }
+
+    // Cuts the trapezoids at the heights of the others (see above). Nothing
+    // changes for a shape whose trapezoids come in one run of bands (a
+    // shape of one sub-shape): none has another's height inside it.
+    static void share_bands()
+    {
+        std::vector<kept_trapezoid>& all = s_trapezoids;
+        std::vector<float>& heights = s_heights;
+        heights.clear();
+        for (const kept_trapezoid& k : all)
+        {
+            if (std::isfinite(k.t.y0) && std::isfinite(k.t.y1))
+            {
+                heights.push_back(k.t.y0);
+                heights.push_back(k.t.y1);
+            }
+        }
+        std::sort(heights.begin(), heights.end());
+        heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+        // The first height strictly inside a trapezoid, if any.
+        auto first_inside = [&](const tesselate::trapezoid& t) {
+            return std::upper_bound(heights.begin(), heights.end(), t.y0);
+        };
+        auto cuts = [&](const tesselate::trapezoid& t) {
+            if (!(std::isfinite(t.y0) && std::isfinite(t.y1) && t.y0 < t.y1))
+                return false;
+            const auto h = first_inside(t);
+            return h != heights.end() && *h < t.y1;
+        };
+        bool in_order = true;
+        bool cut = false;
+        for (std::size_t i = 0; i < all.size() && !cut; ++i)
+        {
+            cut = cuts(all[i].t);
+            if (i > 0 && sort_height(all[i].t.y0) < sort_height(all[i - 1].t.y0))
+                in_order = false;
+        }
+        if (!cut && in_order)
+            return;
+
+        std::vector<kept_trapezoid>& pieces = s_pieces;
+        pieces.clear();
+        for (const kept_trapezoid& k : all)
+        {
+            if (!cuts(k.t))
+            {
+                pieces.push_back(k);
+                continue;
+            }
+            const tesselate::trapezoid& t = k.t;
+            const float height = t.y1 - t.y0;
+            kept_trapezoid piece = k;
+            for (auto h = first_inside(t); h != heights.end() && *h < t.y1; ++h)
+            {
+                const float along = (*h - t.y0) / height;
+                piece.t.y1 = *h;
+                piece.t.lx1 = t.lx0 + (t.lx1 - t.lx0) * along;
+                piece.t.rx1 = t.rx0 + (t.rx1 - t.rx0) * along;
+                pieces.push_back(piece);
+                piece.t.y0 = piece.t.y1;
+                piece.t.lx0 = piece.t.lx1;
+                piece.t.rx0 = piece.t.rx1;
+            }
+            piece.t.y1 = t.y1;
+            piece.t.lx1 = t.lx1;
+            piece.t.rx1 = t.rx1;
+            pieces.push_back(piece);
+        }
+        // Band by band, top down; within a band the sub-shapes in the order
+        // they came (each left to right).
+        std::stable_sort(pieces.begin(), pieces.end(), [](const kept_trapezoid& a, const kept_trapezoid& b) {
+            return sort_height(a.t.y0) < sort_height(b.t.y0);
+        });
+        all.swap(pieces);
+    }
+
     void strip_trapezoids()
     {
+        share_bands();
         std::vector<band>& bands = s_bands;
         bands.clear();
         s_corner_xs.clear();
@@ -287,12 +375,16 @@ private:
     // thread, one at a time, as the tesselator they come from is), so
     // that a shape allocates nothing here once the buffers have grown.
     static std::vector<kept_trapezoid> s_trapezoids;
+    static std::vector<kept_trapezoid> s_pieces;
+    static std::vector<float> s_heights;
     static std::vector<band> s_bands;
     static std::vector<float> s_corner_xs;
     static array<point> s_top, s_bottom;
 };
 
 std::vector<collect_traps::kept_trapezoid> collect_traps::s_trapezoids;
+std::vector<collect_traps::kept_trapezoid> collect_traps::s_pieces;
+std::vector<float> collect_traps::s_heights;
 std::vector<collect_traps::band> collect_traps::s_bands;
 std::vector<float> collect_traps::s_corner_xs;
 array<point> collect_traps::s_top, collect_traps::s_bottom;

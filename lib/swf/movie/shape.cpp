@@ -230,6 +230,12 @@ void shape_character_def::read(stream* in, int tag_type, bool with_style, movie_
         read_styles(in, tag_type, m);
     }
 
+    // The bit widths start on a byte boundary, as the shape's records do:
+    // a style array whose last style is a bitmap fill (a line's fill in a
+    // DefineShape4) ends inside a byte with its matrix, and the bits left in
+    // that byte are padding. A morph's outlines and a font's glyphs begin
+    // here too, each on its own byte.
+    in->align();
     int fill_bits = in->read_uint(4);
     int line_bits = in->read_uint(4);
     path current;
@@ -317,6 +323,9 @@ void shape_character_def::read(stream* in, int tag_type, bool with_style, movie_
                 fill_base = m_fill_styles.size();
                 line_base = m_line_styles.size();
                 read_styles(in, tag_type, m);
+                // As at the start: the widths follow the styles on a byte
+                // boundary.
+                in->align();
                 fill_bits = in->read_uint(4);
                 line_bits = in->read_uint(4);
             }

@@ -184,58 +184,51 @@ void BufferedRenderer::queueBuffer(const duz::video::S3DVertexComponentArrays& a
     appendRun(arrays, n, type);
 }
 
-void BufferedRenderer::appendRun(const duz::video::S3DVertexComponentArrays& arrays, int n,
-                                 duz::scene::E_PRIMITIVE_TYPE type)
+namespace
+{
+// Hands each vertex of a run to `add` (position, texture coordinate and
+// colour; white and (0, 0) where the run has none), joined to the batch it
+// goes into: strips are drawn as one, so a strip repeats its last vertex
+// and, when the batch already holds vertices, its first, and the triangles
+// between two strips have no area.
+template <class Add>
+void joinRun(const duz::video::S3DVertexComponentArrays& arrays, int n, bool strip, bool batch_holds_vertices,
+             Add add)
 {
     const auto* positions = static_cast<const duz::core::vector3df*>(arrays.Position.Data);
     const auto* uvs = static_cast<const duz::core::vector2df*>(arrays.TexCoord[0].Stream.Data);
     const auto* colors = static_cast<const duz::video::SColor*>(arrays.Color0.Data);
-    auto vertex = [&](int i, duz::core::vector3df& p, duz::core::vector2df& uv, duz::video::SColor& c)
-    {
-        p = positions[i];
-        uv = uvs ? uvs[i] : duz::core::vector2df(0.0f, 0.0f);
-        c = colors ? colors[i] : duz::video::SColor(0xFFFFFFFFu);
+    auto vertex = [&](int i) {
+        add(positions[i], uvs ? uvs[i] : duz::core::vector2df(0.0f, 0.0f),
+            colors ? colors[i] : duz::video::SColor(0xFFFFFFFFu));
     };
-    duz::core::vector3df p;
-    duz::core::vector2df uv;
-    duz::video::SColor c;
-    const bool strip = type == duz::scene::EPT_TRIANGLE_STRIP;
-    if (strip && m_count > m_start)
-    {
-        vertex(0, p, uv, c);
-        append(p, uv, c);
-    }
+    if (strip && batch_holds_vertices)
+        vertex(0);
     for (int i = 0; i < n; ++i)
-    {
-        vertex(i, p, uv, c);
-        append(p, uv, c);
-    }
+        vertex(i);
     if (strip)
-    {
-        vertex(n - 1, p, uv, c);
-        append(p, uv, c);
-    }
+        vertex(n - 1);
+}
+} // namespace
+
+void BufferedRenderer::appendRun(const duz::video::S3DVertexComponentArrays& arrays, int n,
+                                 duz::scene::E_PRIMITIVE_TYPE type)
+{
+    joinRun(arrays, n, type == duz::scene::EPT_TRIANGLE_STRIP, m_count > m_start,
+            [this](const duz::core::vector3df& p, const duz::core::vector2df& uv, duz::video::SColor c) {
+                append(p, uv, c);
+            });
 }
 
 void BufferedRenderer::appendParked(Parked& batch, const duz::video::S3DVertexComponentArrays& arrays, int n)
 {
-    const auto* positions = static_cast<const duz::core::vector3df*>(arrays.Position.Data);
-    const auto* uvs = static_cast<const duz::core::vector2df*>(arrays.TexCoord[0].Stream.Data);
-    const auto* colors = static_cast<const duz::video::SColor*>(arrays.Color0.Data);
-    auto add = [&](int i)
-    {
-        batch.positions.push_back(positions[i]);
-        batch.texcoords.push_back(uvs ? uvs[i] : duz::core::vector2df(0.0f, 0.0f));
-        batch.colors.push_back(colors ? colors[i] : duz::video::SColor(0xFFFFFFFFu));
-    };
-    // A set-aside batch always holds vertices: a strip joins it as above.
-    const bool strip = batch.type == duz::scene::EPT_TRIANGLE_STRIP;
-    if (strip)
-        add(0);
-    for (int i = 0; i < n; ++i)
-        add(i);
-    if (strip)
-        add(n - 1);
+    // A set-aside batch always holds vertices.
+    joinRun(arrays, n, batch.type == duz::scene::EPT_TRIANGLE_STRIP, true,
+            [&batch](const duz::core::vector3df& p, const duz::core::vector2df& uv, duz::video::SColor c) {
+                batch.positions.push_back(p);
+                batch.texcoords.push_back(uv);
+                batch.colors.push_back(c);
+            });
 }
 
 void BufferedRenderer::park()
@@ -328,7 +321,7 @@ void BufferedRenderer::drawParked(int count)
     for (int i = 0; i < count; ++i)
     {
         Parked& p = m_parked[static_cast<size_t>(i)];
-        draw(p.material, p.look, p.type, p.positions.data(), p.texcoords.data(), p.colors.data(),
+        draw(p.material, p.look, p.type, p.positions.data(), p.texcoords.data(), p.colors.data(), nullptr,
              static_cast<int>(p.positions.size()));
     }
     // The rest move to the front, their storage kept for reuse.
@@ -339,17 +332,21 @@ void BufferedRenderer::drawParked(int count)
 
 void BufferedRenderer::draw(duz::video::SMaterial& material, const Look& look, duz::scene::E_PRIMITIVE_TYPE type,
                             duz::core::vector3df* positions, duz::core::vector2df* texcoords,
-                            duz::video::SColor* colors, int n)
+                            duz::video::SColor* colors, const duz::u16* indices, int n)
 {
     const int primitives = type == duz::scene::EPT_TRIANGLE_STRIP ? n - 2 : n / 3;
     if (primitives <= 0 || !m_driver)
         return;
-    if (static_cast<int>(m_sequence.size()) < n)
+    if (!indices)
     {
-        const size_t from = m_sequence.size();
-        m_sequence.resize(static_cast<size_t>(n));
-        for (size_t i = from; i < m_sequence.size(); ++i)
-            m_sequence[i] = static_cast<duz::u16>(i);
+        if (static_cast<int>(m_sequence.size()) < n)
+        {
+            const size_t from = m_sequence.size();
+            m_sequence.resize(static_cast<size_t>(n));
+            for (size_t i = from; i < m_sequence.size(); ++i)
+                m_sequence[i] = static_cast<duz::u16>(i);
+        }
+        indices = m_sequence.data();
     }
     duz::video::S3DVertexComponentArrays arrays;
     arrays.Position.Type = duz::video::S3DVertexComponentArrays::ECT_FLOAT;
@@ -372,53 +369,19 @@ void BufferedRenderer::draw(duz::video::SMaterial& material, const Look& look, d
     }
     WrapForDraw wrap(material.getTexture(0), look);
     m_driver->setMaterial(material);
-    m_driver->drawVertexPrimitiveList(&arrays, m_sequence.data(), 0, static_cast<duz::u32>(n),
+    m_driver->drawVertexPrimitiveList(&arrays, indices, 0, static_cast<duz::u32>(n),
                                       static_cast<duz::u32>(primitives), duz::video::EVT_COMPONENT_ARRAYS, type,
                                       duz::video::EIT_16BIT, nullptr);
 }
 
 void BufferedRenderer::flush()
 {
-    if (m_count <= 0 || m_count <= m_start)
-    {
-        drawParked(m_parked_count);
-        if (m_mode == render_handler::BUFFER_KEEP)
-            m_start = m_count;
-        else
-            m_count = 0;
-        return;
-    }
     drawParked(m_parked_count);
-    texture_cache::unlock_all(m_context);
-
-    const int n = m_count - m_start;
-    const int primitives = m_primitive_type == duz::scene::EPT_TRIANGLE_STRIP ? n - 2 : n / 3;
-    if (primitives > 0 && m_driver)
+    if (m_count > 0 && m_count > m_start)
     {
-        duz::video::S3DVertexComponentArrays arrays;
-        arrays.Position.Type = duz::video::S3DVertexComponentArrays::ECT_FLOAT;
-        arrays.Position.Data = m_positions + m_start;
-        arrays.Position.Stride = 12;
-        arrays.TexCoord[0].Stream.Type = duz::video::S3DVertexComponentArrays::ECT_FLOAT;
-        arrays.TexCoord[0].Stream.Data = m_texcoords + m_start;
-        arrays.TexCoord[0].Stream.Stride = 8;
-        arrays.Color0.Type = duz::video::S3DVertexComponentArrays::ECT_UNSIGNED_BYTE;
-        arrays.Color0.Data = m_colors + m_start;
-        arrays.Color0.Stride = 4;
-
-        if (m_wireframe)
-        {
-            m_driver->setColorMask(true, true, true, true);
-            m_material.setMaterialType(duz::video::EMT_SOLID);
-            m_material.setFlag(duz::video::EMF_ZBUFFER, false);
-            m_material.setTexture(0, nullptr);
-            m_material.setFlag(duz::video::EMF_WIREFRAME, true);
-        }
-        WrapForDraw wrap(m_material.getTexture(0), m_look);
-        m_driver->setMaterial(m_material);
-        m_driver->drawVertexPrimitiveList(&arrays, m_indices + m_start, 0, static_cast<duz::u32>(n),
-                                          static_cast<duz::u32>(primitives), duz::video::EVT_COMPONENT_ARRAYS,
-                                          m_primitive_type, duz::video::EIT_16BIT, nullptr);
+        texture_cache::unlock_all(m_context);
+        draw(m_material, m_look, m_primitive_type, m_positions + m_start, m_texcoords + m_start,
+             m_colors + m_start, m_indices + m_start, m_count - m_start);
     }
     if (m_mode == render_handler::BUFFER_KEEP)
         m_start = m_count;

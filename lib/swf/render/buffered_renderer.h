@@ -163,9 +163,10 @@ private:
     void park();
     // Draws the oldest `count` batches set aside, in order.
     void drawParked(int count);
+    // Draws one batch; its indices, or 0, 1, 2 ... for null.
     void draw(duz::video::SMaterial& material, const Look& look, duz::scene::E_PRIMITIVE_TYPE type,
               duz::core::vector3df* positions, duz::core::vector2df* texcoords, duz::video::SColor* colors,
-              int n);
+              const duz::u16* indices, int n);
     static Look lookOf(const duz::video::SMaterial& material);
     static Box boxOf(const duz::video::S3DVertexComponentArrays& arrays, int n);
 

@@ -1687,6 +1687,22 @@ bool pclip_encloses_area(const output_vertex* first, std::size_t n)
     return twice != 0;
 }
 
+// Whether a strip (as handed out, in single precision) has a triangle of
+// some area. Crossings that meet in one point, or edges along one line,
+// can build a strip whose every triangle is flat: it covers nothing, and a
+// caller turning it into triangles would get only such.
+bool pclip_strip_has_area(const pclip_vertex* v, int n)
+{
+    for (int i = 0; i + 2 < n; ++i)
+    {
+        const double ax = static_cast<double>(v[i + 1].x) - v[i].x, ay = static_cast<double>(v[i + 1].y) - v[i].y;
+        const double bx = static_cast<double>(v[i + 2].x) - v[i].x, by = static_cast<double>(v[i + 2].y) - v[i].y;
+        if (ax * by - bx * ay != 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // ---- public operations ----
@@ -1862,12 +1878,14 @@ void pclip_tristrip_clip(pclip_op op, pclip_polygon* subject, pclip_polygon* cli
                 rt = rt->next;
             }
         }
+        if (!pclip_strip_has_area(v, n))
+            continue;
         strips[k].count = n;
         strips[k].vertices = v;
         ++k;
     }
     result->count = k;
-    result->strips = strips;
+    result->strips = k > 0 ? strips : nullptr;
 }
 
 void pclip_polygon_to_tristrip(pclip_polygon* polygon, pclip_tristrip* result)

@@ -212,15 +212,21 @@ bool AtomicFileWriter::Commit()
         return false;
     }
     m_named = false;
-    // The new name is durable only once the folder is.
+    // The new name is durable only once the folder is. The file is in the
+    // target's place by now and the previous one is gone: a folder that
+    // cannot be flushed is said, and the save is still the one a reader
+    // finds (answering false would have the caller report a save that
+    // happened as one that did not).
     const int folder = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
-        return fail("cannot open the folder of");
-    const bool synced = atomicFsync(folder) == 0;
-    if (!synced)
-        fail("cannot flush the folder of");
+    {
+        atomicLog("cannot open the folder of", m_target, errno);
+        return true;
+    }
+    if (atomicFsync(folder) != 0)
+        atomicLog("cannot flush the folder of", m_target, errno);
     ::close(folder);
-    return synced;
+    return true;
 }
 
 void AtomicFileWriter::Abandon()

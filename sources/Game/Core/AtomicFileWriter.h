@@ -55,8 +55,9 @@ public:
     void Close() override;
 
     //! Writes out the rest, flushes to the disk, closes, puts the file in
-    //! the target's place and flushes the folder; true when every step
-    //! worked. On false the target is as it was and no temporary remains.
+    //! the target's place and flushes the folder; true when the file took
+    //! the target's place (a folder that cannot be flushed after that is
+    //! logged). On false the target is as it was and no temporary remains.
     bool Commit();
     //! Drops what was written; the target stays as it was.
     void Abandon();

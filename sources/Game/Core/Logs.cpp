@@ -1,5 +1,6 @@
 #include "Core/Logs.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -43,6 +44,21 @@ void Logs::info(const char* text)
 {
     if (g_verbose)
         std::printf("%s\n", logsPrintable(text));
+}
+
+void Logs::infof(const char* format, ...)
+{
+    if (!g_verbose || !format)
+        return;
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::string text(line);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    info(text.c_str());
 }
 
 void Logs::warning(const char* text)

@@ -15,6 +15,13 @@ public:
 
     //! The text and a line feed.
     static void info(const char* text);
+    //! info() of a printf-style text (one line; a trailing line feed is
+    //! dropped, info adds its own).
+    static void infof(const char* format, ...)
+#ifdef __GNUC__
+        __attribute__((format(printf, 1, 2)))
+#endif
+        ;
     //! "WARNING: text".
     static void warning(const char* text);
     //! "ERROR: text".

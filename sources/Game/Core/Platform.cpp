@@ -1,6 +1,7 @@
 #include "Core/Platform.h"
 
 #include "Core/Application.h"
+#include "Core/FramePacer.h"
 
 #include "device/VedidozeDevice.h"
 #include "video/IVideoDriver.h"
@@ -301,13 +302,19 @@ int RunGame(duz::VedidozeDevice* device)
     app->InitWin32(device);
     app->RegisterForVedidozeEvents(ResizingWindow::inst());
     PlayCinema("trailer.m4v");
+    // Frames paced to the display's rate: unpaced, the loop drew a
+    // thousand frames a second of a picture that changes sixty times.
+    FramePacer pacer;
     // The application holds the device until Quit.
     while (device->run())
     {
         if (app->IsPaused())
             device->sleep(1);
         else
+        {
             app->Update();
+            pacer.endFrame();
+        }
     }
     app->Quit();
     return 0;

@@ -17,11 +17,20 @@ namespace
 {
 const char* const kPreferencesName = "RookmereDEMO.preferences";
 
-int preferencesPercent(float volume)
-{
-    return static_cast<int>(volume * 100.0f);
-}
 } // namespace
+
+int Preferences::VolumePercent(float volume)
+{
+    // Whole percentages, cut as before (0.555 keeps 55), but a volume that
+    // a percentage gave back (0.8, read as 0.79999995) is that percentage
+    // again: truncating the float's shortfall lost a step every restart.
+    return static_cast<int>(volume * 100.0f + 0.001f);
+}
+
+float Preferences::VolumeOfPercent(int percent)
+{
+    return static_cast<float>(percent) / 100.0f;
+}
 
 std::string Preferences::GetDefaultFilename()
 {
@@ -51,8 +60,8 @@ bool Preferences::SampleAndSave(const char* path)
                  static_cast<int>(hud ? hud->getThrottleMode() : CHudManager::THROTTLE_PEDALS)),
         BlockInt(TYPE_LANGUAGE, strings ? strings->getCurrentLanguage() : (app ? app->GetLanguage() : 0)),
         BlockInt(TYPE_TUTORIALS, ScriptManager::getInstance()->areTutorialsEnabled() ? 1 : 0),
-        BlockInt(TYPE_SFX_VOLUME, preferencesPercent(sound->getSfxVolume())),
-        BlockInt(TYPE_MUSIC_VOLUME, preferencesPercent(sound->getMusicVolume())),
+        BlockInt(TYPE_SFX_VOLUME, VolumePercent(sound->getSfxVolume())),
+        BlockInt(TYPE_MUSIC_VOLUME, VolumePercent(sound->getMusicVolume())),
         BlockInt(TYPE_ORIENTATION, Menus::OptionGameSettings::GetOrientation()),
     };
 
@@ -104,6 +113,12 @@ bool Preferences::LoadAndApply(Stream& bytes)
             break;
         }
     }
+    // Bytes left over are a header the data cuts short.
+    if (result && bytes.Remaining() > 0)
+    {
+        Logs::error("Preferences: a block header cut short");
+        result = false;
+    }
     SetDataStream(nullptr);
     return result;
 }
@@ -141,10 +156,10 @@ bool Preferences::apply(int type, int value)
         ScriptManager::getInstance()->setTutorialsEnabled(value != 0);
         return true;
     case TYPE_SFX_VOLUME:
-        SoundManager::getInstance()->setSfxVolume(static_cast<float>(value) * 0.01f);
+        SoundManager::getInstance()->setSfxVolume(VolumeOfPercent(value));
         return true;
     case TYPE_MUSIC_VOLUME:
-        SoundManager::getInstance()->setMusicVolume(static_cast<float>(value) * 0.01f);
+        SoundManager::getInstance()->setMusicVolume(VolumeOfPercent(value));
         return true;
     case TYPE_ORIENTATION:
         // The game settings apply the values they know.

@@ -16,6 +16,10 @@ class Stream;
 class Preferences : public Persistence
 {
 public:
+    //! A volume (0 to 1) as the whole percentage that is stored and shown.
+    static int VolumePercent(float volume);
+    //! The volume a stored percentage stands for.
+    static float VolumeOfPercent(int percent);
     //! Block types; every block is a BlockInt.
     enum
     {

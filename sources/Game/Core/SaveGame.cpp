@@ -15,6 +15,7 @@
 #include "States/GSFailure.h"
 #include "States/GSLoading.h"
 #include "World/Checkpoint.h"
+#include "World/PhysicAttributes.h"
 #include "World/PlayerTest.h"
 
 #include <cmath>
@@ -207,6 +208,13 @@ bool SaveGame::LoadAndApply(Stream& bytes)
             result = false;
             break;
         }
+    // The walk also ends at a header the data cuts short: bytes left over
+    // are a save cut inside a block's header, not a whole one.
+    if (result && bytes.Remaining() > 0)
+    {
+        Logs::error("Save: a block header cut short");
+        result = false;
+    }
     // Restoring achievements announces nothing.
     while (AchievementManager::hasNewCompletedAchievements())
         AchievementManager::popCompletedAchievement();
@@ -358,11 +366,25 @@ bool SaveGame::readAndApply(const Block& header, bool gameLoaded)
         BlockV3D b;
         if (!ReadBlock(b))
             return false;
-        // The nearest respawn point to the saved place takes the player.
+        // The player starts afresh (on foot, healed, no wanted level), as a
+        // respawn leaves him, but where he saved: the respawn's own move to
+        // its nearest respawn point took him to whichever point the loaded
+        // part had, far from his place. His ground probes start on the
+        // ground under the place.
         if (player && std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.z))
         {
-            player->SetPosition(duz::core::vector3df(b.x, b.y, b.z));
+            const duz::core::vector3df saved(b.x, b.y, b.z);
+            player->SetPosition(saved);
             player->Respawn();
+            player->SetPosition(saved);
+            if (PhysicAttributes* physics = player->getPhysicAttributes())
+                for (int i = 0; i < physics->m_probeCount; ++i)
+                {
+                    physics->m_probes[i] = PhysicInfo();
+                    if (PhysicAttributes::s_heightmap)
+                        PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, saved,
+                                                              physics->m_probes[i]);
+                }
         }
         return true;
     }

@@ -64,6 +64,11 @@ void TouchScreenBase::touchMoved(const Point2D<short>& p, long id)
     if (!validID(id))
         return;
     Slot& s = m_slots[id];
+    // Only a finger that is down moves: the desktop's pointer moves with
+    // no button held, and a restart there began a touch nobody made (a
+    // hover over the splash tapped the menu under it).
+    if (!s.active)
+        return;
     const int dx = p.x - s.start.x;
     if (dx < -RESTART_DISTANCE || dx > RESTART_DISTANCE)
     {
@@ -88,6 +93,8 @@ void TouchScreenBase::touchEnded(const Point2D<short>&, long id)
 {
     if (!validID(id))
         return;
+    if (m_slots[id].active)
+        ++m_endedCount;
     m_slots[id].active = false;
     m_slots[id].platformId = -1;
     if (m_slotsInUse - 1 == id)

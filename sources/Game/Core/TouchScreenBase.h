@@ -65,6 +65,9 @@ public:
     void disable() { m_enabled = false; }
     bool isEnabled() const { return m_enabled; }
     int getSlotsInUse() const { return m_slotsInUse; }
+    //! How many touches have ended so far: a tap pressed and released
+    //! between two frames is never down when a frame looks, but counts here.
+    unsigned getEndedCount() const { return m_endedCount; }
 
     //! Turns p by the in-game orientation (ZA3DAdavi::s_orientation).
     static void ConvertCoord(Point2D<short>& p);
@@ -86,5 +89,6 @@ protected:
 
     Slot m_slots[MAX_TOUCHES];
     int m_slotsInUse = 0;
+    unsigned m_endedCount = 0;
     bool m_enabled = true;
 };

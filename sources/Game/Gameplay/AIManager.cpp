@@ -133,8 +133,8 @@ void AIManager::addAI(NPC* npc, ai::StateID state)
     if (npcStartState(type, state) < 0)
     {
         char line[96];
-        std::snprintf(line, sizeof line, "AIManager was asked to addAI on an invalid AI Type: %i\n", type);
-        std::fputs(line, stdout);
+        std::snprintf(line, sizeof line, "AIManager was asked to addAI on an invalid AI Type: %i", type);
+        Logs::info(line);
         return;
     }
     const ai::StateID start = static_cast<ai::StateID>(npcStartState(type, state));

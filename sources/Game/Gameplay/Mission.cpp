@@ -405,7 +405,12 @@ void Mission::draw()
 bool Mission::objective(int textId, bool silent)
 {
     m_lastObjectiveText = textId;
-    if (!silent)
+    // During the fade to black, the title card and the fade back the timer
+    // and the message line are the card's: shown now, the objective would
+    // stretch the fade to the line's 3000 ms and take the card's text. It
+    // shows once the mission runs (showObjectiveOnceRunning).
+    const bool onTheCard = m_state >= STATE_FADE_OUT && m_state <= STATE_FADE_IN;
+    if (!silent && !onTheCard)
         showMessage(textId);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "Gameplay/MissionConditions.h"
 
+#include "Core/Logs.h"
+
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
@@ -186,7 +188,7 @@ bool MissionConditionDriveWell::evaluate(int ms)
     {
         const float penalty = static_cast<float>((m_lastHealth - health) * HEALTH_POINT_COST);
         m_score -= penalty;
-        std::printf("Health penalty: %.02f)\n", penalty);
+        Logs::infof("Health penalty: %.02f)", penalty);
     }
     m_lastHealth = health;
 
@@ -194,7 +196,7 @@ bool MissionConditionDriveWell::evaluate(int ms)
     {
         m_vehicle->clearRanOver();
         m_score -= RUN_OVER_COST;
-        std::printf("Run-over pedestrian penalty: %.02f)\n", static_cast<double>(RUN_OVER_COST));
+        Logs::infof("Run-over pedestrian penalty: %.02f)", static_cast<double>(RUN_OVER_COST));
     }
 
     const float seconds = static_cast<float>(ms) / 1000.0f;
@@ -209,7 +211,7 @@ bool MissionConditionDriveWell::evaluate(int ms)
     }
     else if (m_speedPenalty > 0)
     {
-        std::printf("Speed penalty: %.02f\n", m_speedPenalty);
+        Logs::infof("Speed penalty: %.02f", m_speedPenalty);
         m_speedPenalty = 0;
     }
 
@@ -224,7 +226,7 @@ bool MissionConditionDriveWell::evaluate(int ms)
     }
     else if (m_jumpPenalty > 0)
     {
-        std::printf("Jump penalty: %.02f\n", m_jumpPenalty);
+        Logs::infof("Jump penalty: %.02f", m_jumpPenalty);
         m_jumpPenalty = 0;
     }
 
@@ -236,7 +238,7 @@ bool MissionConditionDriveWell::evaluate(int ms)
     }
     else if (m_driftPenalty > 0)
     {
-        std::printf("Drift penalty: %.02f\n", m_driftPenalty);
+        Logs::infof("Drift penalty: %.02f", m_driftPenalty);
         m_driftPenalty = 0;
     }
 
@@ -249,7 +251,7 @@ bool MissionConditionDriveWell::evaluate(int ms)
     }
     else if (m_wantedPenalty > 0)
     {
-        std::printf("Wanted level penalty (OT): %.02f\n", m_wantedPenalty);
+        Logs::infof("Wanted level penalty (OT): %.02f", m_wantedPenalty);
         m_wantedPenalty = 0;
     }
 
@@ -257,7 +259,7 @@ bool MissionConditionDriveWell::evaluate(int ms)
     {
         const float penalty = static_cast<float>((level - m_lastWantedLevel) * WANTED_STAR_COST);
         m_score -= penalty;
-        std::printf("Wanted level penalty (gain): %.02f\n", penalty);
+        Logs::infof("Wanted level penalty (gain): %.02f", penalty);
     }
     m_lastWantedLevel = level;
 

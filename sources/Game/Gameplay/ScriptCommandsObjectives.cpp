@@ -578,14 +578,14 @@ int Script::driveBadly(int ms)
     if (health < s_driveBadLastHealth)
     {
         const float penalty = static_cast<float>(s_driveBadLastHealth - health) * 5.0f;
-        std::printf("Health penalty: %.02f)\n", penalty);
+        Logs::infof("Health penalty: %.02f)", penalty);
         deduct(penalty);
     }
     s_driveBadLastHealth = health;
     if (vehicle->hasRanOver())
     {
         vehicle->clearRanOver();
-        std::printf("Run-over pedestrian penalty: %.02f)\n", 20.0);
+        Logs::infof("Run-over pedestrian penalty: %.02f)", 20.0);
         deduct(20.0f);
     }
     const float seconds = static_cast<float>(ms) / 1000.0f;
@@ -600,7 +600,7 @@ int Script::driveBadly(int ms)
         }
         else if (sum > 0)
         {
-            std::printf(format, sum);
+            Logs::infof(format, sum);
             sum = 0;
         }
     };
@@ -613,7 +613,7 @@ int Script::driveBadly(int ms)
     if (w > s_driveBadLastWantedLevel)
     {
         const float penalty = static_cast<float>(w - s_driveBadLastWantedLevel) * 100.0f;
-        std::printf("Wanted level penalty (gain): %.02f\n", penalty);
+        Logs::infof("Wanted level penalty (gain): %.02f", penalty);
         deduct(penalty);
     }
     s_driveBadLastWantedLevel = w;

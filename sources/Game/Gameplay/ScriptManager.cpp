@@ -1,5 +1,7 @@
 #include "Gameplay/ScriptManager.h"
 
+#include "Core/Logs.h"
+
 #include "Core/Application.h"
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/IMissionCondition.h"
@@ -96,7 +98,7 @@ LevelObject* ScriptManager::findObject(const char* name, bool replaceDead)
         return s_me;
     LevelObject* object = GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(name, replaceDead) : nullptr;
     if (!object)
-        std::printf("!!! WARNING: Object does not exist: %s !!!\n", name);
+        Logs::infof("!!! WARNING: Object does not exist: %s !!!", name);
     return object;
 }
 

@@ -399,6 +399,15 @@ void SideMission::updateTimer(int ms)
     }
 }
 
+int SideMission::currentObjective() const
+{
+    if (m_phase == 1 || m_phase == 2)
+        return getObj1Message();
+    if (m_phase >= 3)
+        return getObj2Message();
+    return -1;
+}
+
 void SideMission::update(int ms)
 {
     updateTimer(ms);

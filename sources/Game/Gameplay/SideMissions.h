@@ -95,6 +95,9 @@ public:
     void updateTimer(int ms);
 
     bool inProgress() const { return m_phase != 0; }
+    //! The objective of the leg under way (the first leg's until the
+    //! pick-up is done, then the second's); -1 while no stage runs.
+    int currentObjective() const;
     int getTimer() const { return m_timer; }
     bool finished() const { return m_result == RESULT_DONE || m_result == RESULT_FAILED; }
     int getReward() const { return static_cast<int>(m_money); }

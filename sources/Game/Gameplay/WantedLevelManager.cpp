@@ -1,5 +1,7 @@
 #include "Gameplay/WantedLevelManager.h"
 
+#include "Core/Logs.h"
+
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
@@ -96,7 +98,7 @@ void WantedLevelManager::sighted(int change, const char* unit)
     // A loss reported without its sighting would leave the count below 0 and
     // run the escape while the police see the player: it stops at 0.
     activeUnits = std::max(activeUnits + change, 0);
-    std::printf("%i cops: %s\n", activeUnits, unit);
+    Logs::infof("%i cops: %s", activeUnits, unit);
     if (change > 0)
         restartSearch = true;
 }

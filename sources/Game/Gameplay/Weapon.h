@@ -61,6 +61,7 @@ public:
 
     explicit Weapon(int kind = 4);
     ~Weapon() override;
+    Weapon* asWeapon() override { return this; }
 
     //! Whether a record describes a weapon the arsenal can hold: a weapon
     //! type 0-9 and an ammunition type 0-6 (logged when not).

@@ -1,9 +1,12 @@
 #include "Interface/AnalogStick.h"
 
+#include "Core/Logs.h"
+
 #include "Core/ASprite.h"
 #include "Core/Events.h"
 #include "Core/TouchScreenWin32.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,7 @@ AnalogStick::AnalogStick(ASprite* bank, int baseFrame, int knobFrame)
     SetElemRegion(static_cast<float>(cx - kStickReach), static_cast<float>(cy - kStickReach),
                   static_cast<float>(cx + kStickReach), static_cast<float>(cy + kStickReach));
     m_radius = (bw >> 1) - (kw >> 1) + kStickOvershoot;
+    m_ringRadius = std::max((bw >> 1) - (kw >> 1), 0);
     m_knobHomeX = static_cast<float>(kx + (kw >> 1));
     m_knobHomeY = static_cast<float>(ky + (kh >> 1));
 }
@@ -63,7 +67,7 @@ void AnalogStick::processTouch(long touchId)
     const Point2D<short>* p = touches ? touches->getTouchPoint(touchId) : nullptr;
     if (!p)
     {
-        std::printf("AnalogStick::processTouch: received invalid touchID: %i\n", static_cast<int>(touchId));
+        Logs::infof("AnalogStick::processTouch: received invalid touchID: %i", static_cast<int>(touchId));
         return;
     }
     const Point2D<short>* start = touches->getFirstTouchPoint(touchId);
@@ -173,5 +177,16 @@ void AnalogStick::draw2d() const
 {
     if (!isVisible())
         return;
-    drawBaseAndKnob(m_knobFrame, static_cast<int>(m_knobOffsetX), static_cast<int>(m_knobOffsetY));
+    // The push reaches full strength 30 pixels past the rim, but the knob
+    // is drawn no further than the ring holds it: drawn where the finger
+    // was, it left its ring on a long push.
+    float x = m_knobOffsetX, y = m_knobOffsetY;
+    const float length = std::sqrt(x * x + y * y);
+    const float ring = static_cast<float>(m_ringRadius);
+    if (length > ring && length > 0)
+    {
+        x = x * ring / length;
+        y = y * ring / length;
+    }
+    drawBaseAndKnob(m_knobFrame, static_cast<int>(x), static_cast<int>(y));
 }

@@ -45,6 +45,7 @@ public:
     Mode getMode() const { return m_mode; }
 
     int getRadius() const { return m_radius; }
+    int getRingRadius() const { return m_ringRadius; }
     float getAngle() const { return m_angle; }
     float getMagnitude() const { return m_magnitude; }
     bool isToRight() const { return m_toRight; }
@@ -57,6 +58,8 @@ public:
 
 private:
     int m_radius = 0;
+    //! How far the knob is drawn from home: its edge on the base's rim.
+    int m_ringRadius = 0;
     float m_angle = 0;
     bool m_toRight = false;
     bool m_up = false;

@@ -30,6 +30,7 @@
 #include "World/PlayerTest.h"
 
 #include <algorithm>
+#include <cstdio>
 
 using EvVButton::ButtonType::Type;
 
@@ -71,6 +72,21 @@ CHudManager::CHudManager()
         m_hudSprite->SetScreenOffset(false);
     }
     ASprite* b = m_hudSprite;
+    // Every animation the elements below play must be in the bank: one it
+    // lacks would paint nothing and never end, so it is refused here, with
+    // a line, and the element goes without it.
+    std::vector<int> lacking;
+    for (int anim : playedAnimations())
+        if (b && b->GetAnimDuration(anim) <= 0)
+        {
+            lacking.push_back(anim);
+            char line[96];
+            std::snprintf(line, sizeof line, "CHudManager: ./huds.bsprite lacks animation %d; it is never drawn", anim);
+            Logs::error(line);
+        }
+    const auto has = [&lacking](int anim) {
+        return std::find(lacking.begin(), lacking.end(), anim) == lacking.end();
+    };
 
     analogStick = new AnalogStick(b, 0, 1);
     wheel = new Wheel(b, 115);
@@ -108,9 +124,9 @@ CHudManager::CHudManager()
     exitSightButton = new VirtualButton(b, 133, EvVButton::ButtonType::BT_EXIT_SIGHT, true);
     fireSightButton = new VirtualButton(b, 132, EvVButton::ButtonType::BT_ATTACK, true);
     cameraBackground = new Background(b, 131);
-    message = new Message(b, 9, 12, 14);
-    message2 = new Message(b, 10, -2, -3);
-    reward = new Reward(b, 13);
+    message = new Message(b, 9, has(12) ? 12 : Message::NO_SHOW_ANIM, has(14) ? 14 : Message::NO_HIDE_ANIM);
+    message2 = new Message(b, 10, Message::NO_SHOW_ANIM, Message::NO_HIDE_ANIM);
+    reward = new Reward(b, has(13) ? 13 : -1);
 
     m_touchElements = {miniMap,
                        retroEffectElement,
@@ -154,6 +170,27 @@ CHudManager::CHudManager()
 
     m_currentHud = m_walkingHud;
     armorBar->setDrivingHudCurrent(false);
+}
+
+const std::vector<int>& CHudManager::playedAnimations()
+{
+    // The weapon switch (0), the wanted stars chased and not (1-10), the
+    // message's opening and closing (12, 14), the reward (13), the weapon
+    // icons (15-24), the radio's station and player logos (26-37) and the
+    // side-mission call button (42, 43).
+    static const std::vector<int> anims = [] {
+        std::vector<int> all = {0};
+        for (int a = 1; a <= 10; ++a)
+            all.push_back(a);
+        all.insert(all.end(), {12, 13, 14});
+        for (int a = 15; a <= 24; ++a)
+            all.push_back(a);
+        for (int a = 26; a <= 37; ++a)
+            all.push_back(a);
+        all.insert(all.end(), {42, 43});
+        return all;
+    }();
+    return anims;
 }
 
 CHudManager::~CHudManager()

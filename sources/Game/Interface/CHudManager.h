@@ -101,6 +101,8 @@ public:
     };
 
     static CHudManager* getInstance() { return s_instance; }
+    //! Every animation of the HUD bank that an element plays.
+    static const std::vector<int>& playedAnimations();
     static void setInstance(CHudManager* manager) { s_instance = manager; }
 
     //! Loads the bank and builds every element, registered for drawing and

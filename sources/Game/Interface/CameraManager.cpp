@@ -15,6 +15,7 @@
 #include "States/MenuManager.h"
 #include "World/Character.h"
 #include "World/GameObjectManager.h"
+#include "World/PhysicAttributes.h"
 #include "World/PlayerTest.h"
 #include "World/Vehicle.h"
 
@@ -312,8 +313,31 @@ void CameraManager::update(float ms)
             m_follow->refreshTargetOffset();
         m_dragEnded = false;
     }
-    const vector3df position = clearView(m_current->getPosition(), m_current->getLookAt(), seconds);
-    placeEngineCamera(position + offset, m_current->getLookAt() + offset);
+    // Never from under the ground or the water's surface: a look-at point
+    // that sank with its target (a car in the river) drew the sight line
+    // from below the surface, and the camera ended under water.
+    const vector3df lift(0, 0, surfaceLift(m_current->getLookAt()));
+    const vector3df position = clearView(m_current->getPosition() + lift, m_current->getLookAt() + lift, seconds);
+    placeEngineCamera(position + offset, m_current->getLookAt() + lift + offset);
+}
+
+float CameraManager::surfaceLift(const vector3df& lookAt) const
+{
+    if ((m_mode != MODE_FOLLOW && m_mode != MODE_VEHICLE) || !m_target)
+        return 0;
+    const PhysicAttributes* physics = m_target->getPhysicAttributes();
+    if (!physics || physics->m_probeCount < 1 || !physics->m_probes[0].m_node)
+        return 0;
+    // The height of the target's ground triangle's plane under the point
+    // (the water's triangles lie at its surface).
+    const PhysicInfo& ground = physics->m_probes[0];
+    const vector3df& c = ground.m_corner[0];
+    vector3df n = (ground.m_corner[2] - ground.m_corner[1]).crossProduct(ground.m_corner[0] - ground.m_corner[1]);
+    if (std::fabs(n.Z) < 1e-4f)
+        return 0;
+    const float z = c.Z - (n.X * (lookAt.X - c.X) + n.Y * (lookAt.Y - c.Y)) / n.Z;
+    const float lift = z + SurfaceClearance - lookAt.Z;
+    return lift > 0 ? lift : 0;
 }
 
 vector3df CameraManager::clearView(const vector3df& position, const vector3df& lookAt, float seconds)
@@ -382,15 +406,26 @@ void CameraManager::processTouch(long id)
     if (m_touchStartTime == 0)
         m_touchStartTime = now();
     TouchScreenWin32* touches = Application::GetInstance()->getTouchScreen();
-    if (id != -1 && touches)
+    const Point2D<short>* now = id != -1 && touches ? touches->getTouchPoint(id) : nullptr;
+    if (now)
     {
-        const Point2D<short> d = touches->getTouchDisplacement(id);
-        if (!m_dragging)
+        if (!m_dragging || id != m_lookTouch)
         {
-            m_dragDistanceX = 0;
-            m_dragDistanceY = 0;
-            m_dragging = true;
+            if (!m_dragging)
+            {
+                m_dragDistanceX = 0;
+                m_dragDistanceY = 0;
+                m_dragging = true;
+            }
+            const Point2D<short>* first = touches->getFirstTouchPoint(id);
+            m_lookPoint = first ? *first : *now;
+            m_lookTouch = id;
         }
+        // The way the finger went since the last frame, every move of it
+        // (the touch screen's displacement is the last move's alone, and a
+        // finger at rest kept repeating it).
+        const Point2D<short> d(static_cast<short>(now->x - m_lookPoint.x), static_cast<short>(now->y - m_lookPoint.y));
+        m_lookPoint = *now;
         m_dragDistanceX += std::abs(d.x);
         m_dragDistanceY += std::abs(d.y);
         if (m_current == m_follow)

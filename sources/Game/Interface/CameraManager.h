@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Core/ITouchable.h"
+#include "Core/Point2D.h"
 
 #include "core/aabbox3d.h"
 #include "core/line3d.h"
@@ -169,10 +170,16 @@ public:
     //! Each second the way back out to the kind's position shrinks by the
     //! factor e^-SightEaseRate.
     static constexpr float SightEaseRate = 4.0f;
+    //! How far over the ground (or the water's surface) under it the point
+    //! looked at stays at least.
+    static constexpr float SurfaceClearance = 40.0f;
     //! Where the engine camera stands for a viewpoint of the target: the
     //! position, or nearer the point looked at along the line between them
     //! when something hides the target from there. Coming in is at once;
     //! going out eases over the seconds given.
+    //! How far the point looked at must rise to stand SurfaceClearance over
+    //! the ground under its target; 0 when it does.
+    float surfaceLift(const duz::core::vector3df& lookAt) const;
     duz::core::vector3df clearView(const duz::core::vector3df& position, const duz::core::vector3df& lookAt,
                                    float seconds);
 
@@ -201,6 +208,9 @@ private:
     bool m_touchScreenInputs = false;
     bool m_used = false;
     bool m_dragging = false;
+    //! Where the look touch stood when last taken, and its id.
+    Point2D<short> m_lookPoint;
+    long m_lookTouch = -1;
     bool m_dragEnded = false;
     duz::core::position2d<int> m_touchPosition;
     std::int32_t m_dragDistanceX = 0;

@@ -113,7 +113,7 @@ void FollowCamera::updateAngles(int dx, int dy)
     m_pitchSpeed = (static_cast<float>(dy) / kTouchLookWidth) * 100.0f * -600.0f / 1000.0f;
 }
 
-void FollowCamera::updatePosition(float seconds, const vector3df& target, float distance, vector3df& up,
+void FollowCamera::updatePosition(float, const vector3df& target, float distance, vector3df& up,
                                   vector3df& side, float maxAngle, float minAngle)
 {
     vector3df d = normalised(m_position - target);
@@ -121,7 +121,7 @@ void FollowCamera::updatePosition(float seconds, const vector3df& target, float 
     // A rounding step past ±1 would make the angle NaN.
     cosine = cosine > 1.0f ? 1.0f : (cosine < -1.0f ? -1.0f : cosine);
     const float angle = std::acos(cosine) * kCameraRadToDeg;
-    const float pitch = seconds * m_pitchSpeed;
+    const float pitch = kTouchLookFrameSeconds * m_pitchSpeed;
     const float newAngle = angle + pitch * kCameraRadToDeg;
     if ((newAngle >= minAngle || pitch > 0) && (newAngle <= maxAngle || pitch < 0))
     {
@@ -129,7 +129,7 @@ void FollowCamera::updatePosition(float seconds, const vector3df& target, float 
         m_position = target + d * distance;
         m_pitchSpeed = 0;
     }
-    d = rotate(normalised(m_position - target), up, seconds * m_yawSpeed);
+    d = rotate(normalised(m_position - target), up, kTouchLookFrameSeconds * m_yawSpeed);
     m_position = target + d * distance;
     m_yawSpeed = 0;
 }

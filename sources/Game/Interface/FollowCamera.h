@@ -76,3 +76,8 @@ private:
 //! every device: W the shorter side, H the longer.
 const float kTouchLookWidth = 320.0f;
 const float kTouchLookHeight = 480.0f;
+//! The frame time the touch-look rates were made for (the phone's 30
+//! frames a second): a drag's pixels since the last frame turn the camera
+//! by rate x this, whatever the frame rate. Scaled by the frame's own time,
+//! the same drag turned it a few degrees at a thousand frames a second.
+const float kTouchLookFrameSeconds = 1.0f / 30.0f;

@@ -1,5 +1,7 @@
 #include "Interface/Lock.h"
 
+#include "Core/Logs.h"
+
 #include "Core/Application.h"
 #include "World/CGameFactory.h"
 #include "World/CustomBillboardSceneNode.h"
@@ -55,7 +57,9 @@ Lock::Lock(const char* path, duz::scene::ISceneNode*, bool)
     m_node = dynamic_cast<CustomBillboardSceneNode*>(scene);
     if (!m_node)
     {
-        std::printf("Lock: cannot build the lock-on marker from %s\n", path ? path : "(null)");
+        char line[320];
+        std::snprintf(line, sizeof line, "Lock: cannot build the lock-on marker from %s", path ? path : "(null)");
+        Logs::error(line);
         if (scene)
             scene->drop();
     }

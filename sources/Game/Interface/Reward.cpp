@@ -53,10 +53,11 @@ void Reward::update(double ms)
         }
         return;
     }
-    if (m_currentAnim == m_rewardAnim)
+    if (m_active && m_currentAnim == m_rewardAnim)
     {
         m_animObject->UpdateFrame();
-        if (m_animObject->IsAnimOver())
+        // Without its animation (the bank lacked it) the amount shows at once.
+        if (m_rewardAnim < 0 || m_animObject->IsAnimOver())
         {
             m_cash->show();
             m_animDone = true;

@@ -1,5 +1,7 @@
 #include "Interface/SlideControl.h"
 
+#include "Core/Logs.h"
+
 #include "Core/ASprite.h"
 #include "Core/Events.h"
 #include "Core/TouchScreenWin32.h"
@@ -77,7 +79,7 @@ void SlideControl::processTouch(long touchId)
     const Point2D<short>* p = touches ? touches->getTouchPoint(touchId) : nullptr;
     if (!p)
     {
-        std::printf("SlideControl::processTouch: received invalid touchID: %i\n", static_cast<int>(touchId));
+        Logs::infof("SlideControl::processTouch: received invalid touchID: %i", static_cast<int>(touchId));
         return;
     }
     int dx, dy; // y grows downwards here

@@ -146,10 +146,10 @@ void VehicleCamera::updateAngles(int dx, int dy)
     m_pitchSpeed = (static_cast<float>(dy) / kTouchLookWidth) * 100.0f * -600.0f / 1000.0f;
 }
 
-void VehicleCamera::updatePosition(float seconds, const vector3df& target, float distance, vector3df& up, vector3df&,
-                                   float, float)
+void VehicleCamera::updatePosition(float, const vector3df& target, float distance, vector3df& up, vector3df&, float,
+                                   float)
 {
-    const float yaw = seconds * m_yawSpeed;
+    const float yaw = kTouchLookFrameSeconds * m_yawSpeed;
     const vector3df d = rotate(normalised(m_position - target), up, yaw);
     m_position = target + d * distance;
     m_yawSpeed = 0;

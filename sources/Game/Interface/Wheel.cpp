@@ -1,5 +1,7 @@
 #include "Interface/Wheel.h"
 
+#include "Core/Logs.h"
+
 #include "Core/ASprite.h"
 #include "Core/Events.h"
 #include "Core/TouchScreenWin32.h"
@@ -39,7 +41,7 @@ void Wheel::processTouch(long touchId)
     const Point2D<short>* p = touches ? touches->getTouchPoint(touchId) : nullptr;
     if (!p)
     {
-        std::printf("Wheel::processTouch: received invalid touchID: %i\n", static_cast<int>(touchId));
+        Logs::infof("Wheel::processTouch: received invalid touchID: %i", static_cast<int>(touchId));
         return;
     }
     const Point2D<short>* start = touches->getFirstTouchPoint(touchId);

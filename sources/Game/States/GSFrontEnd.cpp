@@ -52,6 +52,8 @@ void GSSplash::ctor(const StateMachine*)
     // A finger already down (the tap that skipped the movie) must not skip
     // the splash too.
     forgetFrontEndTouches();
+    if (TouchScreenWin32* touches = frontEndTouches())
+        m_endedOnEntry = touches->getEndedCount();
     MenuManager* menus = MenuManager::getInstance();
     menus->showTexts();
     menus->push("Splash", true);
@@ -64,7 +66,11 @@ void GSSplash::update(StateMachine* machine)
     menus->setText(MenuManager::TEXT_COPYRIGHT, TEXT_COPYRIGHT);
     const bool promptOn = (duz::os::Timer::getRealTime() & PROMPT_BLINK_BIT) != 0;
     menus->setText(MenuManager::TEXT_SPLASH_TOUCH_SCREEN, promptOn ? static_cast<int>(TEXT_TOUCH_SCREEN) : -1);
-    if (frontEndScreenPressed())
+    // A tap still down, or one pressed and let go between two frames (a
+    // quick click gives both events to the same frame: it was never seen
+    // down).
+    const TouchScreenWin32* touches = frontEndTouches();
+    if (frontEndScreenPressed() || (touches && touches->getEndedCount() != m_endedOnEntry))
         machine->switchState<GSMainMenu>();
 }
 

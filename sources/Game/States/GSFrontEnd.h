@@ -35,6 +35,11 @@ public:
     //! The touches forgotten, the texts emptied, the screen closed.
     void dtor(const StateMachine*) override;
     void update(StateMachine* machine) override;
+
+private:
+    //! The touch screen's count of ended touches on entry: one more is a
+    //! tap, however quickly it was let go.
+    unsigned m_endedOnEntry = 0;
 };
 
 //! The main menu: the menus' "MainMenu" screen with the menu music on; the

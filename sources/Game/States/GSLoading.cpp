@@ -60,7 +60,6 @@ void GSLoading::ctor(const StateMachine*)
     m_splash->SetScreenOffset(false);
     m_step = 0;
     m_percent = 0;
-    MenuManager::getInstance()->setText(MenuManager::TEXT_LOADING_TITLE, TEXT_LOADING);
     // The main menu's splash picture is not shown again.
     MenuManager::freeTexture("splash_final");
 }
@@ -69,11 +68,17 @@ void GSLoading::update(StateMachine* machine)
 {
     if (m_step < LAST_STEP)
     {
-        // The percentage reached before this step.
+        // The screen's title goes up with its first picture: set as the
+        // state was made, it showed over the main menu's last frame.
+        if (m_step == 0)
+            MenuManager::getInstance()->setText(MenuManager::TEXT_LOADING_TITLE, TEXT_LOADING);
+        m_step = s_loadStep(m_step, m_percent);
+        // The percentage this step reached, as the bar drawn after it shows
+        // it (written before the step, the figure stood a step behind the
+        // bar and never reached its last value).
         char text[16];
         std::snprintf(text, sizeof(text), "%i%%", m_percent);
         MenuManager::getInstance()->setText(MenuManager::TEXT_LOADING_PERC, text);
-        m_step = s_loadStep(m_step, m_percent);
         if (TouchScreenWin32* touches = loadingTouches())
             touches->clear();
     }

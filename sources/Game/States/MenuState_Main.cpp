@@ -8,6 +8,7 @@
 #include "Core/StringManager.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
+#include "Gameplay/SideMissions.h"
 #include "States/GSFrontEnd.h"
 #include "States/MenuManager.h"
 #include "States/MenuState_Dialogs.h"
@@ -317,7 +318,12 @@ void Map::GotFocus()
     if (auto* objective = static_cast<Widgets::Objective*>(mainWidget(MenuManager::SLOT_OBJECTIVE)))
     {
         Mission* mission = ScriptManager::getInstance()->getMission();
-        const int text = mission ? mission->getLastObjectiveText() : -1;
+        int text = mission ? mission->getLastObjectiveText() : -1;
+        // A side job under way has its own objective ("Explore the city."
+        // showed while a fare waited).
+        const SideMission* job = SideMissionManager::s_currentMission;
+        if (text == -1 && job && job->inProgress())
+            text = job->currentObjective();
         objective->SetObjectiveText(text != -1 ? text : TEXT_NO_OBJECTIVE);
     }
     manager->initMap();

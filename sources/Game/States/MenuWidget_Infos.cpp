@@ -99,13 +99,17 @@ int InfoList::Advanced(int top) const
 void InfoList::RestartAnimation()
 {
     if (swf::character* anim = GetAnimation(); anim && m_menu)
-        m_menu->GotoFrame(anim, 0, true);
+        m_menu->GotoFrame(anim, 0, ScrollsByItself());
 }
 
 void InfoList::Enable()
 {
     MenuWidget::Enable();
     m_top = StartTop();
+    // No scroll step will refill a list that stands: its rows show the
+    // start now.
+    if (!ScrollsByItself())
+        UpdateLocalization();
     RestartAnimation();
 }
 
@@ -121,8 +125,10 @@ void InfoList::Disable()
 
 void InfoList::Update(bool first)
 {
+    // A list that stands to be read takes no scroll steps (the movie's
+    // command still comes as its animation is set on a frame).
     swf::character* anim = GetAnimation();
-    if (!anim || anim->get_play_state() == swf::character::STOP)
+    if (!ScrollsByItself() || !anim || anim->get_play_state() == swf::character::STOP)
         return;
     if (first)
         m_top = Advanced(m_top);
@@ -166,7 +172,9 @@ void InfoList::Drag(ZevezeRO::Event& event)
     if (m_dragStart == -1)
     {
         m_dragStart = infoTruncate(y + current);
-        m_dragBase = m_top - 1;
+        // A scrolling list's position runs a row ahead of its first row;
+        // a standing one's is its first row.
+        m_dragBase = m_top - (ScrollsByItself() ? 1 : 0);
     }
     const int pos = infoTruncate(static_cast<double>(m_dragStart) - y);
     int rows = pos / m_rowFrames;
@@ -194,7 +202,7 @@ void InfoList::EndDrag(bool focusOut)
 {
     swf::character* anim = GetAnimation();
     if (anim && m_menu && anim->get_play_state() == swf::character::STOP)
-        m_menu->GotoFrame(anim, m_frame, true);
+        m_menu->GotoFrame(anim, m_frame, ScrollsByItself());
     // After a drag the first row shows the position itself; the step puts
     // it one row ahead again, as a refill leaves it. Without a drag it
     // already is, and a tap must not skip an entry.
@@ -203,7 +211,7 @@ void InfoList::EndDrag(bool focusOut)
     const int length = Length();
     if (IsEmpty() || length <= 0)
         m_top = 0;
-    else if (focusOut && dragged)
+    else if (focusOut && dragged && ScrollsByItself())
         m_top = Advanced(m_top);
     else
         m_top %= length;
@@ -230,9 +238,8 @@ void Statistics::Show()
         }
         m_list[m_count++] = s;
     }
-    m_top = m_count;
+    m_top = StartTop();
     UpdateLocalization();
-    m_top = Advanced(m_top);
     RestartAnimation();
 }
 
@@ -280,21 +287,20 @@ void Achievements::SetCategory(int)
     m_count = count < 0 ? 0 : count;
     for (int i = 0; i < m_count; ++i)
         m_list[i] = i;
-    m_top = m_count;
+    m_top = StartTop();
 }
 
 void Achievements::Reset()
 {
-    m_top = m_count;
+    m_top = StartTop();
     RestartAnimation();
 }
 
 void Achievements::Show()
 {
     MenuWidget::Show();
-    m_top = m_count;
+    m_top = StartTop();
     UpdateLocalization();
-    m_top = Advanced(m_top);
     RestartAnimation();
 }
 

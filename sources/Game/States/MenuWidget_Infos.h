@@ -67,12 +67,16 @@ protected:
     virtual bool IsEmpty() const = 0;
     //! A negative position after a drag is brought into 0..M-1.
     virtual bool WrapsNegative() const { return true; }
+    //! The list's animation runs on its own (the credits); a list to read
+    //! (statistics, achievements) stands at its top until dragged.
+    virtual bool ScrollsByItself() const { return true; }
 
     //! The list position of row k: (top + k) modulo M, never negative.
     int RowPosition(int k) const;
     //! (top + 1) modulo M; 0 for an empty list.
     int Advanced(int top) const;
-    //! The animation from frame 0, playing.
+    //! The animation from frame 0, playing when the list scrolls by
+    //! itself, else standing.
     void RestartAnimation();
 
     int m_top = 0;
@@ -91,7 +95,8 @@ private:
 };
 
 // A list of up to Capacity entries collected at show, with Gap empty rows
-// between its end and its start; it starts at the gap's first row.
+// between its end and its start; it opens at its first entry and stands
+// still until the finger drags it.
 template <int Capacity, int Gap>
 class CountedInfoList : public InfoList
 {
@@ -115,8 +120,11 @@ public:
     int GetCount() const { return m_count; }
 
 protected:
-    int StartTop() const override { return m_count; }
+    //! The first entry: a list opened on its gap of empty rows showed the
+    //! player a half-empty panel.
+    int StartTop() const override { return 0; }
     bool IsEmpty() const override { return m_count == 0; }
+    bool ScrollsByItself() const override { return false; }
 
     int m_list[CAPACITY];
     int m_count = 0;

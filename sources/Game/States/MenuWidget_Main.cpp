@@ -93,6 +93,17 @@ void MainMenu::SetButtonInfo(eButton button, int textId, bool enabled, bool visi
     m_menu->SetVisible(path.c_str(), visible);
 }
 
+void MainMenu::Enable()
+{
+    MenuWidget::Enable();
+    if (!m_menu)
+        return;
+    m_menu->SetEnabled("widgetMainMenu.btnMore", false);
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+        if (!m_buttons[i].enabled)
+            m_menu->SetEnabled(NumberedPath(kMainButton, i).c_str(), false);
+}
+
 bool MainMenu::IsButtonEnabled(int button) const
 {
     return button >= 0 && button < BUTTON_COUNT && m_buttons[button].enabled;

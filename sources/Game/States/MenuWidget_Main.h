@@ -45,6 +45,10 @@ public:
     bool IsButtonEnabled(int button) const;
 
     void UpdateLocalization() override;
+    //! As the base, then "more games" greyed again and each main button as
+    //! its info says: enabling every button of the clip (the return from a
+    //! game) must not wake what stands behind nothing.
+    void Enable() override;
     //! Releases only: a main button notifies when enabled (else sound 188),
     //! the three side buttons notify; anything else stays unhandled.
     void OnEvent(ZevezeRO::Event& event) override;

@@ -128,7 +128,7 @@ void Volumes::writeBar(const char* bar, const char* title, int titleText, float 
         return;
     m_menu->GotoFrame((base + ".btnVolume").c_str(), static_cast<int>(volume * 10.0f), false);
     m_menu->GotoFrame((base + ".btnMute").c_str(), volume == 0.0f ? "off" : "on", false);
-    manager->formatMenuFXText((base + ".txtVolume").c_str(), "%d", static_cast<int>(volume * 100.0f));
+    manager->formatMenuFXText((base + ".txtVolume").c_str(), "%d", Preferences::VolumePercent(volume));
 }
 
 void Volumes::UpdateLocalization()

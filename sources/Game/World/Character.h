@@ -100,8 +100,13 @@ public:
     //! The shared clip library.
     static const char* const kClipLibrary;
 
+    //! The dark grey every character's model glows (its emissive colour,
+    //! an ARGB word), the player's and everyone else's.
+    static constexpr std::uint32_t MODEL_EMISSIVE = 0xFF3F3F3Fu;
+
     explicit Character(int kind);
     ~Character() override;
+    Character* asCharacter() override { return this; }
 
     // ---- overrides of the world object ----
     void OnSpawn() override;

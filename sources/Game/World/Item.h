@@ -55,6 +55,7 @@ public:
     void setupSceneNode(int pool, duz::scene::ISceneNode* node, int dataWords, void** data) override;
     //! The glow given back; out of the placed pickups.
     ~Item() override;
+    Item* asItem() override { return this; }
     //! A pooled metatype's instances get their glow words.
     void WarmUp() override;
     //! The stored position and the node.

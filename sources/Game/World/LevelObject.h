@@ -41,8 +41,13 @@ namespace Structs
 struct GameObjectBasic;
 }
 
+class Character;
 class GameObjectList;
+class Item;
+class NPC;
 class PhysicAttributes;
+class Vehicle;
+class Weapon;
 
 class LevelObject
 {
@@ -138,6 +143,15 @@ public:
     virtual void setNextAnimation(const char*, int, bool, bool, bool) {}
     virtual void setNextAnimation(int, int, bool, bool, bool) {}
     virtual void shooted(int, LevelObject*) {}
+    //! The object itself when its class is that one, null otherwise. The
+    //! kind is its metatype's, taken from the first record loaded of it: a
+    //! later record of the metatype may have made an object of another
+    //! class, so code that needs the class asks the object.
+    virtual Vehicle* asVehicle() { return nullptr; }
+    virtual Character* asCharacter() { return nullptr; }
+    virtual NPC* asNPC() { return nullptr; }
+    virtual Weapon* asWeapon() { return nullptr; }
+    virtual Item* asItem() { return nullptr; }
 
     // ---- the rest ----
 

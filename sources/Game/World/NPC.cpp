@@ -57,7 +57,7 @@ void tintModel(duz::scene::ISceneNode* node)
 {
     if (!node)
         return;
-    const duz::video::SColor grey(0xFF3F3F3Fu);
+    const duz::video::SColor grey(Character::MODEL_EMISSIVE);
     const duz::scene::ESCENE_NODE_TYPE type = node->getType();
     if (type == duz::scene::ESNT_COLLADA_MESH || type == duz::scene::ESNT_COLLADA_SKIN_MESH)
     {
@@ -459,9 +459,9 @@ void NPC::Update(int ms)
         bool inVehicle = false;
         if (m_target)
         {
-            if (m_target->getKind() == Structs::TYPE_VEHICLE)
-                inVehicle = static_cast<Vehicle*>(m_target)->getDriver() != nullptr;
-            else if (auto* c = dynamic_cast<Character*>(m_target))
+            if (Vehicle* car = m_target->asVehicle())
+                inVehicle = car->getDriver() != nullptr;
+            else if (Character* c = m_target->asCharacter())
                 inVehicle = seatedInVehicle(c);
         }
         if (!inVehicle)

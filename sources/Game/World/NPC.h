@@ -80,6 +80,7 @@ public:
 
     explicit NPC(int kind = 5);
     ~NPC() override;
+    NPC* asNPC() override { return this; }
 
     //! The head (scene from the game's factory), then the eleven values; a
     //! model of its own (no pool) is bound to the clips here.

@@ -42,14 +42,9 @@ std::uint32_t npcNow()
     return duz::os::Timer::getRealTime();
 }
 
-Character* asCharacter(LevelObject* o)
-{
-    if (!o)
-        return nullptr;
-    if (o == PlayerTest::GetPlayer())
-        return static_cast<Character*>(o);
-    return o->getKind() == Structs::TYPE_NPC ? dynamic_cast<Character*>(o) : nullptr;
-}
+Character* characterOf(LevelObject* o) { return o ? o->asCharacter() : nullptr; }
+
+Vehicle* vehicleOf(LevelObject* o) { return o ? o->asVehicle() : nullptr; }
 
 // The flight's length when no point is given.
 const float kFleeDistance = 1000.0f;
@@ -236,8 +231,8 @@ void NPC::vehicleExited()
     {
         AIManager::getInstance()->addAI(this, vantorel::ai::StateAttack);
         LevelObject* target = m_target;
-        if (target && target->getKind() == Structs::TYPE_VEHICLE)
-            if (Character* driver = static_cast<Vehicle*>(target)->getDriver())
+        if (Vehicle* car = vehicleOf(target))
+            if (Character* driver = car->getDriver())
                 target = driver;
         attackTarget(target);
         return;
@@ -389,7 +384,7 @@ void NPC::_detect()
     LevelObject* target = m_target;
     if (!target || !m_sceneNode || !target->getSceneNode())
         return;
-    if (Character* c = asCharacter(target))
+    if (Character* c = characterOf(target))
         if (seatedInVehicle(c))
             target = c->getVehicle();
     const vector3df to = target->GetPosition() - GetPosition();
@@ -506,7 +501,7 @@ void NPC::SetTarget(LevelObject* target)
     m_target = target;
     if (m_npcFlags & (TO_VEHICLE | PULL_OUT_DRIVER))
     {
-        Character* c = asCharacter(target);
+        Character* c = characterOf(target);
         if (!target || (c && !seatedInVehicle(c)))
             m_npcFlags &= ~(TO_VEHICLE | PULL_OUT_DRIVER);
     }
@@ -662,15 +657,15 @@ bool NPC::attackTarget()
         return false;
     }
     // 4.
-    Character* targetCharacter = asCharacter(m_target);
+    Character* targetCharacter = characterOf(m_target);
     if ((targetCharacter && targetCharacter->isCurrentAnimation(ANIM_KNOCKED)) || m_currentAnim == ANIM_KNOCKED ||
         m_currentAnim == ANIM_FIST_FALL || m_currentAnim == ANIM_FALL || (m_flags & PENDING_THROW_OUT))
         return false;
     const bool fists = !m_weapon || m_weapon->getWeaponType() == Weapon::FISTS;
     // 5.
-    if (m_target->getKind() == Structs::TYPE_VEHICLE && fists)
+    if (Vehicle* car = vehicleOf(m_target); car && fists)
     {
-        goToVehicle(static_cast<Vehicle*>(m_target), true, true, false, true);
+        goToVehicle(car, true, true, false, true);
         return false;
     }
     // 6. A driver is chased in its vehicle.
@@ -684,7 +679,7 @@ bool NPC::attackTarget()
         m_chasedCharacter = targetCharacter;
         m_target = targetCharacter->getVehicle();
     }
-    else if (m_target->getKind() == Structs::TYPE_VEHICLE && !static_cast<Vehicle*>(m_target)->getDriver())
+    else if (vehicleOf(m_target) && !vehicleOf(m_target)->getDriver())
     {
         if (m_chasedCharacter)
         {

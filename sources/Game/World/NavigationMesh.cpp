@@ -16,6 +16,9 @@
 #include "scene/ISceneNode.h"
 
 #include <cmath>
+#include <functional>
+#include <queue>
+#include <unordered_map>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -436,52 +439,152 @@ vector3df PhysicAttributes::GetTriCenter(std::uint16_t set, std::uint16_t firstI
     return (c[0] + c[1] + c[2]) * 0.33333334f + s_heightmap->getAbsolutePosition();
 }
 
+namespace
+{
+
+bool navStreetSet(std::int32_t set)
+{
+    return set == PA::MATERIAL_TYPE_SIDEWALK || set == PA::MATERIAL_TYPE_ROAD || set == PA::MATERIAL_TYPE_INTERSECTION;
+}
+
+// The walk to the street over the navigation tables: a search by distance
+// from the triangle he stands on, the first sidewalk reached the answer
+// (the first road or intersection reached when no sidewalk is).
+bool navWalkToStreet(std::uint16_t fromSet, std::uint16_t fromIndex, vector3df& point, std::uint16_t& set,
+                  std::uint16_t& firstIndex)
+{
+    struct Node
+    {
+        float cost;
+        std::uint16_t set, index;
+        bool operator>(const Node& o) const { return cost > o.cost; }
+    };
+    const auto key = [](std::uint16_t s, std::uint16_t i) { return (static_cast<std::uint32_t>(s) << 16) | i; };
+    const auto blocked = [](std::int32_t s) {
+        return s == PA::MATERIAL_TYPE_CLIFF || s == PA::MATERIAL_TYPE_BUILDING_BASE ||
+               s == PA::MATERIAL_TYPE_DEATH_WATER;
+    };
+    std::priority_queue<Node, std::vector<Node>, std::greater<Node>> open;
+    std::unordered_map<std::uint32_t, float> best;
+    open.push({0, fromSet, fromIndex});
+    best[key(fromSet, fromIndex)] = 0;
+    bool roadFound = false;
+    std::uint16_t roadSet = 0, roadIndex = 0;
+    // No city's ground comes near this many triangles; the search ends
+    // rather than wander a lying table.
+    const std::size_t limit = 200000;
+    std::size_t visited = 0;
+    while (!open.empty() && visited++ < limit)
+    {
+        const Node n = open.top();
+        open.pop();
+        const auto seen = best.find(key(n.set, n.index));
+        if (seen != best.end() && seen->second < n.cost)
+            continue;
+        if (n.set == PA::MATERIAL_TYPE_SIDEWALK)
+        {
+            set = n.set;
+            firstIndex = n.index;
+            point = PA::GetTriCenter(n.set, n.index);
+            return true;
+        }
+        if (!roadFound && navStreetSet(n.set))
+        {
+            roadFound = true;
+            roadSet = n.set;
+            roadIndex = n.index;
+        }
+        const vector3df here = PA::GetTriCenter(n.set, n.index);
+        const bool wet = n.set == PA::MATERIAL_TYPE_WATER;
+        for (int edge = 0; edge < 3; ++edge)
+        {
+            std::uint16_t nTri = 0, nSet = 0;
+            if (!heightmap::neighbour(n.set, n.index, edge, nTri, nSet) || blocked(nSet))
+                continue;
+            if (nSet == PA::MATERIAL_TYPE_WATER && !wet)
+                continue;
+            const vector3df there = PA::GetTriCenter(nSet, nTri);
+            // Out of the water onto whatever bank; on land no higher step
+            // than a walker takes.
+            if (!wet && std::fabs(there.Z - here.Z) > PA::StreetStepReach)
+                continue;
+            const float cost = n.cost + (there - here).getLength();
+            const auto known = best.find(key(nSet, nTri));
+            if (known != best.end() && known->second <= cost)
+                continue;
+            best[key(nSet, nTri)] = cost;
+            open.push({cost, nSet, nTri});
+        }
+    }
+    if (!roadFound)
+        return false;
+    set = roadSet;
+    firstIndex = roadIndex;
+    point = PA::GetTriCenter(roadSet, roadIndex);
+    return true;
+}
+
+} // namespace
+
 bool PhysicAttributes::NearestStreetPoint(const vector3df& at, vector3df& point, std::uint16_t& set,
-                                          std::uint16_t& firstIndex)
+                                          std::uint16_t& firstIndex, std::uint16_t fromSet, std::uint16_t fromIndex)
 {
     auto* node = dynamic_cast<duz::scene::IMeshSceneNode*>(s_heightmap);
     duz::scene::IMesh* mesh = node ? node->getMesh() : nullptr;
     if (!mesh)
         return false;
+    if (heightmap::navTriangle(fromSet, fromIndex) && navWalkToStreet(fromSet, fromIndex, point, set, firstIndex))
+        return true;
+    // No way walked (no tables, or he stands on no triangle of them): the
+    // nearest centre at his level, a sidewalk before a road. A triangle is
+    // named by a 16-bit first index, as everywhere in the ground code, so
+    // the search covers what such an index reaches.
     const std::int32_t sidewalk[1] = {MATERIAL_TYPE_SIDEWALK};
     const std::int32_t roads[2] = {MATERIAL_TYPE_ROAD, MATERIAL_TYPE_INTERSECTION};
     const std::int32_t* kinds[2] = {sidewalk, roads};
     const int counts[2] = {1, 2};
     const vector3df offset = s_heightmap->getAbsolutePosition();
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        bool found = false;
-        float best = 0;
-        for (int k = 0; k < counts[pass]; ++k)
+    for (int level = 0; level < 2; ++level)
+        for (int pass = 0; pass < 2; ++pass)
         {
-            const std::int32_t material = kinds[pass][k];
-            if (material < 0 || static_cast<std::uint32_t>(material) >= mesh->getMeshBufferCount())
-                continue;
-            const auto s = static_cast<std::uint16_t>(material);
-            const duz::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(s);
-            const std::uint32_t indices = buffer ? buffer->getIndexCount() : 0;
-            for (std::uint32_t i = 0; i + 2 < indices && i <= 0xFFFF; i += 3)
+            bool found = false;
+            float best = 0;
+            for (int k = 0; k < counts[pass]; ++k)
             {
-                std::uint16_t v[3];
-                vector3df c[3];
-                if (!heightmap::meshTriangle(s_heightmap, s, static_cast<std::uint16_t>(i), v, c))
+                const std::int32_t material = kinds[pass][k];
+                if (material < 0 || static_cast<std::uint32_t>(material) >= mesh->getMeshBufferCount())
                     continue;
-                const vector3df centre = (c[0] + c[1] + c[2]) * (1.0f / 3.0f) + offset;
-                const float dx = centre.X - at.X, dy = centre.Y - at.Y;
-                const float d = dx * dx + dy * dy;
-                if (!found || d < best)
+                const auto s = static_cast<std::uint16_t>(material);
+                const duz::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(s);
+                const std::uint32_t indices = buffer ? buffer->getIndexCount() : 0;
+                for (std::uint32_t i = 0; i + 2 < indices && i <= 0xFFFFu - 2; i += 3)
                 {
-                    found = true;
-                    best = d;
-                    point = centre;
-                    set = s;
-                    firstIndex = static_cast<std::uint16_t>(i);
+                    std::uint16_t v[3];
+                    vector3df c[3];
+                    if (!heightmap::meshTriangle(s_heightmap, s, static_cast<std::uint16_t>(i), v, c))
+                        continue;
+                    const vector3df centre = (c[0] + c[1] + c[2]) * (1.0f / 3.0f) + offset;
+                    const float dz = centre.Z - at.Z;
+                    // First at his own level (a bridge's deck above him or
+                    // the street under a plateau he stands on are not his),
+                    // then anywhere, by the distance in space.
+                    if (level == 0 && std::fabs(dz) > StreetLevelReach)
+                        continue;
+                    const float dx = centre.X - at.X, dy = centre.Y - at.Y;
+                    const float d = dx * dx + dy * dy + (level == 0 ? 0.0f : dz * dz);
+                    if (!found || d < best)
+                    {
+                        found = true;
+                        best = d;
+                        point = centre;
+                        set = s;
+                        firstIndex = static_cast<std::uint16_t>(i);
+                    }
                 }
             }
+            if (found)
+                return true;
         }
-        if (found)
-            return true;
-    }
     return false;
 }
 

@@ -139,12 +139,24 @@ public:
     //! material sets back to their start (test fixtures).
     static void reset();
     static duz::core::vector3df GetTriCenter(std::uint16_t set, std::uint16_t firstIndex);
-    //! The street nearest to at (in x and y): the centre of the nearest
-    //! sidewalk triangle, or of a road or intersection one where the
-    //! ground has no sidewalk, with its set and first index; false without
-    //! street ground.
+    //! The street nearest to at that a walker reaches from where he stands:
+    //! the centre of a sidewalk triangle, or of a road or intersection one
+    //! where none is reachable, with its set and first index; false without
+    //! street ground. With the navigation tables and the triangle he stands
+    //! on (fromSet, fromIndex; 0xFFFF for none) the way is walked over the
+    //! triangles' neighbours: never through a cliff, a building's base or
+    //! deadly water, never up or down a step higher than a kerb, and into
+    //! water only from water (out of the river he fell into, not across
+    //! another). Otherwise the nearest centre in x and y at his level
+    //! (within StreetLevelReach of his height), else the nearest in space.
     static bool NearestStreetPoint(const duz::core::vector3df& at, duz::core::vector3df& point, std::uint16_t& set,
-                                   std::uint16_t& firstIndex);
+                                   std::uint16_t& firstIndex, std::uint16_t fromSet = 0xFFFF,
+                                   std::uint16_t fromIndex = 0xFFFF);
+    //! The highest rise between two neighbouring triangles' centres a walk
+    //! to the street takes, in world units.
+    static constexpr float StreetStepReach = 200.0f;
+    //! How far above or below him a street found without the tables may lie.
+    static constexpr float StreetLevelReach = 250.0f;
     static duz::core::vector3df GetRandomDestination(std::uint16_t set, std::uint16_t& triangle,
                                                      const duz::core::vector3df& from, float minDistance,
                                                      float maxDistance);

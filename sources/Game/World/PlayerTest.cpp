@@ -225,7 +225,7 @@ void PlayerTest::switchContext(eContext context, bool save)
             ZA3DAdavi::SetMaterialFlag(model, duz::video::EMF_LIGHTING, true);
             ZA3DAdavi::SetMaterialFlag(model, duz::video::EMF_DIFFUSE_FROM_VERTEX, true);
             ZA3DAdavi::SetMaterialFiltering(model, false, true);
-            ZA3DAdavi::SetColor(model, duz::video::SColor(0xFF3F3F3Fu), ZA3DAdavi::COLOR_EMISSIVE);
+            ZA3DAdavi::SetColor(model, duz::video::SColor(MODEL_EMISSIVE), ZA3DAdavi::COLOR_EMISSIVE);
             ZA3DAdavi::SetColor(model, duz::video::SColor(0xFFFFFFFFu), ZA3DAdavi::COLOR_DIFFUSE);
             ZA3DAdavi::SetColor(model, duz::video::SColor(0xFFFFFFFFu), ZA3DAdavi::COLOR_AMBIENT);
             ZA3DAdavi::SetColor(model, duz::video::SColor(0xFFE5E5E5u), ZA3DAdavi::COLOR_SPECULAR);
@@ -407,22 +407,49 @@ void PlayerTest::teleportTo(const LevelObject* where)
         m_physics->Init(where->GetMatID(), where->GetTriID(), GetPosition());
 }
 
+namespace
+{
+bool playerStreetKind(std::int32_t kind)
+{
+    return kind == PhysicAttributes::MATERIAL_TYPE_ROAD || kind == PhysicAttributes::MATERIAL_TYPE_SIDEWALK ||
+           kind == PhysicAttributes::MATERIAL_TYPE_INTERSECTION;
+}
+} // namespace
+
 bool PlayerTest::backOnStreet()
 {
+    // Out of the car first, standing where it stood: left at the wheel in
+    // deep water, on the park's grass or wedged, he drowned or stayed stuck
+    // right after the failure.
+    bool moved = false;
     if ((m_flags & IN_VEHICLE) && getVehicle())
-        return false;
+    {
+        const PhysicAttributes* carGround = getVehicle()->getPhysicAttributes();
+        const bool grounded = carGround && carGround->m_probeCount > 0 && carGround->m_probes[0].m_node;
+        teleportTo(getVehicle());
+        // A car that knows no ground triangle of its own hands him none:
+        // his ground is the height map's under where it stood.
+        if (!grounded && m_physics && m_physics->m_probeCount > 0 && PhysicAttributes::s_heightmap)
+        {
+            PhysicInfo& probe = m_physics->m_probes[0];
+            probe = PhysicInfo();
+            PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, GetPosition(), probe);
+        }
+        moved = true;
+    }
     const PhysicInfo* ground = m_physics ? m_physics->GetPhysicInfo(0) : nullptr;
+    std::uint16_t fromSet = 0xFFFF, fromIndex = 0xFFFF;
     if (ground && ground->m_node)
     {
-        const std::int32_t kind = ground->m_triSet;
-        if (kind == PhysicAttributes::MATERIAL_TYPE_ROAD || kind == PhysicAttributes::MATERIAL_TYPE_SIDEWALK ||
-            kind == PhysicAttributes::MATERIAL_TYPE_INTERSECTION)
-            return false;
+        if (playerStreetKind(ground->m_triSet))
+            return moved;
+        fromSet = static_cast<std::uint16_t>(ground->m_triSet);
+        fromIndex = ground->m_triIndex;
     }
     duz::core::vector3df point;
     std::uint16_t set = 0, triangle = 0;
-    if (!PhysicAttributes::NearestStreetPoint(GetPosition(), point, set, triangle))
-        return false;
+    if (!PhysicAttributes::NearestStreetPoint(GetPosition(), point, set, triangle, fromSet, fromIndex))
+        return moved;
     Stop();
     m_carState = 0;
     ResetPlayerTest(false);

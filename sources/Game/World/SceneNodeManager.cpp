@@ -332,8 +332,8 @@ void SceneNodeManager::reclaimGarbage()
 void SceneNodeManager::report() const
 {
     const std::uint32_t t = now();
-    std::puts("+-- SceneNodeManager Report - BEGIN --------------------------------------------");
-    std::puts("| Pool    Nodes   Minimum Usage   Idle    Mesh");
+    Logs::info("+-- SceneNodeManager Report - BEGIN --------------------------------------------");
+    Logs::info("| Pool    Nodes   Minimum Usage   Idle    Mesh");
     unsigned totalNodes = 0, totalLent = 0, totalIdleSeconds = 0;
     int totalMinimum = 0;
     for (std::size_t id = 0; id < m_pools.size(); ++id)
@@ -345,21 +345,22 @@ void SceneNodeManager::report() const
             lent += node->idle ? 0 : 1;
         const unsigned usage = count ? lent * 100 / count : 0;
         const unsigned idle = p->used < p->count() ? (t - p->lastUse) / 1000 : 0;
-        std::printf("| %04d    %04d    %04d    %3d%%    %3ds    %s\n", static_cast<int>(id), static_cast<int>(count),
+        Logs::infof("| %04d    %04d    %04d    %3d%%    %3ds    %s", static_cast<int>(id), static_cast<int>(count),
                     p->minimum, static_cast<int>(usage), static_cast<int>(idle), p->name);
         totalNodes += count;
         totalLent += lent;
         totalIdleSeconds += idle;
         totalMinimum += p->minimum;
     }
-    std::puts("+---- TOTALS -------------------------------------------------------------------");
-    std::puts("| Pools   Nodes   Minimum Usage   IdleAVG");
-    std::printf("| %04d    %04d    %04d    %3d%%    %3ds\n", static_cast<int>(m_pools.size()),
+    Logs::info("+---- TOTALS -------------------------------------------------------------------");
+    Logs::info("| Pools   Nodes   Minimum Usage   IdleAVG");
+    Logs::infof("| %04d    %04d    %04d    %3d%%    %3ds", static_cast<int>(m_pools.size()),
                 static_cast<int>(totalNodes), totalMinimum,
                 static_cast<int>(totalNodes ? totalLent * 100 / totalNodes : 0),
                 static_cast<int>(totalNodes ? totalIdleSeconds / totalNodes : 0));
-    std::puts("+-- SceneNodeManager Report - END ----------------------------------------------\n");
-    std::fflush(stdout);
+    Logs::info("+-- SceneNodeManager Report - END ----------------------------------------------\n");
+    if (Logs::verbose())
+        std::fflush(stdout);
 }
 
 void SceneNodeManager::tearDown()

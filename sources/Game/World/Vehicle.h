@@ -127,8 +127,14 @@ public:
         WHEEL_BACK_RIGHT = 3
     };
 
+    //! The colours every car's scene is given (ARGB words): it glows this
+    //! grey of its own, and its highlights are near white.
+    static constexpr std::uint32_t SCENE_EMISSIVE = 0xff666666u;
+    static constexpr std::uint32_t SCENE_SPECULAR = 0xffe5e5e5u;
+
     explicit Vehicle(int recordType = 3);
     ~Vehicle() override;
+    Vehicle* asVehicle() override { return this; }
 
     // ---- virtual operations ----
     duz::scene::ISceneNode* grabSceneNode(int dataWords, void*** data) override;

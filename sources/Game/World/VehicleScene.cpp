@@ -187,8 +187,8 @@ void Vehicle::Load(const Structs::Vehicle& r)
 
     if (getScenePool() < 0 && m_sceneNode)
     {
-        ZA3DAdavi::SetColor(m_sceneNode, video::SColor(0xff666666u), ZA3DAdavi::COLOR_EMISSIVE);
-        ZA3DAdavi::SetColor(m_sceneNode, video::SColor(0xffe5e5e5u), ZA3DAdavi::COLOR_SPECULAR);
+        ZA3DAdavi::SetColor(m_sceneNode, video::SColor(SCENE_EMISSIVE), ZA3DAdavi::COLOR_EMISSIVE);
+        ZA3DAdavi::SetColor(m_sceneNode, video::SColor(SCENE_SPECULAR), ZA3DAdavi::COLOR_SPECULAR);
         SetRotation(m_sceneNode->getRotation());
         prepareScene(m_sceneNode, nullptr);
         if (m_flags & FLAG_ENABLED)
@@ -350,8 +350,8 @@ void Vehicle::setupSceneNode(int, scene::ISceneNode* node, int dataWords, void**
 {
     if (!node || !data || dataWords < SCENE_DATA_WORDS)
         return;
-    ZA3DAdavi::SetColor(node, video::SColor(0xff666666u), ZA3DAdavi::COLOR_EMISSIVE);
-    ZA3DAdavi::SetColor(node, video::SColor(0xffe5e5e5u), ZA3DAdavi::COLOR_SPECULAR);
+    ZA3DAdavi::SetColor(node, video::SColor(SCENE_EMISSIVE), ZA3DAdavi::COLOR_EMISSIVE);
+    ZA3DAdavi::SetColor(node, video::SColor(SCENE_SPECULAR), ZA3DAdavi::COLOR_SPECULAR);
     prepareScene(node, data);
 }
 

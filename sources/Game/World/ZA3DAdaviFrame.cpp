@@ -4,6 +4,8 @@
 // octree's visibility walk).
 #include "World/ZA3DAdavi.h"
 
+#include "Core/Logs.h"
+
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/SoundManager.h"
@@ -118,9 +120,9 @@ void ZA3DAdavi::draw2d(const StateMachine*) { SideMissionManager::draw(); }
 bool ZA3DAdavi::onEvent(const IEvent* event, const EventManager*)
 {
     const int id = event ? event->getEventID() : -1;
-    std::printf("%i\n", id);
+    Logs::infof("%i", id);
     if (id == 4)
-        std::printf("TOUCHSCREEN_PRESS\n");
+        Logs::info("TOUCHSCREEN_PRESS");
     return false;
 }
 
@@ -271,15 +273,15 @@ LevelObject* ZA3DAdavi::checkForDespawn(LevelObject* object)
     const int kind = object->getKind();
     PlayerTest* player = playerTest;
     const f32 toPlayer = player ? object->GetPosition().getDistanceFrom(player->GetPosition()) : 1e30f;
-    if (kind == 5 && !object->isDead())
+    NPC* npc = kind == 5 ? object->asNPC() : nullptr;
+    if (npc && !npc->isDead())
     {
-        auto* npc = static_cast<NPC*>(object);
         if (npc->getAIKind() == 3 && (npc->getNPCFlags() & NPC::ALERTED) && toPlayer < kChaseStay)
             return object;
     }
-    if (kind == 3 && !object->isDead())
+    Vehicle* car = kind == 3 ? object->asVehicle() : nullptr;
+    if (car && !car->isDead())
     {
-        auto* car = static_cast<Vehicle*>(object);
         if (car->getKindOfVehicle() == 3 && (car->getState() & Vehicle::VF_AI_CHASE) && toPlayer < kChaseStay)
             return object;
         if (isPlayersVehicle(player, object))
@@ -358,8 +360,9 @@ void ZA3DAdavi::checkPickableProximity(const core::array<LevelObject*>& pickable
     for (u32 i = 0; i < pickables.size(); ++i)
     {
         LevelObject* o = pickables[i];
-        if (o->getKind() == 15 && withinBox(o->GetPosition(), at, reach))
-            static_cast<Item*>(o)->pickup();
+        Item* item = o->asItem();
+        if (item && withinBox(o->GetPosition(), at, reach))
+            item->pickup();
     }
 }
 

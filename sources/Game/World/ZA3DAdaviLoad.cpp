@@ -441,20 +441,22 @@ void ZA3DAdavi::loadStep10()
             // A weapon of the city goes to the arsenal: into an empty slot
             // (the arsenal owns it from then on, so it leaves the lists),
             // or onto the clip of the one there.
-            if (o->getKind() == 4)
+            // Each by its own class: its metatype's kind is the first
+            // record's of that metatype, which may have been of another.
+            if (Weapon* weapon = o->asWeapon())
             {
                 CleanNode(o->getSceneNode());
-                if (weapons && weapons->addWeapon(static_cast<Weapon*>(o)))
+                if (weapons && weapons->addWeapon(weapon))
                     gom->Remove(o);
                 continue;
             }
-            if (o->getKind() == 5)
-                static_cast<NPC*>(o)->init();
+            if (NPC* npc = o->asNPC())
+                npc->init();
             // The objects loaded before the physics world existed: an
             // enabled car makes its bodies now, or it would stand in the
             // street as a ghost nothing collides with and nobody can drive.
-            else if (o->getKind() == 3 && o->isEnabled())
-                static_cast<Vehicle*>(o)->init();
+            else if (Vehicle* car = o->asVehicle(); car && o->isEnabled())
+                car->init();
             placeGroundProbes(o);
             CleanNode(o->getSceneNode());
         }

@@ -551,9 +551,9 @@ s32 ZA3DAdavi::PrintNodeProperties(ISceneNode* node, bool recurse, s32 depth)
                        type == ESNT_SCENE_MANAGER;
     s32 count = group ? 1 : 0;
     if (!group)
-        std::printf("Node->getType(): %c%c%c%c\n", code[0], code[1], code[2], code[3]);
+        Logs::infof("Node->getType(): %c%c%c%c", code[0], code[1], code[2], code[3]);
     if (node->getChildren().empty() && !isMeshNode(node))
-        std::printf("LEAF: %c%c%c%c\n", code[0], code[1], code[2], code[3]);
+        Logs::infof("LEAF: %c%c%c%c", code[0], code[1], code[2], code[3]);
     if (recurse)
         for (ISceneNode* child : node->getChildren())
             count += PrintNodeProperties(child, recurse, depth + 1);

@@ -73,17 +73,16 @@ bool shown(const ISceneNode* node) { return node && node->isVisible(); }
 void addObjectRenderables(LevelObject* object, core::array<ISceneNode*>& list)
 {
     ISceneNode* node = object->getSceneNode();
-    switch (object->getKind())
+    // By the object's own class: its metatype's kind is the first record's
+    // of that metatype, which may have been of another class.
+    if (Character* character = object->asCharacter())
     {
-    case 5:
-        ZA3DAdavi::AddRenderables(static_cast<Character*>(object)->getAnimationInfo().shadowNode, list,
-                                  ESNT_COLLADA_MESH);
+        ZA3DAdavi::AddRenderables(character->getAnimationInfo().shadowNode, list, ESNT_COLLADA_MESH);
         ZA3DAdavi::AddRenderables(node, list, ESNT_COLLADA_SKIN_MESH);
         ZA3DAdavi::AddRenderables(node, list, ESNT_COLLADA_MESH);
-        break;
-    case 3:
+    }
+    else if (Vehicle* vehicle = object->asVehicle())
     {
-        Vehicle* vehicle = static_cast<Vehicle*>(object);
         ZA3DAdavi::AddRenderables(node, list, ESNT_COLLADA_SKIN_MESH);
         ZA3DAdavi::AddRenderables(node, list, ESNT_COLLADA_MESH);
         ZA3DAdavi::AddRenderables(vehicle->getShadowNode(), list, ESNT_COLLADA_MESH);
@@ -98,16 +97,14 @@ void addObjectRenderables(LevelObject* object, core::array<ISceneNode*>& list)
             if (shown(ribbon))
                 ZA3DAdavi::AddRenderables(ribbon, list, ESNT_ANY);
         }
-        break;
     }
-    case 15:
-        ZA3DAdavi::AddRenderables(static_cast<Item*>(object)->getGlowNode(), list, ESNT_COLLADA_MESH);
+    else if (Item* item = object->asItem())
+    {
+        ZA3DAdavi::AddRenderables(item->getGlowNode(), list, ESNT_COLLADA_MESH);
         ZA3DAdavi::AddRenderables(node, list, ESNT_COLLADA_MESH);
-        break;
-    default:
-        ZA3DAdavi::AddRenderables(node, list, ESNT_COLLADA_MESH);
-        break;
     }
+    else
+        ZA3DAdavi::AddRenderables(node, list, ESNT_COLLADA_MESH);
     if (ISceneNode* highlight = object->getHighlightNode())
         ZA3DAdavi::AddRenderables(highlight, list, ESNT_COLLADA_MESH);
 }

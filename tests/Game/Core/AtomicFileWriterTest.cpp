@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,14 +145,21 @@ TEST_F(AtomicFileWriterTest, eachLaterStepFailingLeavesThePreviousFile)
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"game.sav"}) << c.step;
     }
     // The folder's flush failing comes after the rename: the new file is in
-    // place, but the answer is still false.
+    // place and the previous one gone, so the save happened; the failure is
+    // said.
     AtomicFileWriter::Hooks folderFails;
     int fsyncs = 0;
     folderFails.fsync = [&fsyncs](int fd) { return ++fsyncs == 2 ? (errno = EIO, -1) : ::fsync(fd); };
     AtomicFileWriter::setHooks(&folderFails);
-    EXPECT_FALSE(atomicWriteWhole("game.sav", "new"));
+    testing::internal::CaptureStdout();
+    const bool saved = atomicWriteWhole("game.sav", "new");
+    std::fflush(stdout);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(saved);
     EXPECT_EQ(fsyncs, 2);
+    EXPECT_EQ(testsupport::readFile("game.sav"), "new");
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"game.sav"});
+    EXPECT_NE(std::string::npos, said.find("cannot flush the folder of")) << said;
 }
 
 TEST_F(AtomicFileWriterTest, aFullDiskLeavesThePreviousFile)

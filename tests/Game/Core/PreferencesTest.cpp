@@ -142,6 +142,31 @@ TEST_F(PreferencesTest, loadingAppliesEachBlock)
     }
 }
 
+// Every volume step from 0 to 100 survives restarts: loaded, saved and
+// loaded again it is the same step, and the option screen shows that step
+// (80 came back as 79, 27 as 26: 0.01f undershoots, the save truncated).
+TEST_F(PreferencesTest, everyVolumeStepSurvivesTwoRestarts)
+{
+    for (int step = 0; step <= 100; ++step)
+    {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(load(prefs(TaggedBlockWriter().blockInt(4, step).blockInt(5, step))));
+        for (int restart = 0; restart < 2; ++restart)
+        {
+            ASSERT_TRUE(Preferences().SampleAndSave("./again"));
+            SoundManager::getInstance()->setSfxVolume(0.5f);
+            SoundManager::getInstance()->setMusicVolume(0.5f);
+            ASSERT_TRUE(Preferences().LoadAndApply("./again"));
+        }
+        EXPECT_EQ(Preferences::VolumeOfPercent(step), SoundManager::getInstance()->getSfxVolume());
+        EXPECT_EQ(Preferences::VolumeOfPercent(step), SoundManager::getInstance()->getMusicVolume());
+        EXPECT_EQ(step, Preferences::VolumePercent(SoundManager::getInstance()->getSfxVolume()));
+    }
+    // Between steps the stored percentage is still cut, not rounded.
+    EXPECT_EQ(55, Preferences::VolumePercent(0.555f));
+    EXPECT_EQ(99, Preferences::VolumePercent(0.999f));
+}
+
 TEST_F(PreferencesTest, steeringAndThrottleWords)
 {
     typedef PrefHud M;
@@ -197,14 +222,19 @@ TEST_F(PreferencesTest, versionOnlyMissingEmptyAndCutFiles)
     EXPECT_FALSE(Preferences().LoadAndApply("./none"));
     EXPECT_FALSE(load(""));
     EXPECT_FALSE(Preferences().LoadAndApply(nullptr));
-    // A first header cut short reads as the end of the data.
-    EXPECT_TRUE(load("\x04\0\0"));
+    // A first header cut short is a cut file, not an empty one.
+    EXPECT_FALSE(load("\x04\0\0"));
 
-    // A block cut short: false, what came before stays.
+    // A block cut short, in its value or in its header: false, what came
+    // before stays.
     const TaggedBlockWriter w = TaggedBlockWriter().version().blockInt(4, 20).blockInt(5, 20);
-    EXPECT_FALSE(load(w.cut(w.size() - 1)));
-    EXPECT_FLOAT_EQ(SoundManager::getInstance()->getSfxVolume(), 0.2f);
-    EXPECT_FLOAT_EQ(SoundManager::getInstance()->getMusicVolume(), 0.8f);
+    for (std::size_t cut = w.size() - 11; cut < w.size(); ++cut)
+    {
+        SoundManager::getInstance()->setMusicVolume(0.8f);
+        EXPECT_FALSE(load(w.cut(cut))) << cut;
+        EXPECT_FLOAT_EQ(SoundManager::getInstance()->getSfxVolume(), 0.2f) << cut;
+        EXPECT_FLOAT_EQ(SoundManager::getInstance()->getMusicVolume(), 0.8f) << cut;
+    }
     // An unknown block whose length runs past the data.
     EXPECT_FALSE(load(prefs(TaggedBlockWriter().block(40, "abcd", 1000))));
     EXPECT_FALSE(load(prefs(TaggedBlockWriter().block(40, "abcd", -9))));

@@ -269,15 +269,15 @@ TEST_F(SaveGameTest, blocksOutsideTheirTablesAreIgnored)
 TEST_F(SaveGameTest, cutEmptyAndMissingFiles)
 {
     Player->setCash(500);
-    // A first block cut short: a finished, empty file, only the reset done.
-    EXPECT_TRUE(load(std::string("\xFF\xFF\xFF\xFF\x04\x00\x00", 7)));
+    // A first block cut inside its header: a cut file, not a finished empty
+    // one (only the reset done).
+    EXPECT_FALSE(load(std::string("\xFF\xFF\xFF\xFF\x04\x00\x00", 7)));
     EXPECT_EQ(Player->getCash(), 0);
 
     // A block cut short: false, what came before stays applied.
     const TaggedBlockWriter w = TaggedBlockWriter().version().blockInt(1, 700).blockIntPair(8, 20, 3);
-    // Cut inside the last block's payload (a cut inside its header reads
-    // as the end of the data).
-    for (std::size_t cut = w.size() - 8; cut < w.size(); ++cut)
+    // Cut inside the last block's header (its first 8 bytes) or its payload.
+    for (std::size_t cut = w.size() - 15; cut < w.size(); ++cut)
     {
         AchievementManager::getStatFromID(20)->value = 0;
         EXPECT_FALSE(load(w.cut(cut))) << cut;

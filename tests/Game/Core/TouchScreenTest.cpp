@@ -214,6 +214,12 @@ TEST_F(TouchScreenTest, EngineMouseEventsActAsTouches)
     EXPECT_EQ(Touch.getTouchIDList(), (std::vector<long>{2}));
     EXPECT_TRUE(Touch.OnEvent(mouse(duz::EMIE_LMOUSE_LEFT_UP, 50, 40, 2)));
     EXPECT_EQ(Touch.getTouchPoint(2), nullptr);
+    // The pointer moving with no button held, however far, begins no
+    // touch (a hover far from the last press began one, and the menus took
+    // it for a tap).
+    EXPECT_TRUE(Touch.OnEvent(mouse(duz::EMIE_MOUSE_MOVED, 300, 200, 2)));
+    EXPECT_TRUE(Touch.OnEvent(mouse(duz::EMIE_MOUSE_MOVED, 5, 5, 0)));
+    EXPECT_TRUE(Touch.getTouchIDList().empty());
 
     // Orientation 1 turns the point half a turn.
     ZA3DAdavi::s_orientation = duz::video::EOO_90;

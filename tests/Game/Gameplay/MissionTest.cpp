@@ -1064,6 +1064,31 @@ TEST_F(MissionScreenTest, anObjectiveSetUnderTheTitleCardShowsOnceTheMissionRuns
     EXPECT_EQ(-1, slot(Mission::SLOT_TITLE)) << "the card's line taken off its field";
 }
 
+// An objective set during the fade to black leaves the phases their own
+// times (it once took the shared timer: 3 s of black before the card) and
+// the card its title; it shows once the mission runs.
+TEST_F(MissionScreenTest, anObjectiveSetDuringTheFadeOutKeepsThePhasesTimesAndTheCardsTitle)
+{
+    Mission& M = *Subject;
+    ASSERT_TRUE(M.start(0, -1));
+    M.update(100);
+    M.objective(150, false);
+    EXPECT_EQ(500, M.getTimerDuration());
+    M.update(400);
+    ASSERT_EQ(Mission::STATE_TITLE, M.getState()) << "the fade to black lasts its 500 ms";
+    EXPECT_EQ(Mission::SLOT_TITLE, popup().getTextSlot());
+    EXPECT_EQ(104, popup().getTextId()) << "the card shows the mission's title";
+    M.objective(151, false);
+    EXPECT_EQ(3000, M.getTimerDuration()) << "the card's time";
+    M.update(3000);
+    ASSERT_EQ(Mission::STATE_FADE_IN, M.getState());
+    M.objective(152, false);
+    M.update(1000);
+    ASSERT_EQ(Mission::STATE_RUNNING, M.getState()) << "the fade back lasts its 1000 ms";
+    EXPECT_EQ(152, popup().getTextId());
+    EXPECT_EQ(Mission::SLOT_OBJECTIVE, popup().getTextSlot());
+}
+
 TEST_F(MissionScreenTest, theHudStaysHiddenAfterTheCardUnderACutSceneOrWhenItWasHiddenAtTheStart)
 {
     Mission& M = *Subject;

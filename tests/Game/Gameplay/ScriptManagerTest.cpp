@@ -1,5 +1,6 @@
 // What the world reads of the script manager before the scripts exist: the
 // tutorials switch, on at first, and no cut-scene running.
+#include "Core/Logs.h"
 #include "Gameplay/ScriptManager.h"
 #include "World/GameObjectManager.h"
 #include "World/LevelObject.h"
@@ -48,6 +49,13 @@ TEST(ScriptManagerWorld, FindsObjectsByScriptName)
     EXPECT_EQ(nullptr, scripts->findObject("crate_b", false));
     EXPECT_EQ(nullptr, scripts->findObject(nullptr, false));
     EXPECT_EQ("!!! WARNING: Object does not exist: crate_b !!!\n", testing::internal::GetCapturedStdout());
+    // Quiet, as a player runs the game, the question stays in the log.
+    Logs::setVerbose(false);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nullptr, scripts->findObject("crate_b", false));
+    const std::string quiet = testing::internal::GetCapturedStdout();
+    Logs::setVerbose(true);
+    EXPECT_EQ("", quiet);
 
     ScriptManager::s_me = nullptr;
     GameObjectManager::Clear();

@@ -1,6 +1,7 @@
 // The wanted level: the steps of crimes and attacks on the police, the
 // escape cycle's timing, the lock, the tutorial, and the writers that must
 // tell the police of a change.
+#include "Core/Logs.h"
 #include "Gameplay/WantedLevelManager.h"
 
 #include "Core/Application.h"
@@ -153,6 +154,14 @@ TEST_F(WantedLevelTest, OnlyPoliceUnitsCountAndTheCountStopsAtZero)
     Events->raise(EvNPCVehicle(CondTargetLost, nullptr));
     EXPECT_EQ("0 cops: -1 foot cop\n1 cops: +1 foot cop\n2 cops: +1 cop car\n1 cops: -1 cop car\n",
               testing::internal::GetCapturedStdout());
+    // A player's quiet console hears nothing of them.
+    Logs::setVerbose(false);
+    testing::internal::CaptureStdout();
+    Events->raise(EvNPCVehicle(CondTargetSighted, nullptr));
+    Events->raise(EvNPCVehicle(CondTargetLost, nullptr));
+    const std::string quiet = testing::internal::GetCapturedStdout();
+    Logs::setVerbose(true);
+    EXPECT_EQ("", quiet);
 
     // A unit in sight holds the escape.
     Wanted->setWantedLevel(2);

@@ -223,7 +223,9 @@ TEST_F(CameraKindsTest, FollowCameraTouchRatesTurnsAndPitchBand)
         const float after = std::acos(follow.getPosition().Z / 100) * kCameraRadToDeg;
         if (c.applied)
         {
-            EXPECT_NEAR(c.angle - c.dy / 320.0f * 60 * 0.01f * kCameraRadToDeg, after, 0.01f) << c.angle << " " << c.dy;
+            // Turned for the look step's time, not the frame's 0.01 s.
+            EXPECT_NEAR(c.angle - c.dy / 320.0f * 60 * kTouchLookFrameSeconds * kCameraRadToDeg, after, 0.01f)
+                << c.angle << " " << c.dy;
             EXPECT_EQ(0, follow.getPitchSpeed());
         }
         else
@@ -233,11 +235,12 @@ TEST_F(CameraKindsTest, FollowCameraTouchRatesTurnsAndPitchBand)
         }
     }
 
-    // The yaw turns about up and is spent.
+    // The yaw turns about up, by its rate for the look step (6 radians a
+    // second for a thirtieth: 0.2), whatever the frame's time, and is spent.
     follow.setPosition(vector3df(100, 0, 0));
     follow.updateAngles(48, 0);
     follow.updatePosition(0.2617994f, target, 100, up, side, 80, 45);
-    EXPECT_TRUE(near(vector3df(0, -100, 0), follow.getPosition(), 0.01f));
+    EXPECT_TRUE(near(vector3df(100 * std::cos(0.2f), -100 * std::sin(0.2f), 0), follow.getPosition(), 0.01f));
     EXPECT_EQ(0, follow.getYawSpeed());
 }
 
@@ -581,7 +584,7 @@ TEST_F(CameraKindsTest, VehicleCameraSidesAndTouchTurn)
     vector3df up(0, 0, 1), side(1, 0, 0);
     cam.setPosition(vector3df(0, -600, 0));
     cam.updatePosition(0.2617994f, vector3df(0, 0, 0), 600, up, side, 80, 45);
-    EXPECT_TRUE(near(vector3df(-600, 0, 0), cam.getPosition(), 0.01f));
+    EXPECT_TRUE(near(vector3df(-600 * std::sin(0.2f), -600 * std::cos(0.2f), 0), cam.getPosition(), 0.01f));
     EXPECT_EQ(0, cam.getYawSpeed());
     EXPECT_EQ(vector3df(0, 0, 0), cam.getFacing()) << "no vehicle";
 }

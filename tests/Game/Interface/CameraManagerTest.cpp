@@ -13,6 +13,7 @@
 #include "Interface/SceneCamera.h"
 #include "Interface/VehicleCamera.h"
 #include "States/MenuManager.h"
+#include "World/PhysicAttributes.h"
 #include "World/ObjectRecords.h"
 #include "World/PlayerTest.h"
 #include "World/Transformation.h"
@@ -374,7 +375,9 @@ TEST_F(CameraFrameTest, TouchLookTurnsTheFollowCameraAndReAimsTheMovementFrame)
     Cm->update(16);
     EXPECT_TRUE(near(vector3df(0, 450, 240), engine()->getPosition(), 1e-3f));
 
-    // 48 pixels to the right: 6 radians a second, 0.1 s of it.
+    // 48 pixels to the right: 6 radians a second for the thirtieth of a
+    // second a look step stands for, whatever the frame's own time (0.1 s
+    // here): 0.2 radians.
     Touches->touchBegan(Point2D<short>(100, 100), 0);
     Cm->processTouch(0);
     Touches->touchMoved(Point2D<short>(148, 100), 0);
@@ -387,10 +390,10 @@ TEST_F(CameraFrameTest, TouchLookTurnsTheFollowCameraAndReAimsTheMovementFrame)
     Cm->update(100);
     const vector3df p = Cm->getPosition();
     EXPECT_NEAR(450, std::sqrt(p.X * p.X + p.Y * p.Y), 0.05f) << "the circle is kept";
-    EXPECT_NEAR(std::sin(0.6f) * 450, p.X, 0.05f) << "turned clockwise seen from above";
-    EXPECT_NEAR(std::cos(0.6f) * 450, p.Y, 0.05f);
+    EXPECT_NEAR(std::sin(0.2f) * 450, p.X, 0.05f) << "turned clockwise seen from above";
+    EXPECT_NEAR(std::cos(0.2f) * 450, p.Y, 0.05f);
     // The player's movement frame points from it to the camera.
-    EXPECT_TRUE(near(vector3df(std::sin(0.6f), std::cos(0.6f), 0), w->getCameraOffset(), 1e-4f));
+    EXPECT_TRUE(near(vector3df(std::sin(0.2f), std::cos(0.2f), 0), w->getCameraOffset(), 1e-4f));
     EXPECT_TRUE(near(p, engine()->getPosition(), 1e-4f));
 
     s_frameClock += 600;
@@ -400,6 +403,83 @@ TEST_F(CameraFrameTest, TouchLookTurnsTheFollowCameraAndReAimsTheMovementFrame)
     EXPECT_FALSE(Cm->isDragEnded());
     EXPECT_NEAR(450, std::sqrt(Cm->getPosition().X * Cm->getPosition().X + Cm->getPosition().Y * Cm->getPosition().Y),
                 0.05f);
+}
+
+// A look drag turns the camera by the way the finger went, whatever the
+// frame rate: the same 240 pixels across the screen, moved in four steps a
+// frame apart at a thousandth of a second a frame or in one step at a
+// thirtieth, end at the same heading, a useful turn (a second of yaw at
+// 60 radians a second per screen height); a finger resting after the move
+// turns nothing more. Scaled by the frame's own time, the drag turned it
+// a few degrees at a thousand frames a second.
+TEST_F(CameraFrameTest, ALookDragTurnsByTheFingersWayWhateverTheFrameRate)
+{
+    const struct
+    {
+        int steps;
+        int ms;
+    } runs[] = {{4, 1}, {1, 33}};
+    float headings[2] = {0, 0};
+    for (int r = 0; r < 2; ++r)
+    {
+        SCOPED_TRACE(runs[r].steps);
+        Walker* w = walker(vector3df(0, 0, 0));
+        Cm->enterMode(CameraManager::MODE_FOLLOW, w, 0, 0);
+        Cm->update(16);
+        Cm->update(16);
+        const float before = std::atan2(Cm->getPosition().X, Cm->getPosition().Y);
+        Touches->touchBegan(Point2D<short>(100, 100), 0);
+        Cm->processTouch(0);
+        Cm->update(runs[r].ms);
+        for (int k = 1; k <= runs[r].steps; ++k)
+        {
+            Touches->touchMoved(Point2D<short>(static_cast<short>(100 + 240 * k / runs[r].steps), 100), 0);
+            Cm->processTouch(0);
+            Cm->update(runs[r].ms);
+        }
+        // The finger rests: frames pass, the camera stays.
+        const vector3df moved = Cm->getPosition();
+        for (int k = 0; k < 5; ++k)
+        {
+            Cm->processTouch(0);
+            Cm->update(runs[r].ms);
+        }
+        EXPECT_TRUE(near(moved, Cm->getPosition(), 1e-3f)) << "a resting finger turns nothing";
+        headings[r] = std::atan2(Cm->getPosition().X, Cm->getPosition().Y) - before;
+        Touches->touchEnded(Point2D<short>(340, 100), 0);
+        Cm->processTouchRelease();
+        Cm->update(16);
+    }
+    EXPECT_NEAR(1.0f, headings[0], 0.01f);
+    EXPECT_NEAR(headings[1], headings[0], 0.01f);
+}
+
+// A target sunk under the water's surface (its ground triangle, the
+// water's, lies at the surface) does not take the camera under with it:
+// the point looked at and the camera stay over the surface.
+TEST_F(CameraFrameTest, TheCameraStaysOverTheWaterATargetSankUnder)
+{
+    Walker* w = walker(vector3df(0, 0, 0));
+    // His ground probe, as the world gives a walker one.
+    w->setPhysicAttributes(new PhysicAttributes(1, nullptr));
+    PhysicInfo& ground = w->getPhysicAttributes()->m_probes[0];
+    ground.m_node = Smgr->addEmptySceneNode();
+    ground.m_corner[0] = vector3df(-1000, -1000, -100);
+    ground.m_corner[1] = vector3df(1000, -1000, -100);
+    ground.m_corner[2] = vector3df(-1000, 1000, -100);
+    Cm->enterMode(CameraManager::MODE_FOLLOW, w, 0, 0);
+    Cm->update(16);
+    Cm->update(16);
+    const float dry = engine()->getPosition().Z;
+    EXPECT_FLOAT_EQ(0, Cm->surfaceLift(Cm->getLookAt())) << "a walker over his ground needs no lift";
+    // Sunk 500 under the surface: the look-at point rises to the surface
+    // and clear of it, the camera with it.
+    w->SetPosition(vector3df(0, 0, -600));
+    for (int k = 0; k < 10; ++k)
+        Cm->update(33);
+    EXPECT_GE(engine()->getTarget().Z, -100 + CameraManager::SurfaceClearance - 0.01f);
+    EXPECT_GT(engine()->getPosition().Z, -100.0f);
+    EXPECT_GT(dry, -100.0f);
 }
 
 TEST_F(CameraFrameTest, TapsClearThePlayersTargetAndDoubleTapsPutTheCarCameraBehind)

@@ -186,7 +186,16 @@ TEST_F(DragWidgetTest, theStickPaintsItsKnobWhereTheDragPutsIt)
     stick.draw2d();
     ASSERT_EQ(2u, paints().size());
     EXPECT_EQ(duz::core::rect<duz::s32>(40, 180, 120, 260), paints()[0].dest);
-    EXPECT_EQ(duz::core::rect<duz::s32>(70 + 48, 210 - 34, 90 + 48, 230 - 34), paints()[1].dest);
+    // The push is full (48, -34: the radius of 60 from home), but the knob
+    // is drawn on the ring's edge, 30 from home the same way, inside its
+    // base (it was drawn 60 out, past the rim).
+    EXPECT_EQ(60, stick.getRadius());
+    EXPECT_EQ(30, stick.getRingRadius());
+    EXPECT_EQ(48, stick.getKnobOffsetX());
+    EXPECT_EQ(duz::core::rect<duz::s32>(70 + 24, 210 - 17, 90 + 24, 230 - 17), paints()[1].dest);
+    EXPECT_TRUE(paints()[0].dest.isRectCollided(paints()[1].dest));
+    EXPECT_GE(paints()[1].dest.UpperLeftCorner.Y, paints()[0].dest.UpperLeftCorner.Y);
+    EXPECT_LE(paints()[1].dest.LowerRightCorner.X, paints()[0].dest.LowerRightCorner.X);
 
     // reset: home, still, idle, silently.
     Log.Events.clear();

@@ -228,6 +228,38 @@ TEST_F(HudManagerTest, aBankThatDoesNotLoadLeavesTheHudEmptyAndHidden)
     EXPECT_TRUE(paints().empty());
 }
 
+TEST_F(HudManagerTest, anAnimationTheBankLacksIsRefusedWithALineAndThePopUpsGoWithoutIt)
+{
+    // The reward's and the message's opening animations left out: each is
+    // named once as the bank loads, the reward's amount shows in the first
+    // update and the message's line goes up at once, nothing of the
+    // missing animations ever painted (a bank's empty animation once gave
+    // the stick's frame for ever and no amount).
+    Hud.reset();
+    HudBankBuilder hud;
+    hud.landscape();
+    hud.anim(13, {}).anim(12, {});
+    put("huds.bsprite", hud.bank());
+    testing::internal::CaptureStdout();
+    Hud.reset(new CHudManager());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("lacks animation 13"), std::string::npos) << out;
+    EXPECT_NE(out.find("lacks animation 12"), std::string::npos) << out;
+    EXPECT_EQ(out.find("lacks animation 14"), std::string::npos) << out;
+
+    Hud->reward->setMessage(500, 2000);
+    Hud->reward->update(16);
+    EXPECT_TRUE(Hud->reward->isAnimDone());
+    EXPECT_TRUE(Hud->reward->getCash()->isVisible());
+    EXPECT_EQ(-1, Hud->reward->getAnimObject()->GetAnim());
+    Hud->reward->update(2000);
+    EXPECT_FALSE(Hud->reward->isActive());
+
+    Hud->message->setMessage(7, 3000, 9);
+    Hud->message->update(16);
+    EXPECT_TRUE(Hud->message->isShown());
+}
+
 TEST_F(HudManagerTest, theFourHudsStartWithTheirMasksAndShowOnlyTheirBits)
 {
     EXPECT_EQ(Hud->getWalkingHud()->elementMask, 0x3000f1c1u);

@@ -1,7 +1,7 @@
 // The states before the city over the project's menu movie: the splash (the
 // tap held from before, the blinking prompt, the way on to the main menu),
 // the main menu's music, the loading screen (a load step a frame, the
-// percentage one step behind, the touches dropped, the device's pause, the
+// percentage the bar shows, the touches dropped, the device's pause, the
 // switch to the in-game state at step 17, its pictures), the way round from
 // the map's quit to a second game, the movie state and the logo state. The
 // load steps are the test's own; the engine timer and the touches are
@@ -145,6 +145,25 @@ TEST_F(FrontEndStatesTest, aTapHeldFromBeforeDoesNotSkipTheSplashButAFreshTapOpe
     EXPECT_TRUE(touches()->getTouchIDList().empty()) << "the tap that left the splash does not reach the menu";
 }
 
+// A click let go before the next frame (pressed and released in the same
+// batch of events) is never down when the splash looks: it still leaves
+// the splash, as a slow one does. The held finger's release, forgotten on
+// entry, still does not.
+TEST_F(FrontEndStatesTest, aQuickClickPressedAndReleasedBetweenTwoFramesLeavesTheSplash)
+{
+    down(200, 200);
+    Machine->switchState<GSSplash>();
+    frames(2);
+    up(200, 200);
+    frames(2);
+    ASSERT_TRUE(onTop<GSSplash>()) << "the finger held from before";
+    down(240, 160);
+    up(240, 160);
+    frame();
+    EXPECT_TRUE(onTop<GSMainMenu>());
+    EXPECT_TRUE(touches()->getTouchIDList().empty());
+}
+
 namespace
 {
 // The program's own hand-over of the device's touches to the game.
@@ -282,7 +301,9 @@ TEST_F(FrontEndStatesTest, theLoadingScreenRunsAStepAFrameOneStepBehindInItsText
     ASSERT_NE(nullptr, SwfTextureLoader("other.tga", 0, 0));
     Machine->switchState<GSLoading>();
     EXPECT_FALSE(touches()->isEnabled());
-    EXPECT_EQ(GSLoading::TEXT_LOADING, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
+    // No loading text before the loading screen's first picture: set at
+    // once, "Loading..." stood over the main menu's last frame.
+    EXPECT_EQ(-1, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
     EXPECT_EQ(1, MenuManager::getLoadedTextureCount()) << "the splash picture let go, the other kept";
 
     std::vector<std::string> shown;
@@ -291,7 +312,6 @@ TEST_F(FrontEndStatesTest, theLoadingScreenRunsAStepAFrameOneStepBehindInItsText
     while (onTop<GSLoading>() && frame < 40)
     {
         const int stepsBefore = static_cast<int>(g_loadSteps.size());
-        const int percentBefore = static_cast<GSLoading*>(Machine->getTopState())->getPercent();
         // A finger on the screen each frame: the loading frame drops it.
         down(100 + frame, 100, 0);
         this->frame();
@@ -299,12 +319,13 @@ TEST_F(FrontEndStatesTest, theLoadingScreenRunsAStepAFrameOneStepBehindInItsText
         if (!onTop<GSLoading>())
             break;
         auto* loading = static_cast<GSLoading*>(Machine->getTopState());
+        EXPECT_EQ(GSLoading::TEXT_LOADING, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE)) << "frame " << frame;
         stepsAfter.push_back(loading->getStep());
         EXPECT_LE(static_cast<int>(g_loadSteps.size()) - stepsBefore, 1) << "frame " << frame;
         if (static_cast<int>(g_loadSteps.size()) > stepsBefore)
         {
             shown.push_back(Manager->getText(MenuManager::TEXT_LOADING_PERC));
-            EXPECT_EQ(std::to_string(percentBefore) + "%", shown.back()) << "the percent before the step";
+            EXPECT_EQ(std::to_string(loading->getPercent()) + "%", shown.back()) << "the percent the bar shows";
             EXPECT_TRUE(touches()->getTouchIDList().empty()) << "frame " << frame;
         }
         EXPECT_FALSE(touches()->isEnabled());
@@ -315,10 +336,10 @@ TEST_F(FrontEndStatesTest, theLoadingScreenRunsAStepAFrameOneStepBehindInItsText
     EXPECT_EQ(18, frame);
     EXPECT_EQ((std::vector<int>{1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}), stepsAfter);
     ASSERT_TRUE(onTop<ZA3DAdavi>()) << "the in-game state at step 17";
-    // 1 + 2 + 3 + 4 + 4 + 5 + ... + 14: the last percentage is never shown.
-    const std::string last = "109%";
-    EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), last));
-    EXPECT_EQ("0%", shown.front());
+    // 1 + 2 + 3 + 4 + 4 + 5 + ... + 14: the figure keeps up with the bar,
+    // the last percentage shown too.
+    EXPECT_EQ("109%", shown.back());
+    EXPECT_EQ("1%", shown.front());
     // Every frame paused the device, the switching one too.
     EXPECT_EQ(std::vector<duz::u32>(18, GSLoading::FRAME_SLEEP_MS), device()->Sleeps);
 

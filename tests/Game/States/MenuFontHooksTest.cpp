@@ -37,7 +37,7 @@ TEST_F(MenuFontHooks, EveryNameButFontallIsFont01InTheResourcesFolder)
         const char* name;
         const char* path;
     } cases[] = {
-        {"Arial", "./font01.ttf"},
+        {"Signpost", "./font01.ttf"},
         {"fontall", "./fontall.ttf"},
         {"FontAll", "./font01.ttf"},
         {"fontall ", "./font01.ttf"},
@@ -48,28 +48,28 @@ TEST_F(MenuFontHooks, EveryNameButFontallIsFont01InTheResourcesFolder)
         EXPECT_EQ(chosen(c.name), c.path) << (c.name ? c.name : "null");
     // Style does not matter.
     char buffer[256];
-    ASSERT_EQ(1, MenuFontFile("Arial", true, true, buffer, 256));
+    ASSERT_EQ(1, MenuFontFile("Signpost", true, true, buffer, 256));
     EXPECT_EQ(std::string(buffer), "./font01.ttf");
 }
 
 TEST_F(MenuFontHooks, WithoutAFileLayerTheFolderIsTheCurrentOne)
 {
-    EXPECT_EQ(chosen("Times"), "./font01.ttf");
+    EXPECT_EQ(chosen("Ledger Serif"), "./font01.ttf");
 }
 
 TEST_F(MenuFontHooks, APathLongerThanTheBufferIsRefused)
 {
     // "./font01.ttf" is 12 characters and its terminator.
-    EXPECT_EQ(chosen("Arial", 13), "./font01.ttf");
-    EXPECT_EQ(chosen("Arial", 12), "(none)");
+    EXPECT_EQ(chosen("Signpost", 13), "./font01.ttf");
+    EXPECT_EQ(chosen("Signpost", 12), "(none)");
     EXPECT_EQ(chosen("fontall", 5), "(none)");
     char buffer[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
-    EXPECT_EQ(0, MenuFontFile("Arial", false, false, buffer, 8));
+    EXPECT_EQ(0, MenuFontFile("Signpost", false, false, buffer, 8));
     EXPECT_EQ(buffer[0], 0) << "no part of a path is left behind";
     buffer[0] = 'x';
-    EXPECT_EQ(0, MenuFontFile("Arial", false, false, buffer, 0));
+    EXPECT_EQ(0, MenuFontFile("Signpost", false, false, buffer, 0));
     EXPECT_EQ(buffer[0], 'x');
-    EXPECT_EQ(0, MenuFontFile("Arial", false, false, nullptr, 256));
+    EXPECT_EQ(0, MenuFontFile("Signpost", false, false, nullptr, 256));
 }
 
 // The player has no lookup of its own: it asks the game's once the game has
@@ -78,9 +78,9 @@ TEST_F(MenuFontHooks, ThePlayersLookupAsksTheGameOnceInstalled)
 {
     const swf::fontfile_lookup before = swf::set_fontfile_lookup(nullptr);
     swf::ev_string path;
-    EXPECT_FALSE(swf::get_fontfile("Verdana", path, false, true));
+    EXPECT_FALSE(swf::get_fontfile("Harbour Sans", path, false, true));
     InstallMenuFontLookup();
-    ASSERT_TRUE(swf::get_fontfile("Verdana", path, false, true));
+    ASSERT_TRUE(swf::get_fontfile("Harbour Sans", path, false, true));
     EXPECT_EQ(path, "./font01.ttf");
     EXPECT_FALSE(swf::get_fontfile(nullptr, path, false, false));
     swf::set_fontfile_lookup(before);

@@ -4,6 +4,8 @@
 // finger, frozen under the quit question) and the fifth button's quit.
 #include "MenuFixture.h"
 
+#include <cmath>
+
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
@@ -292,32 +294,39 @@ TEST_F(MenuInfosTest, EachHelpPageShowsItsCategoryTextAndIcon)
 
 // ---- the lists ----
 
-TEST_F(MenuInfosTest, EachRefillAdvancesTheStatisticsOneEntryRoundTheList)
+// The statistics open at their first entry and stand there to be read (a
+// list that opened on its four empty rows and scrolled by itself showed a
+// half-empty panel that would not hold still).
+TEST_F(MenuInfosTest, TheStatisticsOpenAtTheirFirstEntryAndStandStill)
 {
     // Three shown statistics among 49: the list is 3 + 4 long.
     loadTables({5, 10, 20}, 0);
     Manager->push("InfoStatistics", true);
     Widgets::Statistics* list = statistics();
+    swf::character* anim = find("widgetStatistics.anim");
     ASSERT_EQ(3, list->GetCount());
     EXPECT_EQ(5, list->GetEntry(0));
     EXPECT_EQ(20, list->GetEntry(2));
     ASSERT_EQ(7, list->Length());
     const Strings entries = statisticEntries(3);
     EXPECT_EQ(english(4150) + " = 10%", entries[0]);
-    // Every refill shows the rows one entry further, modulo the list
-    // length, and leaves the position one row ahead of the first shown.
-    int lastTop = list->GetTop();
-    for (int step = 0; step < 9; ++step)
-    {
-        ASSERT_TRUE(nextRefill(list, Widgets::Statistics::ROW_FRAMES)) << step;
-        const int t = list->GetTop();
-        if (step > 0)
-        {
-            EXPECT_EQ((lastTop + 1) % 7, t) << step;
-        }
-        EXPECT_EQ(rowsFrom(entries, t - 1, Widgets::Statistics::ROWS), statisticRows()) << step;
-        lastTop = t;
-    }
+    const Strings opened = rowsFrom(entries, 0, Widgets::Statistics::ROWS);
+    EXPECT_EQ(opened, statisticRows());
+    EXPECT_EQ(0, list->GetTop()) << "the first row's entry";
+    for (int f = 0; f < 4 * Widgets::Statistics::ROW_FRAMES; ++f)
+        frame();
+    EXPECT_EQ(opened, statisticRows());
+    EXPECT_EQ(0, list->GetTop());
+    EXPECT_EQ(0, anim->get_current_frame());
+    EXPECT_EQ(swf::character::STOP, anim->get_play_state());
+    // The achievements likewise.
+    Manager->switchTo("InfoAchievements", false);
+    frames(3);
+    EXPECT_EQ(0, achievements()->GetTop());
+    swf::character* achievementsAnim = find("widgetAchievements.content.anim");
+    frames(3 * Widgets::Achievements::ROW_FRAMES);
+    EXPECT_EQ(0, achievements()->GetTop());
+    EXPECT_EQ(0, achievementsAnim->get_current_frame());
 }
 
 TEST_F(MenuInfosTest, WithoutAShownStatisticTheRowsStayBlankAndTheTopAt0)
@@ -376,15 +385,24 @@ TEST_F(MenuInfosTest, AchievementRowsShowTitlesDescriptionsAndLocks)
     ASSERT_EQ(5, list->Length());
     swf::character* row0 = find("widgetAchievements.content.anim.btnScroll.entry0");
     int layoutsBefore = 0;
+    // Opened at the first entry, then a row further at each drag of a row.
     for (int step = 0; step < 6; ++step)
     {
         swf::as_value layouts;
         row0->get_member("layouts", &layouts);
-        layoutsBefore = static_cast<int>(layouts.to_number());
-        ASSERT_TRUE(nextRefill(list, Widgets::Achievements::ROW_FRAMES)) << step;
+        layoutsBefore = std::isfinite(layouts.to_number()) ? static_cast<int>(layouts.to_number()) : -1;
+        if (step > 0)
+        {
+            const int before = list->GetTop();
+            touchDown(kInfosListX, 250);
+            touchMove(kInfosListX, 249);
+            touchMove(kInfosListX, 249 - Widgets::Achievements::ROW_FRAMES);
+            touchUp(kInfosListX, 249 - Widgets::Achievements::ROW_FRAMES);
+            ASSERT_EQ((before + 1) % 5, list->GetTop()) << step;
+        }
         for (int k = 0; k < Widgets::Achievements::ROWS; ++k)
         {
-            const int i = ((list->GetTop() - 1 + k) % 5 + 5) % 5;
+            const int i = (list->GetTop() + k) % 5;
             char row[80];
             std::snprintf(row, sizeof row, "widgetAchievements.content.anim.btnScroll.entry%d", k);
             const std::string r = row;
@@ -402,11 +420,16 @@ TEST_F(MenuInfosTest, AchievementRowsShowTitlesDescriptionsAndLocks)
             EXPECT_EQ(i == 1 ? "<font color=\"#FFFF99\">" + plain + "</font>" : plain, description) << step << " " << k;
             EXPECT_TRUE(visible((r + ".icon").c_str())) << step << " " << k;
             EXPECT_TRUE(atLabel((r + ".icon").c_str(), i == 1 ? "unlock" : "lock")) << step << " " << k;
-            if (k == 0)
+            if (k == 0 && step > 0)
             {
                 swf::as_value layouts;
                 row0->get_member("layouts", &layouts);
-                EXPECT_EQ(layoutsBefore + 1, static_cast<int>(layouts.to_number())) << "laid out again";
+                // Laid out again (the first time the count starts).
+                const double now = layouts.to_number();
+                if (layoutsBefore >= 0)
+                    EXPECT_EQ(layoutsBefore + 1, static_cast<int>(now)) << "laid out again";
+                else
+                    EXPECT_GE(now, 1.0) << "laid out";
             }
         }
     }
@@ -442,14 +465,13 @@ TEST_F(MenuInfosTest, AboutLinesNameTheVersionAndDropWhatFollowsIt)
     EXPECT_EQ(english(0xB000 + t - 1), std::string(text("widgetAbout.anim.btnTexts.txtAbout0")));
 }
 
-TEST_F(MenuInfosTest, ADragMovesAFramePerPixelAndAnEntryPerRowHeightThenTheScrollRunsOn)
+TEST_F(MenuInfosTest, ADragMovesAFramePerPixelAndAnEntryPerRowHeightAndTheListStaysWhereLeft)
 {
     loadTables({1, 2, 3, 4, 5}, 0);
     Manager->push("InfoStatistics", true);
     Widgets::Statistics* list = statistics();
     swf::character* anim = find("widgetStatistics.anim");
     const Strings entries = statisticEntries(5);
-    ASSERT_TRUE(nextRefill(list, Widgets::Statistics::ROW_FRAMES));
     frames(3);
     const int topBefore = list->GetTop();
     const Strings rowsBefore = statisticRows();
@@ -462,7 +484,7 @@ TEST_F(MenuInfosTest, ADragMovesAFramePerPixelAndAnEntryPerRowHeightThenTheScrol
     touchMove(kInfosListX, 199);
     EXPECT_EQ(swf::character::STOP, anim->get_play_state());
     EXPECT_EQ(f0, anim->get_current_frame());
-    EXPECT_EQ(topBefore - 1, list->GetTop());
+    EXPECT_EQ(topBefore, list->GetTop());
     EXPECT_EQ(rowsBefore, statisticRows());
     // Up by d pixels (20 twips each): d frames on, and a row's height of
     // 36 moves the rows one entry.
@@ -477,24 +499,25 @@ TEST_F(MenuInfosTest, ADragMovesAFramePerPixelAndAnEntryPerRowHeightThenTheScrol
         touchMove(kInfosListX, 199 - d.d);
         EXPECT_EQ(f0 + d.frames, anim->get_current_frame()) << d.d;
         EXPECT_EQ(swf::character::STOP, anim->get_play_state()) << d.d;
-        EXPECT_EQ(((topBefore - 1 + d.entries) % 9 + 9) % 9, list->GetTop()) << d.d;
-        EXPECT_EQ(rowsFrom(entries, topBefore - 1 + d.entries, Widgets::Statistics::ROWS), statisticRows()) << d.d;
+        EXPECT_EQ((topBefore + d.entries) % 9, list->GetTop()) << d.d;
+        EXPECT_EQ(rowsFrom(entries, topBefore + d.entries, Widgets::Statistics::ROWS), statisticRows()) << d.d;
     }
-    // Two rows up, released: the scroll runs on from the dragged frame with
-    // the position one row ahead again.
+    // Two rows up, released: the list stands at the dragged frame, its
+    // position the first row shown.
     touchMove(kInfosListX, 199 - 75);
     EXPECT_EQ(f0 + 3, anim->get_current_frame());
     touchUp(kInfosListX, 199 - 75);
     EXPECT_EQ(-1, list->GetDragStart());
-    EXPECT_EQ(swf::character::PLAY, anim->get_play_state());
+    EXPECT_EQ(swf::character::STOP, anim->get_play_state());
     EXPECT_EQ(f0 + 3, list->GetDragFrame());
-    EXPECT_GT(anim->get_current_frame(), f0 + 3) << "played on from the dragged frame";
-    EXPECT_LE(anim->get_current_frame(), f0 + 5);
     const int released = (topBefore + 2) % 9;
     EXPECT_EQ(released, list->GetTop());
-    ASSERT_TRUE(nextRefill(list, Widgets::Statistics::ROW_FRAMES));
-    EXPECT_EQ((released + 1) % 9, list->GetTop());
-    EXPECT_EQ(rowsFrom(entries, released, Widgets::Statistics::ROWS), statisticRows());
+    const Strings shown = rowsFrom(entries, released, Widgets::Statistics::ROWS);
+    EXPECT_EQ(shown, statisticRows());
+    frames(2 * Widgets::Statistics::ROW_FRAMES);
+    EXPECT_EQ(f0 + 3, anim->get_current_frame());
+    EXPECT_EQ(released, list->GetTop());
+    EXPECT_EQ(shown, statisticRows());
 }
 
 TEST_F(MenuInfosTest, ATapOnAListSkipsNoEntry)
@@ -503,11 +526,9 @@ TEST_F(MenuInfosTest, ATapOnAListSkipsNoEntry)
     Manager->push("InfoStatistics", true);
     Widgets::Statistics* list = statistics();
     const Strings entries = statisticEntries(5);
-    ASSERT_TRUE(nextRefill(list, Widgets::Statistics::ROW_FRAMES));
     const int t = list->GetTop();
     tap(kInfosListX, 200);
     EXPECT_EQ(t, list->GetTop());
-    ASSERT_TRUE(nextRefill(list, Widgets::Statistics::ROW_FRAMES));
     EXPECT_EQ(rowsFrom(entries, t, Widgets::Statistics::ROWS), statisticRows());
 }
 
@@ -636,9 +657,9 @@ TEST_F(MenuInfosTest, EnablingAListRestartsItFromItsStart)
     EXPECT_EQ(frozen, anim->get_current_frame());
     EXPECT_EQ(t, list->GetTop()) << "a stopped list is not refilled";
     list->Enable();
-    EXPECT_EQ(3, list->GetTop());
+    EXPECT_EQ(0, list->GetTop()) << "at the first entry";
     EXPECT_EQ(0, anim->get_current_frame());
-    EXPECT_EQ(swf::character::PLAY, anim->get_play_state());
+    EXPECT_EQ(swf::character::STOP, anim->get_play_state());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "Gameplay/Mission.h"
 #include "Gameplay/ScriptManager.h"
+#include "Gameplay/SideMissions.h"
 #include "States/GSFrontEnd.h"
 #include "States/GSLoading.h"
 #include "States/MenuState_Dialogs.h"
@@ -195,6 +196,37 @@ TEST_F(MenuMainTest, WithASaveNewGameAsksAndContinueLoadsTheSave)
     EXPECT_NE(nullptr, dynamic_cast<GSLoading*>(machine->getTopState()));
 }
 
+// "More games" stands behind nothing and Continue without a save has
+// nothing to continue: both stay grey on the first title menu, after a
+// page over it closes, and after the game returns to it (enabling the
+// menu's buttons once woke them both).
+TEST_F(MenuMainTest, MoreGamesAndAnEmptyContinueStayGreyWhereverTheMenuComesBackFrom)
+{
+    startSound();
+    StateMachine* machine = StateMachine::getInstance();
+    machine->switchState<GSMainMenu>();
+    frames(3);
+    const auto grey = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ("MainMenu", top());
+        EXPECT_FALSE(enabled("widgetMainMenu.btnMore"));
+        EXPECT_FALSE(enabled("widgetMainMenu.btnMain0"));
+        EXPECT_TRUE(enabled("widgetMainMenu.btnMain1"));
+    };
+    grey("the first menu");
+    tapMain(2);
+    frames(3);
+    ASSERT_EQ("OptionVolumes", top());
+    Manager->pop();
+    frames(3);
+    grey("back from the options");
+    tapMain(1);
+    ASSERT_EQ(MenuManager::SWITCH_LOADING, Manager->takeGameSwitch());
+    machine->switchState<GSMainMenu>();
+    frames(3);
+    grey("back from a game");
+}
+
 TEST_F(MenuMainTest, TheSideButtonsAndALanguageChange)
 {
     Manager->push("MainMenu", true);
@@ -340,6 +372,24 @@ TEST_F(MenuMainTest, ObjectiveAndLegendToggleWithOppositeArrows)
     EXPECT_EQ(english(4181), text("widgetMapLegend.group.txt7"));
     EXPECT_EQ(english(4149), text("widgetObjective.btnObjective.text"));
     EXPECT_EQ(english(4178), text("widgetObjective.text")) << "no mission: the default objective";
+}
+
+// A side job under way gives the map its objective: the fare to pick up,
+// then the place to take him ("Explore the city." showed meanwhile).
+TEST_F(MenuMainTest, TheMapShowsTheObjectiveOfTheSideJobUnderWay)
+{
+    TaxiSideMission job;
+    job.init();
+    job.start();
+    SideMissionManager::s_currentMission = &job;
+    openMap();
+    auto* objective = static_cast<Widgets::Objective*>(widget(MenuManager::SLOT_OBJECTIVE));
+    EXPECT_EQ(job.getObj1Message(), objective->GetObjectiveText()) << "the fare to pick up";
+    Manager->pop();
+    frames(3);
+    SideMissionManager::s_currentMission = nullptr;
+    openMap();
+    EXPECT_EQ(Menus::Map::TEXT_NO_OBJECTIVE, objective->GetObjectiveText()) << "no job: the default objective";
 }
 
 TEST_F(MenuMainTest, PageArrowsWrapAndShowOnlyWithPages)

@@ -652,7 +652,7 @@ TEST_F(MenuManagerTest, TheAsianFontShrinksTextsAndChoosesItsFile)
     } cases[] = {{"font01", "./font02.ttf", true},
                  {"fontall", "./fontall.ttf", false},
                  {"FontAll", "./font02.ttf", true},
-                 {"Arial", "./font02.ttf", true}};
+                 {"Signpost", "./font02.ttf", true}};
     for (const auto& c : cases)
     {
         provider->set_load_into_memory(!c.intoMemory);

@@ -2,15 +2,21 @@
 // records after layout: each lies inside its field; what of it shows (its
 // lines cut to the masks over it) lies inside the button or panel that
 // holds it, under no other button, clear of every other text, and stands
-// out from what is behind it (the movie's panel and button colours, or the
-// dark glow of the fixed texts over the city). Shared by the screens'
-// tests, so that each checks its own pages in every language.
+// out from what is behind it: the last solid shape drawn before it that
+// covers it (a panel, a button's face, in its colour as drawn, the colour
+// transforms over it applied), its own box, or, over the city where no
+// shape is behind it, the glow its clip draws round every glyph. Shared by
+// the screens' tests, so that each checks its own pages in every language.
 #pragma once
 
 #include "Core/StringManager.h"
 #include "States/MenuManager.h"
+#include "display/effect.h"
 #include "display/sprite_instance.h"
 #include "menumovie/MenuMovie.h"
+#include "movie/shape.h"
+#include "movie/styles.h"
+#include "render/filter.h"
 #include "text/edit_text.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +84,24 @@ inline double contrast(double a, double b)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
+// A glow filter in force over a text: its colour and reach.
+struct Glow
+{
+    bool on = false;
+    double luminance = 0;
+    float strength = 0;
+    float blur = 0;
+};
+
+// A solid shape as drawn: its box on the screen, its colour with the
+// colour transforms over it applied, and where it is.
+struct Backdrop
+{
+    Box box;
+    double luminance;
+    std::string path;
+};
+
 struct DrawnText
 {
     std::string path;
@@ -89,7 +113,10 @@ struct DrawnText
     Box clip = kScreen; // the masks over it (the screen when none)
     Box field;          // the field's own box
     std::string holder; // the button or widget it lies in ("" for the fixed texts)
-    bool glow = false;
+    Glow glow;          // the glow round its glyphs, if any
+    bool behindKnown = false; // a solid shape drawn before it covers it
+    double behindLuminance = 0;
+    std::string behindPath;
     bool backed = false; // a fixed text drawn on its own box
     Box back = {0, 0, 0, 0};
     double backLuminance = 1;
@@ -186,13 +213,49 @@ inline Box maskBox(swf::character* mask)
     return worldBox(mask, r.x_min, r.y_min, r.x_max, r.y_max);
 }
 
+// A solid, opaque shape's colour as drawn (its first fill, through the
+// colour transforms over it); false for anything else.
+inline bool solidColour(swf::character* ch, swf::rgba& colour)
+{
+    auto* def = dynamic_cast<swf::shape_character_def*>(ch->get_character_def());
+    if (!def || def->get_fill_styles().size() == 0)
+        return false;
+    const swf::fill_style& fill = def->get_fill_styles()[0];
+    if (fill.get_type() != swf::fill_style::SOLID)
+        return false;
+    colour = ch->get_world_cxform().transform(fill.get_color());
+    return colour.a == 255;
+}
+
+// The glow a character's filters draw round what it shows, else the one
+// in force over it.
+inline Glow glowOf(swf::character* ch, const Glow& over)
+{
+    const swf::array<swf::filter>& filters = ch->m_effect.m_filters;
+    for (int i = 0; i < filters.size(); ++i)
+    {
+        const swf::filter& f = filters[i];
+        if (f.m_kind != swf::filter::GLOW || f.m_inner)
+            continue;
+        Glow g;
+        g.on = true;
+        // Blue, green, red, alpha.
+        g.luminance = luminance(f.m_color[2], f.m_color[1], f.m_color[0]);
+        g.strength = f.m_strength * f.m_color[3] / 255.0f;
+        g.blur = std::min(f.m_blur_x, f.m_blur_y);
+        return g;
+    }
+    return over;
+}
+
 // Every text drawn under ch, with what of it shows through clip (the
-// masks in force over ch).
-inline void collect(swf::character* ch, const std::string& path, const std::string& holder, bool glow,
-                    std::vector<DrawnText>& out, const Box& clip = kScreen)
+// masks in force over ch), the glow over it and what was drawn before it.
+inline void collectOver(swf::character* ch, const std::string& path, const std::string& holder, const Glow& glowOver,
+                        std::vector<DrawnText>& out, const Box& clip, std::vector<Backdrop>& drawn)
 {
     if (!ch || !ch->get_visible())
         return;
+    const Glow glow = glowOf(ch, glowOver);
     if (auto* field = dynamic_cast<swf::edit_text_character*>(ch))
     {
         const swf::array<swf::text_glyph_record>& records = field->get_records();
@@ -208,7 +271,7 @@ inline void collect(swf::character* ch, const std::string& path, const std::stri
                 advance += r.m_glyphs[g].m_glyph_advance;
             if (r.m_glyphs.size() == 0 || advance <= 0)
                 continue;
-            // The font's ascent and descent (DejaVu Sans: 0.93 and 0.24 em).
+            // The font's ascent and descent (the test sans: 0.93 and 0.24 em).
             const Box b = worldBox(field, r.m_x_offset, r.m_y_offset - 0.93f * r.m_text_height,
                                    r.m_x_offset + advance, r.m_y_offset + 0.24f * r.m_text_height);
             glyphs = {std::min(glyphs.x0, b.x0), std::min(glyphs.y0, b.y0), std::max(glyphs.x1, b.x1),
@@ -224,7 +287,8 @@ inline void collect(swf::character* ch, const std::string& path, const std::stri
                          std::max(shown.y1, cut.y1)};
                 shows = true;
             }
-            t.luminance = luminance(r.m_color.r, r.m_color.g, r.m_color.b);
+            const swf::rgba colour = field->get_world_cxform().transform(r.m_color);
+            t.luminance = luminance(colour.r, colour.g, colour.b);
         }
         // Masked out whole, a text draws nothing.
         if (!any || !shows)
@@ -238,6 +302,15 @@ inline void collect(swf::character* ch, const std::string& path, const std::stri
         t.field = worldBox(field, f.x_min, f.y_min, f.x_max, f.y_max);
         t.holder = holder;
         t.glow = glow;
+        // The last shape drawn before it that covers what of it shows.
+        for (auto b = drawn.rbegin(); b != drawn.rend(); ++b)
+            if (inside(shown, b->box))
+            {
+                t.behindKnown = true;
+                t.behindLuminance = b->luminance;
+                t.behindPath = b->path;
+                break;
+            }
         swf::rect back;
         if (field->m_border && field->get_border_box(&back))
         {
@@ -253,7 +326,17 @@ inline void collect(swf::character* ch, const std::string& path, const std::stri
     }
     auto* sprite = dynamic_cast<swf::sprite_instance*>(ch);
     if (!sprite)
+    {
+        swf::rgba colour;
+        if (solidColour(ch, colour) && ch->get_character_def())
+        {
+            swf::rect r;
+            ch->get_character_def()->get_bound(&r);
+            drawn.push_back({intersection(worldBox(ch, r.x_min, r.y_min, r.x_max, r.y_max), clip),
+                             luminance(colour.r, colour.g, colour.b), path});
+        }
         return;
+    }
     // The masks in force, innermost last: each cuts the characters above
     // it up to its clip depth, and is not drawn itself.
     std::vector<std::pair<int, Box>> masks;
@@ -281,8 +364,14 @@ inline void collect(swf::character* ch, const std::string& path, const std::stri
             childHolder = childPath;
         else if (path.empty() && name.rfind("widget", 0) == 0)
             childHolder = childPath;
-        collect(child, childPath, childHolder, glow || name == "Texts", out, over);
+        collectOver(child, childPath, childHolder, glow, out, over, drawn);
     }
+}
+
+inline void collect(swf::character* root, std::vector<DrawnText>& out)
+{
+    std::vector<Backdrop> drawn;
+    collectOver(root, "", "", Glow(), out, kScreen, drawn);
 }
 
 // Every text the menus show now, checked; the screen's name in the
@@ -291,7 +380,7 @@ inline void check(const std::string& screen)
 {
     MenuFX* menu = MenuManager::getInstance()->getMenuFX();
     std::vector<DrawnText> texts;
-    collect(menu->GetFlashRoot(), "", "", false, texts);
+    collect(menu->GetFlashRoot(), texts);
     ASSERT_FALSE(texts.empty()) << screen;
     std::vector<std::pair<std::string, std::string>> buttons;
     collectButtons(menu->GetFlashRoot(), "", "", buttons);
@@ -329,21 +418,28 @@ inline void check(const std::string& screen)
             EXPECT_GE(contrast(t.luminance, t.backLuminance), 4.5) << what << " on its box";
             continue;
         }
-        if (t.glow)
-            continue;
-        // What is behind: the holder's panel or button, in the movie's
-        // colours (a disabled button is grey).
-        Box holder;
-        ASSERT_TRUE(holderBox(menu, t.holder, holder)) << what << " in " << t.holder;
-        EXPECT_TRUE(inside(t.shown, holder)) << what << " past " << t.holder << " " << describe(holder);
-        double behind = luminance(24, 32, 64);
-        if (t.holder.find(".btn") != std::string::npos)
+        if (!t.holder.empty())
         {
-            swf::character* button = menu->Find(t.holder.c_str());
-            const bool enabled = !button || static_cast<swf::sprite_instance*>(button)->is_enabled();
-            behind = enabled ? luminance(64, 96, 160) : luminance(84, 84, 92);
+            Box holder;
+            ASSERT_TRUE(holderBox(menu, t.holder, holder)) << what << " in " << t.holder;
+            EXPECT_TRUE(inside(t.shown, holder)) << what << " past " << t.holder << " " << describe(holder);
         }
-        EXPECT_GE(contrast(t.luminance, behind), 4.5) << what << " on " << t.holder;
+        if (t.behindKnown)
+        {
+            // On what is drawn behind it.
+            EXPECT_GE(contrast(t.luminance, t.behindLuminance), 4.5) << what << " on " << t.behindPath;
+            continue;
+        }
+        // Nothing of the movie's behind it: the city, of any colour. Only a
+        // glow round every glyph, at least a pixel wide and at full
+        // strength, of a colour it stands out from, keeps it readable.
+        EXPECT_TRUE(t.glow.on) << what << " over the city with no glow round it";
+        if (t.glow.on)
+        {
+            EXPECT_GE(t.glow.blur, 1.0f) << what << " glow";
+            EXPECT_GE(t.glow.strength, 1.0f) << what << " glow";
+            EXPECT_GE(contrast(t.luminance, t.glow.luminance), 4.5) << what << " on its glow";
+        }
     }
     // Each button on its widget's panel.
     for (const auto& b : buttons)

@@ -1,8 +1,8 @@
 // The texts the menus draw, screen by screen and in every language, read
 // from the player's glyph records after layout: each lies inside its field
 // and inside the button or panel that holds it, no two cover one another,
-// and each stands out from what is behind it (the movie's panel and button
-// colours, or the dark glow of the fixed texts over the city).
+// and each stands out from what is drawn behind it (a panel or a button's
+// face as drawn, or the dark glow of the fixed texts over the city).
 #include "MenuFixture.h"
 #include "MenuTextCheck.h"
 
@@ -14,6 +14,9 @@
 #include "States/MenuWidget_Infos.h"
 #include "States/MenuWidget_Main.h"
 
+#include <gtest/gtest-spi.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +41,7 @@ protected:
         menutext::Box panel;
         ASSERT_TRUE(menutext::drawnBox(find("widgetMapLegend"), panel)) << screen;
         std::vector<menutext::DrawnText> texts, names;
-        menutext::collect(Manager->getMenuFX()->GetFlashRoot(), "", "", false, texts);
+        menutext::collect(Manager->getMenuFX()->GetFlashRoot(), texts);
         for (const menutext::DrawnText& t : texts)
             if (t.path.rfind("widgetMapLegend.group.txt", 0) == 0)
                 names.push_back(t);
@@ -86,7 +89,7 @@ protected:
         const std::string path = widget + ".group.btnScroll.txtContent";
         const auto sentence = [&]() {
             std::vector<menutext::DrawnText> texts;
-            menutext::collect(Manager->getMenuFX()->GetFlashRoot(), "", "", false, texts);
+            menutext::collect(Manager->getMenuFX()->GetFlashRoot(), texts);
             for (const menutext::DrawnText& t : texts)
                 if (t.path == path)
                     return t;
@@ -149,7 +152,7 @@ protected:
     void questionFits(const std::string& screen)
     {
         std::vector<menutext::DrawnText> texts;
-        menutext::collect(Manager->getMenuFX()->GetFlashRoot(), "", "", false, texts);
+        menutext::collect(Manager->getMenuFX()->GetFlashRoot(), texts);
         const menutext::DrawnText* message = nullptr;
         for (const menutext::DrawnText& t : texts)
             if (t.path == "widgetConfirm.txtMessage")
@@ -344,6 +347,86 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheMapTheOptionsAndTheInformationFitsItsBo
 // prompt, each banner on a navy box that fits it; the objective's two
 // lines inside their field; a tutorial with a short sentence and with one
 // scrolled through its window; the achievement's strip; in every language.
+namespace
+{
+
+// What the check reports, kept from the test's own result.
+std::vector<std::string> checkFailures(const std::string& screen)
+{
+    testing::TestPartResultArray results;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        menutext::check(screen);
+    }
+    std::vector<std::string> messages;
+    for (int i = 0; i < results.size(); ++i)
+        messages.push_back(results.GetTestPartResult(i).message());
+    return messages;
+}
+
+bool reports(const std::vector<std::string>& messages, const std::string& part)
+{
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const std::string& m) { return m.find(part) != std::string::npos; });
+}
+
+} // namespace
+
+// The check reads what is drawn behind each text: a button's face drawn
+// as light as its label fails it, and so does a fixed text over the city
+// whose glow is gone.
+TEST_F(MenuTextLayoutTest, TheCheckSeesALabelAsLightAsItsButtonAndAFixedTextThatLostItsGlow)
+{
+    hideWidgetClips(true);
+    language(0);
+    Manager->push("MainMenu", true);
+    frames(3);
+    check("MainMenu");
+    std::vector<std::pair<std::string, std::string>> buttons;
+    menutext::collectButtons(Manager->getMenuFX()->GetFlashRoot(), "", "", buttons);
+    ASSERT_FALSE(buttons.empty());
+    auto* button = dynamic_cast<swf::sprite_instance*>(find(buttons[0].first.c_str()));
+    ASSERT_NE(nullptr, button);
+    swf::character* face = nullptr;
+    swf::display_list& list = button->get_display_list();
+    for (int i = 0; i < list.size(); ++i)
+    {
+        swf::character* child = list.get_character(i);
+        if (child && (!face || child->get_depth() < face->get_depth()))
+            face = child;
+    }
+    ASSERT_NE(nullptr, face) << buttons[0].first;
+    // White, whatever the movie filled it with.
+    const swf::cxform made = face->m_cxform;
+    for (int c = 0; c < 3; ++c)
+    {
+        face->m_cxform.m_[c][0] = 0;
+        face->m_cxform.m_[c][1] = 255;
+    }
+    face->m_world_cxform_dirty = true;
+    EXPECT_TRUE(reports(checkFailures("MainMenu, a white button"), buttons[0].first))
+        << "a label on a white face passed";
+    face->m_cxform = made;
+    face->m_world_cxform_dirty = true;
+    Manager->popAll();
+    frames(3);
+
+    Manager->showTexts();
+    Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, "Nice wheels. Keep them out of sight.");
+    frames(3);
+    check("Objective");
+    swf::character* texts = find("Texts");
+    ASSERT_NE(nullptr, texts);
+    const swf::array<swf::filter> glow = texts->m_effect.m_filters;
+    ASSERT_GT(glow.size(), 0);
+    texts->m_effect.m_filters.clear();
+    EXPECT_TRUE(reports(checkFailures("Objective without its glow"), "over the city with no glow round it"))
+        << "a fixed text without its glow passed";
+    texts->m_effect.m_filters = glow;
+    Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, static_cast<const char*>(nullptr));
+}
+
 TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLanguage)
 {
     hideWidgetClips(true);

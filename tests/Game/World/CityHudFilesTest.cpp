@@ -5,16 +5,22 @@
 #include "Core/Application.h"
 #include "Core/FileSystemWin32.h"
 #include "Interface/Ammo.h"
+#include "Interface/CHudManager.h"
 #include "Interface/HudElement.h"
 #include "support/ScratchFolderTest.h"
 #include "support/TexFileBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -63,8 +69,8 @@ TEST_F(CityHudFiles, theBankPlacesTheControlsAsALandscapeHudAndTheOverlayIsARawT
     {
         int frame, x, y, w, h;
     } boxes[] = {
-        {0, 20, 200, 100, 100},  {3, 400, 240, 70, 70},    {5, 390, 10, 80, 80},    {144, 180, 270, 120, 40},
-        {145, 130, 275, 40, 30}, {175, 410, 200, 60, 110}, {132, 400, 240, 70, 70}, {38, 0, 0, 8, 12},
+        {0, 20, 200, 100, 100},  {3, 400, 240, 70, 70},    {5, 390, 10, 80, 80},    {144, 176, 270, 120, 40},
+        {145, 298, 275, 30, 30}, {175, 410, 200, 60, 110}, {132, 400, 240, 70, 70}, {38, 0, 0, 8, 12},
     };
     for (const auto& b : boxes)
     {
@@ -84,6 +90,136 @@ TEST_F(CityHudFiles, theBankPlacesTheControlsAsALandscapeHudAndTheOverlayIsARawT
     EXPECT_EQ(+testsupport::TexFileBuilder::RGBA8888, tex[0]);
     EXPECT_EQ(128, static_cast<unsigned char>(tex[1]) | static_cast<unsigned char>(tex[2]) << 8);
     EXPECT_EQ(64, static_cast<unsigned char>(tex[3]) | static_cast<unsigned char>(tex[4]) << 8);
+}
+
+// Every animation the HUD plays is in the city's bank, each frame of it a
+// real picture (not the builder's one-pixel stand-in), and those that must
+// run out before something else shows last two units or more (an
+// animation of one unit never ends). The reward's animation (13) was
+// missing: the stick's frame stayed up for ever and the amount never came.
+TEST_F(CityHudFiles, theBankDefinesEveryAnimationTheHudPlays)
+{
+    if (!copyCityBank())
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    ASprite bank("./huds.bsprite");
+    ASSERT_TRUE(bank.isLoaded());
+    bank.SetScreenOffset(false);
+    const struct
+    {
+        const char* use;
+        int first, last;
+        bool mustEnd;
+    } uses[] = {
+        {"weapon switch", 0, 0, false},    {"wanted stars, chased", 1, 5, false},
+        {"wanted stars, idle", 6, 10, false}, {"message opening", 12, 12, true},
+        {"reward", 13, 13, true},          {"message closing", 14, 14, true},
+        {"weapon icons", 15, 24, false},   {"radio logos", 26, 37, false},
+        {"call button", 42, 43, false},
+    };
+    std::vector<int> listed;
+    for (const auto& u : uses)
+        for (int anim = u.first; anim <= u.last; ++anim)
+        {
+            SCOPED_TRACE(testing::Message() << u.use << ", animation " << anim);
+            listed.push_back(anim);
+            const ASpriteData::Anim* a = bank.GetAnim(anim);
+            ASSERT_NE(nullptr, a);
+            ASSERT_GE(a->numFrames, 1);
+            EXPECT_GE(bank.GetAnimDuration(anim), u.mustEnd ? 2 : 1);
+            for (int i = 0; i < a->numFrames; ++i)
+            {
+                int x = 0, y = 0, w = 0, h = 0;
+                ASSERT_TRUE(HudElement::firstModuleBox(&bank, bank.GetFrameFromAFrame(anim, i), x, y, w, h));
+                EXPECT_GT(w * h, 1) << "frame " << i;
+            }
+        }
+    for (int anim : CHudManager::playedAnimations())
+        EXPECT_NE(listed.end(), std::find(listed.begin(), listed.end(), anim)) << "the HUD plays " << anim;
+    // The reward's amount: its icon, dollar, digits and separator.
+    for (int frame = 72; frame <= 85; ++frame)
+    {
+        if (frame == 73)
+            continue;
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(HudElement::firstModuleBox(&bank, frame, x, y, w, h)) << frame;
+        EXPECT_GE(w, 8) << frame;
+        EXPECT_GE(h, 12) << frame;
+    }
+}
+
+// The wheel layout's controls lie side by side: the wheel's box (its touch
+// region) covers neither pedal, the buttons, nor the radio (it covered the
+// brake pedal). The stick's base and the wheel are drawn round on a clear
+// box: every module of their icons lies within the circle the box holds,
+// and the box's corners show nothing (the wheel was a square rim with a T).
+TEST_F(CityHudFiles, theWheelClearsThePedalsAndTheStickAndWheelAreRound)
+{
+    if (!copyCityBank())
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    ASprite bank("./huds.bsprite");
+    ASSERT_TRUE(bank.isLoaded());
+    bank.SetScreenOffset(false);
+    struct Box
+    {
+        int x, y, w, h;
+    };
+    const auto boxOf = [&](int frame) {
+        Box b{0, 0, 0, 0};
+        EXPECT_TRUE(HudElement::firstModuleBox(&bank, frame, b.x, b.y, b.w, b.h)) << frame;
+        return b;
+    };
+    const Box wheel = boxOf(115);
+    // The brake and accelerator pedals, leave and shoot, the radio and its
+    // switch, the minimap and the bars.
+    for (int frame : {107, 106, 105, 104, 144, 145, 5, 23, 26, 112})
+    {
+        const Box o = boxOf(frame);
+        const bool apart = wheel.x + wheel.w <= o.x || o.x + o.w <= wheel.x || wheel.y + wheel.h <= o.y ||
+                           o.y + o.h <= wheel.y;
+        EXPECT_TRUE(apart) << "the wheel covers frame " << frame;
+    }
+    EXPECT_TRUE(wheel.x >= 0 && wheel.y >= 0 && wheel.x + wheel.w <= 480 && wheel.y + wheel.h <= 320);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (std::string(std::getenv("ROOKMERE_TEST_CITY")) + "/huds.png").c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    for (int frame : {0, 115})
+    {
+        SCOPED_TRACE(frame);
+        const ASpriteData::Frame* f = bank.GetFrame(frame);
+        ASSERT_NE(nullptr, f);
+        ASSERT_GE(f->numFModules, 20) << "a circle of spans";
+        const Box b = boxOf(frame);
+        const float cx = static_cast<float>(b.x) + static_cast<float>(b.w) / 2;
+        const float cy = static_cast<float>(b.y) + static_cast<float>(b.h) / 2;
+        const float r = static_cast<float>(std::min(b.w, b.h)) / 2;
+        for (int k = 1; k < f->numFModules; ++k)
+        {
+            const ASpriteData::FModule* fm = bank.GetFModule(f->startFModule + k);
+            const ASpriteData::Module* m = fm ? bank.GetModule(fm->moduleIndex) : nullptr;
+            ASSERT_NE(nullptr, m);
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const float x = static_cast<float>(fm->ox + (corner & 1 ? m->width : 0)) - cx;
+                const float y = static_cast<float>(fm->oy + (corner & 2 ? m->height : 0)) - cy;
+                EXPECT_LE(std::sqrt(x * x + y * y), r + 2.0f) << "module " << k;
+            }
+        }
+        // The box's own picture: clear at its corners.
+        const ASpriteData::FModule* first = bank.GetFModule(f->startFModule);
+        const ASpriteData::Module* box = first ? bank.GetModule(first->moduleIndex) : nullptr;
+        ASSERT_NE(nullptr, box);
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const int u = box->x + (corner & 1 ? box->width - 2 : 1);
+            const int v = box->y + (corner & 2 ? box->height - 2 : 1);
+            EXPECT_EQ(0, rgba[(static_cast<std::size_t>(v) * image.width + static_cast<std::size_t>(u)) * 4 + 3])
+                << "corner " << corner;
+        }
+    }
 }
 
 // Every control of the HUD shows what it does: its frame holds, after the

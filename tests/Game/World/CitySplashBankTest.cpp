@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
+#include <vector>
+
 namespace
 {
 
@@ -73,4 +77,40 @@ TEST_F(CitySplashBank, thePictureCoversTheScreenAndTheBarFillsATwentiethAFrame)
         EXPECT_TRUE(x > troughX && y > troughY && x + w < troughX + troughW && y + h < troughY + troughH)
             << "the fill inside the trough: " << f;
     }
+}
+
+// Inside its rim the title plate holds no bar of its own: a long gold line
+// across it read as the progress bar full while loading stood at 0 %.
+TEST_F(CitySplashBank, theTitlePlateShowsNoBarInsideItsRim)
+{
+    ASprite bank("./splash.bsprite");
+    ASSERT_TRUE(bank.isLoaded());
+    const ASpriteData::Frame* f = bank.GetFrame(1);
+    ASSERT_NE(nullptr, f);
+    const ASpriteData::FModule* fm = bank.GetFModule(f->startFModule);
+    const ASpriteData::Module* m = fm ? bank.GetModule(fm->moduleIndex) : nullptr;
+    ASSERT_NE(nullptr, m);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (Folder + "/splash.png").c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    const auto gold = [&](int u, int v) {
+        const png_byte* p = &rgb[(static_cast<std::size_t>(v) * image.width + static_cast<std::size_t>(u)) * 3];
+        return p[0] > 150 && p[1] > 110 && p[2] < 120;
+    };
+    // The longest gold run of any row within the rim (3 pixels in).
+    int longest = 0;
+    for (int v = m->y + 4; v < m->y + m->height - 4; ++v)
+    {
+        int run = 0;
+        for (int u = m->x + 4; u < m->x + m->width - 4; ++u)
+        {
+            run = gold(u, v) ? run + 1 : 0;
+            longest = run > longest ? run : longest;
+        }
+    }
+    EXPECT_LT(longest, m->width / 8) << "a gold line inside the plate";
 }

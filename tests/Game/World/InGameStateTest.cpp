@@ -46,6 +46,7 @@
 #include "citygen/CityGenerator.h"
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
+#include "support/ObjectRecordWriter.h"
 #include "support/ScratchFolderTest.h"
 #include "support/ScriptBuilder.h"
 #include "support/TestDevice.h"
@@ -528,6 +529,182 @@ TEST_F(InGameStateTest, aPickupIsTakenWithinAHundredOfThePlayerOnFoot)
     EXPECT_EQ(once, ZA3DAdavi::playerTest->getCash()) << "the far one stays";
     delete near;
     delete far;
+}
+
+namespace
+{
+
+std::int32_t bigEndian32(const unsigned char* p)
+{
+    return static_cast<std::int32_t>((std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
+                                     (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]));
+}
+
+void putBigEndian32(std::string& s, std::size_t at, std::int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (24 - 8 * i)) & 0xFF);
+}
+
+// A metatype's record: its type, its name.
+struct MetatypeRecord
+{
+    int metatype = -1;
+    std::string bytes, name;
+};
+
+MetatypeRecord firstMetatypeOfType(int type)
+{
+    GameObjectManager* gom = GameObjectManager::s_gom;
+    for (int m = 0; m < gom->getMetatypeCount(); ++m)
+    {
+        int length = 0;
+        const unsigned char* r = gom->getMetatypeRecord(m, &length);
+        if (!r || length < 8 || bigEndian32(r) != type)
+            continue;
+        const std::int32_t nameLength = bigEndian32(r + 4);
+        if (nameLength <= 0 || 8 + nameLength + 8 > length)
+            continue;
+        return {m, std::string(reinterpret_cast<const char*>(r), static_cast<std::size_t>(length)),
+                std::string(reinterpret_cast<const char*>(r) + 8, static_cast<std::size_t>(nameLength))};
+    }
+    return {};
+}
+
+// The record under another name, enabled and shown in list 0.
+std::string renamed(const MetatypeRecord& record, const std::string& name, std::int32_t flags)
+{
+    std::string out = record.bytes.substr(0, 4);
+    out.append(4, '\0');
+    putBigEndian32(out, 4, static_cast<std::int32_t>(name.size()));
+    out += name;
+    out += record.bytes.substr(8 + record.name.size());
+    putBigEndian32(out, 8 + name.size(), flags);
+    putBigEndian32(out, 12 + name.size(), 0);
+    return out;
+}
+
+} // namespace
+
+// A metatype's kind is its first record's type, and a city may hold a later
+// record of the metatype of another type: a character named like a car, a
+// car named like a character, plain objects named like a weapon and a
+// pickup. The load's last step, the frame's renderables, pickups and
+// despawns and a character's attack each go by the object's own class; the
+// sanitizer stops a cast to the kind's class at once.
+TEST_F(InGameStateTest, recordsOfOneMetatypeThatDifferInTypeAreTakenForWhatTheyBuilt)
+{
+    SKIP_WITHOUT_TEST_CITY();
+    s32 step = 0, percent = 0;
+    while (step < 10)
+        step = ZA3DAdavi::load(step, percent);
+    GameObjectManager* gom = GameObjectManager::s_gom;
+    ASSERT_NE(nullptr, gom);
+    const MetatypeRecord car = firstMetatypeOfType(Structs::TYPE_VEHICLE);
+    const MetatypeRecord npc = firstMetatypeOfType(Structs::TYPE_NPC);
+    const MetatypeRecord weapon = firstMetatypeOfType(Structs::TYPE_WEAPON);
+    const MetatypeRecord item = firstMetatypeOfType(Structs::TYPE_ITEM);
+    ASSERT_GE(car.metatype, 0);
+    ASSERT_GE(npc.metatype, 0);
+    ASSERT_GE(weapon.metatype, 0);
+    ASSERT_GE(item.metatype, 0);
+    // The metatypes' own records first (each sets its metatype's kind); the
+    // character kept aside to attack with.
+    NPC* attacker = nullptr;
+    for (const MetatypeRecord* r : {&car, &npc, &weapon, &item})
+    {
+        LevelObject* own = gom->CreateGameObjectFromMetatype(r->metatype);
+        ASSERT_NE(nullptr, own) << r->name;
+        gom->Add(own, 2);
+        if (r == &npc)
+            attacker = dynamic_cast<NPC*>(own);
+    }
+    ASSERT_NE(nullptr, attacker);
+    // Then the records of another type.
+    const int shownInList0 = LevelObject::FLAG_ENABLED | LevelObject::FLAG_SHOWN;
+    testsupport::ObjectHeadDesc plainWeapon, plainItem;
+    plainWeapon.name = weapon.name + "_plain";
+    plainItem.name = item.name + "_plain";
+    plainItem.flags = shownInList0 | LevelObject::FLAG_PICKABLE;
+    const std::string file = testsupport::ObjectRecordWriter::table({
+        {renamed(npc, car.name + "_walker", shownInList0)},
+        {renamed(car, npc.name + "_car", shownInList0)},
+        {testsupport::ObjectRecordWriter::head(plainWeapon)},
+        {testsupport::ObjectRecordWriter::head(plainItem)},
+    });
+    ASSERT_TRUE(gom->Load(reinterpret_cast<const unsigned char*>(file.data()), static_cast<int>(file.size())));
+    LevelObject* walker = gom->GetGameObjectByName((car.name + "_walker").c_str(), false);
+    LevelObject* carLikeACharacter = gom->GetGameObjectByName((npc.name + "_car").c_str(), false);
+    LevelObject* notAWeapon = gom->GetGameObjectByName(plainWeapon.name.c_str(), false);
+    LevelObject* notAPickup = gom->GetGameObjectByName(plainItem.name.c_str(), false);
+    ASSERT_NE(nullptr, walker);
+    ASSERT_NE(nullptr, carLikeACharacter);
+    ASSERT_NE(nullptr, notAWeapon);
+    ASSERT_NE(nullptr, notAPickup);
+    struct Case
+    {
+        LevelObject* object;
+        const MetatypeRecord& metatype;
+        int kind;
+    };
+    for (const Case& c : {Case{walker, car, Structs::TYPE_VEHICLE}, Case{carLikeACharacter, npc, Structs::TYPE_NPC},
+                          Case{notAWeapon, weapon, Structs::TYPE_WEAPON}, Case{notAPickup, item, Structs::TYPE_ITEM}})
+    {
+        EXPECT_EQ(c.metatype.metatype, c.object->GetMetatype()) << c.object->getName();
+        EXPECT_EQ(c.kind, c.object->getKind()) << c.object->getName();
+    }
+    ASSERT_NE(nullptr, walker->asNPC());
+    ASSERT_EQ(nullptr, walker->asVehicle());
+    ASSERT_NE(nullptr, carLikeACharacter->asVehicle());
+    ASSERT_EQ(nullptr, carLikeACharacter->asCharacter());
+    EXPECT_EQ(nullptr, notAWeapon->asWeapon());
+    EXPECT_EQ(nullptr, notAPickup->asItem());
+
+    // The last steps: a weapon's kind takes no plain object into the
+    // arsenal; the character and the car are made ready as what they are.
+    while (step < 14)
+        step = ZA3DAdavi::load(step, percent);
+    EXPECT_EQ(notAWeapon, gom->GetGameObjectByName(plainWeapon.name.c_str(), false)) << "still in the city";
+    EXPECT_NE(nullptr, carLikeACharacter->asVehicle()->getChassis()) << "the car has its bodies";
+
+    // Frames with all four in view and the plain pickup at the player's
+    // feet: it is no pickup, and nothing is taken.
+    ZA3DAdavi state;
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    ASSERT_NE(nullptr, player);
+    for (LevelObject* o : {walker, carLikeACharacter, notAWeapon, notAPickup})
+        if (!o->getSceneNode())
+        {
+            scene::ISceneNode* node = city()->addEmptySceneNode();
+            o->setSceneNode(node);
+        }
+    place(notAPickup, player->GetPosition());
+    const s32 cash = player->getCash();
+    for (int i = 0; i < 3; ++i)
+    {
+        s_ingameClock += 16;
+        state.update(nullptr);
+    }
+    core::array<LevelObject*> pickables;
+    pickables.push_back(notAPickup);
+    state.checkPickableProximity(pickables);
+    EXPECT_EQ(cash, player->getCash());
+
+    // A character attacking the character named like a car fights it as a
+    // character: no walk to a car's door.
+    attacker->SetTarget(walker);
+    attacker->attackTarget();
+    EXPECT_EQ(nullptr, attacker->getVehicle());
+    EXPECT_EQ(0u, attacker->getNPCFlags() & NPC::TO_VEHICLE);
+    attacker->setNPCFlags(attacker->getNPCFlags() | NPC::PULL_OUT_DRIVER);
+    attacker->Update(16);
+
+    // Despawns: neither is kept by the other class's rule.
+    for (LevelObject* o : {walker, carLikeACharacter})
+    {
+        o->setFlags(o->getFlags() | LevelObject::FLAG_SPAWNED);
+        state.checkForDespawn(o);
+    }
 }
 
 TEST_F(InGameStateTest, unloadLeavesTheCityStaticsNullAndASecondLoadRunsAsTheFirst)

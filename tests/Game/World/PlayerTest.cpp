@@ -196,7 +196,7 @@ TEST_F(ThePlayer, AfterAFailedMissionHeStandsOnTheNearestStreet)
     };
     const Case cases[] = {{"in the water", 500, false, true},   {"in the park", 1500, false, true},
                           {"off the ground", -3000, false, true}, {"on the sidewalk", 2500, false, false},
-                          {"on the road", 3500, false, false},    {"driving in the water", 500, true, false}};
+                          {"on the road", 3500, false, false},    {"driving in the water", 500, true, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.where);
@@ -207,10 +207,19 @@ TEST_F(ThePlayer, AfterAFailedMissionHeStandsOnTheNearestStreet)
         probe = PhysicInfo();
         PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, at, probe);
         Vehicle* car = c.driving ? keep(new Vehicle(3)) : nullptr;
+        if (car)
+        {
+            car->setSceneNode(Smgr->addEmptySceneNode());
+            car->SetPosition(at);
+        }
         p->setVehicle(car);
         p->setCharacterFlags(c.driving ? Character::IN_VEHICLE : 0);
 
         EXPECT_EQ(c.moved, p->backOnStreet());
+        // Whatever he sat in, he stands on foot afterwards (left at the
+        // wheel in the water, he drowned after the failure).
+        EXPECT_EQ(nullptr, p->getVehicle());
+        EXPECT_FALSE(p->getCharacterFlags() & Character::IN_VEHICLE);
         const vector3df now = p->GetPosition();
         if (!c.moved)
         {
@@ -224,6 +233,74 @@ TEST_F(ThePlayer, AfterAFailedMissionHeStandsOnTheNearestStreet)
             EXPECT_EQ(PhysicAttributes::MATERIAL_TYPE_SIDEWALK, probe.m_triSet);
             EXPECT_EQ(PhysicAttributes::s_heightmap, probe.m_node);
         }
+        p->setVehicle(nullptr);
+        p->setCharacterFlags(0);
+    }
+}
+
+// With the navigation tables the street he is sent to is one he reaches on
+// foot from where he stands: not the nearer sidewalk across a river from
+// the park, nor through a cliff; out of the water he swims to the nearest
+// bank's street. Straight-line nearness chose the far bank.
+TEST_F(ThePlayer, AfterAFailureHeWalksToAStreetHeCanReachNeverAcrossWater)
+{
+    // Along x, cells of 1000: a sidewalk, the river, the park (three
+    // cells), a sidewalk; behind them a second row: two cells of cliff, two
+    // of park, a cliff and a sidewalk.
+    const worldtest::NavMeshDesc ground = worldtest::gridGround(
+        6, 2, 1000,
+        [](int c, int r) {
+            namespace S = worldtest::NavSet;
+            const std::uint16_t row0[6] = {S::Sidewalk, S::Water, S::Park, S::Park, S::Park, S::Sidewalk};
+            const std::uint16_t row1[6] = {S::Cliff, S::Cliff, S::Park, S::Park, S::Cliff, S::Sidewalk};
+            return r == 0 ? row0[c] : row1[c];
+        });
+    const testsupport::NavMeshBuilder builder(ground);
+    const std::vector<std::uint8_t> bytes = builder.heightMapBytes();
+    put("river_ground.bcol", std::string(bytes.begin(), bytes.end()));
+    duz::scene::ISceneNode* scene = Smgr->loadColladaScene("./river_ground.bcol");
+    ASSERT_NE(nullptr, scene);
+    PhysicAttributes::CreateNeighborTris(scene, 0);
+    scene->drop();
+    const std::vector<std::uint8_t> nav = builder.file().bytes();
+    ASSERT_TRUE(PhysicAttributes::LoadArraysFromMemory(nav.data(), nav.size()));
+
+    struct Case
+    {
+        const char* where;
+        float x, y;
+        bool driving;
+        float streetFrom, streetTo;
+    };
+    const Case cases[] = {
+        {"in the park by the river", 2500, 500, false, 5000, 6000},
+        {"driving in the park", 3300, 1500, true, 5000, 6000},
+        {"in the river", 1500, 500, false, 0, 1000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        PlayerTest* p = player();
+        const vector3df at(c.x, c.y, 0);
+        p->SetPosition(at);
+        PhysicInfo& probe = p->getPhysicAttributes()->m_probes[0];
+        probe = PhysicInfo();
+        PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, at, probe);
+        Vehicle* car = c.driving ? keep(new Vehicle(3)) : nullptr;
+        if (car)
+        {
+            car->setSceneNode(Smgr->addEmptySceneNode());
+            car->SetPosition(at);
+        }
+        p->setVehicle(car);
+        p->setCharacterFlags(c.driving ? Character::IN_VEHICLE : 0);
+
+        EXPECT_TRUE(p->backOnStreet());
+        const vector3df now = p->GetPosition();
+        EXPECT_GE(now.X, c.streetFrom);
+        EXPECT_LE(now.X, c.streetTo);
+        EXPECT_EQ(PhysicAttributes::MATERIAL_TYPE_SIDEWALK, probe.m_triSet);
+        EXPECT_EQ(nullptr, p->getVehicle());
         p->setVehicle(nullptr);
         p->setCharacterFlags(0);
     }

@@ -374,6 +374,40 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
             << point->getPosition().Y;
     }
     EXPECT_EQ(wanted, spawnKinds);
+    // Traffic faces its lane's way: the streets' rows 4 and 14 west, 5 and
+    // 15 east, the avenues' columns 8 and 20 north, 9 and 21 south (the
+    // avenues' cars once faced against their lanes).
+    int lanes = 0;
+    for (SpawnPoint* point : SpawnPoint::s_spawnPoints)
+    {
+        if (point->getConstraints()[SpawnPoint::CST_KIND] != 3)
+            continue;
+        const vector3df at = point->getPosition();
+        const int col = static_cast<int>(std::floor((at.X + 6400.0f) / 400.0f));
+        const int row = static_cast<int>(std::floor((at.Y + 4400.0f) / 400.0f));
+        vector3df lane;
+        if (row == 4 || row == 14)
+            lane = vector3df(-1, 0, 0);
+        else if (row == 5 || row == 15)
+            lane = vector3df(1, 0, 0);
+        else if (col == 8 || col == 20)
+            lane = vector3df(0, 1, 0);
+        else if (col == 9 || col == 21)
+            lane = vector3df(0, -1, 0);
+        else
+            continue;
+        ++lanes;
+        // The spawned car's front (LevelObject::GetFront, the node's -y
+        // axis) under the rotation its scene node builds from the
+        // quaternion.
+        const duz::core::quaternion& q = point->getRotation();
+        vector3df front(-(2 * q.X * q.Y + 2 * q.Z * q.W), -(1 - 2 * q.X * q.X - 2 * q.Z * q.Z),
+                        -(2 * q.Y * q.Z - 2 * q.X * q.W));
+        front.normalize();
+        EXPECT_GT(front.dotProduct(lane), 0.9f) << "traffic at " << at.X << ", " << at.Y << " faces " << front.X
+                                               << ", " << front.Y;
+    }
+    EXPECT_GE(lanes, 20);
     // People and traffic along every street.
     EXPECT_GE(std::count(wanted.begin(), wanted.end(), 5), 30);
     EXPECT_GE(std::count(wanted.begin(), wanted.end(), 3), 20);

@@ -1,4 +1,4 @@
-// The TrueType font against FreeType's own unhinted rendering of DejaVu Sans
+// The TrueType font against FreeType's own unhinted rendering of the test sans
 // (never stored bitmaps, which change with FreeType's version): glyph
 // textures, metrics, advances and where draw puts each glyph; the
 // environment's caches of fonts and faces; and the mended faults (faces that
@@ -7,6 +7,7 @@
 
 #include "gui/CGUITTFont.h"
 #include "io/IReadFile.h"
+#include "support/TestFontFiles.h"
 #include "support/TrueTypeBuilder.h"
 
 #include <ft2build.h>
@@ -24,7 +25,7 @@ namespace guitest
 namespace
 {
 
-const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kTestSans = testsupport::kSansFontFile;
 
 // FreeType's plain rendering of one character, as the font is to make it.
 struct ReferenceGlyph
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(0, FT_Init_FreeType(&Library));
-        ASSERT_EQ(0, FT_New_Face(Library, kDejaVuSans, 0, &Face)) << "fonts-dejavu-core is needed";
+        ASSERT_EQ(0, FT_New_Face(Library, kTestSans, 0, &Face)) << "the test font (scripts/install-deps.sh) is needed";
     }
     void TearDown() override
     {
@@ -71,7 +72,7 @@ protected:
         return g;
     }
 
-    IGUITTFont* font(u32 size) { return Env->getTTFont(kDejaVuSans, size); }
+    IGUITTFont* font(u32 size) { return Env->getTTFont(kTestSans, size); }
 
     std::vector<std::string> imageCalls() const
     {
@@ -252,7 +253,7 @@ TEST_F(TTFontTest, CharacterFromPosCountsCharactersInUtf8)
 TEST_F(TTFontTest, TwoSizesShareOneFaceAndRemovalFollowsTheNames)
 {
     Dir.write("sans.ttf", [] {
-        std::ifstream in(kDejaVuSans, std::ios::binary);
+        std::ifstream in(kTestSans, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }());
     // A lower-case name relative to the scratch folder (whose own name may
@@ -292,14 +293,14 @@ TEST_F(TTFontTest, TwoSizesShareOneFaceAndRemovalFollowsTheNames)
 // with their own hold on it.
 TEST_F(TTFontTest, FaceRemovalByNameWithCapitalsLeavesFontsWorking)
 {
-    IGUITTFont* f = Env->getTTFont(kDejaVuSans, 16);
+    IGUITTFont* f = Env->getTTFont(kTestSans, 16);
     ASSERT_NE(nullptr, f);
-    io::IReadFile* file = io::createReadFile(kDejaVuSans);
+    io::IReadFile* file = io::createReadFile(kTestSans);
     ASSERT_NE(nullptr, file);
     EXPECT_EQ(f, Env->getTTFont(file, 16)) << "the file's name is the same key";
     file->drop();
     EXPECT_EQ(1u, Env->getTTFaceCount());
-    EXPECT_TRUE(Env->removeTTFontFace(kDejaVuSans));
+    EXPECT_TRUE(Env->removeTTFontFace(kTestSans));
     EXPECT_EQ(0u, Env->getTTFaceCount());
     EXPECT_EQ(1u, Env->getTTFontCount());
     const ReferenceGlyph ref = reference('k', 16);
@@ -325,7 +326,7 @@ TEST_F(TTFontTest, TexturesAreMadeWithOptionTwoAndLeaveTheDriversList)
 {
     TTOptionDriver* driver = DUZ_NEW TTOptionDriver(Files);
     CGUITTFace* face = DUZ_NEW CGUITTFace();
-    ASSERT_TRUE(face->load(kDejaVuSans));
+    ASSERT_TRUE(face->load(kTestSans));
     for (u32 before : {1u, 2u, 0u})
     {
         driver->setOption(1, before == 1);
@@ -355,7 +356,7 @@ TEST_F(TTFontTest, TexturesAreMadeWithOptionTwoAndLeaveTheDriversList)
 // file (and its buffer) at once, and files that are not in memory load too.
 TEST_F(TTFontTest, FaceFromAFileOutlivesTheFile)
 {
-    std::ifstream in(kDejaVuSans, std::ios::binary);
+    std::ifstream in(kTestSans, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     u8* block = DUZ_NEW u8[bytes.size()];
     std::memcpy(block, bytes.data(), bytes.size());
@@ -366,7 +367,7 @@ TEST_F(TTFontTest, FaceFromAFileOutlivesTheFile)
     const ReferenceGlyph ref = reference('Q', 16);
     EXPECT_EQ(ref.left + static_cast<s32>(ref.width), f->getDimension(L"Q").Width);
 
-    io::IReadFile* disk = io::createReadFile(kDejaVuSans);
+    io::IReadFile* disk = io::createReadFile(kTestSans);
     ASSERT_NE(nullptr, disk);
     ASSERT_EQ(nullptr, disk->getBuffer());
     IGUITTFont* g = Env->getTTFont(disk, 12);
@@ -390,7 +391,7 @@ TEST_F(TTFontTest, AttachRefusesMissingFaceDriverOrGlyphs)
     CGUITTFont* f = DUZ_NEW CGUITTFont(Driver);
     EXPECT_FALSE(f->attach(nullptr, 16, 0, video::SColor(0)));
     EXPECT_FALSE(f->attach(face, 16, 0, video::SColor(0))) << "a face that never loaded";
-    ASSERT_TRUE(face->load(kDejaVuSans));
+    ASSERT_TRUE(face->load(kTestSans));
     EXPECT_FALSE(noDriver->attach(face, 16, 0, video::SColor(0)));
 
     // A face without glyphs: every operation would read the first of none.

@@ -1,9 +1,10 @@
-// The vector font over DejaVu Sans: its XML description, the shared font
+// The vector font over the test sans: its XML description, the shared font
 // files and faces, measuring and drawing on one line, fonts of other sizes,
 // and the registries emptying with the last font.
 #include "FontTestSupport.h"
 
 #include "gui/CGUIFontVector.h"
+#include "support/TestFontFiles.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -15,7 +16,7 @@ namespace guitest
 namespace
 {
 
-const char* const kVectorDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kVectorSans = testsupport::kSansFontFile;
 
 typedef CGUIFontVector::CFontFile VectorFontFile;
 
@@ -35,7 +36,7 @@ protected:
 
     // A font loaded from a description with the given Attribute element
     // (empty: none); null when it did not load.
-    CGUIFontVector* fromXml(const std::string& attributes, const char* file = kVectorDejaVu)
+    CGUIFontVector* fromXml(const std::string& attributes, const char* file = kVectorSans)
     {
         const std::string xml = std::string("<?xml version=\"1.0\"?>\n<font>\n<Source filename=\"") + file +
                                 "\"/>\n" + attributes + "\n</font>\n";
@@ -117,7 +118,7 @@ TEST_F(VectorFontTest, CharactersAreFreeTypesBitmapsOnOneLine)
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     ASSERT_EQ(0, FT_Init_FreeType(&library));
-    ASSERT_EQ(0, FT_New_Face(library, kVectorDejaVu, 0, &face));
+    ASSERT_EQ(0, FT_New_Face(library, kVectorSans, 0, &face));
     FT_Set_Pixel_Sizes(face, 16, 16);
     ASSERT_EQ(0, FT_Load_Char(face, 'R', FT_LOAD_RENDER | FT_LOAD_NO_HINTING));
     const FT_Bitmap& bm = face->glyph->bitmap;

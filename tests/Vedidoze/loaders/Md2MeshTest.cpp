@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -185,6 +188,90 @@ TEST_F(Md2Loading, BoxHoldsTheOriginAndKeyFrameOne)
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->getBoundingBox().MinEdge, core::vector3df(0, 0, 0));
     EXPECT_EQ(mesh->getBoundingBox().MaxEdge, core::vector3df(204, 204, 200));
+    mesh->drop();
+}
+
+TEST_F(Md2Loading, KeyFramesWithNegativeAndNonFiniteScalesUnpackAsEveryVertexDoes)
+{
+    // Each key frame unpacked vertex by vertex (byte × scale + translate,
+    // file y and z swapped) against what the mesh shows at that frame, and
+    // its box against the box of every vertex of the frame, used or not.
+    // Scales that are negative turn a frame's least byte into its greatest
+    // coordinate; a factor that is no finite number leaves its axis to
+    // the vertices themselves and the other axes as they are. 37 vertices:
+    // every length of the frame's byte scan runs.
+    const f32 inf = std::numeric_limits<f32>::infinity();
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        std::array<float, 3> scale, translate;
+    } frames[] = {
+        {"plain", {{1, 1, 1}}, {{0, 0, 0}}},
+        {"negative scales", {{-2, 0.5f, -0.25f}}, {{3, -1, 2}}},
+        {"all negative", {{-1, -1, -3}}, {{0, 0, 0}}},
+        {"a scale that is no number", {{nan, -1, 2}}, {{0, 1, 0}}},
+        {"an infinite scale", {{-1, inf, 2}}, {{0, 1, 0}}},
+        {"an infinite translation", {{-1, 1, 2}}, {{0, 1, -inf}}},
+        {"a zero and a negative zero scale", {{0, -0.0f, -1}}, {{5, 5, 5}}},
+    };
+    std::mt19937 random(159);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> normal(0, 161);
+    const u16 vertexCount = 37;
+    Md2Builder md2;
+    md2.texcoords = {{{0, 0}}};
+    // Triangles over every third vertex (the others only count for the box).
+    for (u16 v = 0; v + 6 < vertexCount; v += 9)
+        md2.triangles.push_back({{v, static_cast<u16>(v + 3), static_cast<u16>(v + 6), 0, 0, 0}});
+    for (const auto& f : frames)
+    {
+        std::vector<std::array<u8, 4>> packed;
+        for (u16 v = 0; v < vertexCount; ++v)
+            packed.push_back({{static_cast<u8>(byte(random)), static_cast<u8>(byte(random)),
+                               static_cast<u8>(byte(random)), static_cast<u8>(normal(random))}});
+        md2.frame("pose", f.scale, f.translate, packed);
+    }
+    scene::IAnimatedMeshMD2* mesh = loadMd2(loader, md2.bytes());
+    ASSERT_NE(mesh, nullptr);
+
+    const auto at = [](const core::vector3df& p, int axis) { return axis == 0 ? p.X : axis == 1 ? p.Y : p.Z; };
+    const auto finite = [](const std::array<float, 3>& scale, const std::array<float, 3>& translate, int axis) {
+        return std::isfinite(scale[static_cast<size_t>(axis)]) && std::isfinite(translate[static_cast<size_t>(axis)]);
+    };
+    for (size_t k = 0; k < md2.frames.size(); ++k)
+    {
+        const Md2Builder::Frame& f = md2.frames[k];
+        SCOPED_TRACE(frames[k].what);
+        const auto unpacked = [&f](size_t v) {
+            const std::array<u8, 4>& b = f.vertices[v];
+            return core::vector3df(b[0] * f.scale[0] + f.translate[0], b[2] * f.scale[2] + f.translate[2],
+                                   b[1] * f.scale[1] + f.translate[1]);
+        };
+        core::aabbox3d<f32> box(unpacked(0));
+        for (size_t v = 1; v < f.vertices.size(); ++v)
+            box.addInternalPoint(unpacked(v));
+
+        // The key frame alone (a loop of one frame).
+        const s32 frame = static_cast<s32>(k) * 4;
+        const scene::IMeshBuffer* b = mesh->getMesh(frame, 255, frame, frame)->getMeshBuffer(0u);
+        // Engine axes x, y, z come from the file's x, z, y.
+        const int fileAxis[3] = {0, 2, 1};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (!finite(f.scale, f.translate, fileAxis[axis]))
+                continue;
+            SCOPED_TRACE(axis);
+            EXPECT_LE(at(box.MinEdge, axis), at(box.MaxEdge, axis));
+            EXPECT_EQ(at(b->getBoundingBox().MinEdge, axis), at(box.MinEdge, axis));
+            EXPECT_EQ(at(b->getBoundingBox().MaxEdge, axis), at(box.MaxEdge, axis));
+            for (u32 corner = 0; corner < b->getVertexCount(); ++corner)
+            {
+                const size_t v = md2.triangles[corner / 3][corner % 3];
+                EXPECT_EQ(at(b->getPosition(corner), axis), at(unpacked(v), axis)) << "corner " << corner;
+            }
+        }
+    }
     mesh->drop();
 }
 

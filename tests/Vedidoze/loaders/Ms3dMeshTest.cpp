@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 using namespace duz;
@@ -76,6 +78,60 @@ std::vector<u16> ms3dIndices(const scene::IMeshBuffer* b)
     return std::vector<u16>(i, i + b->getIndexCount());
 }
 
+// The plain walk the loader's vertex index stands in for: each corner of
+// each triangle (corners 2, 1, 0, as the winding turns) takes the first
+// vertex of the buffer whose position and normal lie within 1e-6 of its
+// own on every axis and whose texture coordinates are the same, or else a
+// new vertex at the buffer's end. For one buffer of one group that lists
+// its triangles in order.
+struct Ms3dWalk
+{
+    std::vector<video::S3DVertex> vertices;
+    std::vector<u16> indices;
+};
+
+Ms3dWalk ms3dWalk(const Ms3dBuilder& ms3d)
+{
+    const auto near = [](const core::vector3df& a, const core::vector3df& b) {
+        return std::fabs(a.X - b.X) <= 0.000001f && std::fabs(a.Y - b.Y) <= 0.000001f &&
+               std::fabs(a.Z - b.Z) <= 0.000001f;
+    };
+    Ms3dWalk walk;
+    for (const Ms3dBuilder::Triangle& t : ms3d.triangles)
+        for (int corner = 2; corner >= 0; --corner)
+        {
+            const Ms3dBuilder::Vertex& fv = ms3d.vertices[t.vertices[static_cast<size_t>(corner)]];
+            const size_t c = static_cast<size_t>(corner);
+            video::S3DVertex v;
+            v.Pos.set(fv.x, fv.y, -fv.z);
+            v.Normal.set(t.normals[c * 3], t.normals[c * 3 + 1], -t.normals[c * 3 + 2]);
+            v.TCoords.set(t.s[c], t.t[c]);
+            size_t found = 0;
+            while (found < walk.vertices.size() &&
+                   !(near(walk.vertices[found].Pos, v.Pos) && near(walk.vertices[found].Normal, v.Normal) &&
+                     walk.vertices[found].TCoords == v.TCoords))
+                ++found;
+            if (found == walk.vertices.size())
+                walk.vertices.push_back(v);
+            walk.indices.push_back(static_cast<u16>(found));
+        }
+    return walk;
+}
+
+// The loaded buffer against the walk, vertex for vertex and index for index.
+void expectLikeTheWalk(const scene::IMeshBuffer* b, const Ms3dWalk& walk)
+{
+    ASSERT_EQ(b->getVertexCount(), walk.vertices.size());
+    for (u32 i = 0; i < b->getVertexCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b->getPosition(i), walk.vertices[i].Pos);
+        EXPECT_EQ(b->getNormal(i), walk.vertices[i].Normal);
+        EXPECT_EQ(b->getTCoords(i, 0), walk.vertices[i].TCoords);
+    }
+    EXPECT_EQ(ms3dIndices(b), walk.indices);
+}
+
 } // namespace
 
 TEST_F(Ms3dLoading, VersionThreeWithoutMaterialsIsOneBuffer)
@@ -116,6 +172,106 @@ TEST_F(Ms3dLoading, CornersShareVerticesPerBufferOnlyWhenAllAgree)
     EXPECT_EQ(ms3dIndices(mesh->getMeshBuffer(0u)), (std::vector<u16>{0, 1, 2, 3, 0, 4}));
     EXPECT_EQ(mesh->getMeshBuffer(1u)->getVertexCount(), 3u);
     EXPECT_EQ(ms3dIndices(mesh->getMeshBuffer(1u)), (std::vector<u16>{0, 1, 2}));
+    mesh->drop();
+}
+
+TEST_F(Ms3dLoading, CornersWithinTheToleranceShareAVertexAcrossCellEdges)
+{
+    // The index files vertices in cells 1e-4 a side (edges at multiples of
+    // 1e-4, 0 among them); two positions within the tolerance of 1e-6 may
+    // lie on either side of an edge, on any axis or on all three.
+    const f32 e = 0.0001f;
+    const struct
+    {
+        const char* what;
+        core::vector3df a, b;
+        bool shared;
+    } cases[] = {
+        {"9e-7 apart across an edge in x", {e - 4e-7f, 0.5f, 0.5f}, {e + 5e-7f, 0.5f, 0.5f}, true},
+        {"1.5e-6 apart across an edge in x", {e - 7e-7f, 0.5f, 0.5f}, {e + 8e-7f, 0.5f, 0.5f}, false},
+        {"across the edge at 0", {-4e-7f, 0.5f, 0.5f}, {5e-7f, 0.5f, 0.5f}, true},
+        {"across a negative edge", {0.5f, -e - 5e-7f, 0.5f}, {0.5f, -e + 4e-7f, 0.5f}, true},
+        {"across an edge in z", {0.5f, 0.5f, 3 * e + 9e-7f}, {0.5f, 0.5f, 3 * e - 1e-8f}, true},
+        {"across a corner of eight cells", {e - 3e-7f, -e + 3e-7f, 2 * e - 3e-7f},
+         {e + 3e-7f, -e - 3e-7f, 2 * e + 3e-7f}, true},
+        {"near in two axes, apart in the third", {e - 3e-7f, -e + 3e-7f, 0.5f}, {e + 3e-7f, -e - 3e-7f, 0.5f + 2e-6f},
+         false},
+        {"far from the origin, one step of the float apart", {1000.0f, 0.5f, 0.5f},
+         {std::nextafter(1000.0f, 2000.0f), 0.5f, 0.5f}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ms3dBuilder ms3d;
+        ms3d.version = 3;
+        // Corners 2, 1, 0: the far vertex, then b, then a.
+        ms3d.vertices = {{c.a.X, c.a.Y, c.a.Z}, {c.b.X, c.b.Y, c.b.Z}, {5, 5, 5}};
+        ms3d.triangles = {Ms3dBuilder::triangle({{0, 1, 2}}, 0)};
+        ms3d.groups = {{"g", {0}, 255}};
+        scene::ISkinnedMesh* mesh = load(ms3d.bytes());
+        ASSERT_NE(mesh, nullptr);
+        const scene::IMeshBuffer* b = mesh->getMeshBuffer(0u);
+        EXPECT_EQ(b->getVertexCount(), c.shared ? 2u : 3u);
+        EXPECT_EQ(ms3dIndices(b), c.shared ? (std::vector<u16>{0, 1, 1}) : (std::vector<u16>{0, 1, 2}));
+        mesh->drop();
+    }
+}
+
+TEST_F(Ms3dLoading, SharedVerticesAreThoseOfAPlainWalk)
+{
+    // Thousands of corners crowded round cell edges and corners: points
+    // within a few tolerances of the corners of a small grid of cells
+    // (and of points far out, where a float's step passes the tolerance),
+    // so that many pairs lie within it across an edge, many just outside,
+    // and chains of near points are not all near one another. Texture
+    // coordinates and normals of two kinds split some equal positions.
+    std::mt19937 random(157);
+    std::uniform_int_distribution<int> cell(-2, 2);
+    std::uniform_int_distribution<int> steps(-15, 15);
+    std::uniform_int_distribution<int> coin(0, 7);
+    std::vector<core::vector3df> bases;
+    for (int i = 0; i < 60; ++i)
+        bases.push_back(core::vector3df(static_cast<f32>(cell(random)), static_cast<f32>(cell(random)),
+                                        static_cast<f32>(cell(random))) *
+                        1e-4f);
+    bases.push_back(core::vector3df(1000.0f, -250.0f, 4e-4f));
+    bases.push_back(core::vector3df(-3.0f, 0, 1e7f));
+    std::uniform_int_distribution<size_t> base(0, bases.size() - 1);
+
+    Ms3dBuilder ms3d;
+    ms3d.version = 3;
+    for (int i = 0; i < 1500; ++i)
+    {
+        const core::vector3df& b = bases[base(random)];
+        // Steps of 1e-7: pairs up to 3e-6 apart, 1e-6 apart among them.
+        ms3d.vertices.push_back({b.X + steps(random) * 1e-7f, b.Y + steps(random) * 1e-7f, b.Z + steps(random) * 1e-7f});
+    }
+    std::uniform_int_distribution<int> vertex(0, static_cast<int>(ms3d.vertices.size()) - 1);
+    Ms3dBuilder::Group group{"crowd", {}, 255};
+    for (u16 t = 0; t < 2000; ++t)
+    {
+        Ms3dBuilder::Triangle tri = Ms3dBuilder::triangle(
+            {{static_cast<u16>(vertex(random)), static_cast<u16>(vertex(random)), static_cast<u16>(vertex(random))}}, 0);
+        for (size_t c = 0; c < 3; ++c)
+        {
+            if (coin(random) == 0)
+                tri.s[c] = 0.5f;
+            if (coin(random) == 0)
+                tri.normals[c * 3] = 5e-7f * static_cast<f32>(coin(random));
+        }
+        ms3d.triangles.push_back(tri);
+        group.triangles.push_back(t);
+    }
+    ms3d.groups = {group};
+
+    const Ms3dWalk walk = ms3dWalk(ms3d);
+    // The crowd shares many vertices and keeps many apart.
+    ASSERT_LT(walk.vertices.size(), ms3d.triangles.size() * 3 * 3 / 4);
+    ASSERT_GT(walk.vertices.size(), ms3d.vertices.size() / 4);
+    scene::ISkinnedMesh* mesh = load(ms3d.bytes());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+    expectLikeTheWalk(mesh->getMeshBuffer(0u), walk);
     mesh->drop();
 }
 

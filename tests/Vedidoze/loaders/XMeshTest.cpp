@@ -562,6 +562,13 @@ TEST_F(XLoading, RefusedFiles)
     } cases[] = {
         {"key type 5", text("AnimationSet { Animation { {Root} AnimationKey { 5; 1; 0;3;0,0,0;;; } } }"),
          "Unknown key type found in Animation Key in x file"},
+        // The mesh counts its frames in 32 bits from the last key's time.
+        {"a key time past what frames count",
+         text("AnimationSet { Animation { {Root} AnimationKey { 2; 1; 4294967040;3;0,0,0;;; } } }"),
+         "Animation key time past the frames a mesh counts"},
+        {"a key time just past the latest",
+         text("AnimationSet { Animation { {Root} AnimationKey { 2; 1; 2147483648;3;0,0,0;;; } } }"),
+         "Animation key time past the frames a mesh counts"},
         {"a 2-corner face", text("Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 2;0,1;; }"),
          "Invalid face count (<3) found in Mesh x file reader."},
         {"a face vertex out of range", text("Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; }"),
@@ -621,6 +628,13 @@ TEST_F(XLoading, RefusedFiles)
     scene::CSkinnedMesh* mesh = load(text(deepest));
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->getJointCount(), scene::CXMeshFileLoader::kMaxFrameDepth);
+    mesh->drop();
+
+    // The latest key time a file may give still counts its frames in 32
+    // bits (the float nearest it is 2^31).
+    mesh = load(text("Frame Root { } AnimationSet { Animation { {Root} AnimationKey { 2; 1; 2147483647;3;1,2,3;;; } } }"));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getFrameCount(), 2147483648u);
     mesh->drop();
 
     // One buffer cannot address more vertices than 16-bit indices reach.

@@ -3,6 +3,8 @@
 // the limits that stop scripts which would never end.
 #include "ActionTestSupport.h"
 
+#include "core/DuzAlloc.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -345,6 +347,70 @@ TEST_F(ScriptRun, AStackThatGrowsPastItsBoundEndsTheRuns)
     EXPECT_TRUE(traces().empty());
     run(ActionAssembler().push({"fresh"}).op(act::Trace));
     EXPECT_EQ(traces(), (std::vector<std::string>{"fresh"}));
+}
+
+// The largest block the player allocates while a script runs.
+unsigned int s_largestBlock = 0;
+void noteBlock(unsigned int size)
+{
+    if (size > s_largestBlock)
+        s_largestBlock = size;
+}
+
+// Enumerate pushes every enumerable name of an object in one action: the
+// names must stay within the stack's bound while they are pushed (an object
+// a script built can hold millions), so an object with more names than the
+// stack has room for ends the runs as a pushing loop does, having pushed
+// none beyond the bound. One name fewer fits whole.
+TEST_F(ScriptRun, EnumeratingPastTheStacksBoundEndsTheRuns)
+{
+    const int depth = 1000;
+    swf::script_limits limits;
+    limits.max_stack_depth = depth;
+    const struct
+    {
+        int members;
+        bool fits;
+    } rows[] = {{depth - 2, true}, {depth - 1, false}, {100000, false}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.members);
+        swf::set_script_limits(swf::script_limits());
+        swf::smart_ptr<swf::as_object> o = new swf::as_object(m_player.get_ptr());
+        for (int i = 0; i < row.members; ++i)
+            o->set_member(swf::ev_stringi(("m" + std::to_string(i)).c_str()), as_value(i));
+        m_player->get_global()->set_member("o", as_value(o.get_ptr()));
+        swf::set_script_limits(limits);
+        astest::scriptLog().clear();
+        m_env->set_stack_size(0);
+        m_env->push(as_value("kept"));
+        for (const std::uint8_t code : {std::uint8_t(act::Enumerate), std::uint8_t(act::Enumerate2)})
+        {
+            SCOPED_TRACE(static_cast<int>(code));
+            ActionAssembler a;
+            if (code == act::Enumerate)
+                a.push({"o"});
+            else
+                a.push({"o"}).op(act::GetVariable);
+            a.op(code);
+            m_env->set_stack_size(1);
+            s_largestBlock = 0;
+            SetSwfAllocObserver(noteBlock);
+            run(a);
+            SetSwfAllocObserver(nullptr);
+            if (row.fits)
+            {
+                // The marker and every name, up to the bound exactly.
+                EXPECT_EQ(m_env->get_stack_size(), depth);
+                continue;
+            }
+            EXPECT_EQ(stack(), (std::vector<std::string>{"kept"}));
+            // The stack never held more than its bound (it grows by half).
+            EXPECT_LE(s_largestBlock, 2 * depth * sizeof(as_value));
+        }
+        EXPECT_EQ(astest::countScriptLog("stack grew past"), row.fits ? 0 : 2);
+        m_player->get_global()->set_member("o", as_value());
+    }
 }
 
 // Text work counts by the bytes copied and walked: a loop over a 64 KB

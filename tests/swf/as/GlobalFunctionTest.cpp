@@ -118,13 +118,13 @@ TEST_F(GlobalFunctions, PackagesResolveInAnyCase)
 TEST_F(GlobalFunctions, TextFormatTakesItsArgumentsByPosition)
 {
     ActionAssembler three;
-    three.push({"tf", 16711680, 12, "Arial", 3, "TextFormat"}).op(act::NewObject).op(act::SetVariable);
+    three.push({"tf", 16711680, 12, "Signpost", 3, "TextFormat"}).op(act::NewObject).op(act::SetVariable);
     run(three);
     swf::as_object* tf = variable("tf");
     ASSERT_TRUE(tf && tf->is(33) && tf->is(0));
     EXPECT_FALSE(tf->is(1));
     EXPECT_EQ(enumerableNames(tf), (std::vector<std::string>{"color", "font", "size"}));
-    EXPECT_EQ(describe(member(tf, "font")), "\"Arial\"");
+    EXPECT_EQ(describe(member(tf, "font")), "\"Signpost\"");
     EXPECT_EQ(describe(member(tf, "size")), "12");
     EXPECT_EQ(describe(member(tf, "color")), "16711680");
 

@@ -1,5 +1,6 @@
 // The player's strings and UTF-8 functions.
 #include "base/ev_string.h"
+#include "core/DuzAlloc.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,19 @@
 namespace
 {
 
-TEST(SwfString, InlineUpToFourteenThenHeapBlocksOfSixteen)
+// Texts set whole: inline up to 14 characters, then a heap block of the
+// smallest multiple of 16 above the length; a block grows by half at least
+// and is given back when less than half of it is used.
+TEST(SwfString, InlineUpToFourteenThenHeapBlocksInSixteens)
 {
     const struct
     {
         int length;
         bool heap;
         int capacity;
-    } steps[] = {{14, false, 0}, {15, true, 16}, {16, true, 32}, {31, true, 32}, {47, true, 48}, {14, false, 0},
-                 {0, false, 0},  {40, true, 48}, {15, true, 16}, {3, false, 0}};
+    } steps[] = {{14, false, 0}, {15, true, 16},  {16, true, 32}, {31, true, 32}, {47, true, 48},
+                 {49, true, 80}, {40, true, 80},  {31, true, 32}, {14, false, 0}, {0, false, 0},
+                 {40, true, 48}, {15, true, 16},  {3, false, 0}};
     swf::ev_string s;
     for (const auto& step : steps)
     {
@@ -35,6 +40,52 @@ TEST(SwfString, InlineUpToFourteenThenHeapBlocksOfSixteen)
     EXPECT_FALSE(t.is_heap());
     EXPECT_EQ(t, "0123456789ab");
     // The leak checker reports any block the returns to inline form lost.
+}
+
+std::vector<unsigned int> s_blocks;
+void noteBlock(unsigned int size)
+{
+    s_blocks.push_back(size);
+}
+
+// A text built by many small appends costs in proportion to its length: its
+// block grows by half, so 100,000 appends of a byte take a few dozen blocks
+// (growing by 16 bytes took 6,250, each a copy of the whole text: 1 MB of
+// appends took a minute), and the moves are counted among the bytes copied
+// that scripts are charged for.
+TEST(SwfString, AppendsGrowTheBlockByHalf)
+{
+    const int total = 100000;
+    swf::ev_string s;
+    const long long copiedBefore = swf::ev_string::heap_bytes_copied();
+    s_blocks.clear();
+    SetSwfAllocObserver(noteBlock);
+    for (int i = 0; i < total; ++i)
+        s += static_cast<char>('a' + i % 26);
+    SetSwfAllocObserver(nullptr);
+    ASSERT_EQ(s.length(), total);
+    EXPECT_EQ(s[total - 1], 'a' + (total - 1) % 26);
+    EXPECT_LE(s_blocks.size(), 30u);
+    EXPECT_LE(s.heap_capacity(), total + total / 2 + 16);
+    const long long copied = swf::ev_string::heap_bytes_copied() - copiedBefore;
+    // Every byte appended, and the moves: about twice the final block.
+    EXPECT_GT(copied, total);
+    EXPECT_LT(copied, total + 3LL * s.heap_capacity());
+
+    // Joined texts grow the same way.
+    swf::ev_string joined;
+    s_blocks.clear();
+    SetSwfAllocObserver(noteBlock);
+    for (int i = 0; i < 10000; ++i)
+        joined += "sixteen bytes...";
+    SetSwfAllocObserver(nullptr);
+    EXPECT_EQ(joined.length(), 160000);
+    EXPECT_LE(s_blocks.size(), 30u);
+
+    // Cut back, the block is given back down to what the text needs.
+    joined.resize(100);
+    EXPECT_EQ(joined.heap_capacity(), 112);
+    EXPECT_EQ(std::string(joined.c_str(), 16), "sixteen bytes...");
 }
 
 TEST(SwfString, EditingOperations)

@@ -261,7 +261,7 @@ TEST(SwfPostScript, EmptyDocumentAndBoxGrowth)
         swf::postscript ps(&h, "all", false);
         ps.gray(0.5f);
         ps.linewidth(2);
-        ps.font("Courier", 12);
+        ps.font("Typewriter", 12);
         ps.moveto(-1.5f, 3);
         ps.lineto(4, 20.2f);
         ps.rectangle(0, 1, 2, 3);
@@ -272,7 +272,7 @@ TEST(SwfPostScript, EmptyDocumentAndBoxGrowth)
         ps.black();
     }
     const std::string all = postscriptText(h);
-    const char* fragments[] = {"0.500000 setgray\n", "2.000000 LW\n", "12.000000 /Courier F\n",
+    const char* fragments[] = {"0.500000 setgray\n", "2.000000 LW\n", "12.000000 /Typewriter F\n",
                                "-1.500000 3.000000 m\n", "4.000000 20.200001 l\n",
                                "0.000000 2.000000 m 1.000000 2.000000 l 1.000000 3.000000 l 0.000000 3.000000 l "
                                "0.000000 2.000000 l s\n",

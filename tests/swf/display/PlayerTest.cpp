@@ -57,6 +57,25 @@ TEST_F(SwfPlayer, ContextListsLivePlayersInCreationOrder)
     EXPECT_EQ(ctx->get_players().size(), 0);
 }
 
+// Holders release the context last, but one that goes first must not leave
+// its players pointing into it: the players end after it, each without
+// touching the freed list (the sanitizer sees any such touch).
+TEST_F(SwfPlayer, PlayersOutlivingTheirContextAreDetached)
+{
+    swf::smart_ptr<swf::player_context> ctx = new swf::player_context();
+    swf::smart_ptr<swf::player> a = new swf::player(ctx.get_ptr());
+    swf::smart_ptr<swf::player> b = new swf::player(ctx.get_ptr());
+    b = nullptr;
+    swf::smart_ptr<swf::player> c = new swf::player(ctx.get_ptr());
+    ctx = nullptr;
+    EXPECT_EQ(nullptr, a->get_context());
+    EXPECT_EQ(nullptr, c->get_context());
+    // They still run scripts' objects and end as players do.
+    a->get_global()->set_member("x", swf::as_value(1.0));
+    a = nullptr;
+    c = nullptr;
+}
+
 TEST_F(SwfPlayer, ClockSecondsModulo256AreDrawnFromTheSharedGenerator)
 {
     swf::ev_timer::set_systime_source(testClock);

@@ -39,14 +39,14 @@ std::vector<std::uint8_t> glowList(double blur)
     return w.bytes();
 }
 
-// Fields in DejaVu Sans: "Hg" at 16 px with a glow of 3, "ab" at 24 px,
+// Fields in the test sans: "Hg" at 16 px with a glow of 3, "ab" at 24 px,
 // and one without text.
 std::vector<std::uint8_t> fieldsMovie()
 {
     SwfWriter w;
     SwfWriter::Font2 font;
     font.id = 1;
-    font.name = "DejaVu Sans";
+    font.name = "Test Sans";
     w.defineFont2(font);
     const struct
     {
@@ -117,7 +117,7 @@ protected:
 
     glyph_texture_cache* atlas() { return m_context->m_glyph_provider->get_texture_cache(); }
     swf::bitmap_glyph_texture_cache* bitmapAtlas() { return m_context->m_bitmap_glyph_provider->get_texture_cache(); }
-    swf::face_entity* sans() { return m_context->m_glyph_provider->get_face_entity("DejaVu Sans", false, false); }
+    swf::face_entity* sans() { return m_context->m_glyph_provider->get_face_entity("Test Sans", false, false); }
     bool inAtlas(std::uint16_t code, int size, const glyph_texture_cache::filter_info& fi = {})
     {
         swf::texture_cache::region* r = nullptr;
@@ -175,7 +175,7 @@ TEST_F(GlyphPreloadTest, FreeTypeCodesLandInTheGlyphAtlasOnce)
     ASSERT_NO_FATAL_FAILURE(loadInto(z, fieldsMovie(), m_context));
     atlas()->reset();
     const unsigned short codes[] = {'H', 'g', 'H'};
-    EXPECT_EQ(3, z.PreloadGlyphs(codes, 3, "DejaVu Sans", 16, false, false, nullptr));
+    EXPECT_EQ(3, z.PreloadGlyphs(codes, 3, "Test Sans", 16, false, false, nullptr));
     EXPECT_EQ(2, atlas()->get_used().size());
     EXPECT_EQ(2u, atlas()->get_timestamp());
     EXPECT_TRUE(inAtlas('H', 16));
@@ -183,18 +183,18 @@ TEST_F(GlyphPreloadTest, FreeTypeCodesLandInTheGlyphAtlasOnce)
     EXPECT_EQ(0, bitmapAtlas()->get_used().size());
 
     // Again, and as text: every region is found, nothing rasterised.
-    EXPECT_EQ(2, z.PreloadGlyphs("Hg", "DejaVu Sans", 16, false, false, nullptr));
+    EXPECT_EQ(2, z.PreloadGlyphs("Hg", "Test Sans", 16, false, false, nullptr));
     EXPECT_EQ(2u, atlas()->get_timestamp());
 
     // A glow is a region of its own, kept under the glow's size.
     const swf::filter glow = makeFilter(swf::filter::GLOW, 2, 3);
-    z.PreloadGlyphs("H", "DejaVu Sans", 16, false, false, &glow);
+    z.PreloadGlyphs("H", "Test Sans", 16, false, false, &glow);
     EXPECT_TRUE(inAtlas('H', 16, glyph_texture_cache::filter_info(3, 0, 0)));
     EXPECT_EQ(3, atlas()->get_used().size());
 
     // An empty text, or codes given as nothing, do nothing.
-    EXPECT_EQ(0, z.PreloadGlyphs("", "DejaVu Sans", 16, false, false, nullptr));
-    EXPECT_EQ(0, z.PreloadGlyphs(static_cast<const char*>(nullptr), "DejaVu Sans", 16, false, false, nullptr));
+    EXPECT_EQ(0, z.PreloadGlyphs("", "Test Sans", 16, false, false, nullptr));
+    EXPECT_EQ(0, z.PreloadGlyphs(static_cast<const char*>(nullptr), "Test Sans", 16, false, false, nullptr));
     EXPECT_EQ(3u, atlas()->get_timestamp());
 }
 
@@ -304,7 +304,7 @@ TEST_F(GlyphPreloadTest, AContextWithoutAtlasesDoesNothing)
     ASSERT_EQ(nullptr, plain->m_bitmap_glyph_provider->get_texture_cache());
     ASSERT_NO_FATAL_FAILURE(load(z, fieldsMovie()));
     plain->m_glyph_provider->get_face_cache().clear();
-    EXPECT_EQ(2, z.PreloadGlyphs("Hg", "DejaVu Sans", 16, false, false, nullptr));
+    EXPECT_EQ(2, z.PreloadGlyphs("Hg", "Test Sans", 16, false, false, nullptr));
     EXPECT_TRUE(z.PreloadGlyphs());
     EXPECT_EQ(0, plain->m_glyph_provider->get_face_cache().size());
     ZevezeRO::ClearGlyphTextureCaches();
@@ -313,7 +313,7 @@ TEST_F(GlyphPreloadTest, AContextWithoutAtlasesDoesNothing)
 
     // Without a movie nothing happens either.
     ZevezeRO none;
-    EXPECT_EQ(1, none.PreloadGlyphs("H", "DejaVu Sans", 16, false, false, nullptr));
+    EXPECT_EQ(1, none.PreloadGlyphs("H", "Test Sans", 16, false, false, nullptr));
     EXPECT_TRUE(none.PreloadGlyphs());
 }
 

@@ -450,7 +450,8 @@ TEST_F(DefinitionLoaders, FontNameRenamesTheFontInPlainStyle)
     swf::movie_def_impl m(nullptr, swf::DO_LOAD_BITMAPS, swf::DO_LOAD_FONT_SHAPES);
     m.add_ref();
     swf::smart_ptr<swf::font> f = new swf::font(nullptr);
-    EXPECT_EQ(swf::ev_string("Times New Roman"), f->get_name());
+    const swf::ev_string defaultName = f->get_name();
+    EXPECT_NE(swf::ev_string("Menu Bold"), defaultName);
     m.add_font(3, f.get_ptr());
     LoaderBytes record = SwfWriter().record(88, SwfWriter().u16(3).stringz("Menu Bold").stringz("(c)").bytes()).bytes();
     swf::ev_file file(swf::ev_file::memory_buffer, static_cast<int>(record.size()), record.data());

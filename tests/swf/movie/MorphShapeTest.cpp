@@ -164,6 +164,29 @@ TEST_F(MorphShapes, DefineMorphShape2FlagsMitersAndFilledLines)
     EXPECT_FLOAT_EQ(100.0f, b->get_paths()[0].m_ax);
 }
 
+// A last line style filled with a bitmap ends inside a byte with its end
+// matrix; the start outline begins on the next byte.
+TEST_F(MorphShapes, StartOutlineBeginsOnAByteAfterABitmapLineFill)
+{
+    MorphLine bitmapLine;
+    bitmapLine.hasFill = true;
+    bitmapLine.fill.type = 0x41;
+    bitmapLine.fill.bitmapId = 7;
+    swf::morph2_character_def* m = loadMorph(84, {solidMorph(5, 6)}, {bitmapLine}, morphOutline(kSquareStart),
+                                             morphOutline(kSquareEnd));
+    ASSERT_NE(nullptr, m);
+    const swf::shape_character_def* a = m->get_shape1();
+    const swf::shape_character_def* b = m->get_shape2();
+    ASSERT_EQ(1, a->get_paths().size());
+    ASSERT_EQ(4, a->get_paths()[0].m_edges.size());
+    EXPECT_EQ(1, a->get_paths()[0].m_fill1);
+    EXPECT_EQ(1, a->get_paths()[0].m_line);
+    EXPECT_FLOAT_EQ(1000.0f, a->get_paths()[0].m_edges[0].m_ax);
+    ASSERT_EQ(1, b->get_paths().size());
+    EXPECT_EQ(4, b->get_paths()[0].m_edges.size());
+    EXPECT_FLOAT_EQ(100.0f, b->get_paths()[0].m_ax);
+}
+
 TEST_F(MorphShapes, RatiosZeroAndOneGiveStartAndEnd)
 {
     MorphLine line;

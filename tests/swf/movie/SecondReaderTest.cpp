@@ -449,6 +449,78 @@ TEST_F(SecondReader, AgreesOnOurWritersMovies)
     }
 }
 
+// The edges of each DefineShape4 as the second reader decodes them: a line
+// for each shape with its bit widths, then one per edge with its end point
+// (move-tos and deltas added up from the shape's origin).
+const char* const kShapeEdgesScript = R"(import sys
+from yaswfp import swfparser
+
+for tag in swfparser.parsefile(sys.argv[1]).tags:
+    if tag.name != 'DefineShape4':
+        continue
+    shape = tag.Shapes
+    print('S', shape.NumFillBits, shape.NumlineBits)
+    x = y = 0
+    for r in shape.ShapeRecords:
+        if r.TypeFlag == 0:
+            if r.StateMoveTo:
+                x, y = r.MoveDeltaX, r.MoveDeltaY
+            continue
+        if r.StraightFlag:
+            x += getattr(r, 'DeltaX', 0) or 0
+            y += getattr(r, 'DeltaY', 0) or 0
+        else:
+            x += r.ControlDeltaX + r.AnchorDeltaX
+            y += r.ControlDeltaY + r.AnchorDeltaY
+        print('E', x, y)
+)";
+
+// A DefineShape4 whose last line style has a bitmap fill: the fill's matrix
+// ends inside a byte, and the bit widths start on the next. Both readers
+// find the same edges.
+TEST_F(SecondReader, AgreesOnAShapeWithABitmapFilledLine)
+{
+    if (!secondReaderInstalled())
+        GTEST_SKIP() << kNoSecondReader;
+    ASSERT_FALSE(m_dir.path().empty());
+    Line line;
+    line.hasFill = true;
+    line.fill.type = 0x41;
+    line.fill.bitmapId = 7;
+    SwfWriter body;
+    body.styleArrays({Fill::solid(10, 20, 30)}, {line}, 83).shapeBitWidths(1, 1);
+    SwfWriter::StyleChange start;
+    start.moveTo = std::make_pair(40, 60);
+    start.fill0 = 1;
+    start.line = 1;
+    body.shapeStyleChange(start, 1, 1);
+    body.shapeStraightEdge(500, 0).shapeStraightEdge(0, 500).shapeCurvedEdge(-100, -100, -400, -400);
+    body.shapeEnd();
+    const std::int32_t bounds[4] = {0, 2000, 0, 1000};
+    SwfWriter w;
+    w.defineShape(83, 1, bounds, body.bytes()).showFrame().end();
+    const std::vector<std::uint8_t> bytes = SwfWriter::movie(w.bytes());
+    const std::string path = m_dir.write("bitmap-line.swf", bytes);
+    const std::string script = m_dir.write("edges.py", std::string(kShapeEdgesScript));
+    std::string out;
+    ASSERT_TRUE(run(std::string(kPython) + " '" + script + "' '" + path + "' 2>&1", &out)) << out;
+
+    swf::movie_def_impl* m = load(bytes);
+    const swf::shape_character_def* shape = dynamic_cast<swf::shape_character_def*>(m->get_character_def(1));
+    ASSERT_NE(nullptr, shape);
+    std::string ours = "S 1 1\n";
+    for (int i = 0; i < shape->get_paths().size(); ++i)
+        for (int e = 0; e < shape->get_paths()[i].m_edges.size(); ++e)
+        {
+            const swf::edge& edge = shape->get_paths()[i].m_edges[e];
+            ours += "E " + std::to_string(static_cast<int>(edge.m_ax)) + " " +
+                    std::to_string(static_cast<int>(edge.m_ay)) + "\n";
+        }
+    EXPECT_EQ(out, ours);
+    EXPECT_EQ("S 1 1\nE 540 60\nE 540 560\nE 40 60\n", out);
+    m->drop_ref();
+}
+
 // A movie from an outside writer: three frames of a 64 × 48 test picture at
 // 10 frames a second, each a JPEG bitmap on a shape, with an MP3 sound
 // stream. Whatever that writer chooses, our player reads the header as

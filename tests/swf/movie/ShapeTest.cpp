@@ -654,6 +654,141 @@ TEST_F(ShapeDefinitions, TrianglesCoverTheOutline)
     }
 }
 
+// A DefineShape4 whose last line style is filled with a bitmap: that
+// fill's matrix ends inside a byte, and the shape's bit widths start on the
+// next one (the bits between are padding). Read from the padding, the widths
+// were garbage and so was the outline (one edge of three). The record is 45
+// bytes: one solid fill, one such line style, a triangle. The same holds
+// after a new style list inside the records.
+ShapeBytes bitmapLineStyles()
+{
+    Line line;
+    line.hasFill = true;
+    line.fill.type = 0x41;
+    line.fill.bitmapId = 7; // no such bitmap: the style reads all the same
+    // An identity placement without translation: 7 bits, one of padding.
+    SwfWriter w;
+    w.styleArrays({Fill::solid(10, 20, 30)}, {line}, 83);
+    return w.bytes();
+}
+
+TEST_F(ShapeDefinitions, BitWidthsStartOnAByteAfterABitmapLineFill)
+{
+    const int side = 250;
+    const std::vector<std::pair<int, int>> triangle = {{side, 0}, {0, side}, {-side, -side}};
+    // The styles of the record's head, then the records.
+    SwfWriter head;
+    head.raw(bitmapLineStyles()).shapeBitWidths(1, 1);
+    Change start;
+    start.moveTo = std::make_pair(0, 0);
+    start.fill0 = 1;
+    start.line = 1;
+    head.shapeStyleChange(start, 1, 1);
+    for (const auto& s : triangle)
+        head.shapeStraightEdge(s.first, s.second);
+    const ShapeBytes body = head.shapeEnd().bytes();
+    EXPECT_EQ(45u, SwfWriter().defineShape(83, 1, kShapeBounds, body).bytes().size());
+
+    // A second sub-shape whose new style list ends the same way.
+    SwfWriter twice;
+    twice.raw(bitmapLineStyles()).shapeBitWidths(1, 1);
+    twice.shapeStyleChange(start, 1, 1);
+    for (const auto& s : triangle)
+        twice.shapeStraightEdge(s.first, s.second);
+    Change restyle;
+    restyle.newStyles = bitmapLineStyles();
+    restyle.newFillBits = 2;
+    restyle.newLineBits = 2;
+    twice.shapeStyleChange(restyle, 1, 1);
+    Change second = start;
+    second.moveTo = std::make_pair(1000, 0);
+    twice.shapeStyleChange(second, 2, 2);
+    for (const auto& s : triangle)
+        twice.shapeStraightEdge(s.first, s.second);
+
+    struct Case
+    {
+        const char* name;
+        ShapeBytes body;
+        int paths;
+    };
+    const Case cases[] = {{"one style list", body, 1}, {"a new style list", twice.shapeEnd().bytes(), 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        swf::shape_character_def* s = loadShape(83, c.body);
+        ASSERT_NE(nullptr, s);
+        ASSERT_EQ(c.paths, s->get_paths().size());
+        for (int i = 0; i < s->get_paths().size(); ++i)
+        {
+            const swf::path& p = s->get_paths()[i];
+            if (p.m_new_shape)
+                continue;
+            ASSERT_EQ(3, p.m_edges.size());
+            EXPECT_FLOAT_EQ(p.m_ax + side, p.m_edges[0].m_ax);
+            EXPECT_FLOAT_EQ(p.m_ax, p.m_edges[2].m_ax);
+            EXPECT_FLOAT_EQ(0, p.m_edges[2].m_ay);
+            EXPECT_EQ(i == 0 ? 1 : 2, p.m_fill0);
+            EXPECT_EQ(i == 0 ? 1 : 2, p.m_line);
+        }
+        ASSERT_EQ(c.paths == 1 ? 1 : 2, s->get_line_styles().size());
+        EXPECT_TRUE(s->get_line_styles()[0].m_has_fill);
+    }
+}
+
+// The triangles a recorded drawing's strips hold (those with area), and
+// their area.
+struct DrawnCorner
+{
+    long long x, y;
+};
+typedef std::array<DrawnCorner, 3> DrawnTriangle;
+
+std::vector<DrawnTriangle> drawnTriangles(const testsupport::RecordingRenderHandler& renderer, double* area)
+{
+    std::vector<DrawnTriangle> triangles;
+    *area = 0;
+    for (const RenderCall* strip : callsNamed(renderer, "draw_mesh_strip"))
+    {
+        const std::vector<std::int16_t>& c = strip->coords;
+        for (std::size_t i = 0; i + 5 < c.size(); i += 2)
+        {
+            const DrawnTriangle t = {DrawnCorner{c[i], c[i + 1]}, DrawnCorner{c[i + 2], c[i + 3]},
+                                     DrawnCorner{c[i + 4], c[i + 5]}};
+            const long long twice = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
+            if (twice == 0)
+                continue;
+            triangles.push_back(t);
+            *area += std::fabs(static_cast<double>(twice)) / 2;
+        }
+    }
+    return triangles;
+}
+
+// Corners of triangles that lie inside a side of another (T-junctions);
+// the first three are reported.
+int tJunctions(const std::vector<DrawnTriangle>& triangles)
+{
+    int junctions = 0;
+    for (const DrawnTriangle& t : triangles)
+        for (int e = 0; e < 3; ++e)
+        {
+            const DrawnCorner a = t[e], b = t[(e + 1) % 3];
+            const long long dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+            for (const DrawnTriangle& u : triangles)
+                for (const DrawnCorner& v : u)
+                {
+                    const long long along = (v.x - a.x) * dx + (v.y - a.y) * dy;
+                    if (along <= 0 || along >= length2 || (v.x - a.x) * dy != (v.y - a.y) * dx)
+                        continue;
+                    if (++junctions <= 3)
+                        ADD_FAILURE() << "corner " << v.x << ", " << v.y << " inside the side " << a.x << ", " << a.y
+                                      << " to " << b.x << ", " << b.y;
+                }
+        }
+    return junctions;
+}
+
 // The triangles of a shape meet corner to corner: no corner of one lies
 // inside a side of another (a T-junction, which leaves a pixel uncovered
 // once the shape is turned on screen), across all of its fill styles; and
@@ -672,26 +807,8 @@ TEST_F(ShapeDefinitions, TrianglesMeetCornerToCorner)
         ASSERT_NE(nullptr, s);
         m_renderer.calls.clear();
         s->display(scaled(1), swf::cxform(), 1.0f, s->get_fill_styles(), s->get_line_styles());
-        struct Corner
-        {
-            long long x, y;
-        };
-        std::vector<std::array<Corner, 3>> triangles;
         double area = 0;
-        for (const RenderCall* strip : callsNamed(m_renderer, "draw_mesh_strip"))
-        {
-            const std::vector<std::int16_t>& c = strip->coords;
-            for (std::size_t i = 0; i + 5 < c.size(); i += 2)
-            {
-                const std::array<Corner, 3> t = {Corner{c[i], c[i + 1]}, Corner{c[i + 2], c[i + 3]},
-                                                 Corner{c[i + 4], c[i + 5]}};
-                const long long twice = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
-                if (twice == 0)
-                    continue;
-                triangles.push_back(t);
-                area += std::fabs(static_cast<double>(twice)) / 2;
-            }
-        }
+        const std::vector<DrawnTriangle> triangles = drawnTriangles(m_renderer, &area);
         double outline = 0, perimeter = 0;
         for (std::size_t i = 0; i < star.corners.size(); ++i)
         {
@@ -702,24 +819,75 @@ TEST_F(ShapeDefinitions, TrianglesMeetCornerToCorner)
         }
         // Truncation to whole twips moves the outline by a twip at most.
         EXPECT_NEAR(outline, area, perimeter);
-        int junctions = 0;
-        for (const auto& t : triangles)
-            for (int e = 0; e < 3; ++e)
-            {
-                const Corner a = t[e], b = t[(e + 1) % 3];
-                const long long dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-                for (const auto& u : triangles)
-                    for (const Corner& v : u)
-                    {
-                        const long long along = (v.x - a.x) * dx + (v.y - a.y) * dy;
-                        if (along <= 0 || along >= length2 || (v.x - a.x) * dy != (v.y - a.y) * dx)
-                            continue;
-                        if (++junctions <= 3)
-                            ADD_FAILURE() << "corner " << v.x << ", " << v.y << " inside the side " << a.x << ", "
-                                          << a.y << " to " << b.x << ", " << b.y;
-                    }
-            }
-        EXPECT_EQ(0, junctions);
+        EXPECT_EQ(0, tJunctions(triangles));
+    }
+}
+
+// The same across the sub-shapes of one shape (each new style list starts
+// one, tessellated on its own): outlines of two sub-shapes that meet along
+// a side, where a corner of one lies inside the other's side, upright,
+// level or slanted. The two together cover both outlines once.
+TEST_F(ShapeDefinitions, SubShapesMeetCornerToCorner)
+{
+    typedef std::vector<std::pair<int, int>> Outline; // corners, clockwise on screen
+    const struct
+    {
+        const char* name;
+        Outline first, second;
+    } cases[] = {
+        {"a corner on an upright side", {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}},
+         {{1000, 0}, {2000, 500}, {1000, 1000}}},
+        {"corners on a level side", {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}},
+         {{-500, 1000}, {1500, 1000}, {1500, 2000}, {-500, 2000}}},
+        {"a corner on a slanted side", {{0, 0}, {1000, 1000}, {0, 1000}},
+         {{0, 0}, {1000, 0}, {1000, 1000}, {500, 500}}},
+        {"peaks into the other's band", {{0, 0}, {600, 300}, {1200, 0}, {1200, 900}, {0, 900}},
+         {{0, -700}, {1200, -700}, {1200, 0}, {600, 300}, {0, 0}}},
+    };
+    auto outlineRecords = [](SwfWriter& w, const Outline& corners, int fillBits, int lineBits) {
+        Change c;
+        c.moveTo = corners[0];
+        c.fill0 = 1;
+        w.shapeStyleChange(c, fillBits, lineBits);
+        for (std::size_t i = 0; i < corners.size(); ++i)
+        {
+            const auto& a = corners[i];
+            const auto& b = corners[(i + 1) % corners.size()];
+            w.shapeStraightEdge(b.first - a.first, b.second - a.second);
+        }
+    };
+    auto twiceArea = [](const Outline& corners) {
+        double twice = 0;
+        for (std::size_t i = 0; i < corners.size(); ++i)
+        {
+            const auto& a = corners[i];
+            const auto& b = corners[(i + 1) % corners.size()];
+            twice += static_cast<double>(a.first) * b.second - static_cast<double>(b.first) * a.second;
+        }
+        return std::fabs(twice);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SwfWriter w;
+        w.styleArrays({Fill::solid(1, 1, 1)}, {}, 22).shapeBitWidths(4, 4);
+        outlineRecords(w, c.first, 4, 4);
+        Change restyle;
+        restyle.newStyles = SwfWriter().styleArrays({Fill::solid(2, 2, 2)}, {}, 22).bytes();
+        w.shapeStyleChange(restyle, 4, 4);
+        outlineRecords(w, c.second, 4, 4);
+        swf::shape_character_def* s = loadShape(22, w.shapeEnd().bytes());
+        ASSERT_NE(nullptr, s);
+        ASSERT_EQ(2, s->get_fill_styles().size());
+        m_renderer.calls.clear();
+        s->display(scaled(1), swf::cxform(), 1.0f, s->get_fill_styles(), s->get_line_styles());
+        // One strip a fill: the second sub-shape's path keeps the other side
+        // reset by its new style list (-1), which is no fill like 0.
+        ASSERT_EQ(2u, callsNamed(m_renderer, "draw_mesh_strip").size());
+        double area = 0;
+        const std::vector<DrawnTriangle> triangles = drawnTriangles(m_renderer, &area);
+        EXPECT_NEAR((twiceArea(c.first) + twiceArea(c.second)) / 2, area, 1.0);
+        EXPECT_EQ(0, tJunctions(triangles));
     }
 }
 

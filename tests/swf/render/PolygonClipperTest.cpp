@@ -531,9 +531,54 @@ std::vector<ClipperTrianglePair> clipperTrianglePairs(std::mt19937& rng, int eac
     return pairs;
 }
 
+// Whether a strip has a triangle of some area: a strip of flat triangles
+// only (crossings meeting in one point, edges along one line) covers
+// nothing and must not come back.
+bool stripHasArea(const swf::pclip_vertex_list& strip)
+{
+    const swf::pclip_vertex* v = strip.vertices;
+    for (int i = 0; i + 2 < strip.count; ++i)
+    {
+        const double ax = double(v[i + 1].x) - v[i].x, ay = double(v[i + 1].y) - v[i].y;
+        const double bx = double(v[i + 2].x) - v[i].x, by = double(v[i + 2].y) - v[i].y;
+        if (ax * by - bx * ay != 0)
+            return true;
+    }
+    return false;
+}
+
+// Polygons of points on a small grid whose exclusive-or and union met in
+// a strip of copies of two points on one line (found by a search over such
+// grids): every strip that comes back has area, and the strips that do
+// still cover the result.
+TEST_F(PolygonClipper, StripsWithoutAreaAreLeftOut)
+{
+    const struct
+    {
+        ClipperPoints a, b;
+    } pairs[] = {
+        {{{1, 0}, {1, 2}, {3, 4}, {3, 1}}, {{1, 1}, {0, 4}, {4, 4}, {1, 4}}},
+        {{{0, 4}, {0, 1}, {0, 2}, {1, 0}, {4, 1}}, {{3, 1}, {4, 4}, {2, 1}}},
+        {{{1, 2}, {0, 2}, {1, 4}, {0, 1}}, {{0, 3}, {0, 2}, {1, 2}, {1, 4}, {2, 1}}},
+    };
+    for (const auto& pair : pairs)
+        for (const swf::pclip_op op : {swf::PCLIP_XOR, swf::PCLIP_UNION})
+        {
+            SCOPED_TRACE(kClipperOpNames[op]);
+            ClipperPolygon a({pair.a}), b({pair.b});
+            swf::pclip_reset();
+            swf::pclip_tristrip t;
+            swf::pclip_tristrip_clip(op, a.get(), b.get(), &t);
+            EXPECT_GT(t.count, 0);
+            EXPECT_GT(clipperStripArea(t), 0);
+            for (int k = 0; k < t.count; ++k)
+                EXPECT_TRUE(stripHasArea(t.strips[k])) << "strip " << k << " of " << t.count;
+        }
+}
+
 // The strips of a pair's intersection cover exactly the area a convex clip
 // in doubles finds, degenerate pairs included, and every pair's clip fits
-// in the clip heap's first block.
+// in the clip heap's first block. Every strip of every operation has area.
 TEST_F(PolygonClipper, TrianglePairsAsStripsMatchAConvexClip)
 {
     std::mt19937 rng(117);
@@ -589,6 +634,7 @@ TEST_F(PolygonClipper, TrianglePairsAsStripsMatchAConvexClip)
             for (int k = 0; k < t.count; ++k)
             {
                 EXPECT_GE(t.strips[k].count, 3);
+                EXPECT_TRUE(stripHasArea(t.strips[k])) << kClipperOpNames[op] << " strip " << k;
                 for (int v = 0; v < t.strips[k].count; ++v)
                     EXPECT_TRUE(inBox(t.strips[k].vertices[v])) << kClipperOpNames[op];
             }

@@ -170,7 +170,7 @@ TEST_F(BitmapFonts, StylesOfOnePathShareOneFont)
     f.glyphs.push_back(solidGlyph(1, 1, 0xFFFFFFFFu));
     const std::string path = install(f);
     testsupport::setTestFontFile("Pixel", true, false, path);
-    testsupport::setTestFontFile("Vector", false, false, testsupport::kDejaVuSansFile);
+    testsupport::setTestFontFile("Vector", false, false, testsupport::kSansFontFile);
     provider();
     swf::bitmap_font_entity* plain = entity();
     ASSERT_NE(nullptr, plain);

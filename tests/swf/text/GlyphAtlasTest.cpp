@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         texttest::FontTest::SetUp();
-        ASSERT_TRUE(m_sans.ok()) << "fonts-dejavu-core is needed";
+        ASSERT_TRUE(m_sans.ok()) << "the test font (scripts/install-deps.sh) is needed";
         m_context = new swf::player_context();
     }
     void TearDown() override
@@ -38,7 +38,7 @@ protected:
         m_context->m_glyph_provider = new swf::glyph_provider(size, size, true);
         return m_context->m_glyph_provider->get_texture_cache();
     }
-    swf::face_entity* face(const char* name = "DejaVu Sans", bool bold = false)
+    swf::face_entity* face(const char* name = "Test Sans", bool bold = false)
     {
         return m_context->m_glyph_provider->get_face_entity(name, bold, false);
     }
@@ -76,14 +76,14 @@ protected:
                 ASSERT_EQ(bytes[static_cast<size_t>(y * w + x)], g.at(x, y)) << x << ", " << y;
     }
 
-    texttest::FreeTypeReference m_sans{testsupport::kDejaVuSansFile};
+    texttest::FreeTypeReference m_sans{testsupport::kSansFontFile};
     swf::smart_ptr<swf::player_context> m_context;
 };
 
 TEST_F(GlyphAtlas, EveryRegionHoldsFreeTypesBitmapAndRegionsNeverOverlap)
 {
     glyph_texture_cache* atlas = atlasOf(512);
-    texttest::FreeTypeReference bold(testsupport::kDejaVuSansBoldFile);
+    texttest::FreeTypeReference bold(testsupport::kSansBoldFontFile);
     struct Placed
     {
         swf::rect region;
@@ -95,7 +95,7 @@ TEST_F(GlyphAtlas, EveryRegionHoldsFreeTypesBitmapAndRegionsNeverOverlap)
             for (char c : std::string("Hg&@W.jy"))
             {
                 SCOPED_TRACE(testing::Message() << c << " at " << size << (isBold ? " bold" : ""));
-                const swf::rect r = regionOf(atlas, static_cast<std::uint16_t>(c), face("DejaVu Sans", isBold), size);
+                const swf::rect r = regionOf(atlas, static_cast<std::uint16_t>(c), face("Test Sans", isBold), size);
                 ASSERT_NE(nullptr, atlas->get_locked_pixels()) << "locked in memory";
                 EXPECT_EQ(atlas->get_locked_pixels(), bitmapOf(atlas)->pixels.data());
                 const FreeTypeGlyph g = (isBold ? bold : m_sans).render(static_cast<std::uint32_t>(c), size);
@@ -108,7 +108,7 @@ TEST_F(GlyphAtlas, EveryRegionHoldsFreeTypesBitmapAndRegionsNeverOverlap)
                 placed.push_back({r, g});
                 // Found again, not added again.
                 const int regions = atlas->get_used().size();
-                const swf::rect again = regionOf(atlas, static_cast<std::uint16_t>(c), face("DejaVu Sans", isBold), size);
+                const swf::rect again = regionOf(atlas, static_cast<std::uint16_t>(c), face("Test Sans", isBold), size);
                 EXPECT_EQ(again.x_min, r.x_min);
                 EXPECT_EQ(again.y_min, r.y_min);
                 EXPECT_EQ(atlas->get_used().size(), regions);
@@ -130,9 +130,9 @@ TEST_F(GlyphAtlas, KeysKeepThePixelSizeAndTheFaceWhole)
     ASSERT_NO_FATAL_FAILURE(expectRegionHolds(atlas, small, m_sans.render('H', 12)));
 
     const swf::rect plain = regionOf(atlas, 'g', face(), 16);
-    const swf::rect bold = regionOf(atlas, 'g', face("DejaVu Sans", true), 16);
+    const swf::rect bold = regionOf(atlas, 'g', face("Test Sans", true), 16);
     EXPECT_NE(plain.x_min + 1000 * plain.y_min, bold.x_min + 1000 * bold.y_min);
-    texttest::FreeTypeReference boldRef(testsupport::kDejaVuSansBoldFile);
+    texttest::FreeTypeReference boldRef(testsupport::kSansBoldFontFile);
     ASSERT_NO_FATAL_FAILURE(expectRegionHolds(atlas, bold, boldRef.render('g', 16)));
     EXPECT_EQ(atlas->get_used().size(), 4);
     EXPECT_FALSE(glyph_texture_cache::make_key('H', face(), 12, {}) == glyph_texture_cache::make_key('H', face(), 268, {}));

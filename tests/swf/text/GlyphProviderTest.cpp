@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         texttest::FontTest::SetUp();
-        ASSERT_TRUE(m_sans.ok()) << "fonts-dejavu-core is needed: " << testsupport::kDejaVuSansFile;
+        ASSERT_TRUE(m_sans.ok()) << "the test font (scripts/install-deps.sh) is needed: " << testsupport::kSansFontFile;
         m_context = new swf::player_context();
         m_player = new swf::player(m_context.get_ptr());
     }
@@ -63,7 +63,7 @@ protected:
         return m_movie->get_font(1);
     }
 
-    texttest::FreeTypeReference m_sans{testsupport::kDejaVuSansFile};
+    texttest::FreeTypeReference m_sans{testsupport::kSansFontFile};
     swf::smart_ptr<swf::player_context> m_context;
     swf::smart_ptr<swf::player> m_player;
     swf::smart_ptr<swf::movie_def_impl> m_movie;
@@ -72,26 +72,26 @@ protected:
 TEST_F(GlyphProviderTest, FacesByNameAndStyleAreSharedByFile)
 {
     swf::glyph_provider* provider = provide();
-    swf::face_entity* plain = provider->get_face_entity("DejaVu Sans", false, false);
+    swf::face_entity* plain = provider->get_face_entity("Test Sans", false, false);
     ASSERT_NE(nullptr, plain);
-    EXPECT_EQ(plain->m_filename, testsupport::kDejaVuSansFile);
+    EXPECT_EQ(plain->m_filename, testsupport::kSansFontFile);
     EXPECT_NE(nullptr, plain->m_fontdata) << "read into memory";
-    EXPECT_EQ(plain, provider->get_face_entity("DejaVu Sans", false, false));
+    EXPECT_EQ(plain, provider->get_face_entity("Test Sans", false, false));
     // Italic maps to the same file: the same face, the same glyph cache.
-    EXPECT_EQ(plain, provider->get_face_entity("DejaVu Sans", false, true));
-    swf::face_entity* bold = provider->get_face_entity("DejaVu Sans", true, false);
+    EXPECT_EQ(plain, provider->get_face_entity("Test Sans", false, true));
+    swf::face_entity* bold = provider->get_face_entity("Test Sans", true, false);
     ASSERT_NE(nullptr, bold);
     EXPECT_NE(plain, bold);
-    EXPECT_EQ(bold->m_filename, testsupport::kDejaVuSansBoldFile);
+    EXPECT_EQ(bold->m_filename, testsupport::kSansBoldFontFile);
     // Another name for the same file.
-    testsupport::setTestFontFile("Menu", false, false, testsupport::kDejaVuSansFile);
+    testsupport::setTestFontFile("Menu", false, false, testsupport::kSansFontFile);
     EXPECT_EQ(plain, provider->get_face_entity("Menu", false, false));
     EXPECT_EQ(provider->get_face_cache().size(), 4);
 
     // Opened by path, the face keeps no copy of the file.
     const std::uint32_t boldSerial = bold->m_serial;
     swf::glyph_provider* byPath = provide(512, false);
-    swf::face_entity* opened = byPath->get_face_entity("DejaVu Sans", false, false);
+    swf::face_entity* opened = byPath->get_face_entity("Test Sans", false, false);
     ASSERT_NE(nullptr, opened);
     EXPECT_EQ(nullptr, opened->m_fontdata);
     EXPECT_NE(opened->m_serial, boldSerial);
@@ -133,7 +133,7 @@ TEST_F(GlyphProviderTest, MissingNamesAreLoggedOnceAndBadFilesEveryTime)
 }
 
 // The advance is horiAdvance x 16 / pixel size in floating point (in a
-// 1024-unit em: 64 units a pixel, 1024 / size); 'H' of DejaVu Sans is 768
+// 1024-unit em: 64 units a pixel, 1024 / size); 'H' of the test sans is 768
 // at 12, 16 and 24 pixels. Bounds are the shares of the region the bitmap
 // covers with the bearings' ratios folded in.
 TEST_F(GlyphProviderTest, MetricsAndBoundsComeFromFreeType)
@@ -146,7 +146,7 @@ TEST_F(GlyphProviderTest, MetricsAndBoundsComeFromFreeType)
             const texttest::FreeTypeGlyph ref = m_sans.render(code, size);
             swf::rect bounds;
             float advance = 0;
-            swf::bitmap_info* image = provider->get_char_image(code, "DejaVu Sans", false, false, size, &bounds, &advance);
+            swf::bitmap_info* image = provider->get_char_image(code, "Test Sans", false, false, size, &bounds, &advance);
             EXPECT_EQ(image, provider->get_texture_cache()->get_bitmap()) << "the atlas";
             EXPECT_EQ(advance, static_cast<float>(ref.horiAdvance) * 16.0f / static_cast<float>(size));
             if (code == 'H')
@@ -177,7 +177,7 @@ TEST_F(GlyphProviderTest, MetricsAndBoundsComeFromFreeType)
     // A size below 1 is asked of FreeType as 1, never 0.
     float advance = 0;
     swf::rect bounds;
-    ASSERT_NE(nullptr, provider->get_char_image('H', "DejaVu Sans", false, false, 0, &bounds, &advance));
+    ASSERT_NE(nullptr, provider->get_char_image('H', "Test Sans", false, false, 0, &bounds, &advance));
     EXPECT_EQ(advance, static_cast<float>(m_sans.render('H', 1).horiAdvance) * 16.0f);
 }
 
@@ -190,7 +190,7 @@ TEST_F(GlyphProviderTest, WithoutAtlasGlyphsGetPowerOfTwoBitmaps)
     const texttest::FreeTypeGlyph ref = m_sans.render('g', 16);
     swf::rect bounds;
     float advance = 0;
-    swf::bitmap_info* image = provider->get_char_image('g', "DejaVu Sans", false, false, 16, &bounds, &advance);
+    swf::bitmap_info* image = provider->get_char_image('g', "Test Sans", false, false, 16, &bounds, &advance);
     ASSERT_NE(nullptr, image);
     auto* recorded = static_cast<testsupport::RecordedBitmap*>(image);
     EXPECT_EQ(recorded->kind, "alpha");
@@ -206,7 +206,7 @@ TEST_F(GlyphProviderTest, WithoutAtlasGlyphsGetPowerOfTwoBitmaps)
         for (int x = 0; x < pw; ++x)
             ASSERT_EQ(recorded->pixels[static_cast<size_t>(y * pw + x)], ref.at(x, y)) << x << ", " << y;
     EXPECT_EQ(bounds.x_max, static_cast<float>(ref.width) / static_cast<float>(pw));
-    EXPECT_EQ(image, provider->get_char_image('g', "DejaVu Sans", false, false, 16, &bounds, &advance))
+    EXPECT_EQ(image, provider->get_char_image('g', "Test Sans", false, false, 16, &bounds, &advance))
         << "made once";
 
     // A 3 x 5 bitmap of pitch 3 gives 4 x 8; a single row keeps height 1.
@@ -233,7 +233,7 @@ TEST_F(GlyphProviderTest, WithoutAtlasGlyphsGetPowerOfTwoBitmaps)
 
 TEST_F(GlyphProviderTest, FontMetricsAndGlyphsThroughTheContextsProvider)
 {
-    swf::font* sans = fontNamed("DejaVu Sans");
+    swf::font* sans = fontNamed("Test Sans");
     ASSERT_NE(nullptr, sans);
     // Without a provider: no metrics.
     EXPECT_EQ(sans->get_units_per_em(), 1.0f);
@@ -245,7 +245,7 @@ TEST_F(GlyphProviderTest, FontMetricsAndGlyphsThroughTheContextsProvider)
     swf::glyph g;
     ASSERT_TRUE(sans->get_glyph(&g, 'H', 16));
     EXPECT_EQ(g.m_image.get_ptr(), provider->get_texture_cache()->get_bitmap());
-    EXPECT_EQ(g.m_face_entity, provider->get_face_entity("DejaVu Sans", false, false));
+    EXPECT_EQ(g.m_face_entity, provider->get_face_entity("Test Sans", false, false));
     EXPECT_EQ(g.m_glyph_index, -1);
     EXPECT_EQ(g.m_kind, swf::glyph::KIND_GLYPH);
     EXPECT_EQ(g.m_glyph_advance, 768.0f);
@@ -270,9 +270,9 @@ TEST_F(GlyphProviderTest, AdvancesAsTheTableSays)
         float advance;
         bool image;
     } cases[] = {
-        {"provider, no zones", "DejaVu Sans", 48, false, false, 'H', true, -1, 768, true},
-        {"provider, zones", "DejaVu Sans", 48, true, false, 'H', true, -1, 768 * 20, true},
-        {"provider, DefineFont3 without zones", "DejaVu Sans", 75, false, false, 'H', true, -1, 768 * 20, true},
+        {"provider, no zones", "Test Sans", 48, false, false, 'H', true, -1, 768, true},
+        {"provider, zones", "Test Sans", 48, true, false, 'H', true, -1, 768 * 20, true},
+        {"provider, DefineFont3 without zones", "Test Sans", 75, false, false, 'H', true, -1, 768 * 20, true},
         {"embedded without entry", "Outlines", 48, false, false, 'B', true, 1, 512, false},
         {"embedded without entry, zones", "Outlines", 48, true, false, 'B', true, 1, 10240, false},
         {"embedded without entry, DefineFont3", "Outlines", 75, false, false, 'B', true, 1, 10240, false},
@@ -300,7 +300,7 @@ TEST_F(GlyphProviderTest, AdvancesAsTheTableSays)
 TEST_F(GlyphProviderTest, WithThePlayerGoneOnlyEmbeddedGlyphsAnswer)
 {
     provide();
-    swf::font* f = fontNamed("DejaVu Sans");
+    swf::font* f = fontNamed("Test Sans");
     ASSERT_NE(nullptr, f);
     swf::smart_ptr<swf::font> held = f;
     m_movie = nullptr;

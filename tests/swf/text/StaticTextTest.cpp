@@ -279,7 +279,7 @@ TEST_F(StaticText, UnknownFontLoggedAtEveryDrawing)
     EXPECT_EQ(m_movie->get_font(1), text(10)->m_text_glyph_records[1].m_font.get_ptr());
 }
 
-// Atlas glyphs of DejaVu Sans at 16 pixels.
+// Atlas glyphs of the test sans at 16 pixels.
 class AtlasText : public StaticText
 {
 protected:
@@ -301,7 +301,7 @@ protected:
                 SwfWriter::Font2 font;
                 font.tagType = tag;
                 font.id = static_cast<std::uint16_t>(tag);
-                font.name = "DejaVu Sans";
+                font.name = "Test Sans";
                 w.defineFont2(font);
             }
             read(w.bytes());
@@ -333,13 +333,13 @@ protected:
 
 TEST_F(AtlasText, QuadsFromTheGlyphsRegion)
 {
-    texttest::FreeTypeReference sans(testsupport::kDejaVuSansFile);
+    texttest::FreeTypeReference sans(testsupport::kSansFontFile);
     ASSERT_TRUE(sans.ok());
     const texttest::FreeTypeGlyph want = sans.render('H', 16);
     swf::array<text_glyph_record> records = glyphRecord(48, 'H');
     instance(new swf::text_character_def(m_player.get_ptr(), m_movie));
     swf::glyph_texture_cache* atlas = m_context->m_glyph_provider->get_texture_cache();
-    swf::face_entity* face = m_context->m_glyph_provider->get_face_entity("DejaVu Sans", false, false);
+    swf::face_entity* face = m_context->m_glyph_provider->get_face_entity("Test Sans", false, false);
 
     const RenderCall plain = drawOnce(records, 0, 0, 0);
     EXPECT_EQ(atlas->get_bitmap(), plain.bitmap);

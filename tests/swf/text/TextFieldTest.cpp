@@ -618,7 +618,9 @@ TEST_F(FieldTest, TheTextFieldConstructor)
     EXPECT_EQ(nullptr, f->get_def()->m_root_def);
     EXPECT_FLOAT_EQ(0.0f, f->get_def()->m_rect.x_max);
     ASSERT_NE(nullptr, f->m_font.get_ptr());
-    EXPECT_STREQ("Times New Roman", f->m_font->get_name().c_str());
+    // A font of its own, under the name a font has before a movie names it.
+    const swf::smart_ptr<swf::font> unnamed = new swf::font(nullptr);
+    EXPECT_EQ(unnamed->get_name(), f->m_font->get_name());
     EXPECT_STREQ("input", member(f, "type").to_string());
     // No root: focus changes nothing.
     EXPECT_FALSE(f->on_event(event_id(event_id::SETFOCUS)));

@@ -185,9 +185,9 @@ TEST_F(TextFormats, FontsAndStyles)
     EXPECT_EQ(shared, a->m_font.get_ptr());
 
     // A name no movie exports: a font of the field's own by that name.
-    setFormat(b, format({{"font", as_value("DejaVu Sans")}, {"italic", boolean(true)}}).get_ptr());
+    setFormat(b, format({{"font", as_value("Test Sans")}, {"italic", boolean(true)}}).get_ptr());
     ASSERT_NE(shared, b->m_font.get_ptr());
-    EXPECT_STREQ("DejaVu Sans", b->m_font->get_name().c_str());
+    EXPECT_STREQ("Test Sans", b->m_font->get_name().c_str());
     EXPECT_TRUE(b->m_font->is_italic());
     EXPECT_FALSE(b->m_font->is_bold());
 }

@@ -1,6 +1,6 @@
 // The layout of text fields: with the fixed test font, text and box give
 // records (pen positions, line baselines, codes) by the break, alignment
-// and adjustment rules; against FreeType, a DejaVu Sans paragraph's pen
+// and adjustment rules; against FreeType, a the test sans paragraph's pen
 // positions are the sums of FreeType's own advances.
 #include "TextFieldSupport.h"
 
@@ -288,7 +288,7 @@ TEST_F(FieldTest, InlineImagesFromExportsAndTheTextureCallback)
     m_root = nullptr;
 }
 
-// The layout against FreeType: a DejaVu Sans paragraph, every glyph's pen
+// The layout against FreeType: a the test sans paragraph, every glyph's pen
 // x the sum of FreeType's advances, lines broken by the rule.
 class FreeTypeLayout : public FieldTest
 {
@@ -356,7 +356,7 @@ std::vector<std::vector<std::pair<char, double>>> referenceLines(const std::stri
 
 TEST_F(FreeTypeLayout, PenPositionsAreFreeTypesAdvances)
 {
-    texttest::FreeTypeReference sans(testsupport::kDejaVuSansFile);
+    texttest::FreeTypeReference sans(testsupport::kSansFontFile);
     ASSERT_TRUE(sans.ok());
     const std::string text = "The quick brown fox jumps over the lazy dog while Wavy Avenue sleeps";
     for (int pixels : {10, 16, 33})
@@ -369,7 +369,7 @@ TEST_F(FreeTypeLayout, PenPositionsAreFreeTypesAdvances)
             SCOPED_TRACE(std::to_string(pixels) + " px in " + std::to_string(box) + " px");
             SwfWriter::Font2 font;
             font.id = 1;
-            font.name = "DejaVu Sans";
+            font.name = "Test Sans";
             SwfWriter::EditText e;
             e.id = 2;
             e.bounds[1] = box * 20;

@@ -117,17 +117,25 @@ TEST_F(HudWidgetGLTest, theKnobsColourLandsWhereTheDragPutsItAndTheToggleShowsIt
     EXPECT_EQ(0u, pixelAt(5, 5));
     Driver->endScene();
 
-    // Dragged 40 right and 10 up: the knob moves there, the stick opaque.
-    testsupport::TouchScript("b0 60 80 / m0 100 70").play(*Touch, [&](int) { stick.update(16); });
+    // Dragged 25 right and 10 up: the knob moves there, the stick opaque.
+    testsupport::TouchScript("b0 60 80 / m0 85 70").play(*Touch, [&](int) { stick.update(16); });
     drawHud({&stick, &toggle});
-    EXPECT_EQ(kKnobBlue, pixelAt(100, 70));
-    EXPECT_EQ(kKnobBlue, pixelAt(91, 61));
+    EXPECT_EQ(kKnobBlue, pixelAt(85, 70));
+    EXPECT_EQ(kKnobBlue, pixelAt(76, 61));
     EXPECT_EQ(kBaseRed, pixelAt(60, 80)) << "the base shows where the knob was";
     EXPECT_EQ(kBaseRed, pixelAt(30, 50));
     Driver->endScene();
 
+    // Pushed 60 right, past the ring: the knob stops on the ring's edge,
+    // inside its base (it was drawn past the base's rim).
+    testsupport::TouchScript("m0 120 80").play(*Touch, [&](int) { stick.update(16); });
+    drawHud({&stick, &toggle});
+    EXPECT_EQ(kKnobBlue, pixelAt(98, 80));
+    EXPECT_EQ(0u, pixelAt(101, 80)) << "nothing of the knob beyond the base";
+    Driver->endScene();
+
     // Released, the knob goes home; a tap turns the toggle off.
-    testsupport::TouchScript("e0 100 70 / b1 130 20 / e1 130 20").play(*Touch, [&](int) {
+    testsupport::TouchScript("e0 120 80 / b1 130 20 / e1 130 20").play(*Touch, [&](int) {
         stick.update(16);
         toggle.update(16);
     });

@@ -226,6 +226,8 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
     const video::SColor sky = Shot->getPixel(240, 2);
     EXPECT_GT(sky.getRed(), 0xF0u);
     EXPECT_LT(sky.getBlue(), 0xB0u);
+    // A lit facade reads some 200-210 in red, the sky above the street 0xF0
+    // and more (as at its top): 0xE8 lies between.
     for (const auto& at : {std::make_pair(100u, 40u), std::make_pair(360u, 80u)})
     {
         const video::SColor wall = Shot->getPixel(at.first, at.second);

@@ -9,7 +9,9 @@
 #include "Core/CCustomDuzFactory.h"
 #include "World/CCustomMaterialRenderer.h"
 #include "World/CCustomSceneManager.h"
+#include "World/Character.h"
 #include "World/CustomSkyBoxSceneNode.h"
+#include "World/Vehicle.h"
 #include "World/ZA3DAdavi.h"
 
 #include "citygen/CityGenerator.h"
@@ -106,7 +108,8 @@ public:
     }
 
 protected:
-    std::vector<u8> drawLitModel(ISceneNode* model, const core::vector3df& eye, const core::vector3df& target);
+    std::vector<u8> drawLitModel(ISceneNode* model, const core::vector3df& eye, const core::vector3df& target,
+                                 SColor emissive);
 
     // The city citygen wrote for the tests becomes the working folder (a
     // failure when it cannot); false when CTest has not made it.
@@ -402,13 +405,15 @@ Shades shadesOverMagenta(const std::vector<u8>& frame, u32 least)
 
 } // namespace
 
-// The model as the game sets every object it places, its shadow hidden
-// (meant to be dark), seen from `eye` towards `target` over magenta.
+// The model as the game sets every object it places, glowing the emissive
+// colour the game gives its kind, its shadow hidden (meant to be dark),
+// seen from `eye` towards `target` over magenta.
 std::vector<u8> CityPixelTest::drawLitModel(ISceneNode* model, const core::vector3df& eye,
-                                            const core::vector3df& target)
+                                            const core::vector3df& target, SColor emissive)
 {
     ZA3DAdavi::SetMaterialFlag(model, EMF_LIGHTING, true);
     ZA3DAdavi::SetMaterialFlag(model, EMF_DIFFUSE_FROM_VERTEX, true);
+    ZA3DAdavi::SetColor(model, emissive, ZA3DAdavi::COLOR_EMISSIVE);
     if (ISceneNode* shadow = model->getSceneNodeFromName("shadow-node"))
         shadow->setVisible(false);
     ICameraSceneNode* camera = City->addCameraSceneNode(nullptr, eye, target);
@@ -457,7 +462,9 @@ TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
             ASSERT_NE(model, nullptr);
             world->addChild(model);
             model->drop();
-            const Shades seen = shadesOverMagenta(drawLitModel(model, eye, core::vector3df(0, 0, m.height / 2)), 12);
+            const Shades seen = shadesOverMagenta(drawLitModel(model, eye, core::vector3df(0, 0, m.height / 2),
+                                                                   SColor(Vehicle::SCENE_EMISSIVE)),
+                                                      12);
             EXPECT_GT(seen.drawn, 300u);
             EXPECT_EQ(seen.black, 0u);
             EXPECT_GE(seen.distinct, 3u);
@@ -466,7 +473,8 @@ TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
 }
 
 // The city's people under its daylight, each look as the game places a
-// pedestrian (lit, its diffuse colour from the vertices): the skinned
+// pedestrian (lit, its diffuse colour from the vertices, glowing its dark
+// grey): the skinned
 // figure shows its clothes and skin in at least three shades from the
 // front and the back, no face of it is black, and the side the sun stands
 // on (behind the figure, high to its left) is the brighter one.
@@ -487,13 +495,17 @@ TEST_F(CityPixelTest, theCitysPeopleShowSeveralShadesAndNoBlackFaceInDaylight)
             ASSERT_NE(model, nullptr);
             world->addChild(model);
             model->drop();
-            seen[side] = shadesOverMagenta(drawLitModel(model, eyes[side], core::vector3df(0, 0, 95)), 8);
+            seen[side] = shadesOverMagenta(
+                drawLitModel(model, eyes[side], core::vector3df(0, 0, 95), SColor(Character::MODEL_EMISSIVE)), 8);
             EXPECT_GT(seen[side].drawn, 500u);
             EXPECT_EQ(seen[side].black, 0u);
             EXPECT_GE(seen[side].distinct, 3u);
             model->remove();
         }
-        EXPECT_GT(seen[1].grey, seen[0].grey * 1.5f) << file << ": the sunny side";
+        // The light each side takes, above the glow of the model's own
+        // (which both sides show alike).
+        const float glow = static_cast<float>(SColor(Character::MODEL_EMISSIVE).getRed());
+        EXPECT_GT(seen[1].grey - glow, (seen[0].grey - glow) * 1.5f) << file << ": the sunny side";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "os/os.h"
 #include "support/ApplicationCalls.h"
 #include "support/GLTestSupport.h"
+#include "support/TestFontFiles.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
 #include "video/SGLFunctions.h"
@@ -35,7 +36,7 @@ using namespace duz;
 
 const s32 kTTPixelWidth = 480;
 const s32 kTTPixelHeight = 320;
-const char* const kTTPixelFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kTTPixelFont = testsupport::kSansFontFile;
 
 struct TTPixel
 {

@@ -8,6 +8,7 @@
 #include "scene/CSceneManager.h"
 #include "scene/ISceneCollisionManager.h"
 #include "scene/ITextSceneNode.h"
+#include "support/TestFontFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
 TEST_F(TextNodePixelTest, StringIsCentredOnItsProjectedPoint)
 {
     gui::CGUITTFace* face = DUZ_NEW gui::CGUITTFace();
-    ASSERT_TRUE(face->load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_TRUE(face->load(testsupport::kSansFontFile));
     gui::CGUITTFont* font = DUZ_NEW gui::CGUITTFont(driver);
     ASSERT_TRUE(font->attach(face, 16, 0, video::SColor(0)));
     face->drop();

@@ -1,6 +1,6 @@
 // Glyphs rendered into the atlas in the middle of a frame show in that same
 // frame: the render handler's batch hands the atlas's written pixels to its
-// texture before it draws. "Hg" in DejaVu Sans at 16 pixels, drawn 1:1 by
+// texture before it draws. "Hg" in the test sans at 16 pixels, drawn 1:1 by
 // the handler's draw_bitmap, reads back as FreeType's coverage.
 #include "../TextTestSupport.h"
 #include "GLTextTest.h"
@@ -32,12 +32,12 @@ protected:
 
 TEST_F(GlyphAtlasInAFrame, GlyphsWrittenDuringTheFrameShowInIt)
 {
-    texttest::FreeTypeReference sans(testsupport::kDejaVuSansFile);
+    texttest::FreeTypeReference sans(testsupport::kSansFontFile);
     ASSERT_TRUE(sans.ok());
     m_context->m_glyph_provider = new swf::glyph_provider(512, 512, true);
     swf::glyph_texture_cache* atlas = m_context->m_glyph_provider->get_texture_cache();
     ASSERT_NE(nullptr, atlas->get_bitmap());
-    swf::face_entity* face = m_context->m_glyph_provider->get_face_entity("DejaVu Sans", false, false);
+    swf::face_entity* face = m_context->m_glyph_provider->get_face_entity("Test Sans", false, false);
     ASSERT_NE(nullptr, face);
 
     m_driver->setClearColor(duz::video::SColor(255, 0, 0, 0));

@@ -1,4 +1,4 @@
-// The glyph atlas as an engine alpha texture on Mesa: "Hg" in DejaVu Sans at
+// The glyph atlas as an engine alpha texture on Mesa: "Hg" in the test sans at
 // 16 pixels goes into a 512 x 512 atlas of the render handler's engine
 // bitmaps, the flush's unlock hands the pixels to the texture, and each
 // glyph's region drawn 1:1 through the driver's 2D drawing reads back as
@@ -31,12 +31,12 @@ protected:
 
 TEST_F(GlyphAtlasPixels, RegionsDrawnOneToOneShowFreeTypesCoverage)
 {
-    texttest::FreeTypeReference sans(testsupport::kDejaVuSansFile);
+    texttest::FreeTypeReference sans(testsupport::kSansFontFile);
     ASSERT_TRUE(sans.ok());
     m_context->m_glyph_provider = new swf::glyph_provider(512, 512, true);
     swf::glyph_texture_cache* atlas = m_context->m_glyph_provider->get_texture_cache();
     ASSERT_NE(nullptr, atlas->get_bitmap());
-    swf::face_entity* face = m_context->m_glyph_provider->get_face_entity("DejaVu Sans", false, false);
+    swf::face_entity* face = m_context->m_glyph_provider->get_face_entity("Test Sans", false, false);
     ASSERT_NE(nullptr, face);
 
     const char* text = "Hg";

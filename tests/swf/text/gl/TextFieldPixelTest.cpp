@@ -1,4 +1,4 @@
-// A text field on Mesa: "Hg" in DejaVu Sans at 16 pixels, loaded from a
+// A text field on Mesa: "Hg" in the test sans at 16 pixels, loaded from a
 // movie and displayed through the player; the quads it asks for are drawn
 // from the glyph atlas by the driver's 2D drawing, and each glyph's ink
 // reads back where FreeType puts it: its bitmap at the pen position of
@@ -48,13 +48,13 @@ protected:
 
 TEST_F(TextFieldPixels, GlyphsLandWhereFreeTypePutsThem)
 {
-    texttest::FreeTypeReference sans(testsupport::kDejaVuSansFile);
+    texttest::FreeTypeReference sans(testsupport::kSansFontFile);
     ASSERT_TRUE(sans.ok());
     const int fieldX = 40;
     const int fieldY = 100;
     testsupport::SwfWriter::Font2 font;
     font.id = 1;
-    font.name = "DejaVu Sans";
+    font.name = "Test Sans";
     testsupport::SwfWriter::EditText e;
     e.id = 2;
     e.bounds[1] = 6000;

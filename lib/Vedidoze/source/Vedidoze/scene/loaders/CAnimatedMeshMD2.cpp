@@ -75,11 +75,8 @@ const SMD2AnimationType MD2AnimationTypeList[EMAT_COUNT] = {
     {72, 83, 7},    {84, 94, 7},    {95, 111, 10},  {112, 122, 7},  {123, 134, 6},  {135, 153, 10}, {154, 159, 7},
     {160, 168, 10}, {169, 172, 7},  {173, 177, 5},  {178, 183, 7},  {184, 189, 7},  {190, 197, 7}, {198, 198, 5}};
 
-namespace
-{
-
 // Header fields of a ".md2" file, in file order after magic and version.
-struct SMD2FileHeader
+struct CAnimatedMeshMD2::SFileHeader
 {
     s32 skinWidth = 0;
     s32 skinHeight = 0;
@@ -97,6 +94,9 @@ struct SMD2FileHeader
     s32 offsetGlCommands = 0;
     s32 offsetEnd = 0;
 };
+
+namespace
+{
 
 // Bytes of a frame record before its vertices: scale, translation, name.
 const s64 kMD2FrameHeaderBytes = 40;
@@ -300,10 +300,37 @@ bool CAnimatedMeshMD2::loadFile(io::IReadFile* file)
 
     CBoundedReader in(file);
     const s64 start = in.tell();
+    SFileHeader h;
+    if (!readHeader(in, h, file))
+        return false;
 
+    TriangleCount = h.numTriangles;
+    FrameData.clear();
+    FrameLoopByName.clear();
+    BoxList.clear();
+    FrameTransforms.clear();
+    PackedFrames.clear();
+    UsedVertices.clear();
+    CornerSlots.clear();
+    FrameCount = static_cast<u32>(h.numFrames);
+
+    core::array<s16> texcoords; // s, t pairs
+    core::array<u16> triangles; // three vertex indices, then three texture coordinate indices
+    if (!readTexcoords(in, start, h, texcoords, file) || !readTriangles(in, start, h, triangles, file))
+        return false;
+    listUsedVertices(triangles, static_cast<u32>(h.numVertices));
+    if (!readFrames(in, start, h, file))
+        return false;
+    fillInterpolationBuffer(h, texcoords, triangles);
+    calculateBoundingBox();
+    return true;
+}
+
+bool CAnimatedMeshMD2::readHeader(CBoundedReader& in, SFileHeader& h, io::IReadFile* file)
+{
+    const s64 start = in.tell();
     c8 magic[4] = {0, 0, 0, 0};
     s32 version = 0;
-    SMD2FileHeader h;
     s32* const fields[] = {&h.skinWidth,   &h.skinHeight,      &h.frameSize,       &h.numSkins,
                            &h.numVertices, &h.numTexcoords,    &h.numTriangles,    &h.numGlCommands,
                            &h.numFrames,   &h.offsetSkins,     &h.offsetTexcoords, &h.offsetTriangles,
@@ -328,19 +355,12 @@ bool CAnimatedMeshMD2::loadFile(io::IReadFile* file)
         return failLoad("MD2 Loader: Too many vertices over all frames.", file);
     if (!in.seek(start + h.offsetFrames) || !in.canRead(h.numFrames, h.frameSize))
         return failLoad("MD2 Loader: Frames run past the end of the file.", file);
+    return true;
+}
 
-    TriangleCount = h.numTriangles;
-    FrameData.clear();
-    FrameLoopByName.clear();
-    BoxList.clear();
-    FrameTransforms.clear();
-    PackedFrames.clear();
-    UsedVertices.clear();
-    CornerSlots.clear();
-    FrameCount = static_cast<u32>(h.numFrames);
-
-    // Texture coordinates.
-    core::array<s16> texcoords; // s, t pairs
+bool CAnimatedMeshMD2::readTexcoords(CBoundedReader& in, s64 start, const SFileHeader& h,
+                                     core::array<s16>& texcoords, io::IReadFile* file)
+{
     if (!in.seek(start + h.offsetTexcoords) || h.numTexcoords == 0 || !in.canRead(h.numTexcoords, 4))
         return failLoad("MD2 Loader: Error reading TextureCoords.", file);
     core::array<u8> block;
@@ -350,11 +370,15 @@ bool CAnimatedMeshMD2::loadFile(io::IReadFile* file)
         return failLoad("MD2 Loader: Error reading TextureCoords.", file);
     for (u32 i = 0; i < texcoords.size(); ++i)
         texcoords[i] = static_cast<s16>(core::le16(&block[i * 2]));
+    return true;
+}
 
-    // Triangles: three vertex indices, then three texture coordinate indices.
-    core::array<u16> triangles;
+bool CAnimatedMeshMD2::readTriangles(CBoundedReader& in, s64 start, const SFileHeader& h,
+                                     core::array<u16>& triangles, io::IReadFile* file)
+{
     if (!in.seek(start + h.offsetTriangles) || h.numTriangles == 0 || !in.canRead(h.numTriangles, 12))
         return failLoad("MD2 Loader: Error reading triangles.", file);
+    core::array<u8> block;
     block.set_used(static_cast<u32>(h.numTriangles) * 12);
     triangles.set_used(static_cast<u32>(h.numTriangles) * 6);
     if (block.size() != triangles.size() * 2 || !in.readBytes(block.pointer(), block.size()))
@@ -366,40 +390,44 @@ bool CAnimatedMeshMD2::loadFile(io::IReadFile* file)
             if (triangles[t + c] >= static_cast<u32>(h.numVertices) ||
                 triangles[t + 3 + c] >= static_cast<u32>(h.numTexcoords))
                 return failLoad("MD2 Loader: Triangle index out of range.", file);
+    return true;
+}
 
-    // The vertices the corners use, each listed once in the order a corner
-    // first names it. Indices are 16-bit, so only the first 65536 vertices
-    // can be named.
-    const u32 corners = static_cast<u32>(h.numTriangles) * 3;
-    {
-        const u32 nameable = static_cast<u32>(h.numVertices) < kMaxBufferVertices ? static_cast<u32>(h.numVertices)
-                                                                                   : kMaxBufferVertices;
-        core::array<u32> slotOf;
-        slotOf.set_used(nameable);
-        for (u32 v = 0; v < nameable; ++v)
-            slotOf[v] = kMaxBufferVertices;
-        CornerSlots.set_used(corners);
-        UsedVertices.set_used(nameable < corners ? nameable : corners);
-        u32 used = 0;
-        u32 corner = 0;
-        for (u32 t = 0; t < triangles.size(); t += 6)
-            for (u32 c = 0; c < 3; ++c)
+// The vertices the corners use, each listed once in the order a corner
+// first names it. Indices are 16-bit, so only the first 65536 vertices can
+// be named.
+void CAnimatedMeshMD2::listUsedVertices(const core::array<u16>& triangles, u32 vertexCount)
+{
+    const u32 corners = triangles.size() / 2;
+    const u32 nameable = vertexCount < kMaxBufferVertices ? vertexCount : kMaxBufferVertices;
+    core::array<u32> slotOf;
+    slotOf.set_used(nameable);
+    for (u32 v = 0; v < nameable; ++v)
+        slotOf[v] = kMaxBufferVertices;
+    CornerSlots.set_used(corners);
+    UsedVertices.set_used(nameable < corners ? nameable : corners);
+    u32 used = 0;
+    u32 corner = 0;
+    for (u32 t = 0; t < triangles.size(); t += 6)
+        for (u32 c = 0; c < 3; ++c)
+        {
+            const u32 vi = triangles[t + c];
+            if (slotOf[vi] == kMaxBufferVertices)
             {
-                const u32 vi = triangles[t + c];
-                if (slotOf[vi] == kMaxBufferVertices)
-                {
-                    slotOf[vi] = used;
-                    UsedVertices[used++] = static_cast<u16>(vi);
-                }
-                CornerSlots[corner++] = static_cast<u16>(slotOf[vi]);
+                slotOf[vi] = used;
+                UsedVertices[used++] = static_cast<u16>(vi);
             }
-        UsedVertices.set_used(used);
-    }
+            CornerSlots[corner++] = static_cast<u16>(slotOf[vi]);
+        }
+    UsedVertices.set_used(used);
+}
 
-    // Frames, each record at its own place so that padding is skipped. A
-    // frame's vertices are kept as packed, straight from the file (their
-    // bytes are in it, checked above, so the store is no larger than the
-    // file); blending unpacks the two frames it needs.
+// Frames, each record at its own place so that padding is skipped. A
+// frame's vertices are kept as packed, straight from the file (their bytes
+// are in it, checked with the header, so the store is no larger than the
+// file); blending unpacks the two frames it needs.
+bool CAnimatedMeshMD2::readFrames(CBoundedReader& in, s64 start, const SFileHeader& h, io::IReadFile* file)
+{
     VerticesPerFrame = static_cast<u32>(h.numVertices);
     const u32 frameBytes = VerticesPerFrame * 4;
     PackedFrames.set_used(static_cast<u32>(h.numFrames) * frameBytes);
@@ -421,72 +449,81 @@ bool CAnimatedMeshMD2::loadFile(io::IReadFile* file)
         ok = ok && in.readBytes(packed, frameBytes);
         if (!ok)
             return failLoad("MD2 Loader: Frames run past the end of the file.", file);
-
         if (name[0])
-        {
-            // The letters before the frame number name the animation.
-            u32 letters = 0;
-            while (letters < 16 && name[letters] && !(name[letters] >= '0' && name[letters] <= '9'))
-                ++letters;
-            const core::stringc frameName(name, letters);
-            if (!FrameData.empty() && FrameData.getLast().name == frameName)
-                ++FrameData.getLast().end;
-            else
-            {
-                SFrameData fd;
-                fd.name = frameName;
-                fd.begin = i;
-                fd.end = i;
-                fd.fps = 7;
-                FrameLoopByName.emplace(std::string(frameName.c_str()), FrameData.size());
-                FrameData.push_back(fd);
-            }
-        }
+            nameFrame(name, i);
 
         u8 lo[4];
         u8 hi[4];
         packedRange(packed, VerticesPerFrame, lo, hi);
         if (hi[3] >= kMD2NormalCount)
             return failLoad("MD2 Loader: Normal index out of range.", file);
-
-        // The frame's box over all its vertices, used or not. Unpacking is
-        // monotonic in each byte, so with finite factors the box's corners
-        // are the unpacked least and greatest bytes; anything else (a NaN
-        // or an infinite factor) takes every vertex as it comes.
-        const f32* sc = transform.scale;
-        const f32* tr = transform.translate;
-        core::aabbox3d<f32> box;
-        if (std::isfinite(sc[0]) && std::isfinite(sc[1]) && std::isfinite(sc[2]) && std::isfinite(tr[0]) &&
-            std::isfinite(tr[1]) && std::isfinite(tr[2]))
-        {
-            f32 least[3];
-            f32 greatest[3];
-            for (u32 c = 0; c < 3; ++c)
-            {
-                const f32 fromLo = static_cast<f32>(lo[c]) * sc[c] + tr[c];
-                const f32 fromHi = static_cast<f32>(hi[c]) * sc[c] + tr[c];
-                least[c] = sc[c] >= 0.0f ? fromLo : fromHi;
-                greatest[c] = sc[c] >= 0.0f ? fromHi : fromLo;
-            }
-            box.MinEdge.set(least[0], least[2], least[1]);
-            box.MaxEdge.set(greatest[0], greatest[2], greatest[1]);
-        }
-        else
-        {
-            box.reset(framePosition(static_cast<u32>(i), 0));
-            for (u32 v = 1; v < VerticesPerFrame; ++v)
-                box.addInternalPoint(framePosition(static_cast<u32>(i), v));
-        }
-        BoxList.push_back(box);
+        BoxList.push_back(frameBox(static_cast<u32>(i), lo, hi));
     }
+    return true;
+}
 
+void CAnimatedMeshMD2::nameFrame(const c8 name[16], s32 i)
+{
+    // The letters before the frame number name the animation.
+    u32 letters = 0;
+    while (letters < 16 && name[letters] && !(name[letters] >= '0' && name[letters] <= '9'))
+        ++letters;
+    const core::stringc frameName(name, letters);
+    if (!FrameData.empty() && FrameData.getLast().name == frameName)
+    {
+        ++FrameData.getLast().end;
+        return;
+    }
+    SFrameData fd;
+    fd.name = frameName;
+    fd.begin = i;
+    fd.end = i;
+    fd.fps = 7;
+    FrameLoopByName.emplace(std::string(frameName.c_str()), FrameData.size());
+    FrameData.push_back(fd);
+}
+
+core::aabbox3d<f32> CAnimatedMeshMD2::frameBox(u32 i, const u8 lo[4], const u8 hi[4]) const
+{
+    // Unpacking is monotonic in each byte, so with finite factors the box's
+    // corners are the unpacked least and greatest bytes; anything else (a
+    // NaN or an infinite factor) takes every vertex as it comes.
+    const f32* sc = FrameTransforms[i].scale;
+    const f32* tr = FrameTransforms[i].translate;
+    core::aabbox3d<f32> box;
+    if (std::isfinite(sc[0]) && std::isfinite(sc[1]) && std::isfinite(sc[2]) && std::isfinite(tr[0]) &&
+        std::isfinite(tr[1]) && std::isfinite(tr[2]))
+    {
+        f32 least[3];
+        f32 greatest[3];
+        for (u32 c = 0; c < 3; ++c)
+        {
+            const f32 fromLo = static_cast<f32>(lo[c]) * sc[c] + tr[c];
+            const f32 fromHi = static_cast<f32>(hi[c]) * sc[c] + tr[c];
+            least[c] = sc[c] >= 0.0f ? fromLo : fromHi;
+            greatest[c] = sc[c] >= 0.0f ? fromHi : fromLo;
+        }
+        box.MinEdge.set(least[0], least[2], least[1]);
+        box.MaxEdge.set(greatest[0], greatest[2], greatest[1]);
+        return box;
+    }
+    box.reset(framePosition(i, 0));
+    for (u32 v = 1; v < VerticesPerFrame; ++v)
+        box.addInternalPoint(framePosition(i, v));
+    return box;
+}
+
+// A vertex per corner: texture coordinates belong to the corners and stay
+// through every frame; getMesh fills in positions and normals.
+void CAnimatedMeshMD2::fillInterpolationBuffer(const SFileHeader& h, const core::array<s16>& texcoords,
+                                               const core::array<u16>& triangles)
+{
+    const u32 corners = triangles.size() / 2;
     InterpolationBuffer->Indices.clear();
     InterpolationBuffer->Indices.set_used(corners);
     for (u32 k = 0; k < InterpolationBuffer->Indices.size(); ++k)
         InterpolationBuffer->Indices[k] = static_cast<u16>(k);
 
-    // Texture coordinates belong to the corners and stay through every
-    // frame; getMesh fills in positions and normals.
     const f32 scaleS = 1.0f / static_cast<f32>(h.skinWidth);
     const f32 scaleT = 1.0f / static_cast<f32>(h.skinHeight);
     core::array<video::S3DVertex>& vertices = InterpolationBuffer->Vertices;
@@ -501,9 +538,6 @@ bool CAnimatedMeshMD2::loadFile(io::IReadFile* file)
         vertex.TCoords.Y = (static_cast<f32>(texcoords[ti * 2 + 1]) + 0.5f) * scaleT;
         vertices[k] = vertex;
     }
-
-    calculateBoundingBox();
-    return true;
 }
 
 void CAnimatedMeshMD2::calculateBoundingBox()

@@ -25,6 +25,8 @@ class IReadFile;
 namespace scene
 {
 
+class CBoundedReader;
+
 //! The 162 unit normals the format's normal indices select, in its order.
 extern const f32 Q2_VERTEX_NORMAL_TABLE[162][3];
 
@@ -91,6 +93,25 @@ private:
         f32 scale[3];
         f32 translate[3];
     };
+
+    //! The file's header fields after magic and version.
+    struct SFileHeader;
+
+    // The steps of loadFile, in order; each false (with a line in the log)
+    // when the file is damaged.
+    bool readHeader(CBoundedReader& in, SFileHeader& h, io::IReadFile* file);
+    bool readTexcoords(CBoundedReader& in, s64 start, const SFileHeader& h, core::array<s16>& texcoords,
+                       io::IReadFile* file);
+    bool readTriangles(CBoundedReader& in, s64 start, const SFileHeader& h, core::array<u16>& triangles,
+                       io::IReadFile* file);
+    void listUsedVertices(const core::array<u16>& triangles, u32 vertexCount);
+    bool readFrames(CBoundedReader& in, s64 start, const SFileHeader& h, io::IReadFile* file);
+    //! Key frame i's name into the named animations.
+    void nameFrame(const c8 name[16], s32 i);
+    //! Key frame i's box over all its vertices, used or not.
+    core::aabbox3d<f32> frameBox(u32 i, const u8 lo[4], const u8 hi[4]) const;
+    void fillInterpolationBuffer(const SFileHeader& h, const core::array<s16>& texcoords,
+                                 const core::array<u16>& triangles);
 
     void updateInterpolationBuffer(s32 frame, s32 startFrame, s32 endFrame);
     //! Position and normal of vertex v in key frame k.

@@ -1,6 +1,7 @@
 #include "scene/loaders/CAnimatedMeshMD3.h"
 
 #include "core/DuzAlloc.h"
+#include "core/byteOrder.h"
 #include "io/IReadFile.h"
 #include "os/os.h"
 #include "scene/CMeshBuffer.h"
@@ -359,16 +360,21 @@ bool CAnimatedMeshMD3::loadModelFile(u32 index, io::IReadFile* file)
         // Frame vertices, frame after frame.
         if (!in.seek(at + sh.vertexStart) || !in.canRead(frameVertices, kMD3FrameVertexBytes))
             return failLoad("MD3 Loader: frame vertices run past the end of the file", file);
-        buffer->Vertices.reallocate(static_cast<u32>(frameVertices));
+        // The records are the kept vertices' own layout: read as one block,
+        // their 16-bit fields then put in the host's byte order.
+        static_assert(sizeof(SMD3Vertex) == kMD3FrameVertexBytes, "a frame vertex is kept as the file packs it");
+        buffer->Vertices.set_used(static_cast<u32>(frameVertices));
+        if (buffer->Vertices.size() != static_cast<u32>(frameVertices) ||
+            !in.readBytes(buffer->Vertices.pointer(), frameVertices * kMD3FrameVertexBytes))
+            return failLoad("MD3 Loader: frame vertices run past the end of the file", file);
+#if !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
         for (s64 i = 0; i < frameVertices; ++i)
         {
-            SMD3Vertex v;
-            in.readS16(v.position[0]);
-            in.readS16(v.position[1]);
-            in.readS16(v.position[2]);
-            in.readBytes(v.normal, 2);
-            buffer->Vertices.push_back(v);
+            SMD3Vertex& v = buffer->Vertices[static_cast<u32>(i)];
+            for (s16& c : v.position)
+                c = static_cast<s16>(core::le16(reinterpret_cast<const u8*>(&c)));
         }
+#endif
 
         // Triangles, each index held against the surface's vertices.
         if (!in.seek(at + sh.offset_triangles) || !in.canRead(sh.numTriangles, 12))

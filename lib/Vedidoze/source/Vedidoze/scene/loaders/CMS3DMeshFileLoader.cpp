@@ -141,13 +141,39 @@ struct SMS3DFileVertex
     s8 BoneId = -1;
 };
 
-struct SMS3DFileTriangle
+// The file's triangle records where they lie in its bytes (70 each: flags,
+// three vertex indices, three normals, three s, three t, smoothing group,
+// group), read field by field as the load needs them: a decoded copy of
+// them all would be the load's largest buffer after the file's own.
+class CMS3DTriangles
 {
-    u16 VertexIndices[3] = {0, 0, 0};
-    core::vector3df Normals[3];
-    f32 S[3] = {0, 0, 0};
-    f32 T[3] = {0, 0, 0};
-    u8 GroupIndex = 0;
+public:
+    static constexpr s64 kRecordSize = 70;
+
+    void set(const u8* records, u32 count)
+    {
+        Records = records;
+        Count = count;
+    }
+    u32 size() const { return Count; }
+    u16 vertexIndex(u32 t, u32 corner) const { return CMS3DCursor::u16At(at(t) + 2 + 2 * corner); }
+    //! Turned for the left-handed engine.
+    core::vector3df normal(u32 t, u32 corner) const
+    {
+        const u8* n = at(t) + 8 + 12 * corner;
+        return core::vector3df(CMS3DCursor::f32At(n), CMS3DCursor::f32At(n + 4), -CMS3DCursor::f32At(n + 8));
+    }
+    core::vector2df texCoords(u32 t, u32 corner) const
+    {
+        return core::vector2df(CMS3DCursor::f32At(at(t) + 44 + 4 * corner), CMS3DCursor::f32At(at(t) + 56 + 4 * corner));
+    }
+    u8 group(u32 t) const { return at(t)[69]; }
+
+private:
+    const u8* at(u32 t) const { return Records + static_cast<size_t>(t) * kRecordSize; }
+
+    const u8* Records = nullptr;
+    u32 Count = 0;
 };
 
 // A colour channel of the file (0 to 1) as a byte, held to 0-255 rather
@@ -472,133 +498,153 @@ core::stringc CMS3DMeshFileLoader::stripPathFromString(const core::stringc& s, b
     return s.subString(static_cast<u32>(slash + 1), static_cast<s32>(s.size()) - slash - 1);
 }
 
-bool CMS3DMeshFileLoader::load(io::IReadFile* file)
+namespace
 {
-    const c8* fileName = file->getFileName();
-    auto fail = [fileName](const c8* message) {
-        os::Printer::log(message, fileName, ELL_ERROR);
-        return false;
-    };
 
-    // The whole file in one buffer.
-    const s64 fileSize = file->getSize() < 0 ? 0 : file->getSize();
-    // (Not zeroed first: every byte is read or the load fails.)
-    std::unique_ptr<u8[]> buffer(new u8[static_cast<size_t>(fileSize) + 1]);
-    if (fileSize > 0 && file->read(buffer.get(), static_cast<u32>(fileSize)) != static_cast<s32>(fileSize))
-        return fail("Could not read full file. Loading failed");
-    CMS3DCursor in(buffer.get(), fileSize);
+const c8* const kMS3DNotAModel = "Not a valid Milkshape3D Model File. Loading failed";
 
+// What the steps of one load share: the file's bytes, what the steps read
+// from them for the steps after, and the mesh they fill. Each step answers
+// null, or the message the load fails with.
+struct SMS3DLoad
+{
+    SMS3DLoad(const u8* data, s64 size, const c8* fileName, CSkinnedMesh* mesh, video::IVideoDriver* driver,
+              const CMS3DMeshFileLoader* loader)
+        : In(data, size), FileName(fileName), Mesh(mesh), Driver(driver), Loader(loader)
+    {
+    }
+
+    CMS3DCursor In;
+    const c8* FileName;
+    CSkinnedMesh* Mesh;
+    video::IVideoDriver* Driver;
+    const CMS3DMeshFileLoader* Loader;
+
+    s32 Version = 0;
+    u16 NumVertices = 0;
+    std::vector<SMS3DFileVertex> Vertices;
+    CMS3DTriangles Triangles;
+    core::array<SGroup> Groups;
+    u16 NumJoints = 0;
+    core::array<core::stringc> ParentNames;
+    core::array<MS3DVertexWeights> VertexWeights;
+    //! Each triangle's three buffer indices (corners 2, 1, 0).
+    core::array<u16> CornerIndices;
+};
+
+typedef const c8* (*MS3DLoadStep)(SMS3DLoad& l);
+
+const c8* ms3dReadHeader(SMS3DLoad& l)
+{
     c8 id[10];
-    if (!in.has(10))
-        return fail("Not a valid Milkshape3D Model File. Loading failed");
-    in.bytes(id, 10);
+    if (!l.In.has(10))
+        return kMS3DNotAModel;
+    l.In.bytes(id, 10);
     if (std::memcmp(id, "MS3D000000", 10) != 0)
-        return fail("Not a valid Milkshape3D Model File. Loading failed");
-    if (!in.has(4))
-        return fail(kMS3DCorrupted);
-    const s32 version = in.readS32();
-    if (version != 3 && version != 4)
-        return fail("Only Milkshape3D version 3 and 4 (1.3 to 1.8) is supported. Loading failed");
+        return kMS3DNotAModel;
+    if (!l.In.has(4))
+        return kMS3DCorrupted;
+    l.Version = l.In.readS32();
+    if (l.Version != 3 && l.Version != 4)
+        return "Only Milkshape3D version 3 and 4 (1.3 to 1.8) is supported. Loading failed";
+    return nullptr;
+}
 
-    // Vertices; the file is right-handed, the engine left-handed.
+// Vertices; the file is right-handed, the engine left-handed.
+const c8* ms3dReadVertices(SMS3DLoad& l)
+{
+    CMS3DCursor& in = l.In;
     if (!in.has(2))
-        return fail(kMS3DCorrupted);
-    const u16 numVertices = in.readU16();
-    if (!in.has(numVertices, 15))
-        return fail(kMS3DCorrupted);
-    std::vector<SMS3DFileVertex> vertices(numVertices);
+        return kMS3DCorrupted;
+    l.NumVertices = in.readU16();
+    if (!in.has(l.NumVertices, 15))
+        return kMS3DCorrupted;
+    l.Vertices.resize(l.NumVertices);
+    // flags, x, y, z, bone, reference count
+    const u8* record = in.here();
+    for (u32 i = 0; i < l.NumVertices; ++i, record += 15)
     {
-        // flags, x, y, z, bone, reference count
-        const u8* record = in.here();
-        for (u32 i = 0; i < numVertices; ++i, record += 15)
-        {
-            SMS3DFileVertex& v = vertices[i];
-            v.Pos.X = CMS3DCursor::f32At(record + 1);
-            v.Pos.Y = CMS3DCursor::f32At(record + 5);
-            v.Pos.Z = -CMS3DCursor::f32At(record + 9);
-            v.BoneId = static_cast<s8>(record[13]);
-        }
-        in.skip(static_cast<s64>(numVertices) * 15);
+        SMS3DFileVertex& v = l.Vertices[i];
+        v.Pos.X = CMS3DCursor::f32At(record + 1);
+        v.Pos.Y = CMS3DCursor::f32At(record + 5);
+        v.Pos.Z = -CMS3DCursor::f32At(record + 9);
+        v.BoneId = static_cast<s8>(record[13]);
     }
+    in.skip(static_cast<s64>(l.NumVertices) * 15);
+    return nullptr;
+}
 
-    // Triangles.
+const c8* ms3dReadTriangles(SMS3DLoad& l)
+{
+    CMS3DCursor& in = l.In;
     if (!in.has(2))
-        return fail(kMS3DCorrupted);
+        return kMS3DCorrupted;
     const u16 numTriangles = in.readU16();
-    if (!in.has(numTriangles, 70))
-        return fail(kMS3DCorrupted);
-    std::vector<SMS3DFileTriangle> triangles(numTriangles);
-    {
-        // flags, three vertex indices, three normals, three s, three t,
-        // smoothing group, group
-        const u8* record = in.here();
-        for (u32 i = 0; i < numTriangles; ++i, record += 70)
-        {
-            SMS3DFileTriangle& t = triangles[i];
-            for (u32 k = 0; k < 3; ++k)
-            {
-                const u16 v = CMS3DCursor::u16At(record + 2 + 2 * k);
-                if (v >= numVertices)
-                    return fail(kMS3DCorrupted);
-                t.VertexIndices[k] = v;
-                const u8* n = record + 8 + 12 * k;
-                t.Normals[k].X = CMS3DCursor::f32At(n);
-                t.Normals[k].Y = CMS3DCursor::f32At(n + 4);
-                t.Normals[k].Z = -CMS3DCursor::f32At(n + 8);
-                t.S[k] = CMS3DCursor::f32At(record + 44 + 4 * k);
-                t.T[k] = CMS3DCursor::f32At(record + 56 + 4 * k);
-            }
-            t.GroupIndex = record[69];
-        }
-        in.skip(static_cast<s64>(numTriangles) * 70);
-    }
+    if (!in.has(numTriangles, CMS3DTriangles::kRecordSize))
+        return kMS3DCorrupted;
+    l.Triangles.set(in.here(), numTriangles);
+    for (u32 i = 0; i < numTriangles; ++i)
+        for (u32 k = 0; k < 3; ++k)
+            if (l.Triangles.vertexIndex(i, k) >= l.NumVertices)
+                return kMS3DCorrupted;
+    in.skip(static_cast<s64>(numTriangles) * CMS3DTriangles::kRecordSize);
+    return nullptr;
+}
 
-    // Groups, each with its own list of triangles.
+// Groups, each with its own list of triangles.
+const c8* ms3dReadGroups(SMS3DLoad& l)
+{
+    CMS3DCursor& in = l.In;
     if (!in.has(2))
-        return fail(kMS3DCorrupted);
+        return kMS3DCorrupted;
     const u16 numGroups = in.readU16();
-    core::array<SGroup> groups;
-    groups.reallocate(numGroups);
+    const u32 numTriangles = static_cast<u32>(l.Triangles.size());
+    l.Groups.reallocate(numGroups);
     for (u32 g = 0; g < numGroups; ++g)
     {
         if (!in.has(1 + 32 + 2))
-            return fail(kMS3DCorrupted);
+            return kMS3DCorrupted;
         SGroup group;
         in.skip(1);
         group.Name = in.text(32);
         const u16 count = in.readU16();
         if (!in.has(count, 2) || !in.has(static_cast<s64>(count) * 2 + 1))
-            return fail(kMS3DCorrupted);
+            return kMS3DCorrupted;
         group.VertexIds.set_used(count);
         if (group.VertexIds.size() != count)
-            return fail("Out of memory. Loading failed");
+            return "Out of memory. Loading failed";
         const u8* listed = in.here();
         for (u32 k = 0; k < count; ++k)
         {
             const u16 triangle = CMS3DCursor::u16At(listed + 2 * k);
             // A group lists only triangles that name it as theirs.
-            if (triangle >= numTriangles || triangles[triangle].GroupIndex != g)
-                return fail(kMS3DCorrupted);
+            if (triangle >= numTriangles || l.Triangles.group(triangle) != g)
+                return kMS3DCorrupted;
             group.VertexIds[k] = triangle;
         }
         in.skip(static_cast<s64>(count) * 2);
         const u8 material = in.readU8();
         group.MaterialIdx = material == 255 ? 0 : material;
-        groups.push_back(group);
+        l.Groups.push_back(group);
     }
-    for (u32 i = 0; i < triangles.size(); ++i)
-        if (triangles[i].GroupIndex >= numGroups)
-            return fail(kMS3DCorrupted);
+    for (u32 i = 0; i < l.Triangles.size(); ++i)
+        if (l.Triangles.group(i) >= numGroups)
+            return kMS3DCorrupted;
+    return nullptr;
+}
 
-    // Materials: one buffer each, or one with the default material.
+// Materials: one buffer each, or one with the default material.
+const c8* ms3dReadMaterials(SMS3DLoad& l)
+{
+    CMS3DCursor& in = l.In;
     if (!in.has(2))
-        return fail(kMS3DCorrupted);
+        return kMS3DCorrupted;
     const u16 numMaterials = in.readU16();
     if (!in.has(numMaterials, 361))
-        return fail(kMS3DCorrupted);
+        return kMS3DCorrupted;
     if (numMaterials == 0)
-        AnimatedMesh->createBuffer();
-    const core::stringc folder = stripPathFromString(core::stringc(fileName), true);
+        l.Mesh->createBuffer();
+    const core::stringc folder = l.Loader->stripPathFromString(core::stringc(l.FileName), true);
     for (u32 m = 0; m < numMaterials; ++m)
     {
         in.skip(32);
@@ -611,7 +657,7 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
         core::stringc textureName = in.text(128);
         core::stringc alphaName = in.text(128);
 
-        SSkinMeshBuffer* buffer = AnimatedMesh->createBuffer();
+        SSkinMeshBuffer* buffer = l.Mesh->createBuffer();
         video::SMaterial& material = buffer->Material;
         material.setMaterialType(video::EMT_SOLID);
         material.setAmbientColor(ms3dColour(colours[0]));
@@ -623,31 +669,35 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
         // Textures lie beside the model, whatever directory the file names.
         // (".." is no file name.)
         textureName.trim();
-        if (dataBaseName(textureName).size() && Driver)
-            material.setTexture(0, Driver->getTexture(folder + stripPathFromString(textureName, false)));
+        if (dataBaseName(textureName).size() && l.Driver)
+            material.setTexture(0, l.Driver->getTexture(folder + l.Loader->stripPathFromString(textureName, false)));
         alphaName.trim();
-        if (dataBaseName(alphaName).size() && Driver)
-            material.setTexture(2, Driver->getTexture(folder + stripPathFromString(alphaName, false)));
+        if (dataBaseName(alphaName).size() && l.Driver)
+            material.setTexture(2, l.Driver->getTexture(folder + l.Loader->stripPathFromString(alphaName, false)));
     }
+    return nullptr;
+}
 
-    // Animation fields and joints.
+// Animation fields, and the joints with their keys.
+const c8* ms3dReadJoints(SMS3DLoad& l)
+{
+    CMS3DCursor& in = l.In;
     if (!in.has(4 + 4 + 4 + 2))
-        return fail(kMS3DCorrupted);
+        return kMS3DCorrupted;
     f32 framesPerSecond = in.readF32();
     if (framesPerSecond < 1.0f)
         framesPerSecond = 1.0f;
     in.skip(4 + 4);
-    const u16 numJoints = in.readU16();
-    core::array<core::stringc> parentNames;
-    parentNames.reallocate(numJoints);
-    for (u32 j = 0; j < numJoints; ++j)
+    l.NumJoints = in.readU16();
+    l.ParentNames.reallocate(l.NumJoints);
+    for (u32 j = 0; j < l.NumJoints; ++j)
     {
         if (!in.has(1 + 32 + 32 + 12 + 12 + 2 + 2))
-            return fail(kMS3DCorrupted);
-        ISkinnedMesh::SJoint* joint = AnimatedMesh->createJoint(nullptr);
+            return kMS3DCorrupted;
+        ISkinnedMesh::SJoint* joint = l.Mesh->createJoint(nullptr);
         in.skip(1);
         joint->Name = in.text(32);
-        parentNames.push_back(in.text(32));
+        l.ParentNames.push_back(in.text(32));
         core::vector3df rotation;
         rotation.X = in.readF32();
         rotation.Y = in.readF32();
@@ -659,7 +709,7 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
         const u16 numRotationKeys = in.readU16();
         const u16 numTranslationKeys = in.readU16();
         if (!in.has(static_cast<s64>(numRotationKeys) + numTranslationKeys, 16))
-            return fail(kMS3DCorrupted);
+            return kMS3DCorrupted;
 
         joint->LocalMatrix = ms3dRotation(rotation);
         joint->LocalMatrix.setTranslation(core::vector3df(translation.X, translation.Y, -translation.Z));
@@ -672,8 +722,8 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
             angles.Y = in.readF32();
             angles.Z = in.readF32();
             if (!ms3dKeyFrameUsable(time * framesPerSecond))
-                return fail(kMS3DCorrupted);
-            ISkinnedMesh::SRotationKey* key = AnimatedMesh->createRotationKey(joint);
+                return kMS3DCorrupted;
+            ISkinnedMesh::SRotationKey* key = l.Mesh->createRotationKey(joint);
             key->frame = time * framesPerSecond;
             key->rotation = core::quaternion(joint->LocalMatrix * ms3dRotation(angles));
         }
@@ -684,66 +734,73 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
             for (f32& v : p)
                 v = in.readF32();
             if (!ms3dKeyFrameUsable(time * framesPerSecond))
-                return fail(kMS3DCorrupted);
-            ISkinnedMesh::SPositionKey* key = AnimatedMesh->createPositionKey(joint);
+                return kMS3DCorrupted;
+            ISkinnedMesh::SPositionKey* key = l.Mesh->createPositionKey(joint);
             key->frame = time * framesPerSecond;
             key->position = core::vector3df(p[0] + translation.X, p[1] + translation.Y, -p[2] - translation.Z);
         }
     }
+    return nullptr;
+}
 
-    // The version-4 extension block, when the file goes on.
-    core::array<MS3DVertexWeights> vertexWeights;
-    if (version == 4 && in.remaining() > 0)
+// The version-4 extension block, when the file goes on: comments, then the
+// vertices' weight records and the joints' colours.
+const c8* ms3dReadExtension(SMS3DLoad& l)
+{
+    CMS3DCursor& in = l.In;
+    if (l.Version != 4 || in.remaining() <= 0)
+        return nullptr;
+    if (!in.has(4))
+        return kMS3DCorrupted;
+    in.skip(4); // comment sub-version
+    for (u32 section = 0; section < 4; ++section)
     {
         if (!in.has(4))
-            return fail(kMS3DCorrupted);
-        in.skip(4); // comment sub-version
-        for (u32 section = 0; section < 4; ++section)
+            return kMS3DCorrupted;
+        const u32 numComments = in.readU32();
+        for (u32 c = 0; c < numComments; ++c)
         {
-            if (!in.has(4))
-                return fail(kMS3DCorrupted);
-            const u32 numComments = in.readU32();
-            for (u32 c = 0; c < numComments; ++c)
-            {
-                if (!in.has(8))
-                    return fail(kMS3DCorrupted);
-                in.skip(4);
-                const s32 length = in.readS32();
-                if (!in.has(length))
-                    return fail(kMS3DCorrupted);
-                in.skip(length);
-            }
-        }
-
-        if (in.remaining() > 0)
-        {
-            if (!in.has(4))
-                return fail(kMS3DCorrupted);
-            const s32 subVersion = in.readS32();
-            const s64 recordSize = subVersion == 1 ? 6 : 10;
-            if (!in.has(numVertices, recordSize))
-                return fail(kMS3DCorrupted);
-            vertexWeights.reallocate(numVertices);
-            for (u32 i = 0; i < numVertices; ++i)
-            {
-                MS3DVertexWeights w;
-                for (s8& id : w.boneIds)
-                    id = static_cast<s8>(in.readU8());
-                for (u8& weight : w.weights)
-                    weight = in.readU8();
-                in.skip(recordSize - 6);
-                vertexWeights.push_back(w);
-            }
-
-            // The joints' colours, which nothing uses, must be whole.
-            if (in.remaining() > 0 && !in.has(4 + 12 * static_cast<s64>(numJoints)))
-                return fail("Loading failed. Corrupted data found");
+            if (!in.has(8))
+                return kMS3DCorrupted;
+            in.skip(4);
+            const s32 length = in.readS32();
+            if (!in.has(length))
+                return kMS3DCorrupted;
+            in.skip(length);
         }
     }
+    if (in.remaining() <= 0)
+        return nullptr;
 
-    // Each joint under the first other joint of its parent's name: the first
-    // two joints of each name are found once, not searched for per joint.
-    core::array<ISkinnedMesh::SJoint*>& joints = AnimatedMesh->getAllJoints();
+    if (!in.has(4))
+        return kMS3DCorrupted;
+    const s32 subVersion = in.readS32();
+    const s64 recordSize = subVersion == 1 ? 6 : 10;
+    if (!in.has(l.NumVertices, recordSize))
+        return kMS3DCorrupted;
+    l.VertexWeights.reallocate(l.NumVertices);
+    for (u32 i = 0; i < l.NumVertices; ++i)
+    {
+        MS3DVertexWeights w;
+        for (s8& id : w.boneIds)
+            id = static_cast<s8>(in.readU8());
+        for (u8& weight : w.weights)
+            weight = in.readU8();
+        in.skip(recordSize - 6);
+        l.VertexWeights.push_back(w);
+    }
+
+    // The joints' colours, which nothing uses, must be whole.
+    if (in.remaining() > 0 && !in.has(4 + 12 * static_cast<s64>(l.NumJoints)))
+        return "Loading failed. Corrupted data found";
+    return nullptr;
+}
+
+// Each joint under the first other joint of its parent's name: the first
+// two joints of each name are found once, not searched for per joint.
+const c8* ms3dLinkJoints(SMS3DLoad& l)
+{
+    core::array<ISkinnedMesh::SJoint*>& joints = l.Mesh->getAllJoints();
     std::unordered_map<std::string, std::pair<u32, u32>> firstTwoNamed;
     firstTwoNamed.reserve(joints.size());
     const u32 none = joints.size();
@@ -756,25 +813,68 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
     }
     for (u32 i = 0; i < joints.size(); ++i)
     {
-        const auto named = firstTwoNamed.find(key(parentNames[i]));
+        const auto named = firstTwoNamed.find(key(l.ParentNames[i]));
         if (named == firstTwoNamed.end())
             continue;
         const u32 parent = named->second.first != i ? named->second.first : named->second.second;
         if (parent != none)
             joints[parent]->Children.push_back(joints[i]);
     }
+    return nullptr;
+}
 
-    // Vertices per buffer, shared where corners agree, and each triangle's
-    // three indices in its own buffer.
-    core::array<SSkinMeshBuffer*>& buffers = AnimatedMesh->getMeshBuffers();
+// The weights of a new buffer vertex from its file vertex: its one bone, or
+// the version-4 record's bones and percentages.
+void ms3dWeighVertex(SMS3DLoad& l, u32 fileIndex, u32 bufferIndex, u32 index)
+{
+    core::array<ISkinnedMesh::SJoint*>& joints = l.Mesh->getAllJoints();
+    const SMS3DFileVertex& fv = l.Vertices[fileIndex];
+    const u16 numJoints = l.NumJoints;
+    const auto inRange = [numJoints](s8 id) { return id >= 0 && id < static_cast<s32>(numJoints); };
+    const auto addWeight = [&](s8 id, f32 strength) {
+        ISkinnedMesh::SVertexWeight* w = l.Mesh->createWeight(joints[static_cast<u32>(id)]);
+        w->buffer_id = static_cast<u16>(bufferIndex);
+        w->vertex_id = index;
+        w->strength = strength;
+    };
+    if (l.VertexWeights.empty())
+    {
+        if (inRange(fv.BoneId))
+            addWeight(fv.BoneId, 1.0f);
+        return;
+    }
+    const MS3DVertexWeights& vw = l.VertexWeights[fileIndex];
+    // The vertex's own bone and the record's first two take their
+    // percentages; the third takes what is left.
+    f32 sum = 1.0f;
+    const s8 firstThree[3] = {fv.BoneId, vw.boneIds[0], vw.boneIds[1]};
+    for (u32 k = 0; k < 3; ++k)
+        if (inRange(firstThree[k]) && vw.weights[k] != 0)
+        {
+            const f32 strength = vw.weights[k] / 100.0f;
+            addWeight(firstThree[k], strength);
+            sum -= strength;
+        }
+    if (inRange(vw.boneIds[2]) && sum > 0.0f)
+        addWeight(vw.boneIds[2], sum);
+    if (sum == 1.0f && inRange(fv.BoneId))
+        addWeight(fv.BoneId, 1.0f);
+}
+
+// Vertices per buffer, shared where corners agree, and each triangle's
+// three indices in its own buffer.
+const c8* ms3dShareCorners(SMS3DLoad& l)
+{
+    core::array<SSkinMeshBuffer*>& buffers = l.Mesh->getMeshBuffers();
+    const u32 numVertices = l.NumVertices;
     std::vector<CMS3DVertexIndex> lookup(buffers.size());
     {
         // A buffer gets at most one vertex per corner and, mostly, about
         // one per file vertex.
         std::vector<u32> corners(buffers.size(), 0);
-        for (u32 i = 0; i < triangles.size(); ++i)
+        for (u32 i = 0; i < l.Triangles.size(); ++i)
         {
-            const SGroup& group = groups[triangles[i].GroupIndex];
+            const SGroup& group = l.Groups[l.Triangles.group(i)];
             corners[group.MaterialIdx < buffers.size() ? group.MaterialIdx : 0] += 3;
         }
         for (u32 b = 0; b < buffers.size(); ++b)
@@ -785,8 +885,7 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
                 buffers[b]->Vertices_Standard.reallocate(buffers[b]->Vertices_Standard.size() + expected);
             }
     }
-    core::array<u16> cornerIndices;
-    cornerIndices.set_used(static_cast<u32>(triangles.size()) * 3);
+    l.CornerIndices.set_used(static_cast<u32>(l.Triangles.size()) * 3);
     // Most corners repeat one asked before to the bit (the same file vertex
     // with the same normal, texture coordinates and buffer), and their
     // answer is known: a buffer only grows at its end, so the first vertex
@@ -800,15 +899,13 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
     for (u32 i = 0; i < numVertices; ++i)
     {
         u32 p[3];
-        std::memcpy(p, &vertices[i].Pos, sizeof p);
+        std::memcpy(p, &l.Vertices[i].Pos, sizeof p);
         finitePosition[i] = ms3dFinite(p[0]) && ms3dFinite(p[1]) && ms3dFinite(p[2]);
     }
     u32 cornerCount = 0;
-    const auto inRange = [numJoints](s8 id) { return id >= 0 && id < static_cast<s32>(numJoints); };
-    for (u32 i = 0; i < triangles.size(); ++i)
+    for (u32 i = 0; i < l.Triangles.size(); ++i)
     {
-        const SMS3DFileTriangle& t = triangles[i];
-        const SGroup& group = groups[t.GroupIndex];
+        const SGroup& group = l.Groups[l.Triangles.group(i)];
         const bool hasMaterial = group.MaterialIdx < buffers.size();
         const u32 bufferIndex = hasMaterial ? group.MaterialIdx : 0;
         SSkinMeshBuffer* buffer = buffers[bufferIndex];
@@ -818,13 +915,11 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
         // Corners 2, 1, 0: the winding turns with the handedness.
         for (s32 corner = 2; corner >= 0; --corner)
         {
-            const u16 fileIndex = t.VertexIndices[corner];
-            const SMS3DFileVertex& fv = vertices[fileIndex];
+            const u16 fileIndex = l.Triangles.vertexIndex(i, static_cast<u32>(corner));
             video::S3DVertex v;
-            v.Pos = fv.Pos;
-            v.Normal = t.Normals[corner];
-            v.TCoords.X = t.S[corner];
-            v.TCoords.Y = t.T[corner];
+            v.Pos = l.Vertices[fileIndex].Pos;
+            v.Normal = l.Triangles.normal(i, static_cast<u32>(corner));
+            v.TCoords = l.Triangles.texCoords(i, static_cast<u32>(corner));
             v.Color = colour;
 
             SMS3DRepeat asked;
@@ -837,58 +932,21 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
                 repeat = repeats[repeat].Next;
             if (repeat != kMS3DNoRepeat)
             {
-                cornerIndices[cornerCount++] = repeats[repeat].Answer;
+                l.CornerIndices[cornerCount++] = repeats[repeat].Answer;
                 continue;
             }
 
             s32 index = lookup[bufferIndex].find(buffer->Vertices_Standard, v);
             if (index < 0)
             {
-                if (buffer->Vertices_Standard.size() >= kMaxBufferVertices)
-                    return fail("Too many vertices for one mesh buffer. Loading failed");
+                if (buffer->Vertices_Standard.size() >= CMS3DMeshFileLoader::kMaxBufferVertices)
+                    return "Too many vertices for one mesh buffer. Loading failed";
                 index = static_cast<s32>(buffer->Vertices_Standard.size());
-
-                if (vertexWeights.empty())
-                {
-                    if (inRange(fv.BoneId))
-                    {
-                        ISkinnedMesh::SVertexWeight* w =
-                            AnimatedMesh->createWeight(joints[static_cast<u32>(fv.BoneId)]);
-                        w->buffer_id = static_cast<u16>(bufferIndex);
-                        w->vertex_id = static_cast<u32>(index);
-                        w->strength = 1.0f;
-                    }
-                }
-                else
-                {
-                    const MS3DVertexWeights& vw = vertexWeights[fileIndex];
-                    const auto addWeight = [&](s8 id, f32 strength) {
-                        ISkinnedMesh::SVertexWeight* w = AnimatedMesh->createWeight(joints[static_cast<u32>(id)]);
-                        w->buffer_id = static_cast<u16>(bufferIndex);
-                        w->vertex_id = static_cast<u32>(index);
-                        w->strength = strength;
-                    };
-                    // The vertex's own bone and the record's first two take
-                    // their percentages; the third takes what is left.
-                    f32 sum = 1.0f;
-                    const s8 firstThree[3] = {fv.BoneId, vw.boneIds[0], vw.boneIds[1]};
-                    for (u32 k = 0; k < 3; ++k)
-                        if (inRange(firstThree[k]) && vw.weights[k] != 0)
-                        {
-                            const f32 strength = vw.weights[k] / 100.0f;
-                            addWeight(firstThree[k], strength);
-                            sum -= strength;
-                        }
-                    if (inRange(vw.boneIds[2]) && sum > 0.0f)
-                        addWeight(vw.boneIds[2], sum);
-                    if (sum == 1.0f && inRange(fv.BoneId))
-                        addWeight(fv.BoneId, 1.0f);
-                }
-
+                ms3dWeighVertex(l, fileIndex, bufferIndex, static_cast<u32>(index));
                 buffer->Vertices_Standard.push_back(v);
                 lookup[bufferIndex].add(v, static_cast<u32>(index));
             }
-            cornerIndices[cornerCount++] = static_cast<u16>(index);
+            l.CornerIndices[cornerCount++] = static_cast<u16>(index);
             if (finitePosition[fileIndex] && ms3dFinite(asked.Bits[1]) && ms3dFinite(asked.Bits[2]) &&
                 ms3dFinite(asked.Bits[3]) && ms3dFinite(asked.Bits[4]) && ms3dFinite(asked.Bits[5]))
             {
@@ -899,9 +957,15 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
             }
         }
     }
+    return nullptr;
+}
 
-    // Indices: each group's own triangles into the group's buffer, each
-    // buffer sized once for all its groups.
+// Indices: each group's own triangles into the group's buffer, each buffer
+// sized once for all its groups.
+const c8* ms3dWriteIndices(SMS3DLoad& l)
+{
+    core::array<SSkinMeshBuffer*>& buffers = l.Mesh->getMeshBuffers();
+    core::array<SGroup>& groups = l.Groups;
     for (u32 g = 0; g < groups.size(); ++g)
         if (groups[g].MaterialIdx >= buffers.size())
             groups[g].MaterialIdx = 0;
@@ -919,15 +983,45 @@ bool CMS3DMeshFileLoader::load(io::IReadFile* file)
         const u32 at = indices.size();
         indices.set_used(at + group.VertexIds.size() * 3);
         if (indices.size() != at + group.VertexIds.size() * 3)
-            return fail("Out of memory. Loading failed");
+            return "Out of memory. Loading failed";
         u16* out = indices.pointer() + at;
         for (u32 k = 0; k < group.VertexIds.size(); ++k)
         {
             const u32 first = static_cast<u32>(group.VertexIds[k]) * 3;
             for (u32 c = 0; c < 3; ++c)
-                *out++ = cornerIndices[first + c];
+                *out++ = l.CornerIndices[first + c];
         }
     }
+    return nullptr;
+}
+
+} // namespace
+
+bool CMS3DMeshFileLoader::load(io::IReadFile* file)
+{
+    const c8* fileName = file->getFileName();
+    // The whole file in one buffer.
+    const s64 fileSize = file->getSize() < 0 ? 0 : file->getSize();
+    // (Not zeroed first: every byte is read or the load fails.)
+    std::unique_ptr<u8[]> buffer(new u8[static_cast<size_t>(fileSize) + 1]);
+    if (fileSize > 0 && file->read(buffer.get(), static_cast<u32>(fileSize)) != static_cast<s32>(fileSize))
+    {
+        os::Printer::log("Could not read full file. Loading failed", fileName, ELL_ERROR);
+        return false;
+    }
+
+    // The file's parts in their order, then the buffers made from them.
+    static const MS3DLoadStep steps[] = {ms3dReadHeader,    ms3dReadVertices, ms3dReadTriangles,
+                                         ms3dReadGroups,    ms3dReadMaterials, ms3dReadJoints,
+                                         ms3dReadExtension, ms3dLinkJoints,   ms3dShareCorners,
+                                         ms3dWriteIndices};
+    SMS3DLoad l(buffer.get(), fileSize, fileName, AnimatedMesh, Driver, this);
+    for (MS3DLoadStep step : steps)
+        if (const c8* error = step(l))
+        {
+            os::Printer::log(error, fileName, ELL_ERROR);
+            return false;
+        }
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include "scene/loaders/CBoundedReader.h"
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace duz
 {
@@ -20,42 +20,38 @@ namespace
 {
 
 // Text form: tokens separated by any white space of the C locale. Tokens
-// are taken where they lie in the text, which ends in a zero byte of its
-// own (not counted in its size), so that numbers are read in place.
+// are matched and numbers read where they lie in the text, which ends in a
+// zero byte of its own (not counted in its size), each token passed over
+// once.
 class StlTextTokens
 {
 public:
-    struct Word
-    {
-        const char* at;
-        size_t size;
-        bool is(const char* word) const { return size == std::strlen(word) && std::memcmp(at, word, size) == 0; }
-    };
+    StlTextTokens(const char* text, size_t size, size_t start) : Text(text), Size(size), Pos(start) {}
 
-    StlTextTokens(const std::vector<u8>& text, size_t start)
-        : Text(reinterpret_cast<const char*>(text.data())), Size(text.size() - 1), Pos(start)
-    {
-    }
-
-    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    // Space, tab, line feed, vertical tab, form feed and carriage return.
+    static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
     bool atEnd() const { return Pos >= Size; }
 
-    //! The next token; empty at the end of the text.
-    Word next()
+    //! Whether the next token is word; when it is, it is passed over (and
+    //! the white space that ends it), else nothing is.
+    bool word(const char* w, size_t length)
     {
-        while (Pos < Size && isSpace(Text[Pos]))
-            ++Pos;
-        const size_t begin = Pos;
-        while (Pos < Size && !isSpace(Text[Pos]))
-            ++Pos;
-        const Word w{Text + begin, Pos - begin};
-        if (Pos < Size)
-            ++Pos; // the white space that ended the token
-        return w;
+        skipSpace();
+        if (length > Size - Pos || std::memcmp(Text + Pos, w, length) != 0)
+            return false;
+        const size_t after = Pos + length;
+        if (after < Size && !isSpace(Text[after]))
+            return false;
+        Pos = after < Size ? after + 1 : after;
+        return true;
     }
 
-    bool expect(const char* word) { return next().is(word); }
+    template <size_t N>
+    bool word(const char (&w)[N])
+    {
+        return word(w, N - 1);
+    }
 
     // A token that begins with no number reads as 0; one that goes on past
     // its number ends the number there, as the white space after it does.
@@ -69,11 +65,27 @@ public:
     }
 
 private:
+    void skipSpace()
+    {
+        while (Pos < Size && isSpace(Text[Pos]))
+            ++Pos;
+    }
+
     f32 number()
     {
-        const Word w = next();
-        // A zero byte inside the text ends a token's number as it ends text.
-        return w.size ? core::fast_atof(w.at) : 0.0f;
+        skipSpace();
+        if (Pos >= Size)
+            return 0.0f;
+        // The number stops at the white space, or at a zero byte inside
+        // the text as at the text's own end; the rest of its token is
+        // passed over.
+        f32 value;
+        Pos = static_cast<size_t>(core::fast_atof_move(Text + Pos, value) - Text);
+        while (Pos < Size && !isSpace(Text[Pos]))
+            ++Pos;
+        if (Pos < Size)
+            ++Pos;
+        return value;
     }
 
     const char* Text;
@@ -180,36 +192,59 @@ bool stlReadBinary(CBoundedReader& in, StlMeshBuilder& builder)
     return true;
 }
 
-// The text ends in a zero byte of its own, not counted as text.
-bool stlReadText(const std::vector<u8>& text, StlMeshBuilder& builder)
+// Line feeds in the bytes, eight at a time: a byte of a word XORed with
+// line feeds is zero exactly where the word held one.
+u64 stlCountLineFeeds(const char* bytes, size_t size)
+{
+    const u64 low7 = 0x7F7F7F7F7F7F7F7Full;
+    u64 count = 0;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8)
+    {
+        u64 word;
+        std::memcpy(&word, bytes + i, 8);
+        word ^= 0x0A0A0A0A0A0A0A0Aull;
+        // The top bit of each byte that is zero, and of no other.
+        const u64 zero = ~(((word & low7) + low7) | word | low7);
+        count += static_cast<u64>(__builtin_popcountll(zero));
+    }
+    for (; i < size; ++i)
+        count += bytes[i] == '\n';
+    return count;
+}
+
+// The text ends in a zero byte of its own, not counted in size.
+bool stlReadText(const char* text, size_t size, StlMeshBuilder& builder)
 {
     // The first line is "solid" and a name.
-    const size_t size = text.size() - 1;
     size_t start = 0;
     while (start < size && text[start] != '\n' && text[start] != '\r')
         ++start;
     if (start < size)
         ++start;
 
-    StlTextTokens tokens(text, start);
+    // A facet takes seven lines as files are written: the buffers are sized
+    // once for that many (a file of other lines only grows them).
+    builder.expect(stlCountLineFeeds(text + start, size - start) / 7 + 1);
+
+    StlTextTokens tokens(text, size, start);
     while (!tokens.atEnd())
     {
-        const StlTextTokens::Word first = tokens.next();
-        if (first.is("endsolid"))
+        if (tokens.word("endsolid"))
             break; // a later solid in the same file is not read
-        if (!first.is("facet") || !tokens.expect("normal"))
+        if (!tokens.word("facet") || !tokens.word("normal"))
             return false;
         StlFacet facet;
         facet.normal = tokens.vector();
-        if (!tokens.expect("outer") || !tokens.expect("loop"))
+        if (!tokens.word("outer") || !tokens.word("loop"))
             return false;
         for (core::vector3df& corner : facet.corners)
         {
-            if (!tokens.expect("vertex"))
+            if (!tokens.word("vertex"))
                 return false;
             corner = tokens.vector();
         }
-        if (!tokens.expect("endloop") || !tokens.expect("endfacet"))
+        if (!tokens.word("endloop") || !tokens.word("endfacet"))
             return false;
         facet.color = video::SColor(255, 255, 255, 255);
         builder.add(facet);
@@ -263,9 +298,12 @@ IAnimatedMesh* CSTLMeshFileLoader::createMesh(io::IReadFile* file)
         }
         else
         {
-            // One zero byte past the text ends its last number.
-            std::vector<u8> text(static_cast<size_t>(fileSize) + 1, 0);
-            ok = in.seek(0) && in.readBytes(text.data(), fileSize) && stlReadText(text, builder);
+            // One zero byte past the text ends its last number. (The rest
+            // is not zeroed first: the read fills it or the load fails.)
+            std::unique_ptr<char[]> text(new char[static_cast<size_t>(fileSize) + 1]);
+            text[static_cast<size_t>(fileSize)] = 0;
+            ok = in.seek(0) && in.readBytes(text.get(), fileSize) &&
+                 stlReadText(text.get(), static_cast<size_t>(fileSize), builder);
         }
     }
 

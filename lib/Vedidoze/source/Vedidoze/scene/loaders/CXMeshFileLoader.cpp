@@ -1394,7 +1394,13 @@ bool CXMeshFileLoader::parseDataObjectAnimationKey(ISkinnedMesh::SJoint* joint)
 
     for (u32 i = 0; i < numberOfKeys; ++i)
     {
-        const f32 time = static_cast<f32>(readInt());
+        const u32 fileTime = readInt();
+        if (fileTime > kMaxKeyTime)
+        {
+            logX("Animation key time past the frames a mesh counts in x file");
+            return false;
+        }
+        const f32 time = static_cast<f32>(fileTime);
         switch (keyType)
         {
         case 0:

@@ -75,6 +75,10 @@ public:
 
     //! Frames nested deeper than this refuse the file.
     static constexpr u32 kMaxFrameDepth = 256;
+    //! The latest key time a file may give: the mesh counts its frames in
+    //! 32 bits from the last key's time, held as a float, and a time past
+    //! this one rounds to a float that no 32-bit count holds.
+    static constexpr u32 kMaxKeyTime = 2147483647u;
     //! Vertices one 16-bit buffer addresses.
     static constexpr u32 kMaxBufferVertices = 65536;
     //! Files are held whole in memory; larger ones are refused.
