@@ -81,6 +81,25 @@ void BM_InflateZlibUncompress(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kInflateBenchSize);
 }
 
+// Inflates size packed bytes through the player's inflating stream, read
+// chunk bytes at a time, into out; the bytes it gave, at most
+// kInflateBenchSize.
+int inflateThroughStream(std::uint8_t* packed, int size, std::uint8_t* out, int chunk)
+{
+    swf::ev_file source(swf::ev_file::memory_buffer, size, packed);
+    swf::ev_file* in = swf::zlib_adapter::make_inflater(&source);
+    int pos = 0;
+    while (pos < kInflateBenchSize)
+    {
+        const int n = in->read_bytes(out + pos, chunk);
+        if (n <= 0)
+            break;
+        pos += n;
+    }
+    delete in;
+    return pos;
+}
+
 void BM_InflateStream(benchmark::State& state)
 {
     const int chunk = static_cast<int>(state.range(0));
@@ -88,18 +107,7 @@ void BM_InflateStream(benchmark::State& state)
     std::vector<std::uint8_t> out(kInflateBenchSize);
     for (auto _ : state)
     {
-        swf::ev_file source(swf::ev_file::memory_buffer, static_cast<int>(packed.size()), packed.data());
-        swf::ev_file* in = swf::zlib_adapter::make_inflater(&source);
-        int pos = 0;
-        while (pos < kInflateBenchSize)
-        {
-            const int n = in->read_bytes(out.data() + pos, chunk);
-            if (n <= 0)
-                break;
-            pos += n;
-        }
-        delete in;
-        if (pos != kInflateBenchSize)
+        if (inflateThroughStream(packed.data(), static_cast<int>(packed.size()), out.data(), chunk) != kInflateBenchSize)
         {
             state.SkipWithError("short inflation");
             break;
@@ -132,18 +140,7 @@ int freshInflation(const char* const* work)
         if (chunk <= 0)
             return 1;
         std::vector<std::uint8_t> source = packed;
-        swf::ev_file file(swf::ev_file::memory_buffer, static_cast<int>(source.size()), source.data());
-        swf::ev_file* in = swf::zlib_adapter::make_inflater(&file);
-        int pos = 0;
-        while (pos < kInflateBenchSize)
-        {
-            const int n = in->read_bytes(out.data() + pos, chunk);
-            if (n <= 0)
-                break;
-            pos += n;
-        }
-        delete in;
-        if (pos != kInflateBenchSize)
+        if (inflateThroughStream(source.data(), static_cast<int>(source.size()), out.data(), chunk) != kInflateBenchSize)
             return 1;
     }
     const double ns = testsupport::freshClockNs() - start;

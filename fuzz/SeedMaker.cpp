@@ -2104,6 +2104,12 @@ void makeGameDataSeeds()
             writeSeed("playthrough_script", "refused.play",
                       "wait -1\ntouch left 0 1 1\nexpect stat 48 ~ 1\nshot ../up\nuntil cutscene\n"
                       "include steps/new_game.play\n");
+            // The generators' tables: comments, quotes, each kind of value,
+            // and a row of the wrong count.
+            writeSeed("value_table", "rows.txt",
+                      "# a table\nname count share open  # columns\n\n\"Old Town\" 3 0.5 yes\nharbour -12 -1e2 no\n"
+                      "x 1.5 nan maybe\n");
+            writeSeed("value_table", "short_row.txt", "name count share open\na 1\n\"open quote 1 1 yes\n");
         }
 
         // Metatypes: names that prefix each other, a placeholder, an empty

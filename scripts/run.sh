@@ -15,14 +15,14 @@ bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build/release}
 JOBS=${JOBS:-$(nproc)}
 # The default configuration (the one CI builds whole), less the header
-# check and the benchmarks. Configured once; later starts only ask ninja
-# what changed.
+# check, the benchmarks and the tests. Configured once; later starts only
+# ask ninja what changed.
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_HEADER_CHECK=OFF \
-    -DROOKMERE_BENCH=OFF >/dev/null
+    -DROOKMERE_BENCH=OFF -DROOKMERE_TESTS=OFF >/dev/null
 fi
 # Only the program and what writes its resources (the menu movie's writer
-# and the city generator, which shares the tests' fixture builders).
+# and the city generator, over the content library).
 cmake --build "$BUILD_DIR" -j "$JOBS" --target rookmere make-resources
 
 # The program finds its resources in the folder of its own executable.
@@ -31,12 +31,14 @@ mkdir -p "$RES_DIR"
 cp -p "$BUILD_DIR/rookmere" "$RES_DIR/rookmere"
 
 # The folder is written again only when what writes it changed: the
-# generators, the script that runs them, the city's description, the table
-# of texts and the fonts. The stamp holds their hashes.
+# generators, the script that runs them, the city's description and tables,
+# the menus' tables, the table of texts and the fonts. The stamp holds their
+# hashes.
 stamp_of() {
   sha256sum "$BUILD_DIR/make_menu_movie" "$BUILD_DIR/citygen" "$BUILD_DIR/make-resources" \
-    tools/citygen/testcity.txt tools/texts/texts.tsv /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
-    /usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf 2>/dev/null
+    tools/citygen/testcity.txt tools/citygen/tables/*.txt tools/menumovie/tables/*.txt tools/texts/texts.tsv \
+    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf \
+    2>/dev/null
 }
 STAMP="$RES_DIR/.resources-stamp"
 wanted=$(stamp_of)

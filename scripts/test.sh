@@ -29,6 +29,18 @@ if [ "${ROOKMERE_RELEASE_CHECK:-1}" != 0 ]; then
   cmake --build "$RELEASE_DIR" -j "$JOBS"
 fi
 
+# The game and its generators without the tests: configured with
+# ROOKMERE_TESTS=OFF, no command that builds them names tests/ (a source or
+# an include folder); the builds above compile and link the same sources.
+# Seconds, not a build.
+NOTESTS_DIR=${NOTESTS_DIR:-build/notests-check}
+cmake -S . -B "$NOTESTS_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOKMERE_TESTS=OFF -DROOKMERE_UNITY=OFF >/dev/null
+notests_commands=$(ninja -C "$NOTESTS_DIR" -t commands rookmere make-resources testframe)
+if grep -F "$(pwd)/tests" <<<"$notests_commands"; then
+  echo "test.sh: the build without the tests compiles test code" >&2
+  exit 1
+fi
+
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -1,6 +1,7 @@
 #include "PlayThrough.h"
 
 #include "Console.h"
+#include "FixedClock.h"
 
 #include "Core/Application.h"
 #include "Core/Platform.h"
@@ -52,34 +53,10 @@ using namespace duz;
 namespace
 {
 
-// The fixed frame, the clock's start (any value far from 0, so that
-// differences never wrap) and the seeds.
+// The fixed frame (FixedClock.h keeps the clock).
 const u32 kPlayFrameMs = 33;
-const u32 kPlayClockStart = 1000000;
-const unsigned kPlaySeed = 20261217u;
-// 2027-01-01 00:00 UTC: the date the SWF player reads.
-const std::int64_t kPlayDate = 1798761600;
 
-u32 s_playClock = kPlayClockStart;
 float s_playTilt[3] = {0, 0, 0};
-
-u32 playClockNow()
-{
-    return s_playClock;
-}
-std::uint64_t playTicks()
-{
-    return s_playClock;
-}
-std::int64_t playDate()
-{
-    return kPlayDate + static_cast<std::int64_t>((s_playClock - kPlayClockStart) / 1000u);
-}
-// The device's sleep: the time passes at once.
-void playDelay(u32 ms)
-{
-    s_playClock += ms;
-}
 
 // A tilt in g as a joystick axis reads it (full scale 1.2 g): the
 // accelerometer takes x from axis 1, y from axis 0, z from axis 2.
@@ -599,7 +576,7 @@ public:
 
     FrameEnd frame(const std::string& shot) override
     {
-        s_playClock += kPlayFrameMs;
+        AdvanceFixedClock(kPlayFrameMs);
         if (!m_device->run())
             return Closed;
         Application* app = Application::GetInstance();
@@ -684,7 +661,7 @@ public:
             return;
         }
         const core::vector3df at = player->GetPosition();
-        const u32 ms = s_playClock - m_footClock;
+        const u32 ms = FixedClockNow() - m_footClock;
         if (m_footKnown && ms > 0)
         {
             const double dx = static_cast<double>(at.X - m_footAt.X), dy = static_cast<double>(at.Y - m_footAt.Y);
@@ -694,7 +671,7 @@ public:
             s_footKmh = step > kPlacementStep ? 0.0 : step / 100.0 / (ms / 1000.0) * 3.6;
         }
         m_footAt = at;
-        m_footClock = s_playClock;
+        m_footClock = FixedClockNow();
         m_footKnown = true;
     }
 
@@ -790,8 +767,7 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
     app->InitWin32(device);
     app->RegisterForVedidozeEvents(ResizingWindow::inst());
     PlayCinema("trailer.m4v");
-    std::srand(kPlaySeed);
-    os::Randomizer::reset();
+    SeedFixedRandom();
 
     GamePlayHost host(device, shots);
     s_playHost = &host;
@@ -815,23 +791,4 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
     Application::setJoystickAxisFunction(nullptr);
     RemoveFixedClock();
     return result.passed ? 0 : 1;
-}
-
-void InstallFixedClock()
-{
-    s_playClock = kPlayClockStart;
-    os::Timer::setRealTimeSource(playClockNow);
-    swf::ev_timer::set_ticks_source(playTicks);
-    swf::ev_timer::set_systime_source(playDate);
-    CDuzDeviceSDL::setDelayFunction(playDelay);
-    std::srand(kPlaySeed);
-    os::Randomizer::reset();
-}
-
-void RemoveFixedClock()
-{
-    CDuzDeviceSDL::setDelayFunction(nullptr);
-    swf::ev_timer::set_systime_source(nullptr);
-    swf::ev_timer::set_ticks_source(nullptr);
-    os::Timer::setRealTimeSource(nullptr);
 }

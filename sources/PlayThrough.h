@@ -1,6 +1,6 @@
 // `rookmere --play FILE [--shots DIR]`: the game's own run (start-up, its
 // states, the frame loop) driven by a play-through script
-// (tools/playthrough) on a fixed clock: every frame is 33 ms of the engine
+// (tools/playthrough) on the fixed clock (FixedClock.h): every frame is 33 ms of the engine
 // timer, the device's sleeps move that clock on without waiting, and the C
 // and engine random generators start from fixed seeds, so a run is the same
 // every time. Touches reach the game through ButtonPress, ButtonMoved and
@@ -15,11 +15,3 @@
 #pragma once
 
 int RunPlayThrough(const char* scriptPath, const char* shotsFolder);
-
-//! The fixed clock alone, for any run that must see the same frames however
-//! fast the machine is (`rookmere --test-frame` runs on it too): the engine
-//! timer, the SWF player's ticks and date read it, the device's sleep moves
-//! it on without waiting, and the C and engine random generators start from
-//! fixed seeds. RemoveFixedClock gives the real clock back.
-void InstallFixedClock();
-void RemoveFixedClock();

@@ -4,13 +4,11 @@
 // functions the device calls from its event pump live here, outside the
 // game library, because every test program brings its own.
 //
-// `rookmere --test-frame` shows the engine's test frame instead;
 // `rookmere --play FILE [--shots DIR]` plays a play-through script
 // (PlayThrough.h). `--verbose`, anywhere, prints the whole log (Console.h).
+// The engine's test frame is the developer's program tools/testframe.
 #include "Console.h"
-#include "MenuOverlay.h"
 #include "PlayThrough.h"
-#include "TestFrame.h"
 
 #include "Core/Application.h"
 #include "Core/Platform.h"
@@ -32,9 +30,6 @@ using namespace duz;
 
 namespace
 {
-
-// Set while the test frame runs: the touches go to it.
-bool g_testFrame = false;
 
 // Re-entry guards: a focus event raised from inside the pause or resume
 // work is ignored.
@@ -90,11 +85,6 @@ int playThrough(int argc, char** argv)
 
 void PauseGame()
 {
-    if (g_testFrame)
-    {
-        std::fputs("APP PAUSE\n", stderr);
-        return;
-    }
     if (isHandlePause)
         return;
     if (ConsoleVerbose())
@@ -106,11 +96,6 @@ void PauseGame()
 
 void ResumeGame()
 {
-    if (g_testFrame)
-    {
-        std::fputs("APP RESUME\n", stderr);
-        return;
-    }
     if (isHandleResume)
         return;
     if (ConsoleVerbose())
@@ -122,34 +107,19 @@ void ResumeGame()
 
 void ButtonPress(u8 touchId, u16 x, u16 y)
 {
-    if (g_testFrame)
-    {
-        TestFrameButtonPress(touchId, x, y);
-        MenuOverlay::touch(MenuOverlay::TOUCH_BEGAN, touchId, x, y);
-    }
-    else if (TouchScreenWin32* touches = touchScreen())
+    if (TouchScreenWin32* touches = touchScreen())
         touches->touchBegan(Point2D<short>(static_cast<short>(x), static_cast<short>(y)), touchId);
 }
 
 void ButtonMoved(u8 touchId, u16 x, u16 y)
 {
-    if (g_testFrame)
-    {
-        TestFrameButtonMoved(touchId, x, y);
-        MenuOverlay::touch(MenuOverlay::TOUCH_MOVED, touchId, x, y);
-    }
-    else if (TouchScreenWin32* touches = touchScreen())
+    if (TouchScreenWin32* touches = touchScreen())
         touches->touchMoved(Point2D<short>(static_cast<short>(x), static_cast<short>(y)), touchId);
 }
 
 void ButtonRelease(u8 touchId, u16 x, u16 y)
 {
-    if (g_testFrame)
-    {
-        TestFrameButtonRelease(touchId, x, y);
-        MenuOverlay::touch(MenuOverlay::TOUCH_ENDED, touchId, x, y);
-    }
-    else if (TouchScreenWin32* touches = touchScreen())
+    if (TouchScreenWin32* touches = touchScreen())
         touches->touchEnded(Point2D<short>(static_cast<short>(x), static_cast<short>(y)), touchId);
 }
 
@@ -159,32 +129,14 @@ int main(int argc, char** argv)
     // adopts this logger.
     CLogger* logger = DUZ_NEW CLogger(nullptr);
     os::Printer::Logger = logger;
-    // The test frame is a developer's view: it keeps the whole log.
-    const bool verbose = ConsoleVerboseAsked(argc, argv);
-    SetConsoleVerbose(verbose || (argc > 1 && std::strcmp(argv[1], "--test-frame") == 0), logger);
+    SetConsoleVerbose(ConsoleVerboseAsked(argc, argv), logger);
 
     // Every movie of the program finds its fonts through the game's chooser.
     InstallMenuFontLookup();
 
-    g_testFrame = argc > 1 && std::strcmp(argv[1], "--test-frame") == 0;
     int status = 0;
     if (argc > 1 && std::strcmp(argv[1], "--play") == 0)
         status = playThrough(argc, argv);
-    else if (g_testFrame)
-    {
-        // A test frame that ends in a screenshot (every scripted run) lives
-        // on the fixed clock: its time follows its own sleeps, not the
-        // machine's speed, so what it shows a given frame in is the same on
-        // any machine. Shown in a window for a person, it keeps the real
-        // clock.
-        const char* shot = std::getenv("ROOKMERE_SCREENSHOT");
-        const bool fixed = shot && *shot;
-        if (fixed)
-            InstallFixedClock();
-        status = RunTestFrame();
-        if (fixed)
-            RemoveFixedClock();
-    }
     else
         status = runGame();
 

@@ -31,7 +31,7 @@ const FuzzTarget kRookFuzzTargetTable[] = {
     {"world_descriptor", fuzzWorldDescriptor}, {"radio_stations", fuzzRadioStations},
     {"tagged_blocks", fuzzTaggedBlocks}, {"saved_game", fuzzSavedGame}, {"object_records", fuzzObjectRecords}, {"metatypes", fuzzMetatypes},
     {"highlights", fuzzHighlights}, {"objects_file", fuzzObjectsFile}, {"city_list", fuzzCityList},
-    {"perf_profiles", fuzzPerfProfiles}, {"achievements", fuzzAchievements}, {"missions", fuzzMissions}, {"scripts", fuzzScripts}, {"scriptasm_text", fuzzScriptAsmText}, {"text_table", fuzzTextTable}, {"playthrough_script", fuzzPlaythroughScript}, {"font_image", fuzzFontImage},    {"font_xml", fuzzFontXml},
+    {"perf_profiles", fuzzPerfProfiles}, {"achievements", fuzzAchievements}, {"missions", fuzzMissions}, {"scripts", fuzzScripts}, {"scriptasm_text", fuzzScriptAsmText}, {"text_table", fuzzTextTable}, {"playthrough_script", fuzzPlaythroughScript}, {"value_table", fuzzValueTable}, {"font_image", fuzzFontImage},    {"font_xml", fuzzFontXml},
     {"truetype_font", fuzzTrueTypeFont},
     {"gui_xml", fuzzGuiXml},
     {"scene_xml", fuzzSceneXml},

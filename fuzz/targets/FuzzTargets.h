@@ -229,6 +229,8 @@ int fuzzTextTable(const std::uint8_t* data, std::size_t size);
 // The play-through's script, read and run against a stand-in game
 // (tools/playthrough).
 int fuzzPlaythroughScript(const std::uint8_t* data, std::size_t size);
+// The generators' tables, read and their cells typed (tools/content).
+int fuzzValueTable(const std::uint8_t* data, std::size_t size);
 
 // Bitmap fonts: an image font (TGA) and an XML font description.
 int fuzzFontImage(const std::uint8_t* data, std::size_t size);

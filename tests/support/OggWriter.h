@@ -1,21 +1,10 @@
-// Writes Ogg Vorbis music for tests, encoded with libvorbisenc from 16-bit
-// interleaved samples:
-//
-//     put("m_city.ogg", OggWriter::vorbis(2, 22050, WavWriter::testSignal(22050, 2, 1)));
+// The tests reach the content library's OggWriter (tools/content/OggWriter.h) by
+// their own include path and namespace.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "content/OggWriter.h"
 
 namespace testsupport
 {
-
-class OggWriter
-{
-public:
-    //! A whole Ogg Vorbis file; empty if the encoder refuses the format.
-    static std::string vorbis(int channels, int rate, const std::vector<std::int16_t>& samples);
-};
-
-} // namespace testsupport
+using namespace content;
+}

@@ -9,10 +9,15 @@
 
 #include <memory>
 
+namespace content
+{
+class ActionAssembler;
+}
+
 namespace testsupport
 {
 
-class ActionAssembler;
+using content::ActionAssembler;
 
 //! A player, a clip that is the scripts' target and an environment on it,
 //! with the standard methods registered and the action limit lifted (a loop

@@ -1,7 +1,9 @@
-// Temporary folders and whole-file reading and writing for tests.
+// Temporary folders for tests, and the content library's whole-file reading
+// and writing under the tests' names.
 #pragma once
 
-#include <cstddef>
+#include "content/Files.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,15 +45,8 @@ private:
     std::string m_path;
 };
 
-//! Writes `size` bytes as the whole file at `path` (replacing it).
-bool writeFile(const std::string& path, const void* data, std::size_t size);
-bool writeFile(const std::string& path, const std::string& contents);
-bool writeFile(const std::string& path, const std::vector<std::uint8_t>& contents);
-
-//! Reads the whole file at `path`; false when it cannot be read.
-bool readFile(const std::string& path, std::string& contents);
-bool readFile(const std::string& path, std::vector<std::uint8_t>& contents);
-//! The whole file at `path`; empty when it cannot be read.
-std::string readFile(const std::string& path);
+//! The content library's whole-file reading and writing.
+using content::readFile;
+using content::writeFile;
 
 } // namespace testsupport

@@ -8,10 +8,6 @@
 namespace testsupport
 {
 
-// The build names the files (a free font Debian installs).
-const char* const kSansFontFile = ROOKMERE_SANS_FONT_FILE;
-const char* const kSansBoldFontFile = ROOKMERE_SANS_BOLD_FONT_FILE;
-
 namespace
 {
 

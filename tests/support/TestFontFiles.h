@@ -7,13 +7,15 @@
 // their own (a file of garbage bytes, a built font) and clear them again.
 #pragma once
 
+#include "content/SystemFonts.h"
+
 #include <string>
 
 namespace testsupport
 {
 
-extern const char* const kSansFontFile;
-extern const char* const kSansBoldFontFile;
+using content::kSansBoldFontFile;
+using content::kSansFontFile;
 
 //! The file for the name and style ("Test Sans" and its styles are there
 //! from the start). An empty path makes the lookup fail.

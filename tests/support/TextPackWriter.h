@@ -1,14 +1,10 @@
-// Writes text packs ("./<sheet>.<language>"): a little-endian 16-bit count,
-// then each string as a 16-bit length and its bytes. The count can lie.
+// The tests reach the content library's TextPackWriter (tools/content/TextPackWriter.h) by
+// their own include path and namespace.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "content/TextPackWriter.h"
 
 namespace testsupport
 {
-
-std::string buildTextPack(const std::vector<std::string>& strings, int count = -1);
-
-} // namespace testsupport
+using namespace content;
+}

@@ -5,6 +5,8 @@
 #include "Gameplay/ScriptCommand.h"
 #include "Gameplay/ScriptManager.h"
 #include "scriptasm/ScriptAsm.h"
+#include "support/MissionTableBuilder.h"
+#include "support/ScriptBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "citygen/CityGenerator.h"
 
 #include "Core/ASprite.h"
-#include "support/HudBankBuilder.h"
+#include "content/HudBankBuilder.h"
 
 #include <cmath>
 #include <fstream>
@@ -34,7 +34,7 @@ bool putFile(const std::string& folder, const std::string& name, const std::stri
 }
 
 // A filled disc of radius r about (cx, cy), row by row.
-void disc(testsupport::HudBankBuilder& b, int cx, int cy, int r, std::uint32_t rgb)
+void disc(content::HudBankBuilder& b, int cx, int cy, int r, std::uint32_t rgb)
 {
     for (int dy = -r; dy <= r; ++dy)
     {
@@ -44,7 +44,7 @@ void disc(testsupport::HudBankBuilder& b, int cx, int cy, int r, std::uint32_t r
 }
 
 // A framed box: a rim of two pixels round a filled inside.
-void framedBox(testsupport::HudBankBuilder& b, int u, int v, int w, int h, std::uint32_t rim, std::uint32_t inside)
+void framedBox(content::HudBankBuilder& b, int u, int v, int w, int h, std::uint32_t rim, std::uint32_t inside)
 {
     b.paint(u, v, w, h, rim).paint(u + 2, v + 2, w - 4, h - 4, inside);
 }
@@ -56,7 +56,7 @@ void framedBox(testsupport::HudBankBuilder& b, int u, int v, int w, int h, std::
 // ones. The dialogue frame (frame 2, animation 3) is a gold-rimmed dark box
 // over the lower part of the screen, where the line's text is written; the
 // skip button (frame 1) a rimmed box under the top bar, at the right.
-std::string hudBank(testsupport::HudBankBuilder& b)
+std::string hudBank(content::HudBankBuilder& b)
 {
     const int kStrip = 8, kWidth = 480;
     b.paint(0, 0, 512, 512, kClear);
@@ -65,7 +65,7 @@ std::string hudBank(testsupport::HudBankBuilder& b)
     for (int k = 0; k < 8; ++k)
     {
         const int h = kStrip * (k + 1);
-        std::vector<testsupport::HudBankBuilder::Piece> pieces;
+        std::vector<content::HudBankBuilder::Piece> pieces;
         for (int y = 0; y < h; y += kStrip)
         {
             pieces.push_back({onScreen(0), y, kWidth, kStrip, 0, 0});
@@ -117,7 +117,7 @@ std::string hudBank(testsupport::HudBankBuilder& b)
 // Two speakers, each a head and shoulders in a rimmed 72 x 80 card: a
 // dark-haired one in a blue shirt (animation 0) and a fair-haired one in
 // a red jacket (animation 1). Shown above the dialogue frame at the left.
-std::string portraitBank(testsupport::HudBankBuilder& b)
+std::string portraitBank(content::HudBankBuilder& b)
 {
     struct Speaker
     {
@@ -147,7 +147,7 @@ std::string portraitBank(testsupport::HudBankBuilder& b)
 // The intro's title card: an evening skyline rising from the bottom of the
 // screen in front of a setting sun, in four frames (animation 0), the last
 // held.
-std::string introBank(testsupport::HudBankBuilder& b)
+std::string introBank(content::HudBankBuilder& b)
 {
     const int kHeight = 180;
     b.paint(0, 0, 512, 512, kClear);
@@ -179,7 +179,7 @@ std::string introBank(testsupport::HudBankBuilder& b)
 
 bool writeCinematicBanks(const std::string& folder)
 {
-    testsupport::HudBankBuilder hud(512, 18, 9), portraits(256, 2, 2), intro(512, 4, 1);
+    content::HudBankBuilder hud(512, 18, 9), portraits(256, 2, 2), intro(512, 4, 1);
     const std::string hudBytes = hudBank(hud), portraitBytes = portraitBank(portraits), introBytes = introBank(intro);
     return putFile(folder, "cinematics_hud.bsprite", hudBytes) &&
            putFile(folder, "cinematics_hud.png", hud.png(kClear)) &&

@@ -1,5 +1,4 @@
 #include "citygen/CityGenerator.h"
-#include "citygen/CityCarHandling.h"
 #include "citygen/CityMarkers.h"
 #include "citygen/CityMissions.h"
 #include "citygen/CityModels.h"
@@ -9,15 +8,15 @@
 #include "Gameplay/WeaponManager.h"
 #include "Interface/Map.h"
 
-#include "support/CarSceneBuilder.h"
-#include "support/CharacterSceneBuilder.h"
-#include "support/CitySceneBuilder.h"
-#include "support/DataTableWriter.h"
-#include "support/HudBankBuilder.h"
-#include "support/ObjectRecordWriter.h"
-#include "support/PickupSceneBuilder.h"
-#include "support/TempDir.h"
-#include "support/TexFileBuilder.h"
+#include "content/CarSceneBuilder.h"
+#include "content/CharacterSceneBuilder.h"
+#include "content/CitySceneBuilder.h"
+#include "content/DataTableWriter.h"
+#include "content/HudBankBuilder.h"
+#include "content/ObjectRecordWriter.h"
+#include "content/PickupSceneBuilder.h"
+#include "content/Files.h"
+#include "content/TexFileBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +33,7 @@ namespace citygen
 namespace
 {
 
-namespace NavSet = testsupport::NavSet;
+namespace NavSet = content::NavSet;
 
 struct CityBridge
 {
@@ -172,7 +171,7 @@ std::uint16_t citySet(char ch, float& dirX, float& dirY, bool& ground)
 
 } // namespace
 
-bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::string& error)
+bool parseCity(const std::string& text, content::NavMeshDesc& ground, std::string& error)
 {
     CityText city;
     if (!cityRead(text, city, error))
@@ -218,7 +217,7 @@ bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::s
         return c >= 0 && r >= 0 && c < cols && r < rows && city.map[r][c] != ' ';
     };
 
-    ground = testsupport::NavMeshDesc();
+    ground = content::NavMeshDesc();
     ground.origin[0] = city.originX;
     ground.origin[1] = city.originY;
     std::vector<float> cornerHeight(static_cast<std::size_t>((rows + 1) * (cols + 1)), 0);
@@ -280,7 +279,7 @@ bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::s
             {
                 // The water under the deck, then the deck on vertices of its own
                 // wherever it stands above the ground around it.
-                testsupport::NavTriangleDesc wa, wb;
+                content::NavTriangleDesc wa, wb;
                 wa.v = {v00, v10, v01};
                 wb.v = {v10, v11, v01};
                 wa.set = wb.set = NavSet::Water;
@@ -292,7 +291,7 @@ bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::s
                 v01 = deckCorner(c, r + 1, deck);
                 v11 = deckCorner(c + 1, r + 1, deck);
             }
-            testsupport::NavTriangleDesc ta, tb;
+            content::NavTriangleDesc ta, tb;
             ta.v = {v00, v10, v01};
             tb.v = {v10, v11, v01};
             ta.set = tb.set = set;
@@ -333,17 +332,17 @@ private:
     std::uint32_t m_state;
 };
 
-testsupport::CitySurface citySurface(std::uint16_t set)
+content::CitySurface citySurface(std::uint16_t set)
 {
     switch (set)
     {
     case NavSet::Road:
-    case NavSet::Intersection: return testsupport::CitySurface::Road;
+    case NavSet::Intersection: return content::CitySurface::Road;
     case NavSet::Sidewalk:
-    case NavSet::BuildingBase: return testsupport::CitySurface::Sidewalk;
+    case NavSet::BuildingBase: return content::CitySurface::Sidewalk;
     case NavSet::Water:
-    case NavSet::DeathWater: return testsupport::CitySurface::Water;
-    default: return testsupport::CitySurface::Grass;
+    case NavSet::DeathWater: return content::CitySurface::Water;
+    default: return content::CitySurface::Grass;
     }
 }
 
@@ -374,7 +373,7 @@ float roadU(const CityText& city, int c, int r, float s, float t, char lane)
 class CityGround
 {
 public:
-    CityGround(const CityText& city, const testsupport::NavMeshDesc& ground)
+    CityGround(const CityText& city, const content::NavMeshDesc& ground)
         : m_city(city), m_ground(ground), m_cols(static_cast<int>(city.map[0].size()))
     {
     }
@@ -410,7 +409,7 @@ private:
     float corner(int c, int r) const { return m_ground.vertices[static_cast<std::size_t>(r * (m_cols + 1) + c)].z; }
 
     const CityText& m_city;
-    const testsupport::NavMeshDesc& m_ground;
+    const content::NavMeshDesc& m_ground;
     int m_cols;
 };
 
@@ -428,7 +427,7 @@ bool isRoad(char kind)
 struct CityModelAt
 {
     int c, r;
-    testsupport::CityPlacedModel model;
+    content::CityPlacedModel model;
 };
 
 // A cell's four sides: the step to the neighbour across each, and the turn
@@ -445,14 +444,14 @@ const CitySide kCitySides[4] = {{0, -1, 0}, {0, 1, 180}, {-1, 0, 90}, {1, 0, 270
 // the straight lane nearest the city's middle, a lamp at each sidewalk
 // corner across from an intersection, trees on every other sidewalk cell by
 // a lane and on every other park cell.
-std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::NavMeshDesc& ground)
+std::vector<CityModelAt> cityModels(const CityText& city, const content::NavMeshDesc& ground)
 {
     const CityGround land(city, ground);
     const int rows = static_cast<int>(city.map.size()), cols = static_cast<int>(city.map[0].size());
     std::vector<CityModelAt> out;
     // At (s, t) across and along cell (c, r), on its ground.
     const auto place = [&](int c, int r, const char* file, float s, float t, float degrees) {
-        testsupport::CityPlacedModel m = {file,
+        content::CityPlacedModel m = {file,
                                           {city.originX + (static_cast<float>(c) + s) * city.cell,
                                            city.originY + (static_cast<float>(r) + t) * city.cell,
                                            ground.origin[2] + land.height(c, r, s, t)},
@@ -483,16 +482,16 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
                 // The walls close the city's edge too: past it lies no
                 // ground, and neither a walker nor a car may leave.
                 if ((kind == '#' && next != '#') || (kind != ' ' && next == ' '))
-                    alongSide(c, r, side, testsupport::kWallScene, 20.0f, piece);
+                    alongSide(c, r, side, content::kWallScene, 20.0f, piece);
                 else if (kind == '.' && isRoad(next))
-                    alongSide(c, r, side, testsupport::kKerbScene, 15.0f, piece);
+                    alongSide(c, r, side, content::kKerbScene, 15.0f, piece);
                 // A railing along the quay: a car turned too wide off the
                 // street stops on it instead of going into deep water.
                 // Only a slipway leaves the edge open.
                 else if (kind == '.' && next == '!' &&
                          std::find(city.slipways.begin(), city.slipways.end(), std::make_pair(c, r)) ==
                              city.slipways.end())
-                    alongSide(c, r, side, testsupport::kWallScene, 20.0f, piece);
+                    alongSide(c, r, side, content::kWallScene, 20.0f, piece);
             }
 
     // The ramp rises along its lane's heading, in the middle of the cell.
@@ -522,7 +521,7 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
         const float hy = kind == 'v' ? 1.0f : kind == '^' ? -1.0f : 0.0f;
         const float degrees = kind == '>' ? 270.0f : kind == '<' ? 90.0f : kind == '^' ? 180.0f : 0.0f;
         const float back = 150.0f / city.cell; // half the ramp's run
-        place(rampC, rampR, testsupport::kRampScene, 0.5f - hx * back, 0.5f - hy * back, degrees);
+        place(rampC, rampR, content::kRampScene, 0.5f - hx * back, 0.5f - hy * back, degrees);
     }
 
     // Lamps at the corner toward the intersection, clear of the kerbs.
@@ -538,7 +537,7 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
                 const int dc = k % 2 ? 1 : -1, dr = k / 2 ? 1 : -1;
                 if (land.at(c + dc, r + dr) != '+' || !isRoad(land.at(c + dc, r)) || !isRoad(land.at(c, r + dr)))
                     continue;
-                place(c, r, testsupport::kLampScene, dc > 0 ? 1.0f - lampIn : lampIn, dr > 0 ? 1.0f - lampIn : lampIn,
+                place(c, r, content::kLampScene, dc > 0 ? 1.0f - lampIn : lampIn, dr > 0 ? 1.0f - lampIn : lampIn,
                       0);
                 lit[static_cast<std::size_t>(r * cols + c)] = true;
             }
@@ -556,7 +555,7 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
             if (kind == '"')
             {
                 const float s = 0.3f + 0.4f * dice.unit(), t = 0.3f + 0.4f * dice.unit();
-                place(c, r, testsupport::kTreeScene, s, t, 0);
+                place(c, r, content::kTreeScene, s, t, 0);
                 continue;
             }
             if (kind != '.')
@@ -566,9 +565,9 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
                 {
                     const float in = 90.0f / city.cell;
                     if (side.dr != 0)
-                        place(c, r, testsupport::kTreeScene, 0.5f, side.dr < 0 ? in : 1.0f - in, 0);
+                        place(c, r, content::kTreeScene, 0.5f, side.dr < 0 ? in : 1.0f - in, 0);
                     else
-                        place(c, r, testsupport::kTreeScene, side.dc < 0 ? in : 1.0f - in, 0.5f, 0);
+                        place(c, r, content::kTreeScene, side.dc < 0 ? in : 1.0f - in, 0.5f, 0);
                     break;
                 }
         }
@@ -577,20 +576,20 @@ std::vector<CityModelAt> cityModels(const CityText& city, const testsupport::Nav
 
 } // namespace
 
-bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout>& parts, std::string& error)
+bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& parts, std::string& error)
 {
     CityText city;
-    testsupport::NavMeshDesc ground;
+    content::NavMeshDesc ground;
     if (!cityRead(text, city, error) || !parseCity(text, ground, error))
         return false;
     const int rows = static_cast<int>(city.map.size());
     const int cols = static_cast<int>(city.map[0].size());
     const int across = (cols + city.part - 1) / city.part, down = (rows + city.part - 1) / city.part;
-    parts.assign(static_cast<std::size_t>(across * down), testsupport::CityPartLayout());
+    parts.assign(static_cast<std::size_t>(across * down), content::CityPartLayout());
     for (int j = 0; j < down; ++j)
         for (int i = 0; i < across; ++i)
         {
-            testsupport::CityPartLayout& part = parts[static_cast<std::size_t>(j * across + i)];
+            content::CityPartLayout& part = parts[static_cast<std::size_t>(j * across + i)];
             part.name = "part_" + std::to_string(i) + "_" + std::to_string(j);
             // One sun for the city, high over it towards +x and +y.
             part.sun = i == 0 && j == 0;
@@ -603,12 +602,12 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
     parts[0].sunPosition[0] = 3000;
     parts[0].sunPosition[1] = 4500;
     parts[0].sunPosition[2] = 2500;
-    const auto partOf = [&](int c, int r) -> testsupport::CityPartLayout& {
+    const auto partOf = [&](int c, int r) -> content::CityPartLayout& {
         return parts[static_cast<std::size_t>((r / city.part) * across + c / city.part)];
     };
 
     // The ground: each triangle in the part of the cell its centre lies in.
-    for (const testsupport::NavTriangleDesc& tri : ground.triangles)
+    for (const content::NavTriangleDesc& tri : ground.triangles)
     {
         float cx = 0, cy = 0;
         for (std::uint16_t v : tri.v)
@@ -619,11 +618,11 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
         const int c = std::min(cols - 1, std::max(0, static_cast<int>(std::floor(cx / city.cell))));
         const int r = std::min(rows - 1, std::max(0, static_cast<int>(std::floor(cy / city.cell))));
         const char kind = city.map[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-        testsupport::CityGroundTriangle out;
+        content::CityGroundTriangle out;
         out.surface = citySurface(tri.set);
         for (int k = 0; k < 3; ++k)
         {
-            const testsupport::NavVertex& p = ground.vertices[tri.v[static_cast<std::size_t>(k)]];
+            const content::NavVertex& p = ground.vertices[tri.v[static_cast<std::size_t>(k)]];
             out.position[k][0] = ground.origin[0] + p.x;
             out.position[k][1] = ground.origin[1] + p.y;
             out.position[k][2] = ground.origin[2] + p.z;
@@ -688,7 +687,7 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
                         for (int cc = bc; cc <= ec + 1; ++cc)
                             base = std::max(base, cornerLevel(cc, rr));
                     const float inset = city.cell * 0.05f;
-                    testsupport::CityBuilding b;
+                    content::CityBuilding b;
                     b.lo[0] = city.originX + static_cast<float>(bc) * city.cell + inset;
                     b.lo[1] = city.originY + static_cast<float>(br) * city.cell + inset;
                     b.lo[2] = ground.origin[2] + base;
@@ -705,93 +704,104 @@ bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout
     return true;
 }
 
-const std::vector<CityMetatype>& cityMetatypes()
+std::vector<CityMetatype> cityMetatypes()
 {
     // Kinds: 3 vehicle, 4 weapon, 5 character, 6 checkpoint, 9 spawn
     // point, 10 marker, 12 rocket, 13 shop, 14 path, 15 pickup (by id once
-    // written).
-    static const std::vector<CityMetatype> types = {
-        {0, 4, "weapon_rifle"},        {1, 15, "pickup_rifle"},      {5, 3, "car_ambulance"},
+    // written). The cars (kind 3) are cars.txt's, before the scene camera
+    // (the highest metatype, last).
+    std::vector<CityMetatype> types = {
+        {0, 4, "weapon_rifle"},        {1, 15, "pickup_rifle"},
         {6, 15, "pickup_armour"},      {8, 4, "weapon_pistol"},      {9, 15, "pickup_pistol"},
         {11, 4, "weapon_camera"},      {16, 15, "pickup_cash"},      {22, 6, "checkpoint_depot"},
         {23, 6, "checkpoint_goal"},    {24, 6, "checkpoint_hospital"}, {26, 6, "checkpoint_tutorial"},
-        {27, 6, "checkpoint_fare"},    {38, 3, "car_police"},        {39, 3, "car_delivery"},
+        {27, 6, "checkpoint_fare"},
         {41, 4, "weapon_pistols"},     {42, 4, "weapon_smgs"},       {48, 5, "ped_cop"},
         {50, 4, "weapon_fists"},       {54, 5, "ped_054"},           {55, 5, "ped_055"},
         {56, 5, "ped_056"},            {57, 5, "ped_057"},           {58, 5, "ped_058"},
         {59, 5, "ped_059"},            {60, 5, "ped_060"},           {63, 5, "ped_063"},
         {64, 5, "ped_064"},            {69, 15, "pickup_health"},    {95, 5, "ped_095"},
         {96, 5, "ped_096"},            {104, 5, "ped_driver"},       {107, 5, "ped_107"},
-        {108, 5, "ped_108"},           {112, 3, "car_sport"},        {114, 15, "pickup_badge"},
+        {108, 5, "ped_108"},           {114, 15, "pickup_badge"},
         {123, 4, "weapon_launcher"},   {124, 15, "pickup_launcher"}, {125, 10, "marker_respawn"},
         {126, 12, "rocket"},           {128, 4, "weapon_shotgun"},   {129, 15, "pickup_shotgun"},
-        {130, 4, "weapon_sniper"},     {131, 15, "pickup_sniper"},   {153, 3, "car_taxi"},
+        {130, 4, "weapon_sniper"},     {131, 15, "pickup_sniper"},
         {155, 4, "weapon_smg"},        {156, 15, "pickup_smg"},      {161, 5, "ped_guard"},
         {166, 5, "ped_166"},           {167, 5, "ped_167"},          {168, 5, "ped_168"},
         {170, 14, "path"},             {171, 10, "marker_home"},      {31, 13, "shop_rental"},
         {32, 13, "shop_repair"},       {33, 13, "shop_weapons"},      {180, 9, "spawn_ped"},
         {181, 9, "spawn_traffic"},     {182, 9, "spawn_parked"},
-        {SCENE_CAMERA_METATYPE, 7, "camera_scene"},
     };
+    for (const CityCar& car : cityTables().cars)
+        types.push_back({car.metatype, 3, car.name});
+    types.push_back({SCENE_CAMERA_METATYPE, 7, "camera_scene"});
     return types;
 }
 
 int cityVehicleKind(int metatype)
 {
-    return metatype == 38 ? 3 : metatype == 153 ? 6 : 0;
+    const CityCar* car = cityCar(metatype);
+    return car ? car->kind : 0;
 }
 
 int cityVehicleNameText(int metatype)
 {
     // Each car a name of its own; the stolen-cars statistic tells them
-    // apart by it (its id less 12335).
-    switch (metatype)
+    // apart by it (its id less 12335). 12340 is "Car".
+    const CityCar* car = cityCar(metatype);
+    return car ? car->nameText : 12340;
+}
+
+content::VehicleDesc cityCarRecord(const std::string& name, int metatype, std::int32_t flags)
+{
+    content::VehicleDesc d = content::carRecord(name, std::string("./") + cityCarScene(metatype), flags);
+    d.vehicleKind = cityVehicleKind(metatype);
+    d.nameText = cityVehicleNameText(metatype);
+    if (const CityCar* car = cityCar(metatype))
     {
-    case 5:
-        return 12336; // ambulance
-    case 38:
-        return 12337; // police car
-    case 39:
-        return 12338; // delivery van
-    case 112:
-        return 12339; // sports car
-    case 153:
-        return 12341; // taxi
-    default:
-        return 12340;
+        d.topSpeed = car->topSpeed;
+        d.mass = static_cast<std::uint32_t>(car->mass);
+        d.enginePower = car->enginePower;
+        d.brakePower = car->brakePower;
+        d.reversePower = car->reversePower;
+        d.rollingDrag = car->rollingDrag;
+        d.gearProfile = car->gearProfile;
+        d.grip = car->grip;
+        d.steeringFactor = car->steeringFactor;
+        d.steeringSpeedReduction = car->steeringSpeedReduction;
+        d.maximumSteeringAngle = car->maximumSteeringAngle;
+        d.springStiffness = car->springStiffness;
+        d.springDamping = car->springDamping;
+        d.maximumCompression = car->maximumCompression;
+        d.maximumExtension = car->maximumExtension;
+        d.health = car->health;
+        d.maximumHealth = car->health;
+        d.damageFactor = car->damageFactor;
+        d.repairPrice = car->repairPrice;
     }
+    return d;
 }
 
 int cityPickupKind(int metatype)
 {
     // Where the scripts place each kind (0 cash ... 9 the sniper rifle).
-    static const int placed[10] = {16, 6, 69, 114, 9, 1, 129, 156, 124, 131};
-    for (int kind = 0; kind < 10; ++kind)
-        if (placed[kind] == metatype)
-            return kind;
+    for (const PickupKind& k : cityTables().pickupKinds)
+        if (k.metatype == metatype)
+            return k.kind;
     return -1;
 }
 
 int cityPickupValue(int kind)
 {
-    static const int values[10] = {500, 50, 50, 1, 24, 10, 12, 60, 2, 5};
-    return kind >= 0 && kind < 10 ? values[kind] : 0;
+    for (const PickupKind& k : cityTables().pickupKinds)
+        if (k.kind == kind)
+            return k.value;
+    return 0;
 }
 
 const std::vector<CityPickup>& cityPickups()
 {
-    // On the sidewalk along the first street (row 3 of the test city's
-    // map, ground level 1) near its kerb, between the trees, westward of
-    // the player's start; the rocket launcher lies on the lane 400 behind
-    // the start, to be picked up (off the ways the play scripts take
-    // eastward).
-    static const std::vector<CityPickup> pickups = {
-        {"pickup_cash_01", 0, -4400, -2880},   {"pickup_armour_01", 1, -4800, -2880},
-        {"pickup_health_01", 2, -5200, -2880}, {"pickup_badge_01", 3, -5600, -2880},
-        {"pickup_pistol_01", 4, -6000, -2880}, {"pickup_shotgun_01", 6, -6400 + 40, -2880},
-        {"pickup_launcher_01", 8, -4600, -2600, true},
-    };
-    return pickups;
+    return cityTables().pickups;
 }
 
 const std::vector<CityPedestrian>& cityPedestrians()
@@ -813,11 +823,11 @@ namespace
 // The character record of a character metatype: the police and the guard
 // wear the uniform and carry a pistol; the others are civilians with a
 // little money.
-testsupport::NpcDesc cityCharacter(const CityMetatype& m)
+content::NpcDesc cityCharacter(const CityMetatype& m)
 {
     const bool police = m.id == 48;
     const bool guard = m.id == 161;
-    testsupport::NpcDesc d = testsupport::characterNpcDesc(
+    content::NpcDesc d = content::characterNpcDesc(
         m.name, cityCharacterScene(m.id), police ? 3 : guard ? 5 : 0,
         guard ? 2 : 0);
     // Pooled and attackable; the objects files enable and show them.
@@ -830,7 +840,7 @@ testsupport::NpcDesc cityCharacter(const CityMetatype& m)
 
 } // namespace
 
-testsupport::WeaponDesc cityWeapon(const CityMetatype& m)
+content::WeaponDesc cityWeapon(const CityMetatype& m)
 {
     int type = 0;
     for (int t = 0; t < WeaponManager::WEAPONS; ++t)
@@ -844,7 +854,7 @@ testsupport::WeaponDesc cityWeapon(const CityMetatype& m)
         {6, 1, 100, 60, 10, 2},    {0, 12, 3000, 30, 20, 4},  {0, 24, 3000, 30, 20, 6}, {1, 30, 4000, 20, 25, 8},
         {2, 8, 1500, 45, 60, 1},   {3, 30, 2500, 35, 15, 10}, {3, 60, 2500, 35, 15, 10}, {4, 1, 5000, 20, 0, 1},
         {5, 5, 10000, 5, 100, 1},  {6, 10, 3000, 30, 0, 1}};
-    testsupport::WeaponDesc d = testsupport::characterWeaponDesc(m.name, type);
+    content::WeaponDesc d = content::characterWeaponDesc(m.name, type);
     const Kind& k = kinds[type];
     d.ammoType = k.ammo;
     d.clipSize = k.clip;
@@ -858,7 +868,7 @@ testsupport::WeaponDesc cityWeapon(const CityMetatype& m)
 
 bool writeObjectTypes(const std::string& folder)
 {
-    using testsupport::ObjectRecordWriter;
+    using content::ObjectRecordWriter;
     std::vector<ObjectRecordWriter::Sized> records;
     std::vector<CityMetatype> byId = cityMetatypes();
     std::sort(byId.begin(), byId.end(), [](const CityMetatype& a, const CityMetatype& b) { return a.id < b.id; });
@@ -866,7 +876,7 @@ bool writeObjectTypes(const std::string& folder)
     {
         while (static_cast<int>(records.size()) < m.id)
             records.push_back({ObjectRecordWriter::placeholder()});
-        testsupport::ObjectHeadDesc head;
+        content::ObjectHeadDesc head;
         head.type = m.type;
         head.name = m.name;
         // Characters, vehicles and pickups share pooled scenes.
@@ -875,7 +885,7 @@ bool writeObjectTypes(const std::string& folder)
         if (m.type == 15)
         {
             // The pickups, each a whole pickup record of its kind.
-            testsupport::ItemDesc item = testsupport::pickupRecord(m.name, cityPickupKind(m.id), 0, 30000);
+            content::ItemDesc item = content::pickupRecord(m.name, cityPickupKind(m.id), 0, 30000);
             item.value = cityPickupValue(item.itemKind);
             records.push_back({ObjectRecordWriter::item(item)});
             continue;
@@ -892,7 +902,7 @@ bool writeObjectTypes(const std::string& folder)
         }
         if (m.type == 12)
         {
-            records.push_back({ObjectRecordWriter::rocket(testsupport::characterRocketDesc(m.name))});
+            records.push_back({ObjectRecordWriter::rocket(content::characterRocketDesc(m.name))});
             continue;
         }
         if (m.type == 6)
@@ -900,7 +910,7 @@ bool writeObjectTypes(const std::string& folder)
             // The checkpoints, whole records: the side jobs make theirs
             // from these (fares, destinations), with the radius they are
             // reached within.
-            testsupport::CheckpointDesc c;
+            content::CheckpointDesc c;
             c.marker.head = head;
             c.marker.head.flags = 0x200;
             c.marker.head.file = std::string("./") + kCityBeaconScene;
@@ -913,12 +923,8 @@ bool writeObjectTypes(const std::string& folder)
         if (m.type == 3)
         {
             // The cars, each a whole vehicle record over the test car.
-            testsupport::VehicleDesc car =
-                testsupport::carRecord(m.name, std::string("./") + cityCarScene(m.id), head.flags);
+            content::VehicleDesc car = cityCarRecord(m.name, m.id, head.flags);
             car.head.poolMinimum = head.poolMinimum;
-            car.vehicleKind = cityVehicleKind(m.id);
-            car.nameText = cityVehicleNameText(m.id);
-            applyCityCarHandling(m.id, car);
             records.push_back({ObjectRecordWriter::vehicle(car)});
             continue;
         }
@@ -930,9 +936,9 @@ bool writeObjectTypes(const std::string& folder)
         return static_cast<bool>(out);
     };
     // The highlight effects: a ring round a person, an arrow over a car.
-    const testsupport::BcolDocument ring = cityHighlightScene(0), arrow = cityHighlightScene(1);
-    const auto bytesOf = [](const testsupport::BcolDocument& doc) {
-        const std::vector<std::uint8_t> b = testsupport::BcolBuilder::write(doc).bytes;
+    const content::BcolDocument ring = cityHighlightScene(0), arrow = cityHighlightScene(1);
+    const auto bytesOf = [](const content::BcolDocument& doc) {
+        const std::vector<std::uint8_t> b = content::BcolBuilder::write(doc).bytes;
         return std::string(b.begin(), b.end());
     };
     return put("metatypes.gmap", ObjectRecordWriter::table(records)) &&
@@ -1026,7 +1032,7 @@ const std::vector<CitySpawn>& cityStreetSpawns()
     return spawns;
 }
 
-bool cityTriangleAt(const testsupport::NavMeshDesc& ground, const testsupport::NavMeshBuilder& navigation, float x,
+bool cityTriangleAt(const content::NavMeshDesc& ground, const content::NavMeshBuilder& navigation, float x,
                     float y, std::uint16_t& set, std::uint16_t& firstIndex)
 {
     // The ground's vertices stand relative to its origin.
@@ -1035,10 +1041,10 @@ bool cityTriangleAt(const testsupport::NavMeshDesc& ground, const testsupport::N
     for (std::size_t i = 0; i < ground.triangles.size(); ++i)
     {
         const auto& t = ground.triangles[i];
-        const testsupport::NavVertex& a = ground.vertices[t.v[0]];
-        const testsupport::NavVertex& b = ground.vertices[t.v[1]];
-        const testsupport::NavVertex& c = ground.vertices[t.v[2]];
-        const auto side = [x, y](const testsupport::NavVertex& p, const testsupport::NavVertex& q) {
+        const content::NavVertex& a = ground.vertices[t.v[0]];
+        const content::NavVertex& b = ground.vertices[t.v[1]];
+        const content::NavVertex& c = ground.vertices[t.v[2]];
+        const auto side = [x, y](const content::NavVertex& p, const content::NavVertex& q) {
             return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
         };
         const float d0 = side(a, b), d1 = side(b, c), d2 = side(c, a);
@@ -1054,13 +1060,13 @@ bool cityTriangleAt(const testsupport::NavMeshDesc& ground, const testsupport::N
 
 // Moves at (x, y) to the middle of the sidewalk triangle nearest it, on
 // its ground; leaves it where there is no sidewalk.
-void nearestSidewalk(const testsupport::NavMeshDesc& ground, float at[3])
+void nearestSidewalk(const content::NavMeshDesc& ground, float at[3])
 {
     float best = -1;
     float found[3] = {at[0], at[1], at[2]};
-    for (const testsupport::NavTriangleDesc& t : ground.triangles)
+    for (const content::NavTriangleDesc& t : ground.triangles)
     {
-        if (t.set != testsupport::NavSet::Sidewalk)
+        if (t.set != content::NavSet::Sidewalk)
             continue;
         float c[3] = {0, 0, 0};
         for (std::uint16_t v : t.v)
@@ -1078,11 +1084,257 @@ void nearestSidewalk(const testsupport::NavMeshDesc& ground, float at[3])
     std::copy(found, found + 3, at);
 }
 
-bool writeCityObjects(const std::string& folder, const std::vector<testsupport::CityPartLayout>& parts,
-                      const testsupport::NavMeshDesc* ground, const testsupport::NavMeshBuilder* navigation)
+namespace
 {
-    using testsupport::DataTableWriter;
-    using testsupport::ObjectRecordWriter;
+
+using content::ObjectRecordWriter;
+using CityRecords = std::vector<ObjectRecordWriter::Sized>;
+
+content::ObjectHeadDesc objectHead(int type, const std::string& name, int flags, int list, const float at[3])
+{
+    content::ObjectHeadDesc h;
+    h.type = type;
+    h.name = name;
+    h.flags = flags;
+    h.list = list;
+    for (int i = 0; i < 3; ++i)
+        h.position[i] = static_cast<std::int32_t>(std::lround(at[i]));
+    return h;
+}
+
+// A checkpoint over a pooled scene (the ring, or the beacon of those a
+// mission or a side job leads to).
+ObjectRecordWriter::Sized pooledCheckpoint(const std::string& name, int flags, const float at[3],
+                                           const std::string& file = "checkpoint_ring.bcol")
+{
+    content::CheckpointDesc c;
+    c.marker.head = objectHead(6, name, flags | 0x200, 1, at);
+    c.marker.head.file = "./" + file;
+    c.marker.head.poolMinimum = 2;
+    c.radius = 300;
+    return ObjectRecordWriter::Sized{ObjectRecordWriter::checkpoint(c)};
+}
+
+// The respawn points' and the depot's places: the sidewalk nearest the
+// part's middle (and 400 east of it): the middle itself may lie on a
+// plateau walled in by its cliff, on a hill or on a kerb.
+void partPlaces(const content::CityPartLayout& part, const content::NavMeshDesc* ground, float middle[3],
+                float aside[3])
+{
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const content::CityGroundTriangle& t : part.ground)
+        for (const auto& corner : t.position)
+            for (int i = 0; i < 2; ++i)
+            {
+                lo[i] = std::min(lo[i], corner[i]);
+                hi[i] = std::max(hi[i], corner[i]);
+            }
+    if (part.ground.empty())
+        lo[0] = lo[1] = hi[0] = hi[1] = 0;
+    middle[0] = (lo[0] + hi[0]) / 2;
+    middle[1] = (lo[1] + hi[1]) / 2;
+    middle[2] = 100;
+    aside[0] = middle[0] + 400;
+    aside[1] = middle[1];
+    aside[2] = 100;
+    if (ground)
+    {
+        nearestSidewalk(*ground, middle);
+        nearestSidewalk(*ground, aside);
+    }
+}
+
+// The opening's scene camera, where a new game's opening puts the player
+// (the first street's westbound lane, row 4, facing east into the city),
+// the tutorial's and the goal's checkpoints and a looping path.
+void addOpeningRecords(CityRecords& records, const float middle[3], const float aside[3])
+{
+    records.push_back({ObjectRecordWriter::sceneCamera(cityOpeningCamera())});
+    const float start[3] = {-4200, -2600, 100};
+    content::ObjectHeadDesc startHead = objectHead(10, "marker_player_start", 0, 0, start);
+    startHead.rotation[2] = -90;
+    records.push_back({ObjectRecordWriter::marker({startHead, 0, 0})});
+    records.push_back(pooledCheckpoint("checkpoint_tutorial_01", 0x1, aside));
+    records.push_back(pooledCheckpoint("checkpoint_goal_01", 0, middle));
+    content::PathDesc loop;
+    loop.head = objectHead(14, "path_loop_01", 0x3, 1, middle);
+    const float r = 800;
+    for (int i = 0; i <= 4; ++i)
+    {
+        const int k = i % 4;
+        loop.values.push_back(static_cast<std::int32_t>(middle[0] + (k == 1 ? r : k == 3 ? -r : 0)));
+        loop.values.push_back(static_cast<std::int32_t>(middle[1] + (k == 0 ? -r : k == 2 ? r : 0)));
+        loop.values.push_back(100);
+    }
+    records.push_back({ObjectRecordWriter::path(loop)});
+}
+
+// The side jobs' hospitals and depots, disabled until a job shows them.
+void addSideJobCheckpoints(CityRecords& records)
+{
+    for (const CitySideJobCheckpoint& c : citySideJobCheckpoints())
+    {
+        const float at[3] = {c.x, c.y, 100};
+        records.push_back(pooledCheckpoint(c.name, 0, at, kCityBeaconScene));
+    }
+}
+
+// The pickups of pickups.txt.
+void addPickups(CityRecords& records)
+{
+    for (const CityPickup& p : cityPickups())
+    {
+        content::ItemDesc item = content::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,
+                                                               p.x, p.y, 100);
+        if (p.lying)
+        {
+            // Enabled in list 0 and pickable.
+            item.marker.head.list = 0;
+            item.marker.head.flags |= 0x8;
+        }
+        records.push_back({ObjectRecordWriter::item(item)});
+    }
+}
+
+// The pedestrians, enabled and shown, and the guard's home.
+void addPedestrians(CityRecords& records)
+{
+    for (const CityPedestrian& walker : cityPedestrians())
+    {
+        const float at[3] = {walker.x, walker.y, 100};
+        CityMetatype type{0, 5, walker.name};
+        for (const CityMetatype& m : cityMetatypes())
+            if (std::string(walker.name).compare(0, std::string(m.name).size(), m.name) == 0 && m.type == 5)
+                type = m;
+        content::NpcDesc d = cityCharacter(type);
+        // Each with a model of its own, so that it stands where it
+        // is placed.
+        const std::string model = d.head.file;
+        d.head = objectHead(5, walker.name, 0x7, 0, at);
+        d.head.file = model;
+        records.push_back({ObjectRecordWriter::npc(d)});
+        if (type.id == 161)
+            records.push_back({ObjectRecordWriter::marker({objectHead(10, "marker_home_guard_01", 0, 0, at), 0, 0})});
+    }
+}
+
+// The shops of shops.txt.
+void addShops(CityRecords& records)
+{
+    for (const CityShop& s : cityTables().shops)
+    {
+        const float at[3] = {s.x, s.y, 100};
+        content::CheckpointDesc shop;
+        shop.marker.head = objectHead(13, s.name, 0x1, 1, at);
+        shop.marker.head.icon = kCityIconShop;
+        shop.radius = s.radius;
+        records.push_back({ObjectRecordWriter::checkpoint(shop)});
+    }
+}
+
+// The street's spawn points, on the triangles under them; false when one
+// stands on none.
+bool addStreetSpawns(CityRecords& records, const content::NavMeshDesc& ground,
+                     const content::NavMeshBuilder& navigation)
+{
+    for (const CitySpawn& sp : cityStreetSpawns())
+    {
+        content::SpawnPointDesc d;
+        const float at[3] = {sp.x, sp.y, 100};
+        d.head = objectHead(9, sp.name, 0x3, 0, at);
+        d.head.rotation[2] = sp.degrees;
+        std::uint16_t set = 0, index = 0;
+        if (!cityTriangleAt(ground, navigation, sp.x, sp.y, set, index))
+            return false;
+        d.triangleSet = set;
+        d.triangleIndex = index;
+        d.spawnKind = sp.kind;
+        // The police (48 on foot, 38 by car) spawn only while the
+        // player is wanted; listed, their pools are made.
+        if (sp.kind == 5)
+            d.metatypes = {54, 55, 56, 107, 108, 48};
+        else if (sp.kind == 3)
+            d.metatypes = {39, 112, 153, 38};
+        else
+            d.metatypes = {5, 112, 153};
+        records.push_back({ObjectRecordWriter::spawnPoint(d)});
+    }
+    return true;
+}
+
+// Two taxis parked in the first street's eastbound lane (row 5, cells 1
+// and 4, ground level 100), facing +x, the second across from the
+// player's start in cell 5 of row 4. (Parked on his start, it pushed him
+// against the kerb's tree, where the stick could not free him; in his
+// lane, they barred a walk west.)
+void addParkedTaxis(CityRecords& records)
+{
+    for (int k = 0; k < 2; ++k)
+    {
+        const float at[3] = {-6400.0f + 400.0f * (k ? 4.5f : 1.5f), -4400.0f + 400.0f * 5.5f, 100};
+        content::VehicleDesc car = cityCarRecord("car_taxi_parked_0" + std::to_string(k + 1), 153, 0x3);
+        car.head = objectHead(3, car.head.name, 0x3, 0, at);
+        car.head.file = std::string("./") + cityCarScene(153);
+        car.head.entryRange = 300;
+        car.head.rotation[2] = -90;
+        car.vehicleKind = 6;
+        records.push_back({ObjectRecordWriter::vehicle(car)});
+    }
+}
+
+// The demo mission's marker, car and goal (the script's names). The
+// checkpoints take any wanted level (bounds -1) and wait, disabled, for
+// the script to show them.
+void addDemoMission(CityRecords& records, const content::NavMeshDesc* ground,
+                    const content::NavMeshBuilder* navigation)
+{
+    const DemoMissionPlaces& demo = demoMissionPlaces();
+    for (int k = 0; k < 2; ++k)
+    {
+        const float at[3] = {k ? demo.goalX : demo.markerX, k ? demo.goalY : demo.markerY, 100};
+        content::CheckpointDesc c;
+        c.marker.head = objectHead(6, k ? demo.goal : demo.marker, 0x200, 1, at);
+        c.marker.head.file = std::string("./") + kCityBeaconScene;
+        c.marker.head.poolMinimum = 2;
+        c.marker.head.icon = k ? kCityIconGoal : kCityIconStart;
+        // The goal reaches across its street (both lanes), the marker over
+        // a walker's few steps.
+        c.radius = k ? 400 : 300;
+        c.storedValue0 = -1;
+        c.storedValue1 = -1;
+        records.push_back({ObjectRecordWriter::checkpoint(c)});
+    }
+    {
+        // Parked (the kind no traffic controller drives) facing
+        // north (a turn of 180 from the model's -y), on its own
+        // place: a marker on the triangle under
+        // it, which the script puts it back on.
+        const float at[3] = {demo.carX, demo.carY, 100};
+        content::VehicleDesc car = cityCarRecord(demo.car, 112, 0x3);
+        car.head = objectHead(3, demo.car, 0x3, 0, at);
+        car.head.file = std::string("./") + cityCarScene(112);
+        car.head.entryRange = 300;
+        car.head.rotation[2] = 180;
+        car.vehicleKind = 6;
+        records.push_back({ObjectRecordWriter::vehicle(car)});
+        content::MarkerDesc place{objectHead(10, demo.carPlace, 0, 0, at), 0, 0};
+        place.head.rotation[2] = car.head.rotation[2];
+        std::uint16_t set = 0, index = 0;
+        if (ground && navigation && cityTriangleAt(*ground, *navigation, demo.carX, demo.carY, set, index))
+        {
+            place.triangleSet = set;
+            place.triangleIndex = index;
+        }
+        records.push_back({ObjectRecordWriter::marker(place)});
+    }
+}
+
+} // namespace
+
+bool writeCityObjects(const std::string& folder, const std::vector<content::CityPartLayout>& parts,
+                      const content::NavMeshDesc* ground, const content::NavMeshBuilder* navigation)
+{
+    using content::DataTableWriter;
     const auto put = [&folder](const std::string& name, const std::string& bytes) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -1090,219 +1342,34 @@ bool writeCityObjects(const std::string& folder, const std::vector<testsupport::
     };
     // The checkpoints' ring and the beacon of those a mission or a side job
     // leads to, pooled.
-    const std::vector<std::uint8_t> ringBytes = testsupport::BcolBuilder::write(cityCheckpointScene(false)).bytes;
-    const std::vector<std::uint8_t> beaconBytes = testsupport::BcolBuilder::write(cityCheckpointScene(true)).bytes;
+    const std::vector<std::uint8_t> ringBytes = content::BcolBuilder::write(cityCheckpointScene(false)).bytes;
+    const std::vector<std::uint8_t> beaconBytes = content::BcolBuilder::write(cityCheckpointScene(true)).bytes;
     if (!put("checkpoint_ring.bcol", std::string(ringBytes.begin(), ringBytes.end())) ||
         !put(kCityBeaconScene, std::string(beaconBytes.begin(), beaconBytes.end())))
         return false;
 
-    const auto head = [](int type, const std::string& name, int flags, int list, const float at[3]) {
-        testsupport::ObjectHeadDesc h;
-        h.type = type;
-        h.name = name;
-        h.flags = flags;
-        h.list = list;
-        for (int i = 0; i < 3; ++i)
-            h.position[i] = static_cast<std::int32_t>(std::lround(at[i]));
-        return h;
-    };
-    const auto checkpoint = [&head](const std::string& name, int flags, const float at[3],
-                                    const std::string& file = "checkpoint_ring.bcol") {
-        testsupport::CheckpointDesc c;
-        c.marker.head = head(6, name, flags | 0x200, 1, at);
-        c.marker.head.file = "./" + file;
-        c.marker.head.poolMinimum = 2;
-        c.radius = 300;
-        return ObjectRecordWriter::Sized{ObjectRecordWriter::checkpoint(c)};
-    };
     std::vector<std::string> descriptors;
     for (std::size_t p = 0; p < parts.size(); ++p)
     {
-        const testsupport::CityPartLayout& part = parts[p];
-        // The part's middle, from its ground.
-        float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
-        for (const testsupport::CityGroundTriangle& t : part.ground)
-            for (const auto& corner : t.position)
-                for (int i = 0; i < 2; ++i)
-                {
-                    lo[i] = std::min(lo[i], corner[i]);
-                    hi[i] = std::max(hi[i], corner[i]);
-                }
-        if (part.ground.empty())
-            lo[0] = lo[1] = hi[0] = hi[1] = 0;
-        // The respawn points and the depot on the sidewalk nearest the
-        // part's middle (and 400 east of it): the middle itself may lie on a
-        // plateau walled in by its cliff, on a hill or on a kerb.
-        float middle[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 100};
-        float aside[3] = {middle[0] + 400, middle[1], 100};
-        if (ground)
-        {
-            nearestSidewalk(*ground, middle);
-            nearestSidewalk(*ground, aside);
-        }
+        const content::CityPartLayout& part = parts[p];
+        float middle[3], aside[3];
+        partPlaces(part, ground, middle, aside);
         const std::string n = std::to_string(p + 1);
-        std::vector<ObjectRecordWriter::Sized> records;
-        records.push_back({ObjectRecordWriter::marker({head(10, "marker_respawn_a" + n, 0, 0, middle), 0, 0})});
-        records.push_back({ObjectRecordWriter::marker({head(10, "marker_respawn_b" + n, 0x3, 0, aside), 0, 0})});
-        records.push_back(checkpoint("checkpoint_depot_" + n, 0x1, middle));
+        CityRecords records;
+        records.push_back({ObjectRecordWriter::marker({objectHead(10, "marker_respawn_a" + n, 0, 0, middle), 0, 0})});
+        records.push_back({ObjectRecordWriter::marker({objectHead(10, "marker_respawn_b" + n, 0x3, 0, aside), 0, 0})});
+        records.push_back(pooledCheckpoint("checkpoint_depot_" + n, 0x1, middle));
         if (p == 0)
         {
-            records.push_back({ObjectRecordWriter::sceneCamera(cityOpeningCamera())});
-            // Where a new game's opening puts the player: the first street's
-            // westbound lane (row 4), facing east into the city.
-            const float start[3] = {-4200, -2600, 100};
-            testsupport::ObjectHeadDesc startHead = head(10, "marker_player_start", 0, 0, start);
-            startHead.rotation[2] = -90;
-            records.push_back({ObjectRecordWriter::marker({startHead, 0, 0})});
-            records.push_back(checkpoint("checkpoint_tutorial_01", 0x1, aside));
-            records.push_back(checkpoint("checkpoint_goal_01", 0, middle));
-            testsupport::PathDesc loop;
-            loop.head = head(14, "path_loop_01", 0x3, 1, middle);
-            const float r = 800;
-            for (int i = 0; i <= 4; ++i)
-            {
-                const int k = i % 4;
-                loop.values.push_back(static_cast<std::int32_t>(middle[0] + (k == 1 ? r : k == 3 ? -r : 0)));
-                loop.values.push_back(static_cast<std::int32_t>(middle[1] + (k == 0 ? -r : k == 2 ? r : 0)));
-                loop.values.push_back(100);
-            }
-            records.push_back({ObjectRecordWriter::path(loop)});
-            // The side jobs' hospitals and depots, disabled until a job
-            // shows them.
-            for (const CitySideJobCheckpoint& c : citySideJobCheckpoints())
-            {
-                const float at[3] = {c.x, c.y, 100};
-                records.push_back(checkpoint(c.name, 0, at, kCityBeaconScene));
-            }
-            for (const CityPickup& p : cityPickups())
-            {
-                testsupport::ItemDesc item = testsupport::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,
-                                                                       p.x, p.y, 100);
-                if (p.lying)
-                {
-                    // Enabled in list 0 and pickable.
-                    item.marker.head.list = 0;
-                    item.marker.head.flags |= 0x8;
-                }
-                records.push_back({ObjectRecordWriter::item(item)});
-            }
-            // The pedestrians, enabled and shown, and the guard's home.
-            for (const CityPedestrian& walker : cityPedestrians())
-            {
-                const float at[3] = {walker.x, walker.y, 100};
-                CityMetatype type{0, 5, walker.name};
-                for (const CityMetatype& m : cityMetatypes())
-                    if (std::string(walker.name).compare(0, std::string(m.name).size(), m.name) == 0 && m.type == 5)
-                        type = m;
-                testsupport::NpcDesc d = cityCharacter(type);
-                // Each with a model of its own, so that it stands where it
-                // is placed.
-                const std::string model = d.head.file;
-                d.head = head(5, walker.name, 0x7, 0, at);
-                d.head.file = model;
-                records.push_back({ObjectRecordWriter::npc(d)});
-                if (type.id == 161)
-                    records.push_back({ObjectRecordWriter::marker({head(10, "marker_home_guard_01", 0, 0, at), 0, 0})});
-            }
-            // A shop of each kind on the first street's sidewalk (row 3).
-            const char* const shops[3] = {"shop_rental_01", "shop_repair_01", "shop_weapons_01"};
-            for (int k = 0; k < 3; ++k)
-            {
-                const float at[3] = {-6400.0f + 400.0f * (10.5f + 2.0f * static_cast<float>(k)), -4400.0f + 400.0f * 3.5f,
-                                     100};
-                testsupport::CheckpointDesc shop;
-                shop.marker.head = head(13, shops[k], 0x1, 1, at);
-                shop.marker.head.icon = kCityIconShop;
-                shop.radius = 300;
-                records.push_back({ObjectRecordWriter::checkpoint(shop)});
-            }
-            // The street's spawn points, on the triangles under them.
-            if (ground && navigation)
-                for (const CitySpawn& sp : cityStreetSpawns())
-                {
-                    testsupport::SpawnPointDesc d;
-                    const float at[3] = {sp.x, sp.y, 100};
-                    d.head = head(9, sp.name, 0x3, 0, at);
-                    d.head.rotation[2] = sp.degrees;
-                    std::uint16_t set = 0, index = 0;
-                    if (!cityTriangleAt(*ground, *navigation, sp.x, sp.y, set, index))
-                        return false;
-                    d.triangleSet = set;
-                    d.triangleIndex = index;
-                    d.spawnKind = sp.kind;
-                    // The police (48 on foot, 38 by car) spawn only while the
-                    // player is wanted; listed, their pools are made.
-                    if (sp.kind == 5)
-                        d.metatypes = {54, 55, 56, 107, 108, 48};
-                    else if (sp.kind == 3)
-                        d.metatypes = {39, 112, 153, 38};
-                    else
-                        d.metatypes = {5, 112, 153};
-                    records.push_back({ObjectRecordWriter::spawnPoint(d)});
-                }
-            // Two taxis parked in the first street's eastbound lane (row 5,
-            // cells 1 and 4, ground level 100), facing +x, the second across
-            // from the player's start in cell 5 of row 4. (Parked on his
-            // start, it pushed him against the kerb's tree, where the stick
-            // could not free him; in his lane, they barred a walk west.)
-            for (int k = 0; k < 2; ++k)
-            {
-                const float at[3] = {-6400.0f + 400.0f * (k ? 4.5f : 1.5f), -4400.0f + 400.0f * 5.5f, 100};
-                testsupport::VehicleDesc car =
-                    testsupport::carRecord("car_taxi_parked_0" + std::to_string(k + 1), "./car_taxi.bcol", 0x3);
-                car.head = head(3, car.head.name, 0x3, 0, at);
-                car.head.file = std::string("./") + cityCarScene(153);
-                car.head.entryRange = 300;
-                car.head.rotation[2] = -90;
-                car.vehicleKind = 6;
-                car.nameText = cityVehicleNameText(153);
-                applyCityCarHandling(153, car);
-                records.push_back({ObjectRecordWriter::vehicle(car)});
-            }
-            // The demo mission's marker, car and goal (the script's names).
-            // The checkpoints take any wanted level (bounds -1) and wait,
-            // disabled, for the script to show them.
-            const DemoMissionPlaces& demo = demoMissionPlaces();
-            for (int k = 0; k < 2; ++k)
-            {
-                const float at[3] = {k ? demo.goalX : demo.markerX, k ? demo.goalY : demo.markerY, 100};
-                testsupport::CheckpointDesc c;
-                c.marker.head = head(6, k ? demo.goal : demo.marker, 0x200, 1, at);
-                c.marker.head.file = std::string("./") + kCityBeaconScene;
-                c.marker.head.poolMinimum = 2;
-                c.marker.head.icon = k ? kCityIconGoal : kCityIconStart;
-                // The goal reaches across its street (both lanes), the
-                // marker over a walker's few steps.
-                c.radius = k ? 400 : 300;
-                c.storedValue0 = -1;
-                c.storedValue1 = -1;
-                records.push_back({ObjectRecordWriter::checkpoint(c)});
-            }
-            {
-                // Parked (the kind no traffic controller drives) facing
-                // north (a turn of 180 from the model's -y), on its own
-                // place: a marker on the triangle under
-                // it, which the script puts it back on.
-                const float at[3] = {demo.carX, demo.carY, 100};
-                testsupport::VehicleDesc car = testsupport::carRecord(demo.car, "./car_sport.bcol", 0x3);
-                car.head = head(3, demo.car, 0x3, 0, at);
-                car.head.file = std::string("./") + cityCarScene(112);
-                car.head.entryRange = 300;
-                car.head.rotation[2] = 180;
-                car.vehicleKind = 6;
-                car.nameText = cityVehicleNameText(112);
-                applyCityCarHandling(112, car);
-                records.push_back({ObjectRecordWriter::vehicle(car)});
-                testsupport::MarkerDesc place{head(10, demo.carPlace, 0, 0, at), 0, 0};
-                place.head.rotation[2] = car.head.rotation[2];
-                std::uint16_t set = 0, index = 0;
-                if (ground && navigation && cityTriangleAt(*ground, *navigation, demo.carX, demo.carY, set, index))
-                {
-                    place.triangleSet = set;
-                    place.triangleIndex = index;
-                }
-                records.push_back({ObjectRecordWriter::marker(place)});
-            }
+            addOpeningRecords(records, middle, aside);
+            addSideJobCheckpoints(records);
+            addPickups(records);
+            addPedestrians(records);
+            addShops(records);
+            if (ground && navigation && !addStreetSpawns(records, *ground, *navigation))
+                return false;
+            addParkedTaxis(records);
+            addDemoMission(records, ground, navigation);
         }
         const std::string objects = part.name + "_objects.gmap";
         if (!put(objects, ObjectRecordWriter::table(records)))
@@ -1358,7 +1425,7 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
     std::string error;
     if (!cityRead(text, city, error))
         return false;
-    using testsupport::TexFileBuilder;
+    using content::TexFileBuilder;
     const auto put = [&folder](const std::string& name, const std::string& bytes) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -1554,45 +1621,54 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
 
 } // namespace
 
-bool writeHudFiles(const std::string& folder)
+namespace
 {
-    // Painted where the texture is to be clear.
-    const std::uint32_t kHudClear = 0xFF00FF;
-    // The inset of the minimap's window in its box (MiniMap::margin).
-    const int kMiniMapMargin = 18;
-    std::map<int, std::vector<testsupport::HudBankBuilder::Piece>> framePieces;
-    std::vector<std::pair<int, HudStroke>> pendingStrokes;
-    auto put = [&](const std::string& name, const std::string& bytes) {
-        std::ofstream out(folder + "/" + name, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return static_cast<bool>(out);
-    };
-    testsupport::HudBankBuilder hud(1024);
-    hud.landscape();
-    const int picture = hud.pictureSize();
-    int u = 0, v = 0, shelf = 0;
-    // Cuts a w x h box from the picture, shelf by shelf; false when full.
-    auto cut = [&](int w, int h, int& cu, int& cv) {
-        if (u + w > picture)
+
+// Painted where the HUD's texture is to be clear.
+const std::uint32_t kHudClear = 0xFF00FF;
+// The inset of the minimap's window in its box (MiniMap::margin).
+const int kMiniMapMargin = 18;
+
+// The HUD bank being painted: its picture cut into boxes shelf by shelf,
+// each frame's modules, and the icons' strokes waiting for their place
+// until every box has one.
+class HudPainter
+{
+public:
+    HudPainter() : m_hud(1024)
+    {
+        m_hud.landscape();
+    }
+    content::HudBankBuilder& hud() { return m_hud; }
+
+    // Cuts a w x h box from the picture; false when it is full.
+    bool cut(int w, int h, int& cu, int& cv)
+    {
+        const int picture = m_hud.pictureSize();
+        if (m_u + w > picture)
         {
-            u = 0;
-            v += shelf;
-            shelf = 0;
+            m_u = 0;
+            m_v += m_shelf;
+            m_shelf = 0;
         }
-        if (v + h > picture)
+        if (m_v + h > picture)
             return false;
-        cu = u;
-        cv = v;
-        u += w;
-        shelf = std::max(shelf, h);
+        cu = m_u;
+        cv = m_v;
+        m_u += w;
+        m_shelf = std::max(m_shelf, h);
         return true;
-    };
-    auto box = [&](int frame, int x, int y, int w, int h, std::uint32_t rgb) {
+    }
+
+    // A control's frame: a box of the colour with a darker rim at (x, y),
+    // and its icon's strokes over it.
+    bool box(int frame, int x, int y, int w, int h, std::uint32_t rgb)
+    {
         int cu = 0, cv = 0;
         if (!cut(w, h, cu, cv))
             return false;
         const std::uint32_t rim = (rgb >> 1) & 0x7F7F7Fu;
-        hud.paint(cu, cv, w, h, rim).paint(cu + 2, cv + 2, w - 4, h - 4, rgb);
+        m_hud.paint(cu, cv, w, h, rim).paint(cu + 2, cv + 2, w - 4, h - 4, rgb);
         // The minimap's frame is a rim hugging the map's window, the box
         // less the minimap's margin: the band of the margin outside the rim
         // stays clear, as the minimap's touch region leaves it out (a rim
@@ -1600,11 +1676,11 @@ bool writeHudFiles(const std::string& folder)
         // The stick's base and the wheel are round: their boxes only give
         // the touch region, the icon draws the circle.
         if (frame == 0 || frame == 115)
-            hud.paint(cu, cv, w, h, kHudClear);
+            m_hud.paint(cu, cv, w, h, kHudClear);
         if (frame == 5)
         {
             const int m = kMiniMapMargin, r = kMiniMapMargin - 4;
-            hud.paint(cu, cv, w, h, kHudClear)
+            m_hud.paint(cu, cv, w, h, kHudClear)
                 .paint(cu + r, cv + r, w - 2 * r, h - 2 * r, rim)
                 .paint(cu + r + 2, cv + r + 2, w - 2 * r - 4, h - 2 * r - 4, rgb)
                 .paint(cu + m, cv + m, w - 2 * m, h - 2 * m, kHudClear);
@@ -1612,26 +1688,43 @@ bool writeHudFiles(const std::string& folder)
         // The box gives the control its touch region; the icon's strokes
         // follow it, each a module of its own over the box, cut once every
         // box has its place.
-        framePieces[frame] = {{x, y, w, h, cu, cv}};
+        m_framePieces[frame] = {{x, y, w, h, cu, cv}};
         for (const HudStroke& stroke : hudIcon(frame, w, h))
-            pendingStrokes.push_back({frame, {x + stroke.x, y + stroke.y, stroke.w, stroke.h, stroke.rgb}});
+            m_pendingStrokes.push_back({frame, {x + stroke.x, y + stroke.y, stroke.w, stroke.h, stroke.rgb}});
         return true;
-    };
+    }
+
+    // A frame whose first module is the piece given, its strokes to come.
+    void start(int frame, const content::HudBankBuilder::Piece& piece) { m_framePieces[frame] = {piece}; }
+    void stroke(int frame, const HudStroke& stroke) { m_pendingStrokes.push_back({frame, stroke}); }
+
     // Cuts and paints the icons' strokes, then writes every boxed frame.
-    auto finishFrames = [&]() {
-        for (const auto& pending : pendingStrokes)
+    bool finishFrames()
+    {
+        for (const auto& pending : m_pendingStrokes)
         {
             const HudStroke& stroke = pending.second;
             int iu = 0, iv = 0;
             if (!cut(stroke.w, stroke.h, iu, iv))
                 return false;
-            hud.paint(iu, iv, stroke.w, stroke.h, stroke.rgb);
-            framePieces[pending.first].push_back({stroke.x, stroke.y, stroke.w, stroke.h, iu, iv});
+            m_hud.paint(iu, iv, stroke.w, stroke.h, stroke.rgb);
+            m_framePieces[pending.first].push_back({stroke.x, stroke.y, stroke.w, stroke.h, iu, iv});
         }
-        for (const auto& frame : framePieces)
-            hud.frame(frame.first, frame.second);
+        for (const auto& frame : m_framePieces)
+            m_hud.frame(frame.first, frame.second);
         return true;
-    };
+    }
+
+private:
+    content::HudBankBuilder m_hud;
+    int m_u = 0, m_v = 0, m_shelf = 0;
+    std::map<int, std::vector<content::HudBankBuilder::Piece>> m_framePieces;
+    std::vector<std::pair<int, HudStroke>> m_pendingStrokes;
+};
+
+// The controls' frames, each a box of its colour where the control stands.
+bool paintHudControls(HudPainter& painter)
+{
     struct Control
     {
         int frame, x, y, w, h;
@@ -1661,38 +1754,47 @@ bool writeHudFiles(const std::string& folder)
     std::vector<Control> byHeight(std::begin(controls), std::end(controls));
     std::stable_sort(byHeight.begin(), byHeight.end(), [](const Control& a, const Control& b) { return a.h > b.h; });
     for (const Control& c : byHeight)
-        if (!box(c.frame, c.x, c.y, c.w, c.h, c.rgb))
+        if (!painter.box(c.frame, c.x, c.y, c.w, c.h, c.rgb))
             return false;
-    // The heading arrow (6), pointing up the screen, white with a dark
-    // edge, and its shadow (7), the same shape in black: each a clear
-    // first module 12 x 14 that centres it on its point, then the arrow's
-    // head in steps and its shaft.
+    return true;
+}
+
+// The heading arrow (6), pointing up the screen, white with a dark edge,
+// and its shadow (7), the same shape in black: each a clear first module
+// 12 x 14 that centres it on its point, then the arrow's head in steps and
+// its shaft.
+bool paintHudHeadingArrows(HudPainter& painter)
+{
+    const std::uint32_t edge = 0x101010, white = 0xF8F8F8;
+    const HudStroke outline[] = {{5, 0, 2, 1, edge}, {4, 1, 4, 2, edge}, {3, 3, 6, 2, edge},
+                                 {2, 5, 8, 2, edge}, {1, 7, 10, 2, edge}, {3, 9, 6, 5, edge}};
+    const HudStroke inside[] = {{5, 1, 2, 2, white}, {4, 3, 4, 2, white}, {3, 5, 6, 2, white},
+                                {2, 7, 8, 1, white}, {4, 8, 4, 5, white}};
+    for (int f : {6, 7})
     {
-        const std::uint32_t edge = 0x101010, white = 0xF8F8F8;
-        const HudStroke outline[] = {{5, 0, 2, 1, edge}, {4, 1, 4, 2, edge}, {3, 3, 6, 2, edge},
-                                     {2, 5, 8, 2, edge}, {1, 7, 10, 2, edge}, {3, 9, 6, 5, edge}};
-        const HudStroke inside[] = {{5, 1, 2, 2, white}, {4, 3, 4, 2, white}, {3, 5, 6, 2, white},
-                                    {2, 7, 8, 1, white}, {4, 8, 4, 5, white}};
-        for (int f : {6, 7})
-        {
-            int cu = 0, cv = 0;
-            if (!cut(12, 14, cu, cv))
-                return false;
-            hud.paint(cu, cv, 12, 14, kHudClear);
-            framePieces[f] = {{0, 0, 12, 14, cu, cv}};
-            for (const HudStroke& stroke : outline)
-                pendingStrokes.push_back({f, stroke});
-            if (f == 6)
-                for (const HudStroke& stroke : inside)
-                    pendingStrokes.push_back({f, stroke});
-        }
+        int cu = 0, cv = 0;
+        if (!painter.cut(12, 14, cu, cv))
+            return false;
+        painter.hud().paint(cu, cv, 12, 14, kHudClear);
+        painter.start(f, {0, 0, 12, 14, cu, cv});
+        for (const HudStroke& stroke : outline)
+            painter.stroke(f, stroke);
+        if (f == 6)
+            for (const HudStroke& stroke : inside)
+                painter.stroke(f, stroke);
     }
-    // The counters' characters, placed by their counters at (0, 0): the
-    // ammunition's small digits 1-9, 0 (frames 38-47), its separator (48)
-    // and big digits 1-9, 0 (49-58); the cash's dollar (86), digits 1-9, 0
-    // (87-96), comma (97) and point (172); the reward's dollar (74), digits
-    // 1-9, 0 (75-84) and separator (85). Each is a white figure drawn in
-    // seven segments on a dark cell, readable over any sky.
+    return true;
+}
+
+// The counters' characters, placed by their counters at (0, 0): the
+// ammunition's small digits 1-9, 0 (frames 38-47), its separator (48) and
+// big digits 1-9, 0 (49-58); the cash's dollar (86), digits 1-9, 0
+// (87-96), comma (97) and point (172); the reward's dollar (74), digits
+// 1-9, 0 (75-84) and separator (85). Each is a white figure drawn in seven
+// segments on a dark cell, readable over any sky.
+bool paintHudCharacters(HudPainter& painter)
+{
+    content::HudBankBuilder& hud = painter.hud();
     const auto characterOf = [](int f) -> char {
         if (f >= 38 && f <= 47)
             return f == 47 ? '0' : static_cast<char>('1' + f - 38);
@@ -1716,7 +1818,7 @@ bool writeHudFiles(const std::string& folder)
                   78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 172})
     {
         int cu = 0, cv = 0;
-        if (!cut(8, 12, cu, cv))
+        if (!painter.cut(8, 12, cu, cv))
             return false;
         hud.paint(cu, cv, 8, 12, 0x202020);
         const std::uint32_t ink = 0xF8F8F8;
@@ -1750,26 +1852,34 @@ bool writeHudFiles(const std::string& folder)
             hud.paint(cu + 3, cv + 9, 2, c == ',' ? 3 : 2, ink);
         hud.frame(f, 0, 0, 8, 12, cu, cv);
     }
-    // An animation the bank leaves out is one no element may play: every
-    // one starts empty (the HUD refuses an empty one and draws nothing),
-    // and only those the HUD plays are made below.
-    for (int a = 0; a < testsupport::HudBankBuilder::ANIM_COUNT; ++a)
+    return true;
+}
+
+// The HUD's animations: an animation the bank leaves out is one no element
+// may play, so every one starts empty (the HUD refuses an empty one and
+// draws nothing) and only those the HUD plays are made. The wanted stars,
+// chased (animations 1-5) and not (6-10), one frame each, the weapon icons
+// (animations 15-25) and radio logos (26-37): frames 60-69, 120-129 and
+// 150-171 as small boxes of their own colour; the weapon-switch button;
+// the map's icons (animations 38 and 40-43, frames 134-138): the shops,
+// the highlighted person and car, the mission's goal and start, each a
+// small bright box with a dark rim, placed about its own centre.
+bool paintHudIcons(HudPainter& painter)
+{
+    content::HudBankBuilder& hud = painter.hud();
+    for (int a = 0; a < content::HudBankBuilder::ANIM_COUNT; ++a)
         hud.anim(a, {});
-    // The wanted stars, chased (animations 1-5) and not (6-10), one frame
-    // each, and the weapon icons (animations 15-25) and radio logos
-    // (26-37): frames 60-69, 120-129 and 150-171 as small boxes of their
-    // own colour.
     int frame = 60;
     for (int a = 1; a <= 10; ++a, ++frame)
     {
-        if (!box(frame, 300 + 14 * ((a - 1) % 5), 12, 12, 12, a <= 5 ? 0xF0D020 : 0xA09060))
+        if (!painter.box(frame, 300 + 14 * ((a - 1) % 5), 12, 12, 12, a <= 5 ? 0xF0D020 : 0xA09060))
             return false;
         hud.anim(a, {frame});
     }
     frame = 120;
     for (int a = 15; a <= 25 && frame <= 129; ++a, ++frame)
     {
-        if (!box(frame, 330, 10, 50, 40, 0x406080 + 0x101010u * static_cast<std::uint32_t>(a - 15)))
+        if (!painter.box(frame, 330, 10, 50, 40, 0x406080 + 0x101010u * static_cast<std::uint32_t>(a - 15)))
             return false;
         hud.anim(a, {frame});
     }
@@ -1777,15 +1887,12 @@ bool writeHudFiles(const std::string& folder)
     frame = 150;
     for (int a = 26; a <= 37; ++a, ++frame)
     {
-        if (!box(frame, 190, 275, 30, 30, 0x802080 + 0x080808u * static_cast<std::uint32_t>(a - 26)))
+        if (!painter.box(frame, 190, 275, 30, 30, 0x802080 + 0x080808u * static_cast<std::uint32_t>(a - 26)))
             return false;
         hud.anim(a, {frame});
     }
     // The weapon-switch button: the icon's place, one step left.
     hud.anim(0, {120});
-    // The map's icons (animations 38 and 40-43, frames 134-138): the shops,
-    // the highlighted person and car, the mission's goal and start; each a
-    // small bright box with a dark rim, placed about its own centre.
     const struct
     {
         int anim;
@@ -1795,41 +1902,68 @@ bool writeHudFiles(const std::string& folder)
     frame = 134;
     for (const auto& icon : icons)
     {
-        if (!box(frame, -5, -5, 10, 10, icon.rgb))
+        if (!painter.box(frame, -5, -5, 10, 10, icon.rgb))
             return false;
         hud.anim(icon.anim, {frame});
         ++frame;
     }
-    // The message pop-up's box (frame 8) behind the objective's line: its
-    // show animation (12) must run out before the line is written, its hide
-    // animation (14) before the next one shows.
-    if (!box(8, 110, 2, 220, 48, 0x182030))
+    return true;
+}
+
+// The message pop-up's box (frame 8) behind the objective's line: its
+// show animation (12) must run out before the line is written, its hide
+// animation (14) before the next one shows.
+bool paintHudMessageBox(HudPainter& painter)
+{
+    if (!painter.box(8, 110, 2, 220, 48, 0x182030))
         return false;
-    hud.anim(12, {8, 8}, 2);
-    hud.anim(14, {8}, 2);
+    painter.hud().anim(12, {8, 8}, 2);
+    painter.hud().anim(14, {8}, 2);
     // The reward (animation 13): a box behind the amount that the reward
     // writes at (8, 152) after its icon (frame 72, a green note, painted
     // twice); the amount shows once the animation has run out.
-    if (!box(73, 2, 146, 116, 24, 0x182030) || !box(72, 0, 0, 10, 12, 0x30A040))
+    if (!painter.box(73, 2, 146, 116, 24, 0x182030) || !painter.box(72, 0, 0, 10, 12, 0x30A040))
         return false;
-    hud.anim(13, {73, 73}, 3);
-    if (!finishFrames())
-        return false;
-    // The overlay is read as the raw texture named like it ("./effect.tga"
-    // loads "effect.tga.tex").
-    testsupport::TexFileBuilder effect(testsupport::TexFileBuilder::RGBA8888, 128, 64);
+    painter.hud().anim(13, {73, 73}, 3);
+    return true;
+}
+
+// The retro overlay's scan lines, read as the raw texture named like it
+// ("./effect.tga" loads "effect.tga.tex").
+std::string hudEffectOverlay()
+{
+    content::TexFileBuilder effect(content::TexFileBuilder::RGBA8888, 128, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 128; ++x)
         {
             const std::uint8_t level = (y % 4 == 0) ? 24 : 0;
             effect.pixel(x, y, level, level, level, 255);
         }
-    return put("huds.bsprite", hud.bank()) && put("huds.png", hud.png(kHudClear)) && put("effect.tga.tex", effect.build());
+    return effect.build();
+}
+
+} // namespace
+
+bool writeHudFiles(const std::string& folder)
+{
+    auto put = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out);
+    };
+    HudPainter painter;
+    if (!paintHudControls(painter) || !paintHudHeadingArrows(painter) || !paintHudCharacters(painter) ||
+        !paintHudIcons(painter) || !paintHudMessageBox(painter) || !painter.finishFrames())
+        return false;
+    return put("huds.bsprite", painter.hud().bank()) && put("huds.png", painter.hud().png(kHudClear)) &&
+           put("effect.tga.tex", hudEffectOverlay());
 }
 
 bool writeCity(const std::string& text, const std::string& folder, std::string& error, std::string* summary)
 {
-    testsupport::NavMeshDesc ground;
+    if (!cityTablesRead(error))
+        return false;
+    content::NavMeshDesc ground;
     if (!parseCity(text, ground, error))
         return false;
     // The folder is made when it is not there, with its parents.
@@ -1837,7 +1971,7 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
     std::filesystem::create_directories(folder, made);
     if (made)
         return cityFail(error, "cannot make the folder " + folder + ": " + made.message());
-    testsupport::NavMeshBuilder builder(ground);
+    content::NavMeshBuilder builder(ground);
     const struct
     {
         const char* name;
@@ -1852,13 +1986,13 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
         if (!out)
             return cityFail(error, "cannot write " + path);
     }
-    std::vector<testsupport::CityPartLayout> parts;
+    std::vector<content::CityPartLayout> parts;
     if (!layoutCity(text, parts, error))
         return false;
     std::size_t buildings = 0, models = 0;
-    for (const testsupport::CityPartLayout& part : parts)
+    for (const content::CityPartLayout& part : parts)
     {
-        if (!testsupport::writeCityPart(folder, part))
+        if (!content::writeCityPart(folder, part))
             return cityFail(error, "cannot write the part " + part.name + " into " + folder);
         buildings += part.buildings.size();
         models += part.models.size();
@@ -1866,23 +2000,23 @@ bool writeCity(const std::string& text, const std::string& folder, std::string& 
     // The game gives alpha-tested materials to two prop atlases by name; the
     // parts draw with the first, the second is the same sign, so that every
     // texture the game asks for is there.
-    if (!testsupport::writeFile(folder + "/props_alpha_01.tga.tex", testsupport::cityTextureFile("props_alpha_01.tga")))
+    if (!content::writeFile(folder + "/props_alpha_01.tga.tex", content::cityTextureFile("props_alpha_01.tga")))
         return cityFail(error, "cannot write the second props texture into " + folder);
-    if (!testsupport::writeSkyTextures(folder) || !testsupport::writeImpactEffect(folder) ||
-        !testsupport::writeLockMarker(folder))
+    if (!content::writeSkyTextures(folder) || !content::writeImpactEffect(folder) ||
+        !content::writeLockMarker(folder))
         return cityFail(error, "cannot write the sky's textures, the impact effect or the lock-on marker into " +
                                    folder);
-    if (!testsupport::writeCharacterScenes(folder) || !testsupport::writePlayerScenes(folder))
+    if (!content::writeCharacterScenes(folder) || !content::writePlayerScenes(folder))
         return cityFail(error,
                         "cannot write the clip library, the pedestrian, the blood scenes or the player's models into " +
                             folder);
-    if (!testsupport::writeWeaponScenes(folder))
+    if (!content::writeWeaponScenes(folder))
         return cityFail(error, "cannot write the weapons', flash, rocket and explosion scenes into " + folder);
-    if (!testsupport::writePickupScenes(folder))
+    if (!content::writePickupScenes(folder))
         return cityFail(error, "cannot write the pickups' and glows' scenes into " + folder);
-    if (!testsupport::writeCarFiles(folder))
+    if (!content::writeCarFiles(folder))
         return cityFail(error, "cannot write the car's scenes and textures into " + folder);
-    // The city's own people, cars and trees over the plain fixtures above.
+    // The city's own people, cars and trees over the plain ones above.
     if (!writeCityPeople(folder) || !writeCityCars(folder) || !writeCityTrees(folder))
         return cityFail(error, "cannot write the people's, cars' or trees' models into " + folder);
     if (!writeObjectTypes(folder))

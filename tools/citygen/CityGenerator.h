@@ -35,7 +35,7 @@
 // and a low-resolution scene "part_I_J_lo.bcol"; the first holds the sun's
 // node. A rectangle of building base is cut into buildings of at most two
 // by two cells, standing on the base's highest corner. A part places its
-// models by reference (tests/support/CitySceneBuilder.h names them) on its
+// models by reference (content/CitySceneBuilder.h names them) on its
 // cells: walls along the building bases' outer sides, their outer faces on
 // the base's edge; kerbs along the sidewalks where a road passes; a jump
 // ramp on the straight lane nearest the map's middle, rising along its
@@ -44,9 +44,11 @@
 // every other park cell. Each stands on the ground's height where it is.
 #pragma once
 
-#include "support/CitySceneBuilder.h"
-#include "support/NavMeshBuilder.h"
-#include "support/ObjectRecordWriter.h"
+#include "citygen/CityTables.h"
+
+#include "content/CitySceneBuilder.h"
+#include "content/NavMeshBuilder.h"
+#include "content/ObjectRecordWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -56,11 +58,11 @@ namespace citygen
 {
 
 //! The ground described by the text; false (with the reason) on bad text.
-bool parseCity(const std::string& text, testsupport::NavMeshDesc& ground, std::string& error);
+bool parseCity(const std::string& text, content::NavMeshDesc& ground, std::string& error);
 
 //! The city's parts laid out on its map; false (with the reason) on bad
 //! text.
-bool layoutCity(const std::string& text, std::vector<testsupport::CityPartLayout>& parts, std::string& error);
+bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& parts, std::string& error);
 
 //! Writes "santa_monica_heightmap.bcol", "nav_mesh_arrays.bin", every part's
 //! two scenes, the textures they name, the referenced models, the sky's
@@ -107,36 +109,32 @@ std::uint32_t cityMapColour(char cell);
 //! metatype the game names by number at its index (its kind, a name that
 //! its city objects' names begin with), placeholders of type -1 between.
 //! The scene files of their models come with the models.
+//! The cars' come from cars.txt (CityTables.h).
 struct CityMetatype
 {
     int id;
     int type;
-    const char* name;
+    std::string name;
 };
-const std::vector<CityMetatype>& cityMetatypes();
-//! The vehicle kind of a car metatype: police (3) for metatype 38, parked
-//! (6) for the taxis (153), traffic (0) for the others.
+std::vector<CityMetatype> cityMetatypes();
+//! The vehicle kind of a car metatype (cars.txt): police (3) for metatype
+//! 38, parked (6) for the taxis (153), traffic (0) for the others.
 int cityVehicleKind(int metatype);
 //! The text id of a city car's name (its metatype's: the sports car is
 //! "Sports car", the taxi "Taxi" ...), shown when the player gets in.
 int cityVehicleNameText(int metatype);
+//! The vehicle record of a city car of that metatype (its kind, name and
+//! handling as cars.txt and handling.txt give them) named name.
+content::VehicleDesc cityCarRecord(const std::string& name, int metatype, std::int32_t flags);
 
 //! The kind of a pickup metatype (where the scripts place that kind), -1
-//! for another metatype, and the value the city gives each kind.
+//! for another metatype, and the value the city gives each kind
+//! (pickup-kinds.txt).
 int cityPickupKind(int metatype);
 int cityPickupValue(int kind);
-//! The pickups the first part lays out: cash, armour, health, a badge (not
-//! shown while nobody is wanted), a pistol and a shotgun.
-struct CityPickup
-{
-    const char* name;
-    int kind;
-    float x, y;
-    //! Lies in the world from the start (list 0, enabled, to be picked up
-    //! as the player walks over it); the others wait in list 1 for a
-    //! script to place them.
-    bool lying = false;
-};
+//! The pickups the first part lays out (pickups.txt): cash, armour,
+//! health, a badge (not shown while nobody is wanted), a pistol, a shotgun
+//! and the rocket launcher.
 const std::vector<CityPickup>& cityPickups();
 
 //! The pedestrians of the first part, each named after its metatype, and
@@ -154,7 +152,7 @@ const std::vector<CityPedestrian>& cityPedestrians();
 //! damage and rates of its kind; pistols and rifles ammunition 0 and 1,
 //! shotgun 2, submachine guns 3, launcher 4, sniper rifle 5 (as the pickups
 //! give them), fists and camera the never-stored type 6.
-testsupport::WeaponDesc cityWeapon(const CityMetatype& m);
+content::WeaponDesc cityWeapon(const CityMetatype& m);
 
 //! "metatypes.gmap" (weapons, the rocket and the checkpoints, radius 300
 //! over the pooled ring, with their whole records),
@@ -184,7 +182,7 @@ const std::vector<CitySideJobCheckpoint>& citySideJobCheckpoints();
 //! (its last waypoint its first; list 1) and two taxis parked in the first
 //! street (metatype 153, enabled and shown, list 0) and the pickups of
 //! cityPickups (enabled, list 1; pooled pickup scenes of
-//! tests/support/PickupSceneBuilder.h), the characters of cityPedestrians
+//! content/PickupSceneBuilder.h), the characters of cityPedestrians
 //! (enabled, shown and attackable, list 0, each with a model of its own)
 //! and the guard's home marker (list 2). The
 //! character metatypes are whole character records over "char_ped.bcol"
@@ -207,9 +205,9 @@ struct CityObjectCounts
     int list[3];
 };
 CityObjectCounts cityObjectCounts(int parts);
-bool writeCityObjects(const std::string& folder, const std::vector<testsupport::CityPartLayout>& parts,
-                      const testsupport::NavMeshDesc* ground = nullptr,
-                      const testsupport::NavMeshBuilder* navigation = nullptr);
+bool writeCityObjects(const std::string& folder, const std::vector<content::CityPartLayout>& parts,
+                      const content::NavMeshDesc* ground = nullptr,
+                      const content::NavMeshBuilder* navigation = nullptr);
 
 //! A spawn point of the test city: its metatype's name, spawn kind, place
 //! and heading (degrees about z).
@@ -231,7 +229,7 @@ struct CitySpawn
 const std::vector<CitySpawn>& cityStreetSpawns();
 //! The navigation triangle under (x, y): its set and first index; false
 //! when none lies there.
-bool cityTriangleAt(const testsupport::NavMeshDesc& ground, const testsupport::NavMeshBuilder& navigation, float x,
+bool cityTriangleAt(const content::NavMeshDesc& ground, const content::NavMeshBuilder& navigation, float x,
                     float y, std::uint16_t& set, std::uint16_t& firstIndex);
 
 } // namespace citygen

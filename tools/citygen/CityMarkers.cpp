@@ -1,7 +1,7 @@
 #include "citygen/CityMarkers.h"
 
-#include "support/CitySceneBuilder.h"
-#include "support/MeshMaker.h"
+#include "content/CitySceneBuilder.h"
+#include "content/MeshMaker.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,11 +16,11 @@ namespace citygen
 namespace markers
 {
 
-using testsupport::BcolDocument;
-using testsupport::BcolNodeDesc;
-using testsupport::MeshMaker;
-using testsupport::meshNode;
-using testsupport::Vec3;
+using content::BcolDocument;
+using content::BcolNodeDesc;
+using content::MeshMaker;
+using content::meshNode;
+using content::Vec3;
 
 const float kPi = 3.14159265f;
 const int kSides = 8;
@@ -70,21 +70,21 @@ void addGem(MeshMaker& m, std::size_t buffer, float radius, float z, float below
 // A lit material coloured by the vertices that also shines by itself
 // (effect effect of doc, a grey emission added on top of the light), so
 // that the side away from the sun stays bright.
-testsupport::BcolMaterialDesc shiningMaterial(BcolDocument& doc, const std::string& id, float emission)
+content::BcolMaterialDesc shiningMaterial(BcolDocument& doc, const std::string& id, float emission)
 {
-    testsupport::BcolEffectDesc effect;
+    content::BcolEffectDesc effect;
     effect.id = id + "-effect";
     effect.emission = emission;
     doc.effects.push_back(effect);
-    testsupport::BcolMaterialDesc m = testsupport::vertexColourMaterial(id);
+    content::BcolMaterialDesc m = content::vertexColourMaterial(id);
     m.effect = static_cast<std::int32_t>(doc.effects.size() - 1);
     return m;
 }
 
 // A material that adds its vertices' colour to what lies behind.
-testsupport::BcolMaterialDesc glowMaterial(const std::string& id)
+content::BcolMaterialDesc glowMaterial(const std::string& id)
 {
-    testsupport::BcolMaterialDesc m = testsupport::vertexColourMaterial(id);
+    content::BcolMaterialDesc m = content::vertexColourMaterial(id);
     m.additive = 1;
     m.color = 0xFFFFFFFFu;
     return m;
@@ -93,7 +93,7 @@ testsupport::BcolMaterialDesc glowMaterial(const std::string& id)
 // A clip 0 of a second in which the node rises by lift and comes down.
 void addBob(BcolDocument& doc, const std::string& node, float lift)
 {
-    testsupport::BcolAnimationDesc bob;
+    content::BcolAnimationDesc bob;
     bob.id = node + "_bob";
     bob.target = node;
     bob.type = 1; // position
@@ -115,7 +115,7 @@ BcolDocument oneScene(BcolDocument doc, const std::string& name, std::vector<Bco
 
 } // namespace markers
 
-testsupport::BcolDocument cityCheckpointScene(bool beacon)
+content::BcolDocument cityCheckpointScene(bool beacon)
 {
     using namespace markers;
     BcolDocument doc;
@@ -155,7 +155,7 @@ testsupport::BcolDocument cityCheckpointScene(bool beacon)
                      meshNode("beacon_gem-node", "beacon_gem", {1})});
 }
 
-testsupport::BcolDocument cityHighlightScene(int which)
+content::BcolDocument cityHighlightScene(int which)
 {
     using namespace markers;
     BcolDocument doc;

@@ -23,7 +23,7 @@
 // Each is a few dozen triangles.
 #pragma once
 
-#include "support/BcolBuilder.h"
+#include "content/BcolBuilder.h"
 
 #include <string>
 
@@ -31,8 +31,8 @@ namespace citygen
 {
 
 //! The beacon, or (beacon false) the ring alone.
-testsupport::BcolDocument cityCheckpointScene(bool beacon);
+content::BcolDocument cityCheckpointScene(bool beacon);
 //! The highlight effects: 0 the person's ring, 1 the car's arrow.
-testsupport::BcolDocument cityHighlightScene(int which);
+content::BcolDocument cityHighlightScene(int which);
 
 } // namespace citygen

@@ -1,13 +1,14 @@
 #include "citygen/CityMissions.h"
 #include "citygen/CityScripts.h"
+#include "citygen/CityTables.h"
 
 #include "Core/StringManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "menumovie/MenuMovie.h"
-#include "support/ImageFileBuilders.h"
-#include "support/SpriteBankWriter.h"
-#include "support/TestFontFiles.h"
-#include "support/TextPackWriter.h"
+#include "content/ImageFileBuilders.h"
+#include "content/SpriteBankWriter.h"
+#include "content/SystemFonts.h"
+#include "content/TextPackWriter.h"
 #include "texts/TextTable.h"
 
 #include <ft2build.h>
@@ -237,9 +238,9 @@ bool drawText(FT_Face face, int pixels, Picture& picture, const std::string& tex
 
 } // namespace
 
-testsupport::MissionTableBuilder cityAchievements()
+content::MissionTableBuilder cityAchievements()
 {
-    testsupport::MissionTableBuilder b;
+    content::MissionTableBuilder b;
     for (int i = 0; i < AM::MIN_STATS; ++i)
         b.stat(kStats[i].listed ? 1 : 0, kStats[i].displayType, STAT_LABEL_FIRST + i);
     for (const RuleRow& r : kRules)
@@ -253,20 +254,23 @@ testsupport::MissionTableBuilder cityAchievements()
     return b;
 }
 
-testsupport::MissionTableBuilder cityMissions()
+content::MissionTableBuilder cityMissions()
 {
-    testsupport::MissionTableBuilder b;
-    testsupport::MissionTableBuilder::MissionRecord m;
-    m.titleAnimation = TITLE_ANIMATION;
-    m.cashReward = 1500;
-    m.endMessageTextId = MISSION_TEXT_FIRST + MISSION_END;
-    m.giverIconLabel = kMissionGiverIcon;
-    m.nameTextId = MISSION_TEXT_FIRST + MISSION_NAME;
-    m.locationTextId = MISSION_TEXT_FIRST + MISSION_LOCATION;
-    m.titleSpriteBank = kMissionTitleBank;
-    m.objectiveTextId = MISSION_TEXT_FIRST + MISSION_OBJECTIVE;
-    m.typeTextId = MISSION_TEXT_FIRST + MISSION_TYPE;
-    b.mission(m);
+    content::MissionTableBuilder b;
+    for (const CityMission& row : cityTables().missions)
+    {
+        content::MissionTableBuilder::MissionRecord m;
+        m.titleAnimation = TITLE_ANIMATION;
+        m.cashReward = row.reward;
+        m.endMessageTextId = row.endText;
+        m.giverIconLabel = kMissionGiverIcon;
+        m.nameTextId = row.nameText;
+        m.locationTextId = row.locationText;
+        m.titleSpriteBank = kMissionTitleBank;
+        m.objectiveTextId = row.objectiveText;
+        m.typeTextId = row.typeText;
+        b.mission(m);
+    }
     return b;
 }
 
@@ -331,12 +335,12 @@ bool drawTitleBank(const std::string& fontFile, TitleBank& out, std::string& err
     // The palette in order of first use; the texture as the same picture.
     std::vector<std::uint32_t> palette;
     std::vector<std::uint8_t> indices;
-    imgfix::PngDesc png;
+    content::PngDesc png;
     png.width = picture.width();
     png.height = picture.height();
     for (int y = 0; y < picture.height(); ++y)
     {
-        imgfix::Bytes row;
+        content::Bytes row;
         for (int x = 0; x < picture.width(); ++x)
         {
             const std::uint32_t c = picture.at(x, y);
@@ -357,9 +361,9 @@ bool drawTitleBank(const std::string& fontFile, TitleBank& out, std::string& err
     }
 
     // The wipe: step k shows the card's left k/5, the last step stays.
-    testsupport::SpriteBankWriter w;
+    content::SpriteBankWriter w;
     const int image = w.addImage(picture.width(), picture.height(), indices, {palette});
-    std::vector<testsupport::SpriteBankWriter::AnimFrame> wipe;
+    std::vector<content::SpriteBankWriter::AnimFrame> wipe;
     for (int k = 1; k <= kWipeSteps; ++k)
     {
         const int width = kCardWidth * k / kWipeSteps;
@@ -370,7 +374,7 @@ bool drawTitleBank(const std::string& fontFile, TitleBank& out, std::string& err
     }
     w.addAnim("title", wipe);
     out.bank = w.build();
-    const imgfix::Bytes bytes = imgfix::buildPNG(png);
+    const content::Bytes bytes = content::buildPNG(png);
     out.png.assign(bytes.begin(), bytes.end());
     return true;
 }
@@ -381,7 +385,7 @@ bool writeMissionFiles(const std::string& folder, std::string& error)
     if (!error.empty())
         return false;
     TitleBank title;
-    if (!drawTitleBank(testsupport::kSansBoldFontFile, title, error))
+    if (!drawTitleBank(content::kSansBoldFontFile, title, error))
         return false;
     // The bank's texture shares its base name.
     const std::string bankFile = std::string(kMissionTitleBank).substr(2);
@@ -415,7 +419,7 @@ bool writeMissionFiles(const std::string& folder, std::string& error)
         {
             const std::string name =
                 std::string(StringManager::SHEETS[sheet.first]) + "." + StringManager::LANGUAGES[language];
-            if (!put(folder, name, testsupport::buildTextPack(sheet.second), error))
+            if (!put(folder, name, content::buildTextPack(sheet.second), error))
                 return false;
         }
     }

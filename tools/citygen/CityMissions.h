@@ -1,5 +1,5 @@
-// The demo's gameplay data beside the city, written through the tests'
-// builders: the statistics and achievements ("Achievements.gmap"), the one
+// The demo's gameplay data beside the city, written through the content
+// library's builders: the statistics and achievements ("Achievements.gmap"), the one
 // story mission ("Missions.gmap") with its title bank
 // ("mission_title.bsprite" and its texture "mission_title.png", a title card
 // drawn here), and the text packs: every text the game and the menus show,
@@ -12,7 +12,7 @@
 // sheet "global"; the demo mission's texts start the chapter sheet "ch2".
 #pragma once
 
-#include "support/MissionTableBuilder.h"
+#include "content/MissionTableBuilder.h"
 
 #include <string>
 #include <vector>
@@ -37,9 +37,10 @@ extern const char* const kMissionGiverIcon;
 //! The 49 statistics (which are listed, how each shows, its label's id) and the
 //! achievements the demo can reach: cash picked up, a car stolen, 80 km/h,
 //! both at once, a pedestrian run over, a kilometre driven, a mission done.
-testsupport::MissionTableBuilder cityAchievements();
-//! The demo mission: its title animation, reward, texts and title bank.
-testsupport::MissionTableBuilder cityMissions();
+content::MissionTableBuilder cityAchievements();
+//! The story missions of missions.txt: each its reward and texts, the
+//! title animation and title bank.
+content::MissionTableBuilder cityMissions();
 
 //! One text of the game, with its English.
 struct GameText

@@ -1,10 +1,11 @@
 #include "citygen/CityModels.h"
+#include "citygen/CityTables.h"
 
-#include "support/BcolBuilder.h"
-#include "support/CarSceneBuilder.h"
-#include "support/CharacterSceneBuilder.h"
-#include "support/CitySceneBuilder.h"
-#include "support/MeshMaker.h"
+#include "content/BcolBuilder.h"
+#include "content/CarSceneBuilder.h"
+#include "content/CharacterSceneBuilder.h"
+#include "content/CitySceneBuilder.h"
+#include "content/MeshMaker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +24,12 @@ namespace models
 
 const float kPi = 3.14159265f;
 
-using testsupport::MeshMaker;
-using testsupport::Vec3;
+using content::MeshMaker;
+using content::Vec3;
 
 Vec3 unit(Vec3 v)
 {
-    const float l = std::sqrt(testsupport::dot(v, v));
+    const float l = std::sqrt(content::dot(v, v));
     return l > 0 ? Vec3{v.x / l, v.y / l, v.z / l} : v;
 }
 
@@ -93,9 +94,9 @@ void addPost(MeshMaker& m, float x, float y, float z0, float z1, float radius, s
     }
 }
 
-testsupport::BcolNodeDesc plainNode(const std::string& id, float x = 0, float y = 0, float z = 0)
+content::BcolNodeDesc plainNode(const std::string& id, float x = 0, float y = 0, float z = 0)
 {
-    testsupport::BcolNodeDesc node;
+    content::BcolNodeDesc node;
     node.id = id;
     node.name = id;
     node.position[0] = x;
@@ -104,16 +105,16 @@ testsupport::BcolNodeDesc plainNode(const std::string& id, float x = 0, float y 
     return node;
 }
 
-testsupport::BcolNodeDesc colourMeshNode(testsupport::BcolDocument& doc, const std::string& id, const MeshMaker& mesh,
+content::BcolNodeDesc colourMeshNode(content::BcolDocument& doc, const std::string& id, const MeshMaker& mesh,
                                          std::int32_t material)
 {
     doc.geometries.push_back(mesh.geometry(id, true));
-    return testsupport::meshNode(id + "-node", id, {material});
+    return content::meshNode(id + "-node", id, {material});
 }
 
-bool writeDocument(const std::string& folder, const std::string& name, const testsupport::BcolDocument& doc)
+bool writeDocument(const std::string& folder, const std::string& name, const content::BcolDocument& doc)
 {
-    const std::vector<std::uint8_t> bytes = testsupport::BcolBuilder::write(doc).bytes;
+    const std::vector<std::uint8_t> bytes = content::BcolBuilder::write(doc).bytes;
     std::ofstream out(folder + "/" + name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
@@ -135,7 +136,7 @@ enum Bone : std::uint16_t
 };
 const char* const kBoneNames[BONES] = {"Bip01", "Bip01-L-Thigh", "Bip01-R-Thigh", "Bip01-L-UpperArm",
                                        "Bip01-R-UpperArm"};
-const Vec3 kBoneAt[BONES] = {{0, 0, testsupport::kRootHeight}, {-11, 0, 88}, {11, 0, 88}, {-25, 0, 144}, {25, 0, 144}};
+const Vec3 kBoneAt[BONES] = {{0, 0, content::kRootHeight}, {-11, 0, 88}, {11, 0, 88}, {-25, 0, 144}, {25, 0, 144}};
 
 struct Look
 {
@@ -183,11 +184,11 @@ MeshMaker figureMesh(const Look& look)
     return m;
 }
 
-testsupport::BcolDocument figureDocument(const Look& look)
+content::BcolDocument figureDocument(const Look& look)
 {
-    using namespace testsupport;
+    using namespace content;
     BcolDocument doc;
-    doc.materials.push_back(testsupport::vertexColourMaterial("figure"));
+    doc.materials.push_back(content::vertexColourMaterial("figure"));
     const MeshMaker mesh = figureMesh(look);
     doc.geometries.push_back(mesh.geometry("body", true));
 
@@ -197,7 +198,7 @@ testsupport::BcolDocument figureDocument(const Look& look)
     skin.skin.source = "#body";
     // Joint boxes in each bone's own space: the root's holds the whole
     // figure, which shots and the view test use.
-    const float limbBox[BONES][6] = {{-32, -20, -testsupport::kRootHeight, 32, 20, 94},
+    const float limbBox[BONES][6] = {{-32, -20, -content::kRootHeight, 32, 20, 94},
                                      {-7, -14, -88, 7, 8, 2},
                                      {-7, -14, -88, 7, 8, 2},
                                      {-6, -6, -64, 6, 6, 3},
@@ -412,9 +413,9 @@ void limbAngles(Motion motion, float t, float out[BONES])
     }
 }
 
-testsupport::BcolDocument cityClipLibrary()
+content::BcolDocument cityClipLibrary()
 {
-    using namespace testsupport;
+    using namespace content;
     BcolDocument doc = clipLibraryDocument();
     const int keys = 8;
     // The root's travel: the fixtures' (linear, the loops') except for the
@@ -498,10 +499,10 @@ const CarKind kCarKinds[] = {
 
 // Reshapes the body skin's box (and its crush targets) so that its top
 // stands at the beltline: the cabin above it is a mesh of its own.
-void lowerBody(testsupport::BcolDocument& doc, float beltline)
+void lowerBody(content::BcolDocument& doc, float beltline)
 {
-    const float top = testsupport::CarSceneSize::bodyHigh;
-    for (testsupport::BcolGeometryDesc& g : doc.geometries)
+    const float top = content::CarSceneSize::bodyHigh;
+    for (content::BcolGeometryDesc& g : doc.geometries)
     {
         if (g.id.rfind("car_body-", 0) != 0 || g.sources.empty())
             continue;
@@ -514,14 +515,14 @@ void lowerBody(testsupport::BcolDocument& doc, float beltline)
                 std::memcpy(&bytes[at], &beltline, 4);
         }
         g.box[5] = beltline;
-        for (testsupport::BcolMeshBufferDesc& b : g.buffers)
+        for (content::BcolMeshBufferDesc& b : g.buffers)
             b.box[5] = beltline;
     }
 }
 
 MeshMaker carShell(const CarKind& kind)
 {
-    using S = testsupport::CarSceneSize;
+    using S = content::CarSceneSize;
     const std::uint32_t glass = 0xFF2C3A4Au, dark = 0xFF2A2A2Au, head = 0xFFFFF4C0u, tail = 0xFFC81E1Eu;
     const float w = S::halfWidth, l = S::halfLength;
     MeshMaker m;
@@ -581,9 +582,9 @@ MeshMaker carShell(const CarKind& kind)
     return m;
 }
 
-testsupport::BcolDocument cityCarDocument(const CarKind& kind)
+content::BcolDocument cityCarDocument(const CarKind& kind)
 {
-    using namespace testsupport;
+    using namespace content;
     CarSceneOptions options;
     options.bodyColor = kind.body;
     BcolDocument doc = carScene(options);
@@ -592,10 +593,10 @@ testsupport::BcolDocument cityCarDocument(const CarKind& kind)
     // carry their colours in their vertices over a white material of
     // their own.
     const auto white = static_cast<std::int32_t>(doc.materials.size());
-    doc.materials.push_back(testsupport::vertexColourMaterial("car_shell"));
+    doc.materials.push_back(content::vertexColourMaterial("car_shell"));
     MeshMaker wheel;
     addWheel(wheel, CarSceneSize::wheelRadius, 12, 0xFF303030u, 0xFFB8B8B8u);
-    const testsupport::BcolGeometryDesc round = wheel.geometry("wheel", true);
+    const content::BcolGeometryDesc round = wheel.geometry("wheel", true);
     for (BcolGeometryDesc& g : doc.geometries)
         if (g.id.rfind("wheel_", 0) == 0)
         {
@@ -617,11 +618,11 @@ testsupport::BcolDocument cityCarDocument(const CarKind& kind)
 
 // ---- trees ----
 
-testsupport::BcolDocument cityTreeDocument()
+content::BcolDocument cityTreeDocument()
 {
-    using namespace testsupport;
+    using namespace content;
     BcolDocument doc;
-    doc.materials.push_back(testsupport::vertexColourMaterial("tree"));
+    doc.materials.push_back(content::vertexColourMaterial("tree"));
     MeshMaker tree;
     addPost(tree, 0, 0, 0, 330, 11, 0xFF6B4A2Bu);
     // The crown starts above the follow camera (240 over the ground behind
@@ -652,31 +653,18 @@ const char* cityCharacterScene(int metatype)
     {
     case 48:
     case 161:
-        return testsupport::kPoliceScene;
+        return content::kPoliceScene;
     default:
         break;
     }
-    static const char* const looks[3] = {testsupport::kPedestrianScene, "char_ped_b.bcol", "char_ped_c.bcol"};
+    static const char* const looks[3] = {content::kPedestrianScene, "char_ped_b.bcol", "char_ped_c.bcol"};
     return looks[metatype % 3];
 }
 
 const char* cityCarScene(int metatype)
 {
-    switch (metatype)
-    {
-    case 38:
-        return "car_police.bcol";
-    case 112:
-        return "car_sport.bcol";
-    case 153:
-        return "car_taxi.bcol";
-    case 39:
-        return "car_van.bcol";
-    case 5:
-        return "car_ambulance.bcol";
-    default:
-        return "car.bcol";
-    }
+    const CityCar* car = cityCar(metatype);
+    return car ? car->scene.c_str() : "car.bcol";
 }
 
 bool writeCityPeople(const std::string& folder)
@@ -691,14 +679,14 @@ bool writeCityPeople(const std::string& folder)
         {0xFF8D5A3Cu, 0xFF383028u, 0xFF3F8F4Fu, 0xFF3F8F4Fu, 0xFF333333u, 0xFFEEEEEEu, false},
         {0xFFF0CDB0u, 0xFFE0C060u, 0xFFE8C040u, 0xFFF0CDB0u, 0xFF6A6A78u, 0xFF7A2A2Au, false},
     };
-    bool ok = writeDocument(folder, testsupport::kClipLibraryFile, cityClipLibrary());
-    ok = writeDocument(folder, testsupport::kPlayerScene, figureDocument(player)) && ok;
-    ok = writeDocument(folder, testsupport::kPlayerJailScene, figureDocument({player.skin, player.hair, 0xFFE07020u,
+    bool ok = writeDocument(folder, content::kClipLibraryFile, cityClipLibrary());
+    ok = writeDocument(folder, content::kPlayerScene, figureDocument(player)) && ok;
+    ok = writeDocument(folder, content::kPlayerJailScene, figureDocument({player.skin, player.hair, 0xFFE07020u,
                                                                               0xFFE07020u, 0xFFE07020u, 0xFF383838u,
                                                                               false})) &&
          ok;
-    ok = writeDocument(folder, testsupport::kPoliceScene, figureDocument(police)) && ok;
-    ok = writeDocument(folder, testsupport::kPedestrianScene, figureDocument(walkers[0])) && ok;
+    ok = writeDocument(folder, content::kPoliceScene, figureDocument(police)) && ok;
+    ok = writeDocument(folder, content::kPedestrianScene, figureDocument(walkers[0])) && ok;
     ok = writeDocument(folder, "char_ped_b.bcol", figureDocument(walkers[1])) && ok;
     ok = writeDocument(folder, "char_ped_c.bcol", figureDocument(walkers[2])) && ok;
     return ok;
@@ -714,7 +702,7 @@ bool writeCityCars(const std::string& folder)
 
 bool writeCityTrees(const std::string& folder)
 {
-    return writeDocument(folder, testsupport::kTreeScene, cityTreeDocument());
+    return writeDocument(folder, content::kTreeScene, cityTreeDocument());
 }
 
 } // namespace citygen

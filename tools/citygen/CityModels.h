@@ -1,5 +1,5 @@
-// The people, cars and trees the generated city shows. The tests' fixture
-// builders write the same files as plain boxes that are easy to reason
+// The people, cars and trees the generated city shows. The content
+// library's scene builders write the same files as plain boxes that are easy to reason
 // about; the city replaces them with models a player recognises, written
 // with the same node names, bones and clips, so the game treats them alike.
 //
@@ -28,7 +28,8 @@ namespace citygen
 
 //! The character scene a metatype of kind 5 wears.
 const char* cityCharacterScene(int metatype);
-//! The car scene a metatype of kind 3 uses.
+//! The car scene a metatype of kind 3 uses (cars.txt), "car.bcol" for
+//! another.
 const char* cityCarScene(int metatype);
 
 //! The clip library and every character scene ("char_ped.bcol",

@@ -15,9 +15,9 @@ const std::string& cityScriptText()
     return text;
 }
 
-testsupport::SceneCameraDesc cityOpeningCamera()
+content::SceneCameraDesc cityOpeningCamera()
 {
-    testsupport::SceneCameraDesc c;
+    content::SceneCameraDesc c;
     c.head.type = 7;
     c.head.name = "camera_scene_01";
     c.head.flags = 0;

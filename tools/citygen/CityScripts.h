@@ -8,7 +8,7 @@
 #pragma once
 
 #include "citygen/CityMissions.h"
-#include "support/ObjectRecordWriter.h"
+#include "content/ObjectRecordWriter.h"
 
 #include <string>
 #include <vector>
@@ -62,7 +62,7 @@ const DemoMissionPlaces& demoMissionPlaces();
 //! "camera_scene_01": on the first street's sidewalk at its western end,
 //! above the parked taxis, looking east along the street past the player's
 //! start. Disabled, in list 2 (it has no model).
-testsupport::SceneCameraDesc cityOpeningCamera();
+content::SceneCameraDesc cityOpeningCamera();
 
 //! The speakers' lines and the objectives the scripts show.
 const std::vector<GameText>& cityScriptTexts();

@@ -2,9 +2,9 @@
 
 #include "Core/CarSoundSettings.h"
 #include "World/Vehicle.h"
-#include "support/DataTableWriter.h"
-#include "support/OggWriter.h"
-#include "support/WavWriter.h"
+#include "content/DataTableWriter.h"
+#include "content/OggWriter.h"
+#include "content/WavWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -907,7 +907,7 @@ std::vector<std::int16_t> citySoundSamples(const CitySound& sound)
 
 bool writeCitySounds(const std::string& folder)
 {
-    using testsupport::DataTableWriter;
+    using content::DataTableWriter;
     std::vector<std::pair<std::string, std::string>> index;
     for (int id = 0; id < CITY_SOUND_ID_COUNT; ++id)
     {
@@ -924,7 +924,7 @@ bool writeCitySounds(const std::string& folder)
 
     // A twentieth of a second of silence for the ids nothing plays.
     const std::vector<std::int16_t> silence(static_cast<size_t>(frames(0.05)), 0);
-    if (!putSoundFile(folder, citySilenceFile(), testsupport::WavWriter::pcm16(1, kRate, silence)))
+    if (!putSoundFile(folder, citySilenceFile(), content::WavWriter::pcm16(1, kRate, silence)))
         return false;
 
     for (const CitySound& s : citySounds())
@@ -934,11 +934,11 @@ bool writeCitySounds(const std::string& folder)
         {
             Wave w = musicSamples(s);
             normalise(w, peakOf(s.kind));
-            bytes = testsupport::OggWriter::vorbis(1, kRate, toPcm(w));
+            bytes = content::OggWriter::vorbis(1, kRate, toPcm(w));
         }
         else
         {
-            bytes = testsupport::WavWriter::pcm16(1, kRate, citySoundSamples(s));
+            bytes = content::WavWriter::pcm16(1, kRate, citySoundSamples(s));
         }
         if (bytes.empty() || !putSoundFile(folder, s.file, bytes))
             return false;

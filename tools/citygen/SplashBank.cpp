@@ -4,7 +4,7 @@
 // from empty (0 %) to full (100 %), a twentieth more each frame.
 #include "citygen/CityGenerator.h"
 
-#include "support/HudBankBuilder.h"
+#include "content/HudBankBuilder.h"
 
 #include <fstream>
 
@@ -29,7 +29,7 @@ bool writeSplashBank(const std::string& folder)
 {
     const int kWidth = 480, kHeight = 320;
     const int kBarX = 40, kBarY = 272, kBarWidth = 400, kBarHeight = 10;
-    testsupport::HudBankBuilder b(512, 23, 1);
+    content::HudBankBuilder b(512, 23, 1);
     b.paint(0, 0, 512, 512, kSplashClear);
 
     // The sky in bands, dark blue at the top to dusk orange at the roofs.
@@ -64,7 +64,7 @@ bool writeSplashBank(const std::string& folder)
     b.paint(0, 420, kBarWidth, kBarHeight, 0x40C040);
     for (int k = 0; k <= 20; ++k)
     {
-        std::vector<testsupport::HudBankBuilder::Piece> pieces = {
+        std::vector<content::HudBankBuilder::Piece> pieces = {
             {kBarX - 2, kBarY - 2, kBarWidth + 4, kBarHeight + 4, 0, 400}};
         const int filled = kBarWidth * k / 20;
         if (filled > 0)

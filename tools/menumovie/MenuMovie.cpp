@@ -1,17 +1,19 @@
 #include "menumovie/MenuMovie.h"
 #include "texts/TextTable.h"
 
-#include "support/ActionAssembler.h"
-#include "support/DataTableWriter.h"
-#include "support/SwfWriter.h"
-#include "support/TextPackWriter.h"
-#include "support/TimelineBuilder.h"
+#include "content/ActionAssembler.h"
+#include "content/DataTableWriter.h"
+#include "content/SwfWriter.h"
+#include "content/TextPackWriter.h"
+#include "content/TimelineBuilder.h"
+#include "content/ValueTable.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -20,11 +22,11 @@
 namespace menumovie
 {
 
-using testsupport::ActionAssembler;
-using testsupport::DataTableWriter;
-using testsupport::SwfWriter;
-using testsupport::TimelineBuilder;
-namespace act = testsupport::act;
+using content::ActionAssembler;
+using content::DataTableWriter;
+using content::SwfWriter;
+using content::TimelineBuilder;
+namespace act = content::act;
 using Frame = TimelineBuilder::Frame;
 using Labels = std::vector<std::string>;
 
@@ -473,6 +475,283 @@ std::unique_ptr<Node> buildTree()
     }
     return root;
 }
+
+// A clip placed apart from the columns: the clip named name in the clip
+// named parent ("" the root) stands at (x, y), so that the buttons of the
+// panels the map screen shows at once do not cover one another. A table a
+// screen; placedApart looks through them in this order.
+struct PlacedApart
+{
+    const char* parent;
+    const char* name;
+    int x, y;
+};
+
+// The dialogs' arrow, and the question in the middle of the screen: its
+// message over its two answers, inside its panel.
+const PlacedApart kQuestionPlaces[] = {
+    {"", "dialogArrow", 440, 290},
+    {"", "widgetConfirm", (kWidth - kQuestionWidth) / 2, (kHeight - kQuestionHeight) / 2},
+    {"widgetConfirm", "txtMessage", kQuestionMargin, kQuestionMargin},
+    {"widgetConfirm", "btnYes", kAnswerMargin, kAnswersTop},
+    {"widgetConfirm", "btnNo", 2 * kAnswerMargin + kAnswerWidth, kAnswersTop},
+};
+
+// The tutorials at the top left, over the stick's side (a tap on their
+// button must not fall on the camera's half): the title, the sentence's
+// window with its scroll arrows on the right, at its top and bottom, the
+// button under the window (the blocking one's OK where the other's close
+// is).
+const PlacedApart kTutorialPlaces[] = {
+    {"widgetTutorial", "group", 0, 0},
+    {"widgetTutoBlock", "group", 0, 0},
+    {"group", "txtTitle", kTutorialMargin, kTutorialTitleTop},
+    {"group", "btnScroll", kTutorialMargin, kTutorialWindowTop},
+    {"btnScroll", "txtContent", 0, 0},
+    {"group", "arrowUp", kTutorialArrowX, kTutorialWindowTop + 4},
+    {"group", "arrowDown", kTutorialArrowX,
+     kTutorialWindowTop + kTutorialWindowHeight - 4 - kTutorialArrowSize / 2},
+    {"group", "btnClose", 16, kTutorialButtonTop},
+    {"group", "btnOk", 16, kTutorialButtonTop},
+};
+
+// The services right of the bar, under their title band: the mission's
+// name in the band, then its facts in two columns, the sentence, and the
+// start button; the shop's items in a column; the bribe's price and
+// button; the cash in a strip under the bar.
+const PlacedApart kServicePlaces[] = {
+    {"", "widgetMission", 200, 70},
+    {"widgetMission", "txtLocationTitle", 8, 4},
+    {"widgetMission", "txtLocationValue", 140, 4},
+    {"widgetMission", "txtTypeTitle", 8, 26},
+    {"widgetMission", "txtTypeValue", 140, 26},
+    {"widgetMission", "txtCashRewardTitle", 8, 48},
+    {"widgetMission", "txtCashRewardValue", 140, 48},
+    {"widgetMission", "txtObjective", 8, 72},
+    {"widgetMission", "txtMessage", 8, 72},
+    {"widgetMission", "btnStartMission", 8, 156},
+    {"widgetMission", "iconNPC", 180, 161},
+    {"", "widgetShop", 200, 70},
+    {"widgetShop", "btnItem0", 6, 4},
+    {"widgetShop", "btnItem1", 6, 52},
+    {"widgetShop", "btnItem2", 6, 100},
+    {"widgetShop", "btnItem3", 6, 148},
+    {"btnItem0", "icon", 6, 12},
+    {"btnItem1", "icon", 6, 12},
+    {"btnItem2", "icon", 6, 12},
+    {"btnItem3", "icon", 6, 12},
+    {"btnItem0", "txtName", 52, 2},
+    {"btnItem1", "txtName", 52, 2},
+    {"btnItem2", "txtName", 52, 2},
+    {"btnItem3", "txtName", 52, 2},
+    {"btnItem0", "txtPrice", 52, 24},
+    {"btnItem1", "txtPrice", 52, 24},
+    {"btnItem2", "txtPrice", 52, 24},
+    {"btnItem3", "txtPrice", 52, 24},
+    {"btnItem0", "txtAvailability", 112, 24},
+    {"btnItem1", "txtAvailability", 112, 24},
+    {"btnItem2", "txtAvailability", 112, 24},
+    {"btnItem3", "txtAvailability", 112, 24},
+    {"", "widgetCorruption", 200, 70},
+    {"widgetCorruption", "txtTitle", 8, 4},
+    {"widgetCorruption", "badges", 8, 30},
+    {"badges", "txtWantedLevel0", 0, 0},
+    {"widgetCorruption", "txtPrice", 8, 60},
+    {"widgetCorruption", "txtValue", 140, 60},
+    {"widgetCorruption", "txtSlash", 8, 84},
+    {"widgetCorruption", "txtPerBadge", 28, 84},
+    {"widgetCorruption", "btnCorrupt", 8, 120},
+    {"", "widgetMoney", 0, 208},
+    {"widgetMoney", "group", 0, 0},
+    {"group", "txtMoney", 8, 4},
+    {"group", "txtAmount", 8, 28},
+};
+
+// The main menu in the middle of the screen, its two small buttons along
+// the bottom.
+const PlacedApart kMainMenuPlaces[] = {
+    {"widgetMainMenu", "btnMain0", 140, 60},
+    {"widgetMainMenu", "btnMain1", 140, 108},
+    {"widgetMainMenu", "btnMain2", 140, 156},
+    {"widgetMainMenu", "btnMain3", 140, 204},
+    {"widgetMainMenu", "btnMore", 40, 268},
+    {"widgetMainMenu", "btnSocial", 420, 8},
+    {"widgetMainMenu", "btnInfo", 260, 268},
+};
+
+// The fixed texts of the screens. The splash: the name, the prompt and the
+// credit, centred.
+const PlacedApart kScreenTextPlaces[] = {
+    {"widgetSplash", "txtName", 0, 90},
+    {"widgetSplash", "gratuit", 0, 0},
+    {"Texts", "txtCopyright", 0, 294},
+    {"Texts", "txtSplashTouchScreen", 0, 200},
+    {"Texts", "txtSplashMoreGames", 0, 240},
+    // The loading screen: its title and percentage on the plate
+    // the loading picture draws (80-400, 60-116), above and below
+    // its gold line (86-90).
+    {"Texts", "txtLoadingTitle", 0, 63},
+    {"Texts", "txtLoadingPerc", 0, 91},
+    // The car's name and the mission clock at the top, between the
+    // gauges and the minimap, above the car.
+    {"Texts", "txtMissionObjective", 112, 4},
+    {"Texts", "txtMissionTitle", 20, 30},
+    {"Texts", "txtCarName", 140, 54},
+    {"Texts", "txtTimer", 140, 76},
+    // The end of a mission in the middle of the screen.
+    {"Texts", "txtMissionCompleted", 0, 110},
+    {"Texts", "txtFailureEvent", 0, 110},
+    {"Texts", "txtFailureCause", 0, 144},
+    {"Texts", "txtFailureTouchScreen", 0, 266},
+};
+
+// The achievement's banner: a strip in the middle, between the wheel (to x
+// 140) and the buttons on the right (from x 400), clear of the gauges and
+// the minimap.
+const PlacedApart kAchievementPlaces[] = {
+    {"", "widgetAchievement", 140, 196},
+    {"widgetAchievement", "anim", 0, 0},
+    {"anim", "icon", 8, 18},
+    {"anim", "txtAchievement", 56, 4},
+    {"anim", "txtName", 56, 28},
+};
+
+// The in-game bar: the page title in a band of its own at the
+// top, the bar's buttons in a column under it, Back below.
+const PlacedApart kInGameBarPlaces[] = {
+    {"widgetIGMenu", "txtTitle", 0, 4},
+    {"txtTitle", "text", 0, 0},
+    {"widgetIGMenu", "groupBoutons", 8, 34},
+    {"groupBoutons", "btnMenu0", 0, 0},
+    {"groupBoutons", "btnMenu1", 0, 28},
+    {"groupBoutons", "btnMenu2", 0, 56},
+    {"groupBoutons", "btnMenu3", 0, 84},
+    {"groupBoutons", "btnMenu4", 0, 112},
+    {"widgetIGMenu", "btnBack", 8, 176},
+};
+
+// The map's objective under the bar, its legend beside it,
+// each a toggle with its arrow over its texts.
+const PlacedApart kMapPlaces[] = {
+    {"", "widgetObjective", 0, 206},
+    {"widgetObjective", "btnObjective", 4, 4},
+    {"widgetObjective", "arrow", 168, 11},
+    {"widgetObjective", "text", 4, 34},
+    {"", "widgetMapLegend", 188, 206},
+    {"widgetMapLegend", "btnLegend", 4, 4},
+    {"widgetMapLegend", "arrow", 168, 11},
+    {"widgetMapLegend", "group", 4, 34},
+    {"group", "txt0", kLegendNameAt, 0},
+    {"group", "txt1", kLegendNameAt, kLegendRow},
+    {"group", "txt2", kLegendNameAt, 2 * kLegendRow},
+    {"group", "txt3", kLegendNameAt, 3 * kLegendRow},
+    {"group", "txt4", kLegendColumn + kLegendNameAt, 0},
+    {"group", "txt5", kLegendColumn + kLegendNameAt, kLegendRow},
+    {"group", "txt6", kLegendColumn + kLegendNameAt, 2 * kLegendRow},
+    {"group", "txt7", kLegendColumn + kLegendNameAt, 3 * kLegendRow},
+};
+
+// The option pages right of the bar, their buttons apart.
+const PlacedApart kOptionPlaces[] = {
+    {"", "widgetVolumes", 240, 36},
+    {"widgetVolumes", "txtSFX", 8, 8},
+    {"widgetVolumes", "barSFX", 8, 32},
+    {"widgetVolumes", "txtMusic", 8, 68},
+    {"widgetVolumes", "barMusic", 8, 92},
+    {"widgetVolumes", "playlist", 8, 128},
+    {"barSFX", "btnVolume", 0, 0},
+    {"barSFX", "btnMute", 100, 0},
+    {"barSFX", "txtVolume", 200, 4},
+    {"barMusic", "btnVolume", 0, 0},
+    {"barMusic", "btnMute", 100, 0},
+    {"barMusic", "txtVolume", 200, 4},
+    {"playlist", "btnLeft", 0, 0},
+    {"playlist", "btnRight", 100, 0},
+    {"playlist", "txtTitle", 200, 0},
+    {"playlist", "txtValue", 200, 20},
+    // Each control's title, its arrows, the choice under them.
+    {"", "widgetControls", 240, 36},
+    {"widgetControls", "steering", 8, 12},
+    {"widgetControls", "throttle", 8, 100},
+    {"steering", "txtTitle", 0, 0},
+    {"steering", "btnLeft", 0, 24},
+    {"steering", "btnRight", 100, 24},
+    {"steering", "txtValue", 0, 56},
+    {"throttle", "txtTitle", 0, 0},
+    {"throttle", "btnLeft", 0, 24},
+    {"throttle", "btnRight", 100, 24},
+    {"throttle", "txtValue", 0, 56},
+    {"", "widgetLanguage", 240, 36},
+    {"widgetLanguage", "txtTitle", 8, 8},
+    {"widgetLanguage", "btnLeft", 8, 32},
+    {"widgetLanguage", "btnRight", 108, 32},
+    {"widgetLanguage", "txtValue", 8, 64},
+    {"widgetLanguage", "btnOk", 8, 96},
+    {"", "widgetGameSetting", 240, 36},
+    {"widgetGameSetting", "txtTitle", 8, 8},
+    // Below the top corners, whose taps the hidden sequence takes
+    // on this page.
+    {"widgetGameSetting", "btnLeft", 8, 56},
+    {"widgetGameSetting", "btnRight", 108, 56},
+    {"widgetGameSetting", "txtValue", 8, 88},
+    {"widgetGameSetting", "selectionBackground", 200, 88},
+    {"widgetGameSetting", "btnOk", 8, 120},
+};
+
+// The information pages right of the bar, wider than the options' (their
+// lists' longest names in one line); the help page's title and picture in
+// its top band, its page arrows at the bottom right.
+const PlacedApart kInformationPlaces[] = {
+    {"", "widgetAchievements", 200, 36},
+    {"widgetAchievements", "content", 0, 0},
+    {"content", "anim", 0, 0},
+    {"anim", "btnScroll", 0, 0},
+    {"entry0", "icon", 0, 4},
+    {"entry1", "icon", 0, 4},
+    {"entry2", "icon", 0, 4},
+    {"entry3", "icon", 0, 4},
+    {"entry0", "txtTitle", 48, 0},
+    {"entry1", "txtTitle", 48, 0},
+    {"entry2", "txtTitle", 48, 0},
+    {"entry3", "txtTitle", 48, 0},
+    {"entry0", "txtDescription", 48, 22},
+    {"entry1", "txtDescription", 48, 22},
+    {"entry2", "txtDescription", 48, 22},
+    {"entry3", "txtDescription", 48, 22},
+    {"", "widgetStatistics", 200, 36},
+    {"widgetStatistics", "anim", 0, 0},
+    {"", "widgetHelp", 200, 36},
+    {"widgetHelp", "icon", 8, 40},
+    {"widgetHelp", "text", 8, 66},
+    {"", "widgetTitle", 200, 36},
+    {"widgetTitle", "icon", 6, 5},
+    {"widgetTitle", "text", 52, 4},
+    {"", "widgetAbout", 200, 36},
+    {"widgetAbout", "anim", 0, 0},
+    {"anim", "btnTexts", 0, 0},
+    {"", "widgetArrows", 340, 272},
+    {"widgetArrows", "btnArrowLeft", 4, 6},
+    {"widgetArrows", "text", 44, 9},
+    {"widgetArrows", "btnArrowRight", 96, 6},
+};
+
+struct PlacedApartTable
+{
+    const PlacedApart* begin;
+    const PlacedApart* end;
+};
+const PlacedApartTable kPlacedApart[] = {
+    {std::begin(kQuestionPlaces), std::end(kQuestionPlaces)},
+    {std::begin(kTutorialPlaces), std::end(kTutorialPlaces)},
+    {std::begin(kServicePlaces), std::end(kServicePlaces)},
+    {std::begin(kMainMenuPlaces), std::end(kMainMenuPlaces)},
+    {std::begin(kScreenTextPlaces), std::end(kScreenTextPlaces)},
+    {std::begin(kAchievementPlaces), std::end(kAchievementPlaces)},
+    {std::begin(kInGameBarPlaces), std::end(kInGameBarPlaces)},
+    {std::begin(kMapPlaces), std::end(kMapPlaces)},
+    {std::begin(kOptionPlaces), std::end(kOptionPlaces)},
+    {std::begin(kInformationPlaces), std::end(kInformationPlaces)},
+};
 
 class MovieWriter
 {
@@ -1138,247 +1417,17 @@ private:
         return {8 + (index / 12) * 160, 8 + (index % 12) * 24};
     }
 
-    // Clips placed apart from the columns, so that the buttons of the
-    // panels the map screen shows at once do not cover one another.
+    // Clips placed apart from the columns (the tables of PlacedApart).
     static bool placedApart(const std::string& parent, const std::string& name, int& x, int& y)
     {
-        static const struct
-        {
-            const char* parent;
-            const char* name;
-            int x, y;
-        } apart[] = {
-            {"", "dialogArrow", 440, 290},
-            // The question in the middle of the screen: its message over
-            // its two answers, inside its panel.
-            {"", "widgetConfirm", (kWidth - kQuestionWidth) / 2, (kHeight - kQuestionHeight) / 2},
-            {"widgetConfirm", "txtMessage", kQuestionMargin, kQuestionMargin},
-            {"widgetConfirm", "btnYes", kAnswerMargin, kAnswersTop},
-            {"widgetConfirm", "btnNo", 2 * kAnswerMargin + kAnswerWidth, kAnswersTop},
-            // The tutorials at the top left, over the stick's side (a tap
-            // on their button must not fall on the camera's half): the
-            // title, the sentence's window with its scroll arrows on the
-            // right, at its top and bottom, the button under the window
-            // (the blocking one's OK where the other's close is).
-            {"widgetTutorial", "group", 0, 0},
-            {"widgetTutoBlock", "group", 0, 0},
-            {"group", "txtTitle", kTutorialMargin, kTutorialTitleTop},
-            {"group", "btnScroll", kTutorialMargin, kTutorialWindowTop},
-            {"btnScroll", "txtContent", 0, 0},
-            {"group", "arrowUp", kTutorialArrowX, kTutorialWindowTop + 4},
-            {"group", "arrowDown", kTutorialArrowX,
-             kTutorialWindowTop + kTutorialWindowHeight - 4 - kTutorialArrowSize / 2},
-            {"group", "btnClose", 16, kTutorialButtonTop},
-            {"group", "btnOk", 16, kTutorialButtonTop},
-            // The services right of the bar, under their title band: the
-            // mission's name in the band, then its facts in two columns,
-            // the sentence, and the start button; the shop's items in a
-            // column; the bribe's price and button; the cash in a strip
-            // under the bar.
-            {"", "widgetMission", 200, 70},
-            {"widgetMission", "txtLocationTitle", 8, 4},
-            {"widgetMission", "txtLocationValue", 140, 4},
-            {"widgetMission", "txtTypeTitle", 8, 26},
-            {"widgetMission", "txtTypeValue", 140, 26},
-            {"widgetMission", "txtCashRewardTitle", 8, 48},
-            {"widgetMission", "txtCashRewardValue", 140, 48},
-            {"widgetMission", "txtObjective", 8, 72},
-            {"widgetMission", "txtMessage", 8, 72},
-            {"widgetMission", "btnStartMission", 8, 156},
-            {"widgetMission", "iconNPC", 180, 161},
-            {"", "widgetShop", 200, 70},
-            {"widgetShop", "btnItem0", 6, 4},
-            {"widgetShop", "btnItem1", 6, 52},
-            {"widgetShop", "btnItem2", 6, 100},
-            {"widgetShop", "btnItem3", 6, 148},
-            {"btnItem0", "icon", 6, 12},
-            {"btnItem1", "icon", 6, 12},
-            {"btnItem2", "icon", 6, 12},
-            {"btnItem3", "icon", 6, 12},
-            {"btnItem0", "txtName", 52, 2},
-            {"btnItem1", "txtName", 52, 2},
-            {"btnItem2", "txtName", 52, 2},
-            {"btnItem3", "txtName", 52, 2},
-            {"btnItem0", "txtPrice", 52, 24},
-            {"btnItem1", "txtPrice", 52, 24},
-            {"btnItem2", "txtPrice", 52, 24},
-            {"btnItem3", "txtPrice", 52, 24},
-            {"btnItem0", "txtAvailability", 112, 24},
-            {"btnItem1", "txtAvailability", 112, 24},
-            {"btnItem2", "txtAvailability", 112, 24},
-            {"btnItem3", "txtAvailability", 112, 24},
-            {"", "widgetCorruption", 200, 70},
-            {"widgetCorruption", "txtTitle", 8, 4},
-            {"widgetCorruption", "badges", 8, 30},
-            {"badges", "txtWantedLevel0", 0, 0},
-            {"widgetCorruption", "txtPrice", 8, 60},
-            {"widgetCorruption", "txtValue", 140, 60},
-            {"widgetCorruption", "txtSlash", 8, 84},
-            {"widgetCorruption", "txtPerBadge", 28, 84},
-            {"widgetCorruption", "btnCorrupt", 8, 120},
-            {"", "widgetMoney", 0, 208},
-            {"widgetMoney", "group", 0, 0},
-            {"group", "txtMoney", 8, 4},
-            {"group", "txtAmount", 8, 28},
-            // The main menu in the middle of the screen, its two small
-            // buttons along the bottom.
-            {"widgetMainMenu", "btnMain0", 140, 60},
-            {"widgetMainMenu", "btnMain1", 140, 108},
-            {"widgetMainMenu", "btnMain2", 140, 156},
-            {"widgetMainMenu", "btnMain3", 140, 204},
-            {"widgetMainMenu", "btnMore", 40, 268},
-            {"widgetMainMenu", "btnSocial", 420, 8},
-            {"widgetMainMenu", "btnInfo", 260, 268},
-            // The splash: the name, the prompt and the credit, centred.
-            {"widgetSplash", "txtName", 0, 90},
-            {"widgetSplash", "gratuit", 0, 0},
-            {"Texts", "txtCopyright", 0, 294},
-            {"Texts", "txtSplashTouchScreen", 0, 200},
-            {"Texts", "txtSplashMoreGames", 0, 240},
-            // The loading screen: its title and percentage on the plate
-            // the loading picture draws (80-400, 60-116), above and below
-            // its gold line (86-90).
-            {"Texts", "txtLoadingTitle", 0, 63},
-            {"Texts", "txtLoadingPerc", 0, 91},
-            // The car's name and the mission clock at the top, between the
-            // gauges and the minimap, above the car.
-            {"Texts", "txtMissionObjective", 112, 4},
-            {"Texts", "txtMissionTitle", 20, 30},
-            {"Texts", "txtCarName", 140, 54},
-            {"Texts", "txtTimer", 140, 76},
-            // The end of a mission in the middle of the screen.
-            {"Texts", "txtMissionCompleted", 0, 110},
-            {"Texts", "txtFailureEvent", 0, 110},
-            {"Texts", "txtFailureCause", 0, 144},
-            {"Texts", "txtFailureTouchScreen", 0, 266},
-            // The achievement's banner: a strip in the middle, between
-            // the wheel (to x 140) and the buttons on the right (from x
-            // 400), clear of the gauges and the minimap.
-            {"", "widgetAchievement", 140, 196},
-            {"widgetAchievement", "anim", 0, 0},
-            {"anim", "icon", 8, 18},
-            {"anim", "txtAchievement", 56, 4},
-            {"anim", "txtName", 56, 28},
-            // The in-game bar: the page title in a band of its own at the
-            // top, the bar's buttons in a column under it, Back below.
-            {"widgetIGMenu", "txtTitle", 0, 4},
-            {"txtTitle", "text", 0, 0},
-            {"widgetIGMenu", "groupBoutons", 8, 34},
-            {"groupBoutons", "btnMenu0", 0, 0},
-            {"groupBoutons", "btnMenu1", 0, 28},
-            {"groupBoutons", "btnMenu2", 0, 56},
-            {"groupBoutons", "btnMenu3", 0, 84},
-            {"groupBoutons", "btnMenu4", 0, 112},
-            {"widgetIGMenu", "btnBack", 8, 176},
-            // The map's objective under the bar, its legend beside it,
-            // each a toggle with its arrow over its texts.
-            {"", "widgetObjective", 0, 206},
-            {"widgetObjective", "btnObjective", 4, 4},
-            {"widgetObjective", "arrow", 168, 11},
-            {"widgetObjective", "text", 4, 34},
-            {"", "widgetMapLegend", 188, 206},
-            {"widgetMapLegend", "btnLegend", 4, 4},
-            {"widgetMapLegend", "arrow", 168, 11},
-            {"widgetMapLegend", "group", 4, 34},
-            {"group", "txt0", kLegendNameAt, 0},
-            {"group", "txt1", kLegendNameAt, kLegendRow},
-            {"group", "txt2", kLegendNameAt, 2 * kLegendRow},
-            {"group", "txt3", kLegendNameAt, 3 * kLegendRow},
-            {"group", "txt4", kLegendColumn + kLegendNameAt, 0},
-            {"group", "txt5", kLegendColumn + kLegendNameAt, kLegendRow},
-            {"group", "txt6", kLegendColumn + kLegendNameAt, 2 * kLegendRow},
-            {"group", "txt7", kLegendColumn + kLegendNameAt, 3 * kLegendRow},
-            // The option pages right of the bar, their buttons apart.
-            {"", "widgetVolumes", 240, 36},
-            {"widgetVolumes", "txtSFX", 8, 8},
-            {"widgetVolumes", "barSFX", 8, 32},
-            {"widgetVolumes", "txtMusic", 8, 68},
-            {"widgetVolumes", "barMusic", 8, 92},
-            {"widgetVolumes", "playlist", 8, 128},
-            {"barSFX", "btnVolume", 0, 0},
-            {"barSFX", "btnMute", 100, 0},
-            {"barSFX", "txtVolume", 200, 4},
-            {"barMusic", "btnVolume", 0, 0},
-            {"barMusic", "btnMute", 100, 0},
-            {"barMusic", "txtVolume", 200, 4},
-            {"playlist", "btnLeft", 0, 0},
-            {"playlist", "btnRight", 100, 0},
-            {"playlist", "txtTitle", 200, 0},
-            {"playlist", "txtValue", 200, 20},
-            // Each control's title, its arrows, the choice under them.
-            {"", "widgetControls", 240, 36},
-            {"widgetControls", "steering", 8, 12},
-            {"widgetControls", "throttle", 8, 100},
-            {"steering", "txtTitle", 0, 0},
-            {"steering", "btnLeft", 0, 24},
-            {"steering", "btnRight", 100, 24},
-            {"steering", "txtValue", 0, 56},
-            {"throttle", "txtTitle", 0, 0},
-            {"throttle", "btnLeft", 0, 24},
-            {"throttle", "btnRight", 100, 24},
-            {"throttle", "txtValue", 0, 56},
-            {"", "widgetLanguage", 240, 36},
-            {"widgetLanguage", "txtTitle", 8, 8},
-            {"widgetLanguage", "btnLeft", 8, 32},
-            {"widgetLanguage", "btnRight", 108, 32},
-            {"widgetLanguage", "txtValue", 8, 64},
-            {"widgetLanguage", "btnOk", 8, 96},
-            {"", "widgetGameSetting", 240, 36},
-            {"widgetGameSetting", "txtTitle", 8, 8},
-            // Below the top corners, whose taps the hidden sequence takes
-            // on this page.
-            {"widgetGameSetting", "btnLeft", 8, 56},
-            {"widgetGameSetting", "btnRight", 108, 56},
-            {"widgetGameSetting", "txtValue", 8, 88},
-            {"widgetGameSetting", "selectionBackground", 200, 88},
-            {"widgetGameSetting", "btnOk", 8, 120},
-            // The information pages right of the bar as well, their page
-            // arrows at the bottom right.
-            // The information pages right of the bar, wider than the
-            // options' (their lists' longest names in one line); the help
-            // page's title and picture in its top band, its page arrows at
-            // the bottom right.
-            {"", "widgetAchievements", 200, 36},
-            {"widgetAchievements", "content", 0, 0},
-            {"content", "anim", 0, 0},
-            {"anim", "btnScroll", 0, 0},
-            {"entry0", "icon", 0, 4},
-            {"entry1", "icon", 0, 4},
-            {"entry2", "icon", 0, 4},
-            {"entry3", "icon", 0, 4},
-            {"entry0", "txtTitle", 48, 0},
-            {"entry1", "txtTitle", 48, 0},
-            {"entry2", "txtTitle", 48, 0},
-            {"entry3", "txtTitle", 48, 0},
-            {"entry0", "txtDescription", 48, 22},
-            {"entry1", "txtDescription", 48, 22},
-            {"entry2", "txtDescription", 48, 22},
-            {"entry3", "txtDescription", 48, 22},
-            {"", "widgetStatistics", 200, 36},
-            {"widgetStatistics", "anim", 0, 0},
-            {"", "widgetHelp", 200, 36},
-            {"widgetHelp", "icon", 8, 40},
-            {"widgetHelp", "text", 8, 66},
-            {"", "widgetTitle", 200, 36},
-            {"widgetTitle", "icon", 6, 5},
-            {"widgetTitle", "text", 52, 4},
-            {"", "widgetAbout", 200, 36},
-            {"widgetAbout", "anim", 0, 0},
-            {"anim", "btnTexts", 0, 0},
-            {"", "widgetArrows", 340, 272},
-            {"widgetArrows", "btnArrowLeft", 4, 6},
-            {"widgetArrows", "text", 44, 9},
-            {"widgetArrows", "btnArrowRight", 96, 6},
-        };
-        for (const auto& a : apart)
-        {
-            if (parent == a.parent && name == a.name)
-            {
-                x = a.x;
-                y = a.y;
-                return true;
-            }
-        }
+        for (const PlacedApartTable& table : kPlacedApart)
+            for (const PlacedApart* a = table.begin; a != table.end; ++a)
+                if (parent == a->parent && name == a->name)
+                {
+                    x = a->x;
+                    y = a->y;
+                    return true;
+                }
         return false;
     }
 
@@ -1410,6 +1459,25 @@ private:
         }
     }
 
+    // What a clip's frames need of its first one: the button's box and
+    // looks, and the depths the later frames change.
+    struct ClipLayout
+    {
+        Kind kind = Kind::Clip;
+        Size buttonBox;
+        std::uint16_t buttonShape = 0, pressedShape = 0, disabledShape = 0;
+        // The next free depth, and the button's icon.
+        std::uint16_t depth = 1, iconDepth = 0;
+        // Where the bar's fifth button stands, for the button group's frames.
+        std::uint16_t fifthDepth = 0, fifthId = 0;
+        std::pair<int, int> fifthAt;
+        // The legend's names, placed only while it is open.
+        std::uint16_t legendDepth = 0, legendId = 0;
+        std::pair<int, int> legendAt;
+    };
+
+    // A clip: its children defined first, then its first frame (its own
+    // look, its children), then the frames of its kind.
     std::uint16_t emit(Node& node)
     {
         const Kind kind = node.entry ? node.entry->kind : Kind::Clip;
@@ -1419,91 +1487,9 @@ private:
         for (auto& c : node.children)
             emit(*c);
         std::vector<Frame> frames(1);
-        std::uint16_t depth = 1;
-        // The splash's badge shows nothing: the game costs nothing to say.
-        const bool empty = (node.entry && node.entry->count == 0 && kind == Kind::Clip) ||
-                           (node.parent && node.parent->name == "widgetSplash" && kind == Kind::Icon);
-        const Size buttonBox = buttonSize(node.parent ? node.parent->name : "", node.name);
-        std::uint16_t buttonShape = 0, pressedShape = 0, disabledShape = 0;
-        std::uint16_t iconDepth = 0;
-        if (kind == Kind::Button)
-        {
-            buttonShape = shape(buttonBox.w, buttonBox.h, 64, 96, 160);
-            pressedShape = shape(buttonBox.w, buttonBox.h, 40, 64, 120);
-            // Greyed: a button that takes no touch looks it.
-            disabledShape = shape(buttonBox.w, buttonBox.h, 84, 84, 92);
-        }
-        if (!empty)
-        {
-            std::uint16_t shape = m_small;
-            if (kind == Kind::Widget)
-            {
-                const Size panel = widgetSize(node.name);
-                shape = collapsible(node) ? closedLegend(node) : this->shape(panel.w, panel.h, 24, 32, 64);
-            }
-            else if (kind == Kind::Button)
-                shape = buttonShape;
-            else if (kind == Kind::Bar)
-                shape = this->shape(buttonBox.w, buttonBox.h, 16, 20, 40);
-            else if (isToggleArrow(node))
-                shape = toggleArrow('D');
-            else if (isTutorialArrow(node))
-                shape = scrollArrow(node.name == "arrowUp" ? 'U' : 'D');
-            // Containers of others show only what they hold. The
-            // question's panel is named, so that the game can size it.
-            if (node.name == "widgetConfirm")
-                frames[0].place(depth, shape, "panel");
-            else if (node.children.empty() || kind == Kind::Widget || kind == Kind::Button || kind == Kind::Bar)
-                frames[0].place(depth, shape);
-            ++depth;
-            // A button without a label shows what it does.
-            if (kind == Kind::Button)
-            {
-                const std::uint16_t icon = buttonIcon(node.name, buttonBox);
-                if (icon != 0)
-                {
-                    iconDepth = depth;
-                    frames[0].place(depth++, icon);
-                }
-            }
-        }
-        int index = 0;
-        // Where the bar's fifth button stands, for the button group's frames.
-        std::uint16_t fifthDepth = 0, fifthId = 0;
-        std::pair<int, int> fifthAt;
-        std::uint16_t legendDepth = 0, legendId = 0;
-        std::pair<int, int> legendAt;
-        for (const auto& c : node.children)
-        {
-            auto xy = position(node, index++);
-            placedApart(node.name, c->name, xy.first, xy.second);
-            // A button's label is centred in it.
-            if (kind == Kind::Button && c->name == "text")
-                xy = {kLabelMargin, (buttonBox.h - kFieldHeight) / 2};
-            if (c->name == kFifthButton)
-            {
-                fifthDepth = depth;
-                fifthId = c->id;
-                fifthAt = xy;
-            }
-            // The legend's names show only while it is open (its "open"
-            // frame places them, its "close" frame takes them away). The
-            // first frame, which the widget's first show leaves at once,
-            // holds them too, so the glyph preload finds their field.
-            if (collapsible(node) && c->name == "group")
-            {
-                legendDepth = depth;
-                legendAt = xy;
-                legendId = c->id;
-            }
-            frames[0].place(depth++, c->id, c->name, xy.first * kTwips, xy.second * kTwips);
-        }
-        // The legend's keys beside their names.
-        if (isLegendGroup(node))
-            for (int slot = 0; slot < 8; ++slot)
-                for (const KeyLayer& layer : legendKey(slot))
-                    frames[0].place(depth++, layer.shape, "", ((slot / 4) * kLegendColumn + layer.x) * kTwips,
-                                    ((slot % 4) * kLegendRow + layer.y) * kTwips);
+        ClipLayout clip = clipLayout(node, kind);
+        placeOwnLook(node, clip, frames[0]);
+        placeMembers(node, clip, frames[0]);
         switch (kind)
         {
         case Kind::Clip:
@@ -1511,75 +1497,14 @@ private:
             break;
         case Kind::Widget:
         case Kind::Button:
-        {
-            // A widget's or a button's own labels, then those of its entry
-            // ("thin", "open"), each a frame played into a stopped one.
-            Labels labels = kind == Kind::Widget ? Labels{"show", "hide"} : buttonLabels();
-            labels.insert(labels.end(), node.entry->labels.begin(), node.entry->labels.end());
-            frames[0].action(stop());
-            for (const std::string& label : labels)
-            {
-                frames.emplace_back();
-                frames.back().label(label);
-                // Each of a button's states names its own look, so a jump
-                // from any state lands on the right one.
-                if (kind == Kind::Button)
-                    frames.back().replace(1, label == "disabled" ? disabledShape
-                                             : label == "pressed" ? pressedShape
-                                                                  : buttonShape);
-                // The legend: its panel and names when open, its toggle's
-                // band alone when closed.
-                if (legendDepth != 0 && label == "open")
-                {
-                    const Size panel = widgetSize(node.name);
-                    frames.back().replace(1, shape(panel.w, panel.h, 24, 32, 64));
-                    frames.back().place(legendDepth, legendId, "group", legendAt.first * kTwips,
-                                        legendAt.second * kTwips);
-                }
-                else if (legendDepth != 0 && label == "close")
-                    frames.back().replace(1, closedLegend(node)).remove(legendDepth);
-                // A mute button shows its loudspeaker struck out when off.
-                if (iconDepth != 0 && node.name == "btnMute" && (label == "on" || label == "off"))
-                    frames.back().replace(iconDepth, label == "off" ? mutedIcon(buttonBox)
-                                                                    : buttonIcon(node.name, buttonBox));
-                frames.emplace_back();
-                frames.back().action(stop());
-            }
+            labelFrames(node, clip, frames);
             break;
-        }
         case Kind::Icon:
-            frames[0].action(stop());
-            for (const std::string& label : node.entry->labels)
-            {
-                frames.emplace_back();
-                frames.back().label(label).action(stop());
-                if (isToggleArrow(node) && (label == "up" || label == "down"))
-                    frames.back().replace(1, toggleArrow(label == "up" ? 'U' : 'D'));
-                // The bar's button group: "Show4" takes the fifth button
-                // away, "Show5" puts it back (a fresh one, with the movie's
-                // label).
-                if (fifthDepth != 0 && label == "Show4")
-                    frames.back().remove(fifthDepth);
-                else if (fifthDepth != 0 && label == "Show5")
-                    frames.back().place(fifthDepth, fifthId, kFifthButton, fifthAt.first * kTwips,
-                                        fifthAt.second * kTwips);
-            }
+            iconFrames(node, clip, frames);
             break;
         case Kind::Row:
-        {
-            // this.updateLayout = function () { this.layouts = this.layouts + 1; }
-            ActionAssembler body;
-            body.push({"this"}).op(act::GetVariable).push({"layouts"});
-            body.push({"this"}).op(act::GetVariable).push({"layouts"}).op(act::GetMember);
-            body.push({1}).op(act::Add2).op(act::SetMember);
-            ActionAssembler a;
-            a.push({"this"}).op(act::GetVariable).push({"layouts"}).push({0}).op(act::SetMember);
-            a.push({"this"}).op(act::GetVariable).push({"updateLayout"});
-            a.defineFunction("", {}, body);
-            a.op(act::SetMember).op(act::Stop).end();
-            frames[0].action(a.bytes());
+            frames[0].action(rowLayoutCounter());
             break;
-        }
         case Kind::List:
         {
             // One row's height of scrolling, then the command that has the
@@ -1597,30 +1522,13 @@ private:
             // the next free depth (a container leaves depth 1 free, which
             // its mask takes).
             if (inTutorial(node) && node.name == "btnScroll")
-                tutorialScroller(frames, static_cast<std::uint16_t>(depth - 1), depth);
+                tutorialScroller(frames, static_cast<std::uint16_t>(clip.depth - 1), clip.depth);
             else
                 frames[0].action(stop());
             break;
         case Kind::Bar:
-        {
-            // Frame k: the track, filled k tenths of its width from the
-            // left (the fill inset by 2 pixels, so the track rims it).
-            frames.resize(11);
-            for (int k = 0; k <= 10; ++k)
-            {
-                frames[static_cast<std::size_t>(k)].action(stop());
-                const int fillW = (buttonBox.w - 4) * k / 10;
-                if (k == 0)
-                    continue;
-                const std::uint16_t fill = shape(fillW, buttonBox.h - 4, 96, 160, 240);
-                // Each frame places its own fill by name (a replaced one
-                // would lose it).
-                if (k > 1)
-                    frames[static_cast<std::size_t>(k)].remove(2);
-                frames[static_cast<std::size_t>(k)].place(2, fill, "fill", 2 * kTwips, 2 * kTwips);
-            }
+            barFrames(clip, frames);
             break;
-        }
         case Kind::Field:
             break;
         }
@@ -1628,6 +1536,195 @@ private:
         m_t.sprite(id, frames);
         node.id = id;
         return id;
+    }
+
+    // A button's box and its three looks (up, pressed, greyed: a button
+    // that takes no touch looks it).
+    ClipLayout clipLayout(const Node& node, Kind kind)
+    {
+        ClipLayout clip;
+        clip.kind = kind;
+        clip.buttonBox = buttonSize(node.parent ? node.parent->name : "", node.name);
+        if (kind == Kind::Button)
+        {
+            clip.buttonShape = shape(clip.buttonBox.w, clip.buttonBox.h, 64, 96, 160);
+            clip.pressedShape = shape(clip.buttonBox.w, clip.buttonBox.h, 40, 64, 120);
+            clip.disabledShape = shape(clip.buttonBox.w, clip.buttonBox.h, 84, 84, 92);
+        }
+        return clip;
+    }
+
+    // The clip's own look at depth 1: a widget's panel, a button's up look
+    // and its icon, a bar's track, an arrow. Containers of others show only
+    // what they hold; the splash's badge shows nothing (the game costs
+    // nothing to say).
+    void placeOwnLook(const Node& node, ClipLayout& clip, Frame& first)
+    {
+        const Kind kind = clip.kind;
+        const bool empty = (node.entry && node.entry->count == 0 && kind == Kind::Clip) ||
+                           (node.parent && node.parent->name == "widgetSplash" && kind == Kind::Icon);
+        if (empty)
+            return;
+        std::uint16_t look = m_small;
+        if (kind == Kind::Widget)
+        {
+            const Size panel = widgetSize(node.name);
+            look = collapsible(node) ? closedLegend(node) : shape(panel.w, panel.h, 24, 32, 64);
+        }
+        else if (kind == Kind::Button)
+            look = clip.buttonShape;
+        else if (kind == Kind::Bar)
+            look = shape(clip.buttonBox.w, clip.buttonBox.h, 16, 20, 40);
+        else if (isToggleArrow(node))
+            look = toggleArrow('D');
+        else if (isTutorialArrow(node))
+            look = scrollArrow(node.name == "arrowUp" ? 'U' : 'D');
+        // The question's panel is named, so that the game can size it.
+        if (node.name == "widgetConfirm")
+            first.place(clip.depth, look, "panel");
+        else if (node.children.empty() || kind == Kind::Widget || kind == Kind::Button || kind == Kind::Bar)
+            first.place(clip.depth, look);
+        ++clip.depth;
+        // A button without a label shows what it does.
+        if (kind == Kind::Button)
+        {
+            const std::uint16_t icon = buttonIcon(node.name, clip.buttonBox);
+            if (icon != 0)
+            {
+                clip.iconDepth = clip.depth;
+                first.place(clip.depth++, icon);
+            }
+        }
+    }
+
+    // The children in the first frame, each where its column or its table
+    // puts it (a button's label centred in it), and the legend's keys
+    // beside their names.
+    void placeMembers(const Node& node, ClipLayout& clip, Frame& first)
+    {
+        int index = 0;
+        for (const auto& c : node.children)
+        {
+            auto xy = position(node, index++);
+            placedApart(node.name, c->name, xy.first, xy.second);
+            if (clip.kind == Kind::Button && c->name == "text")
+                xy = {kLabelMargin, (clip.buttonBox.h - kFieldHeight) / 2};
+            if (c->name == kFifthButton)
+            {
+                clip.fifthDepth = clip.depth;
+                clip.fifthId = c->id;
+                clip.fifthAt = xy;
+            }
+            // The legend's names show only while it is open (its "open"
+            // frame places them, its "close" frame takes them away). The
+            // first frame, which the widget's first show leaves at once,
+            // holds them too, so the glyph preload finds their field.
+            if (collapsible(node) && c->name == "group")
+            {
+                clip.legendDepth = clip.depth;
+                clip.legendAt = xy;
+                clip.legendId = c->id;
+            }
+            first.place(clip.depth++, c->id, c->name, xy.first * kTwips, xy.second * kTwips);
+        }
+        if (isLegendGroup(node))
+            for (int slot = 0; slot < 8; ++slot)
+                for (const KeyLayer& layer : legendKey(slot))
+                    first.place(clip.depth++, layer.shape, "", ((slot / 4) * kLegendColumn + layer.x) * kTwips,
+                                ((slot % 4) * kLegendRow + layer.y) * kTwips);
+    }
+
+    // A widget's or a button's own labels, then those of its entry
+    // ("thin", "open"), each a frame played into a stopped one.
+    void labelFrames(const Node& node, const ClipLayout& clip, std::vector<Frame>& frames)
+    {
+        Labels labels = clip.kind == Kind::Widget ? Labels{"show", "hide"} : buttonLabels();
+        labels.insert(labels.end(), node.entry->labels.begin(), node.entry->labels.end());
+        frames[0].action(stop());
+        for (const std::string& label : labels)
+        {
+            frames.emplace_back();
+            frames.back().label(label);
+            // Each of a button's states names its own look, so a jump
+            // from any state lands on the right one.
+            if (clip.kind == Kind::Button)
+                frames.back().replace(1, label == "disabled" ? clip.disabledShape
+                                         : label == "pressed" ? clip.pressedShape
+                                                              : clip.buttonShape);
+            // The legend: its panel and names when open, its toggle's
+            // band alone when closed.
+            if (clip.legendDepth != 0 && label == "open")
+            {
+                const Size panel = widgetSize(node.name);
+                frames.back().replace(1, shape(panel.w, panel.h, 24, 32, 64));
+                frames.back().place(clip.legendDepth, clip.legendId, "group", clip.legendAt.first * kTwips,
+                                    clip.legendAt.second * kTwips);
+            }
+            else if (clip.legendDepth != 0 && label == "close")
+                frames.back().replace(1, closedLegend(node)).remove(clip.legendDepth);
+            // A mute button shows its loudspeaker struck out when off.
+            if (clip.iconDepth != 0 && node.name == "btnMute" && (label == "on" || label == "off"))
+                frames.back().replace(clip.iconDepth, label == "off" ? mutedIcon(clip.buttonBox)
+                                                                     : buttonIcon(node.name, clip.buttonBox));
+            frames.emplace_back();
+            frames.back().action(stop());
+        }
+    }
+
+    // An icon's labels, each a stopped frame: a toggle's arrow turns; the
+    // bar's button group's "Show4" takes the fifth button away, "Show5"
+    // puts it back (a fresh one, with the movie's label).
+    void iconFrames(const Node& node, const ClipLayout& clip, std::vector<Frame>& frames)
+    {
+        frames[0].action(stop());
+        for (const std::string& label : node.entry->labels)
+        {
+            frames.emplace_back();
+            frames.back().label(label).action(stop());
+            if (isToggleArrow(node) && (label == "up" || label == "down"))
+                frames.back().replace(1, toggleArrow(label == "up" ? 'U' : 'D'));
+            if (clip.fifthDepth != 0 && label == "Show4")
+                frames.back().remove(clip.fifthDepth);
+            else if (clip.fifthDepth != 0 && label == "Show5")
+                frames.back().place(clip.fifthDepth, clip.fifthId, kFifthButton, clip.fifthAt.first * kTwips,
+                                    clip.fifthAt.second * kTwips);
+        }
+    }
+
+    // A row counts the layouts asked of it:
+    // this.updateLayout = function () { this.layouts = this.layouts + 1; }
+    static std::vector<std::uint8_t> rowLayoutCounter()
+    {
+        ActionAssembler body;
+        body.push({"this"}).op(act::GetVariable).push({"layouts"});
+        body.push({"this"}).op(act::GetVariable).push({"layouts"}).op(act::GetMember);
+        body.push({1}).op(act::Add2).op(act::SetMember);
+        ActionAssembler a;
+        a.push({"this"}).op(act::GetVariable).push({"layouts"}).push({0}).op(act::SetMember);
+        a.push({"this"}).op(act::GetVariable).push({"updateLayout"});
+        a.defineFunction("", {}, body);
+        a.op(act::SetMember).op(act::Stop).end();
+        return a.bytes();
+    }
+
+    // A bar's frame k: the track, filled k tenths of its width from the
+    // left (the fill inset by 2 pixels, so the track rims it).
+    void barFrames(const ClipLayout& clip, std::vector<Frame>& frames)
+    {
+        frames.resize(11);
+        for (int k = 0; k <= 10; ++k)
+        {
+            frames[static_cast<std::size_t>(k)].action(stop());
+            const int fillW = (clip.buttonBox.w - 4) * k / 10;
+            if (k == 0)
+                continue;
+            const std::uint16_t fill = shape(fillW, clip.buttonBox.h - 4, 96, 160, 240);
+            // Each frame places its own fill by name (a replaced one
+            // would lose it).
+            if (k > 1)
+                frames[static_cast<std::size_t>(k)].remove(2);
+            frames[static_cast<std::size_t>(k)].place(2, fill, "fill", 2 * kTwips, 2 * kTwips);
+        }
     }
 
     TimelineBuilder m_t;
@@ -1664,13 +1761,54 @@ std::vector<std::uint8_t> menuMovie()
     return MovieWriter().write(*root);
 }
 
+bool readCarRentals(const std::string& path, std::vector<CarRental>& rentals, std::string& error)
+{
+    rentals.clear();
+    content::ValueTable table;
+    if (!table.read(path, {"icon", "name_text", "price", "metatype"}, error))
+        return false;
+    for (const content::ValueTable::Row& row : table.rows())
+    {
+        content::ValueTable::Reader r = table.reader(row);
+        CarRental car;
+        car.icon = r.text("icon");
+        car.nameTextId = r.integer("name_text", 0, 65535);
+        car.price = r.integer("price", 0, 100000000);
+        car.metatype = r.integer("metatype", 0, 4095);
+        if (!r.ok(error))
+        {
+            rentals.clear();
+            return false;
+        }
+        rentals.push_back(car);
+    }
+    return true;
+}
+
+namespace
+{
+
+struct RentalsRead
+{
+    std::vector<CarRental> cars;
+    std::string error;
+};
+
+const RentalsRead& rentalsRead()
+{
+    static const RentalsRead read = [] {
+        RentalsRead r;
+        readCarRentals(MENUMOVIE_TABLES "/car-rentals.txt", r.cars, r.error);
+        return r;
+    }();
+    return read;
+}
+
+} // namespace
+
 const std::vector<CarRental>& carRentals()
 {
-    static const std::vector<CarRental> cars = {
-        {"car1", 4400, 1500, 3}, {"car2", 4401, 2500, 5}, {"car3", 4402, 4000, 8},
-        {"car4", 4403, 6500, 11}, {"car5", 4404, 9000, 14},
-    };
-    return cars;
+    return rentalsRead().cars;
 }
 
 std::string carRentalsTable()
@@ -1797,6 +1935,12 @@ bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::st
     }
     fs::create_directories(dir, ec);
     const fs::path base(dir);
+    if (!rentalsRead().error.empty())
+    {
+        if (error)
+            *error = rentalsRead().error;
+        return false;
+    }
     const std::vector<std::uint8_t> movie = menuMovie();
     if (!put(base / "newmenu.swf", std::string(movie.begin(), movie.end()), error) ||
         !put(base / "CarRentals.gmap", carRentalsTable(), error) ||
@@ -1839,7 +1983,7 @@ bool writeMenuFiles(const std::string& dir, const std::string& fontFile, std::st
         for (const auto& pack : packs)
         {
             const std::string name = std::string(sheets[pack.first]) + "." + languages[language];
-            if (!put(base / name, testsupport::buildTextPack(pack.second), error))
+            if (!put(base / name, content::buildTextPack(pack.second), error))
                 return false;
         }
         for (const auto& g : glyphs)

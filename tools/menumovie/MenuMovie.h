@@ -1,5 +1,5 @@
 // The project's own menu movie and the files the menus read beside it,
-// written through the fixture writers of tests/support: "newmenu.swf"
+// written through the content library's writers: "newmenu.swf"
 // (480 x 320) with every clip, button, field, label and script the menu
 // code addresses, the car rentals table, the game-settings chapter list,
 // the glyph lists, a text pack per language and the three font files.
@@ -68,6 +68,11 @@ struct CarRental
     std::int32_t price;
     std::int32_t metatype;
 };
+// The car rental's goods read from a table (tables/car-rentals.txt);
+// false with "FILE:LINE: why" in error.
+bool readCarRentals(const std::string& path, std::vector<CarRental>& rentals, std::string& error);
+// The goods of the source tree's tools/menumovie/tables/car-rentals.txt,
+// read once (empty when it cannot be read: writeMenuFiles says why).
 const std::vector<CarRental>& carRentals();
 // The table's bytes (big-endian, count then length-prefixed records).
 std::string carRentalsTable();

@@ -275,7 +275,7 @@ bool assemble(const std::string& text, Assembly& out, std::vector<LineError>& er
         if (word == "mission")
         {
             Fields f(tokens, {"title", "cash", "endMessage", "giver", "name", "location", "bank", "objective", "type"});
-            testsupport::MissionTableBuilder::MissionRecord r;
+            content::MissionTableBuilder::MissionRecord r;
             f.integer("title", r.titleAnimation);
             f.integer("cash", r.cashReward);
             f.integer("endMessage", r.endMessageTextId);
@@ -336,7 +336,7 @@ bool assemble(const std::string& text, Assembly& out, std::vector<LineError>& er
         }
 
         // A command of the open script.
-        const int opcode = testsupport::ScriptBuilder::opcode(word);
+        const int opcode = content::ScriptBuilder::opcode(word);
         if (opcode < 0)
         {
             fail("unknown command " + word);
@@ -347,7 +347,7 @@ bool assemble(const std::string& text, Assembly& out, std::vector<LineError>& er
             fail(word + " outside a script: a \"script\" line opens one");
             continue;
         }
-        const std::string layout = testsupport::ScriptBuilder::layout(opcode);
+        const std::string layout = content::ScriptBuilder::layout(opcode);
         if (tokens.size() - 1 != layout.size())
         {
             std::string shape;
@@ -357,7 +357,7 @@ bool assemble(const std::string& text, Assembly& out, std::vector<LineError>& er
                  (shape.empty() ? "" : " (" + shape + ")") + ", not " + std::to_string(tokens.size() - 1));
             continue;
         }
-        std::vector<testsupport::ScriptBuilder::Arg> args;
+        std::vector<content::ScriptBuilder::Arg> args;
         bool good = true;
         for (std::size_t k = 0; k < layout.size() && good; ++k)
         {
@@ -451,8 +451,8 @@ bool listScripts(const std::string& bytes, std::string& text, std::string& error
         for (int k = 0; script && k < script->getCommandCount(); ++k)
         {
             const Structs::ScriptCommand* c = script->peekCommand(k);
-            const char* name = c ? testsupport::ScriptBuilder::name(c->opcode) : nullptr;
-            const char* layout = c ? testsupport::ScriptBuilder::layout(c->opcode) : nullptr;
+            const char* name = c ? content::ScriptBuilder::name(c->opcode) : nullptr;
+            const char* layout = c ? content::ScriptBuilder::layout(c->opcode) : nullptr;
             if (!name || !layout)
             {
                 // The loader keeps only commands of the set.

@@ -19,7 +19,7 @@
 //                           ("Achievements.gmap"), each numbered from 0 in
 //                           the text's order
 //
-// assemble turns a text into the builders of tests/support (ScriptBuilder,
+// assemble turns a text into the content library's builders (ScriptBuilder,
 // MissionTableBuilder), noting every faulty line by its number; the files
 // are the builders' bytes. The listings read a file back through the game's
 // own readers (ScriptManager::loadScripts with Script::peekCommand, Mission,
@@ -27,8 +27,8 @@
 // assembles into the same bytes.
 #pragma once
 
-#include "support/MissionTableBuilder.h"
-#include "support/ScriptBuilder.h"
+#include "content/MissionTableBuilder.h"
+#include "content/ScriptBuilder.h"
 
 #include <string>
 #include <vector>
@@ -45,8 +45,8 @@ struct LineError
 
 struct Assembly
 {
-    testsupport::ScriptBuilder scripts;
-    testsupport::MissionTableBuilder tables;
+    content::ScriptBuilder scripts;
+    content::MissionTableBuilder tables;
     bool hasScripts = false;
     bool hasMissions = false;
     bool hasAchievements = false;

@@ -8,7 +8,8 @@
 // handling_sport.play and handling_taxi.play check them again in the city.)
 #include "VehicleFixture.h"
 
-#include "citygen/CityCarHandling.h"
+#include "citygen/CityGenerator.h"
+#include "citygen/CityTables.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,11 +25,18 @@ const float kPi = 3.14159265f;
 class CarHandlingTest : public VehicleTest
 {
 protected:
-    Vehicle* kind(const citygen::CityCarHandling& h)
+    //! The city's record of the kind, over the fixture's car model.
+    Vehicle* kind(const citygen::CityCar& h)
     {
-        testsupport::VehicleDesc d = testsupport::carRecord(h.kind, "./car.bcol");
-        citygen::applyCityCarHandling(h.metatype, d);
+        content::VehicleDesc d = citygen::cityCarRecord(h.name, h.metatype, 0x3);
+        d.head.file = "./car.bcol";
         return loadCar(d, h.metatype);
+    }
+    static const std::vector<citygen::CityCar>& kinds()
+    {
+        std::string error;
+        EXPECT_TRUE(citygen::cityTablesRead(error)) << error;
+        return citygen::cityTables().cars;
     }
     //! One game frame: 33 ms, two fixed steps.
     static void gameFrame(Vehicle* v)
@@ -84,9 +92,9 @@ TEST_F(CarHandlingTest, everyKindCoastsBrakesReversesAndTurnsAsAHandCanHold)
 {
     float sportsTop = 0, vanTop = 0, sportsTo50 = 0, vanTo50 = 0;
     float place = 0;
-    for (const citygen::CityCarHandling& h : citygen::cityCarHandlings())
+    for (const citygen::CityCar& h : kinds())
     {
-        SCOPED_TRACE(h.kind);
+        SCOPED_TRACE(h.name);
         const auto fresh = [&] {
             Vehicle* v = kind(h);
             v->SetPosition(vector3df(place, 0, 0));
@@ -184,7 +192,7 @@ TEST_F(CarHandlingTest, everyKindCoastsBrakesReversesAndTurnsAsAHandCanHold)
         }
         EXPECT_LT(radius[0], radius[1]) << "tighter at a walk";
 
-        std::printf("| %s | %d | %.1f | %.1f | %.1f | %.1f | %.0f | %.1f | %.1f |\n", h.kind, h.topSpeed,
+        std::printf("| %s | %d | %.1f | %.1f | %.1f | %.1f | %.0f | %.1f | %.1f |\n", h.name.c_str(), h.topSpeed,
                     static_cast<double>(to50), static_cast<double>(coast), static_cast<double>(brake),
                     static_cast<double>(reverse), static_cast<double>(degrees), static_cast<double>(radius[0]),
                     static_cast<double>(radius[1]));
@@ -206,7 +214,7 @@ TEST_F(CarHandlingTest, everyKindCoastsBrakesReversesAndTurnsAsAHandCanHold)
 TEST_F(CarHandlingTest, theFourGearProfilesAreUsed)
 {
     bool used[4] = {};
-    for (const citygen::CityCarHandling& h : citygen::cityCarHandlings())
+    for (const citygen::CityCar& h : kinds())
     {
         ASSERT_GE(h.gearProfile, 0);
         ASSERT_LT(h.gearProfile, 4);

@@ -3,6 +3,7 @@
 // by reference on the cells they belong on, one sun. (The test city it
 // writes is loaded and drawn by the GL tests, CityPixelTest.)
 #include "citygen/CityGenerator.h"
+#include "support/CitySceneBuilder.h"
 
 #include <gtest/gtest.h>
 

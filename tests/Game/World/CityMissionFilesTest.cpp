@@ -11,6 +11,7 @@
 #include "Gameplay/AchievementManager.h"
 #include "citygen/CityMissions.h"
 #include "menumovie/MenuMovie.h"
+#include "support/MissionTableBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The program's test frame showing a city: a part written by the city scene
-// builder into a scratch folder, shown by `rookmere --test-frame` with
+// builder into a scratch folder, shown by the test frame (`testframe`) with
 // ROOKMERE_CITY naming that folder, comes out in the screenshot with the
 // sky's gradient above and the city below. The test frame runs on the
 // play-through's fixed clock (its sleeps move the clock on), so what a
@@ -47,7 +47,7 @@ protected:
     void runFrame() { runFrame(Folder); }
     void runFrame(const std::string& city)
     {
-        const char* program = std::getenv("ROOKMERE_PROGRAM");
+        const char* program = std::getenv("ROOKMERE_TEST_FRAME");
         ASSERT_TRUE(program && *program);
         const std::string shot = Folder + "/shot.png";
         // Every run starts without the saved game and preferences an
@@ -61,7 +61,7 @@ protected:
         // play-through scripts' (tests/playthrough).
         const std::string command = "ROOKMERE_CITY='" + city + "' ROOKMERE_SCREENSHOT='" + shot +
                                     "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=alloc_dealloc_mismatch=1:detect_leaks=1 '" +
-                                    program + "' --test-frame 2>&1";
+                                    program + "' 2>&1";
         std::FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char buffer[512];
@@ -105,7 +105,7 @@ protected:
     }
     static bool skipWithoutProgram()
     {
-        const char* program = std::getenv("ROOKMERE_PROGRAM");
+        const char* program = std::getenv("ROOKMERE_TEST_FRAME");
         return !program || !*program;
     }
 
@@ -120,7 +120,7 @@ protected:
 TEST_F(CityFrameTest, theTestFrameShowsACityPartUnderTheSky)
 {
     if (skipWithoutProgram())
-        GTEST_SKIP() << "ROOKMERE_PROGRAM names the built program (CTest sets it)";
+        GTEST_SKIP() << "ROOKMERE_TEST_FRAME names the built test frame (CTest sets it)";
     testsupport::CityPartOptions part;
     ASSERT_TRUE(testsupport::writeCityPart(Folder, part));
     ASSERT_TRUE(testsupport::writeSkyTextures(Folder));
@@ -153,7 +153,7 @@ TEST_F(CityFrameTest, theTestFrameShowsACityPartUnderTheSky)
 TEST_F(CityFrameTest, referencedTreesStandAlongTheFrontFacingTheCamera)
 {
     if (skipWithoutProgram())
-        GTEST_SKIP() << "ROOKMERE_PROGRAM names the built program (CTest sets it)";
+        GTEST_SKIP() << "ROOKMERE_TEST_FRAME names the built test frame (CTest sets it)";
     // The part places its trees, walls, kerbs, ramp and lamp by reference:
     // the frame instances them through the game's factory.
     testsupport::CityPartOptions part;
@@ -200,7 +200,7 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
 {
     const char* city = std::getenv("ROOKMERE_TEST_CITY");
     if (skipWithoutProgram() || !city || !*city)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM and ROOKMERE_TEST_CITY name the program and the generated city";
+        GTEST_SKIP() << "ROOKMERE_TEST_FRAME and ROOKMERE_TEST_CITY name the test frame and the generated city";
     runFrame(city);
     ASSERT_NE(Shot, nullptr);
     EXPECT_NE(std::string::npos, Said.find("the player stands at -4200, -2600, 100")) << Said;

@@ -1,4 +1,4 @@
-// rookmere --test-frame with ROOKMERE_SWF: the movie over the frame takes
+// The test frame (testframe) with ROOKMERE_SWF: the movie over the frame takes
 // the touches. A scripted tap on its "btnGo" clip plays "pressed" and
 // "released", and the program prints the clicked event. With
 // ROOKMERE_FILTER_CACHE set, a filtered clip drawn from the filter engine's
@@ -30,9 +30,9 @@ using Frame = testsupport::TimelineBuilder::Frame;
 
 TEST(RookmereMovieTap, AClickOnAButtonPlaysItsLabelsAndPrintsTheClick)
 {
-    const char* program = std::getenv("ROOKMERE_PROGRAM");
+    const char* program = std::getenv("ROOKMERE_TEST_FRAME");
     if (!program || !*program)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM names the built program (CTest sets it)";
+        GTEST_SKIP() << "ROOKMERE_TEST_FRAME names the built test frame (CTest sets it)";
     // "btnGo", 100 pixels square at (50, 50) of a 480 x 320 stage: grey,
     // green from "pressed", blue from "released" (stopping one frame on).
     TimelineBuilder t;
@@ -52,7 +52,7 @@ TEST(RookmereMovieTap, AClickOnAButtonPlaysItsLabelsAndPrintsTheClick)
     const std::string command = "cd '" + dir.path() + "' && ROOKMERE_CITY= ROOKMERE_SWF='" + movie +
                                 "' ROOKMERE_SWF_TAP=100,100 ROOKMERE_SCREENSHOT='" + shot +
                                 "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1:alloc_dealloc_mismatch=1 '" +
-                                program + "' --test-frame > /dev/null 2> '" + log + "'";
+                                program + "' > /dev/null 2> '" + log + "'";
     ASSERT_EQ(0, WEXITSTATUS(std::system(command.c_str())));
     std::ifstream in(log);
     std::stringstream text;
@@ -81,7 +81,7 @@ TEST(RookmereMovieTap, AClickOnAButtonPlaysItsLabelsAndPrintsTheClick)
     files->drop();
 }
 
-// rookmere's screenshot of the movie over the frame, with or without the
+// The test frame's screenshot of the movie over the frame, with or without the
 // filter cache; empty when it did not run.
 std::vector<duz::video::SColor> filteredShot(const char* program, const std::string& movie, bool cache,
                                              const std::vector<std::pair<int, int>>& points)
@@ -91,7 +91,7 @@ std::vector<duz::video::SColor> filteredShot(const char* program, const std::str
     const std::string command = "cd '" + dir.path() + "' && ROOKMERE_CITY= ROOKMERE_SWF='" + movie +
                                 "' ROOKMERE_FILTER_CACHE=" + (cache ? "1" : "") + " ROOKMERE_SCREENSHOT='" + shot +
                                 "' SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1:alloc_dealloc_mismatch=1 '" +
-                                program + "' --test-frame > /dev/null 2>&1";
+                                program + "' > /dev/null 2>&1";
     std::vector<duz::video::SColor> out;
     if (WEXITSTATUS(std::system(command.c_str())) != 0)
         return out;
@@ -110,9 +110,9 @@ std::vector<duz::video::SColor> filteredShot(const char* program, const std::str
 
 TEST(RookmereMovieTap, FilteredClipsFromTheFilterCacheLookTheSame)
 {
-    const char* program = std::getenv("ROOKMERE_PROGRAM");
+    const char* program = std::getenv("ROOKMERE_TEST_FRAME");
     if (!program || !*program)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM names the built program (CTest sets it)";
+        GTEST_SKIP() << "ROOKMERE_TEST_FRAME names the built test frame (CTest sets it)";
     // "glowing": a sprite of a blue 100-pixel square at (50, 50) with a
     // faint glow (PlaceObject3).
     TimelineBuilder t;

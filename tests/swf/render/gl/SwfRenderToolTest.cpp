@@ -111,9 +111,9 @@ TEST(SwfRenderTool, WritesTheMoviesFrameAsPng)
 
 TEST(SwfOverTheTestFrame, RookmereDrawsTheMovieItIsGivenOverItsFrame)
 {
-    const char* program = std::getenv("ROOKMERE_PROGRAM");
+    const char* program = std::getenv("ROOKMERE_TEST_FRAME");
     if (!program || !*program)
-        GTEST_SKIP() << "ROOKMERE_PROGRAM names the built program (CTest sets it)";
+        GTEST_SKIP() << "ROOKMERE_TEST_FRAME names the built test frame (CTest sets it)";
     // A green square of 80 x 50 pixels at (380, 10) on a 480 x 320 stage.
     testsupport::SwfWriter::FillStyle green = testsupport::SwfWriter::FillStyle::solid(0, 255, 0);
     testsupport::SwfWriter edges;
@@ -142,7 +142,7 @@ TEST(SwfOverTheTestFrame, RookmereDrawsTheMovieItIsGivenOverItsFrame)
     const std::string shot = dir.file("shot.png");
     const std::string command = "cd '" + dir.path() + "' && ROOKMERE_CITY= ROOKMERE_SWF='" + movie +
                                 "' ROOKMERE_SCREENSHOT='" + shot + "' SDL_AUDIODRIVER=dummy " + kToolEnvironment + "'" +
-                                program + "' --test-frame > /dev/null 2>&1";
+                                program + "' > /dev/null 2>&1";
     ASSERT_EQ(0, WEXITSTATUS(std::system(command.c_str())));
     duz::io::IFileSystem* files = duz::io::createFileSystem();
     duz::video::IVideoDriver* reader = duz::video::createNullDriver(files, duz::core::dimension2d<duz::s32>(1, 1));

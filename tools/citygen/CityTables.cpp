@@ -1,0 +1,261 @@
+#include "citygen/CityTables.h"
+
+#include "content/ValueTable.h"
+
+#include <set>
+
+namespace citygen
+{
+
+namespace
+{
+
+using content::ValueTable;
+
+bool readCars(const std::string& folder, std::vector<CityCar>& cars, std::string& error)
+{
+    ValueTable table;
+    if (!table.read(folder + "/cars.txt", {"metatype", "name", "kind", "name_text", "scene"}, error))
+        return false;
+    std::set<int> metatypes;
+    for (const ValueTable::Row& row : table.rows())
+    {
+        ValueTable::Reader r = table.reader(row);
+        CityCar car;
+        car.metatype = r.integer("metatype", 0, 4095);
+        car.name = r.text("name");
+        car.kind = r.integer("kind", 0, 15);
+        car.nameText = r.integer("name_text", 0, 65535);
+        car.scene = r.text("scene");
+        if (!r.ok(error))
+            return false;
+        if (!metatypes.insert(car.metatype).second)
+        {
+            error = table.where(row) + "metatype " + std::to_string(car.metatype) + " is listed twice";
+            return false;
+        }
+        cars.push_back(car);
+    }
+    ValueTable handling;
+    if (!handling.read(folder + "/handling.txt",
+                       {"name", "top_speed", "mass", "engine", "brake", "reverse", "drag", "gears", "grip", "steer",
+                        "steer_at_speed", "steer_angle", "spring", "damping", "compression", "extension", "health",
+                        "damage", "repair"},
+                       error))
+        return false;
+    std::set<std::string> handled;
+    for (const ValueTable::Row& row : handling.rows())
+    {
+        ValueTable::Reader r = handling.reader(row);
+        const std::string name = r.text("name");
+        CityCar* car = nullptr;
+        for (CityCar& c : cars)
+            if (c.name == name)
+                car = &c;
+        if (!car)
+        {
+            error = handling.where(row) + "no car \"" + name + "\" in cars.txt";
+            return false;
+        }
+        if (!handled.insert(name).second)
+        {
+            error = handling.where(row) + "\"" + name + "\" is listed twice";
+            return false;
+        }
+        car->topSpeed = r.integer("top_speed", 1, 1000);
+        car->mass = r.integer("mass", 1, 100000);
+        car->enginePower = r.integer("engine", 0, 100000);
+        car->brakePower = r.integer("brake", 0, 100000);
+        car->reversePower = r.integer("reverse", 0, 100000);
+        car->rollingDrag = r.integer("drag", 0, 100000);
+        car->gearProfile = r.integer("gears", 0, 15);
+        car->grip = r.number("grip", 0, 100);
+        car->steeringFactor = r.number("steer", 0, 100);
+        car->steeringSpeedReduction = r.number("steer_at_speed", 0, 1);
+        car->maximumSteeringAngle = r.integer("steer_angle", 0, 90);
+        car->springStiffness = r.number("spring", 0, 10000);
+        car->springDamping = r.number("damping", 0, 10000);
+        car->maximumCompression = r.number("compression", 0, 10000);
+        car->maximumExtension = r.number("extension", 0, 10000);
+        car->health = r.integer("health", 1, 100000);
+        car->damageFactor = r.number("damage", 0, 100);
+        car->repairPrice = r.integer("repair", 0, 1000000);
+        if (!r.ok(error))
+            return false;
+    }
+    for (const CityCar& car : cars)
+        if (!handled.count(car.name))
+        {
+            error = folder + "/handling.txt: no handling for \"" + car.name + "\" of cars.txt";
+            return false;
+        }
+    return true;
+}
+
+bool readPickups(const std::string& folder, CityTables& tables, std::string& error)
+{
+    ValueTable kinds;
+    if (!kinds.read(folder + "/pickup-kinds.txt", {"kind", "metatype", "value"}, error))
+        return false;
+    for (const ValueTable::Row& row : kinds.rows())
+    {
+        ValueTable::Reader r = kinds.reader(row);
+        PickupKind k;
+        k.kind = r.integer("kind", 0, 9);
+        k.metatype = r.integer("metatype", 0, 4095);
+        k.value = r.integer("value", 0, 1000000);
+        if (!r.ok(error))
+            return false;
+        for (const PickupKind& other : tables.pickupKinds)
+            if (other.kind == k.kind)
+            {
+                error = kinds.where(row) + "kind " + std::to_string(k.kind) + " is listed twice";
+                return false;
+            }
+        tables.pickupKinds.push_back(k);
+    }
+    ValueTable pickups;
+    if (!pickups.read(folder + "/pickups.txt", {"name", "kind", "x", "y", "lying"}, error))
+        return false;
+    for (const ValueTable::Row& row : pickups.rows())
+    {
+        ValueTable::Reader r = pickups.reader(row);
+        CityPickup p;
+        p.name = r.text("name");
+        p.kind = r.integer("kind", 0, 9);
+        p.x = r.number("x", -40000, 40000);
+        p.y = r.number("y", -40000, 40000);
+        p.lying = r.yes("lying");
+        if (!r.ok(error))
+            return false;
+        bool known = false;
+        for (const PickupKind& k : tables.pickupKinds)
+            known = known || k.kind == p.kind;
+        if (!known)
+        {
+            error = pickups.where(row) + "kind " + std::to_string(p.kind) + " is not in pickup-kinds.txt";
+            return false;
+        }
+        tables.pickups.push_back(p);
+    }
+    return true;
+}
+
+bool readShops(const std::string& folder, std::vector<CityShop>& shops, std::string& error)
+{
+    ValueTable table;
+    if (!table.read(folder + "/shops.txt", {"name", "x", "y", "radius"}, error))
+        return false;
+    for (const ValueTable::Row& row : table.rows())
+    {
+        ValueTable::Reader r = table.reader(row);
+        CityShop s;
+        s.name = r.text("name");
+        s.x = r.number("x", -40000, 40000);
+        s.y = r.number("y", -40000, 40000);
+        s.radius = r.integer("radius", 1, 10000);
+        if (!r.ok(error))
+            return false;
+        bool known = false;
+        for (const char* kind : {"shop_rental", "shop_repair", "shop_weapons"})
+            known = known || s.name.compare(0, std::string(kind).size(), kind) == 0;
+        if (!known)
+        {
+            error = table.where(row) + "name: \"" + s.name +
+                    "\" begins with none of shop_rental, shop_repair, shop_weapons";
+            return false;
+        }
+        shops.push_back(s);
+    }
+    return true;
+}
+
+bool readMissions(const std::string& folder, std::vector<CityMission>& missions, std::string& error)
+{
+    ValueTable table;
+    if (!table.read(folder + "/missions.txt",
+                    {"reward", "name_text", "location_text", "objective_text", "type_text", "end_text"}, error))
+        return false;
+    for (const ValueTable::Row& row : table.rows())
+    {
+        ValueTable::Reader r = table.reader(row);
+        CityMission m;
+        m.reward = r.integer("reward", 0, 100000000);
+        m.nameText = r.integer("name_text", 0, 65535);
+        m.locationText = r.integer("location_text", 0, 65535);
+        m.objectiveText = r.integer("objective_text", 0, 65535);
+        m.typeText = r.integer("type_text", 0, 65535);
+        m.endText = r.integer("end_text", 0, 65535);
+        if (!r.ok(error))
+            return false;
+        missions.push_back(m);
+    }
+    return true;
+}
+
+struct TablesInUse
+{
+    bool read = false;
+    std::string error;
+    CityTables tables;
+};
+
+TablesInUse& inUse()
+{
+    static TablesInUse tables;
+    return tables;
+}
+
+} // namespace
+
+bool readCityTables(const std::string& folder, CityTables& tables, std::string& error)
+{
+    tables = CityTables();
+    if (readCars(folder, tables.cars, error) && readPickups(folder, tables, error) &&
+        readShops(folder, tables.shops, error) && readMissions(folder, tables.missions, error))
+        return true;
+    tables = CityTables();
+    return false;
+}
+
+bool useCityTables(const std::string& folder, std::string& error)
+{
+    TablesInUse& use = inUse();
+    use.read = true;
+    use.error.clear();
+    if (readCityTables(folder, use.tables, use.error))
+        return true;
+    error = use.error;
+    return false;
+}
+
+bool cityTablesRead(std::string& error)
+{
+    TablesInUse& use = inUse();
+    if (!use.read)
+    {
+        std::string ignored;
+        useCityTables(CITYGEN_TABLES, ignored);
+    }
+    if (use.error.empty())
+        return true;
+    error = use.error;
+    return false;
+}
+
+const CityTables& cityTables()
+{
+    std::string ignored;
+    cityTablesRead(ignored);
+    return inUse().tables;
+}
+
+const CityCar* cityCar(int metatype)
+{
+    for (const CityCar& car : cityTables().cars)
+        if (car.metatype == metatype)
+            return &car;
+    return nullptr;
+}
+
+} // namespace citygen
