@@ -452,7 +452,9 @@ TEST_F(CameraFrameTest, ALookDragTurnsByTheFingersWayWhateverTheFrameRate)
         Cm->processTouchRelease();
         Cm->update(16);
     }
-    EXPECT_NEAR(1.0f, headings[0], 0.01f);
+    // To the screen's right: the camera swings from +y toward -x, its
+    // bearing falls by a radian.
+    EXPECT_NEAR(-1.0f, headings[0], 0.01f);
     EXPECT_NEAR(headings[1], headings[0], 0.01f);
 }
 
