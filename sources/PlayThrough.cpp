@@ -7,6 +7,7 @@
 #include "Core/Platform.h"
 #include "Core/SoundManager.h"
 #include "Core/StringManager.h"
+#include "Gameplay/AIManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/MiniMap.h"
@@ -629,6 +630,8 @@ public:
     {
         LevelObject* o =
             GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(name.c_str(), false) : nullptr;
+        if (!o)
+            o = parkNewCar(name);
         if (!o || !o->getSceneNode())
         {
             seen = "no object " + name;
@@ -645,6 +648,37 @@ public:
         o->SetPosition(at);
         o->Stop();
         return true;
+    }
+
+    // A car of the kind whose name begins NAME (car_police_01: a police
+    // car), made as the car rental makes one and parked (no traffic
+    // controller drives it) under that name; null when no car kind's name
+    // begins it.
+    static LevelObject* parkNewCar(const std::string& name)
+    {
+        GameObjectManager* objects = GameObjectManager::s_gom;
+        PlayerTest* player = ZA3DAdavi::playerTest;
+        const int metatype = objects ? objects->GetMetatypeFromName(name.c_str()) : -1;
+        if (metatype < 0 || !player)
+            return nullptr;
+        LevelObject* made = objects->CreateGameObjectFromMetatype(metatype);
+        auto* car = dynamic_cast<Vehicle*>(made);
+        if (!car)
+        {
+            delete made;
+            return nullptr;
+        }
+        car->SetName(name.c_str());
+        car->setKindOfVehicle(AIManager::VEHICLE_SCRIPTED);
+        car->setFlags(car->getFlags() & ~LevelObject::FLAG_ENABLED);
+        car->enable();
+        PhysicAttributes* own = player->getPhysicAttributes();
+        const PhysicInfo* probe = own ? own->GetPhysicInfo(0) : nullptr;
+        if (probe && car->getPhysicAttributes())
+            car->getPhysicAttributes()->SetPhysicInfo(*probe, 0);
+        car->SetPosition(player->GetPosition());
+        car->OnSpawn();
+        return car;
     }
 
     std::string shotPath(const std::string& name) override { return name == m_lastShot ? m_lastShotPath : ""; }

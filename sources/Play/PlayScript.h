@@ -19,8 +19,11 @@
 //                                heading and speed, printed
 //     place NAME X Y HEADING     the named car (or object) moved to world
 //                                x and y, its compass heading in degrees
-//                                (0 north, 90 east); failing when there
-//                                is no such object
+//                                (0 north, 90 east); with no object of
+//                                that name, a parked car of the kind
+//                                whose name begins NAME (car_police_01: a
+//                                police car) is made there under NAME;
+//                                failing when there is neither
 //     include FILE               FILE's lines, here (a path relative to
 //                                the folder of the script that includes
 //                                it); a script may not include itself,

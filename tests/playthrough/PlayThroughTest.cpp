@@ -615,6 +615,29 @@ TEST_F(PlayThroughEdge, theSportsCarAndTheTaxiStopAndReverseAsTheTableSays)
     holds("handling_taxi");
 }
 
+// The kinds no car of is parked in the city, each made beside the player
+// by the place line and driven there to the same figures.
+TEST_F(PlayThroughEdge, thePoliceCarStopsAndReversesAsTheTableSays)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("handling_police");
+}
+
+TEST_F(PlayThroughEdge, theAmbulanceStopsAndReversesAsTheTableSays)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("handling_ambulance");
+}
+
+TEST_F(PlayThroughEdge, theDeliveryVanStopsAndReversesAsTheTableSays)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("handling_delivery");
+}
+
 // The demo's car hemmed in by two parked taxis, neither door clear: one
 // tap of the car button seats him in it within 10 s.
 TEST_F(PlayThroughEdge, theMissionsCarHemmedInIsEnteredAllTheSame)
