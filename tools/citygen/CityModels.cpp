@@ -637,8 +637,16 @@ content::BcolDocument cityTreeDocument()
     const float corners[4][3] = {{-15, -15, 0}, {15, -15, 0}, {15, 15, 0}, {-15, 15, 0}};
     std::copy(&corners[0][0], &corners[0][0] + 12, &quad.corners[0][0]);
     BcolNodeDesc collision = collisionQuadNode(doc, quad);
+    // The leaves' square, flat where they start: the camera's sight line
+    // stops at it from there up, and everything else passes under it. The
+    // square inside the lowest cone's foot.
+    CollisionQuadDesc leaves;
+    leaves.id = "tree_CrownPlane";
+    const float crown[4][3] = {{-67, -67, 300}, {67, -67, 300}, {67, 67, 300}, {-67, 67, 300}};
+    std::copy(&crown[0][0], &crown[0][0] + 12, &leaves.corners[0][0]);
+    BcolNodeDesc crownCollision = collisionQuadNode(doc, leaves);
     BcolNodeDesc group = propertyNode("tree", "lod=0;lodmax=60", {colourMeshNode(doc, "tree_crown", tree, 0)});
-    doc.visualScenes.push_back({"tree-scene", "tree-scene", {group, collision}});
+    doc.visualScenes.push_back({"tree-scene", "tree-scene", {group, collision, crownCollision}});
     doc.scene = {{6, "#tree-scene"}};
     return doc;
 }
