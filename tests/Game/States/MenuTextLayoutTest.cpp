@@ -207,13 +207,29 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheFrontEndAndTheQuestionFitsItsBoxInEvery
 
         auto* confirm = static_cast<Menus::Confirm*>(Manager->getState("Confirm"));
         ASSERT_NE(nullptr, confirm);
-        for (int message : {int(Menus::Confirm::MESSAGE_QUIT_MISSION), 4128})
+        for (int message : {int(Menus::Confirm::MESSAGE_QUIT), int(Menus::Confirm::MESSAGE_QUIT_MISSION),
+                            int(Menus::Confirm::MESSAGE_NEW_GAME), int(Menus::Confirm::MESSAGE_WEAPON_PURCHASE)})
         {
             confirm->SetMessage(message);
             Manager->push("Confirm", true);
             frames(3);
             check("Confirm " + std::to_string(message));
             questionFits("Confirm " + std::to_string(message));
+            Manager->popAll();
+            frames(6);
+        }
+        // The payments: a bribe and a repair, each with its price.
+        for (const char* screen : {"CopBribe", "CarRepair"})
+        {
+            auto* payment = static_cast<Menus::ConfirmPayment*>(Manager->getState(screen));
+            ASSERT_NE(nullptr, payment) << screen;
+            payment->SetMessage(std::string(screen) == "CopBribe" ? int(Menus::ConfirmPayment::MESSAGE_BRIBE)
+                                                                  : int(Menus::ConfirmPayment::MESSAGE_REPAIR));
+            payment->SetPrice(12500);
+            Manager->push(screen, true);
+            frames(3);
+            check(screen);
+            questionFits(screen);
             Manager->popAll();
             frames(6);
         }
@@ -454,6 +470,22 @@ TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLangu
             check("Objective " + std::to_string(id));
             Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, -1);
         }
+        // The title card's line over the card, each mission's.
+        for (int id : {16386, 16388, 12489, 12493, 12496})
+        {
+            Manager->setText(MenuManager::TEXT_MISSION_TITLE, id);
+            frames(3);
+            check("Title card " + std::to_string(id));
+            Manager->setText(MenuManager::TEXT_MISSION_TITLE, -1);
+        }
+        // The timers, the race's start and a mission's warning.
+        Manager->setText(MenuManager::TEXT_TIMER, "4:59.8");
+        Manager->setText(MenuManager::TEXT_RACE_TIMER, 12501);
+        Manager->setText(MenuManager::TEXT_WARNING, 12377);
+        frames(3);
+        check("Timers and warning");
+        for (int e : {int(MenuManager::TEXT_TIMER), int(MenuManager::TEXT_RACE_TIMER), int(MenuManager::TEXT_WARNING)})
+            Manager->setText(e, -1);
         // The name of the car he gets into, each of them, over the city.
         for (int id : {12336, 12337, 12338, 12339, 12340, 12341, 4400, 4401, 4402, 4403, 4404})
         {
