@@ -202,6 +202,31 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheFrontEndAndTheQuestionFitsItsBoxInEvery
         Manager->push("MainMenu", true);
         frames(3);
         check("MainMenu");
+        // Its options and its information pages, over the main menu's own
+        // background: each page of their bars, then back.
+        const struct
+        {
+            const char* tap;
+            const char* page;
+        } frontPages[] = {
+            {"widgetMainMenu.btnMain2", "OptionVolumes"},
+            {"widgetIGMenu.groupBoutons.btnMenu1", "OptionControls"},
+            {"widgetIGMenu.groupBoutons.btnMenu2", "OptionLanguage"},
+            {"widgetIGMenu.groupBoutons.btnMenu3", "OptionGameSettings"},
+            {"widgetIGMenu.btnBack", "MainMenu"},
+            {"widgetMainMenu.btnInfo", "InfoAchievements"},
+            {"widgetIGMenu.groupBoutons.btnMenu1", "InfoStatistics"},
+            {"widgetIGMenu.groupBoutons.btnMenu2", "InfoHelp"},
+            {"widgetIGMenu.groupBoutons.btnMenu3", "InfoAbout"},
+            {"widgetIGMenu.btnBack", "MainMenu"},
+        };
+        for (const auto& p : frontPages)
+        {
+            tapClip(p.tap);
+            frames(8, 50);
+            ASSERT_EQ(p.page, top()) << p.tap;
+            check(std::string("from the main menu, ") + p.page);
+        }
         Manager->popAll();
         frames(3);
 
