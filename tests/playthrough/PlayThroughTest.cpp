@@ -259,6 +259,47 @@ protected:
         return i;
     }
 
+    // Each language chosen on the main menu's language page: its script's
+    // lines hold the language at each screen (chosen on the main menu's
+    // options, still chosen on the pause map and at the end after a new
+    // game); the main menu's labels are drawn anew in it, and the title card
+    // shows.
+    void languageTour(const char* name)
+    {
+        ASSERT_EQ(0, play(name)) << Said;
+        EXPECT_NE(std::string::npos, Said.find(std::string(name) + ".play held to its end")) << Said;
+        for (const char* each : {"main_menu_english", "language", "main_menu", "opening", "tutorial", "map", "title",
+                                 "objective"})
+            EXPECT_NE(nullptr, shot(each)) << each;
+        // The main menu's "New game" button carries its label, light on the
+        // button's blue, drawn otherwise than the English one.
+        const video::IImage* english = shot("main_menu_english");
+        const video::IImage* menu = shot("main_menu");
+        ASSERT_NE(nullptr, english);
+        ASSERT_NE(nullptr, menu);
+        u32 label = 0, changed = 0;
+        for (u32 y = 112; y < 144; ++y)
+            for (u32 x = 150; x < 330; ++x)
+            {
+                const video::SColor c = menu->getPixel(x, y);
+                label += c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200 ? 1 : 0;
+                changed += rgb(c) != rgb(english->getPixel(x, y)) ? 1 : 0;
+            }
+        EXPECT_GT(label, 40u);
+        EXPECT_GT(changed, 40u) << "the label is the English one";
+        // The title card, its gold frame.
+        const video::IImage* title = shot("title");
+        ASSERT_NE(nullptr, title);
+        u32 gold = 0;
+        for (u32 y = 0; y < 320; ++y)
+            for (u32 x = 0; x < 480; ++x)
+            {
+                const video::SColor c = title->getPixel(x, y);
+                gold += c.getRed() > 180 && c.getGreen() > 130 && c.getBlue() < 110 ? 1 : 0;
+            }
+        EXPECT_GT(gold, 1000u);
+    }
+
     testsupport::TempDir Dir;
     std::string Res, Shots, Said;
     io::IFileSystem* Files = nullptr;
@@ -754,38 +795,39 @@ TEST_F(PlayThroughTest, theOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
     EXPECT_GT(changed(112, 64, 160, 86), 40u) << "the bar's button";
 }
 
+TEST_F(PlayThroughTest, frenchChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    languageTour("french");
+}
+
+TEST_F(PlayThroughTest, germanChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    languageTour("german");
+}
+
+TEST_F(PlayThroughTest, spanishChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    languageTour("spanish");
+}
+
+TEST_F(PlayThroughTest, italianChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    languageTour("italian");
+}
+
 TEST_F(PlayThroughTest, japaneseChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
 {
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
-    // The script's lines hold the language at each screen: chosen on the
-    // main menu's options, still chosen on the pause map after a new game.
-    ASSERT_EQ(0, play("japanese")) << Said;
-    EXPECT_NE(std::string::npos, Said.find("japanese.play held to its end")) << Said;
-    for (const char* name : {"language", "main_menu", "opening", "tutorial", "map", "title", "objective"})
-        EXPECT_NE(nullptr, shot(name)) << name;
-    // The main menu's "New game" button carries its label, light on the
-    // button's blue, and the title card its frame.
-    const video::IImage* menu = shot("main_menu");
-    ASSERT_NE(nullptr, menu);
-    u32 label = 0;
-    for (u32 y = 112; y < 144; ++y)
-        for (u32 x = 150; x < 330; ++x)
-        {
-            const video::SColor c = menu->getPixel(x, y);
-            label += c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200 ? 1 : 0;
-        }
-    EXPECT_GT(label, 40u);
-    const video::IImage* title = shot("title");
-    ASSERT_NE(nullptr, title);
-    u32 gold = 0;
-    for (u32 y = 0; y < 320; ++y)
-        for (u32 x = 0; x < 480; ++x)
-        {
-            const video::SColor c = title->getPixel(x, y);
-            gold += c.getRed() > 180 && c.getGreen() > 130 && c.getBlue() < 110 ? 1 : 0;
-        }
-    EXPECT_GT(gold, 1000u);
+    languageTour("japanese");
 }
 
 TEST_F(PlayThroughTest, theInformationListsOpenAtTheirTopAndMoveUnderADrag)

@@ -598,6 +598,10 @@ const PlacedApart kScreenTextPlaces[] = {
     {"Texts", "txtMissionTitle", 20, 30},
     {"Texts", "txtCarName", 140, 54},
     {"Texts", "txtTimer", 140, 76},
+    // A mission's warning under the clock, in two lines at most; a race's
+    // count-down on its own box in the middle, under the warning.
+    {"Texts", "txtWarning", 20, 100},
+    {"Texts", "txtRaceTimer", 0, 150},
     // The end of a mission in the middle of the screen.
     {"Texts", "txtMissionCompleted", 0, 110},
     {"Texts", "txtFailureEvent", 0, 110},
@@ -841,7 +845,7 @@ public:
         // The banners' boxes in the panels' navy (a field's background is
         // white unless its script says otherwise).
         ActionAssembler colours;
-        for (const char* banner : {"txtMissionCompleted", "txtFailureEvent", "txtFailureCause"})
+        for (const char* banner : {"txtMissionCompleted", "txtFailureEvent", "txtFailureCause", "txtRaceTimer"})
         {
             colours.push({"Texts"}).op(act::GetVariable).push({banner}).op(act::GetMember);
             colours.push({"backgroundColor"}).push({kPanelColour}).op(act::SetMember);
@@ -1244,6 +1248,8 @@ private:
                 // The mission's objective under its title card: one line
                 // centred above the card.
                 {"txtMissionTitle", {440, kFieldHeight, kLabelSize, 2}},
+                {"txtWarning", {440, 2 * kFieldHeight, kLabelSize, 2, true}},
+                {"txtRaceTimer", {kWidth, 30, 20, 2, false, true}},
                 // The end of a mission: banners on their own boxes.
                 {"txtMissionCompleted", {kWidth, 30, 20, 2, false, true}},
                 {"txtFailureEvent", {kWidth, 30, 20, 2, false, true}},
