@@ -766,6 +766,7 @@ content::VehicleDesc cityCarRecord(const std::string& name, int metatype, std::i
         d.reversePower = car->reversePower;
         d.rollingDrag = car->rollingDrag;
         d.gearProfile = car->gearProfile;
+        d.engineSound = car->engineSound;
         d.grip = car->grip;
         d.steeringFactor = car->steeringFactor;
         d.steeringSpeedReduction = car->steeringSpeedReduction;
@@ -1254,9 +1255,9 @@ bool addStreetSpawns(CityRecords& records, const content::NavMeshDesc& ground,
         if (sp.kind == 5)
             d.metatypes = {54, 55, 56, 107, 108, 48};
         else if (sp.kind == 3)
-            d.metatypes = {39, 112, 153, 38};
+            d.metatypes = {3, 39, 112, 153, 38};
         else
-            d.metatypes = {5, 112, 153};
+            d.metatypes = {3, 5, 112, 153};
         records.push_back({ObjectRecordWriter::spawnPoint(d)});
     }
     return true;

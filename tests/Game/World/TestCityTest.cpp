@@ -309,7 +309,7 @@ TEST(TestCityObjectTypes, EveryCarNamesItsOwnKind)
         return "<none>";
     };
     std::map<std::string, std::string> names;
-    std::set<int> ids;
+    std::set<int> ids, sounds;
     for (const citygen::CityMetatype& t : citygen::cityMetatypes())
     {
         if (t.type != 3)
@@ -323,14 +323,18 @@ TEST(TestCityObjectTypes, EveryCarNamesItsOwnKind)
         v.Read(data);
         names[t.name] = textOf(v.nameText);
         ids.insert(v.nameText);
+        sounds.insert(v.engineSound);
     }
     EXPECT_EQ((std::map<std::string, std::string>{{"car_ambulance", "Ambulance"},
                                                   {"car_delivery", "Delivery van"},
                                                   {"car_police", "Police car"},
+                                                  {"car_sedan", "Sedan"},
                                                   {"car_sport", "Sports car"},
                                                   {"car_taxi", "Taxi"}}),
               names);
     EXPECT_EQ(names.size(), ids.size());
+    // The kinds' engines sound apart: all four sound sets in use.
+    EXPECT_EQ((std::set<int>{0, 1, 2, 3}), sounds);
 }
 
 // The city's parts, loaded through their list as the in-game load does:
