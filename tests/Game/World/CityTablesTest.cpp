@@ -1,6 +1,7 @@
 // The tables the city is written from: a table's lines read into typed
 // values, and every faulty line refused with its file and line number,
 // both by the table reader and by the generator over its own tables.
+#include "citygen/CityGenerator.h"
 #include "citygen/CityTables.h"
 #include "content/ValueTable.h"
 #include "menumovie/MenuMovie.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
