@@ -1188,11 +1188,7 @@ void addPickups(CityRecords& records)
         content::ItemDesc item = content::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,
                                                                p.x, p.y, 100);
         if (p.lying)
-        {
-            // Enabled in list 0 and pickable.
-            item.marker.head.list = 0;
-            item.marker.head.flags |= 0x8;
-        }
+            item.marker.head.list = 0; // in the world from the start
         records.push_back({ObjectRecordWriter::item(item)});
     }
 }

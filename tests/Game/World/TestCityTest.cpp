@@ -471,15 +471,18 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
     ASSERT_TRUE(loop->getWaypoint(0, first));
     ASSERT_TRUE(loop->getWaypoint(loop->getSize() - 1, last));
     EXPECT_EQ(first, last) << "the path loops";
-    // The pickups, anonymous, wait in list 1 for the camera.
+    // The pickups, anonymous, wait in list 1 for the camera, each one the
+    // player can take.
     std::vector<int> kinds;
     for (LevelObject* o = GameObjectManager::s_gom->GetFirst(1); o; o = o->getNext())
         if (auto* item = dynamic_cast<Item*>(o))
         {
             kinds.push_back(item->getItemKind());
             EXPECT_EQ(citygen::cityPickupValue(item->getItemKind()), item->getValue());
+            // Taken by walking over it.
+            EXPECT_NE(0, item->getFlags() & LevelObject::FLAG_PICKABLE) << item->getItemKind();
         }
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 6}), kinds);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 6, 5, 7, 9, 0}), kinds);
     // The pedestrians stand in list 0, the guard among them by its home.
     for (const citygen::CityPedestrian& p : citygen::cityPedestrians())
     {
