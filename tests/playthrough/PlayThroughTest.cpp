@@ -835,6 +835,39 @@ TEST_F(PlayThroughTest, theLauncherPickedUpFiresARocketAtTheTargetAndItBursts)
     EXPECT_NE(nullptr, shot("burst"));
 }
 
+// The shops are entered from the street: at each door its button shows
+// and opens it. In the weapon shop the cash picked up on the way buys the
+// pistol at 75 % of its list price; the rental lists its cars.
+TEST_F(PlayThroughEdge, theShopsOpenFromTheirDoorsAndThePistolIsBought)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("shop_weapons");
+    holds("shop_rental");
+}
+
+// In a car a swipe across the radio's panel changes the station, to the
+// right the next, to the left the one before, round the three; each shows
+// its own logo.
+TEST_F(PlayThroughTest, aSwipeAcrossTheRadioChangesItsStation)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("radio")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("radio.play held to its end")) << Said;
+    const video::IImage* first = shot("station_0");
+    const video::IImage* second = shot("station_1");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    // The logos' grounds, in the panel's middle left of the name: the pop
+    // station's sunflower, the rock station's black.
+    const video::SColor pop = first->getPixel(192, 278), rock = second->getPixel(192, 278);
+    EXPECT_GT(pop.getRed(), 180u);
+    EXPECT_GT(pop.getGreen(), 100u);
+    EXPECT_LT(rock.getRed(), 80u);
+    EXPECT_LT(rock.getGreen(), 80u);
+}
+
 TEST_F(PlayThroughTest, typedLinesAreAnsweredOneByOneAndAConditionThatCannotBeToldFailsBothForms)
 {
     if (skipWithoutProgram())

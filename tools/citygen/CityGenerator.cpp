@@ -1155,7 +1155,7 @@ void addOpeningRecords(CityRecords& records, const float middle[3], const float 
     content::ObjectHeadDesc startHead = objectHead(10, "marker_player_start", 0, 0, start);
     startHead.rotation[2] = -90;
     records.push_back({ObjectRecordWriter::marker({startHead, 0, 0})});
-    records.push_back(pooledCheckpoint("checkpoint_tutorial_01", 0x1, aside));
+    records.push_back(pooledCheckpoint("checkpoint_tutorial_01", 0, aside));
     records.push_back(pooledCheckpoint("checkpoint_goal_01", 0, middle));
     content::PathDesc loop;
     loop.head = objectHead(14, "path_loop_01", 0x3, 1, middle);
@@ -1222,7 +1222,13 @@ void addShops(CityRecords& records)
     {
         const float at[3] = {s.x, s.y, 100};
         content::CheckpointDesc shop;
-        shop.marker.head = objectHead(13, s.name, 0x1, 1, at);
+        // Over the ring's pooled scene: a shop without a scene, once
+        // shown, is never updated by the frame, so never becomes the
+        // player's closest and its button never shows. The ring marks its
+        // door: the button shows within it.
+        shop.marker.head = objectHead(13, s.name, 0x1 | 0x200, 1, at);
+        shop.marker.head.file = "./checkpoint_ring.bcol";
+        shop.marker.head.poolMinimum = 2;
         shop.marker.head.icon = kCityIconShop;
         shop.radius = s.radius;
         records.push_back({ObjectRecordWriter::checkpoint(shop)});
@@ -1355,7 +1361,10 @@ bool writeCityObjects(const std::string& folder, const std::vector<content::City
         CityRecords records;
         records.push_back({ObjectRecordWriter::marker({objectHead(10, "marker_respawn_a" + n, 0, 0, middle), 0, 0})});
         records.push_back({ObjectRecordWriter::marker({objectHead(10, "marker_respawn_b" + n, 0x3, 0, aside), 0, 0})});
-        records.push_back(pooledCheckpoint("checkpoint_depot_" + n, 0x1, middle));
+        // Disabled, so that the delivery job takes it among its depots and
+        // shows it when it leads there (an enabled ring glowed where
+        // nothing happened).
+        records.push_back(pooledCheckpoint("checkpoint_depot_" + n, 0, middle));
         if (p == 0)
         {
             addOpeningRecords(records, middle, aside);
