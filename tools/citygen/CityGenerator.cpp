@@ -957,8 +957,10 @@ CityObjectCounts cityObjectCounts(int parts)
     for (const CityPickup& p : cityPickups())
         lying += p.lying ? 1 : 0;
     c.list[0] += parts > 0 ? lying : 0;
-    c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) - lying + 3 : 0);
-    c.list[2] = parts + (parts > 0 ? 2 + static_cast<int>(citySideJobCheckpoints().size()) : 0);
+    c.list[1] = parts > 0 ? 1 + static_cast<int>(cityPickups().size()) - lying + 3 : 0;
+    // The parts' depots (the delivery job's) and the tutorial's
+    // checkpoint, disabled.
+    c.list[2] = 2 * parts + (parts > 0 ? 3 + static_cast<int>(citySideJobCheckpoints().size()) : 0);
     c.list[2] += parts > 0 ? 1 : 0; // the scripts' scene camera
     c.list[2] += parts > 0 ? 1 : 0; // where a new game's player starts
     // The demo mission's car; its two checkpoints and the car's place,
@@ -1494,6 +1496,61 @@ struct HudStroke
 // pedals, the stick's ring and knob, the wheel's rim and spokes, a cart on
 // the shop button, a note on the radio, the weapon in hand on the weapon
 // icons (fists, then guns ever longer), arrows on the sliders.
+// The radio stations' logos: frames from this one, a station each, in the
+// stations' order (pop, rock, lounge).
+const int kRadioLogoFrame = 150;
+struct RadioLogo
+{
+    const char* name;
+    std::uint32_t ground, ink;
+};
+const RadioLogo kRadioLogos[3] = {
+    {"SUNNY", 0xF0A020, 0x301000}, // pop: dark on sunflower
+    {"ROCK", 0x202020, 0xF03020},  // rock: red on black
+    {"CHILL", 0x208890, 0xE8F8F0}, // lounge: pale on teal
+};
+
+// A station's name in block letters (three-by-five cells of 3 pixels, each
+// row's run of lit cells one stroke), centred in its logo's box.
+std::vector<HudStroke> radioLogoName(int station, int w, int h)
+{
+    static const struct
+    {
+        char letter;
+        const char* rows[5];
+    } glyphs[] = {
+        {'S', {"###", "#..", "###", "..#", "###"}}, {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},
+        {'N', {"##.", "#.#", "#.#", "#.#", "#.#"}}, {'Y', {"#.#", "#.#", "###", ".#.", ".#."}},
+        {'R', {"##.", "#.#", "##.", "#.#", "#.#"}}, {'O', {"###", "#.#", "#.#", "#.#", "###"}},
+        {'C', {"###", "#..", "#..", "#..", "###"}}, {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}},
+        {'H', {"#.#", "#.#", "###", "#.#", "#.#"}}, {'I', {"###", ".#.", ".#.", ".#.", "###"}},
+        {'L', {"#..", "#..", "#..", "#..", "###"}},
+    };
+    const int cell = 3, advance = 4 * cell;
+    const std::string name = kRadioLogos[station].name;
+    const int left = (w - static_cast<int>(name.size()) * advance + cell) / 2, top = (h - 5 * cell) / 2;
+    std::vector<HudStroke> strokes;
+    for (std::size_t k = 0; k < name.size(); ++k)
+        for (const auto& g : glyphs)
+            if (g.letter == name[k])
+                for (int row = 0; row < 5; ++row)
+                    for (int col = 0; col < 3;)
+                    {
+                        if (g.rows[row][col] != '#')
+                        {
+                            ++col;
+                            continue;
+                        }
+                        int run = 1;
+                        while (col + run < 3 && g.rows[row][col + run] == '#')
+                            ++run;
+                        strokes.push_back({left + static_cast<int>(k) * advance + col * cell, top + row * cell,
+                                           run * cell, cell, kRadioLogos[station].ink});
+                        col += run;
+                    }
+    return strokes;
+}
+
 std::vector<HudStroke> hudIcon(int frame, int w, int h)
 {
     const std::uint32_t ink = 0xF0F0F0, dark = 0x101820;
@@ -1611,6 +1668,8 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
     default:
         break;
     }
+    if (frame >= kRadioLogoFrame && frame < kRadioLogoFrame + 3)
+        return radioLogoName(frame - kRadioLogoFrame, w, h);
     if (frame >= 120 && frame <= 129)
     {
         // The weapon in hand: fists, then guns whose barrels grow with the
@@ -1893,7 +1952,12 @@ bool paintHudIcons(HudPainter& painter)
     frame = 150;
     for (int a = 26; a <= 37; ++a, ++frame)
     {
-        if (!painter.box(frame, 190, 275, 30, 30, 0x802080 + 0x080808u * static_cast<std::uint32_t>(a - 26)))
+        // The stations' logos (26 on) fill the radio's panel, each its own
+        // colours and its name; the others are small boxes.
+        const int station = frame - kRadioLogoFrame;
+        const bool logo = station >= 0 && station < 3;
+        if (!(logo ? painter.box(frame, 190, 275, 100, 30, kRadioLogos[station].ground)
+                   : painter.box(frame, 190, 275, 30, 30, 0x802080 + 0x080808u * static_cast<std::uint32_t>(a - 26))))
             return false;
         hud.anim(a, {frame});
     }
