@@ -868,6 +868,28 @@ TEST_F(PlayThroughTest, aSwipeAcrossTheRadioChangesItsStation)
     EXPECT_LT(rock.getGreen(), 80u);
 }
 
+// A side job is offered by a button a player sees: in a taxi, a few
+// seconds on, the call button (right, under the weapon's icon) lights up
+// amber where nothing stood before; its tap asks, and yes takes the fare.
+TEST_F(PlayThroughTest, aTaxisCallButtonLightsUpAndItsTapOffersTheFare)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("side_job")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("side_job.play held to its end")) << Said;
+    const video::IImage* before = shot("no_call");
+    const video::IImage* calling = shot("call");
+    ASSERT_NE(nullptr, before);
+    ASSERT_NE(nullptr, calling);
+    // A corner of the button's face, clear of its icon.
+    const video::SColor was = before->getPixel(334, 104), lit = calling->getPixel(334, 104);
+    EXPECT_GT(lit.getRed(), 200u);
+    EXPECT_GT(lit.getGreen(), 140u);
+    EXPECT_LT(lit.getBlue(), 130u);
+    EXPECT_FALSE(was.getRed() > 200u && was.getGreen() > 140u && was.getBlue() < 130u) << "amber before the call";
+    EXPECT_NE(nullptr, shot("taken"));
+}
+
 TEST_F(PlayThroughTest, typedLinesAreAnsweredOneByOneAndAConditionThatCannotBeToldFailsBothForms)
 {
     if (skipWithoutProgram())

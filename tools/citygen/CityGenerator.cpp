@@ -1255,13 +1255,14 @@ bool addStreetSpawns(CityRecords& records, const content::NavMeshDesc& ground,
         d.triangleIndex = index;
         d.spawnKind = sp.kind;
         // The police (48 on foot, 38 by car) spawn only while the
-        // player is wanted; listed, their pools are made.
+        // player is wanted; listed, their pools are made. The traffic is
+        // sedans, sports cars and taxis (the van is the rental's).
         if (sp.kind == 5)
             d.metatypes = {54, 55, 56, 107, 108, 48};
         else if (sp.kind == 3)
-            d.metatypes = {3, 39, 112, 153, 38};
+            d.metatypes = {3, 112, 153, 38};
         else
-            d.metatypes = {3, 5, 112, 153};
+            d.metatypes = {5, 112, 153};
         records.push_back({ObjectRecordWriter::spawnPoint(d)});
     }
     return true;
@@ -1551,6 +1552,11 @@ std::vector<HudStroke> radioLogoName(int station, int w, int h)
     return strokes;
 }
 
+// The side-job call button's looks: off (animation 42), and on
+// (animation 43, blinking between its two frames).
+const int kCallButtonOff = 139;
+const int kCallButtonOn = 140;
+
 std::vector<HudStroke> hudIcon(int frame, int w, int h)
 {
     const std::uint32_t ink = 0xF0F0F0, dark = 0x101820;
@@ -1652,6 +1658,18 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
     case 102:
         // The steering's track: left and right.
         return {{8, cy - 1, w - 16, 3, ink}, {8, cy - 5, 3, 11, ink}, {w - 11, cy - 5, 3, 11, ink}};
+    case kCallButtonOff:
+    case kCallButtonOn:
+    case kCallButtonOn + 1:
+    {
+        // The side-job call: a handset (the earpiece, the grip, the
+        // mouthpiece) and a dollar sign beside it, dark on the idle
+        // button, bright on the one that calls.
+        const std::uint32_t c = frame == kCallButtonOff ? 0x606060 : dark;
+        return {{cx - 20, cy - 12, 12, 5, c}, {cx - 20, cy - 8, 5, 16, c}, {cx - 20, cy + 7, 12, 5, c},
+                {cx + 6, cy - 10, 12, 3, c},  {cx + 6, cy - 10, 3, 10, c},  {cx + 6, cy - 1, 12, 3, c},
+                {cx + 15, cy - 1, 3, 10, c},  {cx + 6, cy + 7, 12, 3, c},   {cx + 11, cy - 13, 2, 26, c}};
+    }
     case 111:
         // A shopping cart: the basket and two wheels.
         return {{cx - 10, cy - 8, 20, 10, ink}, {cx - 8, cy + 4, 4, 4, ink}, {cx + 4, cy + 4, 4, 4, ink}};
@@ -1926,8 +1944,9 @@ bool paintHudCharacters(HudPainter& painter)
 // chased (animations 1-5) and not (6-10), one frame each, the weapon icons
 // (animations 15-25) and radio logos (26-37): frames 60-69, 120-129 and
 // 150-171 as small boxes of their own colour; the weapon-switch button;
-// the map's icons (animations 38 and 40-43, frames 134-138): the shops,
-// the highlighted person and car, the mission's goal and start, each a
+// the side-job call button (animations 42 and 43, frames 139-141); the
+// map's icons (animations 38, 40, 41, 44 and 45, frames 134-138): the
+// shops, the highlighted person and car, the mission's goal and start, each a
 // small bright box with a dark rim, placed about its own centre.
 bool paintHudIcons(HudPainter& painter)
 {
@@ -1963,6 +1982,14 @@ bool paintHudIcons(HudPainter& painter)
     }
     // The weapon-switch button: the icon's place, one step left.
     hud.anim(0, {120});
+    // The side-job call button, right of the screen under the weapon's
+    // icon: grey while no job calls, amber and blinking while one does.
+    if (!painter.box(kCallButtonOff, 330, 100, 60, 40, 0x404448) ||
+        !painter.box(kCallButtonOn, 330, 100, 60, 40, 0xFFB020) ||
+        !painter.box(kCallButtonOn + 1, 330, 100, 60, 40, 0xFFE070))
+        return false;
+    hud.anim(42, {kCallButtonOff});
+    hud.anim(43, {kCallButtonOn, kCallButtonOn + 1}, 8);
     const struct
     {
         int anim;
