@@ -890,6 +890,26 @@ TEST_F(PlayThroughTest, aTaxisCallButtonLightsUpAndItsTapOffersTheFare)
     EXPECT_NE(nullptr, shot("taken"));
 }
 
+// The weapons lying west of the start are taken by walking over them (the
+// script holds only when he owns each and the sniper rifle is in hand);
+// the attack button then raises the sniper rifle's scope, whose leave
+// button (top left, pale blue) stands where the walking HUD has none.
+TEST_F(PlayThroughTest, theWeaponsLyingWestAreTakenAndTheSniperRiflesScopeRises)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("pickups")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("pickups.play held to its end")) << Said;
+    const video::IImage* walking = shot("sniper_in_hand");
+    const video::IImage* scope = shot("scope");
+    ASSERT_NE(nullptr, walking);
+    ASSERT_NE(nullptr, scope);
+    const video::SColor leave = scope->getPixel(14, 40), before = walking->getPixel(14, 40);
+    EXPECT_GT(leave.getBlue(), 180u);
+    EXPECT_GT(leave.getBlue(), leave.getRed() + 40);
+    EXPECT_FALSE(before.getBlue() > 180u && before.getBlue() > before.getRed() + 40) << "the leave button before";
+}
+
 TEST_F(PlayThroughTest, typedLinesAreAnsweredOneByOneAndAConditionThatCannotBeToldFailsBothForms)
 {
     if (skipWithoutProgram())
