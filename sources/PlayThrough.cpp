@@ -6,6 +6,7 @@
 #include "Core/Application.h"
 #include "Core/Platform.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/WantedLevelManager.h"
 #include "Core/StringManager.h"
 #include "Gameplay/AIManager.h"
 #include "Gameplay/AchievementManager.h"
@@ -512,6 +513,24 @@ Truth checkSpeed(const Condition& c, std::string& seen)
     return truth(playthrough::compareReal(kmh, c.op, c.amount));
 }
 
+Truth checkStation(const Condition& c, std::string& seen)
+{
+    const SoundManager* sound = SoundManager::s_soundManager;
+    if (!sound)
+        return cannotTell(seen, "no sound manager");
+    seen = "station " + std::to_string(sound->getRadioStation());
+    return truth(playthrough::compare(sound->getRadioStation(), c.op, c.value));
+}
+
+Truth checkWanted(const Condition& c, std::string& seen)
+{
+    if (!ZA3DAdavi::playerTest)
+        return cannotTell(seen, "no player");
+    const int level = WantedLevelManager::getInstance()->level;
+    seen = "wanted level " + std::to_string(level);
+    return truth(playthrough::compare(level, c.op, c.value));
+}
+
 // A new condition is a function and a row.
 const struct
 {
@@ -529,6 +548,7 @@ const struct
     {Condition::Menu, checkMenu},           {Condition::Option, checkOption},
     {Condition::List, checkList},           {Condition::Weapon, checkWeapon},
     {Condition::Explosion, checkExplosion}, {Condition::Speed, checkSpeed},
+    {Condition::Station, checkStation},     {Condition::Wanted, checkWanted},
 };
 static_assert(sizeof kConditionChecks / sizeof kConditionChecks[0] == Condition::KindCount,
               "a check for every condition");

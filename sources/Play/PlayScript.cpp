@@ -373,6 +373,12 @@ const ConditionForm kConditionForms[] = {
          return true;
      },
      [](const Condition& c) { return std::string(" ") + compareText(c.op) + " " + numberText(c.amount); }},
+    {"station", Condition::Station,
+     [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "station"); },
+     againstText},
+    {"wanted", Condition::Wanted,
+     [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "level"); },
+     againstText},
 };
 
 static_assert(sizeof kConditionForms / sizeof kConditionForms[0] == Condition::KindCount,

@@ -78,6 +78,8 @@
 //     speed OP N         the speed of the player's car in km/h (negative
 //                        when it rolls backwards), or of the player on
 //                        foot, against N (a number, fractions allowed)
+//     station OP N       the radio's station (0 the first) against N
+//     wanted OP N        the player's wanted level (0-5 stars) against N
 //
 // OP is one of = != < <= > >=.
 #pragma once
@@ -132,6 +134,8 @@ struct Condition
         Weapon,
         Explosion,
         Speed,
+        Station,
+        Wanted,
         //! How many kinds there are.
         KindCount
     };

@@ -900,6 +900,81 @@ TEST_F(PlayThroughTest, theLauncherPickedUpFiresARocketAtTheTargetAndItBursts)
     EXPECT_NE(nullptr, shot("burst"));
 }
 
+// The shops are entered from the street: at each door its button shows
+// and opens it. In the weapon shop the cash picked up on the way buys the
+// pistol at 75 % of its list price; the rental lists its cars.
+TEST_F(PlayThroughEdge, theShopsOpenFromTheirDoorsAndThePistolIsBought)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("shop_weapons");
+    holds("shop_rental");
+}
+
+// In a car a swipe across the radio's panel changes the station, to the
+// right the next, to the left the one before, round the three; each shows
+// its own logo.
+TEST_F(PlayThroughTest, aSwipeAcrossTheRadioChangesItsStation)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("radio")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("radio.play held to its end")) << Said;
+    const video::IImage* first = shot("station_0");
+    const video::IImage* second = shot("station_1");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    // The logos' grounds, in the panel's middle left of the name: the pop
+    // station's sunflower, the rock station's black.
+    const video::SColor pop = first->getPixel(192, 278), rock = second->getPixel(192, 278);
+    EXPECT_GT(pop.getRed(), 180u);
+    EXPECT_GT(pop.getGreen(), 100u);
+    EXPECT_LT(rock.getRed(), 80u);
+    EXPECT_LT(rock.getGreen(), 80u);
+}
+
+// A side job is offered by a button a player sees: in a taxi, a few
+// seconds on, the call button (right, under the weapon's icon) lights up
+// amber where nothing stood before; its tap asks, and yes takes the fare.
+TEST_F(PlayThroughTest, aTaxisCallButtonLightsUpAndItsTapOffersTheFare)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("side_job")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("side_job.play held to its end")) << Said;
+    const video::IImage* before = shot("no_call");
+    const video::IImage* calling = shot("call");
+    ASSERT_NE(nullptr, before);
+    ASSERT_NE(nullptr, calling);
+    // A corner of the button's face, clear of its icon.
+    const video::SColor was = before->getPixel(334, 104), lit = calling->getPixel(334, 104);
+    EXPECT_GT(lit.getRed(), 200u);
+    EXPECT_GT(lit.getGreen(), 140u);
+    EXPECT_LT(lit.getBlue(), 130u);
+    EXPECT_FALSE(was.getRed() > 200u && was.getGreen() > 140u && was.getBlue() < 130u) << "amber before the call";
+    EXPECT_NE(nullptr, shot("taken"));
+}
+
+// The weapons lying west of the start are taken by walking over them (the
+// script holds only when he owns each and the sniper rifle is in hand);
+// the attack button then raises the sniper rifle's scope, whose leave
+// button (top left, pale blue) stands where the walking HUD has none.
+TEST_F(PlayThroughTest, theWeaponsLyingWestAreTakenAndTheSniperRiflesScopeRises)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("pickups")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("pickups.play held to its end")) << Said;
+    const video::IImage* walking = shot("sniper_in_hand");
+    const video::IImage* scope = shot("scope");
+    ASSERT_NE(nullptr, walking);
+    ASSERT_NE(nullptr, scope);
+    const video::SColor leave = scope->getPixel(14, 40), before = walking->getPixel(14, 40);
+    EXPECT_GT(leave.getBlue(), 180u);
+    EXPECT_GT(leave.getBlue(), leave.getRed() + 40);
+    EXPECT_FALSE(before.getBlue() > 180u && before.getBlue() > before.getRed() + 40) << "the leave button before";
+}
+
 TEST_F(PlayThroughTest, typedLinesAreAnsweredOneByOneAndAConditionThatCannotBeToldFailsBothForms)
 {
     if (skipWithoutProgram())

@@ -766,6 +766,7 @@ content::VehicleDesc cityCarRecord(const std::string& name, int metatype, std::i
         d.reversePower = car->reversePower;
         d.rollingDrag = car->rollingDrag;
         d.gearProfile = car->gearProfile;
+        d.engineSound = car->engineSound;
         d.grip = car->grip;
         d.steeringFactor = car->steeringFactor;
         d.steeringSpeedReduction = car->steeringSpeedReduction;
@@ -956,8 +957,10 @@ CityObjectCounts cityObjectCounts(int parts)
     for (const CityPickup& p : cityPickups())
         lying += p.lying ? 1 : 0;
     c.list[0] += parts > 0 ? lying : 0;
-    c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) - lying + 3 : 0);
-    c.list[2] = parts + (parts > 0 ? 2 + static_cast<int>(citySideJobCheckpoints().size()) : 0);
+    c.list[1] = parts > 0 ? 1 + static_cast<int>(cityPickups().size()) - lying + 3 : 0;
+    // The parts' depots (the delivery job's) and the tutorial's
+    // checkpoint, disabled.
+    c.list[2] = 2 * parts + (parts > 0 ? 3 + static_cast<int>(citySideJobCheckpoints().size()) : 0);
     c.list[2] += parts > 0 ? 1 : 0; // the scripts' scene camera
     c.list[2] += parts > 0 ? 1 : 0; // where a new game's player starts
     // The demo mission's car; its two checkpoints and the car's place,
@@ -1154,7 +1157,7 @@ void addOpeningRecords(CityRecords& records, const float middle[3], const float 
     content::ObjectHeadDesc startHead = objectHead(10, "marker_player_start", 0, 0, start);
     startHead.rotation[2] = -90;
     records.push_back({ObjectRecordWriter::marker({startHead, 0, 0})});
-    records.push_back(pooledCheckpoint("checkpoint_tutorial_01", 0x1, aside));
+    records.push_back(pooledCheckpoint("checkpoint_tutorial_01", 0, aside));
     records.push_back(pooledCheckpoint("checkpoint_goal_01", 0, middle));
     content::PathDesc loop;
     loop.head = objectHead(14, "path_loop_01", 0x3, 1, middle);
@@ -1187,11 +1190,7 @@ void addPickups(CityRecords& records)
         content::ItemDesc item = content::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,
                                                                p.x, p.y, 100);
         if (p.lying)
-        {
-            // Enabled in list 0 and pickable.
-            item.marker.head.list = 0;
-            item.marker.head.flags |= 0x8;
-        }
+            item.marker.head.list = 0; // in the world from the start
         records.push_back({ObjectRecordWriter::item(item)});
     }
 }
@@ -1225,7 +1224,13 @@ void addShops(CityRecords& records)
     {
         const float at[3] = {s.x, s.y, 100};
         content::CheckpointDesc shop;
-        shop.marker.head = objectHead(13, s.name, 0x1, 1, at);
+        // Over the ring's pooled scene: a shop without a scene, once
+        // shown, is never updated by the frame, so never becomes the
+        // player's closest and its button never shows. The ring marks its
+        // door: the button shows within it.
+        shop.marker.head = objectHead(13, s.name, 0x1 | 0x200, 1, at);
+        shop.marker.head.file = "./checkpoint_ring.bcol";
+        shop.marker.head.poolMinimum = 2;
         shop.marker.head.icon = kCityIconShop;
         shop.radius = s.radius;
         records.push_back({ObjectRecordWriter::checkpoint(shop)});
@@ -1250,11 +1255,12 @@ bool addStreetSpawns(CityRecords& records, const content::NavMeshDesc& ground,
         d.triangleIndex = index;
         d.spawnKind = sp.kind;
         // The police (48 on foot, 38 by car) spawn only while the
-        // player is wanted; listed, their pools are made.
+        // player is wanted; listed, their pools are made. The traffic is
+        // sedans, sports cars and taxis (the van is the rental's).
         if (sp.kind == 5)
             d.metatypes = {54, 55, 56, 107, 108, 48};
         else if (sp.kind == 3)
-            d.metatypes = {39, 112, 153, 38};
+            d.metatypes = {3, 112, 153, 38};
         else
             d.metatypes = {5, 112, 153};
         records.push_back({ObjectRecordWriter::spawnPoint(d)});
@@ -1358,7 +1364,10 @@ bool writeCityObjects(const std::string& folder, const std::vector<content::City
         CityRecords records;
         records.push_back({ObjectRecordWriter::marker({objectHead(10, "marker_respawn_a" + n, 0, 0, middle), 0, 0})});
         records.push_back({ObjectRecordWriter::marker({objectHead(10, "marker_respawn_b" + n, 0x3, 0, aside), 0, 0})});
-        records.push_back(pooledCheckpoint("checkpoint_depot_" + n, 0x1, middle));
+        // Disabled, so that the delivery job takes it among its depots and
+        // shows it when it leads there (an enabled ring glowed where
+        // nothing happened).
+        records.push_back(pooledCheckpoint("checkpoint_depot_" + n, 0, middle));
         if (p == 0)
         {
             addOpeningRecords(records, middle, aside);
@@ -1488,6 +1497,66 @@ struct HudStroke
 // pedals, the stick's ring and knob, the wheel's rim and spokes, a cart on
 // the shop button, a note on the radio, the weapon in hand on the weapon
 // icons (fists, then guns ever longer), arrows on the sliders.
+// The radio stations' logos: frames from this one, a station each, in the
+// stations' order (pop, rock, lounge).
+const int kRadioLogoFrame = 150;
+struct RadioLogo
+{
+    const char* name;
+    std::uint32_t ground, ink;
+};
+const RadioLogo kRadioLogos[3] = {
+    {"SUNNY", 0xF0A020, 0x301000}, // pop: dark on sunflower
+    {"ROCK", 0x202020, 0xF03020},  // rock: red on black
+    {"CHILL", 0x208890, 0xE8F8F0}, // lounge: pale on teal
+};
+
+// A station's name in block letters (three-by-five cells of 3 pixels, each
+// row's run of lit cells one stroke), centred in its logo's box.
+std::vector<HudStroke> radioLogoName(int station, int w, int h)
+{
+    static const struct
+    {
+        char letter;
+        const char* rows[5];
+    } glyphs[] = {
+        {'S', {"###", "#..", "###", "..#", "###"}}, {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},
+        {'N', {"##.", "#.#", "#.#", "#.#", "#.#"}}, {'Y', {"#.#", "#.#", "###", ".#.", ".#."}},
+        {'R', {"##.", "#.#", "##.", "#.#", "#.#"}}, {'O', {"###", "#.#", "#.#", "#.#", "###"}},
+        {'C', {"###", "#..", "#..", "#..", "###"}}, {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}},
+        {'H', {"#.#", "#.#", "###", "#.#", "#.#"}}, {'I', {"###", ".#.", ".#.", ".#.", "###"}},
+        {'L', {"#..", "#..", "#..", "#..", "###"}},
+    };
+    const int cell = 3, advance = 4 * cell;
+    const std::string name = kRadioLogos[station].name;
+    const int left = (w - static_cast<int>(name.size()) * advance + cell) / 2, top = (h - 5 * cell) / 2;
+    std::vector<HudStroke> strokes;
+    for (std::size_t k = 0; k < name.size(); ++k)
+        for (const auto& g : glyphs)
+            if (g.letter == name[k])
+                for (int row = 0; row < 5; ++row)
+                    for (int col = 0; col < 3;)
+                    {
+                        if (g.rows[row][col] != '#')
+                        {
+                            ++col;
+                            continue;
+                        }
+                        int run = 1;
+                        while (col + run < 3 && g.rows[row][col + run] == '#')
+                            ++run;
+                        strokes.push_back({left + static_cast<int>(k) * advance + col * cell, top + row * cell,
+                                           run * cell, cell, kRadioLogos[station].ink});
+                        col += run;
+                    }
+    return strokes;
+}
+
+// The side-job call button's looks: off (animation 42), and on
+// (animation 43, blinking between its two frames).
+const int kCallButtonOff = 139;
+const int kCallButtonOn = 140;
+
 std::vector<HudStroke> hudIcon(int frame, int w, int h)
 {
     const std::uint32_t ink = 0xF0F0F0, dark = 0x101820;
@@ -1589,6 +1658,18 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
     case 102:
         // The steering's track: left and right.
         return {{8, cy - 1, w - 16, 3, ink}, {8, cy - 5, 3, 11, ink}, {w - 11, cy - 5, 3, 11, ink}};
+    case kCallButtonOff:
+    case kCallButtonOn:
+    case kCallButtonOn + 1:
+    {
+        // The side-job call: a handset (the earpiece, the grip, the
+        // mouthpiece) and a dollar sign beside it, dark on the idle
+        // button, bright on the one that calls.
+        const std::uint32_t c = frame == kCallButtonOff ? 0x606060 : dark;
+        return {{cx - 20, cy - 12, 12, 5, c}, {cx - 20, cy - 8, 5, 16, c}, {cx - 20, cy + 7, 12, 5, c},
+                {cx + 6, cy - 10, 12, 3, c},  {cx + 6, cy - 10, 3, 10, c},  {cx + 6, cy - 1, 12, 3, c},
+                {cx + 15, cy - 1, 3, 10, c},  {cx + 6, cy + 7, 12, 3, c},   {cx + 11, cy - 13, 2, 26, c}};
+    }
     case 111:
         // A shopping cart: the basket and two wheels.
         return {{cx - 10, cy - 8, 20, 10, ink}, {cx - 8, cy + 4, 4, 4, ink}, {cx + 4, cy + 4, 4, 4, ink}};
@@ -1605,6 +1686,8 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
     default:
         break;
     }
+    if (frame >= kRadioLogoFrame && frame < kRadioLogoFrame + 3)
+        return radioLogoName(frame - kRadioLogoFrame, w, h);
     if (frame >= 120 && frame <= 129)
     {
         // The weapon in hand: fists, then guns whose barrels grow with the
@@ -1861,8 +1944,9 @@ bool paintHudCharacters(HudPainter& painter)
 // chased (animations 1-5) and not (6-10), one frame each, the weapon icons
 // (animations 15-25) and radio logos (26-37): frames 60-69, 120-129 and
 // 150-171 as small boxes of their own colour; the weapon-switch button;
-// the map's icons (animations 38 and 40-43, frames 134-138): the shops,
-// the highlighted person and car, the mission's goal and start, each a
+// the side-job call button (animations 42 and 43, frames 139-141); the
+// map's icons (animations 38, 40, 41, 44 and 45, frames 134-138): the
+// shops, the highlighted person and car, the mission's goal and start, each a
 // small bright box with a dark rim, placed about its own centre.
 bool paintHudIcons(HudPainter& painter)
 {
@@ -1887,12 +1971,25 @@ bool paintHudIcons(HudPainter& painter)
     frame = 150;
     for (int a = 26; a <= 37; ++a, ++frame)
     {
-        if (!painter.box(frame, 190, 275, 30, 30, 0x802080 + 0x080808u * static_cast<std::uint32_t>(a - 26)))
+        // The stations' logos (26 on) fill the radio's panel, each its own
+        // colours and its name; the others are small boxes.
+        const int station = frame - kRadioLogoFrame;
+        const bool logo = station >= 0 && station < 3;
+        if (!(logo ? painter.box(frame, 190, 275, 100, 30, kRadioLogos[station].ground)
+                   : painter.box(frame, 190, 275, 30, 30, 0x802080 + 0x080808u * static_cast<std::uint32_t>(a - 26))))
             return false;
         hud.anim(a, {frame});
     }
     // The weapon-switch button: the icon's place, one step left.
     hud.anim(0, {120});
+    // The side-job call button, right of the screen under the weapon's
+    // icon: grey while no job calls, amber and blinking while one does.
+    if (!painter.box(kCallButtonOff, 330, 100, 60, 40, 0x404448) ||
+        !painter.box(kCallButtonOn, 330, 100, 60, 40, 0xFFB020) ||
+        !painter.box(kCallButtonOn + 1, 330, 100, 60, 40, 0xFFE070))
+        return false;
+    hud.anim(42, {kCallButtonOff});
+    hud.anim(43, {kCallButtonOn, kCallButtonOn + 1}, 8);
     const struct
     {
         int anim;

@@ -214,9 +214,10 @@ bool writeCityObjects(const std::string& folder, const std::vector<content::City
 //! The scene of the checkpoints a mission or a side job leads to.
 const char* const kCityBeaconScene = "checkpoint_beacon.bcol";
 //! The map's icons (animations of the HUD bank): the demo mission's goal
-//! and start, and the shops'.
-const int kCityIconGoal = 42;
-const int kCityIconStart = 43;
+//! and start, and the shops'. (Animations 42 and 43 are the side-job
+//! call button's, off and on.)
+const int kCityIconGoal = 44;
+const int kCityIconStart = 45;
 const int kCityIconShop = 38;
 
 struct CitySpawn

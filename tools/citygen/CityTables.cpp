@@ -38,7 +38,7 @@ bool readCars(const std::string& folder, std::vector<CityCar>& cars, std::string
     }
     ValueTable handling;
     if (!handling.read(folder + "/handling.txt",
-                       {"name", "top_speed", "mass", "engine", "brake", "reverse", "drag", "gears", "grip", "steer",
+                       {"name", "top_speed", "mass", "engine", "brake", "reverse", "drag", "gears", "sound", "grip", "steer",
                         "steer_at_speed", "steer_angle", "spring", "damping", "compression", "extension", "health",
                         "damage", "repair"},
                        error))
@@ -69,6 +69,7 @@ bool readCars(const std::string& folder, std::vector<CityCar>& cars, std::string
         car->reversePower = r.integer("reverse", 0, 100000);
         car->rollingDrag = r.integer("drag", 0, 100000);
         car->gearProfile = r.integer("gears", 0, 15);
+        car->engineSound = r.integer("sound", 0, 3);
         car->grip = r.number("grip", 0, 100);
         car->steeringFactor = r.number("steer", 0, 100);
         car->steeringSpeedReduction = r.number("steer_at_speed", 0, 1);

@@ -23,6 +23,9 @@ struct CityCar
     std::string scene;
     int topSpeed = 0, mass = 0, enginePower = 0, brakePower = 0, reversePower = 0, rollingDrag = 0;
     int gearProfile = 0;
+    // The engine's sound set (0-3: four, six, six turbocharged, eight
+    // cylinders).
+    int engineSound = 0;
     float grip = 0, steeringFactor = 0, steeringSpeedReduction = 0;
     int maximumSteeringAngle = 0;
     float springStiffness = 0, springDamping = 0, maximumCompression = 0, maximumExtension = 0;

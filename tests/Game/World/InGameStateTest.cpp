@@ -956,7 +956,8 @@ TEST_F(InGameStateTest, aTaxiOffersItsJobAndItsFirstStagePlacesAFare)
     auto* delivery = static_cast<DeliverySideMission*>(SideMissionManager::s_deliverySideMission);
     ASSERT_NE(nullptr, ambulance);
     EXPECT_EQ(2u, ambulance->getHospitals().size());
-    EXPECT_EQ(2u, delivery->getDepots().size());
+    // The two far depots and each of the four city parts' own.
+    EXPECT_EQ(6u, delivery->getDepots().size());
     for (int m : {22, 23, 24, 26, 27})
     {
         std::unique_ptr<LevelObject> made(objects->CreateGameObjectFromMetatype(m));

@@ -309,7 +309,7 @@ TEST(TestCityObjectTypes, EveryCarNamesItsOwnKind)
         return "<none>";
     };
     std::map<std::string, std::string> names;
-    std::set<int> ids;
+    std::set<int> ids, sounds;
     for (const citygen::CityMetatype& t : citygen::cityMetatypes())
     {
         if (t.type != 3)
@@ -323,14 +323,18 @@ TEST(TestCityObjectTypes, EveryCarNamesItsOwnKind)
         v.Read(data);
         names[t.name] = textOf(v.nameText);
         ids.insert(v.nameText);
+        sounds.insert(v.engineSound);
     }
     EXPECT_EQ((std::map<std::string, std::string>{{"car_ambulance", "Ambulance"},
                                                   {"car_delivery", "Delivery van"},
                                                   {"car_police", "Police car"},
+                                                  {"car_sedan", "Sedan"},
                                                   {"car_sport", "Sports car"},
                                                   {"car_taxi", "Taxi"}}),
               names);
     EXPECT_EQ(names.size(), ids.size());
+    // The kinds' engines sound apart: all four sound sets in use.
+    EXPECT_EQ((std::set<int>{0, 1, 2, 3}), sounds);
 }
 
 // The city's parts, loaded through their list as the in-game load does:
@@ -467,15 +471,18 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
     ASSERT_TRUE(loop->getWaypoint(0, first));
     ASSERT_TRUE(loop->getWaypoint(loop->getSize() - 1, last));
     EXPECT_EQ(first, last) << "the path loops";
-    // The pickups, anonymous, wait in list 1 for the camera.
+    // The pickups, anonymous, wait in list 1 for the camera, each one the
+    // player can take.
     std::vector<int> kinds;
     for (LevelObject* o = GameObjectManager::s_gom->GetFirst(1); o; o = o->getNext())
         if (auto* item = dynamic_cast<Item*>(o))
         {
             kinds.push_back(item->getItemKind());
             EXPECT_EQ(citygen::cityPickupValue(item->getItemKind()), item->getValue());
+            // Taken by walking over it.
+            EXPECT_NE(0, item->getFlags() & LevelObject::FLAG_PICKABLE) << item->getItemKind();
         }
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 6}), kinds);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 6, 5, 7, 9, 0}), kinds);
     // The pedestrians stand in list 0, the guard among them by its home.
     for (const citygen::CityPedestrian& p : citygen::cityPedestrians())
     {
