@@ -1329,8 +1329,8 @@ void addDemoMission(CityRecords& records, const content::NavMeshDesc* ground,
     }
 }
 
-// The story's places (story-places.txt): each checkpoint a mission starts
-// at or leads to, disabled until its script shows it and taking any wanted
+// The story's places (story-places.txt): each plain marker, each
+// checkpoint a mission starts at or leads to, disabled until its script shows it and taking any wanted
 // level, and each parked car with the marker of its place on the triangle
 // under it.
 void addStoryPlaces(CityRecords& records, const content::NavMeshDesc* ground,
@@ -1339,6 +1339,11 @@ void addStoryPlaces(CityRecords& records, const content::NavMeshDesc* ground,
     for (const StoryPlace& p : cityTables().storyPlaces)
     {
         const float at[3] = {p.x, p.y, 100};
+        if (p.kind == StoryPlace::MARKER)
+        {
+            records.push_back({ObjectRecordWriter::marker({objectHead(10, p.name, 0, 0, at), 0, 0})});
+            continue;
+        }
         if (p.kind != StoryPlace::CAR)
         {
             content::CheckpointDesc c;

@@ -221,12 +221,14 @@ bool readStoryPlaces(const std::string& folder, CityTables& tables, std::string&
             p.kind = StoryPlace::GOAL;
         else if (kind == "car")
             p.kind = StoryPlace::CAR;
+        else if (kind == "marker")
+            p.kind = StoryPlace::MARKER;
         else
         {
-            error = table.where(row) + "kind: \"" + kind + "\" is none of start, goal, car";
+            error = table.where(row) + "kind: \"" + kind + "\" is none of start, goal, car, marker";
             return false;
         }
-        if (p.kind != StoryPlace::CAR && p.radius < 1)
+        if ((p.kind == StoryPlace::START || p.kind == StoryPlace::GOAL) && p.radius < 1)
         {
             error = table.where(row) + "radius: a checkpoint needs a reach of 1 or more";
             return false;

@@ -68,15 +68,18 @@ struct CityMission
 };
 
 //! A place a story mission uses (story-places.txt): the column a mission
-//! starts at, a checkpoint it leads to, or a parked car with the marker of
-//! its place.
+//! starts at, a checkpoint it leads to, a parked car with the marker of
+//! its place, or a plain marker.
 struct StoryPlace
 {
     enum Kind
     {
         START,
         GOAL,
-        CAR
+        CAR,
+        //! A plain marker: the middle of an area a mission keeps the
+        //! player in.
+        MARKER
     };
     std::string name;
     Kind kind = START;
