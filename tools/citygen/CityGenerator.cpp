@@ -964,6 +964,13 @@ CityObjectCounts cityObjectCounts(int parts)
     // disabled.
     c.list[0] += parts > 0 ? 1 : 0;
     c.list[2] += parts > 0 ? 3 : 0;
+    // The story's places: each car in the world and its place disabled,
+    // each checkpoint and plain marker disabled.
+    for (const StoryPlace& p : cityTables().storyPlaces)
+    {
+        c.list[0] += parts > 0 && p.kind == StoryPlace::CAR ? 1 : 0;
+        c.list[2] += parts > 0 ? 1 : 0;
+    }
     return c;
 }
 

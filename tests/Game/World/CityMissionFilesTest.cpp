@@ -10,6 +10,7 @@
 #include "Core/StringManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "citygen/CityMissions.h"
+#include "citygen/CityTables.h"
 #include "menumovie/MenuMovie.h"
 #include "support/MissionTableBuilder.h"
 
@@ -137,7 +138,7 @@ TEST_F(CityMissionFiles, TheDemoMissionNamesItsTextsAndItsTitleBank)
 {
     const std::string bytes = cityFile("Missions.gmap");
     MissionsReader in(bytes);
-    ASSERT_EQ(1, in.i32()) << "one mission";
+    ASSERT_EQ(static_cast<std::int32_t>(citygen::cityTables().missions.size()), in.i32()) << "a mission a row";
     const std::int32_t length = in.i32();
     const std::size_t first = in.at();
     const std::int32_t titleAnimation = in.i32();
@@ -151,7 +152,6 @@ TEST_F(CityMissionFiles, TheDemoMissionNamesItsTextsAndItsTitleBank)
     const std::int32_t type = in.i32();
     ASSERT_FALSE(in.cut());
     EXPECT_EQ(static_cast<std::size_t>(length), in.at() - first) << "the nine fields, nothing after";
-    EXPECT_EQ(bytes.size(), in.at());
     EXPECT_EQ(+citygen::TITLE_ANIMATION, titleAnimation);
     EXPECT_GT(cash, 0);
     EXPECT_EQ(citygen::kMissionGiverIcon, icon);

@@ -97,7 +97,9 @@ TEST_F(CityScriptFiles, TheOpeningStartsByItselfAndTheCutScenesAreWhereTheFailur
         EXPECT_EQ(s == citygen::DEMO_SCRIPT ? Script::Running : Script::Stopped, manager->findScript(s)->getState())
             << "script " << s;
         if (s < citygen::ARREST_SCRIPT && !told[static_cast<std::size_t>(s)])
+        {
             EXPECT_EQ(0, manager->findScript(s)->getCommandCount()) << "script " << s;
+        }
     }
 
     // The failure screen's cut-scenes: each a timed line between the bars,
@@ -280,14 +282,22 @@ TEST_F(StoryScripts, eachChapterOpensItsMissionsInTurnAndReachesEndChapter)
             EXPECT_EQ(1, starts) << "script " << index;
             EXPECT_TRUE(missions.insert(script->getMissionId()).second) << "script " << index << " repeats a mission";
             if (opener == -1)
+            {
                 EXPECT_EQ(Script::Running, script->getState()) << "the story's first script starts by itself";
+            }
             else
+            {
                 EXPECT_EQ(index, opener) << "chapter " << chapter.number;
+            }
             const bool last = i + 1 == chapter.scripts.size();
             if (last)
+            {
                 EXPECT_GT(endChapter, endMission) << "chapter " << chapter.number << " ends after its last mission";
+            }
             else
+            {
                 EXPECT_EQ(-1, endChapter) << "script " << index;
+            }
             EXPECT_GT(endMission, -1) << "script " << index;
             opener = opens;
         }
