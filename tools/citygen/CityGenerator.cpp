@@ -964,13 +964,10 @@ CityObjectCounts cityObjectCounts(int parts)
     // disabled.
     c.list[0] += parts > 0 ? 1 : 0;
     c.list[2] += parts > 0 ? 3 : 0;
-    // The story's places: each car in the world and its place disabled,
-    // each checkpoint and plain marker disabled.
+    // The story's places, all disabled until a script shows them: each
+    // car and its place, each checkpoint and plain marker.
     for (const StoryPlace& p : cityTables().storyPlaces)
-    {
-        c.list[0] += parts > 0 && p.kind == StoryPlace::CAR ? 1 : 0;
-        c.list[2] += parts > 0 ? 1 : 0;
-    }
+        c.list[2] += parts > 0 ? (p.kind == StoryPlace::CAR ? 2 : 1) : 0;
     return c;
 }
 
@@ -1368,8 +1365,11 @@ void addStoryPlaces(CityRecords& records, const content::NavMeshDesc* ground,
         float rotation = std::fmod(p.heading + 180.0f, 360.0f);
         if (rotation > 180.0f)
             rotation -= 360.0f;
-        content::VehicleDesc car = cityCarRecord(p.name, p.metatype, 0x3);
-        car.head = objectHead(3, p.name, 0x3, 0, at);
+        // Out of the world (disabled) until its mission's script places
+        // it: parked earlier, it would stand in the lanes of the missions
+        // before.
+        content::VehicleDesc car = cityCarRecord(p.name, p.metatype, 0);
+        car.head = objectHead(3, p.name, 0, 0, at);
         car.head.file = std::string("./") + cityCarScene(p.metatype);
         car.head.entryRange = 300;
         car.head.rotation[2] = static_cast<std::int32_t>(std::lround(rotation));
