@@ -904,7 +904,7 @@ TEST_F(PlayThroughStory, theFareClosesTheFirstChapter)
     played("fare");
 }
 
-TEST_F(PlayThroughStory, theStakeoutIsWaitedOutAtTheLookout)
+TEST_F(PlayThroughStory, theStakeoutIsWaitedOutAtTheLookoutAndContinueGoesOnAfterIt)
 {
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
