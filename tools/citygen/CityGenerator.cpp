@@ -1333,10 +1333,10 @@ void addDemoMission(CityRecords& records, const content::NavMeshDesc* ground,
     }
 }
 
-// The story's places (story-places.txt): each plain marker, each
-// checkpoint a mission starts at or leads to, disabled until its script shows it and taking any wanted
-// level, and each parked car with the marker of its place on the triangle
-// under it.
+// The story's places (story-places.txt), all disabled until a script
+// shows them: each plain marker, each checkpoint a mission starts at or
+// leads to (taking any wanted level), and each parked car with the marker
+// of its place on the triangle under it.
 void addStoryPlaces(CityRecords& records, const content::NavMeshDesc* ground,
                     const content::NavMeshBuilder* navigation)
 {

@@ -73,7 +73,8 @@ const DemoMissionPlaces& demoMissionPlaces()
 
 const std::vector<StoryChapter>& storyChapters()
 {
-    static const std::vector<StoryChapter> chapters = {{1, {DEMO_SCRIPT, FARE_SCRIPT}}, {2, {STAKEOUT_SCRIPT, CONTACT_CAR_SCRIPT}}};
+    static const std::vector<StoryChapter> chapters = {{1, {DEMO_SCRIPT, FARE_SCRIPT}},
+                                                       {2, {STAKEOUT_SCRIPT, CONTACT_CAR_SCRIPT}}};
     return chapters;
 }
 

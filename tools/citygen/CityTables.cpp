@@ -275,7 +275,8 @@ bool readCityTables(const std::string& folder, CityTables& tables, std::string& 
 {
     tables = CityTables();
     if (readCars(folder, tables.cars, error) && readPickups(folder, tables, error) &&
-        readShops(folder, tables.shops, error) && readMissions(folder, tables.missions, error) && readStoryPlaces(folder, tables, error))
+        readShops(folder, tables.shops, error) && readMissions(folder, tables.missions, error) &&
+        readStoryPlaces(folder, tables, error))
         return true;
     tables = CityTables();
     return false;
