@@ -1020,3 +1020,47 @@ TEST_F(PlayThroughTest, typedLinesAreAnsweredOneByOneAndAConditionThatCannotBeTo
     EXPECT_EQ("shot " + Shots + "/typed.png", answers[8]);
     EXPECT_NE(nullptr, shot("typed"));
 }
+
+// The story's missions after the first, each played from a new game (the
+// missions before it the short way) to its end, or to its failure and the
+// retry: a case a play script, so that CTest runs them apart. The saves
+// between missions are what the later scripts stand on: each mission's
+// end saved the game before the next one opened.
+class PlayThroughStory : public PlayThroughEdge
+{
+protected:
+    // The script holds to its end and the game saved once a mission ended.
+    void played(const char* script)
+    {
+        holds(script);
+        EXPECT_EQ(0, access((Res + "/RookmereDEMO.sav").c_str(), F_OK)) << "the save";
+    }
+};
+
+TEST_F(PlayThroughStory, theFareClosesTheFirstChapter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("fare");
+}
+
+TEST_F(PlayThroughStory, theStakeoutIsWaitedOutAtTheLookoutAndContinueGoesOnAfterIt)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("stakeout");
+}
+
+TEST_F(PlayThroughStory, aWalkAwayFromTheLookoutFailsTheStakeoutAndItIsOpenAgain)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("stakeout_failed");
+}
+
+TEST_F(PlayThroughStory, theContactsCarBroughtWholeClosesTheSecondChapter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("contact_car");
+}

@@ -967,6 +967,10 @@ CityObjectCounts cityObjectCounts(int parts)
     // disabled.
     c.list[0] += parts > 0 ? 1 : 0;
     c.list[2] += parts > 0 ? 3 : 0;
+    // The story's places, all disabled until a script shows them: each
+    // car and its place, each checkpoint and plain marker.
+    for (const StoryPlace& p : cityTables().storyPlaces)
+        c.list[2] += parts > 0 ? (p.kind == StoryPlace::CAR ? 2 : 1) : 0;
     return c;
 }
 
@@ -1335,6 +1339,60 @@ void addDemoMission(CityRecords& records, const content::NavMeshDesc* ground,
     }
 }
 
+// The story's places (story-places.txt), all disabled until a script
+// shows them: each plain marker, each checkpoint a mission starts at or
+// leads to (taking any wanted level), and each parked car with the marker
+// of its place on the triangle under it.
+void addStoryPlaces(CityRecords& records, const content::NavMeshDesc* ground,
+                    const content::NavMeshBuilder* navigation)
+{
+    for (const StoryPlace& p : cityTables().storyPlaces)
+    {
+        const float at[3] = {p.x, p.y, 100};
+        if (p.kind == StoryPlace::MARKER)
+        {
+            records.push_back({ObjectRecordWriter::marker({objectHead(10, p.name, 0, 0, at), 0, 0})});
+            continue;
+        }
+        if (p.kind != StoryPlace::CAR)
+        {
+            content::CheckpointDesc c;
+            c.marker.head = objectHead(6, p.name, 0x200, 1, at);
+            c.marker.head.file = std::string("./") + kCityBeaconScene;
+            c.marker.head.poolMinimum = 2;
+            c.marker.head.icon = p.kind == StoryPlace::GOAL ? kCityIconGoal : kCityIconStart;
+            c.radius = p.radius;
+            c.storedValue0 = -1;
+            c.storedValue1 = -1;
+            records.push_back({ObjectRecordWriter::checkpoint(c)});
+            continue;
+        }
+        // The models face -y: a car facing north turns by 180.
+        float rotation = std::fmod(p.heading + 180.0f, 360.0f);
+        if (rotation > 180.0f)
+            rotation -= 360.0f;
+        // Out of the world (disabled) until its mission's script places
+        // it: parked earlier, it would stand in the lanes of the missions
+        // before.
+        content::VehicleDesc car = cityCarRecord(p.name, p.metatype, 0);
+        car.head = objectHead(3, p.name, 0, 0, at);
+        car.head.file = std::string("./") + cityCarScene(p.metatype);
+        car.head.entryRange = 300;
+        car.head.rotation[2] = static_cast<std::int32_t>(std::lround(rotation));
+        car.vehicleKind = 6;
+        records.push_back({ObjectRecordWriter::vehicle(car)});
+        content::MarkerDesc place{objectHead(10, p.place, 0, 0, at), 0, 0};
+        place.head.rotation[2] = car.head.rotation[2];
+        std::uint16_t set = 0, index = 0;
+        if (ground && navigation && cityTriangleAt(*ground, *navigation, p.x, p.y, set, index))
+        {
+            place.triangleSet = set;
+            place.triangleIndex = index;
+        }
+        records.push_back({ObjectRecordWriter::marker(place)});
+    }
+}
+
 } // namespace
 
 bool writeCityObjects(const std::string& folder, const std::vector<content::CityPartLayout>& parts,
@@ -1379,6 +1437,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<content::City
                 return false;
             addParkedTaxis(records);
             addDemoMission(records, ground, navigation);
+            addStoryPlaces(records, ground, navigation);
         }
         const std::string objects = part.name + "_objects.gmap";
         if (!put(objects, ObjectRecordWriter::table(records)))

@@ -39,7 +39,10 @@ const std::vector<GameText>& cityScriptTexts()
     static const std::vector<GameText> texts = [] {
         std::vector<GameText> out;
         for (int id : {+OPENING_LINE_TEXT, +ARREST_LINE_TEXT, +DEATH_LINE_TEXT, +FAILED_LINE_TEXT, +DEMO_GET_IN_TEXT,
-                       +DEMO_DRIVE_TEXT})
+                       +DEMO_DRIVE_TEXT, +FARE_REQUEST_TEXT, +FARE_GET_IN_TEXT, +FARE_DRIVE_TEXT,
+                       +CHAPTER_1_END_TEXT, +STAKEOUT_REQUEST_TEXT, +STAKEOUT_WATCH_TEXT, +STAKEOUT_WARNING_TEXT,
+                       +CONTACT_CAR_REQUEST_TEXT, +CONTACT_CAR_GET_IN_TEXT, +CONTACT_CAR_DRIVE_TEXT,
+                       +CONTACT_CAR_WRECKED_TEXT, +CHAPTER_2_END_TEXT})
         {
             const texttable::Row* row = texttable::gameTable().find(id);
             out.push_back({id, row ? row->text[0].c_str() : ""});
@@ -66,6 +69,13 @@ const DemoMissionPlaces& demoMissionPlaces()
                                              -3400, -1000, "marker_car_sport_demo", "checkpoint_goal_demo",
                                              1000, 1600};
     return places;
+}
+
+const std::vector<StoryChapter>& storyChapters()
+{
+    static const std::vector<StoryChapter> chapters = {{1, {DEMO_SCRIPT, FARE_SCRIPT}},
+                                                       {2, {STAKEOUT_SCRIPT, CONTACT_CAR_SCRIPT}}};
+    return chapters;
 }
 
 bool writeCityScripts(const std::string& folder, std::string& error)

@@ -194,6 +194,69 @@ bool readMissions(const std::string& folder, std::vector<CityMission>& missions,
     return true;
 }
 
+bool readStoryPlaces(const std::string& folder, CityTables& tables, std::string& error)
+{
+    ValueTable table;
+    if (!table.read(folder + "/story-places.txt", {"name", "kind", "x", "y", "heading", "radius", "metatype", "place"},
+                    error))
+        return false;
+    for (const ValueTable::Row& row : table.rows())
+    {
+        ValueTable::Reader r = table.reader(row);
+        StoryPlace p;
+        p.name = r.text("name");
+        const std::string kind = r.text("kind");
+        p.x = r.number("x", -40000, 40000);
+        p.y = r.number("y", -40000, 40000);
+        p.heading = r.number("heading", -360, 360);
+        p.radius = r.integer("radius", 0, 10000);
+        p.metatype = r.integer("metatype", 0, 4095);
+        p.place = r.text("place");
+        if (!r.ok(error))
+            return false;
+        if (p.place == "-")
+            p.place.clear();
+        if (kind == "start")
+            p.kind = StoryPlace::START;
+        else if (kind == "goal")
+            p.kind = StoryPlace::GOAL;
+        else if (kind == "car")
+            p.kind = StoryPlace::CAR;
+        else if (kind == "marker")
+            p.kind = StoryPlace::MARKER;
+        else
+        {
+            error = table.where(row) + "kind: \"" + kind + "\" is none of start, goal, car, marker";
+            return false;
+        }
+        if ((p.kind == StoryPlace::START || p.kind == StoryPlace::GOAL) && p.radius < 1)
+        {
+            error = table.where(row) + "radius: a checkpoint needs a reach of 1 or more";
+            return false;
+        }
+        if (p.kind == StoryPlace::CAR)
+        {
+            bool known = false;
+            for (const CityCar& car : tables.cars)
+                known = known || car.metatype == p.metatype;
+            if (!known || p.place.empty())
+            {
+                error = table.where(row) + "a car needs a metatype of cars.txt and the name of its place";
+                return false;
+            }
+        }
+        for (const StoryPlace& other : tables.storyPlaces)
+            if (other.name == p.name || (!other.place.empty() && other.place == p.name) ||
+                (p.kind == StoryPlace::CAR && other.name == p.place))
+            {
+                error = table.where(row) + "the name " + p.name + " is used twice";
+                return false;
+            }
+        tables.storyPlaces.push_back(p);
+    }
+    return true;
+}
+
 struct TablesInUse
 {
     bool read = false;
@@ -213,7 +276,8 @@ bool readCityTables(const std::string& folder, CityTables& tables, std::string& 
 {
     tables = CityTables();
     if (readCars(folder, tables.cars, error) && readPickups(folder, tables, error) &&
-        readShops(folder, tables.shops, error) && readMissions(folder, tables.missions, error))
+        readShops(folder, tables.shops, error) && readMissions(folder, tables.missions, error) &&
+        readStoryPlaces(folder, tables, error))
         return true;
     tables = CityTables();
     return false;

@@ -2,7 +2,8 @@
 // text (tools/citygen/tables/, one table a file, see content/ValueTable.h):
 // the car kinds (cars.txt) and their handling (handling.txt), the pickup
 // kinds (pickup-kinds.txt) and the pickups laid out (pickups.txt), the
-// shops (shops.txt) and the story missions (missions.txt). The generator's
+// shops (shops.txt), the story missions (missions.txt) and the places they
+// use (story-places.txt). The generator's
 // code holds the rules that turn them into the game's files.
 #pragma once
 
@@ -69,6 +70,31 @@ struct CityMission
     int nameText = 0, locationText = 0, objectiveText = 0, typeText = 0, endText = 0;
 };
 
+//! A place a story mission uses (story-places.txt): the column a mission
+//! starts at, a checkpoint it leads to, a parked car with the marker of
+//! its place, or a plain marker.
+struct StoryPlace
+{
+    enum Kind
+    {
+        START,
+        GOAL,
+        CAR,
+        //! A plain marker: the middle of an area a mission keeps the
+        //! player in.
+        MARKER
+    };
+    std::string name;
+    Kind kind = START;
+    float x = 0, y = 0;
+    //! Compass degrees (0 north, 90 east): where a car faces.
+    float heading = 0;
+    int radius = 0;
+    int metatype = 0;
+    //! A car's place marker.
+    std::string place;
+};
+
 struct CityTables
 {
     std::vector<CityCar> cars;
@@ -76,6 +102,7 @@ struct CityTables
     std::vector<CityPickup> pickups;
     std::vector<CityShop> shops;
     std::vector<CityMission> missions;
+    std::vector<StoryPlace> storyPlaces;
 };
 
 //! Reads the tables in folder; false with "FILE:LINE: why" in error.

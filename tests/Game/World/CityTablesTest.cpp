@@ -143,8 +143,14 @@ TEST_F(CityTablesTest, theCommittedTablesRead)
     EXPECT_EQ(11u, tables.pickups.size());
     EXPECT_TRUE(tables.pickups[6].lying);
     EXPECT_EQ(3u, tables.shops.size());
-    ASSERT_EQ(1u, tables.missions.size());
+    ASSERT_EQ(4u, tables.missions.size());
     EXPECT_EQ(1500, tables.missions[0].reward);
+    // The fare's column, its taxi with the taxi's place, and its goal.
+    ASSERT_EQ(8u, tables.storyPlaces.size());
+    EXPECT_EQ(citygen::StoryPlace::CAR, tables.storyPlaces[1].kind);
+    EXPECT_EQ(153, tables.storyPlaces[1].metatype);
+    EXPECT_EQ("marker_car_taxi_fare", tables.storyPlaces[1].place);
+    EXPECT_TRUE(tables.storyPlaces[0].place.empty());
 }
 
 TEST_F(CityTablesTest, aFaultyLineIsRefusedWithItsFileAndLine)
@@ -152,7 +158,10 @@ TEST_F(CityTablesTest, aFaultyLineIsRefusedWithItsFileAndLine)
     const std::string handlingColumns = "name top_speed mass engine brake reverse drag gears sound grip steer "
                                         "steer_at_speed steer_angle spring damping compression extension health "
                                         "damage repair\n";
-    const std::string sportRow = "car_sport 180 1200 1200 900 500 150 0 3 1 1 0.5 30 30 8 12 10 100 1 250\n";
+    const std::string kPlaceColumns = "name kind x y heading radius metatype place
+";
+    const std::string sportRow = "car_sport 180 1200 1200 900 500 150 0 3 1 1 0.5 30 30 8 12 10 100 1 250
+";
     struct Case
     {
         const char* file;
@@ -179,6 +188,20 @@ TEST_F(CityTablesTest, aFaultyLineIsRefusedWithItsFileAndLine)
          "/shops.txt:2: name: \"shop_bakery_01\" begins with none of shop_rental, shop_repair, shop_weapons"},
         {"missions.txt", "reward name_text location_text objective_text type_text end_text\n1500 16384 16385\n",
          "/missions.txt:2: 3 values for 6 columns"},
+        {"story-places.txt", kPlaceColumns + "checkpoint_a start 0 0 0 300 0 -\ncheckpoint_b finish 0 0 0 300 0 -\n",
+         "/story-places.txt:3: kind: \"finish\" is none of start, goal, car, marker"},
+        {"story-places.txt", kPlaceColumns + "car_a car 0 0 90 0 999 marker_car_a\n",
+         "/story-places.txt:2: a car needs a metatype of cars.txt and the name of its place"},
+        {"story-places.txt", kPlaceColumns + "car_a car 0 0 90 0 153 -\n",
+         "/story-places.txt:2: a car needs a metatype of cars.txt and the name of its place"},
+        {"story-places.txt", kPlaceColumns + "checkpoint_a goal 0 0 0 0 0 -\n",
+         "/story-places.txt:2: radius: a checkpoint needs a reach of 1 or more"},
+        // A name twice, be it a place's own or a car's place marker: the
+        // scripts find objects by name.
+        {"story-places.txt", kPlaceColumns + "car_a car 0 0 90 0 153 marker_a\nmarker_a start 0 0 0 300 0 -\n",
+         "/story-places.txt:3: the name marker_a is used twice"},
+        {"story-places.txt", kPlaceColumns + "checkpoint_a goal 0 0 0 300 0 -\ncheckpoint_a goal 9 9 0 300 0 -\n",
+         "/story-places.txt:3: the name checkpoint_a is used twice"},
     };
     for (const Case& c : cases)
     {

@@ -30,6 +30,7 @@
 
 #include "citygen/CityMissions.h"
 #include "citygen/CityScripts.h"
+#include "citygen/CityTables.h"
 #include "support/ScratchFolderTest.h"
 #include "support/TestDevice.h"
 
@@ -121,7 +122,7 @@ protected:
             step = ZA3DAdavi::load(step, percent);
         ScriptManager* manager = ScriptManager::getInstance();
         ASSERT_NE(nullptr, manager->getMission());
-        ASSERT_EQ(1, manager->getMission()->getMissionCount());
+        ASSERT_EQ(static_cast<int>(citygen::cityTables().missions.size()), manager->getMission()->getMissionCount());
         ASSERT_EQ(11, manager->getScriptCount());
     }
 
