@@ -160,8 +160,27 @@ content::WeaponDesc cityWeapon(const CityMetatype& m);
 //! ("highlight_ring.bcol", "highlight_arrow.bcol") into folder.
 bool writeObjectTypes(const std::string& folder);
 
+//! The test city's grid: its cells' size and the map's first corner (as
+//! testcity.txt gives them; the places' doors are found on it).
+const float kCityCell = 400.0f;
+const float kCityOriginX = -20000.0f;
+const float kCityOriginY = -4400.0f;
+
+//! A place's door (places.txt): the place's name and kind, the spot its
+//! records stand on (the middle of the sidewalk cell before the door; for
+//! a door on an even number of cells, the middle of the two before it)
+//! and the doorway's middle on the building's edge.
+struct CityDoor
+{
+    std::string place, kind;
+    float x = 0, y = 0;
+    float doorX = 0, doorY = 0;
+};
+const std::vector<CityDoor>& cityDoors();
+
 //! The side jobs' fixed checkpoints of the first part, disabled (list 2):
-//! two hospitals (metatype 24) and two depots (metatype 22) on sidewalks.
+//! the hospitals (metatype 24) and the depots (metatype 22) at the doors
+//! of their places.
 struct CitySideJobCheckpoint
 {
     const char* name;

@@ -39,6 +39,8 @@
 namespace content
 {
 
+extern const char* const kCityWallTexture;
+
 struct CityPartOptions
 {
     //! Base name of the part's files.
@@ -81,12 +83,22 @@ struct CityGroundTriangle
 };
 
 //! A building: a box from lo to hi (walls and roof); with a sign, a cut-out
-//! board stands off the wall that faces -y.
+//! board stands off the wall that faces -y. Its walls wear wallTexture (one
+//! of kCityWallTextures), its roof edge is roofEdge times the usual cornice
+//! and parapet (0: a plain roof line). A building with a door (its side:
+//! 0 facing -y, 1 +y, 2 -x, 3 +x, as the sides of a map cell) shows a dark
+//! doorway in the middle of that wall and, above it, a board in
+//! doorSign's texture (one of kCitySignTextures) that a passer-by reads
+//! from the street.
 struct CityBuilding
 {
     float lo[3];
     float hi[3];
     bool sign;
+    std::string wallTexture = kCityWallTexture;
+    float roofEdge = 1.0f;
+    int door = -1;
+    std::string doorSign;
 };
 
 //! A model placed by external reference: the scene file it names (one of
@@ -126,8 +138,14 @@ extern const char* const kCityGroundTexture;
 extern const char* const kCityRoadTexture;
 extern const char* const kCitySidewalkTexture;
 extern const char* const kCityWaterTexture;
-extern const char* const kCityWallTexture;
 extern const char* const kCityPropsTexture;
+//! The walls' looks (the first is kCityWallTexture: plaster with windows),
+//! then brick, glass and steel, corrugated sheds, stone; the doorway; the
+//! signs over doors: hospital, police, car rental, garage, weapons, depot,
+//! landmark, jail.
+extern const char* const kCityWallTextures[5];
+extern const char* const kCityDoorTexture;
+extern const char* const kCitySignTextures[8];
 //! The sky's background, the sun sprite and the sun's glow, as the game
 //! opens them.
 extern const char* const kSkyTexture;
