@@ -741,9 +741,10 @@ bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& p
         b.hi[1] = city.originY + static_cast<float>(r1 + 1) * city.cell - inset;
         b.hi[2] = b.lo[2] + city.cell * place.height;
         b.sign = false;
-        b.roofEdge = look.roofEdge;
-        b.door = side;
-        b.doorSign = content::kCitySignTextures[cityPlaceSign(place.kind)];
+        content::CityBuildingLook bl;
+        bl.roofEdge = look.roofEdge;
+        bl.door = side;
+        bl.doorSign = content::kCitySignTextures[cityPlaceSign(place.kind)];
         // Each kind's own walls: the hospital's white plaster, the police's
         // and the jail's brick, the depot's and the stadium's sheds, the
         // tower's glass, the church's and the station's stone; a shop wears
@@ -753,10 +754,12 @@ bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& p
                          : k == "depot" || k == "stadium"                    ? 3
                          : k == "church" || k == "station"                   ? 4
                                                                              : look.wall;
-        b.wallTexture = content::kCityWallTextures[wall];
+        bl.wallTexture = content::kCityWallTextures[wall];
         if (k == "tower" || k == "hospital")
-            b.roofEdge = 0.5f;
-        std::vector<content::CityBuilding> made;
+            bl.roofEdge = 0.5f;
+        content::CityBuildingLook blank = bl;
+        blank.door = -1;
+        std::vector<std::pair<content::CityBuilding, content::CityBuildingLook>> made;
         if (k == "jail" && place.width >= 3 && place.depth >= 3)
         {
             // The compound: the base's own walls round it, the block of
@@ -768,22 +771,21 @@ bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& p
                 inner.lo[i] += yard;
                 inner.hi[i] -= yard;
             }
-            made.push_back(inner);
+            made.push_back({inner, bl});
         }
         else
-            made.push_back(b);
+            made.push_back({b, bl});
         if (k == "church" || k == "station")
         {
             // A bell or clock tower at the back corner, twice the height.
             content::CityBuilding spire = b;
-            spire.door = -1;
             const float w = city.cell * 0.9f;
             const bool back = side == 0;
             spire.lo[1] = back ? b.hi[1] - w : b.lo[1];
             spire.hi[1] = back ? b.hi[1] : b.lo[1] + w;
             spire.hi[0] = b.lo[0] + w;
             spire.hi[2] = b.lo[2] + 2.2f * city.cell * place.height;
-            made.push_back(spire);
+            made.push_back({spire, blank});
         }
         if (k == "stadium")
         {
@@ -792,18 +794,22 @@ bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& p
             for (int i = 0; i < 2; ++i)
             {
                 content::CityBuilding stand = b;
-                stand.door = -1;
                 const float d = city.cell * 0.8f;
                 if (i == 0)
                     stand.hi[1] = b.lo[1] + d;
                 else
                     stand.lo[1] = b.hi[1] - d;
                 stand.hi[2] = b.hi[2] + city.cell * 0.8f;
-                made.push_back(stand);
+                made.push_back({stand, blank});
             }
         }
-        for (const content::CityBuilding& m : made)
-            partOf(c0, r0).buildings.push_back(m);
+        for (const auto& m : made)
+        {
+            content::CityPartLayout& in = partOf(c0, r0);
+            in.looks.resize(in.buildings.size());
+            in.buildings.push_back(m.first);
+            in.looks.push_back(m.second);
+        }
     }
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
@@ -842,9 +848,13 @@ bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& p
                     b.hi[1] = city.originY + static_cast<float>(er + 1) * city.cell - inset;
                     b.hi[2] = b.lo[2] + city.cell * (look.lowest + (look.tallest - look.lowest) * dice.unit());
                     b.sign = dice.unit() < 0.4f;
-                    b.wallTexture = content::kCityWallTextures[look.wall];
-                    b.roofEdge = look.roofEdge;
-                    partOf(bc, br).buildings.push_back(b);
+                    content::CityBuildingLook bl;
+                    bl.wallTexture = content::kCityWallTextures[look.wall];
+                    bl.roofEdge = look.roofEdge;
+                    content::CityPartLayout& in = partOf(bc, br);
+                    in.looks.resize(in.buildings.size());
+                    in.buildings.push_back(b);
+                    in.looks.push_back(bl);
                 }
         }
 

@@ -118,9 +118,7 @@ std::vector<CityBuilding> partBuildings(const CityPartOptions& part)
             const float y0 = part.originY + static_cast<float>(j) * pitch + road / 2.0f;
             const float side = pitch - road;
             const float height = pitch * (0.4f + 1.2f * random.unit());
-            CityBuilding b{{x0, y0, 0.0f}, {x0 + side, y0 + side, height}, random.unit() < 0.5f, kCityWallTexture,
-                           1.0f, -1, std::string()};
-            out.push_back(b);
+            out.push_back({{x0, y0, 0.0f}, {x0 + side, y0 + side, height}, random.unit() < 0.5f});
         }
     return out;
 }
@@ -584,10 +582,12 @@ BcolDocument cityPartScene(const CityPartLayout& part)
     {
         const CityBuilding& b = part.buildings[i];
         const Vec3 lo = {b.lo[0], b.lo[1], b.lo[2]}, hi = {b.hi[0], b.hi[1], b.hi[2]};
-        const bool door = b.door >= 0 && b.door < 4;
+        static const CityBuildingLook plain;
+        const CityBuildingLook& look = i < part.looks.size() ? part.looks[i] : plain;
+        const bool door = look.door >= 0 && look.door < 4;
         MeshMaker mesh(door ? 5 : 3);
-        buildingWithRoofEdge(mesh, 0, 2, lo, hi, b.roofEdge);
-        const std::string wall = b.wallTexture.empty() ? std::string(kCityWallTexture) : b.wallTexture;
+        buildingWithRoofEdge(mesh, 0, 2, lo, hi, look.roofEdge);
+        const std::string wall = look.wallTexture.empty() ? std::string(kCityWallTexture) : look.wallTexture;
         std::vector<std::int32_t> used = {materials.use(wall == kCityWallTexture ? "wall" : "wall_" + wall, wall, false)};
         if (door)
         {
@@ -598,7 +598,7 @@ BcolDocument cityPartScene(const CityPartLayout& part)
             const float z0 = lo.z, z1 = lo.z + top, b0 = lo.z + boardLo, b1 = lo.z + std::min(boardHi, hi.z - lo.z - 10.0f);
             const float mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2;
             const auto face = [&](std::size_t buf, float h, float zLo, float zHi) {
-                switch (b.door)
+                switch (look.door)
                 {
                 case 0:
                     mesh.quad(buf, {mx - h, lo.y - off, zLo}, {mx + h, lo.y - off, zLo}, {mx + h, lo.y - off, zHi},
@@ -637,7 +637,7 @@ BcolDocument cityPartScene(const CityPartLayout& part)
         if (door)
         {
             used.push_back(materials.use("door", kCityDoorTexture, false));
-            const std::string sign = b.doorSign.empty() ? std::string(kCitySignTextures[6]) : b.doorSign;
+            const std::string sign = look.doorSign.empty() ? std::string(kCitySignTextures[6]) : look.doorSign;
             used.push_back(materials.use("sign_" + sign, sign, false));
         }
         const std::string id = part.name + "_building_" + std::to_string(i);
@@ -1075,8 +1075,8 @@ bool writeCityPart(const std::string& folder, const CityPartLayout& part)
     // The other walls' looks, the doorway and the signs, for the parts whose
     // buildings wear them.
     bool others = false;
-    for (const CityBuilding& b : part.buildings)
-        others = others || b.door >= 0 || (!b.wallTexture.empty() && b.wallTexture != kCityWallTexture);
+    for (const CityBuildingLook& look : part.looks)
+        others = others || look.door >= 0 || (!look.wallTexture.empty() && look.wallTexture != kCityWallTexture);
     if (others)
     {
         for (int look = 1; look < 5; ++look)

@@ -83,18 +83,23 @@ struct CityGroundTriangle
 };
 
 //! A building: a box from lo to hi (walls and roof); with a sign, a cut-out
-//! board stands off the wall that faces -y. Its walls wear wallTexture (one
-//! of kCityWallTextures), its roof edge is roofEdge times the usual cornice
-//! and parapet (0: a plain roof line). A building with a door (its side:
-//! 0 facing -y, 1 +y, 2 -x, 3 +x, as the sides of a map cell) shows a dark
-//! doorway in the middle of that wall and, above it, a board in
-//! doorSign's texture (one of kCitySignTextures) that a passer-by reads
-//! from the street.
+//! board stands off the wall that faces -y.
 struct CityBuilding
 {
     float lo[3];
     float hi[3];
     bool sign;
+};
+
+//! How a building looks beyond its box: its walls wear wallTexture (one of
+//! kCityWallTextures), its roof edge is roofEdge times the usual cornice
+//! and parapet (0: a plain roof line). A building with a door (its side:
+//! 0 facing -y, 1 +y, 2 -x, 3 +x, as the sides of a map cell) shows a dark
+//! doorway in the middle of that wall and, above it, a board in
+//! doorSign's texture (one of kCitySignTextures) that a passer-by reads
+//! from the street.
+struct CityBuildingLook
+{
     std::string wallTexture = kCityWallTexture;
     float roofEdge = 1.0f;
     int door = -1;
@@ -117,6 +122,9 @@ struct CityPartLayout
     std::string name = "part_0_0";
     std::vector<CityGroundTriangle> ground;
     std::vector<CityBuilding> buildings;
+    //! The buildings' looks, by the same index; a building past its end
+    //! looks plain (CityBuildingLook's defaults).
+    std::vector<CityBuildingLook> looks;
     //! Under "<name>_references", as nodes "<name>_ref_<i>".
     std::vector<CityPlacedModel> models;
     //! Whether the part holds the city's "sun_dummy-node" (a city has one),
