@@ -531,7 +531,8 @@ std::vector<CityModelAt> cityModels(const CityText& city, const content::NavMesh
                 // Only a slipway leaves the edge open.
                 // A deck over deep water is railed along its sides, and
                 // a weir parts the river from the harbour's deep water.
-                else if ((land.onBridge(c, r) && next == '!') || (kind == '~' && next == '!'))
+                else if ((land.onBridge(c, r) && next == '!') || (kind == '~' && next == '!') ||
+                         (isRoad(kind) && next == '!'))
                     alongSide(c, r, side, content::kWallScene, 20.0f, piece);
                 else if (kind == '.' && next == '!' &&
                          std::find(city.slipways.begin(), city.slipways.end(), std::make_pair(c, r)) ==
