@@ -63,6 +63,8 @@ struct CityText
     std::vector<std::pair<int, int>> slipways;
     //! The districts' rectangles of cells; a later one covers an earlier.
     std::vector<CityDistrict> districts;
+    //! Whether the places of places.txt stand on this map.
+    bool places = false;
 };
 
 bool cityFail(std::string& error, const std::string& why)
@@ -121,6 +123,8 @@ bool cityRead(const std::string& text, CityText& city, std::string& error)
             ok = static_cast<bool>(words >> at.first >> at.second);
             city.slipways.push_back(at);
         }
+        else if (word == "places")
+            city.places = true;
         else if (word == "district")
         {
             CityDistrict d;
@@ -708,7 +712,8 @@ bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& p
     };
     // The places first, each on cells of its own.
     const float inset = city.cell * 0.05f;
-    for (const CityPlace& place : cityTables().places)
+    static const std::vector<CityPlace> none;
+    for (const CityPlace& place : city.places ? cityTables().places : none)
     {
         const int c0 = place.col, r0 = place.row, c1 = place.col + place.width - 1, r1 = place.row + place.depth - 1;
         if (c1 >= cols || r1 >= rows)
@@ -1256,7 +1261,10 @@ const std::vector<CitySpawn>& cityStreetSpawns()
                 add("traffic", 3, gx(static_cast<float>(col) + 0.5f), gy(static_cast<float>(row) + 0.5f), 90);
                 add("traffic", 3, gx(static_cast<float>(col + 1) + 0.5f), gy(static_cast<float>(row + 1) + 0.5f),
                     -90);
-                add("ped", 5, gx(static_cast<float>(col + 3) + 0.5f), gy(static_cast<float>(row - 1) + 0.5f), 0);
+                // (Through the park, the street has no sidewalk.)
+                if (!(col == 62 && (row == 62 || row == 74)))
+                    add("ped", 5, gx(static_cast<float>(col + 3) + 0.5f), gy(static_cast<float>(row - 1) + 0.5f),
+                        0);
             }
         for (int col : {1, 12, 22, 42, 54, 72, 84, 96, 108, 120, 132, 146})
             for (int row : {9, 20, 32, 56, 68, 80, 91})
@@ -1734,7 +1742,7 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
                 // The district's own shade of building, and the places in
                 // their signs' colours, so that the map tells them apart.
                 rgb = districtLook(city, c, r).mapColour;
-                for (const CityPlace& p : cityTables().places)
+                for (const CityPlace& p : city.places ? cityTables().places : std::vector<CityPlace>())
                     if (c >= p.col && c < p.col + p.width && r >= p.row && r < p.row + p.depth)
                     {
                         static const std::uint32_t signs[8] = {0xF0F0F0, 0x2848C0, 0xF0C828, 0xE07820,

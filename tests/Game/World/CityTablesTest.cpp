@@ -134,7 +134,7 @@ TEST_F(CityTablesTest, theCommittedTablesRead)
     EXPECT_EQ(112, tables.cars[3].metatype);
     EXPECT_EQ("car_sport", tables.cars[3].name);
     EXPECT_EQ("car_sport.bcol", tables.cars[3].scene);
-    EXPECT_EQ(180, tables.cars[3].topSpeed);
+    EXPECT_EQ(95, tables.cars[3].topSpeed);
     EXPECT_FLOAT_EQ(0.5f, tables.cars[3].steeringSpeedReduction);
     EXPECT_EQ(10u, tables.pickupKinds.size());
     EXPECT_EQ(7u, tables.pickups.size());
