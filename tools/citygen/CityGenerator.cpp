@@ -1261,10 +1261,11 @@ const std::vector<CitySpawn>& cityStreetSpawns()
                 add("traffic", 3, gx(static_cast<float>(col) + 0.5f), gy(static_cast<float>(row) + 0.5f), 90);
                 add("traffic", 3, gx(static_cast<float>(col + 1) + 0.5f), gy(static_cast<float>(row + 1) + 0.5f),
                     -90);
-                // (Through the park, the street has no sidewalk.)
-                if (!(col == 62 && (row == 62 || row == 74)))
-                    add("ped", 5, gx(static_cast<float>(col + 3) + 0.5f), gy(static_cast<float>(row - 1) + 0.5f),
-                        0);
+                // (Through the park, the street has no sidewalk: the
+                // walker waits at the park's eastern end.)
+                const bool park = col == 62 && (row == 62 || row == 74);
+                add("ped", 5, gx(static_cast<float>(park ? 70 : col + 3) + 0.5f),
+                    gy(static_cast<float>(row - 1) + 0.5f), 0);
             }
         for (int col : {1, 12, 22, 42, 54, 72, 84, 96, 108, 120, 132, 146})
             for (int row : {9, 20, 32, 56, 68, 80, 91})
@@ -1746,7 +1747,7 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
                     if (c >= p.col && c < p.col + p.width && r >= p.row && r < p.row + p.depth)
                     {
                         static const std::uint32_t signs[8] = {0xF0F0F0, 0x2848C0, 0xF0C828, 0xE07820,
-                                                               0xC02020, 0x909498, 0x30A050, 0x383840};
+                                                               0xC02020, 0x909498, 0xA060C8, 0x383840};
                         rgb = signs[cityPlaceSign(p.kind)];
                     }
             }

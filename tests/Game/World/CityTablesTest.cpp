@@ -174,6 +174,19 @@ TEST_F(CityTablesTest, aFaultyLineIsRefusedWithItsFileAndLine)
          "/shops.txt:2: name: \"shop_bakery_01\" begins with none of shop_rental, shop_repair, shop_weapons"},
         {"missions.txt", "reward name_text location_text objective_text type_text end_text\n1500 16384 16385\n",
          "/missions.txt:2: 3 values for 6 columns"},
+        {"districts.txt", "name wall lowest tallest roof trees block map_colour\nslums cardboard 1 2 1 2 2 808080\n",
+         "/districts.txt:2: wall: \"cardboard\" is none of plaster, brick, glass, shed, stone"},
+        {"districts.txt", "name wall lowest tallest roof trees block map_colour\ntown brick 4 2 1 2 2 808080\n",
+         "/districts.txt:2: tallest: lower than lowest"},
+        {"districts.txt", "name wall lowest tallest roof trees block map_colour\ntown brick 1 2 1 2 2 grey\n",
+         "/districts.txt:2: map_colour: \"grey\" is not six hexadecimal digits"},
+        {"places.txt", "name kind col row width depth door height\nbank_01 bank 1 1 2 2 n 2\n",
+         "/places.txt:2: kind: \"bank\" is none of hospital"},
+        {"places.txt", "name kind col row width depth door height\nhospital_01 hospital 1 1 2 2 up 2\n",
+         "/places.txt:2: door: \"up\" is none of n, s, e, w"},
+        {"places.txt",
+         "name kind col row width depth door height\nhospital_01 hospital 1 1 2 2 n 2\nhospital_01 police 5 5 2 2 s 2\n",
+         "/places.txt:3: \"hospital_01\" is listed twice"},
     };
     for (const Case& c : cases)
     {

@@ -175,6 +175,9 @@ TEST(CityGenerator, badTextIsRefusedWithItsReason)
         {"tower 3\n", "unknown word"},
         {"cell -4\n", "bad values"},
         {"map\n..\nend\nlevels\n11\nend\nbridge 0 0 5 0 0\n", "bridge outside"},
+        {"map\n..\nend\nlevels\n11\nend\ndistrict harbour 0 0 2 0\n", "district harbour reaches outside"},
+        {"map\n..\nend\nlevels\n11\nend\ndistrict slums 0 0 1 0\n", "district slums has no look"},
+        {"map\n..\nend\nlevels\n11\nend\ndistrict harbour 1 0 0 0\n", "bad values"},
     };
     for (const auto& c : cases)
     {
@@ -182,6 +185,39 @@ TEST(CityGenerator, badTextIsRefusedWithItsReason)
         std::string error;
         EXPECT_FALSE(citygen::parseCity(c.text, ground, error)) << c.text;
         EXPECT_NE(std::string::npos, error.find(c.reason)) << c.text << " -> " << error;
+    }
+    // The places of places.txt on a map that cannot hold them: each stands
+    // on building base, its door before a sidewalk.
+    const struct
+    {
+        std::string text;
+        const char* reason;
+    } placeCases[] = {
+        {"map\n....\nend\nlevels\n1111\nend\nplaces\n", "the place shop_rental_01 reaches outside the map"},
+        {"map\n" +
+             [] {
+                 // Wide and deep enough, but all sidewalk.
+                 std::string rows;
+                 for (int r = 0; r < 100; ++r)
+                     rows += std::string(150, '.') + "\n";
+                 return rows;
+             }() +
+             "end\nlevels\n" +
+             [] {
+                 std::string rows;
+                 for (int r = 0; r < 100; ++r)
+                     rows += std::string(150, '1') + "\n";
+                 return rows;
+             }() +
+             "end\nplaces\n",
+         "which is no building base"},
+    };
+    for (const auto& c : placeCases)
+    {
+        std::vector<testsupport::CityPartLayout> parts;
+        std::string error;
+        EXPECT_FALSE(citygen::layoutCity(c.text, parts, error));
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
     }
 }
 
