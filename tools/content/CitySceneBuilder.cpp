@@ -588,13 +588,16 @@ BcolDocument cityPartScene(const CityPartLayout& part)
         MeshMaker mesh(door ? 5 : 3);
         buildingWithRoofEdge(mesh, 0, 2, lo, hi, look.roofEdge);
         const std::string wall = look.wallTexture.empty() ? std::string(kCityWallTexture) : look.wallTexture;
-        std::vector<std::int32_t> used = {materials.use(wall == kCityWallTexture ? "wall" : "wall_" + wall, wall, false)};
+        // A material's id is its texture's name without the extension, so
+        // that no id reads as a file name.
+        const auto stem = [](const std::string& file) { return file.substr(0, file.rfind('.')); };
+        std::vector<std::int32_t> used = {materials.use(wall == kCityWallTexture ? "wall" : stem(wall), wall, false)};
         if (door)
         {
             // The doorway in the middle of its wall, standing a hand off it,
             // and the board above it: 240 wide and 260 high, the board 120
             // high and 360 wide, 300 up from the street.
-            const float off = 5.0f, half = 120.0f, top = 260.0f, boardLo = 300.0f, boardHi = 420.0f, boardHalf = 180.0f;
+            const float off = 3.0f, half = 120.0f, top = 260.0f, boardLo = 300.0f, boardHi = 420.0f, boardHalf = 180.0f;
             const float z0 = lo.z, z1 = lo.z + top, b0 = lo.z + boardLo, b1 = lo.z + std::min(boardHi, hi.z - lo.z - 10.0f);
             const float mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2;
             const auto face = [&](std::size_t buf, float h, float zLo, float zHi) {
@@ -638,7 +641,7 @@ BcolDocument cityPartScene(const CityPartLayout& part)
         {
             used.push_back(materials.use("door", kCityDoorTexture, false));
             const std::string sign = look.doorSign.empty() ? std::string(kCitySignTextures[6]) : look.doorSign;
-            used.push_back(materials.use("sign_" + sign, sign, false));
+            used.push_back(materials.use(stem(sign), sign, false));
         }
         const std::string id = part.name + "_building_" + std::to_string(i);
         doc.geometries.push_back(mesh.geometry(id, false));

@@ -187,29 +187,23 @@ TEST(CityGenerator, badTextIsRefusedWithItsReason)
         EXPECT_NE(std::string::npos, error.find(c.reason)) << c.text << " -> " << error;
     }
     // The places of places.txt on a map that cannot hold them: each stands
-    // on building base, its door before a sidewalk.
+    // on building base, its door before a sidewalk (the first, the car
+    // rental, at columns 45-46 of rows 1-2).
+    const auto rows = [](char cell) {
+        std::string text;
+        for (int r = 0; r < 4; ++r)
+            text += std::string(52, cell) + "\n";
+        return text;
+    };
     const struct
     {
         std::string text;
         const char* reason;
     } placeCases[] = {
         {"map\n....\nend\nlevels\n1111\nend\nplaces\n", "the place shop_rental_01 reaches outside the map"},
-        {"map\n" +
-             [] {
-                 // Wide and deep enough, but all sidewalk.
-                 std::string rows;
-                 for (int r = 0; r < 100; ++r)
-                     rows += std::string(150, '.') + "\n";
-                 return rows;
-             }() +
-             "end\nlevels\n" +
-             [] {
-                 std::string rows;
-                 for (int r = 0; r < 100; ++r)
-                     rows += std::string(150, '1') + "\n";
-                 return rows;
-             }() +
-             "end\nplaces\n",
+        {"map\n" + rows('#') + "end\nlevels\n" + rows('1') + "end\nplaces\n",
+         "the door of the place shop_rental_01 opens on no sidewalk"},
+        {"map\n" + rows('.') + "end\nlevels\n" + rows('1') + "end\nplaces\n",
          "which is no building base"},
     };
     for (const auto& c : placeCases)
