@@ -191,11 +191,14 @@ const std::vector<CitySideJobCheckpoint>& citySideJobCheckpoints();
 //! The city's part list and objects, written by writeCity:
 //! "cityparts.array" names one world descriptor "<part>.world" per part, in
 //! the parts' order; each descriptor names "<part>_objects.gmap",
-//! "<part>.bcol" and "<part>_lo.bcol". Every part's objects file holds a
-//! respawn marker (metatype 125) with flags 0, which loads into list 2, an
+//! "<part>.bcol" and "<part>_lo.bcol". Every part's objects file holds an
 //! enabled and shown respawn marker (list 0) and an enabled checkpoint
 //! (metatype 22) that waits in list 1 until the camera comes within 10000;
-//! the first part adds the tutorial checkpoint (metatype 26, enabled, list
+//! the first part adds, at the places' doors (cityDoors), the respawn
+//! markers of the hospitals and police stations (metatype 125, flags 0:
+//! loaded into list 2, where the respawn looks for the nearest) and the
+//! fare spots before the landmarks (metatype 27, disabled), the tutorial
+//! checkpoint (metatype 26, enabled, list
 //! 1), a disabled goal checkpoint (metatype 23, list 2), the side jobs'
 //! hospitals and depots (citySideJobCheckpoints) and a looping path
 //! (its last waypoint its first; list 1) and two taxis parked in the first
