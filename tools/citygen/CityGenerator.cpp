@@ -1725,6 +1725,8 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
     const float span = (Map::kCityRight - Map::kCityLeft) / static_cast<float>(size);
     const float spanY = (Map::kCityBottom - Map::kCityTop) / static_cast<float>(size);
     TexFileBuilder picture(TexFileBuilder::RGB565, size, size);
+    static const std::vector<CityPlace> none;
+    const std::vector<CityPlace>& places = city.places ? cityTables().places : none;
     for (int py = 0; py < size; ++py)
     {
         const float y = -Map::kCityTop - (static_cast<float>(py) + 0.5f) * spanY;
@@ -1743,7 +1745,7 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
                 // The district's own shade of building, and the places in
                 // their signs' colours, so that the map tells them apart.
                 rgb = districtLook(city, c, r).mapColour;
-                for (const CityPlace& p : city.places ? cityTables().places : std::vector<CityPlace>())
+                for (const CityPlace& p : places)
                     if (c >= p.col && c < p.col + p.width && r >= p.row && r < p.row + p.depth)
                     {
                         static const std::uint32_t signs[8] = {0xF0F0F0, 0x2848C0, 0xF0C828, 0xE07820,
