@@ -624,6 +624,50 @@ TEST_F(PlayThroughTest, aWalkTowardTheEdgeStopsInsideTheCity)
     EXPECT_NE(std::string::npos, Said.find("held to its end")) << Said;
 }
 
+// The districts from the street (districts.play puts the demo's car in a
+// street of each): every shot a picture of the city, and the looks apart
+// where a player sees them, beside the street: the old town's brick
+// reddish, downtown's glass towers bluish.
+TEST_F(PlayThroughTest, theDistrictsLookApartFromTheStreet)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("districts")) << Said;
+    // The mean colour of both sides of the street, below the HUD's top row.
+    const auto sides = [this](const char* name, int rgb[3]) {
+        const video::IImage* i = shot(name);
+        rgb[0] = rgb[1] = rgb[2] = 0;
+        if (!i)
+            return;
+        long sum[3] = {0, 0, 0}, n = 0;
+        for (s32 y = 40; y < 140; ++y)
+            for (s32 x = 0; x < 480; x += x == 99 ? 281 : 1)
+            {
+                const video::SColor c = i->getPixel(x, y);
+                sum[0] += c.getRed();
+                sum[1] += c.getGreen();
+                sum[2] += c.getBlue();
+                ++n;
+            }
+        for (int k = 0; k < 3; ++k)
+            rgb[k] = static_cast<int>(sum[k] / n);
+    };
+    for (const char* name : {"district_old_town", "district_church", "district_jail", "district_harbour_bridge",
+                             "district_first_block", "district_industry", "district_heights", "district_river",
+                             "district_downtown", "district_hospital_north", "district_stadium", "district_park",
+                             "district_north_side"})
+    {
+        int rgb[3];
+        sides(name, rgb);
+        EXPECT_GT(rgb[0] + rgb[1] + rgb[2], 90) << name << " is drawn";
+    }
+    int oldTown[3], downtown[3];
+    sides("district_old_town", oldTown);
+    sides("district_downtown", downtown);
+    EXPECT_GT(oldTown[0], oldTown[2] + 15) << "brick";
+    EXPECT_GT(downtown[2], downtown[0] + 8) << "glass";
+}
+
 // A walk and a full-throttle drive toward each edge: each script holds to
 // its end only when he stands (or his car stops) at that edge, inside the
 // city; each plays in a fresh resource folder. A case an edge, so that

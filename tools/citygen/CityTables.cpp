@@ -2,6 +2,7 @@
 
 #include "content/ValueTable.h"
 
+#include <cstdlib>
 #include <set>
 
 namespace citygen
@@ -171,6 +172,110 @@ bool readShops(const std::string& folder, std::vector<CityShop>& shops, std::str
     return true;
 }
 
+bool readDistricts(const std::string& folder, std::vector<CityDistrictLook>& districts, std::string& error)
+{
+    ValueTable table;
+    if (!table.read(folder + "/districts.txt",
+                    {"name", "wall", "lowest", "tallest", "roof", "trees", "block", "map_colour"}, error))
+        return false;
+    static const char* const walls[] = {"plaster", "brick", "glass", "shed", "stone"};
+    for (const ValueTable::Row& row : table.rows())
+    {
+        ValueTable::Reader r = table.reader(row);
+        CityDistrictLook d;
+        d.name = r.text("name");
+        const std::string wall = r.text("wall");
+        d.lowest = r.number("lowest", 0.5f, 40);
+        d.tallest = r.number("tallest", 0.5f, 40);
+        d.roofEdge = r.number("roof", 0, 4);
+        d.trees = r.integer("trees", 0, 16);
+        d.block = r.integer("block", 1, 8);
+        const std::string colour = r.text("map_colour");
+        if (!r.ok(error))
+            return false;
+        d.wall = -1;
+        for (int k = 0; k < 5; ++k)
+            if (wall == walls[k])
+                d.wall = k;
+        if (d.wall < 0)
+        {
+            error = table.where(row) + "wall: \"" + wall + "\" is none of plaster, brick, glass, shed, stone";
+            return false;
+        }
+        if (d.tallest < d.lowest)
+        {
+            error = table.where(row) + "tallest: lower than lowest";
+            return false;
+        }
+        char* end = nullptr;
+        const unsigned long rgb = std::strtoul(colour.c_str(), &end, 16);
+        if (colour.size() != 6 || !end || *end)
+        {
+            error = table.where(row) + "map_colour: \"" + colour + "\" is not six hexadecimal digits";
+            return false;
+        }
+        d.mapColour = static_cast<std::uint32_t>(rgb);
+        for (const CityDistrictLook& other : districts)
+            if (other.name == d.name)
+            {
+                error = table.where(row) + "\"" + d.name + "\" is listed twice";
+                return false;
+            }
+        districts.push_back(d);
+    }
+    return true;
+}
+
+const char* const kPlaceKinds[] = {"hospital", "police", "shop_rental", "shop_repair", "shop_weapons", "depot",
+                                   "tower",    "stadium", "church",     "station",     "jail"};
+
+bool readPlaces(const std::string& folder, std::vector<CityPlace>& places, std::string& error)
+{
+    ValueTable table;
+    if (!table.read(folder + "/places.txt", {"name", "kind", "col", "row", "width", "depth", "door", "height"},
+                    error))
+        return false;
+    for (const ValueTable::Row& row : table.rows())
+    {
+        ValueTable::Reader r = table.reader(row);
+        CityPlace p;
+        p.name = r.text("name");
+        p.kind = r.text("kind");
+        p.col = r.integer("col", 0, 1000);
+        p.row = r.integer("row", 0, 1000);
+        p.width = r.integer("width", 1, 40);
+        p.depth = r.integer("depth", 1, 40);
+        const std::string door = r.text("door");
+        p.height = r.number("height", 0.5f, 60);
+        if (!r.ok(error))
+            return false;
+        bool known = false;
+        for (const char* k : kPlaceKinds)
+            known = known || p.kind == k;
+        if (!known)
+        {
+            error = table.where(row) + "kind: \"" + p.kind +
+                    "\" is none of hospital, police, shop_rental, shop_repair, shop_weapons, depot, tower, "
+                    "stadium, church, station, jail";
+            return false;
+        }
+        if (door.size() != 1 || std::string("nsew").find(door[0]) == std::string::npos)
+        {
+            error = table.where(row) + "door: \"" + door + "\" is none of n, s, e, w";
+            return false;
+        }
+        p.door = door[0];
+        for (const CityPlace& other : places)
+            if (other.name == p.name)
+            {
+                error = table.where(row) + "\"" + p.name + "\" is listed twice";
+                return false;
+            }
+        places.push_back(p);
+    }
+    return true;
+}
+
 bool readMissions(const std::string& folder, std::vector<CityMission>& missions, std::string& error)
 {
     ValueTable table;
@@ -277,7 +382,8 @@ bool readCityTables(const std::string& folder, CityTables& tables, std::string& 
     tables = CityTables();
     if (readCars(folder, tables.cars, error) && readPickups(folder, tables, error) &&
         readShops(folder, tables.shops, error) && readMissions(folder, tables.missions, error) &&
-        readStoryPlaces(folder, tables, error))
+        readStoryPlaces(folder, tables, error) &&
+        readDistricts(folder, tables.districts, error) && readPlaces(folder, tables.places, error))
         return true;
     tables = CityTables();
     return false;
@@ -313,6 +419,31 @@ const CityTables& cityTables()
     std::string ignored;
     cityTablesRead(ignored);
     return inUse().tables;
+}
+
+const CityDistrictLook* cityDistrictLook(const std::string& name)
+{
+    for (const CityDistrictLook& d : cityTables().districts)
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+const CityPlace* cityPlace(const std::string& name)
+{
+    for (const CityPlace& p : cityTables().places)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+int cityPlaceSign(const std::string& kind)
+{
+    static const char* const signs[] = {"hospital", "police", "shop_rental", "shop_repair", "shop_weapons", "depot"};
+    for (int k = 0; k < 6; ++k)
+        if (kind == signs[k])
+            return k;
+    return kind == "jail" ? 7 : 6;
 }
 
 const CityCar* cityCar(int metatype)

@@ -7,6 +7,7 @@
 // code holds the rules that turn them into the game's files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,41 @@ struct CityShop
     int radius = 0;
 };
 
+//! How the buildings of a district look (districts.txt; the city's text
+//! lays the districts out): their walls' look (plaster, brick, glass,
+//! shed or stone: content::kCityWallTextures in that order), their
+//! heights (cells, the lowest and the tallest), their roof edge (times the
+//! usual cornice), a tree on every trees-th sidewalk cell by a lane and
+//! park cell (0: none), the largest building in cells along a side and
+//! their colour on the map pictures.
+struct CityDistrictLook
+{
+    std::string name;
+    int wall = 0;
+    float lowest = 1.5f, tallest = 4.5f;
+    float roofEdge = 1.0f;
+    int trees = 2;
+    int block = 2;
+    std::uint32_t mapColour = 0x8C6448;
+};
+
+//! A named place (places.txt): a building with a purpose on the map's
+//! building base, from cell (col, row) over width x depth cells, its door
+//! on one side (n: +y, s: -y, e: +x, w: -x) before a sidewalk cell, its
+//! height in cells. Its kind gives its look and what stands at its door:
+//! hospital and police (a respawn point), shop_rental, shop_repair and
+//! shop_weapons (the shop of shops.txt), depot (a side job's depot),
+//! tower, stadium, church and station (landmarks, a side job's fare spot),
+//! jail (a walled compound).
+struct CityPlace
+{
+    std::string name;
+    std::string kind;
+    int col = 0, row = 0, width = 1, depth = 1;
+    char door = 'n';
+    float height = 2;
+};
+
 //! A story mission's record: its reward and its texts' ids.
 struct CityMission
 {
@@ -103,6 +139,8 @@ struct CityTables
     std::vector<CityShop> shops;
     std::vector<CityMission> missions;
     std::vector<StoryPlace> storyPlaces;
+    std::vector<CityDistrictLook> districts;
+    std::vector<CityPlace> places;
 };
 
 //! Reads the tables in folder; false with "FILE:LINE: why" in error.
@@ -118,6 +156,15 @@ bool useCityTables(const std::string& folder, std::string& error);
 bool cityTablesRead(std::string& error);
 //! The tables in use (empty when they could not be read).
 const CityTables& cityTables();
+
+//! The look of the district named name; null when districts.txt has none.
+const CityDistrictLook* cityDistrictLook(const std::string& name);
+//! The place named name; null when places.txt has none.
+const CityPlace* cityPlace(const std::string& name);
+//! The kinds a place may be, in the order of the signs over their doors
+//! (content::kCitySignTextures: the shops' three share the first shop's
+//! board order, landmarks share one board).
+int cityPlaceSign(const std::string& kind);
 
 //! The car kind of a metatype; null for another metatype.
 const CityCar* cityCar(int metatype);

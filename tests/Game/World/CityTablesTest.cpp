@@ -202,6 +202,19 @@ TEST_F(CityTablesTest, aFaultyLineIsRefusedWithItsFileAndLine)
          "/story-places.txt:3: the name marker_a is used twice"},
         {"story-places.txt", kPlaceColumns + "checkpoint_a goal 0 0 0 300 0 -\ncheckpoint_a goal 9 9 0 300 0 -\n",
          "/story-places.txt:3: the name checkpoint_a is used twice"},
+        {"districts.txt", "name wall lowest tallest roof trees block map_colour\nslums cardboard 1 2 1 2 2 808080\n",
+         "/districts.txt:2: wall: \"cardboard\" is none of plaster, brick, glass, shed, stone"},
+        {"districts.txt", "name wall lowest tallest roof trees block map_colour\ntown brick 4 2 1 2 2 808080\n",
+         "/districts.txt:2: tallest: lower than lowest"},
+        {"districts.txt", "name wall lowest tallest roof trees block map_colour\ntown brick 1 2 1 2 2 grey\n",
+         "/districts.txt:2: map_colour: \"grey\" is not six hexadecimal digits"},
+        {"places.txt", "name kind col row width depth door height\nbank_01 bank 1 1 2 2 n 2\n",
+         "/places.txt:2: kind: \"bank\" is none of hospital"},
+        {"places.txt", "name kind col row width depth door height\nhospital_01 hospital 1 1 2 2 up 2\n",
+         "/places.txt:2: door: \"up\" is none of n, s, e, w"},
+        {"places.txt",
+         "name kind col row width depth door height\nhospital_01 hospital 1 1 2 2 n 2\nhospital_01 police 5 5 2 2 s 2\n",
+         "/places.txt:3: \"hospital_01\" is listed twice"},
     };
     for (const Case& c : cases)
     {

@@ -35,6 +35,7 @@
 #include "video/EVideoDriverOptions.h"
 #include "video/SGLFunctions.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -716,29 +717,44 @@ TEST_F(CityPixelTest, theCitysBuildingsStandAtSeveralHeightsWithWindowsAndARoofE
             ASSERT_NE(meshNode, nullptr);
             const IMesh* mesh = meshNode->getMesh();
             ASSERT_NE(mesh, nullptr);
-            // The walls (and a sign), then the roof with its edge.
-            ASSERT_EQ(mesh->getMeshBufferCount(), b.sign ? 3u : 2u);
+            // The walls (and a sign), then the roof with its edge (and a
+            // place's doorway and the board over it).
+            static const testsupport::CityBuildingLook plain;
+            const testsupport::CityBuildingLook& look = i < layout.looks.size() ? layout.looks[i] : plain;
+            const u32 roofBuffer = b.sign ? 2u : 1u;
+            ASSERT_EQ(mesh->getMeshBufferCount(), roofBuffer + 1 + (look.door >= 0 ? 2u : 0u));
             ASSERT_EQ(meshNode->getMaterialCount(), mesh->getMeshBufferCount());
             const ITexture* wall = meshNode->getMaterial(0).getTexture(0);
-            const ITexture* roof = meshNode->getMaterial(meshNode->getMaterialCount() - 1).getTexture(0);
+            const ITexture* roof = meshNode->getMaterial(roofBuffer).getTexture(0);
             ASSERT_NE(wall, nullptr);
             ASSERT_NE(roof, nullptr);
             EXPECT_NE(wall, roof);
             EXPECT_GE(wall->getOriginalSize().Width, 64) << "room for windows";
             // The cornice stands out on every side; the parapet rises
             // above the roof line; nothing reaches below the base.
+            // (The district's roof edge scales the cornice and parapet.)
+            const float scale = std::max(look.roofEdge, 0.05f);
             const core::aabbox3d<f32> box = mesh->getBoundingBox();
-            EXPECT_NEAR(box.MinEdge.X, b.lo[0] - 14, 1);
-            EXPECT_NEAR(box.MinEdge.Y, b.lo[1] - 14, 1);
-            EXPECT_NEAR(box.MaxEdge.X, b.hi[0] + 14, 1);
-            EXPECT_NEAR(box.MaxEdge.Y, b.hi[1] + 14, 1);
+            // (A sign stands 4 off the -y wall, a doorway 3 off its own.)
+            const auto out = [&](int side) {
+                const float cornice = 14 * scale;
+                const float off = std::max(side == 0 && b.sign ? 4.0f : 0.0f, look.door == side ? 3.0f : 0.0f);
+                return std::max(cornice, off);
+            };
+            EXPECT_NEAR(box.MinEdge.X, b.lo[0] - out(2), 1);
+            EXPECT_NEAR(box.MinEdge.Y, b.lo[1] - out(0), 1);
+            EXPECT_NEAR(box.MaxEdge.X, b.hi[0] + out(3), 1);
+            EXPECT_NEAR(box.MaxEdge.Y, b.hi[1] + out(1), 1);
             EXPECT_NEAR(box.MinEdge.Z, b.lo[2], 1);
-            EXPECT_NEAR(box.MaxEdge.Z, b.hi[2] + 44, 1);
+            EXPECT_NEAR(box.MaxEdge.Z, b.hi[2] + 44 * scale, 1);
             // The roof's own box: the edge from below the roof line to the
             // parapet's top.
-            const core::aabbox3d<f32> edge = mesh->getMeshBuffer(mesh->getMeshBufferCount() - 1)->getBoundingBox();
-            EXPECT_LT(edge.MinEdge.Z, b.hi[2] - 20);
-            EXPECT_GT(edge.MaxEdge.Z, b.hi[2] + 30);
+            const core::aabbox3d<f32> edge = mesh->getMeshBuffer(roofBuffer)->getBoundingBox();
+            if (scale >= 1.0f)
+            {
+                EXPECT_LT(edge.MinEdge.Z, b.hi[2] - 20);
+                EXPECT_GT(edge.MaxEdge.Z, b.hi[2] + 30);
+            }
             heights.insert(static_cast<int>((b.hi[2] - b.lo[2]) / 100));
             ++buildings;
         }
