@@ -158,10 +158,8 @@ TEST_F(CityTablesTest, aFaultyLineIsRefusedWithItsFileAndLine)
     const std::string handlingColumns = "name top_speed mass engine brake reverse drag gears sound grip steer "
                                         "steer_at_speed steer_angle spring damping compression extension health "
                                         "damage repair\n";
-    const std::string kPlaceColumns = "name kind x y heading radius metatype place
-";
-    const std::string sportRow = "car_sport 180 1200 1200 900 500 150 0 3 1 1 0.5 30 30 8 12 10 100 1 250
-";
+    const std::string kPlaceColumns = "name kind x y heading radius metatype place\n";
+    const std::string sportRow = "car_sport 180 1200 1200 900 500 150 0 3 1 1 0.5 30 30 8 12 10 100 1 250\n";
     struct Case
     {
         const char* file;
