@@ -12,14 +12,13 @@
 // The ratio printed after the table is the frame's time over the game's
 // 33-ms frame.
 #include "Core/BufferStream.h"
-#include "Core/WorldDescriptor.h"
 #include "Gameplay/ScriptManager.h"
 #include "World/GameObjectManager.h"
 #include "World/SpawnPoint.h"
 #include "World/World.h"
-#include "World/ZA3DAdavi.h"
 #include "support/BenchTestCity.h"
 #include "support/BenchTimes.h"
+#include "support/CityParts.h"
 #include "support/ScriptBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -91,14 +90,7 @@ void ScriptFrame(benchmark::State& state)
         return;
     }
     GameObjectManager::Setup();
-    char** names = nullptr;
-    const int parts = ZA3DAdavi::loadCityDesc("./cityparts.array", names);
-    for (int i = 0; i < parts; ++i)
-    {
-        WorldDescriptor descriptor(names[i]);
-        World::GetInstance()->AddFromDescriptor(&descriptor, false);
-    }
-    ZA3DAdavi::freeCityDesc(names, parts);
+    testsupport::addCityParts();
     std::string bytes = benchScripts();
     ScriptManager* manager = ScriptManager::getInstance();
     if (!loadBenchScripts(bytes))

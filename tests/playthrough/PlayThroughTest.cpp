@@ -1013,10 +1013,12 @@ TEST_F(PlayThroughTest, theWeaponsLyingWestAreTakenAndTheSniperRiflesScopeRises)
     const video::IImage* scope = shot("scope");
     ASSERT_NE(nullptr, walking);
     ASSERT_NE(nullptr, scope);
+    // The button's face is see-through: over the old town's brick it reads
+    // as a blue well above its red, and bluer than the spot was before.
     const video::SColor leave = scope->getPixel(14, 40), before = walking->getPixel(14, 40);
-    EXPECT_GT(leave.getBlue(), 180u);
     EXPECT_GT(leave.getBlue(), leave.getRed() + 40);
-    EXPECT_FALSE(before.getBlue() > 180u && before.getBlue() > before.getRed() + 40) << "the leave button before";
+    EXPECT_GT(leave.getBlue(), before.getBlue() + 60);
+    EXPECT_FALSE(before.getBlue() > before.getRed() + 40) << "the leave button before";
 }
 
 TEST_F(PlayThroughTest, typedLinesAreAnsweredOneByOneAndAConditionThatCannotBeToldFailsBothForms)

@@ -1579,6 +1579,31 @@ void addParkedTaxis(CityRecords& records)
     }
 }
 
+// A parked car (the kind no traffic controller drives) of the metatype,
+// turned by rotation from the model's -y, and the marker of its place on
+// the triangle under it, which a script puts it back on.
+void addParkedCar(CityRecords& records, const std::string& name, int metatype, std::int32_t flags,
+                  std::int32_t rotation, const std::string& placeName, const float at[3],
+                  const content::NavMeshDesc* ground, const content::NavMeshBuilder* navigation)
+{
+    content::VehicleDesc car = cityCarRecord(name, metatype, flags);
+    car.head = objectHead(3, name, flags, 0, at);
+    car.head.file = std::string("./") + cityCarScene(metatype);
+    car.head.entryRange = 300;
+    car.head.rotation[2] = rotation;
+    car.vehicleKind = 6;
+    records.push_back({ObjectRecordWriter::vehicle(car)});
+    content::MarkerDesc place{objectHead(10, placeName, 0, 0, at), 0, 0};
+    place.head.rotation[2] = rotation;
+    std::uint16_t set = 0, index = 0;
+    if (ground && navigation && cityTriangleAt(*ground, *navigation, at[0], at[1], set, index))
+    {
+        place.triangleSet = set;
+        place.triangleIndex = index;
+    }
+    records.push_back({ObjectRecordWriter::marker(place)});
+}
+
 // The demo mission's marker, car and goal (the script's names). The
 // checkpoints take any wanted level (bounds -1) and wait, disabled, for
 // the script to show them.
@@ -1607,22 +1632,7 @@ void addDemoMission(CityRecords& records, const content::NavMeshDesc* ground,
         // place: a marker on the triangle under
         // it, which the script puts it back on.
         const float at[3] = {demo.carX, demo.carY, 100};
-        content::VehicleDesc car = cityCarRecord(demo.car, 112, 0x3);
-        car.head = objectHead(3, demo.car, 0x3, 0, at);
-        car.head.file = std::string("./") + cityCarScene(112);
-        car.head.entryRange = 300;
-        car.head.rotation[2] = 180;
-        car.vehicleKind = 6;
-        records.push_back({ObjectRecordWriter::vehicle(car)});
-        content::MarkerDesc place{objectHead(10, demo.carPlace, 0, 0, at), 0, 0};
-        place.head.rotation[2] = car.head.rotation[2];
-        std::uint16_t set = 0, index = 0;
-        if (ground && navigation && cityTriangleAt(*ground, *navigation, demo.carX, demo.carY, set, index))
-        {
-            place.triangleSet = set;
-            place.triangleIndex = index;
-        }
-        records.push_back({ObjectRecordWriter::marker(place)});
+        addParkedCar(records, demo.car, 112, 0x3, 180, demo.carPlace, at, ground, navigation);
     }
 }
 
@@ -1661,22 +1671,8 @@ void addStoryPlaces(CityRecords& records, const content::NavMeshDesc* ground,
         // Out of the world (disabled) until its mission's script places
         // it: parked earlier, it would stand in the lanes of the missions
         // before.
-        content::VehicleDesc car = cityCarRecord(p.name, p.metatype, 0);
-        car.head = objectHead(3, p.name, 0, 0, at);
-        car.head.file = std::string("./") + cityCarScene(p.metatype);
-        car.head.entryRange = 300;
-        car.head.rotation[2] = static_cast<std::int32_t>(std::lround(rotation));
-        car.vehicleKind = 6;
-        records.push_back({ObjectRecordWriter::vehicle(car)});
-        content::MarkerDesc place{objectHead(10, p.place, 0, 0, at), 0, 0};
-        place.head.rotation[2] = car.head.rotation[2];
-        std::uint16_t set = 0, index = 0;
-        if (ground && navigation && cityTriangleAt(*ground, *navigation, p.x, p.y, set, index))
-        {
-            place.triangleSet = set;
-            place.triangleIndex = index;
-        }
-        records.push_back({ObjectRecordWriter::marker(place)});
+        addParkedCar(records, p.name, p.metatype, 0, static_cast<std::int32_t>(std::lround(rotation)), p.place, at,
+                     ground, navigation);
     }
 }
 

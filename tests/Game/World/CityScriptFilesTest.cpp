@@ -2,7 +2,6 @@
 // them; the opening starts by itself and plays its cut-scene over the scene
 // camera the city places; the failure screen's cut-scenes are where it
 // starts them; every line the speakers say is in the text packs.
-#include "Core/WorldDescriptor.h"
 #include "Gameplay/Script.h"
 #include "Gameplay/ScriptCommand.h"
 #include "Gameplay/ScriptManager.h"
@@ -12,8 +11,8 @@
 #include "World/LevelObject.h"
 #include "World/SpawnPoint.h"
 #include "World/World.h"
-#include "World/ZA3DAdavi.h"
 #include "citygen/CityScripts.h"
+#include "support/CityParts.h"
 #include "support/ScriptBuilder.h"
 #include "scriptasm/ScriptAsm.h"
 
@@ -135,14 +134,7 @@ TEST_F(CityScriptFiles, TheSceneCameraTheScriptsNameStandsInTheCity)
 {
     LevelObject::setup();
     GameObjectManager::Setup();
-    char** names = nullptr;
-    const int parts = ZA3DAdavi::loadCityDesc("./cityparts.array", names);
-    for (int i = 0; i < parts; ++i)
-    {
-        WorldDescriptor descriptor(names[i]);
-        World::GetInstance()->AddFromDescriptor(&descriptor, false);
-    }
-    ZA3DAdavi::freeCityDesc(names, parts);
+    testsupport::addCityParts();
     // Found by name as the scripts' StartSceneCamera finds it.
     const testsupport::SceneCameraDesc desc = citygen::cityOpeningCamera();
     auto* camera =
@@ -175,14 +167,7 @@ protected:
             return;
         LevelObject::setup();
         GameObjectManager::Setup();
-        char** names = nullptr;
-        const int parts = ZA3DAdavi::loadCityDesc("./cityparts.array", names);
-        for (int i = 0; i < parts; ++i)
-        {
-            WorldDescriptor descriptor(names[i]);
-            World::GetInstance()->AddFromDescriptor(&descriptor, false);
-        }
-        ZA3DAdavi::freeCityDesc(names, parts);
+        testsupport::addCityParts();
         ASSERT_TRUE(ScriptManager::getInstance()->loadScript("./allscripts.gmap", false));
     }
     void TearDown() override

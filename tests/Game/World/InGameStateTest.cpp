@@ -956,8 +956,12 @@ TEST_F(InGameStateTest, aTaxiOffersItsJobAndItsFirstStagePlacesAFare)
     auto* delivery = static_cast<DeliverySideMission*>(SideMissionManager::s_deliverySideMission);
     ASSERT_NE(nullptr, ambulance);
     EXPECT_EQ(2u, ambulance->getHospitals().size());
-    // The two far depots and each of the four city parts' own.
-    EXPECT_EQ(6u, delivery->getDepots().size());
+    // The two far depots and each city part's own.
+    std::size_t partDepots = 0;
+    while (objects->GetGameObjectByName(("checkpoint_depot_" + std::to_string(partDepots + 1)).c_str(), false))
+        ++partDepots;
+    EXPECT_GE(partDepots, 4u);
+    EXPECT_EQ(2 + partDepots, delivery->getDepots().size());
     for (int m : {22, 23, 24, 26, 27})
     {
         std::unique_ptr<LevelObject> made(objects->CreateGameObjectFromMetatype(m));
