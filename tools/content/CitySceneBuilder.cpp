@@ -757,11 +757,15 @@ BcolDocument cityPartLowResScene(const CityPartLayout& part)
     plain.effect = -1;
     plain.backFaceCulling = 1;
     doc.materials = {plain};
-    // Twenty vertices a box: sub-meshes of at most 0xFFFF vertices.
+    // Twenty vertices a box, in sub-meshes of at most 256 vertices: the
+    // renderer compiles the city's static meshes into batches whose
+    // segments hold 256 vertices, and leaves a larger mesh out of the
+    // compiled batch (a part of the larger city has 250 buildings and more).
+    const std::size_t segmentVertices = 256;
     std::vector<MeshMaker> meshes(1);
     for (const CityBuilding& b : part.buildings)
     {
-        if (meshes.back().vertexCount() + 20 > 0xFFFF)
+        if (meshes.back().vertexCount() + 20 > segmentVertices)
             meshes.emplace_back();
         meshes.back().box(0, {b.lo[0], b.lo[1], b.lo[2]}, {b.hi[0], b.hi[1], b.hi[2]}, 0xFF8C8C96u);
     }
