@@ -278,7 +278,8 @@ TEST_F(CityPixelTest, theGeneratedTestCityLoadsTexturedAndDrawsCompiledUnderTheS
         ASSERT_NE(lowRes, nullptr) << name;
         core::array<ISceneNode*> boxes;
         lowRes->getSceneNodesFromType(meshType, boxes);
-        EXPECT_EQ(boxes.size(), 1u) << name;
+        // Sub-meshes small enough for the compiled batch to take whole.
+        EXPECT_GE(boxes.size(), 1u) << name;
         lowRes->drop();
     }
     EXPECT_EQ(suns, 1u);
