@@ -7,9 +7,15 @@
 // mesh, skinned mesh and level-of-detail node gives an entry with its box
 // and its collision set, every billboard group one entry (the group leaves
 // the city for the scene root, hidden), every spawn point one entry at its
-// place. A node splits into the eight boxes between its centre and its
-// corners while it holds more than 20 entries and its box has a size; an
-// entry that straddles a boundary sits in every child it meets.
+// place. A node holding more than 20 entries splits its box at its centre
+// along each axis that at most half of its entries cross (a flat city
+// splits as a quadtree: its buildings all cross the middle height); each
+// entry lying wholly on one side of every split goes to the child there,
+// and an entry crossing a split stays with the node. So every entry sits in
+// exactly one node, inside that node's box, and the walk reaches it once:
+// with an entry copied into every child it met, the tall buildings of a
+// flat city sat in four leaves on average, and the walk visited twice the
+// city to give what a plain box test of every entry gives.
 //
 // Each entry keeps a count on its collision set (the node it hangs on keeps
 // another), so the scene's release and the octree's each give one back and
@@ -58,23 +64,30 @@ public:
     class OctTreeAABBNode
     {
     public:
-        //! Builds the subtree over entries (taking the list when the node
-        //! ends up a leaf, freeing it when inner, except at level 1 where the
-        //! list is the octree's own); count grows by every node made.
+        //! Builds the subtree over entries (the node keeps the list for the
+        //! entries it holds, or frees it; at level 1 the list is the
+        //! octree's own and is never freed here); count grows by every
+        //! node made.
         OctTreeAABBNode(duz::s32& count, duz::s32 parentLevel, duz::core::array<RootNode*>* entries,
                         duz::s32 maximum, const duz::core::aabbox3d<duz::f32>& box);
-        //! Children first, then the leaf's list (never the octree's own).
+        //! Children first, then the node's list (never the octree's own).
         ~OctTreeAABBNode();
         OctTreeAABBNode(const OctTreeAABBNode&) = delete;
         OctTreeAABBNode& operator=(const OctTreeAABBNode&) = delete;
 
         duz::core::aabbox3d<duz::f32> box;
-        //! A leaf's entries; null for an inner node.
+        //! The entries the node holds (all of a leaf's; an inner node's
+        //! that cross one of its splits); null when none.
         duz::core::array<RootNode*>* entries = nullptr;
-        //! Child i spans the centre and corner i of box; null where nothing
-        //! fell.
+        //! Child i spans the centre and corner i of box along the split
+        //! axes and the whole box along the others (only the low corner's
+        //! child of an unsplit axis is made); null where nothing fell.
         OctTreeAABBNode* children[8] = {};
         duz::s32 level = 0;
+        //! Some child is not null.
+        bool inner = false;
+        //! entries is the node's own (not the octree's list).
+        bool ownsEntries = false;
     };
 
     OctTreeAABB();
@@ -95,10 +108,11 @@ public:
     //! Appends the entries of the scene subtree.
     static void BuildRootNodes(duz::scene::ISceneNode* node, duz::core::array<RootNode*>& entries);
 
-    //! Calls visit(entry) for each entry of each leaf whose box (and whose
-    //! ancestors' boxes) meet box, boundaries included, depth first with
-    //! children in index order; an entry in several such leaves is visited
-    //! once per leaf. Nothing without a root.
+    //! Calls visit(entry) once for each entry whose box meets box,
+    //! boundaries included: depth first, a node's own entries before its
+    //! children's, children in index order. A node whose box lies inside
+    //! box gives its subtree's entries untested; one the box misses is
+    //! skipped with its subtree. Nothing without a root.
     template <class Visit>
     void walk(const duz::core::aabbox3d<duz::f32>& box, Visit&& visit);
 
@@ -137,10 +151,15 @@ void OctTreeAABB::walk(const duz::core::aabbox3d<duz::f32>& box, Visit&& visit)
         if (node->entries)
         {
             const duz::core::array<RootNode*>& list = *node->entries;
-            for (duz::u32 i = 0; i < list.size(); ++i)
-                visit(list[i]);
+            if (inside)
+                for (duz::u32 i = 0; i < list.size(); ++i)
+                    visit(list[i]);
+            else
+                for (duz::u32 i = 0; i < list.size(); ++i)
+                    if (list[i]->box.intersectsWithBox(box))
+                        visit(list[i]);
         }
-        else
+        if (node->inner)
             m_stack.push_back(WalkFrame{node, 0, inside});
         // The next node to enter: the next child of the innermost frame
         // that meets the box.

@@ -1,9 +1,10 @@
 // The city octree and the frame's visibility walk: the build (leaves, the
-// one-point rule, billboard groups leaving the city, counts on the sets),
-// the walk against a brute-force box test and beyond ten levels, and what
-// the walk streams: bodies made once and remade after a miss, billboard
-// groups shown and hidden, spawn points ticked once per leaf, the renderable
-// list in its order.
+// one-point rule, entries crossing a split kept by the node, billboard
+// groups leaving the city, counts on the sets), the walk against a
+// brute-force box test and beyond ten levels, and what the walk streams:
+// bodies made once and remade after a miss, billboard groups shown and
+// hidden, spawn points ticked once a frame, the renderable list in its
+// order.
 #include "SceneUtilityFixture.h"
 
 #include "Core/CCustomDuzFactory.h"
@@ -58,7 +59,8 @@ CollisionBodyDef* newSet(int n)
     return set;
 }
 
-// Every leaf at or below node.
+// Every node at or below node that holds entries (every leaf, and the inner
+// nodes holding entries that cross their splits).
 void leaves(OctTreeAABB::OctTreeAABBNode* node, std::vector<OctTreeAABB::OctTreeAABBNode*>& out)
 {
     if (node->entries)
@@ -75,20 +77,6 @@ int depth(const OctTreeAABB::OctTreeAABBNode* node)
         if (child)
             d = std::max(d, depth(child));
     return d;
-}
-
-// The leaves a brute-force test reaches: the leaf and every ancestor meet
-// the box.
-void reachedLeaves(OctTreeAABB::OctTreeAABBNode* node, const Box& box, std::set<Entry*>& out)
-{
-    if (!node->box.intersectsWithBox(box))
-        return;
-    if (node->entries)
-        for (u32 i = 0; i < node->entries->size(); ++i)
-            out.insert((*node->entries)[i]);
-    for (auto* child : node->children)
-        if (child)
-            reachedLeaves(child, box, out);
 }
 
 class OctreeTest : public SceneUtilityTest
@@ -234,24 +222,32 @@ TEST_F(OctreeTest, SplittingAndEntriesAtOnePoint)
     std::vector<Box> corners;
     for (int i = 0; i < 21; ++i)
         corners.push_back(Box(i % 2 ? core::vector3df(100, 100, 100) : core::vector3df(0, 0, 0)));
-    // Without a stop these two run to boxes of nothing: 8 or 4 nodes more
-    // a level, some forty levels deep.
+    // Split as every child each met, these two ran to boxes of nothing: 8
+    // or 4 nodes more a level, some forty levels deep.
     std::vector<Box> overlapping(21, Box(0, 0, 0, 100, 100, 100));
     overlapping.push_back(Box(core::vector3df(10, 10, 10)));
     std::vector<Box> faceToFace(21, Box(0, 0, 0, 50, 100, 100));
     faceToFace.push_back(Box(core::vector3df(100, 100, 100)));
-    // 22 points at two spots a float's step apart along x: the boxes
-    // holding them stop shrinking in x at that step (the centre rounds to
-    // one end), never become boxes of nothing, and never part them.
+    // 22 points at two spots a float's step apart along x, in the middle:
+    // those on the middle stay, the others go to the high half along x
+    // alone (y and z, crossed by nearly all, are not split).
     std::vector<Box> floatSteps{Box(core::vector3df(0, 0, 0)), Box(core::vector3df(100, 100, 100))};
     for (int i = 0; i < 22; ++i)
         floatSteps.push_back(Box(core::vector3df(i % 2 ? std::nextafter(50.0f, 100.0f) : 50.0f, 50, 50)));
+    // A flat row of 60 tall boxes from the ground up and 20 flat tiles: the
+    // tall ones cross the middle height, so the height is never split.
+    std::vector<Box> flatRow;
+    for (int i = 0; i < 60; ++i)
+        flatRow.push_back(Box(100.0f * i, 0, 0, 100.0f * i + 50, 50, 400));
+    for (int i = 0; i < 20; ++i)
+        flatRow.push_back(Box(300.0f * i, 0, 0, 300.0f * i + 10, 10, 1));
     const Case cases[] = {
         {"fifty at one point stay in one leaf", same, 1, 50},
         {"21 at two points split into the two children holding them", corners, 3, 0},
         {"21 boxes over the whole region: no split leaves any out", overlapping, 1, 22},
-        {"21 boxes meeting the other half along a face stop at the node limit", faceToFace, -1, 0},
-        {"points a float's step apart stop at the level limit", floatSteps, -2, 0},
+        {"21 boxes meeting the other half along a face cross every split", faceToFace, 1, 22},
+        {"points on the middle stay, those a float's step past it go down", floatSteps, 3, 11},
+        {"a flat row is never split along its height", flatRow, -3, 0},
     };
     for (const Case& c : cases)
     {
@@ -267,18 +263,23 @@ TEST_F(OctreeTest, SplittingAndEntriesAtOnePoint)
         s32 count = 0;
         // Level 1 would keep the list as the octree's own: build one below.
         auto* root = new OctTreeAABB::OctTreeAABBNode(count, 1, list, 20, box);
-        if (c.nodes == -2)
+        if (c.nodes == -3)
         {
-            // The eight nodes meeting at the centre each hold them, a few
-            // nodes a level: stopped by depth, well before the node limit.
-            EXPECT_GE(count, 32) << c.what;
-            EXPECT_LE(count, 16384) << c.what;
-        }
-        else if (c.nodes < 0)
-        {
-            // The nodes begun when the limit is reached are finished as leaves.
-            EXPECT_GE(count, 65536) << c.what;
-            EXPECT_LE(count, 65536 + 7 * 32) << c.what;
+            // No child of a z split anywhere: only the low corner's.
+            std::vector<OctTreeAABB::OctTreeAABBNode*> todo{root};
+            while (!todo.empty())
+            {
+                auto* n = todo.back();
+                todo.pop_back();
+                for (int i = 0; i < 8; ++i)
+                    if (n->children[i])
+                    {
+                        EXPECT_EQ(0, i & 2) << c.what << ": child " << i;
+                        EXPECT_EQ(n->box.MaxEdge.Z, n->children[i]->box.MaxEdge.Z) << c.what;
+                        todo.push_back(n->children[i]);
+                    }
+            }
+            EXPECT_GT(count, 3) << c.what;
         }
         else
         {
@@ -290,10 +291,7 @@ TEST_F(OctreeTest, SplittingAndEntriesAtOnePoint)
         u32 held = 0;
         for (auto* leaf : found)
             held += leaf->entries->size();
-        if (c.nodes > 0)
-        {
-            EXPECT_EQ(c.points.size(), held) << c.what;
-        }
+        EXPECT_EQ(c.points.size(), held) << c.what << ": every entry in one node";
         std::set<Entry*> all;
         for (auto* leaf : found)
             for (u32 i = 0; i < leaf->entries->size(); ++i)
@@ -329,46 +327,32 @@ TEST_F(OctreeTest, TheWalkMatchesABruteForceBoxTestOnRandomFrusta)
             frustum = kEverywhere;
         std::multiset<Entry*> walked;
         tree->walk(frustum, [&walked](Entry* e) { walked.insert(e); });
-        std::set<Entry*> leafWise;
-        reachedLeaves(tree->root, frustum, leafWise);
-        // Once per leaf that holds it: the same leaves as the brute force.
+        // Exactly the entries a box test of every entry gives, each once.
         std::multiset<Entry*> expected;
-        std::vector<OctTreeAABB::OctTreeAABBNode*> all;
-        leaves(tree->root, all);
-        for (auto* leaf : all)
-        {
-            bool reached = leaf->box.intersectsWithBox(frustum);
-            for (auto* n = tree->root; reached && n != leaf;)
-            {
-                // Every ancestor meets the box too: the child boxes nest.
-                reached = n->box.intersectsWithBox(frustum);
-                OctTreeAABB::OctTreeAABBNode* next = nullptr;
-                for (auto* c : n->children)
-                    if (c && c->box.isFullInside(n->box) && leaf->box.isFullInside(c->box))
-                        next = c;
-                n = next;
-                if (!n)
-                    break;
-            }
-            if (reached)
-                for (u32 i = 0; i < leaf->entries->size(); ++i)
-                    expected.insert((*leaf->entries)[i]);
-        }
-        EXPECT_EQ(expected, walked) << "query " << q;
-        // No entry that meets the box is missed.
         for (u32 i = 0; i < tree->entries->size(); ++i)
-        {
-            Entry* e = (*tree->entries)[i];
-            if (e->box.intersectsWithBox(frustum))
-            {
-                EXPECT_TRUE(leafWise.count(e)) << "query " << q << " entry " << i;
-            }
-        }
+            if ((*tree->entries)[i]->box.intersectsWithBox(frustum))
+                expected.insert((*tree->entries)[i]);
+        EXPECT_EQ(expected, walked) << "query " << q;
         if (q == 0)
         {
-            EXPECT_EQ(tree->entries->size(), leafWise.size());
+            EXPECT_EQ(tree->entries->size(), walked.size());
         }
     }
+    // Every entry sits in one node, inside that node's box.
+    std::vector<OctTreeAABB::OctTreeAABBNode*> holders;
+    leaves(tree->root, holders);
+    std::multiset<Entry*> held;
+    for (auto* n : holders)
+        for (u32 i = 0; i < n->entries->size(); ++i)
+        {
+            Entry* e = (*n->entries)[i];
+            held.insert(e);
+            EXPECT_TRUE(e->box.isFullInside(n->box)) << "level " << n->level;
+        }
+    std::multiset<Entry*> all;
+    for (u32 i = 0; i < tree->entries->size(); ++i)
+        all.insert((*tree->entries)[i]);
+    EXPECT_EQ(all, held);
 }
 
 TEST_F(OctreeTest, TheWalkGoesDeeperThanElevenLevels)
@@ -409,11 +393,11 @@ TEST_F(OctreeTest, NoEntriesNoTreeAndNoWalk)
     EXPECT_EQ(1u, Custom->getRenderableNodeList().size());
 }
 
-TEST_F(OctreeTest, ASetInSeveralLeavesGetsItsBodiesOnceAndAgainAfterAMiss)
+TEST_F(OctreeTest, ASetAcrossASplitGetsItsBodiesOnceAndAgainAfterAMiss)
 {
     for (int i = 0; i < 21; ++i)
         mesh(100.0f * static_cast<float>(i));
-    // Straddles the middle of the row: it sits in several leaves.
+    // Straddles the middle of the row: the root keeps it above its children.
     MaterialNode* wide = mesh(1000, 3, 300);
     CollisionBodyDef* set = static_cast<CollisionBodyDef*>(wide->getGameData());
     build();
@@ -423,7 +407,8 @@ TEST_F(OctreeTest, ASetInSeveralLeavesGetsItsBodiesOnceAndAgainAfterAMiss)
     for (auto* leaf : all)
         for (u32 i = 0; i < leaf->entries->size(); ++i)
             holding += (*leaf->entries)[i]->bodies == set;
-    EXPECT_GE(holding, 2);
+    EXPECT_EQ(1, holding);
+    EXPECT_TRUE(ZA3DAdavi::sceneOcttree->root->inner);
 
     const int before = bodiesInWorld();
     struct Frame
@@ -449,14 +434,14 @@ TEST_F(OctreeTest, ASetInSeveralLeavesGetsItsBodiesOnceAndAgainAfterAMiss)
 TEST_F(OctreeTest, ABillboardGroupIsHiddenOnItsFirstMissAndShownWithItsSubtree)
 {
     ISceneNode* street = node("street", ESNT_EMPTY, City);
-    // Along the whole row, so in several leaves: still drawn once.
+    // Along the whole row, so across the root's split: kept by the root.
     MaterialNode* group = node("trees", ESNT_EMPTY, street, Box(0, 0, 0, 2000, 5, 5));
     group->Property = "lod=3;billboard=1";
     MaterialNode* tree = node("tree", kMesh, group, Box(0, 0, 0, 10, 10, 10));
     for (int i = 0; i <= 20; ++i)
         mesh(100.0f * static_cast<float>(i));
     build();
-    ASSERT_EQ(nullptr, ZA3DAdavi::sceneOcttree->root->entries);
+    ASSERT_TRUE(ZA3DAdavi::sceneOcttree->root->inner);
     EXPECT_EQ(Smgr->getRootSceneNode(), group->getParent()) << "the group left the city";
     for (ISceneNode* n : City->getChildren())
     {
@@ -482,25 +467,25 @@ TEST_F(OctreeTest, ABillboardGroupIsHiddenOnItsFirstMissAndShownWithItsSubtree)
     EXPECT_TRUE(group->isVisible());
 }
 
-TEST_F(OctreeTest, ASpawnPointOnABoundaryTicksOncePerLeaf)
+TEST_F(OctreeTest, ASpawnPointOnABoundaryTicksOnceAFrame)
 {
     for (int i = 0; i <= 20; ++i)
         mesh(100.0f * static_cast<float>(i), 0, 1);
     node("tall", kMesh, City, Box(0, 0, 0, 1, 10, 10));
     // x on the root's middle (the row spans -1 to 2001), y and z inside one
-    // half (-1 to 10): two leaves.
+    // half (-1 to 10): it meets two halves, and the root keeps it.
     SpawnPoint* edge = spawnPoint(core::vector3df(1000, 0, 0));
     SpawnPoint* inside = spawnPoint(core::vector3df(300, 0, 0));
     build();
     ASSERT_NE(nullptr, ZA3DAdavi::sceneOcttree->root);
-    ASSERT_EQ(nullptr, ZA3DAdavi::sceneOcttree->root->entries);
+    ASSERT_TRUE(ZA3DAdavi::sceneOcttree->root->inner);
     const int edgeStart = edge->getCountdown(), insideStart = inside->getCountdown();
     ASSERT_GT(insideStart, 100);
     ZA3DAdavi::updateVisibility(7, &kEverywhere);
-    EXPECT_EQ(edgeStart - 14, edge->getCountdown());
+    EXPECT_EQ(edgeStart - 7, edge->getCountdown());
     EXPECT_EQ(insideStart - 7, inside->getCountdown());
     ZA3DAdavi::updateVisibility(7, &kNowhere);
-    EXPECT_EQ(edgeStart - 14, edge->getCountdown());
+    EXPECT_EQ(edgeStart - 7, edge->getCountdown());
 }
 
 TEST_F(OctreeTest, TheRenderableListIsRefilledInItsOrder)
