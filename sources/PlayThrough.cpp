@@ -42,6 +42,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cxxabi.h>
 #include <filesystem>
 #include <iostream>
@@ -722,8 +723,13 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
         }
     }
 
-    // The fixed clock before anything reads the time.
-    InstallFixedClock();
+    // The fixed clock before anything reads the time; ROOKMERE_PLAY_CLOCK=real
+    // keeps the real one (the device's sleeps wait, each frame takes what it
+    // takes), for the benchmarks that time a player's waits.
+    const char* clock = std::getenv("ROOKMERE_PLAY_CLOCK");
+    const bool realClock = clock && std::strcmp(clock, "real") == 0;
+    if (!realClock)
+        InstallFixedClock();
     Application::setJoystickAxisFunction(playAxis);
 
     std::string folder = ExecutableFolder("/proc/self/exe");
@@ -767,6 +773,7 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
     app->Quit();
 
     Application::setJoystickAxisFunction(nullptr);
-    RemoveFixedClock();
+    if (!realClock)
+        RemoveFixedClock();
     return result.passed ? 0 : 1;
 }
