@@ -73,6 +73,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +113,63 @@ FrustumBox frustumBox(const vector3df& eye, const vector3df& target)
     return box;
 }
 
+//! A city text's map: its "cell" size, its "origin", the rows between "map"
+//! and "end" (the first row at the origin's y, each next row a cell
+//! further), and the centres of its intersection cells ('+').
+struct CityMap
+{
+    float cell = 0, ox = 0, oy = 0;
+    int cols = 0, rows = 0;
+    std::vector<vector3df> crossings;
+
+    //! The point at (col, row) of the test city's 32 x 22 map, scaled to
+    //! this map: the walks round the test city's blocks span any city.
+    //! How many times wider than the test city's the map is.
+    float scale() const { return static_cast<float>(cols) / 32.0f; }
+    vector3df at(float col, float row, float z) const
+    {
+        return vector3df(ox + cell * col * static_cast<float>(cols) / 32.0f,
+                         oy + cell * row * static_cast<float>(rows) / 22.0f, z);
+    }
+};
+
+CityMap readCityMap(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line;
+    CityMap map;
+    bool inMap = false;
+    while (std::getline(lines, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (inMap)
+        {
+            if (line == "end")
+                break;
+            for (std::size_t col = 0; col < line.size(); ++col)
+                if (line[col] == '+')
+                    map.crossings.emplace_back(map.ox + map.cell * (static_cast<float>(col) + 0.5f),
+                                               map.oy + map.cell * (static_cast<float>(map.rows) + 0.5f), 0.0f);
+            map.cols = std::max(map.cols, static_cast<int>(line.size()));
+            ++map.rows;
+            continue;
+        }
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "cell")
+            words >> map.cell;
+        else if (word == "origin")
+            words >> map.ox >> map.oy;
+        else if (word == "map")
+            inMap = true;
+    }
+    if (map.cell <= 0 || map.rows == 0)
+        map = CityMap();
+    return map;
+}
+
 struct FrameBenchCity
 {
     FrameBenchCity()
@@ -119,6 +177,12 @@ struct FrameBenchCity
         std::ifstream in(ROOKMERE_TEST_CITY_TEXT, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
+        const CityMap map = readCityMap(text.str());
+        if (map.rows == 0)
+        {
+            std::fprintf(stderr, "world_frame: the city's text has no map\n");
+            return;
+        }
         std::string error;
         if (!citygen::writeCity(text.str(), dir.path(), error))
         {
@@ -156,9 +220,9 @@ struct FrameBenchCity
         while (static_cast<int>(boxes.size()) < kFrustumBoxes)
             for (int i = 0; i < n && static_cast<int>(boxes.size()) < kFrustumBoxes; ++i)
             {
-                const vector3df a(-6400 + 400 * loop[i][0], -4400 + 400 * loop[i][1], 300);
-                const vector3df b(-6400 + 400 * loop[(i + 1) % n][0], -4400 + 400 * loop[(i + 1) % n][1], 300);
-                const int steps = static_cast<int>(a.getDistanceFrom(b) / 40);
+                const vector3df a = map.at(loop[i][0], loop[i][1], 300);
+                const vector3df b = map.at(loop[(i + 1) % n][0], loop[(i + 1) % n][1], 300);
+                const int steps = static_cast<int>(a.getDistanceFrom(b) / (40 * map.scale()));
                 for (int s = 0; s < steps && static_cast<int>(boxes.size()) < kFrustumBoxes; ++s)
                 {
                     const vector3df eye = a + (b - a) * (static_cast<float>(s) / static_cast<float>(steps));
@@ -176,7 +240,7 @@ struct FrameBenchCity
         }
         std::fprintf(stderr,
                      "world_frame: %u octree entries, %d nodes; a frustum box meets %.0f%% of the entries, the walk "
-                     "visits %.0f%% (an entry once per leaf)\n",
+                     "visits %.0f%% (an entry once for each node reaching it)\n",
                      octree->entries->size(), octree->nodeCount, 100.0 * met / boxes.size() / octree->entries->size(),
                      100.0 * walked / boxes.size() / octree->entries->size());
         ok = true;
@@ -258,47 +322,6 @@ void BM_FrameVisibilityBruteForce(benchmark::State& state)
 // The in-game state over the test city, loaded by its own steps; the
 // player's poses round the blocks, and the frustum box of the camera behind
 // it at each (as the frame's walk takes it from the camera).
-//! The centres of the intersection cells ('+') of a city text's map: its
-//! "cell" size, its "origin" and the rows between "map" and "end" (the
-//! first row at the origin's y, each next row a cell further).
-std::vector<vector3df> crossingCells(const std::string& text)
-{
-    std::istringstream lines(text);
-    std::string line;
-    float cell = 0, ox = 0, oy = 0;
-    bool inMap = false;
-    int row = 0;
-    std::vector<vector3df> cells;
-    while (std::getline(lines, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (inMap)
-        {
-            if (line == "end")
-                break;
-            for (std::size_t col = 0; col < line.size(); ++col)
-                if (line[col] == '+')
-                    cells.emplace_back(ox + cell * (static_cast<float>(col) + 0.5f),
-                                       oy + cell * (static_cast<float>(row) + 0.5f), 0.0f);
-            ++row;
-            continue;
-        }
-        std::istringstream words(line);
-        std::string word;
-        words >> word;
-        if (word == "cell")
-            words >> cell;
-        else if (word == "origin")
-            words >> ox >> oy;
-        else if (word == "map")
-            inMap = true;
-    }
-    if (cell <= 0)
-        cells.clear();
-    return cells;
-}
-
 struct InGameBenchCity
 {
     InGameBenchCity()
@@ -306,7 +329,13 @@ struct InGameBenchCity
         std::ifstream in(ROOKMERE_TEST_CITY_TEXT, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        crossings = crossingCells(text.str());
+        map = readCityMap(text.str());
+        crossings = map.crossings;
+        if (map.rows == 0)
+        {
+            std::fprintf(stderr, "world_frame: the city's text has no map\n");
+            return;
+        }
         std::string error;
         if (!citygen::writeCity(text.str(), dir.path(), error))
         {
@@ -366,9 +395,9 @@ struct InGameBenchCity
         const int n = sizeof loop / sizeof loop[0];
         for (int i = 0; i < n && static_cast<int>(poses.size()) < kPoses; ++i)
         {
-            const vector3df a(-6400 + 400 * loop[i][0], -4400 + 400 * loop[i][1], 100);
-            const vector3df b(-6400 + 400 * loop[(i + 1) % n][0], -4400 + 400 * loop[(i + 1) % n][1], 100);
-            const int steps = static_cast<int>(a.getDistanceFrom(b) / 400);
+            const vector3df a = map.at(loop[i][0], loop[i][1], 100);
+            const vector3df b = map.at(loop[(i + 1) % n][0], loop[(i + 1) % n][1], 100);
+            const int steps = static_cast<int>(a.getDistanceFrom(b) / (400 * map.scale()));
             for (int s = 0; s < steps && static_cast<int>(poses.size()) < kPoses; ++s)
             {
                 const vector3df at = a + (b - a) * (static_cast<float>(s) / static_cast<float>(steps));
@@ -615,6 +644,7 @@ struct InGameBenchCity
     duz::video::CEGLContext context;
     ZA3DAdavi* state = nullptr;
     std::vector<Pose> poses;
+    CityMap map;
     std::vector<vector3df> crossings;
     vector3df busiest;
     int busiestEntries = 0;
@@ -703,10 +733,13 @@ void BM_InGameFrameStanding(benchmark::State& state)
                                                         benchmark::Counter::kInvert);
 }
 
-// The counters every crossing benchmark reports: the heap in use and the
-// peak resident size after its frames, in MB.
+// The counters every crossing benchmark reports: the triangles of its last
+// frame, the heap in use and the peak resident size after its frames, in
+// MB.
 void memoryCounters(benchmark::State& state)
 {
+    state.counters["triangles"] =
+        Application::GetInstance()->getDevice()->getVideoDriver()->getPrimitiveCountDrawn();
     const InGameBenchCity::Memory m = InGameBenchCity::memoryNow();
     state.counters["heap_MB"] = m.heapMb;
     state.counters["peak_MB"] = m.peakMb;
