@@ -89,9 +89,14 @@ void GSLoading::update(StateMachine* machine)
             MenuManager::getInstance()->setText(MenuManager::TEXT_LOADING_TITLE, TEXT_LOADING);
         // Steps until the slice is spent: a step a frame paced the load
         // by the frames (and a pause a frame by half a second a step).
-        do
+        // The last step waits for the floor: the frames after it stay as
+        // few as they were.
+        while (m_step < LAST_STEP - 1 || s_clock() - m_start >= static_cast<duz::u32>(MIN_SHOWN_MS))
+        {
             m_step = s_loadStep(m_step, m_percent);
-        while (m_step < LAST_STEP && s_clock() - frameStart < static_cast<duz::u32>(STEP_SLICE_MS));
+            if (m_step >= LAST_STEP || s_clock() - frameStart >= static_cast<duz::u32>(STEP_SLICE_MS))
+                break;
+        }
         // The percentage the steps reached, as the bar drawn after them
         // shows it.
         char text[16];
@@ -100,7 +105,7 @@ void GSLoading::update(StateMachine* machine)
         if (TouchScreenWin32* touches = loadingTouches())
             touches->clear();
     }
-    else if (m_step < SWITCH_STEP - 1 || s_clock() - m_start >= static_cast<duz::u32>(MIN_SHOWN_MS))
+    else
         ++m_step;
 
     if (m_step == SWITCH_STEP)

@@ -1,8 +1,8 @@
 // The loading screen: it builds the city behind the splash picture and its
 // progress bar, as many load steps a frame as fit in a slice of time (one at
-// least), shows the percentage each frame reached, and three frames after
-// the last step hands over to the in-game state, once the picture has been
-// up long enough to be seen. Time is the engine's real time (the play
+// least), shows the percentage each frame reached, runs the last step once
+// the picture has been up long enough to be seen, and three frames after it
+// hands over to the in-game state. Time is the engine's real time (the play
 // runner's fixed clock in a play-through): a fixed pause a step made a
 // city of many parts load for a minute doing nothing.
 //
@@ -30,8 +30,8 @@ public:
         //! since the frame began: the bar moves a few times a second while
         //! the city loads at nearly full speed.
         STEP_SLICE_MS = 40,
-        //! The least time the loading picture stays up, from the state's
-        //! start to the switch: a fast load does not flash it.
+        //! The least time the loading picture stays up before the last
+        //! step runs: a fast load does not flash it.
         MIN_SHOWN_MS = 1000,
         //! The loading title's text.
         TEXT_LOADING = 20480,
@@ -54,9 +54,10 @@ public:
     //! The bank and the texts go, the game is marked loaded, the touches
     //! come back.
     void dtor(const StateMachine*) override;
-    //! Load steps for a slice of time (or one of the three frames after
-    //! the last), the percentage they reached shown, the switch at step 17
-    //! once the picture has been up for MIN_SHOWN_MS.
+    //! Load steps for a slice of time, the last one not before the
+    //! picture has been up for MIN_SHOWN_MS (or one of the three frames
+    //! after the last), the percentage they reached shown, the switch at
+    //! step 17.
     void update(StateMachine* machine) override;
     //! The splash picture and the progress picture of the percentage.
     void draw(const StateMachine*) override;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 using namespace duz;
@@ -77,23 +78,35 @@ bool degenerate(const core::aabbox3d<f32>& box)
            std::fabs(box.MaxEdge.Z - box.MinEdge.Z) <= eps;
 }
 
-// The corner bit of each axis in the engine's box edge order (corner i has
-// the maximum along x when i & 4, along y when i & 1, along z when i & 2).
-const int kAxisBit[3] = {4, 1, 2};
-
-f32 axisOf(const core::vector3df& v, int axis)
+// Corner i in the engine's box edge order.
+core::vector3df corner(const core::aabbox3d<f32>& box, int i)
 {
-    return axis == 0 ? v.X : axis == 1 ? v.Y : v.Z;
+    return core::vector3df((i & 4) ? box.MaxEdge.X : box.MinEdge.X, (i & 1) ? box.MaxEdge.Y : box.MinEdge.Y,
+                           (i & 2) ? box.MaxEdge.Z : box.MinEdge.Z);
 }
 
-// An odd or hostile city can still make the split run deep: points packed
-// a float's step apart never part, and the boxes holding them stop
-// shrinking once their width is a float's step (about 4e-6 at 50). Past
-// kMaxOctreeNodes nodes a tree splits no further, nor deeper than
-// kMaxOctreeLevels; a node holding more entries only costs the walk a few
-// box tests.
+// An odd or hostile city can make the split run away: entries that all
+// contain a node's box go to every node below it, and entries meeting
+// along a face go to every node along the face, so such nodes stay above
+// the maximum until their boxes shrink to nothing, eight or four times as
+// many nodes a level. A node whose box more than the maximum of its
+// entries wholly contain is a leaf (no split can leave any of them out),
+// and past kMaxOctreeNodes nodes a tree splits no further; a leaf holding more
+// entries only costs the walk a few entries it need not have added. Nor
+// does a tree go deeper than kMaxOctreeLevels: along a face the boxes stop
+// shrinking once their width is a float's step (about 4e-6 at 50), above
+// the smallest box, and the split would go on as deep as it may.
 const s32 kMaxOctreeNodes = 65536;
 const s32 kMaxOctreeLevels = 32;
+
+bool splitCannotHelp(const core::array<OctTreeAABB::RootNode*>& list, s32 maximum, const core::aabbox3d<f32>& box)
+{
+    s32 covering = 0;
+    for (u32 k = 0; k < list.size(); ++k)
+        if (box.isFullInside(list[k]->box) && ++covering > maximum)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -104,126 +117,92 @@ OctTreeAABB::OctTreeAABBNode::OctTreeAABBNode(s32& count, s32 parentLevel, core:
     : box(nodeBox), level(parentLevel + 1)
 {
     ++count;
-    // The octree's own list (level 1) stays the octree's.
-    const bool ownList = level != 1;
-    auto keepAll = [&]() {
-        entries = list;
-        ownsEntries = ownList;
-    };
     if (static_cast<s32>(list->size()) <= maximum || degenerate(box) || count >= kMaxOctreeNodes ||
-        level >= kMaxOctreeLevels)
+        level >= kMaxOctreeLevels || splitCannotHelp(*list, maximum, box))
     {
-        keepAll();
+        entries = list;
         return;
     }
-    // The axes worth splitting: those at most half the entries cross (an
-    // entry touching the middle crosses it: it meets both halves).
     const core::vector3df centre = box.getCenter();
-    int splitBits = 0;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const f32 middle = axisOf(centre, axis);
-        u32 crossing = 0;
-        for (u32 k = 0; k < list->size(); ++k)
-        {
-            const core::aabbox3d<f32>& e = (*list)[k]->box;
-            crossing += axisOf(e.MinEdge, axis) <= middle && axisOf(e.MaxEdge, axis) >= middle;
-        }
-        if (2 * crossing <= list->size())
-            splitBits |= kAxisBit[axis];
-    }
-    if (!splitBits)
-    {
-        keepAll();
-        return;
-    }
-    // Each entry's child, or -1 for one crossing a split. The entries that
-    // cross stay: compacted into the node's own list as it is read, or
-    // copied out of the octree's.
-    core::array<RootNode*>* childLists[8] = {};
-    core::array<RootNode*>* keptList = ownList ? list : new core::array<RootNode*>();
-    keptList->set_granularity(1);
-    u32 kept = 0;
-    for (u32 k = 0; k < list->size(); ++k)
-    {
-        RootNode* entry = (*list)[k];
-        int child = 0;
-        for (int axis = 0; axis < 3 && child >= 0; ++axis)
-        {
-            if (!(splitBits & kAxisBit[axis]))
-                continue;
-            const f32 middle = axisOf(centre, axis);
-            if (axisOf(entry->box.MinEdge, axis) > middle)
-                child |= kAxisBit[axis];
-            else if (axisOf(entry->box.MaxEdge, axis) >= middle)
-                child = -1;
-        }
-        if (child < 0)
-        {
-            if (ownList)
-                (*list)[kept] = entry;
-            else
-                keptList->push_back(entry);
-            ++kept;
-            continue;
-        }
-        if (!childLists[child])
-        {
-            childLists[child] = new core::array<RootNode*>();
-            childLists[child]->set_granularity(1);
-        }
-        childLists[child]->push_back(entry);
-    }
-    if (kept == list->size())
-    {
-        // Everything crosses a split after all: the node stays a leaf.
-        if (!ownList)
-            delete keptList;
-        keepAll();
-        return;
-    }
     for (int i = 0; i < 8; ++i)
     {
-        if (!childLists[i])
-            continue;
-        core::aabbox3d<f32> childBox = box;
-        for (int axis = 0; axis < 3; ++axis)
+        core::aabbox3d<f32> childBox(centre);
+        childBox.addInternalPoint(corner(box, i));
+        auto* childList = new core::array<RootNode*>();
+        childList->set_granularity(1);
+        childList->reallocate(list->size());
+        for (u32 k = 0; k < list->size(); ++k)
+            if (childBox.intersectsWithBox((*list)[k]->box))
+                childList->push_back((*list)[k]);
+        if (childList->empty())
         {
-            if (!(splitBits & kAxisBit[axis]))
-                continue;
-            const f32 middle = axisOf(centre, axis);
-            f32& low = axis == 0 ? childBox.MinEdge.X : axis == 1 ? childBox.MinEdge.Y : childBox.MinEdge.Z;
-            f32& high = axis == 0 ? childBox.MaxEdge.X : axis == 1 ? childBox.MaxEdge.Y : childBox.MaxEdge.Z;
-            if (i & kAxisBit[axis])
-                low = middle;
-            else
-                high = middle;
+            delete childList;
+            continue;
         }
-        childLists[i]->reallocate(childLists[i]->size());
-        children[i] = new OctTreeAABBNode(count, level, childLists[i], maximum, childBox);
-        inner = true;
+        childList->reallocate(childList->size());
+        children[i] = new OctTreeAABBNode(count, level, childList, maximum, childBox);
     }
-    if (kept)
-    {
-        keptList->set_used(kept);
-        keptList->reallocate(kept);
-        entries = keptList;
-        ownsEntries = true;
-    }
-    else if (ownList)
+    // The root's list is the octree's own.
+    if (level != 1)
         delete list;
-    else
-        delete keptList;
+}
+
+namespace
+{
+
+// The leaves below node in the walk's order: the entries without a spawn
+// point at their first place (seen holds those already taken), the spawn
+// points once per leaf.
+void collectFlat(const OctTreeAABB::OctTreeAABBNode* node, std::unordered_set<OctTreeAABB::RootNode*>& seen,
+                 core::array<OctTreeAABB::RootNode*>& others, core::array<OctTreeAABB::RootNode*>& spawns)
+{
+    if (node->entries)
+    {
+        for (u32 i = 0; i < node->entries->size(); ++i)
+        {
+            OctTreeAABB::RootNode* entry = (*node->entries)[i];
+            if (entry->spawnPoint)
+                spawns.push_back(entry);
+            else if (seen.insert(entry).second)
+                others.push_back(entry);
+        }
+        return;
+    }
+    for (const OctTreeAABB::OctTreeAABBNode* child : node->children)
+        if (child)
+            collectFlat(child, seen, others, spawns);
+}
+
+} // namespace
+
+void OctTreeAABB::OctTreeAABBNode::flatten()
+{
+    if (entries)
+        return;
+    std::unordered_set<RootNode*> seen;
+    core::array<RootNode*> spawns;
+    delete flat;
+    flat = new core::array<RootNode*>();
+    flat->set_granularity(1);
+    collectFlat(this, seen, *flat, spawns);
+    for (u32 i = 0; i < spawns.size(); ++i)
+        flat->push_back(spawns[i]);
+    flat->reallocate(flat->size());
+    for (OctTreeAABBNode* child : children)
+        if (child)
+            child->flatten();
 }
 
 OctTreeAABB::OctTreeAABBNode::~OctTreeAABBNode()
 {
+    delete flat;
+    flat = nullptr;
     for (OctTreeAABBNode*& child : children)
     {
         delete child;
         child = nullptr;
     }
-    if (ownsEntries)
+    if (level != 1)
         delete entries;
     entries = nullptr;
 }
@@ -321,6 +300,7 @@ OctTreeAABB* OctTreeAABB::build(ISceneNode* city)
         rootBox.addInternalBox((*octree->entries)[i]->box);
     octree->renderableCount = renderables;
     octree->root = new OctTreeAABBNode(octree->nodeCount, 0, octree->entries, kMaxLeafEntries, rootBox);
+    octree->root->flatten();
     return octree;
 }
 

@@ -7,15 +7,20 @@
 // mesh, skinned mesh and level-of-detail node gives an entry with its box
 // and its collision set, every billboard group one entry (the group leaves
 // the city for the scene root, hidden), every spawn point one entry at its
-// place. A node holding more than 20 entries splits its box at its centre
-// along each axis that at most half of its entries cross (a flat city
-// splits as a quadtree: its buildings all cross the middle height); each
-// entry lying wholly on one side of every split goes to the child there,
-// and an entry crossing a split stays with the node. So every entry sits in
-// exactly one node, inside that node's box, and the walk reaches it once:
-// with an entry copied into every child it met, the tall buildings of a
-// flat city sat in four leaves on average, and the walk visited twice the
-// city to give what a plain box test of every entry gives.
+// place. A node splits into the eight boxes between its centre and its
+// corners while it holds more than 20 entries and its box has a size; an
+// entry that straddles a boundary sits in every child it meets.
+//
+// The city is flat and the boxes split its height too, so a building from
+// the ground up sits in a leaf above and one below at every level: the test
+// city's entries sit in four leaves each, and a walk leaf by leaf made
+// twice the visits a box test of every entry makes. Each inner node keeps
+// its subtree's entries flattened: those without a spawn point once, at
+// their first place in the walk's order, then the spawn points once per
+// leaf holding them, in that order. The walk gives a subtree lying inside
+// the box from that list, so that what the frame reaches, and in what
+// order, is the leaf-by-leaf walk's: the sets and nodes are taken once
+// anyway, and the spawn points tick as often as before.
 //
 // Each entry keeps a count on its collision set (the node it hangs on keeps
 // another), so the scene's release and the octree's each give one back and
@@ -64,30 +69,28 @@ public:
     class OctTreeAABBNode
     {
     public:
-        //! Builds the subtree over entries (the node keeps the list for the
-        //! entries it holds, or frees it; at level 1 the list is the
-        //! octree's own and is never freed here); count grows by every
-        //! node made.
+        //! Builds the subtree over entries (taking the list when the node
+        //! ends up a leaf, freeing it when inner, except at level 1 where the
+        //! list is the octree's own); count grows by every node made.
         OctTreeAABBNode(duz::s32& count, duz::s32 parentLevel, duz::core::array<RootNode*>* entries,
                         duz::s32 maximum, const duz::core::aabbox3d<duz::f32>& box);
-        //! Children first, then the node's list (never the octree's own).
+        //! Children first, then the leaf's list (never the octree's own).
         ~OctTreeAABBNode();
         OctTreeAABBNode(const OctTreeAABBNode&) = delete;
         OctTreeAABBNode& operator=(const OctTreeAABBNode&) = delete;
 
         duz::core::aabbox3d<duz::f32> box;
-        //! The entries the node holds (all of a leaf's; an inner node's
-        //! that cross one of its splits); null when none.
+        //! A leaf's entries; null for an inner node.
         duz::core::array<RootNode*>* entries = nullptr;
-        //! Child i spans the centre and corner i of box along the split
-        //! axes and the whole box along the others (only the low corner's
-        //! child of an unsplit axis is made); null where nothing fell.
+        //! Child i spans the centre and corner i of box; null where nothing
+        //! fell.
         OctTreeAABBNode* children[8] = {};
         duz::s32 level = 0;
-        //! Some child is not null.
-        bool inner = false;
-        //! entries is the node's own (not the octree's list).
-        bool ownsEntries = false;
+        //! An inner node's subtree flattened (see the file comment); null
+        //! for a leaf.
+        duz::core::array<RootNode*>* flat = nullptr;
+        //! Fills flat at this node and below.
+        void flatten();
     };
 
     OctTreeAABB();
@@ -108,11 +111,13 @@ public:
     //! Appends the entries of the scene subtree.
     static void BuildRootNodes(duz::scene::ISceneNode* node, duz::core::array<RootNode*>& entries);
 
-    //! Calls visit(entry) once for each entry whose box meets box,
-    //! boundaries included: depth first, a node's own entries before its
-    //! children's, children in index order. A node whose box lies inside
-    //! box gives its subtree's entries untested; one the box misses is
-    //! skipped with its subtree. Nothing without a root.
+    //! Calls visit(entry) for each entry of each leaf whose box (and whose
+    //! ancestors' boxes) meet box, boundaries included, depth first with
+    //! children in index order; an entry in several such leaves is visited
+    //! once per leaf, except below a node lying inside box, whose flattened
+    //! list is visited instead (an entry without a spawn point once, at its
+    //! first place; the spawn points once per leaf, after the others).
+    //! Nothing without a root.
     template <class Visit>
     void walk(const duz::core::aabbox3d<duz::f32>& box, Visit&& visit);
 
@@ -147,19 +152,21 @@ void OctTreeAABB::walk(const duz::core::aabbox3d<duz::f32>& box, Visit&& visit)
     bool inside = root->box.isFullInside(box);
     for (;;)
     {
-        // node was entered.
-        if (node->entries)
+        // node was entered: a whole subtree inside the box is given from
+        // its flattened list.
+        if (inside && node->flat)
+        {
+            const duz::core::array<RootNode*>& list = *node->flat;
+            for (duz::u32 i = 0; i < list.size(); ++i)
+                visit(list[i]);
+        }
+        else if (node->entries)
         {
             const duz::core::array<RootNode*>& list = *node->entries;
-            if (inside)
-                for (duz::u32 i = 0; i < list.size(); ++i)
-                    visit(list[i]);
-            else
-                for (duz::u32 i = 0; i < list.size(); ++i)
-                    if (list[i]->box.intersectsWithBox(box))
-                        visit(list[i]);
+            for (duz::u32 i = 0; i < list.size(); ++i)
+                visit(list[i]);
         }
-        if (node->inner)
+        else
             m_stack.push_back(WalkFrame{node, 0, inside});
         // The next node to enter: the next child of the innermost frame
         // that meets the box.

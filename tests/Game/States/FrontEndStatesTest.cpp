@@ -381,8 +381,9 @@ TEST_F(FrontEndStatesTest, theLoadingScreenShowsThePercentItsStepsReachedAndSwit
 
 // How long the loading screen stays up for loads of every speed: steps run
 // a frame while the slice lasts (one at least), the device never pauses,
-// and the screen goes once the last step has run and it has been up for
-// the floor; a slow load is not held longer. Fifteen steps, frames of 34 ms.
+// the last step waits until the screen has been up for the floor, and the
+// screen goes three frames after it; a slow load is not held longer.
+// Fifteen steps, frames of 34 ms.
 TEST_F(FrontEndStatesTest, theLoadingScreenRunsStepsBySlicesAndStaysUpOnlyForItsFloor)
 {
     const int kFrameMs = 34;
@@ -393,7 +394,7 @@ TEST_F(FrontEndStatesTest, theLoadingScreenRunsStepsBySlicesAndStaysUpOnlyForIts
         int mostStepsAFrame;
     };
     const Case cases[] = {
-        {"instant steps: all in the first frame", 0, 15},
+        {"instant steps: all but the last in the first frame", 0, 14},
         {"15 ms steps: three a frame (45 ms passes the 40-ms slice)", 15, 3},
         {"40 ms steps: one a frame", 40, 1},
         {"200 ms steps: one a frame", 200, 1},
@@ -427,15 +428,13 @@ TEST_F(FrontEndStatesTest, theLoadingScreenRunsStepsBySlicesAndStaysUpOnlyForIts
         const duz::u32 shown = g_frontEndNow - start + paused;
         const duz::u32 work = 15 * c.stepMs;
         EXPECT_GE(shown, static_cast<duz::u32>(GSLoading::MIN_SHOWN_MS)) << c.what;
-        // The floor or the work, whichever is longer, and a frame a step
-        // at most, then the three closing frames (and one for the floor's
-        // rounding to a frame).
-        EXPECT_LE(shown, std::max<duz::u32>(GSLoading::MIN_SHOWN_MS, work + 15 * kFrameMs) + 4 * kFrameMs)
+        // The floor and the last step, or the work and a frame a step at
+        // most, whichever is longer, then the three closing frames (and one
+        // for the floor's rounding to a frame).
+        EXPECT_LE(shown,
+                  std::max<duz::u32>(GSLoading::MIN_SHOWN_MS + c.stepMs, work + 15 * kFrameMs) + 4 * kFrameMs)
             << c.what;
-        if (work + 15 * kFrameMs >= GSLoading::MIN_SHOWN_MS)
-        {
-            EXPECT_EQ(lastStepAt + 3 * kFrameMs, g_frontEndNow) << c.what << ": the switch three frames on";
-        }
+        EXPECT_EQ(lastStepAt + 3 * kFrameMs, g_frontEndNow) << c.what << ": the switch three frames on";
         EXPECT_EQ(0u, paused) << c.what;
     }
 }
