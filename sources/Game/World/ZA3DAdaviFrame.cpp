@@ -94,7 +94,6 @@ ZA3DAdavi::~ZA3DAdavi()
 
 void ZA3DAdavi::ctor(const StateMachine*)
 {
-    lastTime = frameClock();
     if (playerTest)
         SoundManager::getInstance()->play(playerTest->getAmbientSound(), true, 0, true);
     if (CHudManager* hud = CHudManager::getInstance())
