@@ -117,6 +117,40 @@ void BM_InflateStream(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kInflateBenchSize);
 }
 
+// The same 1-byte reads from a stream whose read window already holds
+// every inflated byte: no inflation at all, only the stream's own cost of a
+// read, whose cursor lives in the stream (a store and a load per byte that
+// no caller's loop can keep in a register). The inflating stream's 1-byte
+// reads cost at least zlib's time plus this.
+void BM_WindowReadsOnly(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& plain = plainData();
+    std::vector<std::uint8_t> out(kInflateBenchSize);
+    for (auto _ : state)
+    {
+        swf::ev_file in(swf::ev_file::memory_buffer);
+        swf::ev_file::read_window* window = in.get_read_window();
+        window->next = plain.data();
+        window->end = plain.data() + plain.size();
+        int pos = 0;
+        while (pos < kInflateBenchSize)
+        {
+            const int n = in.read_bytes(out.data() + pos, 1);
+            if (n <= 0)
+                break;
+            pos += n;
+        }
+        window->next = window->end = nullptr;
+        if (pos != kInflateBenchSize)
+        {
+            state.SkipWithError("short read");
+            break;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kInflateBenchSize);
+}
+
 // One inflation in a fresh process: "zlib", or the stream's read size.
 int freshInflation(const char* const* work)
 {
@@ -151,6 +185,7 @@ int freshInflation(const char* const* work)
 
 BENCHMARK(BM_InflateZlibUncompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateStream)->Arg(4096)->Arg(64)->Arg(4)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowReadsOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -169,6 +204,9 @@ int main(int argc, char** argv)
         if (reporter.ratio(std::string("BM_InflateStream/") + reads, "BM_InflateZlibUncompress", ratio))
             std::printf("inflating stream in %s-byte reads / zlib uncompress = %.3f\n", reads, ratio);
     }
+    double floor = 0;
+    if (reporter.ratio("BM_WindowReadsOnly", "BM_InflateZlibUncompress", floor))
+        std::printf("1-byte reads with nothing to inflate / zlib uncompress = %.3f (the reads' own cost)\n", floor);
     // Once in a fresh process each (the data made before the time starts),
     // the reads taking turns with zlib.
     const int runs = 11;

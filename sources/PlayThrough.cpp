@@ -6,7 +6,9 @@
 #include "Core/Application.h"
 #include "Core/Platform.h"
 #include "Core/SoundManager.h"
+#include "Gameplay/WantedLevelManager.h"
 #include "Core/StringManager.h"
+#include "Gameplay/AIManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/MiniMap.h"
@@ -512,6 +514,24 @@ Truth checkSpeed(const Condition& c, std::string& seen)
     return truth(playthrough::compareReal(kmh, c.op, c.amount));
 }
 
+Truth checkStation(const Condition& c, std::string& seen)
+{
+    const SoundManager* sound = SoundManager::s_soundManager;
+    if (!sound)
+        return cannotTell(seen, "no sound manager");
+    seen = "station " + std::to_string(sound->getRadioStation());
+    return truth(playthrough::compare(sound->getRadioStation(), c.op, c.value));
+}
+
+Truth checkWanted(const Condition& c, std::string& seen)
+{
+    if (!ZA3DAdavi::playerTest)
+        return cannotTell(seen, "no player");
+    const int level = WantedLevelManager::getInstance()->level;
+    seen = "wanted level " + std::to_string(level);
+    return truth(playthrough::compare(level, c.op, c.value));
+}
+
 // A new condition is a function and a row.
 const struct
 {
@@ -529,6 +549,7 @@ const struct
     {Condition::Menu, checkMenu},           {Condition::Option, checkOption},
     {Condition::List, checkList},           {Condition::Weapon, checkWeapon},
     {Condition::Explosion, checkExplosion}, {Condition::Speed, checkSpeed},
+    {Condition::Station, checkStation},     {Condition::Wanted, checkWanted},
 };
 static_assert(sizeof kConditionChecks / sizeof kConditionChecks[0] == Condition::KindCount,
               "a check for every condition");
@@ -624,6 +645,61 @@ public:
                       playSpeedKmh());
         const char* name = car && car->getName() ? car->getName() : "";
         return (car ? std::string("in car ") + name + " " : std::string("on foot ")) + text;
+    }
+
+    bool place(const std::string& name, float x, float y, float heading, std::string& seen) override
+    {
+        LevelObject* o =
+            GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(name.c_str(), false) : nullptr;
+        if (!o)
+            o = parkNewCar(name);
+        if (!o || !o->getSceneNode())
+        {
+            seen = "no object " + name;
+            return false;
+        }
+        // Standing on the ground there (as it stood, off the map); the
+        // models face -y, so a compass heading h is a turn of 180 + h about
+        // the vertical.
+        core::vector3df at(x, y, o->GetPosition().Z);
+        const float ground = playGroundHeight(at);
+        if (ground != PhysicAttributes::NoHeight)
+            at.Z = ground;
+        o->SetRotation(core::quaternion(0, 0, (180.0f + heading) * 0.017453292f));
+        o->SetPosition(at);
+        o->Stop();
+        return true;
+    }
+
+    // A car of the kind whose name begins NAME (car_police_01: a police
+    // car), made as the car rental makes one and parked (no traffic
+    // controller drives it) under that name; null when no car kind's name
+    // begins it.
+    static LevelObject* parkNewCar(const std::string& name)
+    {
+        GameObjectManager* objects = GameObjectManager::s_gom;
+        PlayerTest* player = ZA3DAdavi::playerTest;
+        const int metatype = objects ? objects->GetMetatypeFromName(name.c_str()) : -1;
+        if (metatype < 0 || !player)
+            return nullptr;
+        LevelObject* made = objects->CreateGameObjectFromMetatype(metatype);
+        auto* car = dynamic_cast<Vehicle*>(made);
+        if (!car)
+        {
+            delete made;
+            return nullptr;
+        }
+        car->SetName(name.c_str());
+        car->setKindOfVehicle(AIManager::VEHICLE_SCRIPTED);
+        car->setFlags(car->getFlags() & ~LevelObject::FLAG_ENABLED);
+        car->enable();
+        PhysicAttributes* own = player->getPhysicAttributes();
+        const PhysicInfo* probe = own ? own->GetPhysicInfo(0) : nullptr;
+        if (probe && car->getPhysicAttributes())
+            car->getPhysicAttributes()->SetPhysicInfo(*probe, 0);
+        car->SetPosition(player->GetPosition());
+        car->OnSpawn();
+        return car;
     }
 
     std::string shotPath(const std::string& name) override { return name == m_lastShot ? m_lastShotPath : ""; }

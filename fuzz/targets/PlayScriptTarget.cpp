@@ -6,6 +6,7 @@
 #include "Play/PlayRunner.h"
 #include "Play/PlayScript.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -49,6 +50,14 @@ public:
         return b == 0 ? playthrough::Truth::Yes : b == 1 ? playthrough::Truth::CannotTell : playthrough::Truth::No;
     }
     std::string report() override { return "a report"; }
+    bool place(const std::string& name, float x, float y, float heading, std::string& seen) override
+    {
+        if (name.empty() || name.size() > playthrough::kMaxNameLength || !std::isfinite(x) || !std::isfinite(y) ||
+            heading < -360 || heading > 360)
+            std::abort();
+        seen = "a byte";
+        return (byte() & 1) == 0;
+    }
     std::string shotPath(const std::string& name) override { return byte() & 1 ? name + ".png" : ""; }
 
 private:

@@ -145,6 +145,13 @@ bool PlayRun::step(const Line& line, std::string& answer)
     case Line::Report:
         answer = "report frame " + std::to_string(result.frames) + ": " + m_host.report();
         return true;
+    case Line::Place:
+    {
+        std::string seen;
+        if (m_host.place(line.name, line.place[0], line.place[1], line.place[2], seen))
+            return true;
+        return fail(line, "found " + seen);
+    }
     case Line::Include:
         // readScriptFile and runLines put the file's lines in its place.
         return fail(line, "an include not read");

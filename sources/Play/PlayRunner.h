@@ -54,6 +54,9 @@ public:
     virtual Truth holds(const Condition& condition, std::string& seen) = 0;
     //! The player's (or his car's) place, heading and speed, for `report`.
     virtual std::string report() = 0;
+    //! Moves the named object to world (x, y), facing the compass heading
+    //! (degrees); false, with what was found in seen, when it cannot.
+    virtual bool place(const std::string& name, float x, float y, float heading, std::string& seen) = 0;
     //! Where the last frame's shot NAME was written ("" when nowhere).
     virtual std::string shotPath(const std::string& name) = 0;
 };

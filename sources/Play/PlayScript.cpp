@@ -373,6 +373,12 @@ const ConditionForm kConditionForms[] = {
          return true;
      },
      [](const Condition& c) { return std::string(" ") + compareText(c.op) + " " + numberText(c.amount); }},
+    {"station", Condition::Station,
+     [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "station"); },
+     againstText},
+    {"wanted", Condition::Wanted,
+     [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "level"); },
+     againstText},
 };
 
 static_assert(sizeof kConditionForms / sizeof kConditionForms[0] == Condition::KindCount,
@@ -486,6 +492,12 @@ bool readLine(PlayWords& w, Line& line)
     {
         line.kind = Line::Report;
         return w.end();
+    }
+    if (verb == "place")
+    {
+        line.kind = Line::Place;
+        return w.name(line.name, "object name") && w.real(line.place[0], 1000000.0f, "x") &&
+               w.real(line.place[1], 1000000.0f, "y") && w.real(line.place[2], 360.0f, "heading") && w.end();
     }
     if (verb == "expect")
     {

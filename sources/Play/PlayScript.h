@@ -17,6 +17,13 @@
 //     expect COND                COND holds now
 //     report                     the player's (or his car's) place,
 //                                heading and speed, printed
+//     place NAME X Y HEADING     the named car (or object) moved to world
+//                                x and y, its compass heading in degrees
+//                                (0 north, 90 east); with no object of
+//                                that name, a parked car of the kind
+//                                whose name begins NAME (car_police_01: a
+//                                police car) is made there under NAME;
+//                                failing when there is neither
 //     include FILE               FILE's lines, here (a path relative to
 //                                the folder of the script that includes
 //                                it); a script may not include itself,
@@ -71,6 +78,8 @@
 //     speed OP N         the speed of the player's car in km/h (negative
 //                        when it rolls backwards), or of the player on
 //                        foot, against N (a number, fractions allowed)
+//     station OP N       the radio's station (0 the first) against N
+//     wanted OP N        the player's wanted level (0-5 stars) against N
 //
 // OP is one of = != < <= > >=.
 #pragma once
@@ -125,6 +134,8 @@ struct Condition
         Weapon,
         Explosion,
         Speed,
+        Station,
+        Wanted,
         //! How many kinds there are.
         KindCount
     };
@@ -183,6 +194,7 @@ struct Line
         Until,
         Expect,
         Report,
+        Place,
         //! Stands for the included file's lines: readScriptFile puts them
         //! in its place.
         Include
@@ -202,8 +214,10 @@ struct Line
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float tilt[3] = {0, 0, 0};
     int key = 0;
-    //! shot's name, include's file.
+    //! shot's name, place's object, include's file.
     std::string name;
+    //! place's world x, y and compass heading (degrees).
+    float place[3] = {0, 0, 0};
     Condition condition;
 };
 

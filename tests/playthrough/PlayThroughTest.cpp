@@ -259,6 +259,47 @@ protected:
         return i;
     }
 
+    // Each language chosen on the main menu's language page: its script's
+    // lines hold the language at each screen (chosen on the main menu's
+    // options, still chosen on the pause map and at the end after a new
+    // game); the main menu's labels are drawn anew in it, and the title card
+    // shows.
+    void languageTour(const char* name)
+    {
+        ASSERT_EQ(0, play(name)) << Said;
+        EXPECT_NE(std::string::npos, Said.find(std::string(name) + ".play held to its end")) << Said;
+        for (const char* each : {"main_menu_english", "language", "main_menu", "opening", "tutorial", "map", "title",
+                                 "objective"})
+            EXPECT_NE(nullptr, shot(each)) << each;
+        // The main menu's "New game" button carries its label, light on the
+        // button's blue, drawn otherwise than the English one.
+        const video::IImage* english = shot("main_menu_english");
+        const video::IImage* menu = shot("main_menu");
+        ASSERT_NE(nullptr, english);
+        ASSERT_NE(nullptr, menu);
+        u32 label = 0, changed = 0;
+        for (u32 y = 112; y < 144; ++y)
+            for (u32 x = 150; x < 330; ++x)
+            {
+                const video::SColor c = menu->getPixel(x, y);
+                label += c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200 ? 1 : 0;
+                changed += rgb(c) != rgb(english->getPixel(x, y)) ? 1 : 0;
+            }
+        EXPECT_GT(label, 40u);
+        EXPECT_GT(changed, 40u) << "the label is the English one";
+        // The title card, its gold frame.
+        const video::IImage* title = shot("title");
+        ASSERT_NE(nullptr, title);
+        u32 gold = 0;
+        for (u32 y = 0; y < 320; ++y)
+            for (u32 x = 0; x < 480; ++x)
+            {
+                const video::SColor c = title->getPixel(x, y);
+                gold += c.getRed() > 180 && c.getGreen() > 130 && c.getBlue() < 110 ? 1 : 0;
+            }
+        EXPECT_GT(gold, 1000u);
+    }
+
     testsupport::TempDir Dir;
     std::string Res, Shots, Said;
     io::IFileSystem* Files = nullptr;
@@ -583,6 +624,50 @@ TEST_F(PlayThroughTest, aWalkTowardTheEdgeStopsInsideTheCity)
     EXPECT_NE(std::string::npos, Said.find("held to its end")) << Said;
 }
 
+// The districts from the street (districts.play puts the demo's car in a
+// street of each): every shot a picture of the city, and the looks apart
+// where a player sees them, beside the street: the old town's brick
+// reddish, downtown's glass towers bluish.
+TEST_F(PlayThroughTest, theDistrictsLookApartFromTheStreet)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("districts")) << Said;
+    // The mean colour of both sides of the street, below the HUD's top row.
+    const auto sides = [this](const char* name, int rgb[3]) {
+        const video::IImage* i = shot(name);
+        rgb[0] = rgb[1] = rgb[2] = 0;
+        if (!i)
+            return;
+        long sum[3] = {0, 0, 0}, n = 0;
+        for (s32 y = 40; y < 140; ++y)
+            for (s32 x = 0; x < 480; x += x == 99 ? 281 : 1)
+            {
+                const video::SColor c = i->getPixel(x, y);
+                sum[0] += c.getRed();
+                sum[1] += c.getGreen();
+                sum[2] += c.getBlue();
+                ++n;
+            }
+        for (int k = 0; k < 3; ++k)
+            rgb[k] = static_cast<int>(sum[k] / n);
+    };
+    for (const char* name : {"district_old_town", "district_church", "district_jail", "district_harbour_bridge",
+                             "district_first_block", "district_industry", "district_heights", "district_river",
+                             "district_downtown", "district_hospital_north", "district_stadium", "district_park",
+                             "district_north_side"})
+    {
+        int rgb[3];
+        sides(name, rgb);
+        EXPECT_GT(rgb[0] + rgb[1] + rgb[2], 90) << name << " is drawn";
+    }
+    int oldTown[3], downtown[3];
+    sides("district_old_town", oldTown);
+    sides("district_downtown", downtown);
+    EXPECT_GT(oldTown[0], oldTown[2] + 15) << "brick";
+    EXPECT_GT(downtown[2], downtown[0] + 8) << "glass";
+}
+
 // A walk and a full-throttle drive toward each edge: each script holds to
 // its end only when he stands (or his car stops) at that edge, inside the
 // city; each plays in a fresh resource folder. A case an edge, so that
@@ -603,6 +688,49 @@ protected:
         EXPECT_NE(std::string::npos, Said.find(std::string(script) + ".play held to its end")) << Said;
     }
 };
+
+// The handling table's figures met in the city by the kinds it has named
+// cars of (the sports car and the taxi): off the pedals at rest within 4 s
+// of 50 km/h, braked to a stop within 3 s, 15 km/h backward within 2 s.
+TEST_F(PlayThroughEdge, theSportsCarAndTheTaxiStopAndReverseAsTheTableSays)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("handling_sport");
+    holds("handling_taxi");
+}
+
+// The kinds no car of is parked in the city, each made beside the player
+// by the place line and driven there to the same figures.
+TEST_F(PlayThroughEdge, thePoliceCarStopsAndReversesAsTheTableSays)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("handling_police");
+}
+
+TEST_F(PlayThroughEdge, theAmbulanceStopsAndReversesAsTheTableSays)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("handling_ambulance");
+}
+
+TEST_F(PlayThroughEdge, theDeliveryVanStopsAndReversesAsTheTableSays)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("handling_delivery");
+}
+
+// The demo's car hemmed in by two parked taxis, neither door clear: one
+// tap of the car button seats him in it within 10 s.
+TEST_F(PlayThroughEdge, theMissionsCarHemmedInIsEnteredAllTheSame)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("hemmed");
+}
 
 TEST_F(PlayThroughEdge, northOnFootAndByCar)
 {
@@ -635,17 +763,20 @@ TEST_F(PlayThroughEdge, westByCar)
     holds("drive_west");
 }
 
-// Where the city ends in water or rises to the plateau: the harbour's deep
-// water holds the car at the quay and drowns him on foot, and the respawn
-// puts him back on the avenue; the river's western end stops the car and
+// Where the city ends in water or rises to the plateau: the harbour's
+// railing holds the car and him on foot at the quay, out of the deep
+// water, and a car driven through its slipway sinks with him, the failure
+// screen following and the respawn putting him back on the avenue; the
+// river's western end stops the car and
 // him in the water at the edge, its eastern end lets the car out over the
 // bank; the cliff stops the car and him below the plateau. Each script
 // holds only while he (or his car) stays inside the city.
-TEST_F(PlayThroughEdge, theHarboursDeepWaterDrownsHimAndTheRespawnIsInTheCity)
+TEST_F(PlayThroughEdge, theHarboursRailingHoldsAndItsSlipwayDrownsTheDriver)
 {
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     holds("drive_harbour");
+    holds("drive_slipway");
 }
 
 TEST_F(PlayThroughEdge, theRiversWesternEndByCarAndOnFoot)
@@ -673,9 +804,10 @@ TEST_F(PlayThroughTest, aFailedMissionPutsThePlayerBackOnTheStreet)
 {
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
-    // The demo mission's clock runs out while he stands in the park; the
-    // failure screen's tap leaves him on the nearest sidewalk (the
-    // script's lines hold where). Five minutes of the game's frames.
+    // The demo mission's clock runs out while he stands on the avenue's
+    // sidewalk past the checkpoint's street; the failure screen's tap
+    // leaves him there (the script's lines hold where) and the car goes
+    // back to its place. Five minutes of the game's frames.
     EXPECT_EQ(0, play("mission_failed")) << Said;
     EXPECT_NE(std::string::npos, Said.find("mission_failed.play held to its end")) << Said;
 }
@@ -707,38 +839,39 @@ TEST_F(PlayThroughTest, theOptionPagesChangeTheVolumeControlsAndLanguageAtOnce)
     EXPECT_GT(changed(112, 64, 160, 86), 40u) << "the bar's button";
 }
 
+TEST_F(PlayThroughTest, frenchChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    languageTour("french");
+}
+
+TEST_F(PlayThroughTest, germanChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    languageTour("german");
+}
+
+TEST_F(PlayThroughTest, spanishChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    languageTour("spanish");
+}
+
+TEST_F(PlayThroughTest, italianChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    languageTour("italian");
+}
+
 TEST_F(PlayThroughTest, japaneseChosenOnTheMainMenuSpeaksOnEveryScreenAfter)
 {
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
-    // The script's lines hold the language at each screen: chosen on the
-    // main menu's options, still chosen on the pause map after a new game.
-    ASSERT_EQ(0, play("japanese")) << Said;
-    EXPECT_NE(std::string::npos, Said.find("japanese.play held to its end")) << Said;
-    for (const char* name : {"language", "main_menu", "opening", "tutorial", "map", "title", "objective"})
-        EXPECT_NE(nullptr, shot(name)) << name;
-    // The main menu's "New game" button carries its label, light on the
-    // button's blue, and the title card its frame.
-    const video::IImage* menu = shot("main_menu");
-    ASSERT_NE(nullptr, menu);
-    u32 label = 0;
-    for (u32 y = 112; y < 144; ++y)
-        for (u32 x = 150; x < 330; ++x)
-        {
-            const video::SColor c = menu->getPixel(x, y);
-            label += c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200 ? 1 : 0;
-        }
-    EXPECT_GT(label, 40u);
-    const video::IImage* title = shot("title");
-    ASSERT_NE(nullptr, title);
-    u32 gold = 0;
-    for (u32 y = 0; y < 320; ++y)
-        for (u32 x = 0; x < 480; ++x)
-        {
-            const video::SColor c = title->getPixel(x, y);
-            gold += c.getRed() > 180 && c.getGreen() > 130 && c.getBlue() < 110 ? 1 : 0;
-        }
-    EXPECT_GT(gold, 1000u);
+    languageTour("japanese");
 }
 
 TEST_F(PlayThroughTest, theInformationListsOpenAtTheirTopAndMoveUnderADrag)
@@ -811,6 +944,81 @@ TEST_F(PlayThroughTest, theLauncherPickedUpFiresARocketAtTheTargetAndItBursts)
     EXPECT_NE(nullptr, shot("burst"));
 }
 
+// The shops are entered from the street: at each door its button shows
+// and opens it. In the weapon shop the cash picked up on the way buys the
+// pistol at 75 % of its list price; the rental lists its cars.
+TEST_F(PlayThroughEdge, theShopsOpenFromTheirDoorsAndThePistolIsBought)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("shop_weapons");
+    holds("shop_rental");
+}
+
+// In a car a swipe across the radio's panel changes the station, to the
+// right the next, to the left the one before, round the three; each shows
+// its own logo.
+TEST_F(PlayThroughTest, aSwipeAcrossTheRadioChangesItsStation)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("radio")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("radio.play held to its end")) << Said;
+    const video::IImage* first = shot("station_0");
+    const video::IImage* second = shot("station_1");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    // The logos' grounds, in the panel's middle left of the name: the pop
+    // station's sunflower, the rock station's black.
+    const video::SColor pop = first->getPixel(192, 278), rock = second->getPixel(192, 278);
+    EXPECT_GT(pop.getRed(), 180u);
+    EXPECT_GT(pop.getGreen(), 100u);
+    EXPECT_LT(rock.getRed(), 80u);
+    EXPECT_LT(rock.getGreen(), 80u);
+}
+
+// A side job is offered by a button a player sees: in a taxi, a few
+// seconds on, the call button (right, under the weapon's icon) lights up
+// amber where nothing stood before; its tap asks, and yes takes the fare.
+TEST_F(PlayThroughTest, aTaxisCallButtonLightsUpAndItsTapOffersTheFare)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("side_job")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("side_job.play held to its end")) << Said;
+    const video::IImage* before = shot("no_call");
+    const video::IImage* calling = shot("call");
+    ASSERT_NE(nullptr, before);
+    ASSERT_NE(nullptr, calling);
+    // A corner of the button's face, clear of its icon.
+    const video::SColor was = before->getPixel(334, 104), lit = calling->getPixel(334, 104);
+    EXPECT_GT(lit.getRed(), 200u);
+    EXPECT_GT(lit.getGreen(), 140u);
+    EXPECT_LT(lit.getBlue(), 130u);
+    EXPECT_FALSE(was.getRed() > 200u && was.getGreen() > 140u && was.getBlue() < 130u) << "amber before the call";
+    EXPECT_NE(nullptr, shot("taken"));
+}
+
+// The weapons lying west of the start are taken by walking over them (the
+// script holds only when he owns each and the sniper rifle is in hand);
+// the attack button then raises the sniper rifle's scope, whose leave
+// button (top left, pale blue) stands where the walking HUD has none.
+TEST_F(PlayThroughTest, theWeaponsLyingWestAreTakenAndTheSniperRiflesScopeRises)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("pickups")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("pickups.play held to its end")) << Said;
+    const video::IImage* walking = shot("sniper_in_hand");
+    const video::IImage* scope = shot("scope");
+    ASSERT_NE(nullptr, walking);
+    ASSERT_NE(nullptr, scope);
+    const video::SColor leave = scope->getPixel(14, 40), before = walking->getPixel(14, 40);
+    EXPECT_GT(leave.getBlue(), 180u);
+    EXPECT_GT(leave.getBlue(), leave.getRed() + 40);
+    EXPECT_FALSE(before.getBlue() > 180u && before.getBlue() > before.getRed() + 40) << "the leave button before";
+}
+
 TEST_F(PlayThroughTest, typedLinesAreAnsweredOneByOneAndAConditionThatCannotBeToldFailsBothForms)
 {
     if (skipWithoutProgram())
@@ -855,4 +1063,48 @@ TEST_F(PlayThroughTest, typedLinesAreAnsweredOneByOneAndAConditionThatCannotBeTo
     EXPECT_NE(std::string::npos, answers[7].find(": on foot at ")) << answers[7];
     EXPECT_EQ("shot " + Shots + "/typed.png", answers[8]);
     EXPECT_NE(nullptr, shot("typed"));
+}
+
+// The story's missions after the first, each played from a new game (the
+// missions before it the short way) to its end, or to its failure and the
+// retry: a case a play script, so that CTest runs them apart. The saves
+// between missions are what the later scripts stand on: each mission's
+// end saved the game before the next one opened.
+class PlayThroughStory : public PlayThroughEdge
+{
+protected:
+    // The script holds to its end and the game saved once a mission ended.
+    void played(const char* script)
+    {
+        holds(script);
+        EXPECT_EQ(0, access((Res + "/RookmereDEMO.sav").c_str(), F_OK)) << "the save";
+    }
+};
+
+TEST_F(PlayThroughStory, theFareClosesTheFirstChapter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("fare");
+}
+
+TEST_F(PlayThroughStory, theStakeoutIsWaitedOutAtTheLookoutAndContinueGoesOnAfterIt)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("stakeout");
+}
+
+TEST_F(PlayThroughStory, aWalkAwayFromTheLookoutFailsTheStakeoutAndItIsOpenAgain)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("stakeout_failed");
+}
+
+TEST_F(PlayThroughStory, theContactsCarBroughtWholeClosesTheSecondChapter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("contact_car");
 }

@@ -89,6 +89,15 @@ public:
         return from != trueFrom.end() && frames >= from->second ? playthrough::Truth::Yes : playthrough::Truth::No;
     }
     std::string report() override { return "at frame " + std::to_string(frames); }
+    bool place(const std::string& name, float x, float y, float heading, std::string& seen) override
+    {
+        char t[160];
+        std::snprintf(t, sizeof t, "place %s %g %g %g;", name.c_str(), static_cast<double>(x),
+                      static_cast<double>(y), static_cast<double>(heading));
+        log += t;
+        seen = "no object " + name;
+        return name != "nobody";
+    }
     std::string shotPath(const std::string& name) override { return "/shots/" + name + ".png"; }
 
     std::string log;
@@ -313,6 +322,10 @@ TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
         {"expect speed >= fast", "speed is not a number"},
         {"expect speed >", "missing speed"},
         {"report now", "unexpected word: now"},
+        {"place car_a 100 200", "missing heading"},
+        {"place car_a 100 north 90", "y is not a number"},
+        {"place car_a 1 2 400", "heading 400 is out of range"},
+        {"place car/x 1 2 3", "has a character other than"},
         {"until cutscene", "until needs a condition and the most frames"},
         {"until mission running soon", "not a whole number"},
         {"until state GSSplash 2 3", "unexpected word: 2"},
@@ -651,4 +664,14 @@ TEST(PlayRunner, aScriptsReportsAreWrittenOutAsItRuns)
     const PlayResult r = playthrough::runScript(parsed("report\nwait 4\nreport\n"), host, "t.play", &reports);
     EXPECT_TRUE(r.passed) << r.message;
     EXPECT_EQ("report frame 0: at frame 0\nreport frame 4: at frame 4\n", reports.str());
+}
+
+TEST(PlayRunner, aPlaceLineMovesTheObjectAtOnceAndFailsWithoutIt)
+{
+    RecordingHost host;
+    const PlayResult r = play("place car_a -3300 -1000.5 90\nwait 1\nplace nobody 0 0 0\nwait 1\n", host);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(3, r.line);
+    EXPECT_NE(std::string::npos, r.message.find("found no object nobody")) << r.message;
+    EXPECT_EQ("place car_a -3300 -1000.5 90;|place nobody 0 0 0;", host.log) << "no frame passes on a place line";
 }

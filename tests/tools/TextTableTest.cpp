@@ -177,8 +177,9 @@ TEST(GameTexts, EveryCharacterIsInItsLanguagesGlyphListsAndFont)
                 EXPECT_NE(lists[s].end(), std::find(lists[s].begin(), lists[s].end(), c))
                     << language << " " << styles[s][1] << ": U+" << std::hex << c << " not in the glyph list";
         }
-        // Amounts and times, which are no texts of the table.
-        for (char c : std::string("0123456789$:.,%"))
+        // Amounts, times and the lists' page counters ("1/10"), which are
+        // no texts of the table.
+        for (char c : std::string("0123456789$:.,%/"))
             EXPECT_NE(0u, FT_Get_Char_Index(face, static_cast<unsigned char>(c))) << language << " " << c;
     }
     FT_Done_Face(latin);

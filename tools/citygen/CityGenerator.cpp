@@ -45,6 +45,12 @@ struct CityHill
     float c, r, radius, height;
 };
 
+struct CityDistrict
+{
+    std::string name;
+    int c0, r0, c1, r1;
+};
+
 struct CityText
 {
     float cell = 400, originX = 0, originY = 0, step = 100;
@@ -53,6 +59,12 @@ struct CityText
     std::vector<std::string> map, levels;
     std::vector<CityBridge> bridges;
     std::vector<CityHill> hills;
+    //! Sidewalk cells whose edge on deep water stays open (col, row).
+    std::vector<std::pair<int, int>> slipways;
+    //! The districts' rectangles of cells; a later one covers an earlier.
+    std::vector<CityDistrict> districts;
+    //! Whether the places of places.txt stand on this map.
+    bool places = false;
 };
 
 bool cityFail(std::string& error, const std::string& why)
@@ -104,6 +116,20 @@ bool cityRead(const std::string& text, CityText& city, std::string& error)
             CityBridge b;
             ok = static_cast<bool>(words >> b.c0 >> b.r0 >> b.c1 >> b.r1 >> b.waterLevel);
             city.bridges.push_back(b);
+        }
+        else if (word == "slipway")
+        {
+            std::pair<int, int> at;
+            ok = static_cast<bool>(words >> at.first >> at.second);
+            city.slipways.push_back(at);
+        }
+        else if (word == "places")
+            city.places = true;
+        else if (word == "district")
+        {
+            CityDistrict d;
+            ok = static_cast<bool>(words >> d.name >> d.c0 >> d.r0 >> d.c1 >> d.r1) && d.c0 <= d.c1 && d.r0 <= d.r1;
+            city.districts.push_back(d);
         }
         else if (word == "hill")
         {
@@ -188,6 +214,13 @@ bool parseCity(const std::string& text, content::NavMeshDesc& ground, std::strin
             if (city.levels[r][c] < '0' || city.levels[r][c] > '9')
                 return cityFail(error, "a level that is no digit in row " + std::to_string(r));
         }
+    }
+    for (const CityDistrict& d : city.districts)
+    {
+        if (d.c0 < 0 || d.r0 < 0 || d.c1 >= cols || d.r1 >= rows)
+            return cityFail(error, "the district " + d.name + " reaches outside the map");
+        if (!cityDistrictLook(d.name))
+            return cityFail(error, "the district " + d.name + " has no look in districts.txt");
     }
     std::vector<int> bridgeOf(static_cast<std::size_t>(rows * cols), -1);
     for (std::size_t i = 0; i < city.bridges.size(); ++i)
@@ -415,6 +448,26 @@ bool isRoad(char kind)
     return isLane(kind) || kind == '+';
 }
 
+// The look of the district cell (c, r) lies in: the last district line
+// covering it, else the look the city had before it had districts.
+const CityDistrictLook& districtLook(const CityText& city, int c, int r)
+{
+    static const CityDistrictLook plain;
+    const CityDistrictLook* look = &plain;
+    for (const CityDistrict& d : city.districts)
+        if (c >= d.c0 && c <= d.c1 && r >= d.r0 && r <= d.r1)
+            if (const CityDistrictLook* l = cityDistrictLook(d.name))
+                look = l;
+    return *look;
+}
+
+// The side of a place's door as a map cell's side (kCitySides' order and
+// content::CityBuilding::door): 0 facing -y, 1 +y, 2 -x, 3 +x.
+int doorSide(char door)
+{
+    return door == 's' ? 0 : door == 'n' ? 1 : door == 'w' ? 2 : 3;
+}
+
 // A model placed from cell (c, r): it goes into that cell's part.
 struct CityModelAt
 {
@@ -477,6 +530,18 @@ std::vector<CityModelAt> cityModels(const CityText& city, const content::NavMesh
                     alongSide(c, r, side, content::kWallScene, 20.0f, piece);
                 else if (kind == '.' && isRoad(next))
                     alongSide(c, r, side, content::kKerbScene, 15.0f, piece);
+                // A railing along the quay: a car turned too wide off the
+                // street stops on it instead of going into deep water.
+                // Only a slipway leaves the edge open.
+                // A deck over deep water is railed along its sides, and
+                // a weir parts the river from the harbour's deep water.
+                else if ((land.onBridge(c, r) && next == '!') || (kind == '~' && next == '!') ||
+                         (isRoad(kind) && next == '!'))
+                    alongSide(c, r, side, content::kWallScene, 20.0f, piece);
+                else if (kind == '.' && next == '!' &&
+                         std::find(city.slipways.begin(), city.slipways.end(), std::make_pair(c, r)) ==
+                             city.slipways.end())
+                    alongSide(c, r, side, content::kWallScene, 20.0f, piece);
             }
 
     // The ramp rises along its lane's heading, in the middle of the cell.
@@ -535,7 +600,8 @@ std::vector<CityModelAt> cityModels(const CityText& city, const content::NavMesh
         for (int c = 0; c < cols; ++c)
         {
             const char kind = land.at(c, r);
-            if ((c + r) % 2 || land.onBridge(c, r) || lit[static_cast<std::size_t>(r * cols + c)])
+            const int every = districtLook(city, c, r).trees;
+            if (every <= 0 || (c + r) % every || land.onBridge(c, r) || lit[static_cast<std::size_t>(r * cols + c)])
                 continue;
             if (kind == '"')
             {
@@ -644,11 +710,120 @@ bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& p
     const auto cornerLevel = [&](int c, int r) {
         return ground.vertices[static_cast<std::size_t>(r * (cols + 1) + c)].z;
     };
+    // The places first, each on cells of its own.
+    const float inset = city.cell * 0.05f;
+    static const std::vector<CityPlace> none;
+    for (const CityPlace& place : city.places ? cityTables().places : none)
+    {
+        const int c0 = place.col, r0 = place.row, c1 = place.col + place.width - 1, r1 = place.row + place.depth - 1;
+        if (c1 >= cols || r1 >= rows)
+            return cityFail(error, "the place " + place.name + " reaches outside the map");
+        for (int rr = r0; rr <= r1; ++rr)
+            for (int cc = c0; cc <= c1; ++cc)
+                if (!isBase(cc, rr))
+                    return cityFail(error, "the place " + place.name + " stands on cell " + std::to_string(cc) +
+                                               ", " + std::to_string(rr) +
+                                               ", which is no building base or another place's");
+        const int side = doorSide(place.door);
+        const int dc = kCitySides[side].dc, dr = kCitySides[side].dr;
+        const int doorC = side >= 2 ? (dc < 0 ? c0 - 1 : c1 + 1) : (c0 + c1) / 2;
+        const int doorR = side < 2 ? (dr < 0 ? r0 - 1 : r1 + 1) : (r0 + r1) / 2;
+        if (doorC < 0 || doorR < 0 || doorC >= cols || doorR >= rows ||
+            city.map[static_cast<std::size_t>(doorR)][static_cast<std::size_t>(doorC)] != '.')
+            return cityFail(error, "the door of the place " + place.name + " opens on no sidewalk");
+        for (int rr = r0; rr <= r1; ++rr)
+            for (int cc = c0; cc <= c1; ++cc)
+                taken[static_cast<std::size_t>(rr * cols + cc)] = true;
+        float base = 0;
+        for (int rr = r0; rr <= r1 + 1; ++rr)
+            for (int cc = c0; cc <= c1 + 1; ++cc)
+                base = std::max(base, cornerLevel(cc, rr));
+        const CityDistrictLook& look = districtLook(city, c0, r0);
+        content::CityBuilding b;
+        b.lo[0] = city.originX + static_cast<float>(c0) * city.cell + inset;
+        b.lo[1] = city.originY + static_cast<float>(r0) * city.cell + inset;
+        b.lo[2] = ground.origin[2] + base;
+        b.hi[0] = city.originX + static_cast<float>(c1 + 1) * city.cell - inset;
+        b.hi[1] = city.originY + static_cast<float>(r1 + 1) * city.cell - inset;
+        b.hi[2] = b.lo[2] + city.cell * place.height;
+        b.sign = false;
+        content::CityBuildingLook bl;
+        bl.roofEdge = look.roofEdge;
+        bl.door = side;
+        bl.doorSign = content::kCitySignTextures[cityPlaceSign(place.kind)];
+        // Each kind's own walls: the hospital's white plaster, the police's
+        // and the jail's brick, the depot's and the stadium's sheds, the
+        // tower's glass, the church's and the station's stone; a shop wears
+        // its district's.
+        const std::string& k = place.kind;
+        const int wall = k == "hospital" ? 0 : k == "police" || k == "jail" ? 1 : k == "tower" ? 2
+                         : k == "depot" || k == "stadium"                    ? 3
+                         : k == "church" || k == "station"                   ? 4
+                                                                             : look.wall;
+        bl.wallTexture = content::kCityWallTextures[wall];
+        if (k == "tower" || k == "hospital")
+            bl.roofEdge = 0.5f;
+        content::CityBuildingLook blank = bl;
+        blank.door = -1;
+        std::vector<std::pair<content::CityBuilding, content::CityBuildingLook>> made;
+        if (k == "jail" && place.width >= 3 && place.depth >= 3)
+        {
+            // The compound: the base's own walls round it, the block of
+            // cells inside them, its door toward the gate.
+            content::CityBuilding inner = b;
+            const float yard = city.cell * 0.8f;
+            for (int i = 0; i < 2; ++i)
+            {
+                inner.lo[i] += yard;
+                inner.hi[i] -= yard;
+            }
+            made.push_back({inner, bl});
+        }
+        else
+            made.push_back({b, bl});
+        if (k == "church" || k == "station")
+        {
+            // A bell or clock tower at the back corner, twice the height.
+            content::CityBuilding spire = b;
+            const float w = city.cell * 0.9f;
+            const bool back = side == 0;
+            spire.lo[1] = back ? b.hi[1] - w : b.lo[1];
+            spire.hi[1] = back ? b.hi[1] : b.lo[1] + w;
+            spire.hi[0] = b.lo[0] + w;
+            spire.hi[2] = b.lo[2] + 2.2f * city.cell * place.height;
+            made.push_back({spire, blank});
+        }
+        if (k == "stadium")
+        {
+            // The stands' roofs over each long side, higher than the pitch's
+            // walls.
+            for (int i = 0; i < 2; ++i)
+            {
+                content::CityBuilding stand = b;
+                const float d = city.cell * 0.8f;
+                if (i == 0)
+                    stand.hi[1] = b.lo[1] + d;
+                else
+                    stand.lo[1] = b.hi[1] - d;
+                stand.hi[2] = b.hi[2] + city.cell * 0.8f;
+                made.push_back({stand, blank});
+            }
+        }
+        for (const auto& m : made)
+        {
+            content::CityPartLayout& in = partOf(c0, r0);
+            in.looks.resize(in.buildings.size());
+            in.buildings.push_back(m.first);
+            in.looks.push_back(m.second);
+        }
+    }
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
         {
             if (!isBase(c, r))
                 continue;
+            const CityDistrictLook& look = districtLook(city, c, r);
+            const int block = look.block;
             int c1 = c;
             while (c1 + 1 < cols && isBase(c1 + 1, r))
                 ++c1;
@@ -663,24 +838,29 @@ bool layoutCity(const std::string& text, std::vector<content::CityPartLayout>& p
             for (int rr = r; rr <= r1; ++rr)
                 for (int cc = c; cc <= c1; ++cc)
                     taken[static_cast<std::size_t>(rr * cols + cc)] = true;
-            for (int br = r; br <= r1; br += 2)
-                for (int bc = c; bc <= c1; bc += 2)
+            for (int br = r; br <= r1; br += block)
+                for (int bc = c; bc <= c1; bc += block)
                 {
-                    const int ec = std::min(bc + 1, c1), er = std::min(br + 1, r1);
+                    const int ec = std::min(bc + block - 1, c1), er = std::min(br + block - 1, r1);
                     float base = 0;
                     for (int rr = br; rr <= er + 1; ++rr)
                         for (int cc = bc; cc <= ec + 1; ++cc)
                             base = std::max(base, cornerLevel(cc, rr));
-                    const float inset = city.cell * 0.05f;
                     content::CityBuilding b;
                     b.lo[0] = city.originX + static_cast<float>(bc) * city.cell + inset;
                     b.lo[1] = city.originY + static_cast<float>(br) * city.cell + inset;
                     b.lo[2] = ground.origin[2] + base;
                     b.hi[0] = city.originX + static_cast<float>(ec + 1) * city.cell - inset;
                     b.hi[1] = city.originY + static_cast<float>(er + 1) * city.cell - inset;
-                    b.hi[2] = b.lo[2] + city.cell * (1.5f + 3.0f * dice.unit());
+                    b.hi[2] = b.lo[2] + city.cell * (look.lowest + (look.tallest - look.lowest) * dice.unit());
                     b.sign = dice.unit() < 0.4f;
-                    partOf(bc, br).buildings.push_back(b);
+                    content::CityBuildingLook bl;
+                    bl.wallTexture = content::kCityWallTextures[look.wall];
+                    bl.roofEdge = look.roofEdge;
+                    content::CityPartLayout& in = partOf(bc, br);
+                    in.looks.resize(in.buildings.size());
+                    in.buildings.push_back(b);
+                    in.looks.push_back(bl);
                 }
         }
 
@@ -751,6 +931,7 @@ content::VehicleDesc cityCarRecord(const std::string& name, int metatype, std::i
         d.reversePower = car->reversePower;
         d.rollingDrag = car->rollingDrag;
         d.gearProfile = car->gearProfile;
+        d.engineSound = car->engineSound;
         d.grip = car->grip;
         d.steeringFactor = car->steeringFactor;
         d.steeringSpeedReduction = car->steeringSpeedReduction;
@@ -932,6 +1113,11 @@ bool writeObjectTypes(const std::string& folder)
                ObjectRecordWriter::highlights({"./highlight_ring.bcol", "./highlight_arrow.bcol"}, {40, 41}));
 }
 
+namespace
+{
+int cityDoorRecords();
+}
+
 CityObjectCounts cityObjectCounts(int parts)
 {
     CityObjectCounts c;
@@ -941,30 +1127,83 @@ CityObjectCounts cityObjectCounts(int parts)
     for (const CityPickup& p : cityPickups())
         lying += p.lying ? 1 : 0;
     c.list[0] += parts > 0 ? lying : 0;
-    c.list[1] = parts + (parts > 0 ? 2 + static_cast<int>(cityPickups().size()) - lying + 3 : 0);
-    c.list[2] = parts + (parts > 0 ? 2 + static_cast<int>(citySideJobCheckpoints().size()) : 0);
+    c.list[1] = parts > 0 ? 1 + static_cast<int>(cityPickups().size()) - lying + 3 : 0;
+    // The parts' depots (the delivery job's) and the tutorial's
+    // checkpoint, disabled; the places' door records.
+    c.list[2] = parts + (parts > 0 ? 3 + static_cast<int>(citySideJobCheckpoints().size()) + cityDoorRecords() : 0);
     c.list[2] += parts > 0 ? 1 : 0; // the scripts' scene camera
     c.list[2] += parts > 0 ? 1 : 0; // where a new game's player starts
     // The demo mission's car; its two checkpoints and the car's place,
     // disabled.
     c.list[0] += parts > 0 ? 1 : 0;
     c.list[2] += parts > 0 ? 3 : 0;
+    // The story's places, all disabled until a script shows them: each
+    // car and its place, each checkpoint and plain marker.
+    for (const StoryPlace& p : cityTables().storyPlaces)
+        c.list[2] += parts > 0 ? (p.kind == StoryPlace::CAR ? 2 : 1) : 0;
     return c;
 }
 
 const std::vector<CitySideJobCheckpoint>& citySideJobCheckpoints()
 {
-    // On sidewalks at the city's far corners: west of the river's south
-    // bank (row 11) and the eastern end of the second street (row 16) for
-    // the hospitals, the north-west corner (row 0) and the harbour's
-    // street (row 21) for the depots.
-    static const std::vector<CitySideJobCheckpoint> checkpoints = {
-        {"checkpoint_hospital_01", -5400, 200},
-        {"checkpoint_hospital_02", 5800, 2200},
-        {"checkpoint_depot_north", -5400, -4200},
-        {"checkpoint_depot_harbour", -600, 4200},
-    };
+    // Before the doors of the places (places.txt): the hospitals and the
+    // depots, and the landmarks' fare spots.
+    static std::vector<std::string> names;
+    static std::vector<CitySideJobCheckpoint> checkpoints;
+    static bool made = false;
+    if (!made)
+    {
+        made = true;
+        for (const CityDoor& d : cityDoors())
+            if (d.kind == "hospital" || d.kind == "depot")
+                names.push_back("checkpoint_" + d.place);
+        std::size_t i = 0;
+        for (const CityDoor& d : cityDoors())
+            if (d.kind == "hospital" || d.kind == "depot")
+                checkpoints.push_back({names[i++].c_str(), d.x, d.y});
+    }
     return checkpoints;
+}
+
+const std::vector<CityDoor>& cityDoors()
+{
+    // The city's cells: 400 units from the map's corner at the origin the
+    // test city's text gives (a door's spot is the middle of the sidewalk
+    // cell before it, on the door's side of the building).
+    static std::vector<CityDoor> doors;
+    static bool made = false;
+    if (!made)
+    {
+        made = true;
+        for (const CityPlace& p : cityTables().places)
+        {
+            const int side = doorSide(p.door);
+            const int dc = kCitySides[side].dc, dr = kCitySides[side].dr;
+            const int c0 = p.col, r0 = p.row, c1 = p.col + p.width - 1, r1 = p.row + p.depth - 1;
+            const int c = side >= 2 ? (dc < 0 ? c0 - 1 : c1 + 1) : (c0 + c1) / 2;
+            const int r = side < 2 ? (dr < 0 ? r0 - 1 : r1 + 1) : (r0 + r1) / 2;
+            CityDoor d;
+            d.place = p.name;
+            d.kind = p.kind;
+            d.x = kCityOriginX + kCityCell * (static_cast<float>(c) + 0.5f);
+            d.y = kCityOriginY + kCityCell * (static_cast<float>(r) + 0.5f);
+            // The doorway in the middle of its wall, on the cell's edge.
+            d.doorX = d.x - (side >= 2 ? static_cast<float>(dc) * kCityCell * 0.5f : 0.0f);
+            d.doorY = d.y - (side < 2 ? static_cast<float>(dr) * kCityCell * 0.5f : 0.0f);
+            if (side < 2 && (c1 - c0) % 2 == 1)
+            {
+                d.x += kCityCell * 0.5f;
+                d.doorX += kCityCell * 0.5f;
+            }
+            if (side >= 2 && (r1 - r0) % 2 == 1)
+            {
+                d.y += kCityCell * 0.5f;
+                d.doorY += kCityCell * 0.5f;
+            }
+            doors.push_back(d);
+        }
+    }
+    return doors;
 }
 
 const std::vector<CitySpawn>& cityStreetSpawns()
@@ -1012,6 +1251,38 @@ const std::vector<CitySpawn>& cityStreetSpawns()
         add("parked", 11, x(26.5f), y(5.5f), -90);
         add("parked", 11, x(3.5f), y(15.5f), -90);
         add("parked", 11, x(15.5f), y(14.5f), 90);
+        // The districts round the first block (the test city's grid of
+        // avenues and streets, columns and rows from the map's corner 34
+        // columns west of the block's): a car in each lane and a walker
+        // on the sidewalk beside it half-way between the crossings, the
+        // first block's own and the bridges left out.
+        const auto gx = [](float c) { return kCityOriginX + kCityCell * c; };
+        const auto gy = [](float r) { return kCityOriginY + kCityCell * r; };
+        const auto inBlock = [](int c, int r) { return c >= 34 && c <= 65 && r <= 21; };
+        for (int row : {1, 4, 14, 26, 38, 50, 62, 74, 86, 96})
+            for (int col : {6, 18, 37, 48, 62, 78, 90, 102, 114, 126, 139})
+            {
+                if (inBlock(col, row) || (row == 1 && col < 72) || (row == 26 && col > 55 && col < 72) ||
+                    (row == 1 && col > 13 && col < 72))
+                    continue;
+                add("traffic", 3, gx(static_cast<float>(col) + 0.5f), gy(static_cast<float>(row) + 0.5f), 90);
+                add("traffic", 3, gx(static_cast<float>(col + 1) + 0.5f), gy(static_cast<float>(row + 1) + 0.5f),
+                    -90);
+                // (Through the park, the street has no sidewalk: the
+                // walker waits at the park's eastern end.)
+                const bool park = col == 62 && (row == 62 || row == 74);
+                add("ped", 5, gx(static_cast<float>(park ? 70 : col + 3) + 0.5f),
+                    gy(static_cast<float>(row - 1) + 0.5f), 0);
+            }
+        for (int col : {1, 12, 22, 42, 54, 72, 84, 96, 108, 120, 132, 146})
+            for (int row : {9, 20, 32, 56, 68, 80, 91})
+            {
+                if (inBlock(col, row) || (col == 22 && row < 50) || (col == 54 && row < 37 && row > 21))
+                    continue;
+                add("traffic", 3, gx(static_cast<float>(col) + 0.5f), gy(static_cast<float>(row) + 0.5f), 180);
+                add("traffic", 3, gx(static_cast<float>(col + 1) + 0.5f), gy(static_cast<float>(row + 1) + 0.5f), 0);
+                add("ped", 5, gx(static_cast<float>(col - 1) + 0.5f), gy(static_cast<float>(row + 3) + 0.5f), 0);
+            }
         return all;
     }();
     return spawns;
@@ -1139,7 +1410,7 @@ void addOpeningRecords(CityRecords& records, const float middle[3], const float 
     content::ObjectHeadDesc startHead = objectHead(10, "marker_player_start", 0, 0, start);
     startHead.rotation[2] = -90;
     records.push_back({ObjectRecordWriter::marker({startHead, 0, 0})});
-    records.push_back(pooledCheckpoint("checkpoint_tutorial_01", 0x1, aside));
+    records.push_back(pooledCheckpoint("checkpoint_tutorial_01", 0, aside));
     records.push_back(pooledCheckpoint("checkpoint_goal_01", 0, middle));
     content::PathDesc loop;
     loop.head = objectHead(14, "path_loop_01", 0x3, 1, middle);
@@ -1164,6 +1435,44 @@ void addSideJobCheckpoints(CityRecords& records)
     }
 }
 
+// At the places' doors: where the dead and the arrested wake (the
+// hospitals' and the police stations', disabled in list 2 where the
+// respawn looks for them) and the fare spots before the landmarks.
+void addDoorRecords(CityRecords& records, const content::NavMeshDesc* ground)
+{
+    for (const CityDoor& d : cityDoors())
+    {
+        float at[3] = {d.x, d.y, 100};
+        if (ground)
+        {
+            // On the ground's height there.
+            float probe[3] = {d.x, d.y, 100};
+            nearestSidewalk(*ground, probe);
+            at[2] = probe[2];
+        }
+        if (d.kind == "hospital" || d.kind == "police")
+        {
+            content::ObjectHeadDesc head = objectHead(10, "marker_respawn_" + d.place, 0, 0, at);
+            // Facing away from the door, into the street.
+            head.rotation[2] = d.doorY < d.y ? 0 : d.doorY > d.y ? 180 : d.doorX < d.x ? -90 : 90;
+            records.push_back({ObjectRecordWriter::marker({head, 0, 0})});
+        }
+        else if (d.kind == "tower" || d.kind == "stadium" || d.kind == "church" || d.kind == "station")
+            records.push_back(pooledCheckpoint("checkpoint_fare_" + d.place, 0, at, kCityBeaconScene));
+    }
+}
+
+int cityDoorRecords()
+{
+    int n = 0;
+    for (const CityDoor& d : cityDoors())
+        n += d.kind == "hospital" || d.kind == "police" || d.kind == "tower" || d.kind == "stadium" ||
+                     d.kind == "church" || d.kind == "station"
+                 ? 1
+                 : 0;
+    return n;
+}
+
 // The pickups of pickups.txt.
 void addPickups(CityRecords& records)
 {
@@ -1172,11 +1481,7 @@ void addPickups(CityRecords& records)
         content::ItemDesc item = content::pickupRecord(p.name, p.kind, cityPickupValue(p.kind), 30000,
                                                                p.x, p.y, 100);
         if (p.lying)
-        {
-            // Enabled in list 0 and pickable.
-            item.marker.head.list = 0;
-            item.marker.head.flags |= 0x8;
-        }
+            item.marker.head.list = 0; // in the world from the start
         records.push_back({ObjectRecordWriter::item(item)});
     }
 }
@@ -1210,7 +1515,13 @@ void addShops(CityRecords& records)
     {
         const float at[3] = {s.x, s.y, 100};
         content::CheckpointDesc shop;
-        shop.marker.head = objectHead(13, s.name, 0x1, 1, at);
+        // Over the ring's pooled scene: a shop without a scene, once
+        // shown, is never updated by the frame, so never becomes the
+        // player's closest and its button never shows. The ring marks its
+        // door: the button shows within it.
+        shop.marker.head = objectHead(13, s.name, 0x1 | 0x200, 1, at);
+        shop.marker.head.file = "./checkpoint_ring.bcol";
+        shop.marker.head.poolMinimum = 2;
         shop.marker.head.icon = kCityIconShop;
         shop.radius = s.radius;
         records.push_back({ObjectRecordWriter::checkpoint(shop)});
@@ -1235,11 +1546,12 @@ bool addStreetSpawns(CityRecords& records, const content::NavMeshDesc& ground,
         d.triangleIndex = index;
         d.spawnKind = sp.kind;
         // The police (48 on foot, 38 by car) spawn only while the
-        // player is wanted; listed, their pools are made.
+        // player is wanted; listed, their pools are made. The traffic is
+        // sedans, sports cars and taxis (the van is the rental's).
         if (sp.kind == 5)
             d.metatypes = {54, 55, 56, 107, 108, 48};
         else if (sp.kind == 3)
-            d.metatypes = {39, 112, 153, 38};
+            d.metatypes = {3, 112, 153, 38};
         else
             d.metatypes = {5, 112, 153};
         records.push_back({ObjectRecordWriter::spawnPoint(d)});
@@ -1282,7 +1594,9 @@ void addDemoMission(CityRecords& records, const content::NavMeshDesc* ground,
         c.marker.head.file = std::string("./") + kCityBeaconScene;
         c.marker.head.poolMinimum = 2;
         c.marker.head.icon = k ? kCityIconGoal : kCityIconStart;
-        c.radius = 300;
+        // The goal reaches across its street (both lanes), the marker over
+        // a walker's few steps.
+        c.radius = k ? 400 : 300;
         c.storedValue0 = -1;
         c.storedValue1 = -1;
         records.push_back({ObjectRecordWriter::checkpoint(c)});
@@ -1304,6 +1618,60 @@ void addDemoMission(CityRecords& records, const content::NavMeshDesc* ground,
         place.head.rotation[2] = car.head.rotation[2];
         std::uint16_t set = 0, index = 0;
         if (ground && navigation && cityTriangleAt(*ground, *navigation, demo.carX, demo.carY, set, index))
+        {
+            place.triangleSet = set;
+            place.triangleIndex = index;
+        }
+        records.push_back({ObjectRecordWriter::marker(place)});
+    }
+}
+
+// The story's places (story-places.txt), all disabled until a script
+// shows them: each plain marker, each checkpoint a mission starts at or
+// leads to (taking any wanted level), and each parked car with the marker
+// of its place on the triangle under it.
+void addStoryPlaces(CityRecords& records, const content::NavMeshDesc* ground,
+                    const content::NavMeshBuilder* navigation)
+{
+    for (const StoryPlace& p : cityTables().storyPlaces)
+    {
+        const float at[3] = {p.x, p.y, 100};
+        if (p.kind == StoryPlace::MARKER)
+        {
+            records.push_back({ObjectRecordWriter::marker({objectHead(10, p.name, 0, 0, at), 0, 0})});
+            continue;
+        }
+        if (p.kind != StoryPlace::CAR)
+        {
+            content::CheckpointDesc c;
+            c.marker.head = objectHead(6, p.name, 0x200, 1, at);
+            c.marker.head.file = std::string("./") + kCityBeaconScene;
+            c.marker.head.poolMinimum = 2;
+            c.marker.head.icon = p.kind == StoryPlace::GOAL ? kCityIconGoal : kCityIconStart;
+            c.radius = p.radius;
+            c.storedValue0 = -1;
+            c.storedValue1 = -1;
+            records.push_back({ObjectRecordWriter::checkpoint(c)});
+            continue;
+        }
+        // The models face -y: a car facing north turns by 180.
+        float rotation = std::fmod(p.heading + 180.0f, 360.0f);
+        if (rotation > 180.0f)
+            rotation -= 360.0f;
+        // Out of the world (disabled) until its mission's script places
+        // it: parked earlier, it would stand in the lanes of the missions
+        // before.
+        content::VehicleDesc car = cityCarRecord(p.name, p.metatype, 0);
+        car.head = objectHead(3, p.name, 0, 0, at);
+        car.head.file = std::string("./") + cityCarScene(p.metatype);
+        car.head.entryRange = 300;
+        car.head.rotation[2] = static_cast<std::int32_t>(std::lround(rotation));
+        car.vehicleKind = 6;
+        records.push_back({ObjectRecordWriter::vehicle(car)});
+        content::MarkerDesc place{objectHead(10, p.place, 0, 0, at), 0, 0};
+        place.head.rotation[2] = car.head.rotation[2];
+        std::uint16_t set = 0, index = 0;
+        if (ground && navigation && cityTriangleAt(*ground, *navigation, p.x, p.y, set, index))
         {
             place.triangleSet = set;
             place.triangleIndex = index;
@@ -1339,13 +1707,16 @@ bool writeCityObjects(const std::string& folder, const std::vector<content::City
         partPlaces(part, ground, middle, aside);
         const std::string n = std::to_string(p + 1);
         CityRecords records;
-        records.push_back({ObjectRecordWriter::marker({objectHead(10, "marker_respawn_a" + n, 0, 0, middle), 0, 0})});
         records.push_back({ObjectRecordWriter::marker({objectHead(10, "marker_respawn_b" + n, 0x3, 0, aside), 0, 0})});
-        records.push_back(pooledCheckpoint("checkpoint_depot_" + n, 0x1, middle));
+        // Disabled, so that the delivery job takes it among its depots and
+        // shows it when it leads there (an enabled ring glowed where
+        // nothing happened).
+        records.push_back(pooledCheckpoint("checkpoint_depot_" + n, 0, middle));
         if (p == 0)
         {
             addOpeningRecords(records, middle, aside);
             addSideJobCheckpoints(records);
+            addDoorRecords(records, ground);
             addPickups(records);
             addPedestrians(records);
             addShops(records);
@@ -1353,6 +1724,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<content::City
                 return false;
             addParkedTaxis(records);
             addDemoMission(records, ground, navigation);
+            addStoryPlaces(records, ground, navigation);
         }
         const std::string objects = part.name + "_objects.gmap";
         if (!put(objects, ObjectRecordWriter::table(records)))
@@ -1421,6 +1793,8 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
     const float span = (Map::kCityRight - Map::kCityLeft) / static_cast<float>(size);
     const float spanY = (Map::kCityBottom - Map::kCityTop) / static_cast<float>(size);
     TexFileBuilder picture(TexFileBuilder::RGB565, size, size);
+    static const std::vector<CityPlace> none;
+    const std::vector<CityPlace>& places = city.places ? cityTables().places : none;
     for (int py = 0; py < size; ++py)
     {
         const float y = -Map::kCityTop - (static_cast<float>(py) + 0.5f) * spanY;
@@ -1433,7 +1807,20 @@ bool writeMapPictures(const std::string& text, const std::string& folder)
             if (r >= 0 && r < static_cast<int>(city.map.size()) && c >= 0 &&
                 c < static_cast<int>(city.map[static_cast<std::size_t>(r)].size()))
                 cell = city.map[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-            const std::uint32_t rgb = cityMapColour(cell);
+            std::uint32_t rgb = cityMapColour(cell);
+            if (cell == '#')
+            {
+                // The district's own shade of building, and the places in
+                // their signs' colours, so that the map tells them apart.
+                rgb = districtLook(city, c, r).mapColour;
+                for (const CityPlace& p : places)
+                    if (c >= p.col && c < p.col + p.width && r >= p.row && r < p.row + p.depth)
+                    {
+                        static const std::uint32_t signs[8] = {0xF0F0F0, 0x2848C0, 0xF0C828, 0xE07820,
+                                                               0xC02020, 0x909498, 0xA060C8, 0x383840};
+                        rgb = signs[cityPlaceSign(p.kind)];
+                    }
+            }
             picture.pixel(px, py, static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                           static_cast<std::uint8_t>(rgb));
         }
@@ -1471,6 +1858,66 @@ struct HudStroke
 // pedals, the stick's ring and knob, the wheel's rim and spokes, a cart on
 // the shop button, a note on the radio, the weapon in hand on the weapon
 // icons (fists, then guns ever longer), arrows on the sliders.
+// The radio stations' logos: frames from this one, a station each, in the
+// stations' order (pop, rock, lounge).
+const int kRadioLogoFrame = 150;
+struct RadioLogo
+{
+    const char* name;
+    std::uint32_t ground, ink;
+};
+const RadioLogo kRadioLogos[3] = {
+    {"SUNNY", 0xF0A020, 0x301000}, // pop: dark on sunflower
+    {"ROCK", 0x202020, 0xF03020},  // rock: red on black
+    {"CHILL", 0x208890, 0xE8F8F0}, // lounge: pale on teal
+};
+
+// A station's name in block letters (three-by-five cells of 3 pixels, each
+// row's run of lit cells one stroke), centred in its logo's box.
+std::vector<HudStroke> radioLogoName(int station, int w, int h)
+{
+    static const struct
+    {
+        char letter;
+        const char* rows[5];
+    } glyphs[] = {
+        {'S', {"###", "#..", "###", "..#", "###"}}, {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},
+        {'N', {"##.", "#.#", "#.#", "#.#", "#.#"}}, {'Y', {"#.#", "#.#", "###", ".#.", ".#."}},
+        {'R', {"##.", "#.#", "##.", "#.#", "#.#"}}, {'O', {"###", "#.#", "#.#", "#.#", "###"}},
+        {'C', {"###", "#..", "#..", "#..", "###"}}, {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}},
+        {'H', {"#.#", "#.#", "###", "#.#", "#.#"}}, {'I', {"###", ".#.", ".#.", ".#.", "###"}},
+        {'L', {"#..", "#..", "#..", "#..", "###"}},
+    };
+    const int cell = 3, advance = 4 * cell;
+    const std::string name = kRadioLogos[station].name;
+    const int left = (w - static_cast<int>(name.size()) * advance + cell) / 2, top = (h - 5 * cell) / 2;
+    std::vector<HudStroke> strokes;
+    for (std::size_t k = 0; k < name.size(); ++k)
+        for (const auto& g : glyphs)
+            if (g.letter == name[k])
+                for (int row = 0; row < 5; ++row)
+                    for (int col = 0; col < 3;)
+                    {
+                        if (g.rows[row][col] != '#')
+                        {
+                            ++col;
+                            continue;
+                        }
+                        int run = 1;
+                        while (col + run < 3 && g.rows[row][col + run] == '#')
+                            ++run;
+                        strokes.push_back({left + static_cast<int>(k) * advance + col * cell, top + row * cell,
+                                           run * cell, cell, kRadioLogos[station].ink});
+                        col += run;
+                    }
+    return strokes;
+}
+
+// The side-job call button's looks: off (animation 42), and on
+// (animation 43, blinking between its two frames).
+const int kCallButtonOff = 139;
+const int kCallButtonOn = 140;
+
 std::vector<HudStroke> hudIcon(int frame, int w, int h)
 {
     const std::uint32_t ink = 0xF0F0F0, dark = 0x101820;
@@ -1572,6 +2019,18 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
     case 102:
         // The steering's track: left and right.
         return {{8, cy - 1, w - 16, 3, ink}, {8, cy - 5, 3, 11, ink}, {w - 11, cy - 5, 3, 11, ink}};
+    case kCallButtonOff:
+    case kCallButtonOn:
+    case kCallButtonOn + 1:
+    {
+        // The side-job call: a handset (the earpiece, the grip, the
+        // mouthpiece) and a dollar sign beside it, dark on the idle
+        // button, bright on the one that calls.
+        const std::uint32_t c = frame == kCallButtonOff ? 0x606060 : dark;
+        return {{cx - 20, cy - 12, 12, 5, c}, {cx - 20, cy - 8, 5, 16, c}, {cx - 20, cy + 7, 12, 5, c},
+                {cx + 6, cy - 10, 12, 3, c},  {cx + 6, cy - 10, 3, 10, c},  {cx + 6, cy - 1, 12, 3, c},
+                {cx + 15, cy - 1, 3, 10, c},  {cx + 6, cy + 7, 12, 3, c},   {cx + 11, cy - 13, 2, 26, c}};
+    }
     case 111:
         // A shopping cart: the basket and two wheels.
         return {{cx - 10, cy - 8, 20, 10, ink}, {cx - 8, cy + 4, 4, 4, ink}, {cx + 4, cy + 4, 4, 4, ink}};
@@ -1588,6 +2047,8 @@ std::vector<HudStroke> hudIcon(int frame, int w, int h)
     default:
         break;
     }
+    if (frame >= kRadioLogoFrame && frame < kRadioLogoFrame + 3)
+        return radioLogoName(frame - kRadioLogoFrame, w, h);
     if (frame >= 120 && frame <= 129)
     {
         // The weapon in hand: fists, then guns whose barrels grow with the
@@ -1844,8 +2305,9 @@ bool paintHudCharacters(HudPainter& painter)
 // chased (animations 1-5) and not (6-10), one frame each, the weapon icons
 // (animations 15-25) and radio logos (26-37): frames 60-69, 120-129 and
 // 150-171 as small boxes of their own colour; the weapon-switch button;
-// the map's icons (animations 38 and 40-43, frames 134-138): the shops,
-// the highlighted person and car, the mission's goal and start, each a
+// the side-job call button (animations 42 and 43, frames 139-141); the
+// map's icons (animations 38, 40, 41, 44 and 45, frames 134-138): the
+// shops, the highlighted person and car, the mission's goal and start, each a
 // small bright box with a dark rim, placed about its own centre.
 bool paintHudIcons(HudPainter& painter)
 {
@@ -1870,12 +2332,25 @@ bool paintHudIcons(HudPainter& painter)
     frame = 150;
     for (int a = 26; a <= 37; ++a, ++frame)
     {
-        if (!painter.box(frame, 190, 275, 30, 30, 0x802080 + 0x080808u * static_cast<std::uint32_t>(a - 26)))
+        // The stations' logos (26 on) fill the radio's panel, each its own
+        // colours and its name; the others are small boxes.
+        const int station = frame - kRadioLogoFrame;
+        const bool logo = station >= 0 && station < 3;
+        if (!(logo ? painter.box(frame, 190, 275, 100, 30, kRadioLogos[station].ground)
+                   : painter.box(frame, 190, 275, 30, 30, 0x802080 + 0x080808u * static_cast<std::uint32_t>(a - 26))))
             return false;
         hud.anim(a, {frame});
     }
     // The weapon-switch button: the icon's place, one step left.
     hud.anim(0, {120});
+    // The side-job call button, right of the screen under the weapon's
+    // icon: grey while no job calls, amber and blinking while one does.
+    if (!painter.box(kCallButtonOff, 330, 100, 60, 40, 0x404448) ||
+        !painter.box(kCallButtonOn, 330, 100, 60, 40, 0xFFB020) ||
+        !painter.box(kCallButtonOn + 1, 330, 100, 60, 40, 0xFFE070))
+        return false;
+    hud.anim(42, {kCallButtonOff});
+    hud.anim(43, {kCallButtonOn, kCallButtonOn + 1}, 8);
     const struct
     {
         int anim;

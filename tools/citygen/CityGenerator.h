@@ -160,8 +160,27 @@ content::WeaponDesc cityWeapon(const CityMetatype& m);
 //! ("highlight_ring.bcol", "highlight_arrow.bcol") into folder.
 bool writeObjectTypes(const std::string& folder);
 
+//! The test city's grid: its cells' size and the map's first corner (as
+//! testcity.txt gives them; the places' doors are found on it).
+const float kCityCell = 400.0f;
+const float kCityOriginX = -20000.0f;
+const float kCityOriginY = -4400.0f;
+
+//! A place's door (places.txt): the place's name and kind, the spot its
+//! records stand on (the middle of the sidewalk cell before the door; for
+//! a door on an even number of cells, the middle of the two before it)
+//! and the doorway's middle on the building's edge.
+struct CityDoor
+{
+    std::string place, kind;
+    float x = 0, y = 0;
+    float doorX = 0, doorY = 0;
+};
+const std::vector<CityDoor>& cityDoors();
+
 //! The side jobs' fixed checkpoints of the first part, disabled (list 2):
-//! two hospitals (metatype 24) and two depots (metatype 22) on sidewalks.
+//! the hospitals (metatype 24) and the depots (metatype 22) at the doors
+//! of their places.
 struct CitySideJobCheckpoint
 {
     const char* name;
@@ -172,11 +191,14 @@ const std::vector<CitySideJobCheckpoint>& citySideJobCheckpoints();
 //! The city's part list and objects, written by writeCity:
 //! "cityparts.array" names one world descriptor "<part>.world" per part, in
 //! the parts' order; each descriptor names "<part>_objects.gmap",
-//! "<part>.bcol" and "<part>_lo.bcol". Every part's objects file holds a
-//! respawn marker (metatype 125) with flags 0, which loads into list 2, an
+//! "<part>.bcol" and "<part>_lo.bcol". Every part's objects file holds an
 //! enabled and shown respawn marker (list 0) and an enabled checkpoint
 //! (metatype 22) that waits in list 1 until the camera comes within 10000;
-//! the first part adds the tutorial checkpoint (metatype 26, enabled, list
+//! the first part adds, at the places' doors (cityDoors), the respawn
+//! markers of the hospitals and police stations (metatype 125, flags 0:
+//! loaded into list 2, where the respawn looks for the nearest) and the
+//! fare spots before the landmarks (metatype 27, disabled), the tutorial
+//! checkpoint (metatype 26, enabled, list
 //! 1), a disabled goal checkpoint (metatype 23, list 2), the side jobs'
 //! hospitals and depots (citySideJobCheckpoints) and a looping path
 //! (its last waypoint its first; list 1) and two taxis parked in the first
@@ -214,9 +236,10 @@ bool writeCityObjects(const std::string& folder, const std::vector<content::City
 //! The scene of the checkpoints a mission or a side job leads to.
 const char* const kCityBeaconScene = "checkpoint_beacon.bcol";
 //! The map's icons (animations of the HUD bank): the demo mission's goal
-//! and start, and the shops'.
-const int kCityIconGoal = 42;
-const int kCityIconStart = 43;
+//! and start, and the shops'. (Animations 42 and 43 are the side-job
+//! call button's, off and on.)
+const int kCityIconGoal = 44;
+const int kCityIconStart = 45;
 const int kCityIconShop = 38;
 
 struct CitySpawn

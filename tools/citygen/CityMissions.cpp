@@ -260,7 +260,7 @@ content::MissionTableBuilder cityMissions()
     for (const CityMission& row : cityTables().missions)
     {
         content::MissionTableBuilder::MissionRecord m;
-        m.titleAnimation = TITLE_ANIMATION;
+        m.titleAnimation = TITLE_ANIMATION + static_cast<int>(&row - cityTables().missions.data());
         m.cashReward = row.reward;
         m.endMessageTextId = row.endText;
         m.giverIconLabel = kMissionGiverIcon;
@@ -295,14 +295,25 @@ std::string cityText(int id, int language)
     return row->text[language];
 }
 
-bool drawTitleBank(const std::string& fontFile, TitleBank& out, std::string& error)
+bool drawTitleBank(const std::string& fontFile, int cards, TitleBank& out, std::string& error)
 {
-    Picture picture(kPictureWidth, kPictureHeight);
-    // The card at the picture's corner: a navy field in a gold frame.
-    picture.fill(0, 0, kCardWidth, kCardHeight, kGold);
-    picture.fill(4, 4, kCardWidth - 8, kCardHeight - 8, kNavy);
-    picture.fill(10, 10, kCardWidth - 20, 1, kGold);
-    picture.fill(10, kCardHeight - 11, kCardWidth - 20, 1, kGold);
+    // A card a mission, one under the other in a column (two columns once
+    // one would not fit), each in its slot of kCardWidth x kCardHeight.
+    const int perColumn = 1024 / kCardHeight;
+    if (cards < 1 || cards > 2 * perColumn)
+    {
+        error = "the title bank holds 1 to " + std::to_string(2 * perColumn) + " cards, not " +
+                std::to_string(cards);
+        return false;
+    }
+    const int columns = cards > perColumn ? 2 : 1;
+    const int rows = (cards + columns - 1) / columns;
+    int height = kPictureHeight;
+    while (height < rows * kCardHeight)
+        height *= 2;
+    Picture picture(columns == 1 ? kPictureWidth : 2 * kPictureWidth, height);
+    const auto slotX = [perColumn](int card) { return card / perColumn * kPictureWidth; };
+    const auto slotY = [perColumn](int card) { return card % perColumn * kCardHeight; };
 
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
@@ -312,19 +323,25 @@ bool drawTitleBank(const std::string& fontFile, TitleBank& out, std::string& err
     }
     FT_Face face = nullptr;
     bool drawn = FT_New_Face(library, fontFile.c_str(), 0, &face) == 0;
-    if (drawn)
+    for (int card = 0; drawn && card < cards; ++card)
     {
-        // No word of any language: the mission's number between two gold
-        // rules (the title text beside the card speaks the player's
-        // language).
-        const int middle = kCardWidth / 2;
-        drawn = drawText(face, 120, picture, "1", middle, 136, kWhite);
-        picture.fill(40, 100, 110, 2, kGold);
-        picture.fill(kCardWidth - 150, 100, 110, 2, kGold);
+        // A navy field in a gold frame; no word of any language: the
+        // mission's number between two gold rules (the title text beside
+        // the card speaks the player's language).
+        const int x = slotX(card), y = slotY(card);
+        picture.fill(x, y, kCardWidth, kCardHeight, kGold);
+        picture.fill(x + 4, y + 4, kCardWidth - 8, kCardHeight - 8, kNavy);
+        picture.fill(x + 10, y + 10, kCardWidth - 20, 1, kGold);
+        picture.fill(x + 10, y + kCardHeight - 11, kCardWidth - 20, 1, kGold);
+        const int middle = x + kCardWidth / 2;
+        drawn = drawText(face, 120, picture, std::to_string(card + 1), middle, y + 136, kWhite);
+        picture.fill(x + 40, y + 100, 110, 2, kGold);
+        picture.fill(x + kCardWidth - 150, y + 100, 110, 2, kGold);
         for (int k = -1; k <= 1; ++k)
-            picture.fill(middle - 3 + 24 * k, 152, 6, 6, kGold);
-        FT_Done_Face(face);
+            picture.fill(middle - 3 + 24 * k, y + 152, 6, 6, kGold);
     }
+    if (face)
+        FT_Done_Face(face);
     FT_Done_FreeType(library);
     if (!drawn)
     {
@@ -360,19 +377,24 @@ bool drawTitleBank(const std::string& fontFile, TitleBank& out, std::string& err
         png.rows.push_back(row);
     }
 
-    // The wipe: step k shows the card's left k/5, the last step stays.
+    // The wipe: step k shows the card's left k/5, the last step stays; an
+    // animation a card, in the missions' order.
     content::SpriteBankWriter w;
     const int image = w.addImage(picture.width(), picture.height(), indices, {palette});
-    std::vector<content::SpriteBankWriter::AnimFrame> wipe;
-    for (int k = 1; k <= kWipeSteps; ++k)
+    for (int card = 0; card < cards; ++card)
     {
-        const int width = kCardWidth * k / kWipeSteps;
-        const int module = w.addModule(0, image, 0, 0, width, kCardHeight);
-        const int frame = w.addFrame("card" + std::to_string(k), {{module, kCardX, kCardY}},
-                                     {kCardX, kCardX + width, kCardY, kCardY + kCardHeight});
-        wipe.push_back({frame, k == kWipeSteps ? 0xFFFF : 1});
+        std::vector<content::SpriteBankWriter::AnimFrame> wipe;
+        for (int k = 1; k <= kWipeSteps; ++k)
+        {
+            const int width = kCardWidth * k / kWipeSteps;
+            const int module = w.addModule(0, image, slotX(card), slotY(card), width, kCardHeight);
+            const int frame = w.addFrame("card" + std::to_string(card + 1) + "_" + std::to_string(k),
+                                         {{module, kCardX, kCardY}},
+                                         {kCardX, kCardX + width, kCardY, kCardY + kCardHeight});
+            wipe.push_back({frame, k == kWipeSteps ? 0xFFFF : 1});
+        }
+        w.addAnim(card == 0 ? "title" : "title" + std::to_string(card + 1), wipe);
     }
-    w.addAnim("title", wipe);
     out.bank = w.build();
     const content::Bytes bytes = content::buildPNG(png);
     out.png.assign(bytes.begin(), bytes.end());
@@ -385,7 +407,7 @@ bool writeMissionFiles(const std::string& folder, std::string& error)
     if (!error.empty())
         return false;
     TitleBank title;
-    if (!drawTitleBank(content::kSansBoldFontFile, title, error))
+    if (!drawTitleBank(content::kSansBoldFontFile, static_cast<int>(cityTables().missions.size()), title, error))
         return false;
     // The bank's texture shares its base name.
     const std::string bankFile = std::string(kMissionTitleBank).substr(2);

@@ -25,7 +25,8 @@ enum
     STAT_LABEL_FIRST = 12560,
     ACHIEVEMENT_TEXT_FIRST = 12624,
     MISSION_TEXT_FIRST = 16384,
-    //! The title card's animation in the title bank.
+    //! The first mission's title card in the title bank; mission k's is
+    //! TITLE_ANIMATION + k.
     TITLE_ANIMATION = 0
 };
 
@@ -56,7 +57,8 @@ const std::vector<GameText>& gameTexts();
 //! hold it; empty for an id the table lacks.
 std::string cityText(int id, int language);
 
-//! The title card: TITLE_ANIMATION wipes a card in from the left over five
+//! The title cards, one a mission (1 to 10, its number on it): animation
+//! TITLE_ANIMATION + k wipes mission k's card in from the left over five
 //! steps and holds it, framed over the screen's middle (480 x 320), drawn
 //! with the font file's letters. The bank and its PNG texture.
 struct TitleBank
@@ -64,7 +66,7 @@ struct TitleBank
     std::string bank;
     std::string png;
 };
-bool drawTitleBank(const std::string& fontFile, TitleBank& out, std::string& error);
+bool drawTitleBank(const std::string& fontFile, int cards, TitleBank& out, std::string& error);
 
 //! Writes "Achievements.gmap", "Missions.gmap", the title bank and its
 //! texture, and the twelve text packs of each language into folder; false

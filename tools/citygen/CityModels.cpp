@@ -520,6 +520,29 @@ void lowerBody(content::BcolDocument& doc, float beltline)
     }
 }
 
+// Gives the body skin (and its crush targets) the paint in its vertices:
+// the game draws every object's diffuse colour from its vertices, so a
+// paint held only by the material left the body white.
+void paintBody(content::BcolDocument& doc, std::uint32_t paint)
+{
+    for (content::BcolGeometryDesc& g : doc.geometries)
+    {
+        if (g.id.rfind("car_body-", 0) != 0 || g.sources.empty())
+            continue;
+        const std::size_t vertices = static_cast<std::size_t>(g.sources[0].count) / 3;
+        std::vector<std::uint8_t> colours;
+        colours.reserve(4 * vertices);
+        for (std::size_t v = 0; v < vertices; ++v)
+            // Colour sources hold red, green, blue and alpha bytes.
+            for (int shift : {16, 8, 0, 24})
+                colours.push_back(static_cast<std::uint8_t>(paint >> shift));
+        const auto source = static_cast<std::int8_t>(g.sources.size());
+        g.sources.push_back({1, static_cast<std::int32_t>(colours.size()), colours});
+        for (content::BcolMeshBufferDesc& b : g.buffers)
+            b.color = source;
+    }
+}
+
 MeshMaker carShell(const CarKind& kind)
 {
     using S = content::CarSceneSize;
@@ -589,9 +612,10 @@ content::BcolDocument cityCarDocument(const CarKind& kind)
     options.bodyColor = kind.body;
     BcolDocument doc = carScene(options);
     lowerBody(doc, kind.beltline);
-    // The body's colour comes from its material; the shell and the wheels
-    // carry their colours in their vertices over a white material of
-    // their own.
+    paintBody(doc, kind.body);
+    // The body, the shell and the wheels carry their colours in their
+    // vertices; the shell and the wheels over a white material of their
+    // own.
     const auto white = static_cast<std::int32_t>(doc.materials.size());
     doc.materials.push_back(content::vertexColourMaterial("car_shell"));
     MeshMaker wheel;
@@ -637,8 +661,16 @@ content::BcolDocument cityTreeDocument()
     const float corners[4][3] = {{-15, -15, 0}, {15, -15, 0}, {15, 15, 0}, {-15, 15, 0}};
     std::copy(&corners[0][0], &corners[0][0] + 12, &quad.corners[0][0]);
     BcolNodeDesc collision = collisionQuadNode(doc, quad);
+    // The leaves' square, flat where they start: the camera's sight line
+    // stops at it from there up, and everything else passes under it. The
+    // square inside the lowest cone's foot.
+    CollisionQuadDesc leaves;
+    leaves.id = "tree_CrownPlane";
+    const float crown[4][3] = {{-67, -67, 300}, {67, -67, 300}, {67, 67, 300}, {-67, 67, 300}};
+    std::copy(&crown[0][0], &crown[0][0] + 12, &leaves.corners[0][0]);
+    BcolNodeDesc crownCollision = collisionQuadNode(doc, leaves);
     BcolNodeDesc group = propertyNode("tree", "lod=0;lodmax=60", {colourMeshNode(doc, "tree_crown", tree, 0)});
-    doc.visualScenes.push_back({"tree-scene", "tree-scene", {group, collision}});
+    doc.visualScenes.push_back({"tree-scene", "tree-scene", {group, collision, crownCollision}});
     doc.scene = {{6, "#tree-scene"}};
     return doc;
 }
@@ -690,6 +722,14 @@ bool writeCityPeople(const std::string& folder)
     ok = writeDocument(folder, "char_ped_b.bcol", figureDocument(walkers[1])) && ok;
     ok = writeDocument(folder, "char_ped_c.bcol", figureDocument(walkers[2])) && ok;
     return ok;
+}
+
+std::uint32_t cityCarPaint(const std::string& file)
+{
+    for (const CarKind& kind : kCarKinds)
+        if (file == kind.file)
+            return kind.body;
+    return 0;
 }
 
 bool writeCityCars(const std::string& folder)

@@ -21,6 +21,7 @@
 //   walker and the follow camera behind him pass under the lowest leaves.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace citygen
@@ -38,6 +39,9 @@ const char* cityCarScene(int metatype);
 bool writeCityPeople(const std::string& folder);
 //! Every car scene of cityCarScene.
 bool writeCityCars(const std::string& folder);
+//! The body's paint (alpha, red, green, blue) of a car scene the city
+//! writes, 0 for another file.
+std::uint32_t cityCarPaint(const std::string& file);
 //! The tree model (over the fixture's "tree.bcol").
 bool writeCityTrees(const std::string& folder);
 //! The kerb model (over the fixture's "kerb.bcol"): drawn, without a

@@ -39,7 +39,10 @@ const std::vector<GameText>& cityScriptTexts()
     static const std::vector<GameText> texts = [] {
         std::vector<GameText> out;
         for (int id : {+OPENING_LINE_TEXT, +ARREST_LINE_TEXT, +DEATH_LINE_TEXT, +FAILED_LINE_TEXT, +DEMO_GET_IN_TEXT,
-                       +DEMO_DRIVE_TEXT})
+                       +DEMO_DRIVE_TEXT, +FARE_REQUEST_TEXT, +FARE_GET_IN_TEXT, +FARE_DRIVE_TEXT,
+                       +CHAPTER_1_END_TEXT, +STAKEOUT_REQUEST_TEXT, +STAKEOUT_WATCH_TEXT, +STAKEOUT_WARNING_TEXT,
+                       +CONTACT_CAR_REQUEST_TEXT, +CONTACT_CAR_GET_IN_TEXT, +CONTACT_CAR_DRIVE_TEXT,
+                       +CONTACT_CAR_WRECKED_TEXT, +CHAPTER_2_END_TEXT})
         {
             const texttable::Row* row = texttable::gameTable().find(id);
             out.push_back({id, row ? row->text[0].c_str() : ""});
@@ -53,17 +56,26 @@ const DemoMissionPlaces& demoMissionPlaces()
 {
     // The marker on the avenue just north of the first crossing (row 6),
     // four cells east of the start at (-4200, -2600); the car two cells
-    // north of it in the avenue's northbound lane (column 8, row 8, where
-    // no tree stands by its door, a little east of the lane's middle so
-    // that its kerb-side door is free), facing north up the avenue over
-    // the bridge; the goal in the second street's eastbound lane (row 15),
-    // one turn east off the avenue and straight ahead of that turn, before
-    // the next crossing. The car's own place is a marker the script puts it
+    // north of it, parked on the sidewalk beside the avenue's northbound
+    // lane (column 7, row 8, where no tree stands), out of the traffic
+    // that queued against it in the lane and walled in both its doors,
+    // facing north up the avenue over the bridge; the goal on the second
+    // street's middle line (between rows 14 and 15), one turn east off the
+    // avenue and straight ahead of that turn, before the next crossing, its
+    // reach the street's whole width: a car in either lane, after a turn as
+    // wide or as tight as a hand makes it, drives through it. The car's own place is a marker the script puts it
     // back on whenever the mission starts over.
     static const DemoMissionPlaces places = {"checkpoint_tutorial_start", -2600, -1800, "car_sport_demo_01",
-                                             -2950, -1000, "marker_car_sport_demo", "checkpoint_goal_demo",
-                                             1000, 1800};
+                                             -3400, -1000, "marker_car_sport_demo", "checkpoint_goal_demo",
+                                             1000, 1600};
     return places;
+}
+
+const std::vector<StoryChapter>& storyChapters()
+{
+    static const std::vector<StoryChapter> chapters = {{1, {DEMO_SCRIPT, FARE_SCRIPT}},
+                                                       {2, {STAKEOUT_SCRIPT, CONTACT_CAR_SCRIPT}}};
+    return chapters;
 }
 
 bool writeCityScripts(const std::string& folder, std::string& error)

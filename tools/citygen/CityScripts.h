@@ -3,7 +3,8 @@
 // tools/citygen/demo/opening.txt, which the build compiles in: the opening
 // (script 0, starting by itself), the arrest, death and failed-mission
 // cut-scenes (scripts 8, 9 and 10, which the failure screen starts), the
-// demo mission (script 1, starting by itself) and empty scripts between. Also what the scripts name: the scene camera over
+// first chapter's missions (script 1, starting by itself, then script 2),
+// the second's (scripts 3 and 4) and empty scripts between. Also what the scripts name: the scene camera over
 // the first street and the lines the speakers say.
 #pragma once
 
@@ -32,14 +33,48 @@ enum
     //! checkpoint.
     DEMO_GET_IN_TEXT = 16436,
     DEMO_DRIVE_TEXT = 16437,
+    //! The fare: the contact's request, its objectives (get in the taxi,
+    //! drive the fare carefully) and the contact's word closing the first
+    //! chapter.
+    FARE_REQUEST_TEXT = 16438,
+    FARE_GET_IN_TEXT = 16439,
+    FARE_DRIVE_TEXT = 16440,
+    CHAPTER_1_END_TEXT = 16441,
+    //! The stakeout: the partner's request, the objective and the warning
+    //! of a player out of the lookout's area.
+    STAKEOUT_REQUEST_TEXT = 16442,
+    STAKEOUT_WATCH_TEXT = 16443,
+    STAKEOUT_WARNING_TEXT = 16444,
+    //! The contact's car: the request, the objectives, the wreck's cause
+    //! and the contact's word closing the second chapter.
+    CONTACT_CAR_REQUEST_TEXT = 16446,
+    CONTACT_CAR_GET_IN_TEXT = 16447,
+    CONTACT_CAR_DRIVE_TEXT = 16448,
+    CONTACT_CAR_WRECKED_TEXT = 16449,
+    CHAPTER_2_END_TEXT = 16450,
     //! The scripts with a role: the opening and the failure cut-scenes.
     OPENING_SCRIPT = 0,
     ARREST_SCRIPT = 8,
     DEATH_SCRIPT = 9,
     FAILED_SCRIPT = 10,
     //! The demo mission, starting by itself at a marker near the start.
-    DEMO_SCRIPT = 1
+    DEMO_SCRIPT = 1,
+    //! The fare, opened by the demo mission's end; the first chapter's
+    //! last mission.
+    FARE_SCRIPT = 2,
+    //! The second chapter: the stakeout, then the contact's car.
+    STAKEOUT_SCRIPT = 3,
+    CONTACT_CAR_SCRIPT = 4
 };
+
+//! A chapter of the story: the scripts of its missions in the order the
+//! story opens them (each opens the next; the last ends the chapter).
+struct StoryChapter
+{
+    int number;
+    std::vector<int> scripts;
+};
+const std::vector<StoryChapter>& storyChapters();
 
 //! The demo mission's objects, placed by the city's first part: the
 //! marker that starts it (a checkpoint of metatype 26, reached on foot or

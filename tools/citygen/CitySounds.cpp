@@ -498,39 +498,53 @@ struct Tune
     unsigned seed;     // chooses the melody
 };
 
-// A short piece: a chord per bar from a fixed progression, a bass on the
-// beats, a melody of eighth notes drawn from the chord, and a tick of noise
-// on the off-beats. Its length is whole bars, so the menu's loop meets
-// itself on the beat.
+// A piece: a chord per bar from a fixed progression, a bass on the beats,
+// a melody of eighth notes drawn from the chord, and a tick of noise on the
+// off-beats. Its length is whole bars, so the menu's loop meets itself on
+// the beat. A song (sixteen bars or more) has a form: eight-bar verses and
+// choruses (A A B A B ...), each verse's melody the same and each chorus's,
+// the chorus on a progression of its own, an octave up, with a kick on
+// every beat, so that a listener hears a tune come round.
 Wave compose(const Tune& tune)
 {
     static const int majorScale[7] = {0, 2, 4, 5, 7, 9, 11};
     static const int minorScale[7] = {0, 2, 3, 5, 7, 8, 10};
-    static const int progression[4] = {0, 5, 3, 4}; // I vi IV V
+    static const int verseProgression[4] = {0, 5, 3, 4}; // I vi IV V
+    static const int chorusProgression[4] = {3, 4, 0, 0}; // IV V I I
     const int* scale = tune.minor ? minorScale : majorScale;
     const double beat = 60.0 / tune.bpm;
+    const bool song = tune.bars >= 16;
     Noise noise(tune.seed);
     Wave w(static_cast<size_t>(frames(tune.bars * 4 * beat)), 0.0);
     for (int bar = 0; bar < tune.bars; ++bar)
     {
-        const int degree = progression[bar % 4];
+        // Sections of eight bars: verse, verse, chorus, verse, chorus ...
+        const int section = bar / 8;
+        const bool chorus = song && section >= 2 && section % 2 == 0;
+        const int degree = chorus ? chorusProgression[bar % 4] : verseProgression[bar % 4];
         const int chord[3] = {degree, degree + 2, degree + 4};
         auto pitch = [&](int step, int octave) {
             return tune.root + 12 * (octave + step / 7) + scale[step % 7];
         };
+        // A song's melody repeats with its section; a short piece runs on.
+        Noise phrase(tune.seed * 977u + (chorus ? 131u : 17u) + static_cast<unsigned>(bar % 8));
+        Noise& melody = song ? phrase : noise;
         const double barStart = bar * 4 * beat;
         for (int b = 0; b < 4; ++b)
         {
             addNote(w, barStart + b * beat, beat * 0.9, midi(pitch(chord[0], -2)), 0.35, beat, 2);
             addNoise(w, noise, barStart + (b + 0.5) * beat, 0.05, 0.08, 0.015, 0.0);
+            if (chorus)
+                addThump(w, noise, barStart + b * beat, 0.18, 60.0, 0.35, 0.2);
         }
         for (int e = 0; e < 8; ++e)
         {
             // Rests now and then keep the line from droning.
-            if (noise.next() < -0.6)
+            if (melody.next() < -0.6)
                 continue;
-            const int step = chord[static_cast<int>((noise.next() * 0.5 + 0.5) * 2.999)];
-            addNote(w, barStart + e * beat / 2, beat / 2, midi(pitch(step, 0)), 0.25, beat / 2, tune.harmonics);
+            const int step = chord[static_cast<int>((melody.next() * 0.5 + 0.5) * 2.999)];
+            addNote(w, barStart + e * beat / 2, beat / 2, midi(pitch(step, chorus ? 1 : 0)), chorus ? 0.2 : 0.25,
+                    beat / 2, tune.harmonics);
         }
         for (int c = 0; c < 3; ++c)
             addNote(w, barStart, 4 * beat, midi(pitch(chord[c], -1)), 0.08, 0.0, 1);
@@ -788,8 +802,13 @@ Wave musicSamples(const CitySound& s)
                                 900u + static_cast<unsigned>(station)});
         for (int song = 0; song < RADIO_SONGS_PER_STATION; ++song)
             if (s.id == radioSongId(station, song))
-                return compose(Tune{bpm[station], root[station] + song * 2, station == 1 && song == 1, 3,
+            {
+                // About a minute and a half a song, whole verses and
+                // choruses (five sections and a bar to close).
+                const int bars = std::max(41, (90 * bpm[station] / 240 / 8) * 8 + 1);
+                return compose(Tune{bpm[station], root[station] + song * 2, station == 1 && song == 1, bars,
                                     harmonics[station], static_cast<unsigned>(station * 10 + song)});
+            }
     }
     for (int ad = 0; ad < RADIO_ADS; ++ad)
         if (s.id == radioAdId(ad))

@@ -2,6 +2,7 @@
 
 #include "content/ValueTable.h"
 
+#include <cstdlib>
 #include <set>
 
 namespace citygen
@@ -38,7 +39,7 @@ bool readCars(const std::string& folder, std::vector<CityCar>& cars, std::string
     }
     ValueTable handling;
     if (!handling.read(folder + "/handling.txt",
-                       {"name", "top_speed", "mass", "engine", "brake", "reverse", "drag", "gears", "grip", "steer",
+                       {"name", "top_speed", "mass", "engine", "brake", "reverse", "drag", "gears", "sound", "grip", "steer",
                         "steer_at_speed", "steer_angle", "spring", "damping", "compression", "extension", "health",
                         "damage", "repair"},
                        error))
@@ -69,6 +70,7 @@ bool readCars(const std::string& folder, std::vector<CityCar>& cars, std::string
         car->reversePower = r.integer("reverse", 0, 100000);
         car->rollingDrag = r.integer("drag", 0, 100000);
         car->gearProfile = r.integer("gears", 0, 15);
+        car->engineSound = r.integer("sound", 0, 3);
         car->grip = r.number("grip", 0, 100);
         car->steeringFactor = r.number("steer", 0, 100);
         car->steeringSpeedReduction = r.number("steer_at_speed", 0, 1);
@@ -170,6 +172,110 @@ bool readShops(const std::string& folder, std::vector<CityShop>& shops, std::str
     return true;
 }
 
+bool readDistricts(const std::string& folder, std::vector<CityDistrictLook>& districts, std::string& error)
+{
+    ValueTable table;
+    if (!table.read(folder + "/districts.txt",
+                    {"name", "wall", "lowest", "tallest", "roof", "trees", "block", "map_colour"}, error))
+        return false;
+    static const char* const walls[] = {"plaster", "brick", "glass", "shed", "stone"};
+    for (const ValueTable::Row& row : table.rows())
+    {
+        ValueTable::Reader r = table.reader(row);
+        CityDistrictLook d;
+        d.name = r.text("name");
+        const std::string wall = r.text("wall");
+        d.lowest = r.number("lowest", 0.5f, 40);
+        d.tallest = r.number("tallest", 0.5f, 40);
+        d.roofEdge = r.number("roof", 0, 4);
+        d.trees = r.integer("trees", 0, 16);
+        d.block = r.integer("block", 1, 8);
+        const std::string colour = r.text("map_colour");
+        if (!r.ok(error))
+            return false;
+        d.wall = -1;
+        for (int k = 0; k < 5; ++k)
+            if (wall == walls[k])
+                d.wall = k;
+        if (d.wall < 0)
+        {
+            error = table.where(row) + "wall: \"" + wall + "\" is none of plaster, brick, glass, shed, stone";
+            return false;
+        }
+        if (d.tallest < d.lowest)
+        {
+            error = table.where(row) + "tallest: lower than lowest";
+            return false;
+        }
+        char* end = nullptr;
+        const unsigned long rgb = std::strtoul(colour.c_str(), &end, 16);
+        if (colour.size() != 6 || !end || *end)
+        {
+            error = table.where(row) + "map_colour: \"" + colour + "\" is not six hexadecimal digits";
+            return false;
+        }
+        d.mapColour = static_cast<std::uint32_t>(rgb);
+        for (const CityDistrictLook& other : districts)
+            if (other.name == d.name)
+            {
+                error = table.where(row) + "\"" + d.name + "\" is listed twice";
+                return false;
+            }
+        districts.push_back(d);
+    }
+    return true;
+}
+
+const char* const kPlaceKinds[] = {"hospital", "police", "shop_rental", "shop_repair", "shop_weapons", "depot",
+                                   "tower",    "stadium", "church",     "station",     "jail"};
+
+bool readPlaces(const std::string& folder, std::vector<CityPlace>& places, std::string& error)
+{
+    ValueTable table;
+    if (!table.read(folder + "/places.txt", {"name", "kind", "col", "row", "width", "depth", "door", "height"},
+                    error))
+        return false;
+    for (const ValueTable::Row& row : table.rows())
+    {
+        ValueTable::Reader r = table.reader(row);
+        CityPlace p;
+        p.name = r.text("name");
+        p.kind = r.text("kind");
+        p.col = r.integer("col", 0, 1000);
+        p.row = r.integer("row", 0, 1000);
+        p.width = r.integer("width", 1, 40);
+        p.depth = r.integer("depth", 1, 40);
+        const std::string door = r.text("door");
+        p.height = r.number("height", 0.5f, 60);
+        if (!r.ok(error))
+            return false;
+        bool known = false;
+        for (const char* k : kPlaceKinds)
+            known = known || p.kind == k;
+        if (!known)
+        {
+            error = table.where(row) + "kind: \"" + p.kind +
+                    "\" is none of hospital, police, shop_rental, shop_repair, shop_weapons, depot, tower, "
+                    "stadium, church, station, jail";
+            return false;
+        }
+        if (door.size() != 1 || std::string("nsew").find(door[0]) == std::string::npos)
+        {
+            error = table.where(row) + "door: \"" + door + "\" is none of n, s, e, w";
+            return false;
+        }
+        p.door = door[0];
+        for (const CityPlace& other : places)
+            if (other.name == p.name)
+            {
+                error = table.where(row) + "\"" + p.name + "\" is listed twice";
+                return false;
+            }
+        places.push_back(p);
+    }
+    return true;
+}
+
 bool readMissions(const std::string& folder, std::vector<CityMission>& missions, std::string& error)
 {
     ValueTable table;
@@ -193,6 +299,69 @@ bool readMissions(const std::string& folder, std::vector<CityMission>& missions,
     return true;
 }
 
+bool readStoryPlaces(const std::string& folder, CityTables& tables, std::string& error)
+{
+    ValueTable table;
+    if (!table.read(folder + "/story-places.txt", {"name", "kind", "x", "y", "heading", "radius", "metatype", "place"},
+                    error))
+        return false;
+    for (const ValueTable::Row& row : table.rows())
+    {
+        ValueTable::Reader r = table.reader(row);
+        StoryPlace p;
+        p.name = r.text("name");
+        const std::string kind = r.text("kind");
+        p.x = r.number("x", -40000, 40000);
+        p.y = r.number("y", -40000, 40000);
+        p.heading = r.number("heading", -360, 360);
+        p.radius = r.integer("radius", 0, 10000);
+        p.metatype = r.integer("metatype", 0, 4095);
+        p.place = r.text("place");
+        if (!r.ok(error))
+            return false;
+        if (p.place == "-")
+            p.place.clear();
+        if (kind == "start")
+            p.kind = StoryPlace::START;
+        else if (kind == "goal")
+            p.kind = StoryPlace::GOAL;
+        else if (kind == "car")
+            p.kind = StoryPlace::CAR;
+        else if (kind == "marker")
+            p.kind = StoryPlace::MARKER;
+        else
+        {
+            error = table.where(row) + "kind: \"" + kind + "\" is none of start, goal, car, marker";
+            return false;
+        }
+        if ((p.kind == StoryPlace::START || p.kind == StoryPlace::GOAL) && p.radius < 1)
+        {
+            error = table.where(row) + "radius: a checkpoint needs a reach of 1 or more";
+            return false;
+        }
+        if (p.kind == StoryPlace::CAR)
+        {
+            bool known = false;
+            for (const CityCar& car : tables.cars)
+                known = known || car.metatype == p.metatype;
+            if (!known || p.place.empty())
+            {
+                error = table.where(row) + "a car needs a metatype of cars.txt and the name of its place";
+                return false;
+            }
+        }
+        for (const StoryPlace& other : tables.storyPlaces)
+            if (other.name == p.name || (!other.place.empty() && other.place == p.name) ||
+                (p.kind == StoryPlace::CAR && other.name == p.place))
+            {
+                error = table.where(row) + "the name " + p.name + " is used twice";
+                return false;
+            }
+        tables.storyPlaces.push_back(p);
+    }
+    return true;
+}
+
 struct TablesInUse
 {
     bool read = false;
@@ -212,7 +381,9 @@ bool readCityTables(const std::string& folder, CityTables& tables, std::string& 
 {
     tables = CityTables();
     if (readCars(folder, tables.cars, error) && readPickups(folder, tables, error) &&
-        readShops(folder, tables.shops, error) && readMissions(folder, tables.missions, error))
+        readShops(folder, tables.shops, error) && readMissions(folder, tables.missions, error) &&
+        readStoryPlaces(folder, tables, error) &&
+        readDistricts(folder, tables.districts, error) && readPlaces(folder, tables.places, error))
         return true;
     tables = CityTables();
     return false;
@@ -248,6 +419,31 @@ const CityTables& cityTables()
     std::string ignored;
     cityTablesRead(ignored);
     return inUse().tables;
+}
+
+const CityDistrictLook* cityDistrictLook(const std::string& name)
+{
+    for (const CityDistrictLook& d : cityTables().districts)
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+const CityPlace* cityPlace(const std::string& name)
+{
+    for (const CityPlace& p : cityTables().places)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+int cityPlaceSign(const std::string& kind)
+{
+    static const char* const signs[] = {"hospital", "police", "shop_rental", "shop_repair", "shop_weapons", "depot"};
+    for (int k = 0; k < 6; ++k)
+        if (kind == signs[k])
+            return k;
+    return kind == "jail" ? 7 : 6;
 }
 
 const CityCar* cityCar(int metatype)

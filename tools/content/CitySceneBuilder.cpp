@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <utility>
 
@@ -17,6 +18,12 @@ const char* const kCitySidewalkTexture = "city_sidewalk.tga";
 const char* const kCityWaterTexture = "city_water.tga";
 const char* const kCityWallTexture = "city_wall.tga";
 const char* const kCityPropsTexture = "props_alpha.tga";
+const char* const kCityWallTextures[5] = {kCityWallTexture, "city_wall_brick.tga", "city_wall_glass.tga",
+                                          "city_wall_shed.tga", "city_wall_stone.tga"};
+const char* const kCityDoorTexture = "city_door.tga";
+const char* const kCitySignTextures[8] = {"sign_hospital.tga", "sign_police.tga", "sign_rental.tga",
+                                          "sign_repair.tga",   "sign_weapons.tga", "sign_depot.tga",
+                                          "sign_landmark.tga", "sign_jail.tga"};
 const char* const kSkyTexture = "backgroundTex.tga";
 const char* const kSunTexture = "add-sun.tga";
 const char* const kGlowTexture = "add-glow.tga";
@@ -69,7 +76,7 @@ class PartMaterials
 public:
     explicit PartMaterials(BcolDocument& doc) : m_doc(doc) {}
 
-    std::int32_t use(const std::string& id, const char* texture, bool alpha)
+    std::int32_t use(const std::string& id, const std::string& texture, bool alpha)
     {
         for (std::size_t i = 0; i < m_doc.materials.size(); ++i)
             if (m_doc.materials[i].id == id)
@@ -487,9 +494,12 @@ namespace
 // below the roof line, rising into a parapet above it, capped on top and
 // faced on its inner side, so that the skyline shows where each building
 // ends. A wall's texture runs 800 units a repeat, its top at the roof line.
-void buildingWithRoofEdge(MeshMaker& mesh, std::size_t walls, std::size_t roof, Vec3 lo, Vec3 hi)
+void buildingWithRoofEdge(MeshMaker& mesh, std::size_t walls, std::size_t roof, Vec3 lo, Vec3 hi, float edge = 1.0f)
 {
-    const float out = 14.0f, in = 18.0f, below = 36.0f, above = 44.0f, repeat = 800.0f;
+    // A plain roof line keeps a sliver of edge, so that the roof's own
+    // quads stay where they are.
+    const float scale = edge > 0.05f ? edge : 0.05f;
+    const float out = 14.0f * scale, in = 18.0f, below = 36.0f * scale, above = 44.0f * scale, repeat = 800.0f;
     const float w = hi.x - lo.x, d = hi.y - lo.y, h = hi.z - lo.z;
     // Each side: its outward normal and its corners along it, left to right
     // seen from outside.
@@ -572,9 +582,48 @@ BcolDocument cityPartScene(const CityPartLayout& part)
     {
         const CityBuilding& b = part.buildings[i];
         const Vec3 lo = {b.lo[0], b.lo[1], b.lo[2]}, hi = {b.hi[0], b.hi[1], b.hi[2]};
-        MeshMaker mesh(3);
-        buildingWithRoofEdge(mesh, 0, 2, lo, hi);
-        std::vector<std::int32_t> used = {materials.use("wall", kCityWallTexture, false)};
+        static const CityBuildingLook plain;
+        const CityBuildingLook& look = i < part.looks.size() ? part.looks[i] : plain;
+        const bool door = look.door >= 0 && look.door < 4;
+        MeshMaker mesh(door ? 5 : 3);
+        buildingWithRoofEdge(mesh, 0, 2, lo, hi, look.roofEdge);
+        const std::string wall = look.wallTexture.empty() ? std::string(kCityWallTexture) : look.wallTexture;
+        // A material's id is its texture's name without the extension, so
+        // that no id reads as a file name.
+        const auto stem = [](const std::string& file) { return file.substr(0, file.rfind('.')); };
+        std::vector<std::int32_t> used = {materials.use(wall == kCityWallTexture ? "wall" : stem(wall), wall, false)};
+        if (door)
+        {
+            // The doorway in the middle of its wall, standing a hand off it,
+            // and the board above it: 240 wide and 260 high, the board 120
+            // high and 360 wide, 300 up from the street.
+            const float off = 3.0f, half = 120.0f, top = 260.0f, boardLo = 300.0f, boardHi = 420.0f, boardHalf = 180.0f;
+            const float z0 = lo.z, z1 = lo.z + top, b0 = lo.z + boardLo, b1 = lo.z + std::min(boardHi, hi.z - lo.z - 10.0f);
+            const float mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2;
+            const auto face = [&](std::size_t buf, float h, float zLo, float zHi) {
+                switch (look.door)
+                {
+                case 0:
+                    mesh.quad(buf, {mx - h, lo.y - off, zLo}, {mx + h, lo.y - off, zLo}, {mx + h, lo.y - off, zHi},
+                              {mx - h, lo.y - off, zHi}, {0, -1, 0});
+                    break;
+                case 1:
+                    mesh.quad(buf, {mx + h, hi.y + off, zLo}, {mx - h, hi.y + off, zLo}, {mx - h, hi.y + off, zHi},
+                              {mx + h, hi.y + off, zHi}, {0, 1, 0});
+                    break;
+                case 2:
+                    mesh.quad(buf, {lo.x - off, my + h, zLo}, {lo.x - off, my - h, zLo}, {lo.x - off, my - h, zHi},
+                              {lo.x - off, my + h, zHi}, {-1, 0, 0});
+                    break;
+                default:
+                    mesh.quad(buf, {hi.x + off, my - h, zLo}, {hi.x + off, my + h, zLo}, {hi.x + off, my + h, zHi},
+                              {hi.x + off, my - h, zHi}, {1, 0, 0});
+                    break;
+                }
+            };
+            face(3, half, z0, z1);
+            face(4, boardHalf, b0, b1);
+        }
         if (b.sign)
         {
             // A sign standing off the wall that faces -y, cut out by the
@@ -588,6 +637,12 @@ BcolDocument cityPartScene(const CityPartLayout& part)
         // The roof and its edge in the sidewalk's concrete, after the wall's
         // and the sign's sub-meshes.
         used.push_back(materials.use("sidewalk", kCitySidewalkTexture, false));
+        if (door)
+        {
+            used.push_back(materials.use("door", kCityDoorTexture, false));
+            const std::string sign = look.doorSign.empty() ? std::string(kCitySignTextures[6]) : look.doorSign;
+            used.push_back(materials.use(stem(sign), sign, false));
+        }
         const std::string id = part.name + "_building_" + std::to_string(i);
         doc.geometries.push_back(mesh.geometry(id, false));
         buildings.children.push_back(meshNode(id + "-node", id, used));
@@ -780,6 +835,118 @@ std::string lockTextureFile(int size)
     return tex.build();
 }
 
+namespace
+{
+
+// The walls' other looks, a repeat of 800 units each like the plaster's:
+// 1 brick with small windows, 2 glass and steel (a tower's curtain wall),
+// 3 corrugated sheds with a roller door's band, 4 stone with tall windows.
+std::string wallLookFile(int look)
+{
+    const int size = 64;
+    TexFileBuilder tex(TexFileBuilder::RGBA8888, size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const int bx = x % 32, by = y % 32;
+            if (look == 1)
+            {
+                const bool window = bx >= 10 && bx < 22 && by >= 10 && by < 24;
+                const bool sill = bx >= 9 && bx < 23 && by == 24;
+                const bool mortar = y % 4 == 0 || (x + (y / 4 % 2) * 4) % 8 == 0;
+                if (window)
+                    tex.pixel(x, y, 70, 86, 104);
+                else if (sill)
+                    tex.pixel(x, y, 200, 196, 186);
+                else if (mortar)
+                    tex.pixel(x, y, 150, 140, 128);
+                else
+                    tex.pixel(x, y, static_cast<std::uint8_t>(150 + (x * 7 + y * 13) % 20), 70, 52);
+            }
+            else if (look == 2)
+            {
+                const bool mullion = x % 16 < 2 || y % 16 < 2;
+                if (mullion)
+                    tex.pixel(x, y, 170, 176, 184);
+                else
+                    tex.pixel(x, y, static_cast<std::uint8_t>(60 + by), static_cast<std::uint8_t>(96 + by),
+                              static_cast<std::uint8_t>(136 + by));
+            }
+            else if (look == 3)
+            {
+                const bool rib = x % 4 == 0;
+                const bool band = by >= 28;
+                if (band)
+                    tex.pixel(x, y, 200, 160, 40);
+                else
+                    tex.pixel(x, y, rib ? 104 : 132, rib ? 116 : 146, rib ? 112 : 138);
+            }
+            else
+            {
+                const bool window = bx >= 12 && bx < 20 && by >= 6 && by < 28;
+                const bool arch = bx >= 13 && bx < 19 && by == 5;
+                const bool joint = y % 8 == 0 || (x + (y / 8 % 2) * 8) % 16 == 0;
+                if (window || arch)
+                    tex.pixel(x, y, 52, 60, 76);
+                else if (joint)
+                    tex.pixel(x, y, 150, 150, 144);
+                else
+                    tex.pixel(x, y, 196, 192, 180);
+            }
+        }
+    return tex.build();
+}
+
+// The boards over the doors of the buildings with a purpose, each its own
+// colours and a mark a player learns to tell from across the street: the
+// hospital's red cross on white, the police's white star on blue, the car
+// rental's car on yellow, the garage's crossed tools on orange, the weapon
+// shop's crosshair on red, the depot's crate on grey, a landmark's gold
+// band on green, the jail's bars on dark grey.
+std::string signFile(int kind)
+{
+    const int size = 32;
+    TexFileBuilder tex(TexFileBuilder::RGBA8888, size, size);
+    static const std::uint8_t ground[8][3] = {{245, 245, 245}, {30, 60, 150}, {240, 200, 40}, {230, 120, 30},
+                                              {190, 30, 30},   {120, 124, 128}, {30, 110, 60}, {60, 60, 64}};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const int dx = x - 16, dy = y - 16;
+            bool mark = false;
+            switch (kind)
+            {
+            case 0: mark = (std::abs(dx) < 3 && std::abs(dy) < 10) || (std::abs(dy) < 3 && std::abs(dx) < 10); break;
+            case 1: mark = std::abs(dx) + std::abs(dy) < 9 || (std::abs(dx) < 2 && std::abs(dy) < 12) || (std::abs(dy) < 2 && std::abs(dx) < 12); break;
+            case 2: mark = (dy > -2 && dy < 5 && std::abs(dx) < 12) || (dy > -7 && dy <= -2 && std::abs(dx) < 6) ||
+                           ((dx + 7) * (dx + 7) + (dy - 6) * (dy - 6) < 9) || ((dx - 7) * (dx - 7) + (dy - 6) * (dy - 6) < 9); break;
+            case 3: mark = std::abs(dx - dy) < 3 || std::abs(dx + dy) < 3; mark = mark && std::abs(dx) < 11; break;
+            case 4: { const int r2 = dx * dx + dy * dy; mark = (r2 > 64 && r2 < 110) || (std::abs(dx) < 2 && std::abs(dy) < 13) || (std::abs(dy) < 2 && std::abs(dx) < 13); break; }
+            case 5: mark = (std::abs(dx) < 10 && std::abs(dy) < 9) && (std::abs(dx) > 7 || std::abs(dy) > 6 || std::abs(dx - dy) < 2); break;
+            case 6: mark = std::abs(dy) < 4; break;
+            default: mark = x % 6 < 2; break;
+            }
+            const bool rim = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+            const std::uint8_t* g = ground[kind];
+            if (rim)
+                tex.pixel(x, y, 20, 20, 20);
+            else if (mark)
+            {
+                if (kind == 0)
+                    tex.pixel(x, y, 210, 20, 30);
+                else if (kind == 2 || kind == 6)
+                    tex.pixel(x, y, kind == 2 ? 20 : 230, kind == 2 ? 20 : 190, kind == 2 ? 20 : 60);
+                else
+                    tex.pixel(x, y, 245, 245, 240);
+            }
+            else
+                tex.pixel(x, y, g[0], g[1], g[2]);
+        }
+    return tex.build();
+}
+
+} // namespace
+
 std::string cityTextureFile(const std::string& name)
 {
     if (name == kCityWallTexture)
@@ -808,6 +975,30 @@ std::string cityTextureFile(const std::string& name)
             }
         return tex.build();
     }
+    for (int look = 1; look < 5; ++look)
+        if (name == kCityWallTextures[look])
+            return wallLookFile(look);
+    if (name == kCityDoorTexture)
+    {
+        // A dark double door in a light frame, a glass pane in each leaf.
+        TexFileBuilder tex(TexFileBuilder::RGBA8888, 16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const bool frame = x < 2 || x >= 14 || y < 2;
+                const bool pane = (x >= 4 && x < 7) || (x >= 9 && x < 12) ? y >= 4 && y < 9 : false;
+                if (frame)
+                    tex.pixel(x, y, 210, 206, 196);
+                else if (pane)
+                    tex.pixel(x, y, 120, 150, 180);
+                else
+                    tex.pixel(x, y, x == 7 || x == 8 ? 30 : 60, x == 7 || x == 8 ? 24 : 44, x == 7 || x == 8 ? 20 : 36);
+            }
+        return tex.build();
+    }
+    for (int kind = 0; kind < 8; ++kind)
+        if (name == kCitySignTextures[kind])
+            return signFile(kind);
     const int size = 16;
     TexFileBuilder tex(TexFileBuilder::RGBA8888, size, size);
     for (int y = 0; y < size; ++y)
@@ -884,6 +1075,22 @@ bool writeCityPart(const std::string& folder, const CityPartLayout& part)
     for (const char* name : {kCityGroundTexture, kCityRoadTexture, kCitySidewalkTexture, kCityWaterTexture,
                              kCityWallTexture, kCityPropsTexture})
         ok = writeFile(inFolder(folder, std::string(name) + ".tex"), cityTextureFile(name)) && ok;
+    // The other walls' looks, the doorway and the signs, for the parts whose
+    // buildings wear them.
+    bool others = false;
+    for (const CityBuildingLook& look : part.looks)
+        others = others || look.door >= 0 || (!look.wallTexture.empty() && look.wallTexture != kCityWallTexture);
+    if (others)
+    {
+        for (int look = 1; look < 5; ++look)
+            ok = writeFile(inFolder(folder, std::string(kCityWallTextures[look]) + ".tex"),
+                           cityTextureFile(kCityWallTextures[look])) &&
+                 ok;
+        ok = writeFile(inFolder(folder, std::string(kCityDoorTexture) + ".tex"), cityTextureFile(kCityDoorTexture)) &&
+             ok;
+        for (const char* sign : kCitySignTextures)
+            ok = writeFile(inFolder(folder, std::string(sign) + ".tex"), cityTextureFile(sign)) && ok;
+    }
     if (!part.models.empty())
         ok = writeReferencedModels(folder) && ok;
     return ok;

@@ -39,6 +39,8 @@
 namespace content
 {
 
+extern const char* const kCityWallTexture;
+
 struct CityPartOptions
 {
     //! Base name of the part's files.
@@ -89,6 +91,21 @@ struct CityBuilding
     bool sign;
 };
 
+//! How a building looks beyond its box: its walls wear wallTexture (one of
+//! kCityWallTextures), its roof edge is roofEdge times the usual cornice
+//! and parapet (0: a plain roof line). A building with a door (its side:
+//! 0 facing -y, 1 +y, 2 -x, 3 +x, as the sides of a map cell) shows a dark
+//! doorway in the middle of that wall and, above it, a board in
+//! doorSign's texture (one of kCitySignTextures) that a passer-by reads
+//! from the street.
+struct CityBuildingLook
+{
+    std::string wallTexture = kCityWallTexture;
+    float roofEdge = 1.0f;
+    int door = -1;
+    std::string doorSign;
+};
+
 //! A model placed by external reference: the scene file it names (one of
 //! the referenced models below), where its origin stands and its turn about
 //! z in degrees (local +x toward +y).
@@ -105,6 +122,9 @@ struct CityPartLayout
     std::string name = "part_0_0";
     std::vector<CityGroundTriangle> ground;
     std::vector<CityBuilding> buildings;
+    //! The buildings' looks, by the same index; a building past its end
+    //! looks plain (CityBuildingLook's defaults).
+    std::vector<CityBuildingLook> looks;
     //! Under "<name>_references", as nodes "<name>_ref_<i>".
     std::vector<CityPlacedModel> models;
     //! Whether the part holds the city's "sun_dummy-node" (a city has one),
@@ -126,8 +146,14 @@ extern const char* const kCityGroundTexture;
 extern const char* const kCityRoadTexture;
 extern const char* const kCitySidewalkTexture;
 extern const char* const kCityWaterTexture;
-extern const char* const kCityWallTexture;
 extern const char* const kCityPropsTexture;
+//! The walls' looks (the first is kCityWallTexture: plaster with windows),
+//! then brick, glass and steel, corrugated sheds, stone; the doorway; the
+//! signs over doors: hospital, police, car rental, garage, weapons, depot,
+//! landmark, jail.
+extern const char* const kCityWallTextures[5];
+extern const char* const kCityDoorTexture;
+extern const char* const kCitySignTextures[8];
 //! The sky's background, the sun sprite and the sun's glow, as the game
 //! opens them.
 extern const char* const kSkyTexture;

@@ -36,7 +36,7 @@ public:
     enum
     {
         FRAME_COUNT = 178,
-        ANIM_COUNT = 44,
+        ANIM_COUNT = 46,
         //! The picture is this many pixels square unless the constructor
         //! says otherwise.
         PICTURE_SIZE = 256

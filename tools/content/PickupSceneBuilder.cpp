@@ -72,7 +72,9 @@ ItemDesc pickupRecord(const std::string& name, std::int32_t kind, std::int32_t v
     d.marker.head.type = 15;
     d.marker.head.name = name;
     d.marker.head.file = std::string("./") + (kind == 3 ? kBadgePickupScene : kPickupScene);
-    d.marker.head.flags = 0x200 | 0x1;
+    // Pooled, enabled, and one the player picks up by walking over it
+    // (0x8): the placed ones, the scripts' and the victims' drops alike.
+    d.marker.head.flags = 0x200 | 0x1 | 0x8;
     d.marker.head.list = 1;
     d.marker.head.poolMinimum = 2;
     d.marker.head.position[0] = static_cast<std::int32_t>(x);

@@ -87,6 +87,8 @@ const int kTutorialFieldHeight = 340;
 // The scroller's last frame shows the text's end: its last line's
 // descenders and the field's gutter below the text's height.
 const int kTutorialTextSlack = 6;
+// Where a shop item's icon shows its picture.
+const std::uint16_t kShopPictureDepth = 2;
 
 const Labels& shopIcons()
 {
@@ -598,6 +600,10 @@ const PlacedApart kScreenTextPlaces[] = {
     {"Texts", "txtMissionTitle", 20, 30},
     {"Texts", "txtCarName", 140, 54},
     {"Texts", "txtTimer", 140, 76},
+    // A mission's warning under the clock, in two lines at most; a race's
+    // count-down on its own box in the middle, under the warning.
+    {"Texts", "txtWarning", 20, 100},
+    {"Texts", "txtRaceTimer", 0, 150},
     // The end of a mission in the middle of the screen.
     {"Texts", "txtMissionCompleted", 0, 110},
     {"Texts", "txtFailureEvent", 0, 110},
@@ -841,7 +847,7 @@ public:
         // The banners' boxes in the panels' navy (a field's background is
         // white unless its script says otherwise).
         ActionAssembler colours;
-        for (const char* banner : {"txtMissionCompleted", "txtFailureEvent", "txtFailureCause"})
+        for (const char* banner : {"txtMissionCompleted", "txtFailureEvent", "txtFailureCause", "txtRaceTimer"})
         {
             colours.push({"Texts"}).op(act::GetVariable).push({banner}).op(act::GetMember);
             colours.push({"backgroundColor"}).push({kPanelColour}).op(act::SetMember);
@@ -1244,6 +1250,8 @@ private:
                 // The mission's objective under its title card: one line
                 // centred above the card.
                 {"txtMissionTitle", {440, kFieldHeight, kLabelSize, 2}},
+                {"txtWarning", {440, 2 * kFieldHeight, kLabelSize, 2, true}},
+                {"txtRaceTimer", {kWidth, 30, 20, 2, false, true}},
                 // The end of a mission: banners on their own boxes.
                 {"txtMissionCompleted", {kWidth, 30, 20, 2, false, true}},
                 {"txtFailureEvent", {kWidth, 30, 20, 2, false, true}},
@@ -1562,7 +1570,8 @@ private:
     {
         const Kind kind = clip.kind;
         const bool empty = (node.entry && node.entry->count == 0 && kind == Kind::Clip) ||
-                           (node.parent && node.parent->name == "widgetSplash" && kind == Kind::Icon);
+                           (node.parent && node.parent->name == "widgetSplash" && kind == Kind::Icon) ||
+                           isShopIcon(node); // its frames draw the goods
         if (empty)
             return;
         std::uint16_t look = m_small;
@@ -1683,12 +1692,116 @@ private:
             frames.back().label(label).action(stop());
             if (isToggleArrow(node) && (label == "up" || label == "down"))
                 frames.back().replace(1, toggleArrow(label == "up" ? 'U' : 'D'));
+            if (isShopIcon(node))
+            {
+                // Each of the shop's goods a picture of its own, brighter
+                // when it is for sale ("_sel").
+                const std::uint16_t picture = shopPicture(label);
+                if (frames.size() > 2)
+                    frames.back().remove(kShopPictureDepth);
+                if (picture != 0)
+                    frames.back().place(kShopPictureDepth, picture);
+            }
             if (clip.fifthDepth != 0 && label == "Show4")
                 frames.back().remove(clip.fifthDepth);
             else if (clip.fifthDepth != 0 && label == "Show5")
                 frames.back().place(clip.fifthDepth, clip.fifthId, kFifthButton, clip.fifthAt.first * kTwips,
                                     clip.fifthAt.second * kTwips);
         }
+    }
+
+    static bool isShopIcon(const Node& node)
+    {
+        return node.name == "icon" && node.parent && node.parent->name.rfind("btnItem", 0) == 0;
+    }
+
+    // A rectangle of a shop picture: its place and size (pixels) and
+    // colour.
+    struct PicturePiece
+    {
+        int x, y, w, h;
+        std::uint32_t rgb;
+    };
+
+    // The picture of one of the shop's goods (shopIcons()' labels): a car
+    // side-on in its model's colours, a weapon's outline, the health
+    // pack's cross, the vest. Greyed (not "_sel") it is drawn darker.
+    std::uint16_t shopPicture(const std::string& label)
+    {
+        const auto made = m_pictures.find(label);
+        if (made != m_pictures.end())
+            return made->second;
+        return m_pictures[label] = drawShopPicture(label);
+    }
+
+    std::uint16_t drawShopPicture(const std::string& label)
+    {
+        const bool lit = label.size() > 4 && label.compare(label.size() - 4, 4, "_sel") == 0;
+        const std::string good = lit ? label.substr(0, label.size() - 4) : label;
+        const std::uint32_t metal = 0x505058, wood = 0x8A5A30;
+        std::vector<PicturePiece> pieces;
+        const auto add = [&pieces](std::initializer_list<PicturePiece> more) {
+            for (const PicturePiece& p : more)
+                pieces.push_back(p);
+        };
+        // A car side-on: its body, cabin, window and wheels.
+        const auto car = [&add](std::uint32_t body, std::uint32_t roof, int cabinTop, int bodyTop, bool stripe) {
+            add({{2, bodyTop, 38, 16 - bodyTop + 2, body},
+                 {10, cabinTop, 20, bodyTop - cabinTop, roof},
+                 {13, cabinTop + 2, 14, bodyTop - cabinTop - 3, 0x9CC8E8},
+                 {6, 16, 8, 7, 0x202020},
+                 {28, 16, 8, 7, 0x202020}});
+            if (stripe)
+                add({{2, bodyTop + 3, 38, 3, 0xD02020}});
+        };
+        if (good == "car1")
+            car(0x3A6EA5, 0x3A6EA5, 3, 10, false); // the sedan
+        else if (good == "car2")
+        {
+            car(0xF2C230, 0xF2C230, 3, 10, false); // the taxi, its sign on the roof
+            add({{16, 0, 8, 3, 0xFFFFFF}});
+        }
+        else if (good == "car3")
+            car(0x6E7F5A, 0x6E7F5A, 1, 3, false); // the van
+        else if (good == "car4")
+        {
+            car(0xD03A20, 0x404040, 6, 11, false); // the sports car, low, its spoiler
+            add({{0, 7, 5, 2, 0x404040}});
+        }
+        else if (good == "car5")
+            car(0xF4F4F4, 0xF4F4F4, 1, 3, true); // the ambulance
+        else if (good == "pistol")
+            add({{8, 6, 22, 6, metal}, {10, 12, 7, 10, metal}});
+        else if (good == "smg")
+            add({{4, 6, 30, 6, metal}, {14, 12, 5, 10, metal}, {22, 12, 4, 8, metal}});
+        else if (good == "shotgun")
+            add({{2, 8, 26, 4, metal}, {26, 8, 12, 6, wood}, {12, 12, 8, 3, wood}});
+        else if (good == "rifle")
+            add({{2, 8, 28, 4, metal}, {28, 8, 10, 7, wood}, {16, 12, 4, 9, metal}});
+        else if (good == "sniper")
+            add({{0, 10, 30, 3, metal}, {28, 10, 12, 6, wood}, {12, 4, 12, 4, 0x202028}});
+        else if (good == "rpg")
+            add({{2, 8, 34, 7, 0x4A5A3A}, {36, 6, 4, 11, 0x304028}, {14, 15, 4, 7, metal}});
+        else if (good == "health")
+            add({{6, 0, 28, 24, 0xF0F0F0}, {17, 3, 6, 18, 0xD02020}, {9, 9, 22, 6, 0xD02020}});
+        else if (good == "vest")
+            add({{8, 0, 24, 24, 0x2E3A4A}, {16, 0, 8, 6, 0x101010}, {10, 10, 20, 3, 0x485868}});
+        if (pieces.empty())
+            return 0;
+        std::vector<Frame> frame(1);
+        std::uint16_t depth = 1;
+        for (const PicturePiece& p : pieces)
+        {
+            // Greyed goods at half their brightness.
+            const int shift = lit ? 0 : 1;
+            const auto channel = [&](int at) { return static_cast<std::uint8_t>(((p.rgb >> at) & 0xFF) >> shift); };
+            frame[0].place(depth++, shape(p.w, p.h, channel(16), channel(8), channel(0)), "", p.x * kTwips,
+                           p.y * kTwips);
+        }
+        frame[0].action(stop());
+        const std::uint16_t id = nextId();
+        m_t.sprite(id, frame);
+        return id;
     }
 
     // A row counts the layouts asked of it:
@@ -1728,6 +1841,7 @@ private:
     }
 
     TimelineBuilder m_t;
+    std::map<std::string, std::uint16_t> m_pictures;
     std::uint16_t m_next = 1;
     std::uint16_t m_font = 0;
     std::uint16_t m_small = 0;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace swf
 {
@@ -36,6 +37,27 @@ float lower_line(array<text_glyph_record>& records, float baseline)
     for (int i = records.size() - 1; i >= 0 && records[i].m_y_offset == last_y; --i)
         records[i].m_y_offset = baseline;
     return baseline;
+}
+
+// Where a line breaks between two characters (text without spaces, as
+// Japanese is written), a closing mark never starts the next line and an
+// opening mark never ends the one before: the break moves back a character.
+bool never_starts_a_line(std::uint16_t c)
+{
+    static const std::uint16_t marks[] = {
+        ')', ']', '}', ',', '.', '!', '?', ':', ';', '%',
+        0x3001, 0x3002, 0xFF0C, 0xFF0E, 0x30FB, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF01, 0x30FC, 0x2026, 0x2025,
+        0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E,
+        0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6,
+        0xFF09, 0xFF3D, 0xFF5D, 0x300D, 0x300F, 0x3011, 0x3015, 0x3009, 0x300B, 0x201D, 0x2019};
+    return std::find(std::begin(marks), std::end(marks), c) != std::end(marks);
+}
+
+bool never_ends_a_line(std::uint16_t c)
+{
+    static const std::uint16_t marks[] = {'(', '[', '{', 0xFF08, 0xFF3B, 0xFF5B, 0x300C, 0x300E,
+                                          0x3010, 0x3014, 0x3008, 0x300A, 0x201C, 0x2018};
+    return std::find(std::begin(marks), std::end(marks), c) != std::end(marks);
 }
 
 } // namespace
@@ -261,11 +283,21 @@ void edit_text_character::append_text(const ev_string& text, const text_attribut
             }
             else if (ended.size() > 0)
             {
-                const glyph moved = ended[ended.size() - 1];
-                ended.resize(ended.size() - 1);
-                rec.m_glyphs.push_back(moved);
-                w -= moved.m_glyph_advance;
-                pen_x += moved.m_glyph_advance;
+                // The glyph that did not fit moves down, with the one before
+                // it where the marks want them together (never the line's
+                // only glyph, nor more than two more).
+                int moved = 1;
+                while (moved < 3 && moved < ended.size() &&
+                       (never_starts_a_line(ended[ended.size() - moved].m_code) ||
+                        never_ends_a_line(ended[ended.size() - moved - 1].m_code)))
+                    ++moved;
+                for (int i = ended.size() - moved; i < ended.size(); ++i)
+                {
+                    rec.m_glyphs.push_back(ended[i]);
+                    w -= ended[i].m_glyph_advance;
+                    pen_x += ended[i].m_glyph_advance;
+                }
+                ended.resize(ended.size() - moved);
             }
             align_line(m_alignment, m_line_start_record, w);
             m_line_start_record = m_last_space_record = records.size();

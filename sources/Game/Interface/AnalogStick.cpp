@@ -97,7 +97,7 @@ void AnalogStick::processTouch(long touchId)
         {
             m_magnitude = static_cast<float>(std::abs(dx)) / static_cast<float>(radius);
         }
-        m_angle = m_toRight ? -kStickHalfPi : kStickHalfPi;
+        m_angle = m_toRight ? kStickHalfPi : -kStickHalfPi;
     }
     else if (dy != 0 && dx == 0)
     {
@@ -130,7 +130,9 @@ void AnalogStick::processTouch(long touchId)
             dx = static_cast<int>(static_cast<float>(dx) * static_cast<float>(radius) / length);
             dy = static_cast<int>(static_cast<float>(dy) * static_cast<float>(radius) / length);
         }
-        m_angle = -std::atan2(static_cast<float>(dx), static_cast<float>(dy));
+        // Clockwise from straight up, as the screen shows it: a push to the
+        // right is +pi/2 (Core/ScreenTurn.h turns it into the world's).
+        m_angle = std::atan2(static_cast<float>(dx), static_cast<float>(dy));
     }
 
     switch (m_mode)

@@ -2,6 +2,7 @@
 
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "Core/ScreenTurn.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/Race.h"
 #include "Gameplay/ScriptManager.h"
@@ -134,9 +135,10 @@ bool CDrivingControlHandler::onEvent(const IEvent* event, const EventManager*)
     case EVENT_LEFT_RIGHT_STICK_MOVE:
     case EVENT_WHEEL_TURN:
     {
+        // The wheel and the slider say which way on the screen.
         const auto* axis = static_cast<const EvAxis*>(event);
         if (m_vehicle)
-            m_vehicle->turn(axis->direction, axis->amount);
+            m_vehicle->turn(screenturn::vehicleTurnsRight(axis->direction), axis->amount);
         return false;
     }
     case EVENT_UP_DOWN_STICK_MOVE:
@@ -221,8 +223,9 @@ float CDrivingControlHandler::tiltSteering(float x, int orientation)
 void CDrivingControlHandler::handleTilt(const EvAcceleration* event)
 {
     const bool flipped = drivingOrientationFlipped();
+    // The phone's right side lowered (x > 0) steers to the screen's right.
     if (m_vehicle)
-        m_vehicle->setTiltSteering(tiltSteering(event->x, flipped ? 1 : 0));
+        m_vehicle->setTiltSteering(screenturn::vehicleSteering(tiltSteering(event->x, flipped ? 1 : 0)));
     m_filteredX = 0.7f * m_filteredX + 0.3f * event->x;
     m_filteredY = 0.7f * m_filteredY + 0.3f * event->y;
     m_filteredZ = 0.7f * m_filteredZ + 0.3f * event->z;
@@ -384,7 +387,9 @@ void CDrivingControlHandler::onKeyboardEvent(const IEvent* event)
     if (steeringKey)
     {
         vehicle->setTiltSteering(0);
-        vehicle->setHeldSteering(code == 65 || code == 137 ? -1.0f : 1.0f);
+        // A and the left arrow steer to the screen's left, D and the right
+        // arrow to its right.
+        vehicle->setHeldSteering(screenturn::vehicleSteering(code == 65 || code == 137 ? -1.0f : 1.0f));
         return;
     }
     if (!CControlManager::s_developerKeys)

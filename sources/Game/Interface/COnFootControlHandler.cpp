@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "Core/ScreenTurn.h"
 #include "Gameplay/AchievementManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
@@ -194,11 +195,8 @@ void COnFootControlHandler::handleStickMove(const EvStickMove* event)
 {
     if (!(event->amount > 0))
         return;
-    // The stick's angle (a push to the right is -pi/2) turns the player
-    // the world's way, which the screen shows mirrored: pushed right, he
-    // went to the left. Mirrored here, he goes where the stick points.
     if (PlayerTest* player = CControlManager::player())
-        player->move(-event->angle, event->amount);
+        player->move(screenturn::walkerTurn(event->angle), event->amount);
     m_moving = true;
     m_manager->m_lastMeleeRelease = 0;
 }

@@ -2,6 +2,7 @@
 
 #include "Core/Application.h"
 #include "Core/SoundManager.h"
+#include "Core/ScreenTurn.h"
 #include "Core/TouchScreenWin32.h"
 #include "Gameplay/Rocket.h"
 #include "Gameplay/ScriptManager.h"
@@ -428,10 +429,12 @@ void CameraManager::processTouch(long id)
         m_lookPoint = *now;
         m_dragDistanceX += std::abs(d.x);
         m_dragDistanceY += std::abs(d.y);
+        // A drag to the right looks to the right.
+        const int yaw = static_cast<int>(screenturn::cameraYaw(static_cast<float>(d.x)));
         if (m_current == m_follow)
-            m_follow->updateAngles(d.x, d.y);
+            m_follow->updateAngles(yaw, d.y);
         if (m_current == m_vehicle)
-            m_vehicle->updateAngles(d.x, d.y);
+            m_vehicle->updateAngles(yaw, d.y);
     }
     if (touches)
         if (const Point2D<short>* p = touches->getTouchPoint(id))

@@ -2,6 +2,7 @@
 
 #include "Core/Application.h"
 #include "Core/TouchScreenWin32.h"
+#include "Core/ScreenTurn.h"
 #include "Interface/CControlManager.h"
 #include "Interface/CHudManager.h"
 #include "Interface/CameraManager.h"
@@ -165,7 +166,9 @@ void FPSCamera::scroll(const std::vector<vector3df>& points)
     const float fov = static_cast<float>(CameraManager::getInstance()->getFOV());
     if (m_target)
     {
-        const float yaw = (fov / kTouchLookWidth) * (static_cast<float>(m_lastTouchX) - p.X) * -0.017453292f;
+        // A drag to the right turns the scope to the right.
+        const float yaw =
+            screenturn::nodeYaw((fov / kTouchLookWidth) * (p.X - static_cast<float>(m_lastTouchX)) * 0.017453292f);
         duz::core::quaternion q(0, 0, std::sin(yaw * 0.5f), std::cos(yaw * 0.5f));
         const float lengthSq = q.X * q.X + q.Y * q.Y + q.Z * q.Z + q.W * q.W;
         if (lengthSq != 1.0f)

@@ -2,6 +2,7 @@
 
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "Core/ScreenTurn.h"
 #include "Interface/CControlManager.h"
 #include "Interface/CameraManager.h"
 #include "Interface/FPSCamera.h"
@@ -154,7 +155,7 @@ void SniperControlHandler::onKeyboardEvent(const IEvent* event)
     case 68:
     case 138:
         if (player)
-            sniperTurn(player, code == 65 || code == 137 ? -kSniperTurnStep : kSniperTurnStep);
+            sniperTurn(player, screenturn::nodeYaw(code == 65 || code == 137 ? -kSniperTurnStep : kSniperTurnStep));
         return;
     case 69:
     case 134:

@@ -27,5 +27,9 @@ struct Box2DUserInfo
     //! ramp: the world height of each corner, in the polygon's order.
     float m_height[4] = {0, 0, 0, 0};
     bool m_isJump = false;
+    //! A shape only the camera's sight line meets (a tree's crown): a
+    //! sensor that meets no body and that every other question passes
+    //! through; [0] and [1] are its heights as for a plain shape.
+    bool m_sightOnly = false;
     std::uint8_t m_jumpId = 0;
 };

@@ -297,6 +297,64 @@ bool LevelObject::canSeeLevelObject(LevelObject* other, vector3df& hit)
     return ground == 1 && lambda == 1;
 }
 
+namespace
+{
+
+// Whether the physics point p lies inside the polygon shape.
+bool queryPolygonHolds(phys::Shape* shape, const phys::Vec2& p)
+{
+    if (shape->GetType() != phys::e_polygonShape)
+        return false;
+    const phys::Vec2 local = phys::MulT(shape->GetBody()->GetXForm(), p);
+    const phys::Vec2* v = shape->GetVertices();
+    const phys::Vec2* n = shape->GetNormals();
+    for (int i = 0; i < shape->GetVertexCount(); ++i)
+        if (phys::Dot(n[i], local - v[i]) > 0)
+            return false;
+    return true;
+}
+
+// The first fraction of the sight line from `from` to `to` inside a
+// shape that stands from lo to hi (a crown seen from below its leaves
+// climbs into them inside its outline); 1 when it never is.
+float queryFirstInside(phys::Shape* shape, const phys::Segment& segment, const vector3df& from,
+                       const vector3df& to, float lo, float hi)
+{
+    const phys::XForm xf = shape->GetBody()->GetXForm();
+    phys::Vec2 normal;
+    float enter = 0, leave = 1;
+    if (!queryPolygonHolds(shape, segment.p1) && !shape->TestSegment(xf, &enter, &normal, segment, 1))
+        return 1;
+    if (!queryPolygonHolds(shape, segment.p2))
+    {
+        phys::Segment back;
+        back.p1 = segment.p2;
+        back.p2 = segment.p1;
+        float l = 1;
+        if (shape->TestSegment(xf, &l, &normal, back, 1))
+            leave = 1 - l;
+    }
+    // Where the line's height lies in [lo, hi], within [enter, leave].
+    const float dz = to.Z - from.Z;
+    float a = enter, b = leave;
+    if (std::fabs(dz) < 1e-6f)
+    {
+        if (from.Z < lo || from.Z > hi)
+            return 1;
+    }
+    else
+    {
+        float t0 = (lo - from.Z) / dz, t1 = (hi - from.Z) / dz;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        a = std::max(a, t0);
+        b = std::min(b, t1);
+    }
+    return a <= b ? a : 1;
+}
+
+} // namespace
+
 float LevelObject::cameraSight(const vector3df& from, const vector3df& to)
 {
     phys::Shape* shapes[QUERY_SHAPES] = {};
@@ -309,9 +367,16 @@ float LevelObject::cameraSight(const vector3df& from, const vector3df& to)
     for (int i = 0; i < count && shapes[i]; ++i)
     {
         phys::Shape* shape = shapes[i];
+        const Box2DUserInfo* info = queryInfo(shape);
+        // A crown is met by the sight line alone, wherever the line runs
+        // inside its outline at its heights.
+        if (info && info->m_sightOnly)
+        {
+            best = std::min(best, queryFirstInside(shape, segment, from, to, info->m_height[0], info->m_height[1]));
+            continue;
+        }
         if (!passesQueryFilter(shape, group))
             continue;
-        const Box2DUserInfo* info = queryInfo(shape);
         LevelObject* owner = queryOwner(info);
         // A passer-by between the player and the camera would snap the
         // view in and out: people never hide the view.

@@ -8,6 +8,7 @@
 #include "Core/Application.h"
 #include "Core/EventManager.h"
 #include "Core/Events.h"
+#include "Core/ScreenTurn.h"
 #include "Core/SoundManager.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/WantedLevelManager.h"
@@ -325,6 +326,18 @@ void PlayerTest::move(float angle, float magnitude)
         return;
     }
 
+    // Pushed on toward a target at arm's length (a man he has just knocked
+    // down at his feet), he would circle it on the spot and, the lock held
+    // for as long as the target stays there, not get away: he lets go of
+    // it and walks on.
+    if ((m_target->GetPosition() - GetPosition()).getLength() < 100.0f && std::cos(-angle) >= 0 &&
+        std::fabs(std::sin(-angle)) <= 0.5f)
+    {
+        _SetTarget(nullptr, false);
+        move(angle, magnitude);
+        return;
+    }
+
     // Strafing: facing the target whatever the stick says.
     vector3df t = m_target->GetPosition() - GetPosition();
     t.normalize();
@@ -571,13 +584,13 @@ void PlayerTest::Update()
         if (m_keyForward)
             move(0, 1);
         // The side keys go where the stick pushed that way goes: right
-        // +pi/2 and left -pi/2, the world's angles as the screen shows it.
+        // +pi/2 and left -pi/2 on the screen.
         if (m_keyRight)
-            move(kPlayerPi / 2, 1);
+            move(screenturn::walkerTurn(kPlayerPi / 2), 1);
         if (m_keyBack)
             move(kPlayerPi, 1);
         if (m_keyLeft)
-            move(-kPlayerPi / 2, 1);
+            move(screenturn::walkerTurn(-kPlayerPi / 2), 1);
         if (m_hasTarget && m_target)
         {
             LevelObject* target = m_target;

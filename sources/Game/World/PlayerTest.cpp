@@ -325,6 +325,9 @@ void PlayerTest::Respawn()
     _SetTarget(nullptr, false);
     WantedLevelManager::getInstance()->setWantedLevel(0);
     m_health = getMaxHealth();
+    // A driver killed in his car (blown up, drowned) died where the car
+    // is: his own place is still the one he got in at.
+    const duz::core::vector3df at = getVehicle() ? getVehicle()->GetPosition() : GetPosition();
     if (getVehicle())
     {
         // Back on foot, with the context's own ambience.
@@ -341,7 +344,6 @@ void PlayerTest::Respawn()
     LevelObject* nearest = nullptr;
     if (GameObjectManager* gom = GameObjectManager::s_gom)
     {
-        const duz::core::vector3df at = GetPosition();
         float best = 0;
         for (LevelObject* o = gom->GetFirst(2); o; o = o->getNext())
         {

@@ -217,6 +217,9 @@ void PlayerTest::initDriving(bool requested)
     _SetTarget(nullptr, true);
     if (!m_walkToVehicle)
     {
+        // No car at hand: no walk, and the camera stays as it is.
+        if (!m_nearVehicle)
+            return;
         m_walkToVehicle = m_nearVehicle;
         m_enterDoor = nullptr;
         m_walkDoorsGivenUp = 0;
@@ -315,8 +318,15 @@ bool PlayerTest::moveTo(Vehicle& vehicle)
     const bool rightFree = right && vehicle.isDoorClear(false, m_body);
     if (!leftFree && !rightFree)
     {
-        initDriving(true);
-        return false;
+        // Hemmed in on both sides (traffic queued against it, a wall): he
+        // gets in through the nearer door from where he stands, rather
+        // than giving the walk up with nothing said and the car never to
+        // be had.
+        const vector3df here = GetPosition();
+        m_enterDoor = groundDistanceSq(here, doorPosition(left)) <= groundDistanceSq(here, doorPosition(right)) ? left
+                                                                                                                : right;
+        climbInFromHere();
+        return true;
     }
     // A door the walker was blocked on is not walked to again; once every
     // free door has been tried he climbs in where he stands.

@@ -488,6 +488,11 @@ void Vehicle::Update(int ms)
         {
             m_burnt = true;
             m_health = 0;
+            // The driver goes down with the car, as with one that blows up:
+            // the player drowns and the failure screen says so, never a
+            // seat in a dead car with the clock running on.
+            if (playerDrives() && m_driver)
+                m_driver->setHealth(0);
             stopDriving();
             Stop();
             raise(EVENT_VEHICLE_DESTROYED);

@@ -581,6 +581,16 @@ void Vehicle::UpdatePhysic(float dt)
                         player->driftFinished();
             }
         }
+        // A player's car keeps most of its axles' sideways speed from step
+        // to step, so that it can slide; kept at that, though, it slides
+        // through every corner and a held side key at town speed turns it
+        // well short of a street's corner. Its tyres' grip (the record's
+        // factor, at least 1) multiplies the share lost, never beyond the
+        // whole sideways speed; the skid above is still judged on the
+        // plain share.
+        const float hold = std::max(1.0f, g);
+        impulseRear *= std::min(hold, 1.0f / 0.15f);
+        impulseFront *= std::min(hold, 1.0f / 0.1f);
     }
 
     // 4. Drag.

@@ -381,10 +381,12 @@ public:
 
     // ---- static collision sets ----
 
-    //! Turns the collision quads below node ("Plane" walls, "Jump" ramps)
-    //! into definitions filed in holder's collision set, and removes them
-    //! from the scene. reference is the model's visible mesh: its
-    //! transformation places ramp corners and its box gives wall heights.
+    //! Turns the collision quads below node ("Plane" walls, "Jump" ramps,
+    //! "CrownPlane" crowns that only the camera's sight line meets) into
+    //! definitions filed in holder's collision set, and removes them from
+    //! the scene. reference is the model's visible mesh: its transformation
+    //! places ramp corners and its box gives wall heights (a crown's from
+    //! its quad's own height up).
     //! origin is not used.
     static void CreateStaticBodies(duz::scene::ISceneNode* node, duz::scene::ISceneNode* holder,
                                    duz::scene::ISceneNode* reference, duz::scene::ISceneNode* origin);

@@ -53,7 +53,11 @@ void logQuad(const ISceneNode* quad, const char* why)
 
 // Turns one collision quad into a body and a shape definition filed in the
 // holder's set; false (logged) when the quad makes nothing.
-bool makeCollision(ISceneNode* quad, bool ramp, ISceneNode* holder, ISceneNode* reference)
+//
+// A crown quad (a tree's leaves) lies flat at the height where the leaves
+// start: its shape stops the camera's sight line from there to the top of
+// the reference's box, and nothing else: walkers and cars pass under it.
+bool makeCollision(ISceneNode* quad, bool ramp, bool crown, ISceneNode* holder, ISceneNode* reference)
 {
     IMeshSceneNode* meshNode = dynamic_cast<IMeshSceneNode*>(quad);
     IMesh* mesh = meshNode ? meshNode->getMesh() : nullptr;
@@ -98,10 +102,17 @@ bool makeCollision(ISceneNode* quad, bool ramp, ISceneNode* holder, ISceneNode* 
     shape->filter.maskBits = 0xFFFF;
     shape->filter.groupIndex = 0;
     shape->vertexCount = 4;
+    if (crown)
+    {
+        shape->isSensor = true;
+        shape->filter.categoryBits = 0;
+        shape->filter.maskBits = 0;
+        info->m_sightOnly = true;
+    }
     if (!ramp)
     {
         const core::aabbox3d<f32> box = reference->getTransformedBoundingBox();
-        info->m_height[0] = box.MinEdge.Z;
+        info->m_height[0] = crown ? at.Z + v[0].Z : box.MinEdge.Z;
         info->m_height[1] = box.MaxEdge.Z;
         u32 order[4] = {0, 1, 2, 3};
         // A quad whose second triangle leaves out vertex 0 runs 0, 1, 3, 2
@@ -181,7 +192,8 @@ void ZA3DAdavi::CreateStaticBodies(ISceneNode* node, ISceneNode* holder, ISceneN
     const char* id = node->getUID();
     const bool mesh = type == ESNT_COLLADA_MESH || type == ESNT_COLLADA_SKIN_MESH;
     const bool ramp = mesh && id && std::strstr(id, "Jump");
-    const bool wall = mesh && id && !ramp && std::strstr(id, "Plane");
+    const bool crown = mesh && id && !ramp && std::strstr(id, "Crown");
+    const bool wall = mesh && id && !ramp && (crown || std::strstr(id, "Plane"));
     if (!ramp && !wall)
     {
         core::array<ISceneNode*> children;
@@ -200,7 +212,7 @@ void ZA3DAdavi::CreateStaticBodies(ISceneNode* node, ISceneNode* holder, ISceneN
     }
     // A collision quad is never drawn, whatever comes of it.
     node->setVisible(false);
-    if (makeCollision(node, ramp, holder, reference))
+    if (makeCollision(node, ramp, crown, holder, reference))
     {
         if (ramp)
             ++s_nextJumpId;

@@ -313,7 +313,9 @@ bool ZA3DAdavi::checkVehicleProximity(const core::array<Vehicle*>& vehicles)
     Vehicle* walkTo = player->getWalkToVehicle();
     if (walkTo && !walkTo->isDead() && withinBox(walkTo->GetPosition(), p, 2.0f * walkTo->getEntryRange()))
         best = walkTo;
-    for (u32 i = 0; i < vehicles.size() && !best; ++i)
+    // Otherwise the nearest car in range (not the first one found).
+    const bool walking = best != nullptr;
+    for (u32 i = 0; i < vehicles.size() && !walking; ++i)
     {
         Vehicle* v = vehicles[i];
         const core::vector3df q = v->GetPosition();
@@ -322,8 +324,9 @@ bool ZA3DAdavi::checkVehicleProximity(const core::array<Vehicle*>& vehicles)
         const f32 d2 = q.getDistanceFromSQ(p);
         if (best && d2 >= bestSq)
             continue;
-        if (!v->isDoorClear(true, player->getBody()) && !v->isDoorClear(false, player->getBody()))
-            continue;
+        // A car hemmed in on both sides is offered too: the walk takes the
+        // player in through the nearer door (passed over, a parked-in car
+        // could never be had, and the button offered the car beside it).
         best = v;
         bestSq = d2;
     }

@@ -336,8 +336,9 @@ TEST_F(CameraKindsTest, FirstPersonGesturesActFromTheSecondFrameOfASteadyCount)
     EXPECT_EQ(core::quaternion(s, 0, 0, s), player->GetRotation());
 
     // One finger: 10 pixels right turn the player by
-    // (49 / 320) × 10 × 0.017453292 radians about z, applied before its own
-    // rotation (q r, worked by hand).
+    // (49 / 320) × 10 × 0.017453292 radians to the screen's right (about z
+    // the engine's quaternions' other way), applied before its own rotation
+    // (q r, worked by hand; the screen directions test shows the turn).
     Touches->clear();
     fps->updateTouchInputs();
     Touches->touchBegan(Point2D<short>(100, 100), 0);
@@ -347,8 +348,8 @@ TEST_F(CameraKindsTest, FirstPersonGesturesActFromTheSecondFrameOfASteadyCount)
     fps->updateTouchInputs();
     const core::quaternion r = player->GetRotation();
     EXPECT_NEAR(0.70704365f, r.X, 1e-6f);
-    EXPECT_NEAR(0.00944856f, r.Y, 1e-6f);
-    EXPECT_NEAR(0.00944856f, r.Z, 1e-6f);
+    EXPECT_NEAR(-0.00944856f, r.Y, 1e-6f);
+    EXPECT_NEAR(-0.00944856f, r.Z, 1e-6f);
     EXPECT_NEAR(0.70704365f, r.W, 1e-6f);
     EXPECT_FLOAT_EQ(0, fps->getVerticalAngle());
     // 48 pixels down tilt up by (49 / 480) × 48.

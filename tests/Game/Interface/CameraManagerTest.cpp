@@ -386,14 +386,16 @@ TEST_F(CameraFrameTest, TouchLookTurnsTheFollowCameraAndReAimsTheMovementFrame)
     EXPECT_TRUE(Cm->isDragging());
     EXPECT_EQ(48, Cm->getDragDistanceX());
     EXPECT_EQ(148, Cm->getTouchPosition().X);
-    EXPECT_FLOAT_EQ(6, Cm->getFollowCamera()->getYawSpeed());
+    EXPECT_FLOAT_EQ(-6, Cm->getFollowCamera()->getYawSpeed());
     Cm->update(100);
     const vector3df p = Cm->getPosition();
     EXPECT_NEAR(450, std::sqrt(p.X * p.X + p.Y * p.Y), 0.05f) << "the circle is kept";
-    EXPECT_NEAR(std::sin(0.2f) * 450, p.X, 0.05f) << "turned clockwise seen from above";
+    // Looking along -y, the screen's right is +x: the view turned right,
+    // the camera swung round to -x.
+    EXPECT_NEAR(-std::sin(0.2f) * 450, p.X, 0.05f) << "a drag to the right looks to the right";
     EXPECT_NEAR(std::cos(0.2f) * 450, p.Y, 0.05f);
     // The player's movement frame points from it to the camera.
-    EXPECT_TRUE(near(vector3df(std::sin(0.2f), std::cos(0.2f), 0), w->getCameraOffset(), 1e-4f));
+    EXPECT_TRUE(near(vector3df(-std::sin(0.2f), std::cos(0.2f), 0), w->getCameraOffset(), 1e-4f));
     EXPECT_TRUE(near(p, engine()->getPosition(), 1e-4f));
 
     s_frameClock += 600;
@@ -450,7 +452,9 @@ TEST_F(CameraFrameTest, ALookDragTurnsByTheFingersWayWhateverTheFrameRate)
         Cm->processTouchRelease();
         Cm->update(16);
     }
-    EXPECT_NEAR(1.0f, headings[0], 0.01f);
+    // To the screen's right: the camera swings from +y toward -x, its
+    // bearing falls by a radian.
+    EXPECT_NEAR(-1.0f, headings[0], 0.01f);
     EXPECT_NEAR(headings[1], headings[0], 0.01f);
 }
 

@@ -1,4 +1,5 @@
-// The drag widgets' arithmetic and geometry: the stick's angle, magnitude
+// The drag widgets' arithmetic and geometry: the stick's angle (clockwise
+// on the screen from straight up, a push to the right +pi/2), magnitude
 // and knob by mode, the wheel's turn, the sliders measured from the landing
 // point or from the knob's home, their touch regions, the touch screen's
 // 160-pixel restart, one release per touch, untracked ids, and the layouts
@@ -75,7 +76,7 @@ TEST_F(DragWidgetTest, theStickTurnsTheDragIntoAnAngleAMagnitudeAndAKnobPosition
     // restarts a touch that moves more than 160 pixels sideways, so the
     // 200-pixel drag arrives as the platform's second begin of a touch
     // already down (which moves it without the check).
-    const float diagonal = -std::atan2(48.0f, 34.0f); // 70 right, 50 up, scaled onto 60 and truncated
+    const float diagonal = std::atan2(48.0f, 34.0f); // 70 right, 50 up, scaled onto 60 and truncated
     const struct
     {
         const char* name;
@@ -87,18 +88,18 @@ TEST_F(DragWidgetTest, theStickTurnsTheDragIntoAnAngleAMagnitudeAndAKnobPosition
         bool toRight, up;
         float knobX, knobY;
     } cases[] = {
-        {"200 right", AnalogStick::FREE, "b0 280 220", EVENT_STICK_MOVE, -kDragPi / 2, 1, true, false, 60, 0},
+        {"200 right", AnalogStick::FREE, "b0 280 220", EVENT_STICK_MOVE, kDragPi / 2, 1, true, false, 60, 0},
         {"10 down", AnalogStick::FREE, "m0 80 230", EVENT_STICK_MOVE, kDragPi, 10.0f / 60, false, false, 0, 10},
         {"30 up", AnalogStick::FREE, "m0 80 190", EVENT_STICK_MOVE, 0, 0.5f, false, true, 0, -30},
-        {"30 left", AnalogStick::FREE, "m0 50 220", EVENT_STICK_MOVE, kDragPi / 2, 0.5f, false, false, -30, 0},
-        {"within reach, up right", AnalogStick::FREE, "m0 110 180", EVENT_STICK_MOVE, -std::atan2(30.0f, 40.0f),
+        {"30 left", AnalogStick::FREE, "m0 50 220", EVENT_STICK_MOVE, -kDragPi / 2, 0.5f, false, false, -30, 0},
+        {"within reach, up right", AnalogStick::FREE, "m0 110 180", EVENT_STICK_MOVE, std::atan2(30.0f, 40.0f),
          50.0f / 60, true, true, 30, -40},
         {"beyond reach, up right", AnalogStick::FREE, "m0 150 170", EVENT_STICK_MOVE, diagonal, 1, true, true, 48,
          -34},
         {"no move", AnalogStick::FREE, "", EVENT_STICK_MOVE, 0, 0, false, false, 0, 0},
         {"no move, left-right", AnalogStick::LEFT_RIGHT, "", EVENT_LEFT_RIGHT_STICK_MOVE, 0, 0, false, false, 0, 0},
         {"left-right ignores up", AnalogStick::LEFT_RIGHT, "m0 110 180", EVENT_LEFT_RIGHT_STICK_MOVE,
-         -kDragPi / 2, 0.5f, true, false, 30, 0},
+         kDragPi / 2, 0.5f, true, false, 30, 0},
         {"up-down ignores right", AnalogStick::UP_DOWN, "m0 110 180", EVENT_UP_DOWN_STICK_MOVE, 0, 40.0f / 60,
          false, true, 0, -40},
         {"up-down, far down", AnalogStick::UP_DOWN, "m0 80 320", EVENT_UP_DOWN_STICK_MOVE, kDragPi, 1, false,
@@ -354,7 +355,7 @@ TEST_F(DragWidgetTest, aTouchRestartedOutsideTheRegionReleasesAndOneInsideStarts
     TouchScript("b0 80 220 / m0 150 220 / m0 241 220 / m0 245 220").play(*Touch, [&](int) { stick.update(16); });
     ASSERT_EQ((std::vector<int>{EVENT_STICK_MOVE, EVENT_STICK_MOVE, EVENT_STICK_RELEASED}), Log.ids());
     EXPECT_EQ(1, Log.Events[2].amount);
-    EXPECT_NEAR(-kDragPi / 2, Log.Events[2].angle, 1e-6f);
+    EXPECT_NEAR(kDragPi / 2, Log.Events[2].angle, 1e-6f);
     EXPECT_NE(nullptr, Touch->getTouchPoint(0)) << "the finger is still down";
 
     // A wheel 200 wide: the restart lands inside, and the turn starts again.

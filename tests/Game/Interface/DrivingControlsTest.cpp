@@ -4,6 +4,8 @@
 // pavement; the keyboard's playing keys and its developer bindings.
 #include "ControlFixture.h"
 
+#include "Core/ScreenTurn.h"
+
 #include "States/GSInGameMenu.h"
 #include "States/StateMachine.h"
 
@@ -95,10 +97,10 @@ TEST_F(DrivingControlsTest, theTiltSteersOnlyWithTheTiltLayoutAndItsFilterIsGeom
         Events->raise(EvAcceleration(1, 0, 0));
         EXPECT_NEAR(1 - std::pow(0.7, n), driving->getFilteredX(), 1e-6) << n;
     }
-    EXPECT_EQ(1.0f, v->getTiltSteering());
+    EXPECT_EQ(screenturn::vehicleSteering(1.0f), v->getTiltSteering());
     ZA3DAdavi::s_orientation = duz::video::EOO_90;
     Events->raise(EvAcceleration(0.2f, 0, 1));
-    EXPECT_EQ(-0.47368422f, v->getTiltSteering());
+    EXPECT_EQ(screenturn::vehicleSteering(-0.47368422f), v->getTiltSteering());
 
     // The camera rolls by half the filtered tilt's angle, the other way
     // under orientation 1: the up vector the event left is the one the
@@ -135,11 +137,12 @@ TEST_F(DrivingControlsTest, theWheelSlidersAndPedalsDrive)
     PlayerTest* p = walker();
     Vehicle* v = car();
     takeWheel(p, v);
+    // Which way that turns on the screen is the screen directions test's.
     Events->raise(EvWheelTurn(true, 0.25f));
-    EXPECT_TRUE(v->getSteeringDirection());
+    EXPECT_EQ(screenturn::vehicleTurnsRight(true), v->getSteeringDirection());
     EXPECT_EQ(0.25f, v->getSteeringAmount());
     Events->raise(EvLeftRightStickMove(false, 0.75f));
-    EXPECT_FALSE(v->getSteeringDirection());
+    EXPECT_EQ(screenturn::vehicleTurnsRight(false), v->getSteeringDirection());
     EXPECT_EQ(0.75f, v->getSteeringAmount());
     Events->raise(EvUpDownStickMove(true, 0.5f));
     EXPECT_EQ(0.5f, v->getThrottle());
@@ -340,7 +343,7 @@ TEST_F(DrivingControlsTest, theKeysDriveAndTheDeveloperKeysTuneTheCar)
         v->setTiltSteering(0.5f);
         key(k.code);
         EXPECT_EQ(k.throttle, v->getHeldThrottle());
-        EXPECT_EQ(k.steering, v->getHeldSteering());
+        EXPECT_EQ(screenturn::vehicleSteering(k.steering), v->getHeldSteering());
         EXPECT_EQ(k.steering != 0 ? 0.0f : 0.5f, v->getTiltSteering()) << "a steering key takes over the tilt";
         key(k.code, false);
         EXPECT_EQ(0.0f, v->getHeldThrottle());

@@ -202,18 +202,59 @@ TEST_F(MenuTextLayoutTest, EveryTextOfTheFrontEndAndTheQuestionFitsItsBoxInEvery
         Manager->push("MainMenu", true);
         frames(3);
         check("MainMenu");
+        // Its options and its information pages, over the main menu's own
+        // background: each page of their bars, then back.
+        const struct
+        {
+            const char* tap;
+            const char* page;
+        } frontPages[] = {
+            {"widgetMainMenu.btnMain2", "OptionVolumes"},
+            {"widgetIGMenu.groupBoutons.btnMenu1", "OptionControls"},
+            {"widgetIGMenu.groupBoutons.btnMenu2", "OptionLanguage"},
+            {"widgetIGMenu.groupBoutons.btnMenu3", "OptionGameSettings"},
+            {"widgetIGMenu.btnBack", "MainMenu"},
+            {"widgetMainMenu.btnInfo", "InfoAchievements"},
+            {"widgetIGMenu.groupBoutons.btnMenu1", "InfoStatistics"},
+            {"widgetIGMenu.groupBoutons.btnMenu2", "InfoHelp"},
+            {"widgetIGMenu.groupBoutons.btnMenu3", "InfoAbout"},
+            {"widgetIGMenu.btnBack", "MainMenu"},
+        };
+        for (const auto& p : frontPages)
+        {
+            tapClip(p.tap);
+            frames(8, 50);
+            ASSERT_EQ(p.page, top()) << p.tap;
+            check(std::string("from the main menu, ") + p.page);
+        }
         Manager->popAll();
         frames(3);
 
         auto* confirm = static_cast<Menus::Confirm*>(Manager->getState("Confirm"));
         ASSERT_NE(nullptr, confirm);
-        for (int message : {int(Menus::Confirm::MESSAGE_QUIT_MISSION), 4128})
+        for (int message : {int(Menus::Confirm::MESSAGE_QUIT), int(Menus::Confirm::MESSAGE_QUIT_MISSION),
+                            int(Menus::Confirm::MESSAGE_NEW_GAME), int(Menus::Confirm::MESSAGE_WEAPON_PURCHASE)})
         {
             confirm->SetMessage(message);
             Manager->push("Confirm", true);
             frames(3);
             check("Confirm " + std::to_string(message));
             questionFits("Confirm " + std::to_string(message));
+            Manager->popAll();
+            frames(6);
+        }
+        // The payments: a bribe and a repair, each with its price.
+        for (const char* screen : {"CopBribe", "CarRepair"})
+        {
+            auto* payment = static_cast<Menus::ConfirmPayment*>(Manager->getState(screen));
+            ASSERT_NE(nullptr, payment) << screen;
+            payment->SetMessage(std::string(screen) == "CopBribe" ? int(Menus::ConfirmPayment::MESSAGE_BRIBE)
+                                                                  : int(Menus::ConfirmPayment::MESSAGE_REPAIR));
+            payment->SetPrice(12500);
+            Manager->push(screen, true);
+            frames(3);
+            check(screen);
+            questionFits(screen);
             Manager->popAll();
             frames(6);
         }
@@ -454,6 +495,22 @@ TEST_F(MenuTextLayoutTest, TheMissionsEndBannersStandOnTheirOwnBoxesInEveryLangu
             check("Objective " + std::to_string(id));
             Manager->setText(MenuManager::TEXT_MISSION_OBJECTIVE, -1);
         }
+        // The title card's line over the card, each mission's.
+        for (int id : {16386, 16388, 12489, 12493, 12496})
+        {
+            Manager->setText(MenuManager::TEXT_MISSION_TITLE, id);
+            frames(3);
+            check("Title card " + std::to_string(id));
+            Manager->setText(MenuManager::TEXT_MISSION_TITLE, -1);
+        }
+        // The timers, the race's start and a mission's warning.
+        Manager->setText(MenuManager::TEXT_TIMER, "4:59.8");
+        Manager->setText(MenuManager::TEXT_RACE_TIMER, 12501);
+        Manager->setText(MenuManager::TEXT_WARNING, 12377);
+        frames(3);
+        check("Timers and warning");
+        for (int e : {int(MenuManager::TEXT_TIMER), int(MenuManager::TEXT_RACE_TIMER), int(MenuManager::TEXT_WARNING)})
+            Manager->setText(e, -1);
         // The name of the car he gets into, each of them, over the city.
         for (int id : {12336, 12337, 12338, 12339, 12340, 12341, 4400, 4401, 4402, 4403, 4404})
         {

@@ -4,10 +4,13 @@
 // writes is loaded and drawn by the GL tests, CityPixelTest.)
 #include "citygen/CityGenerator.h"
 #include "support/CitySceneBuilder.h"
+#include "support/TestCityLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -270,4 +273,53 @@ TEST(CityLayoutTest, modelsStandWhereTheMapPutsThemInThePartOfTheirCell)
         for (int k = 0; k < 3; ++k)
             EXPECT_FLOAT_EQ(node.position[k], park->models[i].position[k]);
     }
+}
+
+// The test city's districts look apart from the street: downtown's glass
+// towers stand taller than anything of brick or plaster, the industrial
+// sheds low with no trees by them, every wall look is in use, and each
+// named place is one building with its door and the board of its kind.
+TEST(CityLayoutTest, theTestCitysDistrictsAndPlacesLookApart)
+{
+    std::vector<testsupport::CityPartLayout> parts;
+    std::string error;
+    ASSERT_TRUE(testsupport::layoutTestCity(parts, error)) << error;
+    std::map<std::string, float> lowest, tallest;
+    std::map<std::string, int> walls, signs;
+    int doors = 0;
+    for (const testsupport::CityPartLayout& part : parts)
+    {
+        ASSERT_EQ(part.buildings.size(), part.looks.size()) << part.name;
+        for (std::size_t i = 0; i < part.buildings.size(); ++i)
+        {
+            const testsupport::CityBuildingLook& look = part.looks[i];
+            ++walls[look.wallTexture];
+            if (look.door >= 0)
+            {
+                ++doors;
+                ++signs[look.doorSign];
+                continue;
+            }
+            const float h = part.buildings[i].hi[2] - part.buildings[i].lo[2];
+            if (!lowest.count(look.wallTexture) || h < lowest[look.wallTexture])
+                lowest[look.wallTexture] = h;
+            tallest[look.wallTexture] = std::max(tallest[look.wallTexture], h);
+        }
+    }
+    for (const char* wall : testsupport::kCityWallTextures)
+        EXPECT_GE(walls[wall], 10) << wall;
+    const std::string glass = testsupport::kCityWallTextures[2], shed = testsupport::kCityWallTextures[3];
+    for (const std::string& other : {std::string(testsupport::kCityWallTextures[0]),
+                                    std::string(testsupport::kCityWallTextures[1])})
+        EXPECT_GT(lowest[glass], tallest[other]) << other;
+    EXPECT_LE(tallest[shed], 2.5f * 400.0f) << "sheds, the stadium's stands the tallest";
+    // One door for each place, the board of its kind over it.
+    EXPECT_EQ(static_cast<int>(cityTables().places.size()), doors);
+    EXPECT_EQ(2, signs["sign_hospital.tga"]);
+    EXPECT_EQ(2, signs["sign_police.tga"]);
+    EXPECT_EQ(1, signs["sign_rental.tga"]);
+    EXPECT_EQ(1, signs["sign_repair.tga"]);
+    EXPECT_EQ(1, signs["sign_weapons.tga"]);
+    EXPECT_EQ(2, signs["sign_depot.tga"]);
+    EXPECT_EQ(1, signs["sign_jail.tga"]);
 }

@@ -10,6 +10,7 @@
 #include "Core/StringManager.h"
 #include "Gameplay/AchievementManager.h"
 #include "citygen/CityMissions.h"
+#include "citygen/CityTables.h"
 #include "menumovie/MenuMovie.h"
 #include "support/MissionTableBuilder.h"
 
@@ -137,7 +138,7 @@ TEST_F(CityMissionFiles, TheDemoMissionNamesItsTextsAndItsTitleBank)
 {
     const std::string bytes = cityFile("Missions.gmap");
     MissionsReader in(bytes);
-    ASSERT_EQ(1, in.i32()) << "one mission";
+    ASSERT_EQ(static_cast<std::int32_t>(citygen::cityTables().missions.size()), in.i32()) << "a mission a row";
     const std::int32_t length = in.i32();
     const std::size_t first = in.at();
     const std::int32_t titleAnimation = in.i32();
@@ -151,7 +152,6 @@ TEST_F(CityMissionFiles, TheDemoMissionNamesItsTextsAndItsTitleBank)
     const std::int32_t type = in.i32();
     ASSERT_FALSE(in.cut());
     EXPECT_EQ(static_cast<std::size_t>(length), in.at() - first) << "the nine fields, nothing after";
-    EXPECT_EQ(bytes.size(), in.at());
     EXPECT_EQ(+citygen::TITLE_ANIMATION, titleAnimation);
     EXPECT_GT(cash, 0);
     EXPECT_EQ(citygen::kMissionGiverIcon, icon);
@@ -216,6 +216,49 @@ TEST_F(CityMissionFiles, TheTitleBankWipesInACardWithItsNumberAndNoWords)
         EXPECT_GT(dark, 390 * 3 / 4) << "at y " << y;
     }
     EXPECT_TRUE(std::filesystem::is_regular_file("mission_title.png")) << "the bank's texture";
+}
+
+TEST_F(CityMissionFiles, EachMissionHasACardOfItsOwnNumber)
+{
+    // A card a mission, its animation the record's: the cards' frames
+    // show the same frame and rules, and differ in the number only.
+    ASprite bank(citygen::kMissionTitleBank);
+    ASSERT_TRUE(bank.isLoaded());
+    const int missions = static_cast<int>(citygen::cityTables().missions.size());
+    ASSERT_GE(missions, 2);
+    ASSERT_EQ(missions, bank.GetNumAnims());
+    const std::string bytes = cityFile("Missions.gmap");
+    MissionsReader in(bytes);
+    ASSERT_EQ(missions, in.i32());
+    std::vector<std::vector<int>> cards;
+    for (int m = 0; m < missions; ++m)
+    {
+        in.i32();
+        EXPECT_EQ(citygen::TITLE_ANIMATION + m, in.i32()) << "mission " << m;
+        in.i32();
+        in.i32();
+        in.str();
+        in.i32();
+        in.i32();
+        in.str();
+        in.i32();
+        in.i32();
+        ASSERT_FALSE(in.cut());
+        const int last = bank.GetFrameFromAFrame(citygen::TITLE_ANIMATION + m, 4);
+        EXPECT_EQ(Rct<int>(40, 440, 70, 250), bank.GetAnimFrameBoundingRect(citygen::TITLE_ANIMATION + m, 4))
+            << "mission " << m;
+        std::vector<int> pixels;
+        int fm = 0, colour = 0;
+        for (int y = 71; y < 250; y += 3)
+            for (int x = 41; x < 440; x += 3)
+                pixels.push_back(bank.GetPixelInfoInFrame(last, x, y, fm, colour) ? colour : -1);
+        cards.push_back(pixels);
+        int fmFrame = 0, gold = 0;
+        ASSERT_TRUE(bank.GetPixelInfoInFrame(last, 41, 71, fmFrame, gold));
+        EXPECT_EQ(0xE0B040, gold) << "mission " << m;
+    }
+    for (int m = 1; m < missions; ++m)
+        EXPECT_NE(cards[0], cards[static_cast<std::size_t>(m)]) << "mission " << m << " shows the first's number";
 }
 
 TEST_F(CityMissionFiles, EveryTextTheGameAndTheTablesNameIsInEveryLanguage)

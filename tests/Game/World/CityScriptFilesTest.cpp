@@ -15,11 +15,16 @@
 #include "World/ZA3DAdavi.h"
 #include "citygen/CityScripts.h"
 #include "support/ScriptBuilder.h"
+#include "scriptasm/ScriptAsm.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,12 +87,20 @@ TEST_F(CityScriptFiles, TheOpeningStartsByItselfAndTheCutScenesAreWhereTheFailur
     EXPECT_EQ(Script::Running, manager->findScript(0)->getState());
 
     // Only the opening and the demo mission start by themselves; the
-    // placeholders hold nothing.
+    // placeholders (no chapter's, no role's) hold nothing.
+    std::vector<bool> told(static_cast<std::size_t>(manager->getScriptCount()), false);
+    for (const citygen::StoryChapter& chapter : citygen::storyChapters())
+        for (int s : chapter.scripts)
+            told.at(static_cast<std::size_t>(s)) = true;
     for (int s = 1; s < manager->getScriptCount(); ++s)
+    {
         EXPECT_EQ(s == citygen::DEMO_SCRIPT ? Script::Running : Script::Stopped, manager->findScript(s)->getState())
             << "script " << s;
-    for (int s = citygen::DEMO_SCRIPT + 1; s < citygen::ARREST_SCRIPT; ++s)
-        EXPECT_EQ(0, manager->findScript(s)->getCommandCount()) << "script " << s;
+        if (s < citygen::ARREST_SCRIPT && !told[static_cast<std::size_t>(s)])
+        {
+            EXPECT_EQ(0, manager->findScript(s)->getCommandCount()) << "script " << s;
+        }
+    }
 
     // The failure screen's cut-scenes: each a timed line between the bars,
     // so that the respawn waiting for it goes on by itself.
@@ -145,4 +158,196 @@ TEST_F(CityScriptFiles, TheSceneCameraTheScriptsNameStandsInTheCity)
     SpawnPoint::ClearAllSpawnInstances();
     World::ResetInstance();
     LevelObject::setup();
+}
+
+namespace
+{
+
+// The story's scripts with the city loaded: every object they name is
+// looked up as the commands look it up.
+class StoryScripts : public CityScriptFiles
+{
+protected:
+    void SetUp() override
+    {
+        CityScriptFiles::SetUp();
+        if (IsSkipped())
+            return;
+        LevelObject::setup();
+        GameObjectManager::Setup();
+        char** names = nullptr;
+        const int parts = ZA3DAdavi::loadCityDesc("./cityparts.array", names);
+        for (int i = 0; i < parts; ++i)
+        {
+            WorldDescriptor descriptor(names[i]);
+            World::GetInstance()->AddFromDescriptor(&descriptor, false);
+        }
+        ZA3DAdavi::freeCityDesc(names, parts);
+        ASSERT_TRUE(ScriptManager::getInstance()->loadScript("./allscripts.gmap", false));
+    }
+    void TearDown() override
+    {
+        GameObjectManager::Clear();
+        SpawnPoint::ClearAllSpawnInstances();
+        World::ResetInstance();
+        LevelObject::setup();
+        CityScriptFiles::TearDown();
+    }
+
+    // The opcodes of every command of every script.
+    static std::set<int> opcodesUsed()
+    {
+        std::set<int> used;
+        ScriptManager* manager = ScriptManager::getInstance();
+        for (int s = 0; s < manager->getScriptCount(); ++s)
+        {
+            const Script* script = manager->findScript(s);
+            for (int k = 0; script && k < script->getCommandCount(); ++k)
+                used.insert(script->peekCommand(k)->opcode);
+        }
+        return used;
+    }
+};
+
+} // namespace
+
+TEST_F(StoryScripts, theStoryAssemblesAndNamesOnlyObjectsTheCityHolds)
+{
+    scriptasm::Assembly assembly;
+    std::vector<scriptasm::LineError> errors;
+    EXPECT_TRUE(scriptasm::assemble(citygen::cityScriptText(), assembly, errors))
+        << (errors.empty() ? std::string() : std::to_string(errors[0].line) + ": " + errors[0].message);
+
+    // Every name argument is an object of the city ("Player" is the
+    // player's own name); animation names are not objects.
+    ScriptManager* manager = ScriptManager::getInstance();
+    int named = 0;
+    for (int s = 0; s < manager->getScriptCount(); ++s)
+    {
+        const Script* script = manager->findScript(s);
+        for (int k = 0; k < script->getCommandCount(); ++k)
+        {
+            const Structs::ScriptCommand* c = script->peekCommand(k);
+            if (c->opcode == scriptop::PlayAnimation || c->opcode == scriptop::PlayAnimationThen)
+                continue;
+            const char* layout = testsupport::ScriptBuilder::layout(c->opcode);
+            for (int a = 0; layout && layout[a]; ++a)
+            {
+                if (layout[a] != 'N' || std::string(c->name(a)) == "Player")
+                    continue;
+                ++named;
+                EXPECT_NE(nullptr, manager->findObject(c->name(a), false))
+                    << "script " << s << ", command " << k << " (" << testsupport::ScriptBuilder::name(c->opcode)
+                    << "): no object " << c->name(a);
+            }
+        }
+    }
+    EXPECT_GT(named, 10);
+}
+
+TEST_F(StoryScripts, eachChapterOpensItsMissionsInTurnAndReachesEndChapter)
+{
+    // A chapter's scripts: each one mission (the Missions page finds it by
+    // the script's mission), the first opened by the previous chapter's
+    // last script (the first chapter's starts by itself), each opening the
+    // next once its mission ended; the last ends the chapter after its
+    // mission, and nothing before blocks for good (no stop of itself).
+    ScriptManager* manager = ScriptManager::getInstance();
+    const std::vector<citygen::StoryChapter>& chapters = citygen::storyChapters();
+    ASSERT_FALSE(chapters.empty());
+    std::set<int> missions;
+    int opener = -1;
+    for (const citygen::StoryChapter& chapter : chapters)
+    {
+        ASSERT_GE(chapter.scripts.size(), 2u) << "chapter " << chapter.number;
+        for (std::size_t i = 0; i < chapter.scripts.size(); ++i)
+        {
+            const int index = chapter.scripts[i];
+            const Script* script = manager->findScript(index);
+            ASSERT_NE(nullptr, script) << "script " << index;
+            int starts = 0, endMission = -1, endChapter = -1, opens = -1;
+            for (int k = 0; k < script->getCommandCount(); ++k)
+            {
+                const Structs::ScriptCommand* c = script->peekCommand(k);
+                if (c->opcode == scriptop::StartMission)
+                    ++starts;
+                if (c->opcode == scriptop::EndMission)
+                    endMission = k;
+                if (c->opcode == scriptop::EndChapter)
+                    endChapter = k;
+                if (c->opcode == scriptop::ResumeScript)
+                    opens = c->value(0);
+                EXPECT_FALSE(c->opcode == scriptop::StopScript && c->value(0) == index) << "script " << index;
+            }
+            EXPECT_EQ(1, starts) << "script " << index;
+            EXPECT_TRUE(missions.insert(script->getMissionId()).second) << "script " << index << " repeats a mission";
+            if (opener == -1)
+            {
+                EXPECT_EQ(Script::Running, script->getState()) << "the story's first script starts by itself";
+            }
+            else
+            {
+                EXPECT_EQ(index, opener) << "chapter " << chapter.number;
+            }
+            const bool last = i + 1 == chapter.scripts.size();
+            if (last)
+            {
+                EXPECT_GT(endChapter, endMission) << "chapter " << chapter.number << " ends after its last mission";
+            }
+            else
+            {
+                EXPECT_EQ(-1, endChapter) << "script " << index;
+            }
+            EXPECT_GT(endMission, -1) << "script " << index;
+            opener = opens;
+        }
+    }
+}
+
+TEST_F(StoryScripts, theDocumentedOpcodeListingIsTheStorysOwn)
+{
+    // docs/story.md lists the opcodes the story uses (the line "Used by the
+    // story:" and the names in backquotes after it, to a blank line) and
+    // each other named opcode in a table row of its own ("| `Name` | why |").
+    const std::filesystem::path doc =
+        std::filesystem::path(ROOKMERE_TEST_CITY_TEXT).parent_path().parent_path().parent_path() / "docs/story.md";
+    std::ifstream in(doc);
+    ASSERT_TRUE(in) << doc;
+    std::set<std::string> listedUsed, listedUnused;
+    std::string line;
+    bool inUsed = false;
+    const auto names = [](const std::string& text, std::set<std::string>& into, bool firstOnly) {
+        std::size_t at = 0;
+        while ((at = text.find('`', at)) != std::string::npos)
+        {
+            const std::size_t end = text.find('`', at + 1);
+            if (end == std::string::npos)
+                break;
+            into.insert(text.substr(at + 1, end - at - 1));
+            at = end + 1;
+            if (firstOnly)
+                break;
+        }
+    };
+    while (std::getline(in, line))
+    {
+        if (line.rfind("Used by the story:", 0) == 0)
+            inUsed = true;
+        else if (line.empty())
+            inUsed = false;
+        if (inUsed)
+            names(line, listedUsed, false);
+        else if (line.rfind("| `", 0) == 0)
+            names(line, listedUnused, true);
+    }
+    std::set<std::string> used, unused;
+    const std::set<int> codes = opcodesUsed();
+    for (int op = 0; op < scriptop::Count; ++op)
+    {
+        if (!testsupport::ScriptBuilder::layout(op))
+            continue;
+        (codes.count(op) ? used : unused).insert(testsupport::ScriptBuilder::name(op));
+    }
+    EXPECT_EQ(used, listedUsed);
+    EXPECT_EQ(unused, listedUnused);
 }

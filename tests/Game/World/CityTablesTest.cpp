@@ -1,6 +1,7 @@
 // The tables the city is written from: a table's lines read into typed
 // values, and every faulty line refused with its file and line number,
 // both by the table reader and by the generator over its own tables.
+#include "citygen/CityGenerator.h"
 #include "citygen/CityTables.h"
 #include "content/ValueTable.h"
 #include "menumovie/MenuMovie.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -130,38 +132,48 @@ TEST_F(CityTablesTest, theCommittedTablesRead)
     citygen::CityTables tables;
     std::string error;
     ASSERT_TRUE(citygen::readCityTables(folder(), tables, error)) << error;
-    ASSERT_EQ(5u, tables.cars.size());
-    EXPECT_EQ(112, tables.cars[3].metatype);
-    EXPECT_EQ("car_sport", tables.cars[3].name);
-    EXPECT_EQ("car_sport.bcol", tables.cars[3].scene);
-    EXPECT_EQ(180, tables.cars[3].topSpeed);
-    EXPECT_FLOAT_EQ(0.5f, tables.cars[3].steeringSpeedReduction);
+    ASSERT_EQ(6u, tables.cars.size());
+    EXPECT_EQ(112, tables.cars[4].metatype);
+    EXPECT_EQ("car_sport", tables.cars[4].name);
+    EXPECT_EQ("car_sport.bcol", tables.cars[4].scene);
+    EXPECT_EQ(95, tables.cars[4].topSpeed);
+    EXPECT_EQ(3, tables.cars[4].engineSound);
+    EXPECT_FLOAT_EQ(0.5f, tables.cars[4].steeringSpeedReduction);
     EXPECT_EQ(10u, tables.pickupKinds.size());
-    EXPECT_EQ(7u, tables.pickups.size());
-    EXPECT_TRUE(tables.pickups.back().lying);
+    EXPECT_EQ(11u, tables.pickups.size());
+    EXPECT_TRUE(tables.pickups[6].lying);
     EXPECT_EQ(3u, tables.shops.size());
-    ASSERT_EQ(1u, tables.missions.size());
+    ASSERT_EQ(4u, tables.missions.size());
     EXPECT_EQ(1500, tables.missions[0].reward);
+    // The fare's column, its taxi with the taxi's place, and its goal.
+    ASSERT_EQ(8u, tables.storyPlaces.size());
+    EXPECT_EQ(citygen::StoryPlace::CAR, tables.storyPlaces[1].kind);
+    EXPECT_EQ(153, tables.storyPlaces[1].metatype);
+    EXPECT_EQ("marker_car_taxi_fare", tables.storyPlaces[1].place);
+    EXPECT_TRUE(tables.storyPlaces[0].place.empty());
 }
 
 TEST_F(CityTablesTest, aFaultyLineIsRefusedWithItsFileAndLine)
 {
-    const std::string handlingColumns = "name top_speed mass engine brake reverse drag gears grip steer "
+    const std::string handlingColumns = "name top_speed mass engine brake reverse drag gears sound grip steer "
                                         "steer_at_speed steer_angle spring damping compression extension health "
                                         "damage repair\n";
-    const std::string sportRow = "car_sport 180 1200 1200 900 500 150 0 1 1 0.5 30 30 8 12 10 100 1 250\n";
+    const std::string kPlaceColumns = "name kind x y heading radius metatype place\n";
+    const std::string sportRow = "car_sport 180 1200 1200 900 500 150 0 3 1 1 0.5 30 30 8 12 10 100 1 250\n";
     struct Case
     {
         const char* file;
         std::string text;
         std::string error;
     } cases[] = {
-        {"handling.txt", "# one car\n" + handlingColumns + "car_sport 180 heavy 1200 900 500 150 0 1 1 0.5 30 30 8 12 10 100 1 250\n",
+        {"handling.txt", "# one car\n" + handlingColumns + "car_sport 180 heavy 1200 900 500 150 0 3 1 1 0.5 30 30 8 12 10 100 1 250\n",
          "/handling.txt:3: mass: \"heavy\" is not a whole number"},
-        {"handling.txt", handlingColumns + sportRow + "car_hover 1 1 1 1 1 1 0 1 1 0.5 30 30 8 12 10 100 1 250\n",
+        {"handling.txt", handlingColumns + sportRow + "car_hover 1 1 1 1 1 1 0 0 1 1 0.5 30 30 8 12 10 100 1 250\n",
          "/handling.txt:3: no car \"car_hover\" in cars.txt"},
         {"handling.txt", handlingColumns + sportRow + sportRow, "/handling.txt:3: \"car_sport\" is listed twice"},
-        {"handling.txt", handlingColumns + sportRow, "/handling.txt: no handling for \"car_ambulance\" of cars.txt"},
+        {"handling.txt", handlingColumns + "car_sport 180 1200 1200 900 500 150 0 4 1 1 0.5 30 30 8 12 10 100 1 250\n",
+         "/handling.txt:2: sound: 4 is not within 0 to 3"},
+        {"handling.txt", handlingColumns + sportRow, "/handling.txt: no handling for \"car_sedan\" of cars.txt"},
         {"cars.txt", "metatype name kind name_text scene\n5 car_a 0 1 a.bcol\n5 car_b 0 1 b.bcol\n",
          "/cars.txt:3: metatype 5 is listed twice"},
         {"cars.txt", "metatype name kind name_text\n", "/cars.txt:1: the columns must be"},
@@ -169,11 +181,38 @@ TEST_F(CityTablesTest, aFaultyLineIsRefusedWithItsFileAndLine)
          "/pickups.txt:3: kind: 12 is not within 0 to 9"},
         // Only the cash kind: the pickups of other kinds are refused by the
         // line of the first of them.
-        {"pickup-kinds.txt", "kind metatype value\n0 16 500\n", "/pickups.txt:10: kind 1 is not in pickup-kinds.txt"},
+        {"pickup-kinds.txt", "kind metatype value\n0 16 500\n", "/pickups.txt:13: kind 1 is not in pickup-kinds.txt"},
         {"shops.txt", "name x y radius\nshop_bakery_01 0 0 300\n",
          "/shops.txt:2: name: \"shop_bakery_01\" begins with none of shop_rental, shop_repair, shop_weapons"},
         {"missions.txt", "reward name_text location_text objective_text type_text end_text\n1500 16384 16385\n",
          "/missions.txt:2: 3 values for 6 columns"},
+        {"story-places.txt", kPlaceColumns + "checkpoint_a start 0 0 0 300 0 -\ncheckpoint_b finish 0 0 0 300 0 -\n",
+         "/story-places.txt:3: kind: \"finish\" is none of start, goal, car, marker"},
+        {"story-places.txt", kPlaceColumns + "car_a car 0 0 90 0 999 marker_car_a\n",
+         "/story-places.txt:2: a car needs a metatype of cars.txt and the name of its place"},
+        {"story-places.txt", kPlaceColumns + "car_a car 0 0 90 0 153 -\n",
+         "/story-places.txt:2: a car needs a metatype of cars.txt and the name of its place"},
+        {"story-places.txt", kPlaceColumns + "checkpoint_a goal 0 0 0 0 0 -\n",
+         "/story-places.txt:2: radius: a checkpoint needs a reach of 1 or more"},
+        // A name twice, be it a place's own or a car's place marker: the
+        // scripts find objects by name.
+        {"story-places.txt", kPlaceColumns + "car_a car 0 0 90 0 153 marker_a\nmarker_a start 0 0 0 300 0 -\n",
+         "/story-places.txt:3: the name marker_a is used twice"},
+        {"story-places.txt", kPlaceColumns + "checkpoint_a goal 0 0 0 300 0 -\ncheckpoint_a goal 9 9 0 300 0 -\n",
+         "/story-places.txt:3: the name checkpoint_a is used twice"},
+        {"districts.txt", "name wall lowest tallest roof trees block map_colour\nslums cardboard 1 2 1 2 2 808080\n",
+         "/districts.txt:2: wall: \"cardboard\" is none of plaster, brick, glass, shed, stone"},
+        {"districts.txt", "name wall lowest tallest roof trees block map_colour\ntown brick 4 2 1 2 2 808080\n",
+         "/districts.txt:2: tallest: lower than lowest"},
+        {"districts.txt", "name wall lowest tallest roof trees block map_colour\ntown brick 1 2 1 2 2 grey\n",
+         "/districts.txt:2: map_colour: \"grey\" is not six hexadecimal digits"},
+        {"places.txt", "name kind col row width depth door height\nbank_01 bank 1 1 2 2 n 2\n",
+         "/places.txt:2: kind: \"bank\" is none of hospital"},
+        {"places.txt", "name kind col row width depth door height\nhospital_01 hospital 1 1 2 2 up 2\n",
+         "/places.txt:2: door: \"up\" is none of n, s, e, w"},
+        {"places.txt",
+         "name kind col row width depth door height\nhospital_01 hospital 1 1 2 2 n 2\nhospital_01 police 5 5 2 2 s 2\n",
+         "/places.txt:3: \"hospital_01\" is listed twice"},
     };
     for (const Case& c : cases)
     {
@@ -220,6 +259,57 @@ TEST(CarRentalsTableTest, theCommittedTableReadsAndAFaultyLineIsNamed)
     EXPECT_FALSE(menumovie::readCarRentals(bad, rentals, error));
     EXPECT_EQ(bad + ":3: price: \"cheap\" is not a whole number", error);
     EXPECT_TRUE(rentals.empty());
+}
+
+// Every metatype a table names is in the metatype table, of the kind the
+// table's objects are made as: a rented car, a car kind and a pickup made
+// from anything else would not be one (a rental of the pistol's metatype
+// was confirmed and delivered nothing).
+TEST(TableMetatypesTest, everyMetatypeATableNamesIsOfTheKindTheTableExpects)
+{
+    std::map<int, citygen::CityMetatype> types;
+    for (const citygen::CityMetatype& m : citygen::cityMetatypes())
+        types.emplace(m.id, m);
+    const citygen::CityTables& tables = citygen::cityTables();
+    ASSERT_FALSE(tables.cars.empty());
+    struct Named
+    {
+        std::string table;
+        int metatype;
+        int type;
+        std::string name; // the beginning its metatype's name must have
+    };
+    std::vector<Named> named;
+    for (const menumovie::CarRental& r : menumovie::carRentals())
+        named.push_back({"car-rentals.txt " + r.icon, r.metatype, 3, "car_"});
+    for (const citygen::CityCar& c : tables.cars)
+        named.push_back({"cars.txt " + c.name, c.metatype, 3, c.name});
+    for (const citygen::PickupKind& k : tables.pickupKinds)
+        named.push_back({"pickup-kinds.txt " + std::to_string(k.kind), k.metatype, 15, "pickup_"});
+    for (const char* shop : {"shop_rental", "shop_repair", "shop_weapons"})
+    {
+        int found = -1;
+        for (const auto& t : types)
+            if (t.second.name == shop)
+                found = t.first;
+        named.push_back({std::string("shops.txt ") + shop, found, 13, shop});
+    }
+    for (const Named& n : named)
+    {
+        SCOPED_TRACE(n.table);
+        const auto it = types.find(n.metatype);
+        ASSERT_NE(types.end(), it) << "metatype " << n.metatype << " is not in the metatype table";
+        EXPECT_EQ(n.type, it->second.type) << it->second.name;
+        EXPECT_EQ(0u, it->second.name.rfind(n.name, 0)) << it->second.name;
+    }
+    // Each rental its own car and its own icon.
+    std::map<int, int> rented;
+    std::map<std::string, int> icons;
+    for (const menumovie::CarRental& r : menumovie::carRentals())
+    {
+        EXPECT_EQ(1, ++rented[r.metatype]) << r.metatype;
+        EXPECT_EQ(1, ++icons[r.icon]) << r.icon;
+    }
 }
 
 } // namespace

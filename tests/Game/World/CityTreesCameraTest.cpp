@@ -1,14 +1,19 @@
 // The follow camera walking the test city's first street: past every tree
 // of its two sidewalks, on every line across them a walker can take, in
-// both directions, the player stays in view in every frame. The crown is
+// both directions, the player stays in view in every frame; and the
+// tree's collision as a part's load makes it. The crown is
 // the generated tree read back by the engine's loader; the camera is the
 // game's own, trailing the walker frame by frame. A camera that ends
 // inside a crown, or a crown between it and the player, hides him.
 #include "GroundFixture.h"
 
 #include "Interface/FollowCamera.h"
+#include "World/Box2DUserInfo.h"
 #include "World/Character.h"
+#include "World/CollisionBodyDef.h"
 #include "World/MeshCollision.h"
+#include "World/Physics/World.h"
+#include "World/ZA3DAdavi.h"
 #include "citygen/CityGenerator.h"
 #include "support/CitySceneBuilder.h"
 #include "support/TestCityLayout.h"
@@ -19,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -171,4 +178,55 @@ TEST_F(CityTreesCameraTest, theFollowCameraKeepsThePlayerInViewPastEveryTreeOfTh
     tree->drop();
     EXPECT_GT(frames, 10000u);
     EXPECT_EQ(hidden, 0u) << "frames with the player hidden:" << where.str();
+}
+
+// The generated tree as a part's load makes its collision: the trunk's
+// square blocks at every height of the tree, and the leaves' square is a
+// shape for the camera's sight alone (a sensor meeting no body) from where
+// the leaves start to the tree's top, wide enough to hold the crown's
+// middle and inside its lowest cone's foot.
+TEST_F(CityTreesCameraTest, theGeneratedTreesLeavesStopTheSightAloneFromWhereTheyStart)
+{
+    const char* folder = std::getenv("ROOKMERE_TEST_CITY");
+    if (!folder)
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    duz::scene::ISceneNode* tree = duz::collada::CColladaDatabase::constructScene(
+        (std::string(folder) + "/" + testsupport::kTreeScene).c_str(), true,
+        &duz::collada::CColladaDatabase::DefaultFactory);
+    ASSERT_NE(tree, nullptr);
+    tree->updateAbsolutePosition();
+    duz::scene::ISceneNode* mesh = ZA3DAdavi::FindAMesh(tree);
+    ASSERT_NE(mesh, nullptr);
+    ZA3DAdavi::CreateStaticBodies(tree, mesh, mesh, nullptr);
+    auto* set = static_cast<CollisionBodyDef*>(mesh->getGameData());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->m_bodyDefs.size(), 2u) << "the trunk's square and the leaves'";
+    int leaves = 0;
+    for (std::size_t i = 0; i < set->m_bodyDefs.size(); ++i)
+    {
+        const auto* info = static_cast<const Box2DUserInfo*>(set->m_bodyDefs[i]->userData);
+        const phys::PolygonDef* shape = set->m_shapeDefs[i];
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->m_sightOnly, shape->isSensor);
+        if (!info->m_sightOnly)
+        {
+            EXPECT_FLOAT_EQ(info->m_height[0], 0) << "the trunk from the ground";
+            EXPECT_EQ(shape->filter.categoryBits, 1);
+            continue;
+        }
+        ++leaves;
+        EXPECT_EQ(shape->filter.categoryBits, 0);
+        EXPECT_EQ(shape->filter.maskBits, 0);
+        EXPECT_FLOAT_EQ(info->m_height[0], 300) << "where the leaves start";
+        EXPECT_FLOAT_EQ(info->m_height[1], mesh->getTransformedBoundingBox().MaxEdge.Z) << "the crown's top";
+        float reach = 0;
+        for (int v = 0; v < shape->vertexCount; ++v)
+            reach = std::max(reach, std::max(std::fabs(shape->vertices[v].x), std::fabs(shape->vertices[v].y)));
+        // Physics units of 100.
+        EXPECT_GT(reach, 0.5f);
+        EXPECT_LT(reach, 0.95f);
+    }
+    EXPECT_EQ(leaves, 1);
+    ZA3DAdavi::freeGameData(tree);
+    tree->drop();
 }

@@ -125,6 +125,31 @@ TEST_F(CollisionSetTest, wallQuadsFollowTheirOutlineAndShareTheHoldersSet)
     EXPECT_EQ(nullptr, scene->getSceneNodeFromName("b_Plane-node")) << "with the parents they empty";
 }
 
+// A crown's quad lies flat where the leaves start: a sensor that meets no
+// body, for the camera's sight alone, from its own height (the model's
+// place and the quad's) to the top of the model's box.
+TEST_F(CollisionSetTest, crownQuadsStopOnlyTheSightFromTheirHeightUp)
+{
+    model({{setQuad("a_Plane", {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}), {kOrigin, 0}},
+           {setQuad("a_CrownPlane", {{-50, -50, 120}, {150, -50, 120}, {150, 150, 120}, {-50, 150, 120}}),
+            {core::vector3df(0, 0, 30), 0}}},
+          core::vector3df(0, 0, 30));
+    CollisionBodyDef* s = set();
+    ASSERT_NE(nullptr, s);
+    ASSERT_EQ(2u, s->m_shapeDefs.size());
+    EXPECT_FALSE(s->m_shapeDefs[0]->isSensor);
+    EXPECT_FALSE(info(s, 0)->m_sightOnly);
+    const phys::PolygonDef* crown = s->m_shapeDefs[1];
+    EXPECT_TRUE(crown->isSensor);
+    EXPECT_EQ(0, crown->filter.categoryBits);
+    EXPECT_EQ(0, crown->filter.maskBits);
+    EXPECT_EQ(0, crown->filter.groupIndex);
+    EXPECT_TRUE(info(s, 1)->m_sightOnly);
+    EXPECT_FLOAT_EQ(150, info(s, 1)->m_height[0]);
+    EXPECT_FLOAT_EQ(280, info(s, 1)->m_height[1]);
+    EXPECT_EQ(phys::Vec2(-0.5f, -0.5f), crown->vertices[0]);
+}
+
 TEST_F(CollisionSetTest, theBodyAngleIsTheQuadsTurnAboutZFromZeroTo360)
 {
     const struct

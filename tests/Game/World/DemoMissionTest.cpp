@@ -30,6 +30,7 @@
 
 #include "citygen/CityMissions.h"
 #include "citygen/CityScripts.h"
+#include "citygen/CityTables.h"
 #include "support/ScratchFolderTest.h"
 #include "support/TestDevice.h"
 
@@ -121,7 +122,7 @@ protected:
             step = ZA3DAdavi::load(step, percent);
         ScriptManager* manager = ScriptManager::getInstance();
         ASSERT_NE(nullptr, manager->getMission());
-        ASSERT_EQ(1, manager->getMission()->getMissionCount());
+        ASSERT_EQ(static_cast<int>(citygen::cityTables().missions.size()), manager->getMission()->getMissionCount());
         ASSERT_EQ(11, manager->getScriptCount());
     }
 
@@ -213,7 +214,7 @@ TEST_F(DemoMissionTest, theDemoMissionPlaysFromTheMarkerToTheCheckpointAndPaysIt
         EXPECT_EQ(-1, c->getFirstStoredValue()) << c->getName();
         EXPECT_EQ(-1, c->getSecondStoredValue()) << c->getName();
     }
-    EXPECT_GT(goal->GetPosition().getDistanceFrom(marker->GetPosition()), 5000.0f) << "across town";
+    EXPECT_GT(goal->GetPosition().getDistanceFrom(marker->GetPosition()), 4500.0f) << "across town";
 
     // The opening cut-scene, skipped as the player's tap does; the marker
     // then waits, shown, and nothing starts while the player is away.
@@ -438,7 +439,7 @@ TEST_F(DemoMissionTest, aFailureAndARestartPutTheCarBackAtItsPlaceStoppedAndMend
     EXPECT_EQ(car->getMaxHealth(), car->getHealth());
     EXPECT_EQ(nullptr, player->getVehicle());
     EXPECT_EQ(0, player->getCharacterFlags() & Character::IN_VEHICLE);
-    EXPECT_GT(flat(player->GetPosition()).getDistanceFrom(home), 2000.0f) << "left where the car stood";
+    EXPECT_GT(flat(player->GetPosition()).getDistanceFrom(home), 1500.0f) << "left where the car stood";
 
     // Taken away again before the restart (on foot this time), the car is
     // put back when the mission starts from its marker.

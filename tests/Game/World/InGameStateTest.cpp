@@ -205,7 +205,7 @@ TEST_F(InGameStateTest, theLoadRunsItsStepsOnceEachAndStepThreeTwicePerPartByThe
         EXPECT_EQ(ZA3DAdavi::LoadingPercents[steps.back()], percent - before) << "step " << steps.back();
         percents.push_back(percent);
     }
-    const int parts = 4;
+    const int parts = 24;
     std::vector<s32> expected = {0, 1, 2};
     for (int i = 0; i < 2 * parts; ++i)
         expected.push_back(3);
@@ -753,7 +753,7 @@ TEST_F(InGameStateTest, unloadLeavesTheCityStaticsNullAndASecondLoadRunsAsTheFir
 
     std::vector<s32> percents;
     loadAll(nullptr, &percents);
-    EXPECT_EQ(61, percents.back());
+    EXPECT_EQ(29 + 8 * 24, percents.back());
     ASSERT_NE(nullptr, ZA3DAdavi::playerTest);
     EXPECT_NE(nullptr, ZA3DAdavi::sceneOcttree);
     {
@@ -956,7 +956,8 @@ TEST_F(InGameStateTest, aTaxiOffersItsJobAndItsFirstStagePlacesAFare)
     auto* delivery = static_cast<DeliverySideMission*>(SideMissionManager::s_deliverySideMission);
     ASSERT_NE(nullptr, ambulance);
     EXPECT_EQ(2u, ambulance->getHospitals().size());
-    EXPECT_EQ(2u, delivery->getDepots().size());
+    // The two far depots and each of the four city parts' own.
+    EXPECT_EQ(6u, delivery->getDepots().size());
     for (int m : {22, 23, 24, 26, 27})
     {
         std::unique_ptr<LevelObject> made(objects->CreateGameObjectFromMetatype(m));

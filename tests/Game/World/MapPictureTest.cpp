@@ -59,7 +59,7 @@ TEST(CityMapPictures, theCitysPictureShowsItsCellsFromAboveWithPlusYUp)
     // the street of map row 14 at (-4200, 1400), building bases of row 12
     // at (-5400, 600) and (-600, 600), the sidewalk of row 13 at (-6200,
     // 1000), the first street (row 4) at (-4200, -2600) by the player's
-    // start and the plateau's park at (5000, 3000); beyond the city and in
+    // start and the plateau's park at (5000, 3000); west of the city and in
     // the picture's far corners, no ground.
     struct Case
     {
@@ -67,7 +67,7 @@ TEST(CityMapPictures, theCitysPictureShowsItsCellsFromAboveWithPlusYUp)
         char cell;
     };
     for (const Case& c : {Case{-4200, 1400, '<'}, Case{-5400, 600, '#'}, Case{-600, 600, '#'}, Case{-6200, 1000, '.'},
-                          Case{-4200, -2600, '<'}, Case{5000, 3000, '"'}, Case{-20000, 20000, ' '},
+                          Case{-4200, -2600, '<'}, Case{5000, 3000, '"'}, Case{-30000, 20000, ' '},
                           Case{-39990, 39990, ' '}, Case{39990, -39990, ' '}})
     {
         const int px = static_cast<int>((c.x + 40000) / 78.125f);

@@ -467,6 +467,18 @@ TEST_F(ThePlayer, RespawnsAtTheNearestRespawnPointOrStays)
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first->GetPosition(), p->GetPosition());
     EXPECT_FLOAT_EQ(first->GetPosition().X / 100, p->getBody()->GetPosition().x) << "the body went too";
+
+    // Dead at the wheel (drowned or blown up) far from where he got in:
+    // he wakes at the point nearest the car.
+    Vehicle* far = keep(new Vehicle(3));
+    far->setSceneNode(Smgr->addEmptySceneNode());
+    far->SetPosition(vector3df(2900, 0, 0));
+    p->SetPosition(vector3df(0, 0, 90));
+    p->setVehicle(far);
+    p->setCarState(5);
+    p->setCharacterFlags(Character::DEAD | Character::IN_VEHICLE);
+    p->Respawn();
+    EXPECT_EQ(places[2], p->GetPosition()) << "nearest the car, not the place he got in at";
 }
 
 TEST_F(ThePlayer, ArmourTakesWhatItCanAndHealthTheRest)
@@ -723,7 +735,7 @@ TEST_F(PlayerMoves, StrafingFacesTheTargetAndCirclesItWhenClose)
         int clip;
     };
     // Facing the target (-y): the front is (0, -1), the right (-1, 0).
-    const Case cases[] = {{0, 0, 0, 180}, {1.5707964f, 1, 0, 150}, {-1.5707964f, -1, 0, 150}, {3.1415927f, 0, 1, 150}};
+    const Case cases[] = {{1.5707964f, 1, 0, 150}, {-1.5707964f, -1, 0, 150}, {3.1415927f, 0, 1, 150}};
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.angle);
@@ -736,19 +748,35 @@ TEST_F(PlayerMoves, StrafingFacesTheTargetAndCirclesItWhenClose)
         EXPECT_NEAR(k.dy, p->getMoveDirection()[1], 1e-5);
         EXPECT_TRUE(p->isFacingTarget());
     }
-    // A target taken out of the world is no longer the player's.
+    // Farther than 100 the stick forward closes in, the target kept.
+    target->SetPosition(vector3df(0, -500, 90));
     p->setAnimation(-1, 1.0f, false, false, false);
     p->setCharacterFlags(Character::LOCO_STOPPED);
     p->move(0, 0.4f);
     EXPECT_EQ(target, p->getTarget());
-
-    // Farther than 100 the stick forward closes in.
-    target->SetPosition(vector3df(0, -500, 90));
-    p->move(0, 0.4f);
     EXPECT_NEAR(-1, p->getMoveDirection()[1], 1e-5);
 
+    // A target taken out of the world is no longer the player's.
     target->disable();
     EXPECT_EQ(nullptr, p->getTarget());
+}
+
+TEST_F(PlayerMoves, PushedOnTowardATargetAtArmsLengthHeLetsGoOfItAndWalks)
+{
+    // After a punch the man knocked down at his feet stayed his target: the
+    // stick (or W) forward circled him on the spot, the player standing
+    // still for as long as the man lay there.
+    PlayerTest* p = walker();
+    TestCharacter* target = character(vector3df(0, -50, 90));
+    p->_SetTarget(target, false);
+    ASSERT_TRUE(p->hasTarget());
+    p->setAnimation(-1, 1.0f, false, false, false);
+    p->setCharacterFlags(Character::LOCO_STOPPED);
+    p->move(0.3f, 0.4f);
+    EXPECT_EQ(nullptr, p->getTarget());
+    EXPECT_FALSE(p->hasTarget());
+    const float* d = p->getMoveDirection();
+    EXPECT_GT(d[0] * d[0] + d[1] * d[1], 0.5f) << "he walks";
 }
 
 TEST_F(PlayerMoves, StoppingAndScriptedWalks)

@@ -4,6 +4,8 @@
 // its cars (traffic counts, rentals).
 #include "PlayerVehicleFixture.h"
 
+#include "Interface/CameraManager.h"
+
 #include "scene/ISceneNode.h"
 
 using namespace playervehicletest;
@@ -73,21 +75,70 @@ TEST_F(PlayerVehicleTest, TheWalkGoesToTheNearerFreeDoorTheLeftOnATie)
     EXPECT_EQ(v->getDoorDummy(0), p->getEnterDoor());
 }
 
-TEST_F(PlayerVehicleTest, BothDoorsBlockedEndTheWalkAndTheCarCountsAsStolen)
+TEST_F(PlayerVehicleTest, BothDoorsBlockedHeGetsInThroughTheNearerOneAndTheCarCountsAsStolen)
 {
+    // Hemmed in (queued traffic, walls on both sides): the walk used to end
+    // at once, with nothing said, and the car could never be had. He gets
+    // in through the nearer door from where he stands, and drives.
     Vehicle* v = car();
     wall(vector3df(1100, 960, 0));
     wall(vector3df(900, 960, 0));
-    PlayerTest* p = player(vector3df(1000, 500, 0));
+    PlayerTest* p = player(vector3df(950, 500, 0));
     p->setNearVehicle(v);
     p->initDriving(true);
     EXPECT_EQ(v, p->getWalkToVehicle());
     p->Update();
     EXPECT_EQ(nullptr, p->getWalkToVehicle());
-    EXPECT_EQ(nullptr, p->getNearVehicle());
     EXPECT_TRUE(v->getHasBeenStolen());
     EXPECT_EQ(0, p->getCharacterFlags() & PlayerTest::WALKING_TO_VEHICLE);
-    EXPECT_EQ(CAR_NONE, p->getCarState());
+    EXPECT_EQ(v->getDoorDummy(1), p->getEnterDoor()) << "the right door, at (900, 960), is the nearer";
+    frames(p, 900, [&] { return p->getCarState() == CAR_NONE && p->getVehicle(); });
+    EXPECT_EQ(v, p->getVehicle());
+    EXPECT_EQ(p, v->getDriver());
+}
+
+TEST_F(PlayerVehicleTest, TheNearestCarIsOfferedHemmedInOrNotAndTheButtonSeatsHim)
+{
+    // The in-game state passed over a car whose two doors were blocked, and
+    // offered the first car in range rather than the nearest: the button
+    // never came for the mission's car parked in, or came for the car
+    // that hemmed it in.
+    Vehicle* other = car();
+    other->SetPosition(vector3df(1280, 1400, 0));
+    Vehicle* v = car();
+    wall(vector3df(1100, 960, 0));
+    wall(vector3df(900, 960, 0));
+    PlayerTest* p = player(vector3df(1000, 1260, 0));
+    ASSERT_FALSE(v->isDoorClear(true, p->getBody()));
+    ASSERT_FALSE(v->isDoorClear(false, p->getBody()));
+    ASSERT_TRUE(other->isDoorClear(true, p->getBody()));
+    PlayerTest* const before = ZA3DAdavi::playerTest;
+    ZA3DAdavi::playerTest = p;
+    core::array<Vehicle*> cars;
+    cars.push_back(other);
+    cars.push_back(v);
+    {
+        ZA3DAdavi state;
+        EXPECT_TRUE(state.checkVehicleProximity(cars));
+    }
+    ZA3DAdavi::playerTest = before;
+    ASSERT_EQ(v, p->getNearVehicle());
+    p->initDriving(true);
+    frames(p, 900, [&] { return p->getCarState() == CAR_NONE && p->getVehicle(); });
+    EXPECT_EQ(v, p->getVehicle());
+}
+
+TEST_F(PlayerVehicleTest, TheCarButtonWithNoCarAtHandLeavesTheCameraAndTouchLookAlone)
+{
+    // A tap that starts no walk swung the camera behind nothing and left
+    // touch look off.
+    PlayerTest* p = player(vector3df(0, 0, 0));
+    CameraManager* cm = CameraManager::getInstance();
+    cm->setTouchScreenInputs(true);
+    p->setNearVehicle(nullptr);
+    p->initDriving(true);
+    EXPECT_EQ(nullptr, p->getWalkToVehicle());
+    EXPECT_TRUE(cm->getTouchScreenInputs()) << "touch look still on";
 }
 
 TEST_F(PlayerVehicleTest, ASecondCallEndsTheWalkAndACutSceneRefusesOne)
@@ -413,4 +464,30 @@ TEST_F(PlayerVehicleTest, DrivingCountsThePlayersDistance)
         v->step();
     }
     EXPECT_GT(p->getDistanceDriven(), 100);
+}
+
+TEST_F(PlayerVehicleTest, ACarSinkingInDeepWaterDrownsItsDriverAsAnExplosionKillsHim)
+{
+    // Deep water under the wheels once burnt the car and left the player
+    // seated in it, alive, with nothing said; he goes down with it, and the
+    // failure screen follows as after an explosion.
+    Vehicle* v = car();
+    PlayerTest* p = player(vector3df(0, 0, 0));
+    seat(p, v);
+    v->Update(16);
+    for (int i = 0; i < 4; ++i)
+    {
+        v->UpdatePhysic(1.0f / 60);
+        PhysicAttributes::s_world->Step(1.0f / 60, 10);
+        v->stepPhysic();
+    }
+    v->step();
+    for (int w = 0; w < 4; ++w)
+        ASSERT_TRUE(v->isWheelOnGround(w)) << w;
+    ASSERT_LT(0, p->getHealth());
+    v->getPhysicAttributes()->m_probes[0].m_triSet =
+        static_cast<std::uint16_t>(PhysicAttributes::MATERIAL_TYPE_DEATH_WATER);
+    v->Update(16);
+    EXPECT_TRUE(v->isBurnt());
+    EXPECT_EQ(0, p->getHealth()) << "drowned with his car";
 }

@@ -175,6 +175,9 @@ TEST(CityGenerator, badTextIsRefusedWithItsReason)
         {"tower 3\n", "unknown word"},
         {"cell -4\n", "bad values"},
         {"map\n..\nend\nlevels\n11\nend\nbridge 0 0 5 0 0\n", "bridge outside"},
+        {"map\n..\nend\nlevels\n11\nend\ndistrict harbour 0 0 2 0\n", "district harbour reaches outside"},
+        {"map\n..\nend\nlevels\n11\nend\ndistrict slums 0 0 1 0\n", "district slums has no look"},
+        {"map\n..\nend\nlevels\n11\nend\ndistrict harbour 1 0 0 0\n", "bad values"},
     };
     for (const auto& c : cases)
     {
@@ -182,6 +185,33 @@ TEST(CityGenerator, badTextIsRefusedWithItsReason)
         std::string error;
         EXPECT_FALSE(citygen::parseCity(c.text, ground, error)) << c.text;
         EXPECT_NE(std::string::npos, error.find(c.reason)) << c.text << " -> " << error;
+    }
+    // The places of places.txt on a map that cannot hold them: each stands
+    // on building base, its door before a sidewalk (the first, the car
+    // rental, at columns 45-46 of rows 1-2).
+    const auto rows = [](char cell) {
+        std::string text;
+        for (int r = 0; r < 4; ++r)
+            text += std::string(52, cell) + "\n";
+        return text;
+    };
+    const struct
+    {
+        std::string text;
+        const char* reason;
+    } placeCases[] = {
+        {"map\n....\nend\nlevels\n1111\nend\nplaces\n", "the place shop_rental_01 reaches outside the map"},
+        {"map\n" + rows('#') + "end\nlevels\n" + rows('1') + "end\nplaces\n",
+         "the door of the place shop_rental_01 opens on no sidewalk"},
+        {"map\n" + rows('.') + "end\nlevels\n" + rows('1') + "end\nplaces\n",
+         "which is no building base"},
+    };
+    for (const auto& c : placeCases)
+    {
+        std::vector<testsupport::CityPartLayout> parts;
+        std::string error;
+        EXPECT_FALSE(citygen::layoutCity(c.text, parts, error));
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
     }
 }
 
@@ -309,7 +339,7 @@ TEST(TestCityObjectTypes, EveryCarNamesItsOwnKind)
         return "<none>";
     };
     std::map<std::string, std::string> names;
-    std::set<int> ids;
+    std::set<int> ids, sounds;
     for (const citygen::CityMetatype& t : citygen::cityMetatypes())
     {
         if (t.type != 3)
@@ -323,14 +353,18 @@ TEST(TestCityObjectTypes, EveryCarNamesItsOwnKind)
         v.Read(data);
         names[t.name] = textOf(v.nameText);
         ids.insert(v.nameText);
+        sounds.insert(v.engineSound);
     }
     EXPECT_EQ((std::map<std::string, std::string>{{"car_ambulance", "Ambulance"},
                                                   {"car_delivery", "Delivery van"},
                                                   {"car_police", "Police car"},
+                                                  {"car_sedan", "Sedan"},
                                                   {"car_sport", "Sports car"},
                                                   {"car_taxi", "Taxi"}}),
               names);
     EXPECT_EQ(names.size(), ids.size());
+    // The kinds' engines sound apart: all four sound sets in use.
+    EXPECT_EQ((std::set<int>{0, 1, 2, 3}), sounds);
 }
 
 // The city's parts, loaded through their list as the in-game load does:
@@ -420,7 +454,7 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
     const citygen::CityObjectCounts counts = citygen::cityObjectCounts(parts);
     for (int l = 0; l < 3; ++l)
         EXPECT_EQ(counts.list[l], GameObjectManager::s_gom->getObjectList(l)->Size()) << "list " << l;
-    LevelObject* respawn = GameObjectManager::s_gom->GetGameObjectByName("marker_respawn_a1", false);
+    LevelObject* respawn = GameObjectManager::s_gom->GetGameObjectByName("marker_respawn_hospital_harbour", false);
     ASSERT_NE(nullptr, respawn);
     EXPECT_EQ(125, respawn->GetMetatype());
     EXPECT_EQ(respawn->getList(), GameObjectManager::s_gom->getObjectList(2)) << "flags 0";
@@ -449,14 +483,60 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
         return -1;
     };
     for (int p = 1; p <= parts; ++p)
-        for (const std::string& name : {"marker_respawn_a" + std::to_string(p), "marker_respawn_b" + std::to_string(p),
-                                         "checkpoint_depot_" + std::to_string(p)})
+        for (const std::string& name : {"marker_respawn_b" + std::to_string(p), "checkpoint_depot_" + std::to_string(p)})
         {
             LevelObject* o = GameObjectManager::s_gom->GetGameObjectByName(name.c_str(), false);
             ASSERT_NE(nullptr, o) << name;
             EXPECT_EQ(testsupport::NavSet::Sidewalk, setUnder(o->GetPosition()))
                 << name << " at " << o->GetPosition().X << ", " << o->GetPosition().Y;
         }
+    // Every place's records stand on the sidewalk before its door: where
+    // the dead and the arrested wake (two hospitals, two police stations),
+    // the shops of shops.txt, the side jobs' hospitals and depots and the
+    // fares before the landmarks; each door on its building's edge, a
+    // walker's step from the record.
+    std::map<std::string, int> placeKinds;
+    for (const citygen::CityDoor& door : citygen::cityDoors())
+    {
+        ++placeKinds[door.kind];
+        std::vector<std::string> names;
+        if (door.kind == "hospital" || door.kind == "police")
+            names.push_back("marker_respawn_" + door.place);
+        if (door.kind == "hospital" || door.kind == "depot")
+            names.push_back("checkpoint_" + door.place);
+        if (door.kind == "tower" || door.kind == "stadium" || door.kind == "church" || door.kind == "station")
+            names.push_back("checkpoint_fare_" + door.place);
+        if (door.kind.compare(0, 5, "shop_") == 0)
+            names.push_back(door.place);
+        const citygen::CityPlace* place = citygen::cityPlace(door.place);
+        ASSERT_NE(nullptr, place);
+        const float x0 = citygen::kCityOriginX + citygen::kCityCell * static_cast<float>(place->col);
+        const float y0 = citygen::kCityOriginY + citygen::kCityCell * static_cast<float>(place->row);
+        const float x1 = x0 + citygen::kCityCell * static_cast<float>(place->width);
+        const float y1 = y0 + citygen::kCityCell * static_cast<float>(place->depth);
+        const bool onEdge = ((door.doorX == x0 || door.doorX == x1) && door.doorY > y0 && door.doorY < y1) ||
+                            ((door.doorY == y0 || door.doorY == y1) && door.doorX > x0 && door.doorX < x1);
+        EXPECT_TRUE(onEdge) << door.place << "'s door at " << door.doorX << ", " << door.doorY;
+        for (const std::string& name : names)
+        {
+            LevelObject* o = GameObjectManager::s_gom->GetGameObjectByName(name.c_str(), false);
+            ASSERT_NE(nullptr, o) << name;
+            const vector3df at = o->GetPosition();
+            EXPECT_EQ(testsupport::NavSet::Sidewalk, setUnder(at)) << name << " at " << at.X << ", " << at.Y;
+            EXPECT_LE(std::hypot(at.X - door.doorX, at.Y - door.doorY), 260.0f)
+                << name << " at " << at.X << ", " << at.Y << " from its door";
+            EXPECT_EQ(at.X < x0 || at.X > x1 || at.Y < y0 || at.Y > y1, true) << name << " outside its building";
+        }
+    }
+    EXPECT_EQ(2, placeKinds["hospital"]);
+    EXPECT_EQ(2, placeKinds["police"]);
+    EXPECT_EQ(2, placeKinds["depot"]);
+    for (const citygen::CityShop& shop : citygen::cityTables().shops)
+    {
+        const citygen::CityPlace* place = citygen::cityPlace(shop.name);
+        ASSERT_NE(nullptr, place) << shop.name << " has no building";
+        EXPECT_EQ(0u, shop.name.find(place->kind)) << shop.name << " stands in a " << place->kind;
+    }
     LevelObject* tutorial = GameObjectManager::s_gom->GetGameObjectByName("checkpoint_tutorial_01", false);
     ASSERT_NE(nullptr, tutorial);
     EXPECT_EQ(26, tutorial->GetMetatype());
@@ -467,15 +547,18 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
     ASSERT_TRUE(loop->getWaypoint(0, first));
     ASSERT_TRUE(loop->getWaypoint(loop->getSize() - 1, last));
     EXPECT_EQ(first, last) << "the path loops";
-    // The pickups, anonymous, wait in list 1 for the camera.
+    // The pickups, anonymous, wait in list 1 for the camera, each one the
+    // player can take.
     std::vector<int> kinds;
     for (LevelObject* o = GameObjectManager::s_gom->GetFirst(1); o; o = o->getNext())
         if (auto* item = dynamic_cast<Item*>(o))
         {
             kinds.push_back(item->getItemKind());
             EXPECT_EQ(citygen::cityPickupValue(item->getItemKind()), item->getValue());
+            // Taken by walking over it.
+            EXPECT_NE(0, item->getFlags() & LevelObject::FLAG_PICKABLE) << item->getItemKind();
         }
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 6}), kinds);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 6, 5, 7, 9, 0}), kinds);
     // The pedestrians stand in list 0, the guard among them by its home.
     for (const citygen::CityPedestrian& p : citygen::cityPedestrians())
     {
@@ -555,4 +638,82 @@ TEST_F(TestCityTest, aParkedTaxiDrivesOffOnTheStreetsGround)
     PhysicAttributes::CleanWorld();
     Application::GetInstance()->setDevice(nullptr);
     std::filesystem::current_path(before);
+}
+
+// Every street cell of the city is reachable from the player's start by
+// the navigation mesh: its road and intersection triangles, joined where
+// they share an edge (decks over water too), hang together, so that no
+// street is cut off from the one a new game starts in.
+TEST(TestCityStreets, everyStreetIsReachableFromTheStart)
+{
+    std::ifstream in(ROOKMERE_TEST_CITY_TEXT);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    testsupport::NavMeshDesc ground;
+    std::string error;
+    ASSERT_TRUE(citygen::parseCity(text, ground, error)) << error;
+    const auto street = [&ground](std::size_t i) {
+        const auto set = ground.triangles[i].set;
+        return set == testsupport::NavSet::Road || set == testsupport::NavSet::Intersection;
+    };
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::vector<std::size_t>> byEdge;
+    for (std::size_t i = 0; i < ground.triangles.size(); ++i)
+        if (street(i))
+            for (int k = 0; k < 3; ++k)
+            {
+                std::uint16_t a = ground.triangles[i].v[k], b = ground.triangles[i].v[(k + 1) % 3];
+                byEdge[{std::min(a, b), std::max(a, b)}].push_back(i);
+            }
+    // The start: the first street's westbound lane at (-4200, -2600).
+    const float sx = -4200 - ground.origin[0], sy = -2600 - ground.origin[1];
+    std::size_t start = ground.triangles.size();
+    for (std::size_t i = 0; i < ground.triangles.size() && start == ground.triangles.size(); ++i)
+    {
+        if (!street(i))
+            continue;
+        float side[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const testsupport::NavVertex& a = ground.vertices[ground.triangles[i].v[k]];
+            const testsupport::NavVertex& b = ground.vertices[ground.triangles[i].v[(k + 1) % 3]];
+            side[k] = (b.x - a.x) * (sy - a.y) - (b.y - a.y) * (sx - a.x);
+        }
+        if ((side[0] >= 0 && side[1] >= 0 && side[2] >= 0) || (side[0] <= 0 && side[1] <= 0 && side[2] <= 0))
+            start = i;
+    }
+    ASSERT_LT(start, ground.triangles.size()) << "no street under the start";
+    std::vector<bool> reached(ground.triangles.size(), false);
+    std::vector<std::size_t> todo = {start};
+    reached[start] = true;
+    while (!todo.empty())
+    {
+        const std::size_t i = todo.back();
+        todo.pop_back();
+        for (int k = 0; k < 3; ++k)
+        {
+            std::uint16_t a = ground.triangles[i].v[k], b = ground.triangles[i].v[(k + 1) % 3];
+            for (std::size_t j : byEdge[{std::min(a, b), std::max(a, b)}])
+                if (!reached[j])
+                {
+                    reached[j] = true;
+                    todo.push_back(j);
+                }
+        }
+    }
+    int streets = 0, cut = 0;
+    for (std::size_t i = 0; i < ground.triangles.size(); ++i)
+        if (street(i))
+        {
+            ++streets;
+            if (!reached[i])
+            {
+                ++cut;
+                const testsupport::NavVertex& a = ground.vertices[ground.triangles[i].v[0]];
+                ADD_FAILURE() << "street triangle at " << a.x + ground.origin[0] << ", " << a.y + ground.origin[1]
+                              << " is cut off from the start";
+                if (cut > 5)
+                    break;
+            }
+        }
+    // The city's streets are many: more than 600 m by 400 m of them.
+    EXPECT_GT(streets, 8000);
 }

@@ -255,6 +255,49 @@ TEST_F(WorldQueriesTest, TheCamerasSightStopsAtWallsCarsAndTheGroundNotAtPeople)
     EXPECT_LT(player->cameraSight(vector3df(150, 350, 180), vector3df(950, 350, 200)), 1);
 }
 
+// A tree's crown (a sight-only shape from 300 to 540 over a square of 160)
+// stops the camera's sight line where the line first runs inside it at its
+// heights: entering its side, climbing into it from below inside its
+// outline, or a camera standing in it; a line under it or above it passes.
+// Walkers, sight between objects and shots pass under and through it.
+TEST_F(WorldQueriesTest, ACrownStopsTheCamerasSightAloneWhereverTheLineRunsInsideIt)
+{
+    LevelObject* player = object(QueryPlain, vector3df(150, 350, 0));
+    Box2DUserInfo* leaves = staticInfo(300, 540);
+    leaves->m_sightOnly = true;
+    box(450, 350, 80, 80, leaves, 0, 0, 0, true);
+    struct Line
+    {
+        vector3df from, to;
+        float expected;
+        const char* what;
+    };
+    const Line lines[] = {
+        {{150, 350, 400}, {750, 350, 400}, 220.0f / 600, "level through its side"},
+        {{150, 350, 250}, {750, 350, 250}, 1, "level under it"},
+        {{150, 350, 600}, {750, 350, 600}, 1, "level above it"},
+        // Into its outline at x 370 at height 240, up through its floor
+        // (300) at x 430.
+        {{150, 350, 20}, {750, 350, 620}, 280.0f / 600, "climbing into it from below"},
+        // Into its outline at x 370 at height 284, into its floor at x 383.
+        {{150, 350, 20}, {450, 350, 380}, 280.0f / 360, "a camera inside it"},
+        {{150, 350, 200}, {450, 350, 280}, 1, "a camera under it"},
+    };
+    for (const Line& l : lines)
+        EXPECT_NEAR(l.expected, player->cameraSight(l.from, l.to), 1e-3f) << l.what;
+
+    LevelObject* other = object(QueryPlain, vector3df(750, 350, 400));
+    vector3df hit;
+    EXPECT_TRUE(player->canGoToPoint(vector3df(750, 350, 0))) << "a walker passes under it";
+    LevelObject* high = object(QueryPlain, vector3df(150, 350, 400));
+    EXPECT_TRUE(high->canSeeLevelObject(other, hit)) << "sight between objects";
+    EXPECT_TRUE(high->canGoToPoint(vector3df(750, 350, 400))) << "a way through it";
+    vector3df point, normal;
+    LevelObject* hitObject = nullptr;
+    EXPECT_TRUE(high->CastRay(vector3df(150, 350, 400), vector3df(500, 0, 0), point, normal, hitObject, false))
+        << "a shot through it";
+}
+
 // On foot, a wall standing between the player and the follow camera
 // brings the engine camera in front of it, on the line from the point the
 // camera looks at, while the follow camera keeps its own place (its circle

@@ -148,6 +148,7 @@ protected:
         if (type == SDL_MOUSEMOTION)
         {
             e.motion.which = which;
+            e.motion.state = SDL_BUTTON(SDL_BUTTON_LEFT);
             e.motion.x = x;
             e.motion.y = y;
         }
@@ -339,6 +340,23 @@ TEST_F(SDLDevice, TouchesReachTheApplicationInLandscapeWithTheirTouchId)
     EXPECT_EQ(queuedEvents(), 0);
     // Touches reach the application only; the platform hears nothing.
     EXPECT_TRUE(pdk::state().calls.empty());
+}
+
+TEST_F(SDLDevice, APointerMovedWithoutItsButtonTouchesNothing)
+{
+    // A press and a drag, then the pointer drifting across the window with
+    // the button up (as after closing a dialog): no finger moves. Passed on as a move, a
+    // drift of more than 160 pixels from the tap began a touch that no
+    // button had made, and touch look turned the view until the next click.
+    makeNullDevice(core::dimension2d<s32>(480, 320));
+    push(mouseEvent(SDL_MOUSEBUTTONDOWN, 0, 64, 126));
+    SDL_Event drag = mouseEvent(SDL_MOUSEMOTION, 0, 70, 126);
+    push(drag);
+    SDL_Event hover = mouseEvent(SDL_MOUSEMOTION, 0, 400, 150);
+    hover.motion.state = 0;
+    push(hover);
+    EXPECT_TRUE(Device->run());
+    EXPECT_EQ(applicationCallTexts(), (Strings{"ButtonPress(0, 64, 126)", "ButtonMoved(0, 70, 126)"}));
 }
 
 TEST_F(SDLDevice, TouchesOnALandscapeScreenLandWhereTheyPoint)
@@ -731,12 +749,12 @@ TEST_F(SDLDevice, CursorControlWarpsThePointerAndReportsTheDevicesPosition)
     cursor->setVisible(true);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 
-    // Fractions of the 320 x 480 window; the warp reaches the application as
-    // a touch move in landscape coordinates.
+    // Fractions of the 320 x 480 window. With no button down the warped
+    // pointer is no finger: the application hears no move.
     cursor->setPosition(0.5f, 0.25f);
     cursor->setPosition(core::position2d<s32>(10, 20));
     EXPECT_TRUE(device->run());
-    EXPECT_EQ(applicationCallTexts(), (Strings{"ButtonMoved(0, 120, 160)", "ButtonMoved(0, 20, 310)"}));
+    EXPECT_EQ(applicationCallTexts(), Strings{});
 
     // Nothing in the device follows the pointer: its position stays at the origin.
     EXPECT_EQ(cursor->getPosition(), core::position2d<s32>(0, 0));

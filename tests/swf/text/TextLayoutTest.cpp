@@ -37,6 +37,15 @@ TEST_F(FieldTest, TextAndBoxGiveRecords)
         {"a break after the space drops it", "ab cd", 580, "0,240:a@0 b@120 | 0,480:c@0 d@120"},
         {"a long word breaks per character", "abcdefg", 450,
          "0,240:a@0 b@120 c@240 | 0,480:d@0 e@120 f@240 | 0,720:g@0"},
+        // Where a line breaks between characters, a closing mark takes the
+        // character before it down ("\xe3\x80\x82" the full stop, "\xe3\x80\x8c" an
+        // opening quote), and an opening mark goes down with what follows.
+        {"a closing mark does not start a line", "abc\xe3\x80\x82" "d", 450,
+         "0,240:a@0 b@120 | 0,480:c@0 ?@120 d@240"},
+        {"an opening mark does not end a line", "ab\xe3\x80\x8c" "cd", 450,
+         "0,240:a@0 b@120 | 0,480:?@0 c@120 d@240"},
+        {"a line of marks still breaks", "\xe3\x80\x82\xe3\x80\x82\xe3\x80\x82\xe3\x80\x82", 450,
+         "0,240:?@0 | 0,480:?@0 ?@120 ?@240"},
         {"a box narrower than one character", "abc", 100, "0,240: | 0,480:a@0 | 0,720:b@0 | 0,960:c@0"},
         {"CR LF breaks twice", "ab\r\ncd", 1000, "0,240:a@0 b@120 | 0,480: | 0,720:c@0 d@120"},
         {"backspace pulls the next character back", "ab\bc", 1000, "0,240:a@0 b@120 c@120"},

@@ -35,8 +35,12 @@
 #include "video/EVideoDriverOptions.h"
 #include "video/SGLFunctions.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -435,9 +439,43 @@ std::vector<u8> CityPixelTest::drawLitModel(ISceneNode* model, const core::vecto
     return testsupport::readOffscreenPixels(kCityPixelWidth, kCityPixelHeight);
 }
 
+// The red, green and blue of an alpha, red, green, blue word.
+std::array<int, 3> paintChannels(std::uint32_t paint)
+{
+    return {static_cast<int>((paint >> 16) & 0xFF), static_cast<int>((paint >> 8) & 0xFF),
+            static_cast<int>(paint & 0xFF)};
+}
+
+// The share of a model's pixels over magenta that read as the colour
+// paint (an alpha, red, green, blue word): its strongest channel theirs,
+// by a clear margin over their weakest.
+float shareReadingAs(const std::vector<u8>& frame, std::uint32_t paint)
+{
+    const std::array<int, 3> channels = paintChannels(paint);
+    const int* want = channels.data();
+    const int strongest = static_cast<int>(std::max_element(want, want + 3) - want);
+    u32 drawn = 0, reading = 0;
+    for (int y = 0; y < kCityPixelHeight; ++y)
+        for (int x = 0; x < kCityPixelWidth; ++x)
+        {
+            int c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = static_cast<int>(CityPixelTest::channel(frame, x, y, k));
+            if (std::abs(c[0] - 255) + c[1] + std::abs(c[2] - 255) < 60)
+                continue;
+            ++drawn;
+            const int* top = std::max_element(c, c + 3);
+            reading += top - c == strongest && *top - *std::min_element(c, c + 3) >= 0x30;
+        }
+    return drawn ? static_cast<float>(reading) / static_cast<float>(drawn) : 0.0f;
+}
+
 // The generated city's cars under its own daylight: each stands out from
 // the background in at least three shades, and no face of it is drawn
-// black, whichever side the sun is on.
+// black, whichever side the sun is on. The body of a car painted a clear
+// colour reads as that colour, lit as the game lights it (the diffuse
+// colour from the vertices, its emissive glow): a paint the drawing never
+// uses left it white.
 TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
 {
     SKIP_WITHOUT_TEST_CITY();
@@ -462,12 +500,30 @@ TEST_F(CityPixelTest, theCitysCarsShowSeveralShadesAndNoBlackFaceInDaylight)
             ASSERT_NE(model, nullptr);
             world->addChild(model);
             model->drop();
-            const Shades seen = shadesOverMagenta(drawLitModel(model, eye, core::vector3df(0, 0, m.height / 2),
-                                                                   SColor(Vehicle::SCENE_EMISSIVE)),
-                                                      12);
+            // The paint the city gives the kind.
+            const std::uint32_t paint = citygen::cityCarPaint(m.file);
+            ASSERT_NE(paint, 0u);
+            const std::vector<u8> frame =
+                drawLitModel(model, eye, core::vector3df(0, 0, m.height / 2), SColor(Vehicle::SCENE_EMISSIVE));
+            const Shades seen = shadesOverMagenta(frame, 12);
             EXPECT_GT(seen.drawn, 300u);
             EXPECT_EQ(seen.black, 0u);
             EXPECT_GE(seen.distinct, 3u);
+            // The body alone (the cabin and its roof hidden; its wheels,
+            // its underside and its sunlit top are other colours) reads as
+            // the paint over a good part of what it shows.
+            const std::array<int, 3> channels = paintChannels(paint);
+            if (*std::max_element(channels.begin(), channels.end()) -
+                    *std::min_element(channels.begin(), channels.end()) >=
+                0x60)
+            {
+                ISceneNode* shell = model->getSceneNodeFromName("car_shell-node");
+                ASSERT_NE(shell, nullptr);
+                shell->setVisible(false);
+                const std::vector<u8> body =
+                    drawLitModel(model, eye, core::vector3df(0, 0, m.height / 2), SColor(Vehicle::SCENE_EMISSIVE));
+                EXPECT_GT(shareReadingAs(body, paint), 0.3f) << std::hex << "paint 0x" << paint;
+            }
             model->remove();
         }
 }
@@ -661,29 +717,44 @@ TEST_F(CityPixelTest, theCitysBuildingsStandAtSeveralHeightsWithWindowsAndARoofE
             ASSERT_NE(meshNode, nullptr);
             const IMesh* mesh = meshNode->getMesh();
             ASSERT_NE(mesh, nullptr);
-            // The walls (and a sign), then the roof with its edge.
-            ASSERT_EQ(mesh->getMeshBufferCount(), b.sign ? 3u : 2u);
+            // The walls (and a sign), then the roof with its edge (and a
+            // place's doorway and the board over it).
+            static const testsupport::CityBuildingLook plain;
+            const testsupport::CityBuildingLook& look = i < layout.looks.size() ? layout.looks[i] : plain;
+            const u32 roofBuffer = b.sign ? 2u : 1u;
+            ASSERT_EQ(mesh->getMeshBufferCount(), roofBuffer + 1 + (look.door >= 0 ? 2u : 0u));
             ASSERT_EQ(meshNode->getMaterialCount(), mesh->getMeshBufferCount());
             const ITexture* wall = meshNode->getMaterial(0).getTexture(0);
-            const ITexture* roof = meshNode->getMaterial(meshNode->getMaterialCount() - 1).getTexture(0);
+            const ITexture* roof = meshNode->getMaterial(roofBuffer).getTexture(0);
             ASSERT_NE(wall, nullptr);
             ASSERT_NE(roof, nullptr);
             EXPECT_NE(wall, roof);
             EXPECT_GE(wall->getOriginalSize().Width, 64) << "room for windows";
             // The cornice stands out on every side; the parapet rises
             // above the roof line; nothing reaches below the base.
+            // (The district's roof edge scales the cornice and parapet.)
+            const float scale = std::max(look.roofEdge, 0.05f);
             const core::aabbox3d<f32> box = mesh->getBoundingBox();
-            EXPECT_NEAR(box.MinEdge.X, b.lo[0] - 14, 1);
-            EXPECT_NEAR(box.MinEdge.Y, b.lo[1] - 14, 1);
-            EXPECT_NEAR(box.MaxEdge.X, b.hi[0] + 14, 1);
-            EXPECT_NEAR(box.MaxEdge.Y, b.hi[1] + 14, 1);
+            // (A sign stands 4 off the -y wall, a doorway 3 off its own.)
+            const auto out = [&](int side) {
+                const float cornice = 14 * scale;
+                const float off = std::max(side == 0 && b.sign ? 4.0f : 0.0f, look.door == side ? 3.0f : 0.0f);
+                return std::max(cornice, off);
+            };
+            EXPECT_NEAR(box.MinEdge.X, b.lo[0] - out(2), 1);
+            EXPECT_NEAR(box.MinEdge.Y, b.lo[1] - out(0), 1);
+            EXPECT_NEAR(box.MaxEdge.X, b.hi[0] + out(3), 1);
+            EXPECT_NEAR(box.MaxEdge.Y, b.hi[1] + out(1), 1);
             EXPECT_NEAR(box.MinEdge.Z, b.lo[2], 1);
-            EXPECT_NEAR(box.MaxEdge.Z, b.hi[2] + 44, 1);
+            EXPECT_NEAR(box.MaxEdge.Z, b.hi[2] + 44 * scale, 1);
             // The roof's own box: the edge from below the roof line to the
             // parapet's top.
-            const core::aabbox3d<f32> edge = mesh->getMeshBuffer(mesh->getMeshBufferCount() - 1)->getBoundingBox();
-            EXPECT_LT(edge.MinEdge.Z, b.hi[2] - 20);
-            EXPECT_GT(edge.MaxEdge.Z, b.hi[2] + 30);
+            const core::aabbox3d<f32> edge = mesh->getMeshBuffer(roofBuffer)->getBoundingBox();
+            if (scale >= 1.0f)
+            {
+                EXPECT_LT(edge.MinEdge.Z, b.hi[2] - 20);
+                EXPECT_GT(edge.MaxEdge.Z, b.hi[2] + 30);
+            }
             heights.insert(static_cast<int>((b.hi[2] - b.lo[2]) / 100));
             ++buildings;
         }

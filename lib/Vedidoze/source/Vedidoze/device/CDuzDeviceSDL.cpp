@@ -343,8 +343,16 @@ void CDuzDeviceSDL::dispatchEvent(const SDL_Event& event, bool portrait)
         break;
 
     case SDL_MOUSEMOTION:
-        sdlTouchPoint(portrait, event.motion.x, event.motion.y, touchX, touchY);
-        ButtonMoved(event.motion.which, touchX, touchY);
+        // The mouse stands in for a finger only while its button is down: a
+        // pointer drifting over the window touches nothing. (Passed on, a
+        // drift far from the last touch restarted it as a finger that
+        // was never put down, and touch look turned the view by itself
+        // until the next click.)
+        if (event.motion.state & SDL_BUTTON(SDL_BUTTON_LEFT))
+        {
+            sdlTouchPoint(portrait, event.motion.x, event.motion.y, touchX, touchY);
+            ButtonMoved(event.motion.which, touchX, touchY);
+        }
         break;
 
     case SDL_MOUSEBUTTONDOWN:
