@@ -51,8 +51,8 @@ void GSLoading::setClock(ClockFunction clock)
 
 int GSLoading::progressFrame(int percent)
 {
-    // A city of many parts runs step 3 often enough to pass 100 %: the bar
-    // stays full rather than vanish.
+    // A load step given by a test may pass 100 %: the bar stays full rather
+    // than vanish.
     const int frame = static_cast<int>(percent / 5.0 + 2.0);
     return frame < FRAME_PROGRESS ? FRAME_PROGRESS : frame > FRAME_PROGRESS_FULL ? FRAME_PROGRESS_FULL : frame;
 }
