@@ -10,6 +10,18 @@
 //
 // ROOKMERE_LAUNCH_PROGRAM names another build of the program to time in
 // the same folder (an earlier build, for a before and after).
+//
+// New game to the first playable frame: the program played on the real
+// clock (ROOKMERE_PLAY_CLOCK=real, so that the loading screen's waits are
+// waited) from its standard input, a line at a time, as a player: the
+// splash tapped, "New game" tapped in the main menu, and from that tap the
+// wall time until the in-game state's first frame (`loaded_s`) and until
+// the opening's cut-scene, tapped as soon as it shows and again until it
+// ends, has given the player his first free frame (the iteration's time).
+//
+// make-resources: the whole resource folder written by the build's script
+// (the city, its pictures, models, sounds, texts and the menu movie), its
+// wall time.
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -114,6 +126,145 @@ void BM_LaunchToMainMenu(benchmark::State& state)
 }
 
 BENCHMARK(BM_LaunchToMainMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The program on the real clock, its standard input and output piped: a
+// line sent, its answer line awaited.
+class PlayedProgram
+{
+public:
+    explicit PlayedProgram(const std::string& program)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
+        m_child = fork();
+        if (m_child == 0)
+        {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            std::freopen("/dev/null", "w", stderr);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("ROOKMERE_PLAY_CLOCK", "real", 1);
+            execl(program.c_str(), program.c_str(), "--play", "-", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_to = fdopen(in[1], "w");
+        m_from = fdopen(out[0], "r");
+    }
+    ~PlayedProgram()
+    {
+        if (m_to)
+            std::fclose(m_to);
+        if (m_from)
+            std::fclose(m_from);
+        if (m_child > 0)
+        {
+            int status = 0;
+            waitpid(m_child, &status, 0);
+        }
+    }
+    PlayedProgram(const PlayedProgram&) = delete;
+    PlayedProgram& operator=(const PlayedProgram&) = delete;
+
+    //! Sends a line; true when its answer is "ok" (false for a failed or
+    //! misunderstood line, or a program gone).
+    bool line(const std::string& text)
+    {
+        if (!m_to || !m_from)
+            return false;
+        std::fprintf(m_to, "%s\n", text.c_str());
+        std::fflush(m_to);
+        char answer[512];
+        while (std::fgets(answer, sizeof answer, m_from))
+        {
+            const std::string a(answer);
+            if (a.rfind("ok", 0) == 0)
+                return true;
+            if (a.rfind("failed", 0) == 0 || a.rfind("error", 0) == 0)
+                return false;
+            // The start line and what else the program prints.
+        }
+        m_to = nullptr;
+        return false;
+    }
+
+private:
+    pid_t m_child = -1;
+    std::FILE* m_to = nullptr;
+    std::FILE* m_from = nullptr;
+};
+
+void BM_NewGameToFirstPlayableFrame(benchmark::State& state)
+{
+    LaunchFolder& folder = launchFolder();
+    if (!folder.ok)
+    {
+        state.SkipWithError(folder.error.c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double loaded = 0;
+    for (auto _ : state)
+    {
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(folder.program).parent_path() / "RookmereDEMO.sav", ignored);
+        PlayedProgram play(folder.program);
+        // The splash, then the main menu given a second to come in.
+        bool ok = play.line("until state GSSplash 3000") && play.line("wait 30") && play.line("touch down 0 240 160") &&
+                  play.line("wait 1") && play.line("touch up 0 240 160") && play.line("until state GSMainMenu 3000") &&
+                  play.line("wait 100") && play.line("touch down 0 240 128") && play.line("wait 1");
+        const Clock::time_point tap = Clock::now();
+        ok = ok && play.line("touch up 0 240 128") && play.line("until state ZA3DAdavi 100000");
+        const Clock::time_point inGame = Clock::now();
+        // The opening: tapped as soon as it shows, and again until the
+        // player is free.
+        ok = ok && play.line("until cutscene 100000");
+        int taps = 0;
+        while (ok && taps < 2000)
+        {
+            ok = play.line("touch down 0 240 160") && play.line("wait 1") && play.line("touch up 0 240 160") &&
+                 play.line("wait 1");
+            ++taps;
+            if (ok && play.line("expect not cutscene"))
+                break;
+        }
+        ok = ok && play.line("expect not cutscene");
+        const Clock::time_point playable = Clock::now();
+        if (!ok)
+        {
+            state.SkipWithError("the new game did not reach the player's first free frame");
+            return;
+        }
+        loaded += std::chrono::duration<double>(inGame - tap).count();
+        state.SetIterationTime(std::chrono::duration<double>(playable - tap).count());
+    }
+    state.counters["loaded_s"] = benchmark::Counter(loaded, benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_NewGameToFirstPlayableFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MakeResources(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        testsupport::TempDir dir;
+        const std::string make =
+            std::string("'") + ROOKMERE_MAKE_RESOURCES + "' '" + dir.path() + "/res' >/dev/null 2>&1";
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(make.c_str()) != 0)
+        {
+            state.SkipWithError("make-resources failed");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+BENCHMARK(BM_MakeResources)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -27,11 +27,24 @@
 // setup prints how many people and cars live in the city after the walk's
 // first round, and the memory: the C heap in use (the game's and the
 // libraries' allocations) and the resident size, now and at its peak.
+//
+// The busiest crossing: the intersection cell of the city's map (its '+'
+// cells, read from the city's text, so that any city the generator makes
+// is measured the same way) with the most octree entries within 60 m. On
+// foot, the player stands in its middle and turns round once in 64 frames,
+// the follow camera behind him; driving, he sits in one of the city's
+// parked cars, which crosses it along the street at 50 km/h, the car's
+// camera behind. Both take their view from the camera as the game does
+// and report the heap in use and the peak resident size as counters.
+// Frame budgets are measured with ROOKMERE_BENCH_MESA=1 and
+// LP_NUM_THREADS=0 (the software renderer on the frame's own thread).
 #include "Core/Application.h"
 #include "Core/CCustomDuzFactory.h"
 #include "Core/EventManager.h"
 #include "Interface/CameraManager.h"
 #include "World/PlayerTest.h"
+#include "World/Vehicle.h"
+#include "World/Character.h"
 #include "Core/WorldDescriptor.h"
 #include "Gameplay/Script.h"
 #include "Gameplay/ScriptManager.h"
@@ -60,6 +73,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +113,63 @@ FrustumBox frustumBox(const vector3df& eye, const vector3df& target)
     return box;
 }
 
+//! A city text's map: its "cell" size, its "origin", the rows between "map"
+//! and "end" (the first row at the origin's y, each next row a cell
+//! further), and the centres of its intersection cells ('+').
+struct CityMap
+{
+    float cell = 0, ox = 0, oy = 0;
+    int cols = 0, rows = 0;
+    std::vector<vector3df> crossings;
+
+    //! The point at (col, row) of the test city's 32 x 22 map, scaled to
+    //! this map: the walks round the test city's blocks span any city.
+    //! How many times wider than the test city's the map is.
+    float scale() const { return static_cast<float>(cols) / 32.0f; }
+    vector3df at(float col, float row, float z) const
+    {
+        return vector3df(ox + cell * col * static_cast<float>(cols) / 32.0f,
+                         oy + cell * row * static_cast<float>(rows) / 22.0f, z);
+    }
+};
+
+CityMap readCityMap(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line;
+    CityMap map;
+    bool inMap = false;
+    while (std::getline(lines, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (inMap)
+        {
+            if (line == "end")
+                break;
+            for (std::size_t col = 0; col < line.size(); ++col)
+                if (line[col] == '+')
+                    map.crossings.emplace_back(map.ox + map.cell * (static_cast<float>(col) + 0.5f),
+                                               map.oy + map.cell * (static_cast<float>(map.rows) + 0.5f), 0.0f);
+            map.cols = std::max(map.cols, static_cast<int>(line.size()));
+            ++map.rows;
+            continue;
+        }
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "cell")
+            words >> map.cell;
+        else if (word == "origin")
+            words >> map.ox >> map.oy;
+        else if (word == "map")
+            inMap = true;
+    }
+    if (map.cell <= 0 || map.rows == 0)
+        map = CityMap();
+    return map;
+}
+
 struct FrameBenchCity
 {
     FrameBenchCity()
@@ -106,6 +177,12 @@ struct FrameBenchCity
         std::ifstream in(ROOKMERE_TEST_CITY_TEXT, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
+        const CityMap map = readCityMap(text.str());
+        if (map.rows == 0)
+        {
+            std::fprintf(stderr, "world_frame: the city's text has no map\n");
+            return;
+        }
         std::string error;
         if (!citygen::writeCity(text.str(), dir.path(), error))
         {
@@ -143,9 +220,9 @@ struct FrameBenchCity
         while (static_cast<int>(boxes.size()) < kFrustumBoxes)
             for (int i = 0; i < n && static_cast<int>(boxes.size()) < kFrustumBoxes; ++i)
             {
-                const vector3df a(-6400 + 400 * loop[i][0], -4400 + 400 * loop[i][1], 300);
-                const vector3df b(-6400 + 400 * loop[(i + 1) % n][0], -4400 + 400 * loop[(i + 1) % n][1], 300);
-                const int steps = static_cast<int>(a.getDistanceFrom(b) / 40);
+                const vector3df a = map.at(loop[i][0], loop[i][1], 300);
+                const vector3df b = map.at(loop[(i + 1) % n][0], loop[(i + 1) % n][1], 300);
+                const int steps = static_cast<int>(a.getDistanceFrom(b) / (40 * map.scale()));
                 for (int s = 0; s < steps && static_cast<int>(boxes.size()) < kFrustumBoxes; ++s)
                 {
                     const vector3df eye = a + (b - a) * (static_cast<float>(s) / static_cast<float>(steps));
@@ -163,7 +240,7 @@ struct FrameBenchCity
         }
         std::fprintf(stderr,
                      "world_frame: %u octree entries, %d nodes; a frustum box meets %.0f%% of the entries, the walk "
-                     "visits %.0f%% (an entry once per leaf)\n",
+                     "visits %.0f%% (an entry once for each node reaching it)\n",
                      octree->entries->size(), octree->nodeCount, 100.0 * met / boxes.size() / octree->entries->size(),
                      100.0 * walked / boxes.size() / octree->entries->size());
         ok = true;
@@ -252,6 +329,13 @@ struct InGameBenchCity
         std::ifstream in(ROOKMERE_TEST_CITY_TEXT, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
+        map = readCityMap(text.str());
+        crossings = map.crossings;
+        if (map.rows == 0)
+        {
+            std::fprintf(stderr, "world_frame: the city's text has no map\n");
+            return;
+        }
         std::string error;
         if (!citygen::writeCity(text.str(), dir.path(), error))
         {
@@ -311,9 +395,9 @@ struct InGameBenchCity
         const int n = sizeof loop / sizeof loop[0];
         for (int i = 0; i < n && static_cast<int>(poses.size()) < kPoses; ++i)
         {
-            const vector3df a(-6400 + 400 * loop[i][0], -4400 + 400 * loop[i][1], 100);
-            const vector3df b(-6400 + 400 * loop[(i + 1) % n][0], -4400 + 400 * loop[(i + 1) % n][1], 100);
-            const int steps = static_cast<int>(a.getDistanceFrom(b) / 400);
+            const vector3df a = map.at(loop[i][0], loop[i][1], 100);
+            const vector3df b = map.at(loop[(i + 1) % n][0], loop[(i + 1) % n][1], 100);
+            const int steps = static_cast<int>(a.getDistanceFrom(b) / (400 * map.scale()));
             for (int s = 0; s < steps && static_cast<int>(poses.size()) < kPoses; ++s)
             {
                 const vector3df at = a + (b - a) * (static_cast<float>(s) / static_cast<float>(steps));
@@ -323,6 +407,7 @@ struct InGameBenchCity
                                  frustumBox(at - back * 450.0f + vector3df(0, 0, 250), at + vector3df(0, 0, 60))});
             }
         }
+        findBusiestCrossing();
         state = new ZA3DAdavi();
         ok = true;
         const Memory loaded = memoryNow();
@@ -458,6 +543,93 @@ struct InGameBenchCity
         ZA3DAdavi::applyVisibility(dt);
     }
 
+    //! The intersection cell with the most octree entries within 60 m;
+    //! the street through it that runs longest either way (for the car).
+    void findBusiestCrossing()
+    {
+        const duz::core::array<OctTreeAABB::RootNode*>& entries = *ZA3DAdavi::sceneOcttree->entries;
+        int most = -1;
+        for (const vector3df& c : crossings)
+        {
+            int near = 0;
+            for (duz::u32 i = 0; i < entries.size(); ++i)
+            {
+                const vector3df centre = entries[i]->box.getCenter();
+                const float dx = centre.X - c.X, dy = centre.Y - c.Y;
+                near += dx * dx + dy * dy <= 6000.0f * 6000.0f;
+            }
+            if (near > most)
+            {
+                most = near;
+                busiest = c;
+            }
+        }
+        busiestEntries = most;
+        // The ground under it, as the player stands.
+        busiest.Z = 100;
+    }
+
+    //! The player on foot at the crossing, turned to angle (radians from
+    //! +x), the follow camera behind him.
+    void placeAtCrossing(float angle)
+    {
+        PlayerTest* player = ZA3DAdavi::playerTest;
+        const vector3df ahead(std::cos(angle), std::sin(angle), 0);
+        player->SetPosition(busiest);
+        player->turnToward(busiest + ahead * 1000.0f);
+        player->setCameraOffset(-ahead);
+        if (duz::scene::ISceneNode* node = player->getSceneNode())
+            node->updateAbsolutePosition();
+    }
+
+    //! One whole frame with the view the camera gives.
+    void cameraFrame()
+    {
+        tick();
+        state->frameUpdate(16, 16);
+        ZA3DAdavi::updateVisibility(16);
+        draw();
+    }
+
+    //! The player into a parked car of the city (its driver, the car's
+    //! camera behind it); false when the city has none.
+    bool boardCar()
+    {
+        if (car)
+            return true;
+        GameObjectManager* gom = GameObjectManager::s_gom;
+        for (int list = 0; gom && list < 3 && !car; ++list)
+            for (LevelObject* o = gom->GetFirst(list); o && !car; o = o->getNext())
+                if (Vehicle* v = o->asVehicle())
+                    if (!(o->getFlags() & LevelObject::FLAG_SPAWNED))
+                        car = v;
+        if (!car)
+            return false;
+        PlayerTest* player = ZA3DAdavi::playerTest;
+        player->setVehicle(car);
+        player->setCharacterFlags(player->getCharacterFlags() | Character::IN_VEHICLE);
+        car->setDriver(player);
+        player->removeCollisions();
+        // The turn that points the car's front along +x.
+        car->SetRotation(vector3df(0, 0, 0));
+        const vector3df front = car->GetFront();
+        carYawOffset = std::atan2(front.Y, front.X);
+        CameraManager::getInstance()->enterMode(CameraManager::MODE_VEHICLE, car, 0.0f, 0);
+        return true;
+    }
+
+    //! The car at a point of its drive through the crossing: along +x, from
+    //! 60 m before it to 60 m past it, at 50 km/h (23 units a 16-ms frame).
+    void placeCar(int frameIndex)
+    {
+        const float span = 12000.0f, step = 1389.0f * 0.016f;
+        const int frames = static_cast<int>(span / step);
+        const float along = -span / 2 + step * static_cast<float>(frameIndex % frames);
+        // Along the street, through the crossing cell's middle.
+        car->SetPosition(busiest + vector3df(along, 0, 0));
+        car->SetRotation(vector3df(0, 0, -carYawOffset * 57.29578f));
+    }
+
     struct Pose
     {
         vector3df at, ahead;
@@ -472,6 +644,12 @@ struct InGameBenchCity
     duz::video::CEGLContext context;
     ZA3DAdavi* state = nullptr;
     std::vector<Pose> poses;
+    CityMap map;
+    std::vector<vector3df> crossings;
+    vector3df busiest;
+    int busiestEntries = 0;
+    Vehicle* car = nullptr;
+    float carYawOffset = 0;
     bool ok = false;
 };
 
@@ -555,6 +733,69 @@ void BM_InGameFrameStanding(benchmark::State& state)
                                                         benchmark::Counter::kInvert);
 }
 
+// The counters every crossing benchmark reports: the triangles of its last
+// frame, the heap in use and the peak resident size after its frames, in
+// MB.
+void memoryCounters(benchmark::State& state)
+{
+    state.counters["triangles"] =
+        Application::GetInstance()->getDevice()->getVideoDriver()->getPrimitiveCountDrawn();
+    const InGameBenchCity::Memory m = InGameBenchCity::memoryNow();
+    state.counters["heap_MB"] = m.heapMb;
+    state.counters["peak_MB"] = m.peakMb;
+}
+
+void BM_BusiestCrossingOnFoot(benchmark::State& state)
+{
+    InGameBenchCity& city = inGameBenchCity();
+    if (!city.ok || city.crossings.empty())
+    {
+        state.SkipWithError("the in-game load of the test city failed, or its map has no crossing");
+        return;
+    }
+    static bool told = false;
+    if (!told)
+        std::fprintf(stderr, "world_frame: the busiest crossing of %zu crossing cells at (%.0f, %.0f), %d entries "
+                             "within 60 m\n",
+                     city.crossings.size(), city.busiest.X, city.busiest.Y, city.busiestEntries);
+    told = true;
+    const int kTurn = 64;
+    int i = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        city.placeAtCrossing(6.2831853f * static_cast<float>(i++ % kTurn) / kTurn);
+        state.ResumeTiming();
+        city.cameraFrame();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["frame"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+    memoryCounters(state);
+}
+
+void BM_BusiestCrossingDriving(benchmark::State& state)
+{
+    InGameBenchCity& city = inGameBenchCity();
+    if (!city.ok || city.crossings.empty() || !city.boardCar())
+    {
+        state.SkipWithError("the in-game load failed, or the city has no crossing or no parked car");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        city.placeCar(i++);
+        state.ResumeTiming();
+        city.cameraFrame();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["frame"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+    memoryCounters(state);
+}
+
 void BM_InGameFrameOctree(benchmark::State& state) { runFrames(state, PHASE_UPDATE | PHASE_WALK | PHASE_DRAW); }
 void BM_InGameFrameBruteForce(benchmark::State& state)
 {
@@ -597,8 +838,11 @@ BENCHMARK(BM_InGameUpdate)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime
 BENCHMARK(BM_InGameWalkOctree)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_InGameWalkBruteForce)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_InGameDraw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BusiestCrossingOnFoot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// Last: the player stays in the car.
 BENCHMARK(BM_InGameSceneAnimation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PauseMenuSceneWork)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusiestCrossingDriving)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -44,6 +44,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cxxabi.h>
 #include <filesystem>
 #include <iostream>
@@ -798,8 +799,13 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
         }
     }
 
-    // The fixed clock before anything reads the time.
-    InstallFixedClock();
+    // The fixed clock before anything reads the time; ROOKMERE_PLAY_CLOCK=real
+    // keeps the real one (the device's sleeps wait, each frame takes what it
+    // takes), for the benchmarks that time a player's waits.
+    const char* clock = std::getenv("ROOKMERE_PLAY_CLOCK");
+    const bool realClock = clock && std::strcmp(clock, "real") == 0;
+    if (!realClock)
+        InstallFixedClock();
     Application::setJoystickAxisFunction(playAxis);
 
     std::string folder = ExecutableFolder("/proc/self/exe");
@@ -843,6 +849,7 @@ int RunPlayThrough(const char* scriptPath, const char* shotsFolder)
     app->Quit();
 
     Application::setJoystickAxisFunction(nullptr);
-    RemoveFixedClock();
+    if (!realClock)
+        RemoveFixedClock();
     return result.passed ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "World/ZA3DAdavi.h"
 
 #include "device/VedidozeDevice.h"
+#include "os/os.h"
 #include "video/IVideoDriver.h"
 
 #include <cstdio>
@@ -24,6 +25,13 @@ int inGameLoadStep(int step, int& percent)
 
 GSLoading::LoadStepFunction s_loadStep = &inGameLoadStep;
 
+duz::u32 engineRealTime()
+{
+    return duz::os::Timer::getRealTime();
+}
+
+GSLoading::ClockFunction s_clock = &engineRealTime;
+
 TouchScreenWin32* loadingTouches()
 {
     return Application::GetInstance()->getTouchScreen();
@@ -36,10 +44,15 @@ void GSLoading::setLoadStepFunction(LoadStepFunction load)
     s_loadStep = load ? load : &inGameLoadStep;
 }
 
+void GSLoading::setClock(ClockFunction clock)
+{
+    s_clock = clock ? clock : &engineRealTime;
+}
+
 int GSLoading::progressFrame(int percent)
 {
-    // A city of many parts runs step 3 often enough to pass 100 %: the bar
-    // stays full rather than vanish.
+    // A load step given by a test may pass 100 %: the bar stays full rather
+    // than vanish.
     const int frame = static_cast<int>(percent / 5.0 + 2.0);
     return frame < FRAME_PROGRESS ? FRAME_PROGRESS : frame > FRAME_PROGRESS_FULL ? FRAME_PROGRESS_FULL : frame;
 }
@@ -60,22 +73,32 @@ void GSLoading::ctor(const StateMachine*)
     m_splash->SetScreenOffset(false);
     m_step = 0;
     m_percent = 0;
+    m_start = s_clock();
     // The main menu's splash picture is not shown again.
     MenuManager::freeTexture("splash_final");
 }
 
 void GSLoading::update(StateMachine* machine)
 {
+    const duz::u32 frameStart = s_clock();
     if (m_step < LAST_STEP)
     {
         // The screen's title goes up with its first picture: set as the
         // state was made, it showed over the main menu's last frame.
         if (m_step == 0)
             MenuManager::getInstance()->setText(MenuManager::TEXT_LOADING_TITLE, TEXT_LOADING);
-        m_step = s_loadStep(m_step, m_percent);
-        // The percentage this step reached, as the bar drawn after it shows
-        // it (written before the step, the figure stood a step behind the
-        // bar and never reached its last value).
+        // Steps until the slice is spent: a step a frame paced the load
+        // by the frames (and a pause a frame by half a second a step).
+        // The last step waits for the floor: the frames after it stay as
+        // few as they were.
+        while (m_step < LAST_STEP - 1 || s_clock() - m_start >= static_cast<duz::u32>(MIN_SHOWN_MS))
+        {
+            m_step = s_loadStep(m_step, m_percent);
+            if (m_step >= LAST_STEP || s_clock() - frameStart >= static_cast<duz::u32>(STEP_SLICE_MS))
+                break;
+        }
+        // The percentage the steps reached, as the bar drawn after them
+        // shows it.
         char text[16];
         std::snprintf(text, sizeof(text), "%i%%", m_percent);
         MenuManager::getInstance()->setText(MenuManager::TEXT_LOADING_PERC, text);
@@ -85,12 +108,8 @@ void GSLoading::update(StateMachine* machine)
     else
         ++m_step;
 
-    // The device is asked for before a switch deletes this state.
-    duz::VedidozeDevice* device = Application::GetInstance()->getDevice();
     if (m_step == SWITCH_STEP)
         machine->switchState<ZA3DAdavi>();
-    if (device)
-        device->sleep(FRAME_SLEEP_MS, false);
 }
 
 void GSLoading::draw(const StateMachine*)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 using namespace duz;
@@ -146,8 +147,56 @@ OctTreeAABB::OctTreeAABBNode::OctTreeAABBNode(s32& count, s32 parentLevel, core:
         delete list;
 }
 
+namespace
+{
+
+// The leaves below node in the walk's order: the entries without a spawn
+// point at their first place (seen holds those already taken), the spawn
+// points once per leaf.
+void collectFlat(const OctTreeAABB::OctTreeAABBNode* node, std::unordered_set<OctTreeAABB::RootNode*>& seen,
+                 core::array<OctTreeAABB::RootNode*>& others, core::array<OctTreeAABB::RootNode*>& spawns)
+{
+    if (node->entries)
+    {
+        for (u32 i = 0; i < node->entries->size(); ++i)
+        {
+            OctTreeAABB::RootNode* entry = (*node->entries)[i];
+            if (entry->spawnPoint)
+                spawns.push_back(entry);
+            else if (seen.insert(entry).second)
+                others.push_back(entry);
+        }
+        return;
+    }
+    for (const OctTreeAABB::OctTreeAABBNode* child : node->children)
+        if (child)
+            collectFlat(child, seen, others, spawns);
+}
+
+} // namespace
+
+void OctTreeAABB::OctTreeAABBNode::flatten()
+{
+    if (entries)
+        return;
+    std::unordered_set<RootNode*> seen;
+    core::array<RootNode*> spawns;
+    delete flat;
+    flat = new core::array<RootNode*>();
+    flat->set_granularity(1);
+    collectFlat(this, seen, *flat, spawns);
+    for (u32 i = 0; i < spawns.size(); ++i)
+        flat->push_back(spawns[i]);
+    flat->reallocate(flat->size());
+    for (OctTreeAABBNode* child : children)
+        if (child)
+            child->flatten();
+}
+
 OctTreeAABB::OctTreeAABBNode::~OctTreeAABBNode()
 {
+    delete flat;
+    flat = nullptr;
     for (OctTreeAABBNode*& child : children)
     {
         delete child;
@@ -251,6 +300,7 @@ OctTreeAABB* OctTreeAABB::build(ISceneNode* city)
         rootBox.addInternalBox((*octree->entries)[i]->box);
     octree->renderableCount = renderables;
     octree->root = new OctTreeAABBNode(octree->nodeCount, 0, octree->entries, kMaxLeafEntries, rootBox);
+    octree->root->flatten();
     return octree;
 }
 

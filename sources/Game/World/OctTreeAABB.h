@@ -11,6 +11,17 @@
 // corners while it holds more than 20 entries and its box has a size; an
 // entry that straddles a boundary sits in every child it meets.
 //
+// The city is flat and the boxes split its height too, so a building from
+// the ground up sits in a leaf above and one below at every level: the test
+// city's entries sit in four leaves each, and a walk leaf by leaf made
+// twice the visits a box test of every entry makes. Each inner node keeps
+// its subtree's entries flattened: those without a spawn point once, at
+// their first place in the walk's order, then the spawn points once per
+// leaf holding them, in that order. The walk gives a subtree lying inside
+// the box from that list, so that what the frame reaches, and in what
+// order, is the leaf-by-leaf walk's: the sets and nodes are taken once
+// anyway, and the spawn points tick as often as before.
+//
 // Each entry keeps a count on its collision set (the node it hangs on keeps
 // another), so the scene's release and the octree's each give one back and
 // the set is freed once, whichever goes last. The spawn points stay owned by
@@ -75,6 +86,11 @@ public:
         //! fell.
         OctTreeAABBNode* children[8] = {};
         duz::s32 level = 0;
+        //! An inner node's subtree flattened (see the file comment); null
+        //! for a leaf.
+        duz::core::array<RootNode*>* flat = nullptr;
+        //! Fills flat at this node and below.
+        void flatten();
     };
 
     OctTreeAABB();
@@ -98,7 +114,10 @@ public:
     //! Calls visit(entry) for each entry of each leaf whose box (and whose
     //! ancestors' boxes) meet box, boundaries included, depth first with
     //! children in index order; an entry in several such leaves is visited
-    //! once per leaf. Nothing without a root.
+    //! once per leaf, except below a node lying inside box, whose flattened
+    //! list is visited instead (an entry without a spawn point once, at its
+    //! first place; the spawn points once per leaf, after the others).
+    //! Nothing without a root.
     template <class Visit>
     void walk(const duz::core::aabbox3d<duz::f32>& box, Visit&& visit);
 
@@ -133,8 +152,15 @@ void OctTreeAABB::walk(const duz::core::aabbox3d<duz::f32>& box, Visit&& visit)
     bool inside = root->box.isFullInside(box);
     for (;;)
     {
-        // node was entered.
-        if (node->entries)
+        // node was entered: a whole subtree inside the box is given from
+        // its flattened list.
+        if (inside && node->flat)
+        {
+            const duz::core::array<RootNode*>& list = *node->flat;
+            for (duz::u32 i = 0; i < list.size(); ++i)
+                visit(list[i]);
+        }
+        else if (node->entries)
         {
             const duz::core::array<RootNode*>& list = *node->entries;
             for (duz::u32 i = 0; i < list.size(); ++i)

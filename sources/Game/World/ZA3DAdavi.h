@@ -133,10 +133,15 @@ public:
     // ---- load, unload, tear-down ----
 
     //! Runs load step `step` (0 to 13), adding its entry of LoadingPercents
-    //! to percent; answers the next step, 14 once the city is loaded.
+    //! to percent (step 3 its share of the city parts' percentage instead);
+    //! answers the next step, 14 once the city is loaded.
     static duz::s32 load(duz::s32 step, duz::s32& percent);
     //! The part each step adds to the loading percentage.
     static const duz::s32 LoadingPercents[14];
+    //! What run `run` (from 0) of step 3 adds when it runs `runs` times (two
+    //! a city part): the percentage the other steps leave to 100, spread so
+    //! that the runs add up to it exactly; all of it at once for no runs.
+    static duz::s32 cityPartPercent(duz::s32 run, duz::s32 runs);
     //! Back to the main menu: the city and the in-game managers' content
     //! released, every static of the loaded city null or empty.
     static void unload();

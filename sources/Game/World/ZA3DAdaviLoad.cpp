@@ -141,11 +141,34 @@ bool loadContinueChosen()
 
 } // namespace
 
+s32 ZA3DAdavi::cityPartPercent(s32 run, s32 runs)
+{
+    s32 share = 100;
+    for (s32 step = 0; step < 14; ++step)
+        if (step != 3)
+            share -= LoadingPercents[step];
+    if (runs <= 0)
+        return share;
+    if (run < 0 || run >= runs)
+        return 0;
+    // The sum after run r is share * (r + 1) / runs, rounded down: each run
+    // adds the difference, and the last brings the sum to the share.
+    return share * (run + 1) / runs - share * run / runs;
+}
+
 s32 ZA3DAdavi::load(s32 step, s32& percent)
 {
     if (step < 0 || step > 13)
         return 14;
-    percent += LoadingPercents[step];
+    // Step 3 runs twice a city part: a fixed figure a run made the bar stop
+    // short with few parts and pass 100 % long before the end with many.
+    if (step == 3)
+    {
+        const s32 runs = s_cityParts && s_cityPartsNum > 0 ? 2 * s_cityPartsNum : 0;
+        percent += cityPartPercent(s_curCityStep * s_cityPartsNum + s_curCityPart, runs);
+    }
+    else
+        percent += LoadingPercents[step];
     switch (step)
     {
     case 0:

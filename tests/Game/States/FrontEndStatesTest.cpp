@@ -1,8 +1,9 @@
 // The states before the city over the project's menu movie: the splash (the
 // tap held from before, the blinking prompt, the way on to the main menu),
-// the main menu's music, the loading screen (a load step a frame, the
-// percentage the bar shows, the touches dropped, the device's pause, the
-// switch to the in-game state at step 17, its pictures), the way round from
+// the main menu's music, the loading screen (load steps by slices of time,
+// the percentage the bar shows, the touches dropped, the least time the
+// picture stays up, the switch to the in-game state at step 17, its
+// pictures), the way round from
 // the map's quit to a second game, the movie state and the logo state. The
 // load steps are the test's own; the engine timer and the touches are
 // driven by the test.
@@ -45,12 +46,15 @@ duz::u32 frontEndClock()
 }
 
 // The load steps the loading screen runs, and what each adds: step s adds
-// s + 1 percent; step 3 stands for two city parts and is run twice.
+// s + 1 percent; step 3 stands for two city parts and is run twice. Each
+// step takes g_stepMs of the clock.
 std::vector<int> g_loadSteps;
 int g_partsLeft = 0;
+duz::u32 g_stepMs = 0;
 int fakeLoadStep(int step, int& percent)
 {
     g_loadSteps.push_back(step);
+    g_frontEndNow += g_stepMs;
     percent += step + 1;
     if (step == 3 && --g_partsLeft > 0)
         return 3;
@@ -76,7 +80,9 @@ protected:
         duz::os::Timer::setRealTimeSource(&frontEndClock);
         g_loadSteps.clear();
         g_partsLeft = 2;
+        g_stepMs = 0;
         GSLoading::setLoadStepFunction(&fakeLoadStep);
+        GSLoading::setClock(&frontEndClock);
         g_movieCalls.clear();
         // Sound 17 of the resource index is the menu music.
         put("s17.ogg", OggWriter::vorbis(2, 22050, WavWriter::testSignal(22050 * 5, 2, 3)));
@@ -89,6 +95,7 @@ protected:
         // The states leave while the menus and the sound are still there.
         StateMachine::resetInstance();
         GSLoading::setLoadStepFunction(nullptr);
+        GSLoading::setClock(nullptr);
         AchievementManager::clear();
         ScriptManager::tearDown();
         ZA3DAdavi::tearDown();
@@ -107,6 +114,25 @@ protected:
     {
         return Application::GetInstance()->isMenuMusicOn() && SoundManager::s_soundManager &&
                SoundManager::s_soundManager->isLowFpsMusicPlaying();
+    }
+    // A frame of ms with the clock moved on by it first, as the device's
+    // run moves it.
+    void timedFrame(int ms = 34)
+    {
+        g_frontEndNow += static_cast<duz::u32>(ms);
+        frame(ms);
+    }
+    //! Frames until the loading screen has gone (at most max); the frames
+    //! it took.
+    int framesOfLoading(int max = 200)
+    {
+        int n = 0;
+        while (onTop<GSLoading>() && n < max)
+        {
+            timedFrame();
+            ++n;
+        }
+        return n;
     }
     // "New game" of the main menu (no save: no question).
     void pressNewGame()
@@ -294,11 +320,13 @@ TEST_F(FrontEndStatesTest, theMainMenuTurnsTheMenusAnimationsBackOn)
 
 // ---- the loading screen ----
 
-TEST_F(FrontEndStatesTest, theLoadingScreenRunsAStepAFrameOneStepBehindInItsTextAndSwitchesAtStep17)
+TEST_F(FrontEndStatesTest, theLoadingScreenShowsThePercentItsStepsReachedAndSwitchesAtStep17)
 {
     // The main menu's splash picture, as the menus loaded it.
     ASSERT_NE(nullptr, SwfTextureLoader("splash_final.tga", 0, 0));
     ASSERT_NE(nullptr, SwfTextureLoader("other.tga", 0, 0));
+    // Steps slower than the slice: one a frame.
+    g_stepMs = 100;
     Machine->switchState<GSLoading>();
     EXPECT_FALSE(touches()->isEnabled());
     // No loading text before the loading screen's first picture: set at
@@ -314,7 +342,7 @@ TEST_F(FrontEndStatesTest, theLoadingScreenRunsAStepAFrameOneStepBehindInItsText
         const int stepsBefore = static_cast<int>(g_loadSteps.size());
         // A finger on the screen each frame: the loading frame drops it.
         down(100 + frame, 100, 0);
-        this->frame();
+        timedFrame();
         ++frame;
         if (!onTop<GSLoading>())
             break;
@@ -340,8 +368,8 @@ TEST_F(FrontEndStatesTest, theLoadingScreenRunsAStepAFrameOneStepBehindInItsText
     // the last percentage shown too.
     EXPECT_EQ("109%", shown.back());
     EXPECT_EQ("1%", shown.front());
-    // Every frame paused the device, the switching one too.
-    EXPECT_EQ(std::vector<duz::u32>(18, GSLoading::FRAME_SLEEP_MS), device()->Sleeps);
+    // No frame paused the device.
+    EXPECT_TRUE(device()->Sleeps.empty());
 
     // Leaving: the texts emptied, the game loaded, the touches back.
     EXPECT_EQ(-1, Manager->getTextId(MenuManager::TEXT_LOADING_TITLE));
@@ -349,6 +377,66 @@ TEST_F(FrontEndStatesTest, theLoadingScreenRunsAStepAFrameOneStepBehindInItsText
     EXPECT_TRUE(!percent || !*percent);
     EXPECT_TRUE(GSLoading::isGameLoaded());
     EXPECT_TRUE(touches()->isEnabled());
+}
+
+// How long the loading screen stays up for loads of every speed: steps run
+// a frame while the slice lasts (one at least), the device never pauses,
+// the last step waits until the screen has been up for the floor, and the
+// screen goes three frames after it; a slow load is not held longer.
+// Fifteen steps, frames of 34 ms.
+TEST_F(FrontEndStatesTest, theLoadingScreenRunsStepsBySlicesAndStaysUpOnlyForItsFloor)
+{
+    const int kFrameMs = 34;
+    struct Case
+    {
+        const char* what;
+        duz::u32 stepMs;
+        int mostStepsAFrame;
+    };
+    const Case cases[] = {
+        {"instant steps: all but the last in the first frame", 0, 14},
+        {"15 ms steps: three a frame (45 ms passes the 40-ms slice)", 15, 3},
+        {"40 ms steps: one a frame", 40, 1},
+        {"200 ms steps: one a frame", 200, 1},
+    };
+    for (const Case& c : cases)
+    {
+        device()->Sleeps.clear();
+        g_loadSteps.clear();
+        g_partsLeft = 2;
+        g_stepMs = c.stepMs;
+        const duz::u32 start = g_frontEndNow;
+        Machine->switchState<GSLoading>();
+        int frames = 0, most = 0;
+        duz::u32 lastStepAt = start;
+        while (onTop<GSLoading>() && frames < 400)
+        {
+            const size_t before = g_loadSteps.size();
+            timedFrame(kFrameMs);
+            ++frames;
+            most = std::max(most, static_cast<int>(g_loadSteps.size() - before));
+            if (g_loadSteps.size() > before)
+                lastStepAt = g_frontEndNow;
+        }
+        ASSERT_TRUE(onTop<ZA3DAdavi>()) << c.what;
+        EXPECT_EQ(15u, g_loadSteps.size()) << c.what;
+        EXPECT_EQ(c.mostStepsAFrame, most) << c.what;
+        // The whole time the screen was up, the device's pauses counted.
+        duz::u32 paused = 0;
+        for (duz::u32 ms : device()->Sleeps)
+            paused += ms;
+        const duz::u32 shown = g_frontEndNow - start + paused;
+        const duz::u32 work = 15 * c.stepMs;
+        EXPECT_GE(shown, static_cast<duz::u32>(GSLoading::MIN_SHOWN_MS)) << c.what;
+        // The floor and the last step, or the work and a frame a step at
+        // most, whichever is longer, then the three closing frames (and one
+        // for the floor's rounding to a frame).
+        EXPECT_LE(shown,
+                  std::max<duz::u32>(GSLoading::MIN_SHOWN_MS + c.stepMs, work + 15 * kFrameMs) + 4 * kFrameMs)
+            << c.what;
+        EXPECT_EQ(lastStepAt + 3 * kFrameMs, g_frontEndNow) << c.what << ": the switch three frames on";
+        EXPECT_EQ(0u, paused) << c.what;
+    }
 }
 
 TEST_F(FrontEndStatesTest, theLoadingScreenDrawsTheSplashAndTheProgressPictureOfThePercent)
@@ -362,6 +450,8 @@ TEST_F(FrontEndStatesTest, theLoadingScreenDrawsTheSplashAndTheProgressPictureOf
     put("splash.png", bank.png());
     Driver->addLoadableName("./splash.png");
 
+    // A step a frame.
+    g_stepMs = 100;
     Machine->switchState<GSLoading>();
     auto* loading = static_cast<GSLoading*>(Machine->getTopState());
     ASSERT_NE(nullptr, loading->getSplashBank());
@@ -378,7 +468,7 @@ TEST_F(FrontEndStatesTest, theLoadingScreenDrawsTheSplashAndTheProgressPictureOf
     for (const auto& c : cases)
     {
         for (; run < c.frames; ++run)
-            frame();
+            timedFrame();
         Driver->clearRecords();
         Machine->draw();
         const auto& drawn = Driver->stretchedImages();
@@ -395,7 +485,7 @@ TEST_F(FrontEndStatesTest, withoutItsBankTheLoadingScreenStillLoadsAndDrawsNothi
     Driver->clearRecords();
     Machine->draw();
     EXPECT_TRUE(Driver->stretchedImages().empty());
-    frames(18);
+    framesOfLoading();
     EXPECT_TRUE(onTop<ZA3DAdavi>());
 }
 
@@ -411,7 +501,7 @@ TEST_F(FrontEndStatesTest, theMapsQuitComesBackToTheMainMenuWhoseNewGameLoadsThe
     ASSERT_TRUE(onTop<GSMainMenu>());
     pressNewGame();
     ASSERT_TRUE(onTop<GSLoading>());
-    frames(18);
+    framesOfLoading();
     ASSERT_TRUE(onTop<ZA3DAdavi>());
     EXPECT_EQ(15u, g_loadSteps.size());
 
@@ -425,6 +515,7 @@ TEST_F(FrontEndStatesTest, theMapsQuitComesBackToTheMainMenuWhoseNewGameLoadsThe
 
     g_loadSteps.clear();
     g_partsLeft = 2;
+    g_stepMs = 100;
     pressNewGame();
     ASSERT_TRUE(onTop<GSLoading>());
     frame();

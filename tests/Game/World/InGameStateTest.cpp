@@ -60,6 +60,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -180,6 +181,32 @@ protected:
 
 } // namespace
 
+TEST(InGameLoadPercent, stepThreeSharesWhatTheOtherStepsLeaveTo100WhateverThePartCount)
+{
+    // The other steps' entries add up to 29: step 3's runs bring the bar
+    // from there to 100 % together, never past it, for one part as for
+    // many (a fixed 4 a run reached 221 % with 24 parts and 37 % with one).
+    for (const s32 parts : {1, 2, 4, 9, 24, 71, 100})
+    {
+        const s32 runs = 2 * parts;
+        s32 sum = 0, least = 100, most = 0;
+        for (s32 run = 0; run < runs; ++run)
+        {
+            const s32 add = ZA3DAdavi::cityPartPercent(run, runs);
+            sum += add;
+            least = std::min(least, add);
+            most = std::max(most, add);
+        }
+        EXPECT_EQ(71, sum) << parts << " parts";
+        EXPECT_GE(least, 0) << parts << " parts";
+        EXPECT_LE(most - least, 1) << parts << " parts: the runs share it evenly";
+    }
+    // No parts: the share at once; a run out of range adds nothing.
+    EXPECT_EQ(71, ZA3DAdavi::cityPartPercent(0, 0));
+    EXPECT_EQ(0, ZA3DAdavi::cityPartPercent(8, 8));
+    EXPECT_EQ(0, ZA3DAdavi::cityPartPercent(-1, 8));
+}
+
 TEST_F(InGameStateTest, theLoadRunsItsStepsOnceEachAndStepThreeTwicePerPartByThePercentTable)
 {
     SKIP_WITHOUT_TEST_CITY();
@@ -202,7 +229,10 @@ TEST_F(InGameStateTest, theLoadRunsItsStepsOnceEachAndStepThreeTwicePerPartByThe
         steps.push_back(step);
         const s32 before = percent;
         step = ZA3DAdavi::load(step, percent);
-        EXPECT_EQ(ZA3DAdavi::LoadingPercents[steps.back()], percent - before) << "step " << steps.back();
+        if (steps.back() == 3)
+            EXPECT_LE(percent - before, 2) << "a city part's run moves the bar a little";
+        else
+            EXPECT_EQ(ZA3DAdavi::LoadingPercents[steps.back()], percent - before) << "step " << steps.back();
         percents.push_back(percent);
     }
     const int parts = 24;
@@ -212,7 +242,9 @@ TEST_F(InGameStateTest, theLoadRunsItsStepsOnceEachAndStepThreeTwicePerPartByThe
     for (s32 s = 4; s <= 13; ++s)
         expected.push_back(s);
     EXPECT_EQ(expected, steps);
-    EXPECT_EQ(29 + 8 * parts, percent);
+    EXPECT_EQ(100, percent) << "the bar full at the end, not before";
+    EXPECT_EQ(4 + 71, percents[2 + 2 * parts]) << "after the city parts";
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
 
     EXPECT_EQ(0, ZA3DAdavi::s_perfConfig);
     EXPECT_NE(nullptr, ZA3DAdavi::sceneOcttree);
@@ -753,7 +785,7 @@ TEST_F(InGameStateTest, unloadLeavesTheCityStaticsNullAndASecondLoadRunsAsTheFir
 
     std::vector<s32> percents;
     loadAll(nullptr, &percents);
-    EXPECT_EQ(29 + 8 * 24, percents.back());
+    EXPECT_EQ(100, percents.back());
     ASSERT_NE(nullptr, ZA3DAdavi::playerTest);
     EXPECT_NE(nullptr, ZA3DAdavi::sceneOcttree);
     {
@@ -801,7 +833,7 @@ TEST_F(InGameStateTest, aCityMissingItsGroundItsSunAndAPartDescriptorLoadsLogged
     }
     std::fflush(stdout);
     const std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(29 + 8 * 2, percent);
+    EXPECT_EQ(100, percent) << "two parts fill the bar as 24 do";
     EXPECT_NE(std::string::npos, said.find("./gone.world names no scene")) << "the empty part is logged";
     EXPECT_NE(std::string::npos, said.find("no ground"));
     EXPECT_NE(std::string::npos, said.find("no navigation"));

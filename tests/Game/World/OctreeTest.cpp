@@ -1,6 +1,7 @@
 // The city octree and the frame's visibility walk: the build (leaves, the
 // one-point rule, billboard groups leaving the city, counts on the sets),
-// the walk against a brute-force box test and beyond ten levels, and what
+// the walk against a leaf-by-leaf walk and a brute-force box test and
+// beyond ten levels, and what
 // the walk streams: bodies made once and remade after a miss, billboard
 // groups shown and hidden, spawn points ticked once per leaf, the renderable
 // list in its order.
@@ -90,6 +91,38 @@ void reachedLeaves(OctTreeAABB::OctTreeAABBNode* node, const Box& box, std::set<
         if (child)
             reachedLeaves(child, box, out);
 }
+
+// The leaf-by-leaf walk: every entry of every leaf whose box and whose
+// ancestors' boxes meet the box (a node inside it enters its subtree
+// untested), depth first, children in index order.
+void leafByLeaf(OctTreeAABB::OctTreeAABBNode* node, const Box& box, bool inside, std::vector<Entry*>& out)
+{
+    if (!inside && !node->box.intersectsWithBox(box))
+        return;
+    inside = inside || node->box.isFullInside(box);
+    if (node->entries)
+        for (u32 i = 0; i < node->entries->size(); ++i)
+            out.push_back((*node->entries)[i]);
+    for (auto* child : node->children)
+        if (child)
+            leafByLeaf(child, box, inside, out);
+}
+
+// What a frame takes from a walk's visits: the entries without a spawn
+// point at their first visit, and every spawn-point visit, in order.
+struct Taken
+{
+    std::vector<Entry*> firsts, spawns;
+    explicit Taken(const std::vector<Entry*>& visits)
+    {
+        std::set<Entry*> seen;
+        for (Entry* e : visits)
+            if (e->spawnPoint)
+                spawns.push_back(e);
+            else if (seen.insert(e).second)
+                firsts.push_back(e);
+    }
+};
 
 class OctreeTest : public SceneUtilityTest
 {
@@ -304,7 +337,7 @@ TEST_F(OctreeTest, SplittingAndEntriesAtOnePoint)
     }
 }
 
-TEST_F(OctreeTest, TheWalkMatchesABruteForceBoxTestOnRandomFrusta)
+TEST_F(OctreeTest, TheWalkGivesWhatTheLeafByLeafWalkGivesAndMissesNothingOnRandomFrusta)
 {
     std::mt19937 rng(1234);
     std::uniform_real_distribution<float> at(-5000, 5000), size(0, 800);
@@ -327,34 +360,29 @@ TEST_F(OctreeTest, TheWalkMatchesABruteForceBoxTestOnRandomFrusta)
         frustum.addInternalPoint(b);
         if (q == 0)
             frustum = kEverywhere;
-        std::multiset<Entry*> walked;
-        tree->walk(frustum, [&walked](Entry* e) { walked.insert(e); });
+        else if (q % 3 == 0)
+        {
+            // Big boxes: whole subtrees inside, others partly.
+            frustum.MinEdge -= core::vector3df(3000, 3000, 500);
+            frustum.MaxEdge += core::vector3df(3000, 3000, 500);
+        }
+        std::vector<Entry*> walked;
+        tree->walk(frustum, [&walked](Entry* e) { walked.push_back(e); });
         std::set<Entry*> leafWise;
         reachedLeaves(tree->root, frustum, leafWise);
-        // Once per leaf that holds it: the same leaves as the brute force.
-        std::multiset<Entry*> expected;
-        std::vector<OctTreeAABB::OctTreeAABBNode*> all;
-        leaves(tree->root, all);
-        for (auto* leaf : all)
+        // What the frame takes is the leaf-by-leaf walk's, in its order;
+        // inside the box the flattened lists spare the repeated visits.
+        std::vector<Entry*> reference;
+        leafByLeaf(tree->root, frustum, false, reference);
+        const Taken got(walked), expected(reference);
+        EXPECT_EQ(expected.firsts, got.firsts) << "query " << q;
+        EXPECT_EQ(expected.spawns, got.spawns) << "query " << q;
+        EXPECT_LE(walked.size(), reference.size()) << "query " << q;
+        if (q == 0)
         {
-            bool reached = leaf->box.intersectsWithBox(frustum);
-            for (auto* n = tree->root; reached && n != leaf;)
-            {
-                // Every ancestor meets the box too: the child boxes nest.
-                reached = n->box.intersectsWithBox(frustum);
-                OctTreeAABB::OctTreeAABBNode* next = nullptr;
-                for (auto* c : n->children)
-                    if (c && c->box.isFullInside(n->box) && leaf->box.isFullInside(c->box))
-                        next = c;
-                n = next;
-                if (!n)
-                    break;
-            }
-            if (reached)
-                for (u32 i = 0; i < leaf->entries->size(); ++i)
-                    expected.insert((*leaf->entries)[i]);
+            EXPECT_EQ(expected.firsts.size() + expected.spawns.size(), walked.size()) << "no entry visited twice";
+            EXPECT_LT(walked.size(), reference.size()) << "entries sit in several leaves";
         }
-        EXPECT_EQ(expected, walked) << "query " << q;
         // No entry that meets the box is missed.
         for (u32 i = 0; i < tree->entries->size(); ++i)
         {
