@@ -216,12 +216,13 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
     EXPECT_LT(body.getBlue() + 40, body.getRed());
     const video::SColor street = Shot->getPixel(180, 280);
     EXPECT_LT(street.getRed() + street.getGreen() + street.getBlue(), 300u) << "the street beside it";
-    // The in-game load ran its steps (24 parts: step 3 48 times), and
+    // The in-game load ran its steps (24 parts: step 3 48 times, the bar
+    // reaching 100 % at the last), and
     // its frame draws the city from the player's start as the game will:
     // the ground drawn (not the black of the cleared screen), the sky's
     // upper gradient above, a building on each side of the street.
     EXPECT_NE(std::string::npos, Said.find("rookmere: load step 3, 8%\n")) << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: load step 13, 221%\n")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: load step 13, 100%\n")) << Said;
     EXPECT_GT(street.getRed() + street.getGreen() + street.getBlue(), 90u) << "the street is drawn";
     const video::SColor sky = Shot->getPixel(240, 2);
     EXPECT_GT(sky.getRed(), 0xF0u);
