@@ -163,8 +163,9 @@ double timedPass(Shape shape, int count, bool touch)
 }
 
 // The cost per object at 100,000 over that at 10,000: ten passes of 10,000
-// against one of 100,000, in turns, the least of each over the rounds.
-double interleavedGrowth(Shape shape, bool touch)
+// against one of 100,000, in turns, the least of each over the rounds; the
+// costs per object in ns, when asked for.
+double interleavedGrowth(Shape shape, bool touch, double* small_ns = nullptr, double* large_ns = nullptr)
 {
     const int rounds = 9;
     double small = 0;
@@ -178,6 +179,10 @@ double interleavedGrowth(Shape shape, bool touch)
         small = r == 0 || tenSmall < small ? tenSmall : small;
         large = r == 0 || oneLarge < large ? oneLarge : large;
     }
+    if (small_ns)
+        *small_ns = small / 100000.0;
+    if (large_ns)
+        *large_ns = large / 100000.0;
     return large / small;
 }
 
@@ -203,9 +208,14 @@ int main(int argc, char** argv)
         }
     std::printf("taking turns, the least of 9 rounds:\n");
     for (int shape = 0; shape < 3; ++shape)
-        std::printf("%s: cost per object at 100,000 / at 10,000: collector %.2f, one read of each object %.2f\n",
-                    kShapeNames[shape], interleavedGrowth(static_cast<Shape>(shape), false),
-                    interleavedGrowth(static_cast<Shape>(shape), true));
+    {
+        double small_ns = 0;
+        double large_ns = 0;
+        const double pass = interleavedGrowth(static_cast<Shape>(shape), false, &small_ns, &large_ns);
+        std::printf("%s: cost per object at 100,000 / at 10,000: collector %.2f (%.0f ns / %.0f ns), one read of each "
+                    "object %.2f\n",
+                    kShapeNames[shape], pass, large_ns, small_ns, interleavedGrowth(static_cast<Shape>(shape), true));
+    }
     benchmark::Shutdown();
     return 0;
 }

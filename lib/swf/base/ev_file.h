@@ -110,6 +110,70 @@ public:
         }
         return read_through_back_end(dst, bytes);
     }
+    // A caller's cursor over the stream's read window, for loops of small
+    // reads. A read through the stream stores the window's position into
+    // the stream and the next read loads it back: a round trip through
+    // memory for every byte, which no compiler removes (the byte written to
+    // the caller may alias the stream, and the back end's call may move the
+    // window). The cursor keeps the position in the caller's own locals,
+    // which stay in registers, and hands it back to the stream only around
+    // the back end's call and when it ends. While a cursor lives, its stream
+    // is read only through it (no seek, tell or read of the stream itself);
+    // what it reads is what the stream's own reads would give.
+    class window_cursor
+    {
+    public:
+        explicit window_cursor(ev_file* file)
+            : m_file(file), m_next(file->m_window.next), m_end(file->m_window.end)
+        {
+        }
+        ~window_cursor() { m_file->m_window.next = m_next; }
+
+        int read_bytes(void* dst, int bytes)
+        {
+            if (__builtin_expect(bytes == 1, 1))
+            {
+                if (m_next != m_end)
+                {
+                    *static_cast<unsigned char*>(dst) = *m_next++;
+                    return 1;
+                }
+            }
+            else if (bytes > 1 && bytes <= m_end - m_next)
+            {
+                if (bytes == 2)
+                    std::memcpy(dst, m_next, 2);
+                else if (bytes == 4)
+                    std::memcpy(dst, m_next, 4);
+                else
+                    std::memcpy(dst, m_next, static_cast<size_t>(bytes));
+                m_next += bytes;
+                return bytes;
+            }
+            return read_through_back_end(dst, bytes);
+        }
+
+    private:
+        window_cursor(const window_cursor&) = delete;
+        window_cursor& operator=(const window_cursor&) = delete;
+
+        // The window empty or too short: the stream's own read, the
+        // position handed over before it and taken back after it (the back
+        // end refills or moves the window).
+        int read_through_back_end(void* dst, int bytes)
+        {
+            m_file->m_window.next = m_next;
+            const int got = m_file->read_through_back_end(dst, bytes);
+            m_next = m_file->m_window.next;
+            m_end = m_file->m_window.end;
+            return got;
+        }
+
+        ev_file* m_file;
+        const unsigned char* m_next;
+        const unsigned char* m_end;
+    };
+
     int write_bytes(const void* src, int bytes);
     int tell() const;
     int set_position(int position);

@@ -178,12 +178,18 @@ void stream::read_string(ev_string* out)
     // and become the text once, so a long string costs its length.
     const int end = get_tag_depth() > 0 ? get_tag_end_position() : INT_MAX;
     array<char> text;
-    for (int at = get_position(); at < end; ++at)
+    const int start = get_position();
     {
-        char c;
-        if (m_input->read_bytes(&c, 1) != 1 || c == 0)
-            break;
-        text.push_back(c);
+        // The bytes read through a cursor, which keeps the read position
+        // in this loop's locals rather than in the stream byte by byte.
+        ev_file::window_cursor cursor(m_input);
+        for (int at = start; at < end; ++at)
+        {
+            char c;
+            if (cursor.read_bytes(&c, 1) != 1 || c == 0)
+                break;
+            text.push_back(c);
+        }
     }
     text.push_back(0);
     *out = text.data();

@@ -172,6 +172,63 @@ TEST(SwfInflater, EveryByteEqualsZlibsOwnUncompress)
     }
 }
 
+// A cursor over the stream's read window gives the bytes the stream's own
+// reads give, across refills of the window and reads that bypass it, and
+// hands its position back when it ends: the stream's tell, a seek back and
+// a second cursor go on from there. A stream without a window (memory)
+// sends every read of a cursor to its back end.
+TEST(SwfInflater, ACursorReadsWhatTheStreamReadsAndHandsBackItsPosition)
+{
+    const InflaterBytes data = inflaterSamples(1);
+    const InflaterBytes packed = deflateWith(data, 6, Z_DEFAULT_STRATEGY);
+    const int total = static_cast<int>(data.size());
+    const int mixed[] = {1, 2, 4, 1, 64, 4095, 3, 5000, 1, 4097, 2, 1, 1, 33000};
+    InflaterSource src = wrapPacked(packed);
+    for (const bool inflated : {true, false})
+    {
+        SCOPED_TRACE(inflated ? "inflating stream" : "memory stream");
+        swf::ev_file source(swf::ev_file::memory_buffer, static_cast<int>(src.bytes.size()), src.bytes.data());
+        swf::ev_file plain(swf::ev_file::memory_buffer, total, const_cast<std::uint8_t*>(data.data()));
+        ASSERT_EQ(source.set_position(8), 0);
+        swf::ev_file* in = inflated ? swf::zlib_adapter::make_inflater(&source) : &plain;
+        InflaterBytes got(data.size());
+        int pos = 0;
+        size_t turn = 0;
+        // A cursor to a third, back to a quarter, a cursor to the end.
+        const int stops[] = {total / 3, total / 4, total};
+        for (int stop : stops)
+        {
+            if (stop < pos)
+            {
+                ASSERT_EQ(in->set_position(stop), 0);
+                pos = stop;
+            }
+            {
+                swf::ev_file::window_cursor cursor(in);
+                while (pos < stop)
+                {
+                    const int ask = std::min(mixed[turn++ % (sizeof mixed / sizeof mixed[0])], stop - pos);
+                    ASSERT_EQ(cursor.read_bytes(got.data() + pos, ask), ask) << "at " << pos;
+                    pos += ask;
+                }
+                if (stop == total)
+                {
+                    std::uint8_t extra = 0;
+                    EXPECT_EQ(cursor.read_bytes(&extra, 1), 0);
+                }
+            }
+            ASSERT_EQ(in->tell(), pos);
+        }
+        EXPECT_EQ(got, data);
+        EXPECT_TRUE(in->get_eof());
+        if (inflated)
+        {
+            EXPECT_EQ(swf::zlib_adapter::inflater_error(in), 0);
+            delete in;
+        }
+    }
+}
+
 TEST(SwfInflater, CloseHandsBackUnreadInputMidBlock)
 {
     const InflaterBytes data = inflaterSamples(1);
