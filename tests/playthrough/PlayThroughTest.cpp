@@ -977,6 +977,22 @@ TEST_F(PlayThroughTest, aSwipeAcrossTheRadioChangesItsStation)
     EXPECT_LT(rock.getGreen(), 80u);
 }
 
+// Taking the police car from its officer brings two stars; the officer
+// comes after the player, pulls him out of the car and arrests him: the
+// failure screen says so, the arrest's cut-scene plays and the stars are
+// gone. The busted screen is tinted red over the street.
+TEST_F(PlayThroughTest, aPoliceCarTakenFromItsOfficerBringsTwoStarsAndTheArrest)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("police_arrest")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("police_arrest.play held to its end")) << Said;
+    const video::IImage* busted = shot("busted");
+    ASSERT_NE(nullptr, busted);
+    const video::SColor corner = busted->getPixel(8, 8);
+    EXPECT_GT(corner.getRed(), corner.getGreen() + 40u);
+}
+
 // A side job is offered by a button a player sees: in a taxi, a few
 // seconds on, the call button (right, under the weapon's icon) lights up
 // amber where nothing stood before; its tap asks, and yes takes the fare.
