@@ -993,6 +993,16 @@ TEST_F(PlayThroughTest, aPoliceCarTakenFromItsOfficerBringsTwoStarsAndTheArrest)
     EXPECT_GT(corner.getRed(), corner.getGreen() + 40u);
 }
 
+// The rough type across from the downtown station, punched, turns on the
+// player and stays by him instead of running off.
+TEST_F(PlayThroughTest, theRoughTypeAcrossFromTheStationHitsBack)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("rough_type")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("rough_type.play held to its end")) << Said;
+}
+
 // A side job is offered by a button a player sees: in a taxi, a few
 // seconds on, the call button (right, under the weapon's icon) lights up
 // amber where nothing stood before; its tap asks, and yes takes the fare.
