@@ -1003,6 +1003,34 @@ TEST_F(PlayThroughTest, theRoughTypeAcrossFromTheStationHitsBack)
     EXPECT_NE(std::string::npos, Said.find("rough_type.play held to its end")) << Said;
 }
 
+// The police's other ends, each its own play: a star from touching a
+// police car fades once no unit has seen the player for fifteen seconds;
+// a star paid off on the corruption page with the demo's reward; an
+// arrest with the pistol and cash, where the officer's bribe keeps it.
+TEST_F(PlayThroughTest, aStarFadesWhenNoPoliceSeeThePlayer)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("police_escape")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("police_escape.play held to its end")) << Said;
+}
+
+TEST_F(PlayThroughTest, theCorruptionPageTakesTheStarForItsPrice)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("police_corruption")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("police_corruption.play held to its end")) << Said;
+}
+
+TEST_F(PlayThroughTest, anArrestWithAWeaponOffersTheBribeThatKeepsIt)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("police_bribe")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("police_bribe.play held to its end")) << Said;
+}
+
 // A side job is offered by a button a player sees: in a taxi, a few
 // seconds on, the call button (right, under the weapon's icon) lights up
 // amber where nothing stood before; its tap asks, and yes takes the fare.
