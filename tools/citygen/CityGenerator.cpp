@@ -1168,6 +1168,10 @@ CityObjectCounts cityObjectCounts(int parts)
     // car and its place, each checkpoint and plain marker.
     for (const StoryPlace& p : cityTables().storyPlaces)
         c.list[2] += parts > 0 ? (p.kind == StoryPlace::CAR ? 2 : 1) : 0;
+    // Each police station's four characters and two cars, and its three
+    // paths.
+    c.list[0] += parts > 0 ? 6 * static_cast<int>(cityPoliceStations().size()) : 0;
+    c.list[1] += parts > 0 ? 3 * static_cast<int>(cityPoliceStations().size()) : 0;
     return c;
 }
 
