@@ -977,6 +977,60 @@ TEST_F(PlayThroughTest, aSwipeAcrossTheRadioChangesItsStation)
     EXPECT_LT(rock.getGreen(), 80u);
 }
 
+// Taking the police car from its officer brings two stars; the officer
+// comes after the player, pulls him out of the car and arrests him: the
+// failure screen says so, the arrest's cut-scene plays and the stars are
+// gone. The busted screen is tinted red over the street.
+TEST_F(PlayThroughTest, aPoliceCarTakenFromItsOfficerBringsTwoStarsAndTheArrest)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("police_arrest")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("police_arrest.play held to its end")) << Said;
+    const video::IImage* busted = shot("busted");
+    ASSERT_NE(nullptr, busted);
+    const video::SColor corner = busted->getPixel(8, 8);
+    EXPECT_GT(corner.getRed(), corner.getGreen() + 40u);
+}
+
+// The rough type across from the downtown station, punched, turns on the
+// player and stays by him instead of running off.
+TEST_F(PlayThroughTest, theRoughTypeAcrossFromTheStationHitsBack)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("rough_type")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("rough_type.play held to its end")) << Said;
+}
+
+// The police's other ends, each its own play: a star from touching a
+// police car fades once no unit has seen the player for fifteen seconds;
+// a star paid off on the corruption page with the demo's reward; an
+// arrest with the pistol and cash, where the officer's bribe keeps it.
+TEST_F(PlayThroughTest, aStarFadesWhenNoPoliceSeeThePlayer)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("police_escape")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("police_escape.play held to its end")) << Said;
+}
+
+TEST_F(PlayThroughTest, theCorruptionPageTakesTheStarForItsPrice)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("police_corruption")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("police_corruption.play held to its end")) << Said;
+}
+
+TEST_F(PlayThroughTest, anArrestWithAWeaponOffersTheBribeThatKeepsIt)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("police_bribe")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("police_bribe.play held to its end")) << Said;
+}
+
 // A side job is offered by a button a player sees: in a taxi, a few
 // seconds on, the call button (right, under the weapon's icon) lights up
 // amber where nothing stood before; its tap asks, and yes takes the fare.

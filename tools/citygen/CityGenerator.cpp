@@ -983,6 +983,33 @@ const std::vector<CityPedestrian>& cityPedestrians()
     return pedestrians;
 }
 
+const std::vector<CityPoliceStation>& cityPoliceStations()
+{
+    // Downtown's station (places.txt: columns 113 to 116, rows 29 and 30,
+    // its door south onto the sidewalk of row 28). The street before it
+    // has its westbound lane in row 26 and its eastbound one in row 27,
+    // the one behind it rows 38 and 39; the avenues west and east of it
+    // columns 108 and 109, 120 and 121 (northbound first).
+    const auto x = [](float c) { return kCityOriginX + kCityCell * (c + 0.5f); };
+    const auto y = [](float r) { return kCityOriginY + kCityCell * (r + 0.5f); };
+    static const std::vector<CityPoliceStation> stations = {{
+        "ped_cop_beat_01",
+        "path_beat_01",
+        {{x(110), y(28)}, {x(114), y(28)}},
+        "car_police_patrol_01",
+        "ped_cop_patrol_01",
+        "path_patrol_01",
+        {{x(109), y(27)}, {x(120), y(27)}, {x(120), y(38)}, {x(109), y(38)}},
+        "car_police_station_01",
+        "ped_cop_station_01",
+        {x(117), y(28)},
+        "ped_058_rough_01",
+        "path_rough_01",
+        {{x(111), y(25)}, {x(115), y(25)}},
+    }};
+    return stations;
+}
+
 namespace
 {
 
@@ -1141,6 +1168,10 @@ CityObjectCounts cityObjectCounts(int parts)
     // car and its place, each checkpoint and plain marker.
     for (const StoryPlace& p : cityTables().storyPlaces)
         c.list[2] += parts > 0 ? (p.kind == StoryPlace::CAR ? 2 : 1) : 0;
+    // Each police station's four characters and two cars, and its three
+    // paths.
+    c.list[0] += parts > 0 ? 6 * static_cast<int>(cityPoliceStations().size()) : 0;
+    c.list[1] += parts > 0 ? 3 * static_cast<int>(cityPoliceStations().size()) : 0;
     return c;
 }
 
@@ -1676,6 +1707,70 @@ void addStoryPlaces(CityRecords& records, const content::NavMeshDesc* ground,
     }
 }
 
+// The downtown station's police, placed (their controllers and paths come
+// from the patrols' script): an officer walking the sidewalk before the
+// station's door, a patrol car with its driver circling the station's
+// block on the lanes nearest it (anticlockwise, so that every turn is a
+// left one from the near lane), a police car parked on the sidewalk east
+// of the door with an officer at its wheel, and a rough type who walks
+// the sidewalk across the street and hits back. Far from the first
+// block, where the story and the other errands keep the player.
+void addPolice(CityRecords& records)
+{
+    const auto character = [&records](const std::string& name, int metatype, int ai, float x, float y) {
+        CityMetatype type{metatype, 5, name.c_str()};
+        for (const CityMetatype& m : cityMetatypes())
+            if (m.id == metatype)
+                type = m;
+        content::NpcDesc d = cityCharacter(type);
+        const std::string model = d.head.file;
+        const float at[3] = {x, y, 100};
+        d.head = objectHead(5, name, 0x7, 0, at);
+        d.head.file = model;
+        d.values[0] = ai;
+        records.push_back({ObjectRecordWriter::npc(d)});
+    };
+    const auto path = [&records](const std::string& name, const std::vector<std::array<float, 2>>& points) {
+        const float at[3] = {points[0][0], points[0][1], 100};
+        content::PathDesc d;
+        d.head = objectHead(14, name, 0x3, 1, at);
+        for (const auto& p : points)
+        {
+            d.values.push_back(static_cast<std::int32_t>(p[0]));
+            d.values.push_back(static_cast<std::int32_t>(p[1]));
+            d.values.push_back(100);
+        }
+        records.push_back({ObjectRecordWriter::path(d)});
+    };
+    const auto car = [&records](const std::string& name, float x, float y, std::int32_t rotation) {
+        const float at[3] = {x, y, 100};
+        content::VehicleDesc d = cityCarRecord(name, 38, 0x3);
+        d.head = objectHead(3, name, 0x3, 0, at);
+        d.head.file = std::string("./") + cityCarScene(38);
+        d.head.entryRange = 300;
+        d.head.rotation[2] = rotation;
+        d.vehicleKind = 3;
+        records.push_back({ObjectRecordWriter::vehicle(d)});
+    };
+    for (const CityPoliceStation& s : cityPoliceStations())
+    {
+        // The station's sidewalk (the door's row), the near lanes round
+        // its block: the eastbound lane of the street before it, the
+        // northbound lane of the avenue east of it, the westbound lane
+        // of the street behind it and the southbound lane of the avenue
+        // west of it.
+        character(s.officer, 48, 3, s.beat[0][0], s.beat[0][1]);
+        path(s.beatPath, {s.beat[0], s.beat[1]});
+        character(s.patrolDriver, 48, 3, s.loop[0][0], s.loop[0][1]);
+        car(s.patrolCar, s.loop[0][0], s.loop[0][1], -90);
+        path(s.loopPath, {s.loop[0], s.loop[1], s.loop[2], s.loop[3]});
+        character(s.parkedDriver, 48, 3, s.parked[0], s.parked[1]);
+        car(s.parkedCar, s.parked[0], s.parked[1], -90);
+        character(s.rough, 58, 1, s.roughWalk[0][0], s.roughWalk[0][1]);
+        path(s.roughPath, {s.roughWalk[0], s.roughWalk[1]});
+    }
+}
+
 } // namespace
 
 bool writeCityObjects(const std::string& folder, const std::vector<content::CityPartLayout>& parts,
@@ -1721,6 +1816,7 @@ bool writeCityObjects(const std::string& folder, const std::vector<content::City
             addParkedTaxis(records);
             addDemoMission(records, ground, navigation);
             addStoryPlaces(records, ground, navigation);
+            addPolice(records);
         }
         const std::string objects = part.name + "_objects.gmap";
         if (!put(objects, ObjectRecordWriter::table(records)))

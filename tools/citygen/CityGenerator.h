@@ -51,6 +51,7 @@
 #include "content/ObjectRecordWriter.h"
 
 #include <cstdint>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,31 @@ struct CityPedestrian
     float x, y;
 };
 const std::vector<CityPedestrian>& cityPedestrians();
+
+//! The police of a station, placed in the first part (enabled, shown,
+//! list 0): the officer on the beat ("ped_cop" records, AI kind 3) and its
+//! two-point path walked there and back, the patrol car (metatype 38,
+//! vehicle kind 3) with its driver and its closed path of four corners
+//! round the station's block, the police car parked by the door with an
+//! officer at its wheel, and a rough type (AI kind 1, an aggressive
+//! civilian) walking the sidewalk across the street there and back. The script demo/patrols.txt sends them.
+struct CityPoliceStation
+{
+    const char* officer;
+    const char* beatPath;
+    std::array<float, 2> beat[2];
+    const char* patrolCar;
+    const char* patrolDriver;
+    const char* loopPath;
+    std::array<float, 2> loop[4];
+    const char* parkedCar;
+    const char* parkedDriver;
+    std::array<float, 2> parked;
+    const char* rough;
+    const char* roughPath;
+    std::array<float, 2> roughWalk[2];
+};
+const std::vector<CityPoliceStation>& cityPoliceStations();
 
 //! The weapon record of a weapon metatype (its type by the arsenal's
 //! table): the shared weapon model with its muzzle flash, clip, range, cone,

@@ -6,13 +6,40 @@
 namespace citygen
 {
 
-// Compiled in from demo/opening.txt by the build.
+// Compiled in from demo/opening.txt and demo/patrols.txt by the build.
 extern const char* const kCityScriptText;
+extern const char* const kCityPatrolsText;
+
+namespace
+{
+
+// The story's lines (opening.txt) before the patrols'.
+int storyLineCount()
+{
+    int lines = 1;
+    for (const char* c = kCityScriptText; *c; ++c)
+        lines += *c == '\n';
+    return lines;
+}
+
+} // namespace
 
 const std::string& cityScriptText()
 {
-    static const std::string text = kCityScriptText;
+    static const std::string text = std::string(kCityScriptText) + "\n" + kCityPatrolsText;
     return text;
+}
+
+int cityPatrolsScript()
+{
+    static const int number = [] {
+        scriptasm::Assembly assembly;
+        std::vector<scriptasm::LineError> errors;
+        if (!scriptasm::assemble(kCityScriptText, assembly, errors))
+            return -1;
+        return assembly.scripts.scriptCount();
+    }();
+    return number;
 }
 
 content::SceneCameraDesc cityOpeningCamera()
@@ -84,7 +111,10 @@ bool writeCityScripts(const std::string& folder, std::string& error)
     std::vector<scriptasm::LineError> errors;
     if (!scriptasm::assemble(cityScriptText(), assembly, errors))
     {
-        error = "demo/opening.txt:" + std::to_string(errors[0].line) + ": " + errors[0].message;
+        const int story = storyLineCount();
+        error = errors[0].line <= story
+                    ? "demo/opening.txt:" + std::to_string(errors[0].line) + ": " + errors[0].message
+                    : "demo/patrols.txt:" + std::to_string(errors[0].line - story) + ": " + errors[0].message;
         return false;
     }
     return scriptasm::writeFiles(assembly, folder, nullptr, error);

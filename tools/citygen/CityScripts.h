@@ -102,6 +102,12 @@ content::SceneCameraDesc cityOpeningCamera();
 //! The speakers' lines and the objectives the scripts show.
 const std::vector<GameText>& cityScriptTexts();
 
+//! The city's patrols' script (demo/patrols.txt, after the story's
+//! scripts in cityScriptText): its number, the count of the story's
+//! scripts; it starts by itself and sets the downtown station's police
+//! and the rough type going (CityGenerator.h, cityPoliceStations).
+int cityPatrolsScript();
+
 //! Assembles the text and writes "allscripts.gmap" into folder; false with
 //! the reason (a faulty line by its number, or the write).
 bool writeCityScripts(const std::string& folder, std::string& error);

@@ -72,7 +72,9 @@ TEST_F(CityScriptFiles, TheOpeningStartsByItselfAndTheCutScenesAreWhereTheFailur
 {
     ScriptManager* manager = ScriptManager::getInstance();
     ASSERT_TRUE(manager->loadScript("./allscripts.gmap", false));
-    ASSERT_EQ(11, manager->getScriptCount());
+    // The story's eleven, then the patrols'.
+    ASSERT_EQ(11, citygen::cityPatrolsScript());
+    ASSERT_EQ(12, manager->getScriptCount());
 
     using Lines = std::vector<std::string>;
     const std::string camera = citygen::cityOpeningCamera().head.name;
@@ -85,15 +87,16 @@ TEST_F(CityScriptFiles, TheOpeningStartsByItselfAndTheCutScenesAreWhereTheFailur
               commandsOf(manager->findScript(citygen::OPENING_SCRIPT)));
     EXPECT_EQ(Script::Running, manager->findScript(0)->getState());
 
-    // Only the opening and the demo mission start by themselves; the
-    // placeholders (no chapter's, no role's) hold nothing.
+    // Only the opening, the demo mission and the patrols start by
+    // themselves; the placeholders (no chapter's, no role's) hold nothing.
     std::vector<bool> told(static_cast<std::size_t>(manager->getScriptCount()), false);
     for (const citygen::StoryChapter& chapter : citygen::storyChapters())
         for (int s : chapter.scripts)
             told.at(static_cast<std::size_t>(s)) = true;
     for (int s = 1; s < manager->getScriptCount(); ++s)
     {
-        EXPECT_EQ(s == citygen::DEMO_SCRIPT ? Script::Running : Script::Stopped, manager->findScript(s)->getState())
+        EXPECT_EQ(s == citygen::DEMO_SCRIPT || s == citygen::cityPatrolsScript() ? Script::Running : Script::Stopped,
+                  manager->findScript(s)->getState())
             << "script " << s;
         if (s < citygen::ARREST_SCRIPT && !told[static_cast<std::size_t>(s)])
         {
@@ -179,12 +182,13 @@ protected:
         CityScriptFiles::TearDown();
     }
 
-    // The opcodes of every command of every script.
+    // The opcodes of every command of every script of the story (the
+    // patrols' script after them is the city's, not the story's).
     static std::set<int> opcodesUsed()
     {
         std::set<int> used;
         ScriptManager* manager = ScriptManager::getInstance();
-        for (int s = 0; s < manager->getScriptCount(); ++s)
+        for (int s = 0; s < manager->getScriptCount() && s < citygen::cityPatrolsScript(); ++s)
         {
             const Script* script = manager->findScript(s);
             for (int k = 0; script && k < script->getCommandCount(); ++k)

@@ -530,6 +530,50 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
     }
     EXPECT_EQ(2, placeKinds["hospital"]);
     EXPECT_EQ(2, placeKinds["police"]);
+    // A station's police: the officer on the beat, the parked car and the
+    // rough type on sidewalks, walking between two sidewalk points; the
+    // patrol car on its block's lanes, its path's corners on the
+    // crossings; the officers and the cars of the police's kinds, the
+    // rough type an aggressive civilian.
+    for (const citygen::CityPoliceStation& s : citygen::cityPoliceStations())
+    {
+        const auto kindOf = [](const char* name) {
+            auto* npc = dynamic_cast<NPC*>(GameObjectManager::s_gom->GetGameObjectByName(name, false));
+            return npc ? npc->getAIKind() : -100;
+        };
+        EXPECT_EQ(NPC::AI_POLICE, kindOf(s.officer));
+        EXPECT_EQ(NPC::AI_POLICE, kindOf(s.patrolDriver));
+        EXPECT_EQ(NPC::AI_POLICE, kindOf(s.parkedDriver));
+        EXPECT_EQ(1, kindOf(s.rough));
+        for (const char* name : {s.patrolCar, s.parkedCar})
+        {
+            auto* car = dynamic_cast<Vehicle*>(GameObjectManager::s_gom->GetGameObjectByName(name, false));
+            ASSERT_NE(nullptr, car) << name;
+            EXPECT_EQ(38, car->GetMetatype()) << name;
+            EXPECT_EQ(3, car->getKindOfVehicle()) << name;
+        }
+        const struct
+        {
+            const char* path;
+            int points;
+            int set;
+        } paths[] = {{s.beatPath, 2, testsupport::NavSet::Sidewalk},
+                     {s.loopPath, 4, testsupport::NavSet::Intersection},
+                     {s.roughPath, 2, testsupport::NavSet::Sidewalk}};
+        for (const auto& p : paths)
+        {
+            auto* path = dynamic_cast<Path*>(GameObjectManager::s_gom->GetGameObjectByName(p.path, false));
+            ASSERT_NE(nullptr, path) << p.path;
+            ASSERT_EQ(p.points, path->getSize()) << p.path;
+            for (int i = 0; i < p.points; ++i)
+            {
+                vector3df at;
+                ASSERT_TRUE(path->getWaypoint(i, at));
+                EXPECT_EQ(p.set, setUnder(at)) << p.path << " point " << i << " at " << at.X << ", " << at.Y;
+            }
+        }
+        EXPECT_EQ(testsupport::NavSet::Sidewalk, setUnder(vector3df(s.parked[0], s.parked[1], 0)));
+    }
     EXPECT_EQ(2, placeKinds["depot"]);
     for (const citygen::CityShop& shop : citygen::cityTables().shops)
     {

@@ -4,6 +4,7 @@
 // sky's gradient above and the city below. The test frame runs on the
 // play-through's fixed clock (its sleeps move the clock on), so what a
 // screenshot shows does not depend on how fast the machine is.
+#include "citygen/CityGenerator.h"
 #include "support/CitySceneBuilder.h"
 #include "support/DataTableWriter.h"
 #include "support/ScratchFolderTest.h"
@@ -205,8 +206,12 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
     ASSERT_NE(Shot, nullptr);
     EXPECT_NE(std::string::npos, Said.find("the player stands at -4200, -2600, 100")) << Said;
     EXPECT_NE(std::string::npos, Said.find("car_taxi_parked_02 drives itself to -3000, -1000")) << Said;
-    // The city's pedestrians are set wandering; the guard keeps its post.
-    EXPECT_NE(std::string::npos, Said.find("rookmere: 6 pedestrians wander")) << Said;
+    // The city's pedestrians are set wandering, the first street's six and
+    // each police station's four (its officers and the rough type); the
+    // guard keeps its post.
+    const std::string wander =
+        "rookmere: " + std::to_string(6 + 4 * citygen::cityPoliceStations().size()) + " pedestrians wander";
+    EXPECT_NE(std::string::npos, Said.find(wander)) << Said;
     EXPECT_NE(std::string::npos, Said.find("ped_guard_01 keeps its post at 1400, -4200")) << Said;
     // The camera keeps behind the player and above it: his red jacket
     // stands in the middle of the lower half, on the dark street.
