@@ -946,13 +946,40 @@ TEST_F(PlayThroughTest, theLauncherPickedUpFiresARocketAtTheTargetAndItBursts)
 
 // The shops are entered from the street: at each door its button shows
 // and opens it. In the weapon shop the cash picked up on the way buys the
-// pistol at 75 % of its list price; the rental lists its cars.
+// pistol at 75 % of its list price; the rental has its own test.
 TEST_F(PlayThroughEdge, theShopsOpenFromTheirDoorsAndThePistolIsBought)
 {
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     holds("shop_weapons");
-    holds("shop_rental");
+}
+
+// A car rented at the rental's door: the cash by the door, taken each
+// time it comes back, pays the sedan at 75 % of its list price; the
+// confirmation shows over the shop's list.
+TEST_F(PlayThroughEdge, theRentalsSedanIsRentedWithTheCashPickedUpByItsDoor)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("shop_rental")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("shop_rental.play held to its end")) << Said;
+    EXPECT_NE(nullptr, shot("rent_confirm"));
+    EXPECT_NE(nullptr, shot("rented"));
+}
+
+// The garage mends a car dented against a wall: driven into its ring at
+// the door, it asks for the damage's price, and yes pays it and mends the
+// car behind a black fade (the script holds only when the offer opened and
+// the cash went down by less than the garage's full price).
+TEST_F(PlayThroughEdge, aDentedCarDrivenIntoTheGaragesRingIsMendedForItsPrice)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("shop_repair")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("shop_repair.play held to its end")) << Said;
+    const video::IImage* offer = shot("repair_offer");
+    ASSERT_NE(nullptr, offer);
+    EXPECT_NE(nullptr, shot("repaired"));
 }
 
 // In a car a swipe across the radio's panel changes the station, to the
