@@ -15,6 +15,7 @@
 #include "Interface/TargetMarker.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/Rocket.h"
+#include "Gameplay/SideMissions.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
@@ -23,6 +24,7 @@
 #include "States/StateBase.h"
 #include "States/StateMachine.h"
 #include "World/Character.h"
+#include "World/Checkpoint.h"
 #include "World/GameObjectManager.h"
 #include "World/PhysicAttributes.h"
 #include "World/PhysicInfo.h"
@@ -645,6 +647,25 @@ public:
                       playSpeedKmh());
         const char* name = car && car->getName() ? car->getName() : "";
         return (car ? std::string("in car ") + name + " " : std::string("on foot ")) + text;
+    }
+
+    bool whereIs(const std::string& name, float& x, float& y, std::string& seen) override
+    {
+        LevelObject* o =
+            GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(name.c_str(), false) : nullptr;
+        // "fare": where the running taxi job leads now (its fare's stop,
+        // then the fare's destination), a checkpoint of no name.
+        if (!o && name == "fare")
+            if (auto* taxi = dynamic_cast<TaxiSideMission*>(SideMissionManager::s_currentMission))
+                o = taxi->getTarget();
+        if (!o)
+        {
+            seen = "no object " + name;
+            return false;
+        }
+        x = o->GetPosition().X;
+        y = o->GetPosition().Y;
+        return true;
     }
 
     bool place(const std::string& name, float x, float y, float heading, std::string& seen) override

@@ -24,6 +24,12 @@
 //                                whose name begins NAME (car_police_01: a
 //                                police car) is made there under NAME;
 //                                failing when there is neither
+//     place NAME by OBJECT D HEADING
+//                                the same, set D short of the object named
+//                                OBJECT along the heading, facing it
+//                                ("fare": where the running taxi job
+//                                leads, its fare's stop, then his
+//                                destination)
 //     include FILE               FILE's lines, here (a path relative to
 //                                the folder of the script that includes
 //                                it); a script may not include itself,
@@ -216,8 +222,11 @@ struct Line
     int key = 0;
     //! shot's name, place's object, include's file.
     std::string name;
-    //! place's world x, y and compass heading (degrees).
+    //! place's world x, y and compass heading (degrees); with by set, the
+    //! object placed by, the distance short of it in place[0] and the
+    //! heading in place[2].
     float place[3] = {0, 0, 0};
+    std::string by;
     Condition condition;
 };
 

@@ -1026,6 +1026,19 @@ TEST_F(PlayThroughTest, aTaxisCallButtonLightsUpAndItsTapOffersTheFare)
     EXPECT_NE(nullptr, shot("taken"));
 }
 
+// A side job's stage is played to its pay: the taxi set down short of the
+// fare's stop and of his destination in turn, driven in each time; the
+// stage pays (cash from nothing) and the second begins.
+TEST_F(PlayThroughTest, aTaxiFaresFirstStageIsDrivenAndPaid)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("side_job_fare")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("side_job_fare.play held to its end")) << Said;
+    EXPECT_NE(nullptr, shot("picked_up"));
+    EXPECT_NE(nullptr, shot("paid"));
+}
+
 // The weapons lying west of the start are taken by walking over them (the
 // script holds only when he owns each and the sniper rifle is in hand);
 // the attack button then raises the sniper rifle's scope, whose leave
