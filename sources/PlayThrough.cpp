@@ -534,6 +534,25 @@ Truth checkWanted(const Condition& c, std::string& seen)
     return truth(playthrough::compare(level, c.op, c.value));
 }
 
+Truth checkArmour(const Condition& c, std::string& seen)
+{
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    if (!player)
+        return cannotTell(seen, "no player");
+    const int armour = player->getArmour(player->getContext());
+    seen = "armour " + std::to_string(armour);
+    return truth(playthrough::compare(armour, c.op, c.value));
+}
+
+Truth checkHealth(const Condition& c, std::string& seen)
+{
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    if (!player)
+        return cannotTell(seen, "no player");
+    seen = "health " + std::to_string(player->getHealth());
+    return truth(playthrough::compare(player->getHealth(), c.op, c.value));
+}
+
 // A new condition is a function and a row.
 const struct
 {
@@ -552,6 +571,7 @@ const struct
     {Condition::List, checkList},           {Condition::Weapon, checkWeapon},
     {Condition::Explosion, checkExplosion}, {Condition::Speed, checkSpeed},
     {Condition::Station, checkStation},     {Condition::Wanted, checkWanted},
+    {Condition::Armour, checkArmour},       {Condition::Health, checkHealth},
 };
 static_assert(sizeof kConditionChecks / sizeof kConditionChecks[0] == Condition::KindCount,
               "a check for every condition");

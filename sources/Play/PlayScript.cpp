@@ -387,6 +387,12 @@ const ConditionForm kConditionForms[] = {
     {"wanted", Condition::Wanted,
      [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "level"); },
      againstText},
+    {"armour", Condition::Armour,
+     [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "armour"); },
+     againstText},
+    {"health", Condition::Health,
+     [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "health"); },
+     againstText},
 };
 
 static_assert(sizeof kConditionForms / sizeof kConditionForms[0] == Condition::KindCount,

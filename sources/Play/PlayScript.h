@@ -86,6 +86,8 @@
 //                        foot, against N (a number, fractions allowed)
 //     station OP N       the radio's station (0 the first) against N
 //     wanted OP N        the player's wanted level (0-5 stars) against N
+//     armour OP N        the player's armour (0-200) against N
+//     health OP N        the player's health against N
 //
 // OP is one of = != < <= > >=.
 #pragma once
@@ -142,6 +144,8 @@ struct Condition
         Speed,
         Station,
         Wanted,
+        Armour,
+        Health,
         //! How many kinds there are.
         KindCount
     };

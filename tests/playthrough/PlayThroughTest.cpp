@@ -1061,6 +1061,18 @@ TEST_F(PlayThroughTest, theWeaponsLyingWestAreTakenAndTheSniperRiflesScopeRises)
     EXPECT_FALSE(before.getBlue() > before.getRed() + 40) << "the leave button before";
 }
 
+// Walking back west along the lane takes the armour (its 50 points), the
+// pistol and the shotgun lying past the rifles: the script holds only when
+// each came to him.
+TEST_F(PlayThroughTest, theArmourPistolAndShotgunOnTheLaneAreTakenByWalkingOverThem)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("pickups_lane")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("pickups_lane.play held to its end")) << Said;
+    EXPECT_NE(nullptr, shot("armoured"));
+}
+
 TEST_F(PlayThroughTest, typedLinesAreAnsweredOneByOneAndAConditionThatCannotBeToldFailsBothForms)
 {
     if (skipWithoutProgram())

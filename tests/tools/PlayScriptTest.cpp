@@ -234,6 +234,8 @@ TEST(PlayScript, everyConditionIsReadAndWrittenBackAsTheScriptHasIt)
         {"speed >= 15", Condition::Speed},
         {"speed < -2.5", Condition::Speed},
         {"not speed > 0", Condition::Speed},
+        {"armour = 50", Condition::Armour},
+        {"health < 100", Condition::Health},
     };
     for (const Case& c : cases)
     {

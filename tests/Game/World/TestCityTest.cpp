@@ -558,7 +558,7 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
             // Taken by walking over it.
             EXPECT_NE(0, item->getFlags() & LevelObject::FLAG_PICKABLE) << item->getItemKind();
         }
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 6, 5, 7, 9, 0}), kinds);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 6, 5, 7, 9, 0, 1, 4, 6}), kinds);
     // The pedestrians stand in list 0, the guard among them by its home.
     for (const citygen::CityPedestrian& p : citygen::cityPedestrians())
     {
