@@ -1073,6 +1073,27 @@ TEST_F(PlayThroughTest, theArmourPistolAndShotgunOnTheLaneAreTakenByWalkingOverT
     EXPECT_NE(nullptr, shot("armoured"));
 }
 
+// The help's radio page shows the side jobs' call button where it
+// explains it: amber in the page's picture, where the first page's
+// picture has none.
+TEST_F(PlayThroughTest, theHelpsRadioPageShowsTheCallButtonLit)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("help_radio")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("help_radio.play held to its end")) << Said;
+    const video::IImage* first = shot("help_first");
+    const video::IImage* radio = shot("help_radio");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, radio);
+    const auto amber = [](const video::SColor& c) {
+        return c.getRed() > 200 && c.getGreen() > 130 && c.getGreen() < 190 && c.getBlue() < 80;
+    };
+    // The call button's right edge, clear of its handset and dollar.
+    EXPECT_TRUE(amber(radio->getPixel(246, 90))) << rgb(radio->getPixel(246, 90));
+    EXPECT_FALSE(amber(first->getPixel(246, 90))) << rgb(first->getPixel(246, 90));
+}
+
 TEST_F(PlayThroughTest, typedLinesAreAnsweredOneByOneAndAConditionThatCannotBeToldFailsBothForms)
 {
     if (skipWithoutProgram())
