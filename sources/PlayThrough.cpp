@@ -675,6 +675,8 @@ public:
             GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(name.c_str(), false) : nullptr;
         // "fare": where the running taxi job leads now (its fare's stop,
         // then the fare's destination), a checkpoint of no name.
+        if (!o && name == "player")
+            o = ZA3DAdavi::playerTest;
         if (!o && name == "fare")
             if (auto* taxi = dynamic_cast<TaxiSideMission*>(SideMissionManager::s_currentMission))
                 o = taxi->getTarget();

@@ -27,9 +27,10 @@
 //     place NAME by OBJECT D HEADING
 //                                the same, set D short of the object named
 //                                OBJECT along the heading, facing it
-//                                ("fare": where the running taxi job
-//                                leads, its fare's stop, then his
-//                                destination)
+//                                ("player": the player; "fare": where
+//                                the running taxi job leads, its fare's
+//                                stop, then his destination; a negative
+//                                D sets it beyond)
 //     include FILE               FILE's lines, here (a path relative to
 //                                the folder of the script that includes
 //                                it); a script may not include itself,

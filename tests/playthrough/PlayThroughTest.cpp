@@ -956,7 +956,8 @@ TEST_F(PlayThroughEdge, theShopsOpenFromTheirDoorsAndThePistolIsBought)
 
 // A car rented at the rental's door: the cash by the door, taken each
 // time it comes back, pays the sedan at 75 % of its list price; the
-// confirmation shows over the shop's list.
+// confirmation shows over the shop's list; the rented sedan is entered
+// and driven (the script holds only when he sits in it at speed).
 TEST_F(PlayThroughEdge, theRentalsSedanIsRentedWithTheCashPickedUpByItsDoor)
 {
     if (skipWithoutProgram())
@@ -965,6 +966,7 @@ TEST_F(PlayThroughEdge, theRentalsSedanIsRentedWithTheCashPickedUpByItsDoor)
     EXPECT_NE(std::string::npos, Said.find("shop_rental.play held to its end")) << Said;
     EXPECT_NE(nullptr, shot("rent_confirm"));
     EXPECT_NE(nullptr, shot("rented"));
+    EXPECT_NE(nullptr, shot("driving"));
 }
 
 // The garage mends a car dented against a wall: driven into its ring at
