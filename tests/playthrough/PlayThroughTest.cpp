@@ -981,7 +981,17 @@ TEST_F(PlayThroughEdge, aDentedCarDrivenIntoTheGaragesRingIsMendedForItsPrice)
     EXPECT_NE(std::string::npos, Said.find("shop_repair.play held to its end")) << Said;
     const video::IImage* offer = shot("repair_offer");
     ASSERT_NE(nullptr, offer);
-    EXPECT_NE(nullptr, shot("repaired"));
+    const video::IImage* mended = shot("repaired");
+    ASSERT_NE(nullptr, mended);
+    // The mended taxi keeps its yellow (its paint is in its vertices; the
+    // repair's texture over them once turned it red): the boot, between
+    // the tail lights, reads yellow.
+    for (const int x : {220, 240, 260})
+    {
+        const video::SColor body = mended->getPixel(x, 175);
+        EXPECT_GT(body.getRed(), 150u) << x << ": " << rgb(body);
+        EXPECT_GT(body.getGreen(), 140u) << x << ": " << rgb(body);
+    }
 }
 
 // In a car a swipe across the radio's panel changes the station, to the
