@@ -15,6 +15,7 @@
 #include "Interface/TargetMarker.h"
 #include "Gameplay/Mission.h"
 #include "Gameplay/Rocket.h"
+#include "Gameplay/SideMissions.h"
 #include "Gameplay/ScriptManager.h"
 #include "Gameplay/Weapon.h"
 #include "Gameplay/WeaponManager.h"
@@ -23,6 +24,7 @@
 #include "States/StateBase.h"
 #include "States/StateMachine.h"
 #include "World/Character.h"
+#include "World/Checkpoint.h"
 #include "World/GameObjectManager.h"
 #include "World/PhysicAttributes.h"
 #include "World/PhysicInfo.h"
@@ -532,6 +534,25 @@ Truth checkWanted(const Condition& c, std::string& seen)
     return truth(playthrough::compare(level, c.op, c.value));
 }
 
+Truth checkArmour(const Condition& c, std::string& seen)
+{
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    if (!player)
+        return cannotTell(seen, "no player");
+    const int armour = player->getArmour(player->getContext());
+    seen = "armour " + std::to_string(armour);
+    return truth(playthrough::compare(armour, c.op, c.value));
+}
+
+Truth checkHealth(const Condition& c, std::string& seen)
+{
+    PlayerTest* player = ZA3DAdavi::playerTest;
+    if (!player)
+        return cannotTell(seen, "no player");
+    seen = "health " + std::to_string(player->getHealth());
+    return truth(playthrough::compare(player->getHealth(), c.op, c.value));
+}
+
 // A new condition is a function and a row.
 const struct
 {
@@ -550,6 +571,7 @@ const struct
     {Condition::List, checkList},           {Condition::Weapon, checkWeapon},
     {Condition::Explosion, checkExplosion}, {Condition::Speed, checkSpeed},
     {Condition::Station, checkStation},     {Condition::Wanted, checkWanted},
+    {Condition::Armour, checkArmour},       {Condition::Health, checkHealth},
 };
 static_assert(sizeof kConditionChecks / sizeof kConditionChecks[0] == Condition::KindCount,
               "a check for every condition");
@@ -645,6 +667,27 @@ public:
                       playSpeedKmh());
         const char* name = car && car->getName() ? car->getName() : "";
         return (car ? std::string("in car ") + name + " " : std::string("on foot ")) + text;
+    }
+
+    bool whereIs(const std::string& name, float& x, float& y, std::string& seen) override
+    {
+        LevelObject* o =
+            GameObjectManager::s_gom ? GameObjectManager::s_gom->GetGameObjectByName(name.c_str(), false) : nullptr;
+        // "fare": where the running taxi job leads now (its fare's stop,
+        // then the fare's destination), a checkpoint of no name.
+        if (!o && name == "player")
+            o = ZA3DAdavi::playerTest;
+        if (!o && name == "fare")
+            if (auto* taxi = dynamic_cast<TaxiSideMission*>(SideMissionManager::s_currentMission))
+                o = taxi->getTarget();
+        if (!o)
+        {
+            seen = "no object " + name;
+            return false;
+        }
+        x = o->GetPosition().X;
+        y = o->GetPosition().Y;
+        return true;
     }
 
     bool place(const std::string& name, float x, float y, float heading, std::string& seen) override

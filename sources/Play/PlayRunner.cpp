@@ -1,5 +1,6 @@
 #include "Play/PlayRunner.h"
 
+#include <cmath>
 #include <cstdio>
 #include <istream>
 #include <ostream>
@@ -148,7 +149,19 @@ bool PlayRun::step(const Line& line, std::string& answer)
     case Line::Place:
     {
         std::string seen;
-        if (m_host.place(line.name, line.place[0], line.place[1], line.place[2], seen))
+        float x = line.place[0], y = line.place[1];
+        if (!line.by.empty())
+        {
+            // Short of the object along the heading (0 north, +y; 90
+            // east, +x).
+            float bx = 0, by = 0;
+            if (!m_host.whereIs(line.by, bx, by, seen))
+                return fail(line, "found " + seen);
+            const float a = line.place[2] * 0.017453292f;
+            x = bx - line.place[0] * std::sin(a);
+            y = by - line.place[0] * std::cos(a);
+        }
+        if (m_host.place(line.name, x, y, line.place[2], seen))
             return true;
         return fail(line, "found " + seen);
     }

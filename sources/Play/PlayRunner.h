@@ -57,6 +57,15 @@ public:
     //! Moves the named object to world (x, y), facing the compass heading
     //! (degrees); false, with what was found in seen, when it cannot.
     virtual bool place(const std::string& name, float x, float y, float heading, std::string& seen) = 0;
+    //! Where the named object stands (world x and y); false, with what was
+    //! found in seen, when there is no such object.
+    virtual bool whereIs(const std::string& name, float& x, float& y, std::string& seen)
+    {
+        (void)x;
+        (void)y;
+        seen = "no object " + name;
+        return false;
+    }
     //! Where the last frame's shot NAME was written ("" when nowhere).
     virtual std::string shotPath(const std::string& name) = 0;
 };

@@ -104,6 +104,14 @@ public:
     void putBack(const std::string& w) { m_words.push_back(w); }
     std::size_t left() const { return m_words.size() - m_next; }
     const std::string& peek() const { return m_words[m_next]; }
+    //! Takes the next word when it is w.
+    bool next(const char* w)
+    {
+        if (done() || m_words[m_next] != w)
+            return false;
+        ++m_next;
+        return true;
+    }
     std::string why;
 
     bool word(std::string& out, const char* what)
@@ -379,6 +387,12 @@ const ConditionForm kConditionForms[] = {
     {"wanted", Condition::Wanted,
      [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "level"); },
      againstText},
+    {"armour", Condition::Armour,
+     [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "armour"); },
+     againstText},
+    {"health", Condition::Health,
+     [](PlayWords& w, Condition& c) { return w.compareOp(c.op) && w.number(c.value, -kMaxCount, kMaxCount, "health"); },
+     againstText},
 };
 
 static_assert(sizeof kConditionForms / sizeof kConditionForms[0] == Condition::KindCount,
@@ -496,8 +510,13 @@ bool readLine(PlayWords& w, Line& line)
     if (verb == "place")
     {
         line.kind = Line::Place;
-        return w.name(line.name, "object name") && w.real(line.place[0], 1000000.0f, "x") &&
-               w.real(line.place[1], 1000000.0f, "y") && w.real(line.place[2], 360.0f, "heading") && w.end();
+        if (!w.name(line.name, "object name"))
+            return false;
+        if (w.next("by"))
+            return w.name(line.by, "object to place by") && w.real(line.place[0], 1000000.0f, "distance") &&
+                   w.real(line.place[2], 360.0f, "heading") && w.end();
+        return w.real(line.place[0], 1000000.0f, "x") && w.real(line.place[1], 1000000.0f, "y") &&
+               w.real(line.place[2], 360.0f, "heading") && w.end();
     }
     if (verb == "expect")
     {

@@ -24,6 +24,13 @@
 //                                whose name begins NAME (car_police_01: a
 //                                police car) is made there under NAME;
 //                                failing when there is neither
+//     place NAME by OBJECT D HEADING
+//                                the same, set D short of the object named
+//                                OBJECT along the heading, facing it
+//                                ("player": the player; "fare": where
+//                                the running taxi job leads, its fare's
+//                                stop, then his destination; a negative
+//                                D sets it beyond)
 //     include FILE               FILE's lines, here (a path relative to
 //                                the folder of the script that includes
 //                                it); a script may not include itself,
@@ -80,6 +87,8 @@
 //                        foot, against N (a number, fractions allowed)
 //     station OP N       the radio's station (0 the first) against N
 //     wanted OP N        the player's wanted level (0-5 stars) against N
+//     armour OP N        the player's armour (0-200) against N
+//     health OP N        the player's health against N
 //
 // OP is one of = != < <= > >=.
 #pragma once
@@ -136,6 +145,8 @@ struct Condition
         Speed,
         Station,
         Wanted,
+        Armour,
+        Health,
         //! How many kinds there are.
         KindCount
     };
@@ -216,8 +227,11 @@ struct Line
     int key = 0;
     //! shot's name, place's object, include's file.
     std::string name;
-    //! place's world x, y and compass heading (degrees).
+    //! place's world x, y and compass heading (degrees); with by set, the
+    //! object placed by, the distance short of it in place[0] and the
+    //! heading in place[2].
     float place[3] = {0, 0, 0};
+    std::string by;
     Condition condition;
 };
 

@@ -946,13 +946,52 @@ TEST_F(PlayThroughTest, theLauncherPickedUpFiresARocketAtTheTargetAndItBursts)
 
 // The shops are entered from the street: at each door its button shows
 // and opens it. In the weapon shop the cash picked up on the way buys the
-// pistol at 75 % of its list price; the rental lists its cars.
+// pistol at 75 % of its list price; the rental has its own test.
 TEST_F(PlayThroughEdge, theShopsOpenFromTheirDoorsAndThePistolIsBought)
 {
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     holds("shop_weapons");
-    holds("shop_rental");
+}
+
+// A car rented at the rental's door: the cash by the door, taken each
+// time it comes back, pays the sedan at 75 % of its list price; the
+// confirmation shows over the shop's list; the rented sedan is entered
+// and driven (the script holds only when he sits in it at speed).
+TEST_F(PlayThroughEdge, theRentalsSedanIsRentedWithTheCashPickedUpByItsDoor)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("shop_rental")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("shop_rental.play held to its end")) << Said;
+    EXPECT_NE(nullptr, shot("rent_confirm"));
+    EXPECT_NE(nullptr, shot("rented"));
+    EXPECT_NE(nullptr, shot("driving"));
+}
+
+// The garage mends a car dented against a wall: driven into its ring at
+// the door, it asks for the damage's price, and yes pays it and mends the
+// car behind a black fade (the script holds only when the offer opened and
+// the cash went down by less than the garage's full price).
+TEST_F(PlayThroughEdge, aDentedCarDrivenIntoTheGaragesRingIsMendedForItsPrice)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("shop_repair")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("shop_repair.play held to its end")) << Said;
+    const video::IImage* offer = shot("repair_offer");
+    ASSERT_NE(nullptr, offer);
+    const video::IImage* mended = shot("repaired");
+    ASSERT_NE(nullptr, mended);
+    // The mended taxi keeps its yellow (its paint is in its vertices; the
+    // repair's texture over them once turned it red): the boot, between
+    // the tail lights, reads yellow.
+    for (const int x : {220, 240, 260})
+    {
+        const video::SColor body = mended->getPixel(x, 175);
+        EXPECT_GT(body.getRed(), 150u) << x << ": " << rgb(body);
+        EXPECT_GT(body.getGreen(), 140u) << x << ": " << rgb(body);
+    }
 }
 
 // In a car a swipe across the radio's panel changes the station, to the
@@ -1053,6 +1092,19 @@ TEST_F(PlayThroughTest, aTaxisCallButtonLightsUpAndItsTapOffersTheFare)
     EXPECT_NE(nullptr, shot("taken"));
 }
 
+// A side job's stage is played to its pay: the taxi set down short of the
+// fare's stop and of his destination in turn, driven in each time; the
+// stage pays (cash from nothing) and the second begins.
+TEST_F(PlayThroughTest, aTaxiFaresFirstStageIsDrivenAndPaid)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("side_job_fare")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("side_job_fare.play held to its end")) << Said;
+    EXPECT_NE(nullptr, shot("picked_up"));
+    EXPECT_NE(nullptr, shot("paid"));
+}
+
 // The weapons lying west of the start are taken by walking over them (the
 // script holds only when he owns each and the sniper rifle is in hand);
 // the attack button then raises the sniper rifle's scope, whose leave
@@ -1073,6 +1125,39 @@ TEST_F(PlayThroughTest, theWeaponsLyingWestAreTakenAndTheSniperRiflesScopeRises)
     EXPECT_GT(leave.getBlue(), leave.getRed() + 40);
     EXPECT_GT(leave.getBlue(), before.getBlue() + 60);
     EXPECT_FALSE(before.getBlue() > before.getRed() + 40) << "the leave button before";
+}
+
+// Walking back west along the lane takes the armour (its 50 points), the
+// pistol and the shotgun lying past the rifles: the script holds only when
+// each came to him.
+TEST_F(PlayThroughTest, theArmourPistolAndShotgunOnTheLaneAreTakenByWalkingOverThem)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("pickups_lane")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("pickups_lane.play held to its end")) << Said;
+    EXPECT_NE(nullptr, shot("armoured"));
+}
+
+// The help's radio page shows the side jobs' call button where it
+// explains it: amber in the page's picture, where the first page's
+// picture has none.
+TEST_F(PlayThroughTest, theHelpsRadioPageShowsTheCallButtonLit)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    ASSERT_EQ(0, play("help_radio")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("help_radio.play held to its end")) << Said;
+    const video::IImage* first = shot("help_first");
+    const video::IImage* radio = shot("help_radio");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, radio);
+    const auto amber = [](const video::SColor& c) {
+        return c.getRed() > 200 && c.getGreen() > 130 && c.getGreen() < 190 && c.getBlue() < 80;
+    };
+    // The call button's right edge, clear of its handset and dollar.
+    EXPECT_TRUE(amber(radio->getPixel(246, 90))) << rgb(radio->getPixel(246, 90));
+    EXPECT_FALSE(amber(first->getPixel(246, 90))) << rgb(first->getPixel(246, 90));
 }
 
 TEST_F(PlayThroughTest, typedLinesAreAnsweredOneByOneAndAConditionThatCannotBeToldFailsBothForms)

@@ -98,6 +98,14 @@ public:
         seen = "no object " + name;
         return name != "nobody";
     }
+    //! "stop" stands at (1000, 2000); nothing else is found.
+    bool whereIs(const std::string& name, float& x, float& y, std::string& seen) override
+    {
+        seen = "no object " + name;
+        x = 1000;
+        y = 2000;
+        return name == "stop";
+    }
     std::string shotPath(const std::string& name) override { return "/shots/" + name + ".png"; }
 
     std::string log;
@@ -226,6 +234,8 @@ TEST(PlayScript, everyConditionIsReadAndWrittenBackAsTheScriptHasIt)
         {"speed >= 15", Condition::Speed},
         {"speed < -2.5", Condition::Speed},
         {"not speed > 0", Condition::Speed},
+        {"armour = 50", Condition::Armour},
+        {"health < 100", Condition::Health},
     };
     for (const Case& c : cases)
     {
@@ -326,6 +336,10 @@ TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
         {"place car_a 100 north 90", "y is not a number"},
         {"place car_a 1 2 400", "heading 400 is out of range"},
         {"place car/x 1 2 3", "has a character other than"},
+        {"place car_a by", "missing object to place by"},
+        {"place car_a by fare 250", "missing heading"},
+        {"place car_a by fare near 90", "distance is not a number"},
+        {"place car_a by fare 250 90 east", "unexpected word: east"},
         {"until cutscene", "until needs a condition and the most frames"},
         {"until mission running soon", "not a whole number"},
         {"until state GSSplash 2 3", "unexpected word: 2"},
@@ -674,4 +688,18 @@ TEST(PlayRunner, aPlaceLineMovesTheObjectAtOnceAndFailsWithoutIt)
     EXPECT_EQ(3, r.line);
     EXPECT_NE(std::string::npos, r.message.find("found no object nobody")) << r.message;
     EXPECT_EQ("place car_a -3300 -1000.5 90;|place nobody 0 0 0;", host.log) << "no frame passes on a place line";
+}
+
+// Placed by an object: set short of it along the heading (north +y, east
+// +x), facing it; an object not there fails the line before anything moves.
+TEST(PlayRunner, aPlaceByLineSetsTheObjectShortOfTheOtherAlongTheHeading)
+{
+    RecordingHost host;
+    const PlayResult r =
+        play("place car_a by stop 300 90\nplace car_a by stop 300 0\nplace car_a by stop 0 180\nplace car_a by gone 1 0\n",
+             host);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(4, r.line);
+    EXPECT_NE(std::string::npos, r.message.find("found no object gone")) << r.message;
+    EXPECT_EQ("place car_a 700 2000 90;place car_a 1000 1700 0;place car_a 1000 2000 180;", host.log);
 }

@@ -1154,7 +1154,9 @@ CityObjectCounts cityObjectCounts(int parts)
     for (const CityPickup& p : cityPickups())
         lying += p.lying ? 1 : 0;
     c.list[0] += parts > 0 ? lying : 0;
-    c.list[1] = parts > 0 ? 1 + static_cast<int>(cityPickups().size()) - lying + 3 : 0;
+    c.list[1] = parts > 0 ? 1 + static_cast<int>(cityPickups().size()) - lying +
+                                static_cast<int>(cityTables().shops.size())
+                          : 0;
     // The parts' depots (the delivery job's) and the tutorial's
     // checkpoint, disabled; the places' door records.
     c.list[2] = parts + (parts > 0 ? 3 + static_cast<int>(citySideJobCheckpoints().size()) + cityDoorRecords() : 0);

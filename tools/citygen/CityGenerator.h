@@ -238,9 +238,9 @@ const std::vector<CitySideJobCheckpoint>& citySideJobCheckpoints();
 //! whole vehicle records over "car.bcol". The checkpoints a mission or a
 //! side job leads to (the demo's marker and goal, the side jobs' hospitals,
 //! depots and fares) show a pooled beacon (kCityBeaconScene, CityMarkers.h),
-//! the others a pooled ring, "checkpoint_ring.bcol". The first part also holds a shop of each kind
-//! on the first street's sidewalk (metatypes 31 car rental, 32 car repair,
-//! 33 weapon shop; enabled, list 1) and, given the ground and its
+//! the others a pooled ring, "checkpoint_ring.bcol". The first part also holds the shops of
+//! shops.txt at their buildings' doors (metatypes 31 car rental, 32 car
+//! repair, 33 weapon shop; enabled, list 1) and, given the ground and its
 //! navigation tables, the spawn points of cityStreetSpawns (pedestrians on
 //! the sidewalks, traffic in both lanes heading their way, parked cars),
 //! which load apart from the lists. Also the performance selector (two profiles:

@@ -283,7 +283,10 @@ bool writeCarFiles(const std::string& folder, const std::string& carFile, const 
     for (const char* name :
          {"anim_car_explode", "car_light_00", "car_light_01", "cop_lights", "p_smoke_00", "p_fire_00"})
         ok = carWriteDoc(at + name + ".bcol", carEffectScene(name)) && ok;
-    ok = carWrite(at + "car_texture.tga.tex", carTexture(200, 40, 30)) && ok;
+    // The body's own texture is white: the bodies carry their paint in
+    // their vertices, and the garage's repair puts this texture back over
+    // them (a red one turned every mended car red).
+    ok = carWrite(at + "car_texture.tga.tex", carTexture(255, 255, 255)) && ok;
     ok = carWrite(at + "car_texture_damage.tga.tex", carTexture(90, 80, 70)) && ok;
     ok = carWrite(at + "trail.tga.tex", carTexture(20, 20, 20, 200)) && ok;
     return ok;

@@ -1692,6 +1692,15 @@ private:
             frames.back().label(label).action(stop());
             if (isToggleArrow(node) && (label == "up" || label == "down"))
                 frames.back().replace(1, toggleArrow(label == "up" ? 'U' : 'D'));
+            if (isHelpIcon(node) && label == "Radio")
+            {
+                // The radio's page shows the radio's toggle and the side
+                // jobs' call button lit, as the HUD draws them.
+                const std::uint16_t picture = helpRadioPicture();
+                frames.back().place(kShopPictureDepth, picture);
+            }
+            else if (isHelpIcon(node) && frames.size() > 2)
+                frames.back().remove(kShopPictureDepth);
             if (isShopIcon(node))
             {
                 // Each of the shop's goods a picture of its own, brighter
@@ -1708,6 +1717,40 @@ private:
                 frames.back().place(clip.fifthDepth, clip.fifthId, kFifthButton, clip.fifthAt.first * kTwips,
                                     clip.fifthAt.second * kTwips);
         }
+    }
+
+    static bool isHelpIcon(const Node& node)
+    {
+        return node.name == "icon" && node.parent && node.parent->name == "widgetHelp";
+    }
+
+    // The radio page's picture: left, the radio's toggle (a dark key with
+    // a pale note); right, the call button lit amber with its dark handset
+    // over a dollar's bar.
+    std::uint16_t helpRadioPicture()
+    {
+        const auto made = m_pictures.find("help:Radio");
+        if (made != m_pictures.end())
+            return made->second;
+        const PicturePiece pieces[] = {
+            {0, 0, 40, 24, 0x1A2233},                                     // the ground over the placeholder
+            {1, 3, 16, 18, 0x2A3A50},   {7, 6, 3, 10, 0xE8E8E8},          // the toggle, its note's stem
+            {4, 13, 6, 4, 0xE8E8E8},    {10, 6, 4, 3, 0xE8E8E8},          // the note's head and flag
+            {21, 1, 18, 22, 0xF0A020},                                    // the call button, amber
+            {23, 4, 14, 4, 0x202020},   {23, 8, 4, 5, 0x202020},          // the handset: its bar, ear
+            {33, 8, 4, 5, 0x202020},    {29, 14, 2, 8, 0x202020},         // and mouth; the dollar's stem
+            {26, 15, 8, 2, 0x202020},   {26, 19, 8, 2, 0x202020},         // and its strokes
+        };
+        std::vector<Frame> frame(1);
+        std::uint16_t depth = 1;
+        for (const PicturePiece& p : pieces)
+            frame[0].place(depth++, shape(p.w, p.h, static_cast<std::uint8_t>(p.rgb >> 16),
+                                          static_cast<std::uint8_t>(p.rgb >> 8), static_cast<std::uint8_t>(p.rgb)),
+                           "", p.x * kTwips, p.y * kTwips);
+        frame[0].action(stop());
+        const std::uint16_t id = nextId();
+        m_t.sprite(id, frame);
+        return m_pictures["help:Radio"] = id;
     }
 
     static bool isShopIcon(const Node& node)

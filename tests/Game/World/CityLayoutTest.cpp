@@ -317,9 +317,9 @@ TEST(CityLayoutTest, theTestCitysDistrictsAndPlacesLookApart)
     EXPECT_EQ(static_cast<int>(cityTables().places.size()), doors);
     EXPECT_EQ(2, signs["sign_hospital.tga"]);
     EXPECT_EQ(2, signs["sign_police.tga"]);
-    EXPECT_EQ(1, signs["sign_rental.tga"]);
-    EXPECT_EQ(1, signs["sign_repair.tga"]);
-    EXPECT_EQ(1, signs["sign_weapons.tga"]);
+    EXPECT_EQ(2, signs["sign_rental.tga"]);
+    EXPECT_EQ(2, signs["sign_repair.tga"]);
+    EXPECT_EQ(3, signs["sign_weapons.tga"]);
     EXPECT_EQ(2, signs["sign_depot.tga"]);
     EXPECT_EQ(1, signs["sign_jail.tga"]);
 }

@@ -140,9 +140,9 @@ TEST_F(CityTablesTest, theCommittedTablesRead)
     EXPECT_EQ(3, tables.cars[4].engineSound);
     EXPECT_FLOAT_EQ(0.5f, tables.cars[4].steeringSpeedReduction);
     EXPECT_EQ(10u, tables.pickupKinds.size());
-    EXPECT_EQ(11u, tables.pickups.size());
+    EXPECT_EQ(23u, tables.pickups.size());
     EXPECT_TRUE(tables.pickups[6].lying);
-    EXPECT_EQ(3u, tables.shops.size());
+    EXPECT_EQ(7u, tables.shops.size());
     ASSERT_EQ(4u, tables.missions.size());
     EXPECT_EQ(1500, tables.missions[0].reward);
     // The fare's column, its taxi with the taxi's place, and its goal.
@@ -181,7 +181,7 @@ TEST_F(CityTablesTest, aFaultyLineIsRefusedWithItsFileAndLine)
          "/pickups.txt:3: kind: 12 is not within 0 to 9"},
         // Only the cash kind: the pickups of other kinds are refused by the
         // line of the first of them.
-        {"pickup-kinds.txt", "kind metatype value\n0 16 500\n", "/pickups.txt:13: kind 1 is not in pickup-kinds.txt"},
+        {"pickup-kinds.txt", "kind metatype value\n0 16 500\n", "/pickups.txt:15: kind 1 is not in pickup-kinds.txt"},
         {"shops.txt", "name x y radius\nshop_bakery_01 0 0 300\n",
          "/shops.txt:2: name: \"shop_bakery_01\" begins with none of shop_rental, shop_repair, shop_weapons"},
         {"missions.txt", "reward name_text location_text objective_text type_text end_text\n1500 16384 16385\n",

@@ -450,7 +450,15 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
     for (LevelObject* o = GameObjectManager::s_gom->GetFirst(1); o; o = o->getNext())
         if (dynamic_cast<Shop*>(o))
             shops.push_back(o->GetMetatype());
-    EXPECT_EQ((std::vector<int>{31, 32, 33}), shops);
+    // Each shop of shops.txt, in its order, of the kind its name begins
+    // with: the first street's three and the other districts'.
+    std::vector<int> listed;
+    for (const citygen::CityShop& shop : citygen::cityTables().shops)
+        listed.push_back(shop.name.rfind("shop_rental", 0) == 0   ? 31
+                         : shop.name.rfind("shop_repair", 0) == 0 ? 32
+                                                                   : 33);
+    EXPECT_EQ(listed, shops);
+    EXPECT_GE(shops.size(), 6u) << "shops beyond the first street";
     const citygen::CityObjectCounts counts = citygen::cityObjectCounts(parts);
     for (int l = 0; l < 3; ++l)
         EXPECT_EQ(counts.list[l], GameObjectManager::s_gom->getObjectList(l)->Size()) << "list " << l;
@@ -602,7 +610,7 @@ TEST(TestCityObjects, ThePartListLoadsEveryPartsObjectsIntoTheirLists)
             // Taken by walking over it.
             EXPECT_NE(0, item->getFlags() & LevelObject::FLAG_PICKABLE) << item->getItemKind();
         }
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 6, 5, 7, 9, 0}), kinds);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 6, 5, 7, 9, 0, 1, 4, 6, 0, 2, 0, 1, 7, 0, 3, 2, 5}), kinds);
     // The pedestrians stand in list 0, the guard among them by its home.
     for (const citygen::CityPedestrian& p : citygen::cityPedestrians())
     {
