@@ -527,18 +527,22 @@ bool navWalkToStreet(std::uint16_t fromSet, std::uint16_t fromIndex, vector3df& 
 } // namespace
 
 bool PhysicAttributes::NearestStreetPoint(const vector3df& at, vector3df& point, std::uint16_t& set,
-                                          std::uint16_t& firstIndex, std::uint16_t fromSet, std::uint16_t fromIndex)
+                                          std::uint32_t& firstIndex, std::uint16_t fromSet, std::uint16_t fromIndex)
 {
     auto* node = dynamic_cast<duz::scene::IMeshSceneNode*>(s_heightmap);
     duz::scene::IMesh* mesh = node ? node->getMesh() : nullptr;
     if (!mesh)
         return false;
-    if (heightmap::navTriangle(fromSet, fromIndex) && navWalkToStreet(fromSet, fromIndex, point, set, firstIndex))
+    std::uint16_t walked = 0;
+    if (heightmap::navTriangle(fromSet, fromIndex) && navWalkToStreet(fromSet, fromIndex, point, set, walked))
+    {
+        firstIndex = walked;
         return true;
+    }
     // No way walked (no tables, or he stands on no triangle of them): the
-    // nearest centre at his level, a sidewalk before a road. A triangle is
-    // named by a 16-bit first index, as everywhere in the ground code, so
-    // the search covers what such an index reaches.
+    // nearest centre at his level, a sidewalk before a road. The buffer is
+    // read whole: a ground the tables do not describe may hold more
+    // indices than 16 bits count.
     const std::int32_t sidewalk[1] = {MATERIAL_TYPE_SIDEWALK};
     const std::int32_t roads[2] = {MATERIAL_TYPE_ROAD, MATERIAL_TYPE_INTERSECTION};
     const std::int32_t* kinds[2] = {sidewalk, roads};
@@ -557,11 +561,22 @@ bool PhysicAttributes::NearestStreetPoint(const vector3df& at, vector3df& point,
                 const auto s = static_cast<std::uint16_t>(material);
                 const duz::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(s);
                 const std::uint32_t indices = buffer ? buffer->getIndexCount() : 0;
-                for (std::uint32_t i = 0; i + 2 < indices && i <= 0xFFFFu - 2; i += 3)
+                const std::uint32_t vertexCount = buffer ? buffer->getVertexCount() : 0;
+                const void* words = buffer ? buffer->getIndices() : nullptr;
+                const bool wide = buffer && buffer->getIndexType() == duz::video::EIT_32BIT;
+                for (std::uint32_t i = 0; words && i + 2 < indices; i += 3)
                 {
-                    std::uint16_t v[3];
                     vector3df c[3];
-                    if (!heightmap::meshTriangle(s_heightmap, s, static_cast<std::uint16_t>(i), v, c))
+                    bool whole = true;
+                    for (std::uint32_t k = 0; k < 3 && whole; ++k)
+                    {
+                        const std::uint32_t v = wide ? static_cast<const std::uint32_t*>(words)[i + k]
+                                                     : static_cast<const std::uint16_t*>(words)[i + k];
+                        whole = v < vertexCount;
+                        if (whole)
+                            c[k] = buffer->getPosition(v);
+                    }
+                    if (!whole)
                         continue;
                     const vector3df centre = (c[0] + c[1] + c[2]) * (1.0f / 3.0f) + offset;
                     const float dz = centre.Z - at.Z;
@@ -578,7 +593,7 @@ bool PhysicAttributes::NearestStreetPoint(const vector3df& at, vector3df& point,
                         best = d;
                         point = centre;
                         set = s;
-                        firstIndex = static_cast<std::uint16_t>(i);
+                        firstIndex = i;
                     }
                 }
             }

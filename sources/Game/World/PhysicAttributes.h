@@ -150,7 +150,7 @@ public:
     //! another). Otherwise the nearest centre in x and y at his level
     //! (within StreetLevelReach of his height), else the nearest in space.
     static bool NearestStreetPoint(const duz::core::vector3df& at, duz::core::vector3df& point, std::uint16_t& set,
-                                   std::uint16_t& firstIndex, std::uint16_t fromSet = 0xFFFF,
+                                   std::uint32_t& firstIndex, std::uint16_t fromSet = 0xFFFF,
                                    std::uint16_t fromIndex = 0xFFFF);
     //! The highest rise between two neighbouring triangles' centres a walk
     //! to the street takes, in world units.
