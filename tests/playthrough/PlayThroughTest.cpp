@@ -500,19 +500,22 @@ TEST_F(PlayThroughTest, theMinimapPausesOnTheMapScreenAndResumeGoesBackToTheCity
     ASSERT_NE(nullptr, paused);
     ASSERT_NE(nullptr, resumed);
     // The evening sky's yellow over the street: covered by the map screen,
-    // back once the game resumes.
-    const auto sky = [](const video::IImage* i) {
+    // back once the game resumes. The map's view (x 240 on, y 32-206) is
+    // left out of the paused screen: its mission marker is yellow too.
+    const auto sky = [](const video::IImage* i, bool paused) {
         u32 n = 0;
         for (u32 y = 0; y < 160; y += 2)
             for (u32 x = 0; x < 480; x += 2)
             {
+                if (paused && x >= 240 && y >= 32)
+                    continue;
                 const video::SColor c = i->getPixel(x, y);
                 n += c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 180;
             }
         return n;
     };
-    EXPECT_EQ(0u, sky(paused)) << "the map screen covers the city";
-    EXPECT_GT(sky(resumed), 500u) << "the city again";
+    EXPECT_EQ(0u, sky(paused, true)) << "the map screen covers the city";
+    EXPECT_GT(sky(resumed, false), 500u) << "the city again";
 }
 
 TEST_F(PlayThroughTest, theMapScreenShowsTheCityFromAboveWithItsMarkersAndFollowsADrag)

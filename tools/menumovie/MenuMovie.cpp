@@ -42,6 +42,12 @@ const int kLegendRow = 18;
 const int kLegendKey = 12;
 const int kLegendNameAt = kLegendKey + 3;
 const int kLegendNameSize = 10;
+// The legend's cell of each slot, down the first column then the second.
+// The game leaves slot 1 without a name: it takes the last cell, so that
+// no empty row parts the names.
+constexpr int kLegendCell[8] = {0, 7, 1, 2, 3, 4, 5, 6};
+constexpr int legendX(int slot) { return (kLegendCell[slot] / 4) * kLegendColumn; }
+constexpr int legendY(int slot) { return (kLegendCell[slot] % 4) * kLegendRow; }
 // The panels' navy, 0xRRGGBB.
 const int kPanelColour = 0x182040;
 const int kWidth = 480;
@@ -416,6 +422,8 @@ Size widgetSize(const std::string& name)
     for (const char* page : infos)
         if (name == page)
             return {276, 276};
+    if (name == "widgetContentBox")
+        return {kWidth - 200, kHeight - 32};
     if (name == "widgetObjective")
         return {184, 110};
     if (name == "widgetMapLegend")
@@ -611,11 +619,13 @@ const PlacedApart kScreenTextPlaces[] = {
     {"Texts", "txtFailureTouchScreen", 0, 266},
 };
 
-// The achievement's banner: a strip in the middle, between the wheel (to x
-// 140) and the buttons on the right (from x 400), clear of the gauges and
-// the minimap.
+// The achievement's banner: a strip across the middle, under the end of a
+// mission's banner and above every control of every driving and on-foot
+// layout (the pedals, the wheel, leave and shoot, the sliders' buttons,
+// the radio from y 200 down), between the side buttons (to x 70 and from
+// x 400).
 const PlacedApart kAchievementPlaces[] = {
-    {"", "widgetAchievement", 140, 196},
+    {"", "widgetAchievement", 130, 142},
     {"widgetAchievement", "anim", 0, 0},
     {"anim", "icon", 8, 18},
     {"anim", "txtAchievement", 56, 4},
@@ -634,6 +644,10 @@ const PlacedApart kInGameBarPlaces[] = {
     {"groupBoutons", "btnMenu3", 0, 84},
     {"groupBoutons", "btnMenu4", 0, 112},
     {"widgetIGMenu", "btnBack", 8, 176},
+    // Under the pages below the map, a panel over all of the map's view
+    // (right of x 240, under the title's band), so that no strip of the map
+    // shows round a page.
+    {"", "widgetContentBox", 200, 32},
 };
 
 // The map's objective under the bar, its legend beside it,
@@ -647,14 +661,14 @@ const PlacedApart kMapPlaces[] = {
     {"widgetMapLegend", "btnLegend", 4, 4},
     {"widgetMapLegend", "arrow", 168, 11},
     {"widgetMapLegend", "group", 4, 34},
-    {"group", "txt0", kLegendNameAt, 0},
-    {"group", "txt1", kLegendNameAt, kLegendRow},
-    {"group", "txt2", kLegendNameAt, 2 * kLegendRow},
-    {"group", "txt3", kLegendNameAt, 3 * kLegendRow},
-    {"group", "txt4", kLegendColumn + kLegendNameAt, 0},
-    {"group", "txt5", kLegendColumn + kLegendNameAt, kLegendRow},
-    {"group", "txt6", kLegendColumn + kLegendNameAt, 2 * kLegendRow},
-    {"group", "txt7", kLegendColumn + kLegendNameAt, 3 * kLegendRow},
+    {"group", "txt0", legendX(0) + kLegendNameAt, legendY(0)},
+    {"group", "txt1", legendX(1) + kLegendNameAt, legendY(1)},
+    {"group", "txt2", legendX(2) + kLegendNameAt, legendY(2)},
+    {"group", "txt3", legendX(3) + kLegendNameAt, legendY(3)},
+    {"group", "txt4", legendX(4) + kLegendNameAt, legendY(4)},
+    {"group", "txt5", legendX(5) + kLegendNameAt, legendY(5)},
+    {"group", "txt6", legendX(6) + kLegendNameAt, legendY(6)},
+    {"group", "txt7", legendX(7) + kLegendNameAt, legendY(7)},
 };
 
 // The option pages right of the bar, their buttons apart.
@@ -961,7 +975,7 @@ private:
         return out;
     }
 
-    // The map's legend, which opens over the map's lower part and closes to
+    // The map's legend, which opens under the map and closes to
     // its toggle's band.
     static bool collapsible(const Node& node) { return node.name == "widgetMapLegend"; }
 
@@ -1639,8 +1653,8 @@ private:
         if (isLegendGroup(node))
             for (int slot = 0; slot < 8; ++slot)
                 for (const KeyLayer& layer : legendKey(slot))
-                    first.place(clip.depth++, layer.shape, "", ((slot / 4) * kLegendColumn + layer.x) * kTwips,
-                                ((slot % 4) * kLegendRow + layer.y) * kTwips);
+                    first.place(clip.depth++, layer.shape, "", (legendX(slot) + layer.x) * kTwips,
+                                (legendY(slot) + layer.y) * kTwips);
     }
 
     // A widget's or a button's own labels, then those of its entry

@@ -179,7 +179,7 @@ void MenuManager::reset()
     m_mapViewWidth = m_mapViewHeight = 0;
     for (int& v : m_mapSource)
         v = 0;
-    m_mapViewX = 0;
+    m_mapViewX = m_mapViewY = 0;
     m_zoom = 0;
     m_maxZoom = 0;
     m_minZoom = 0.5f;

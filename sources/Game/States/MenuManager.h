@@ -255,6 +255,7 @@ public:
     float getMapZoom() const { return m_zoom; }
     float getMapMaxZoom() const { return m_maxZoom; }
     int getMapViewX() const { return m_mapViewX; }
+    int getMapViewY() const { return m_mapViewY; }
     int getMapViewWidth() const { return m_mapViewWidth; }
     int getMapViewHeight() const { return m_mapViewHeight; }
 
@@ -338,7 +339,7 @@ private:
     // The map view (the map menu's fields).
     int m_mapViewWidth = 0, m_mapViewHeight = 0;
     int m_mapSource[4] = {0, 0, 0, 0};
-    int m_mapViewX = 0;
+    int m_mapViewX = 0, m_mapViewY = 0;
     float m_zoom = 0;
     float m_maxZoom = 0;
     float m_minZoom = 0.5f;

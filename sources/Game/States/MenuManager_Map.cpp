@@ -1,5 +1,5 @@
-// The map view of the "Map" screen: a square window of the city's map
-// picture at the screen's right, centred on the player when it opens, that
+// The map view of the "Map" screen: a window of the city's map picture
+// between the pause menu's panels, centred on the player when it opens, that
 // one finger scrolls and two fingers pinch-zoom, with markers of the player
 // and of the places the minimap tracks. World y grows upwards on the view.
 //
@@ -56,12 +56,13 @@ LevelObject* mapFollowed()
     return player;
 }
 
-// Where across the view (pixels from its left) the player stands when the
-// map opens: the middle of the part of the 320-pixel view at x 160 that
-// the pause menu's bar and Resume button (ending at x 240) leave free.
-// Down the view he stays at its middle, which lies between the title band
-// and the objective's and legend's band.
-const int kMapFreeCentreX = 200;
+// The view is the part of the screen the menu's panels leave free, so that
+// every part of the map a finger pans to can be seen: right of the panel
+// behind the bar's buttons, under the title's band, above the band of the
+// objective and the legend (the menu movie lays them out so).
+const int kMapViewLeft = 240;
+const int kMapViewTop = 32;
+const int kMapViewBottomBand = 114;
 
 // The picture's size; zero without a texture.
 void mapPictureSize(const Map& map, int& w, int& h)
@@ -119,28 +120,23 @@ void MenuManager::initMap()
 {
     int w = 480, h = 320;
     Application::GetInstance()->GetScreenDimensions(w, h);
-    m_mapViewWidth = m_mapViewHeight = h;
-    m_mapViewX = w - h;
+    m_mapViewX = kMapViewLeft;
+    m_mapViewY = kMapViewTop;
+    m_mapViewWidth = w > kMapViewLeft ? w - kMapViewLeft : 0;
+    m_mapViewHeight = h > kMapViewTop + kMapViewBottomBand ? h - kMapViewTop - kMapViewBottomBand : 0;
     m_mapTouchCount = 0;
     m_mapOpen = true;
     // Without a picture, or a world box with no extent, nothing is placed.
-    if (!mapUsable())
+    if (!mapUsable() || m_mapViewWidth == 0 || m_mapViewHeight == 0)
         return;
     Map* map = Map::getInstance();
     int tw = 0, th = 0;
     mapPictureSize(*map, tw, th);
     m_maxZoom = static_cast<float>(tw) / static_cast<float>(m_mapViewWidth);
     map->angle = 0;
-    map->destPos = duz::core::position2d<int>(m_mapViewX, 0);
+    map->destPos = duz::core::position2d<int>(m_mapViewX, m_mapViewY);
     LevelObject* followed = mapFollowed();
-    // The player lands in the middle of the part of the view the pause
-    // menu leaves free, not under its panels: the view is centred on the
-    // world point that far east of him (east is to the left).
-    duz::core::vector3df point = followed ? followed->GetPosition() : duz::core::vector3df(0, 0, 0);
-    float minX, minY, maxX, maxY;
-    mapWorldBounds(*map, minX, minY, maxX, maxY);
-    point.X += static_cast<float>(kMapFreeCentreX - m_mapViewWidth / 2) * (maxX - minX) / static_cast<float>(tw);
-    _positionMapOnPoint(point);
+    _positionMapOnPoint(followed ? followed->GetPosition() : duz::core::vector3df(0, 0, 0));
     if (followed)
         TargetMarker::getInstance()->angle = mapHeading(followed->GetFront());
 }
@@ -189,8 +185,8 @@ void MenuManager::updateMap()
         const Point2D<short>* now = touch->getTouchPoint(id);
         if (!first || !now)
             continue;
-        if (m_mapViewX < first->x && first->x < m_mapViewX + m_mapViewWidth && 1 <= first->y &&
-            first->y < m_mapViewHeight)
+        if (m_mapViewX < first->x && first->x < m_mapViewX + m_mapViewWidth && m_mapViewY < first->y &&
+            first->y < m_mapViewY + m_mapViewHeight)
             points.push_back(*now);
     }
     const int n = static_cast<int>(points.size());
@@ -342,7 +338,7 @@ bool MenuManager::mapToScreen(const duz::core::vector3df& point, int& x, int& y,
     const int px = static_cast<int>(static_cast<float>(scaledW) * (maxX - point.X) / (maxX - minX));
     const int py = static_cast<int>(static_cast<float>(scaledH) * (1 - (point.Y - minY) / (maxY - minY)));
     x = m_mapViewX - m_mapSource[kMapLeft] + px;
-    y = py - m_mapSource[kMapTop];
+    y = m_mapViewY - m_mapSource[kMapTop] + py;
     inside = m_mapSource[kMapLeft] <= px && px <= m_mapSource[kMapRight] && m_mapSource[kMapTop] <= py &&
              py <= m_mapSource[kMapBottom];
     return true;

@@ -447,9 +447,29 @@ bool navStreetSet(std::int32_t set)
     return set == PA::MATERIAL_TYPE_SIDEWALK || set == PA::MATERIAL_TYPE_ROAD || set == PA::MATERIAL_TYPE_INTERSECTION;
 }
 
+// A triangle over lower ground (a bridge's deck over the river): a street
+// there is walked over, never where he is set down, who comes from the
+// water or the ground under it.
+bool navRaised(std::uint16_t set, std::uint16_t index)
+{
+    if (!heightmap::navTriangle(set, index) || set >= PA::s_overlapping.size() ||
+        index / 3u >= PA::s_overlapping[set].size())
+        return false;
+    const std::vector<std::uint16_t>& pairs = PA::s_overlapping[set][index / 3u];
+    // Ground stacked in layers is what overlaps; the water under a deck's
+    // end may rise to the bank nearly to the deck's height.
+    const float rise = 10.0f;
+    const float z = PA::GetTriCenter(set, index).Z;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2)
+        if (heightmap::navTriangle(pairs[i], pairs[i + 1]) && PA::GetTriCenter(pairs[i], pairs[i + 1]).Z < z - rise)
+            return true;
+    return false;
+}
+
 // The walk to the street over the navigation tables: a search by distance
 // from the triangle he stands on, the first sidewalk reached the answer
-// (the first road or intersection reached when no sidewalk is).
+// (the first road or intersection reached when no sidewalk is); a deck is
+// crossed, never the answer.
 bool navWalkToStreet(std::uint16_t fromSet, std::uint16_t fromIndex, vector3df& point, std::uint16_t& set,
                   std::uint16_t& firstIndex)
 {
@@ -481,14 +501,15 @@ bool navWalkToStreet(std::uint16_t fromSet, std::uint16_t fromIndex, vector3df& 
         const auto seen = best.find(key(n.set, n.index));
         if (seen != best.end() && seen->second < n.cost)
             continue;
-        if (n.set == PA::MATERIAL_TYPE_SIDEWALK)
+        const bool raised = navStreetSet(n.set) && navRaised(n.set, n.index);
+        if (n.set == PA::MATERIAL_TYPE_SIDEWALK && !raised)
         {
             set = n.set;
             firstIndex = n.index;
             point = PA::GetTriCenter(n.set, n.index);
             return true;
         }
-        if (!roadFound && navStreetSet(n.set))
+        if (!roadFound && navStreetSet(n.set) && !raised)
         {
             roadFound = true;
             roadSet = n.set;
@@ -527,18 +548,22 @@ bool navWalkToStreet(std::uint16_t fromSet, std::uint16_t fromIndex, vector3df& 
 } // namespace
 
 bool PhysicAttributes::NearestStreetPoint(const vector3df& at, vector3df& point, std::uint16_t& set,
-                                          std::uint16_t& firstIndex, std::uint16_t fromSet, std::uint16_t fromIndex)
+                                          std::uint32_t& firstIndex, std::uint16_t fromSet, std::uint16_t fromIndex)
 {
     auto* node = dynamic_cast<duz::scene::IMeshSceneNode*>(s_heightmap);
     duz::scene::IMesh* mesh = node ? node->getMesh() : nullptr;
     if (!mesh)
         return false;
-    if (heightmap::navTriangle(fromSet, fromIndex) && navWalkToStreet(fromSet, fromIndex, point, set, firstIndex))
+    std::uint16_t walked = 0;
+    if (heightmap::navTriangle(fromSet, fromIndex) && navWalkToStreet(fromSet, fromIndex, point, set, walked))
+    {
+        firstIndex = walked;
         return true;
+    }
     // No way walked (no tables, or he stands on no triangle of them): the
-    // nearest centre at his level, a sidewalk before a road. A triangle is
-    // named by a 16-bit first index, as everywhere in the ground code, so
-    // the search covers what such an index reaches.
+    // nearest centre at his level, a sidewalk before a road. The buffer is
+    // read whole: a ground the tables do not describe may hold more
+    // indices than 16 bits count.
     const std::int32_t sidewalk[1] = {MATERIAL_TYPE_SIDEWALK};
     const std::int32_t roads[2] = {MATERIAL_TYPE_ROAD, MATERIAL_TYPE_INTERSECTION};
     const std::int32_t* kinds[2] = {sidewalk, roads};
@@ -557,18 +582,31 @@ bool PhysicAttributes::NearestStreetPoint(const vector3df& at, vector3df& point,
                 const auto s = static_cast<std::uint16_t>(material);
                 const duz::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(s);
                 const std::uint32_t indices = buffer ? buffer->getIndexCount() : 0;
-                for (std::uint32_t i = 0; i + 2 < indices && i <= 0xFFFFu - 2; i += 3)
+                const std::uint32_t vertexCount = buffer ? buffer->getVertexCount() : 0;
+                const void* words = buffer ? buffer->getIndices() : nullptr;
+                const bool wide = buffer && buffer->getIndexType() == duz::video::EIT_32BIT;
+                for (std::uint32_t i = 0; words && i + 2 < indices; i += 3)
                 {
-                    std::uint16_t v[3];
                     vector3df c[3];
-                    if (!heightmap::meshTriangle(s_heightmap, s, static_cast<std::uint16_t>(i), v, c))
+                    bool whole = true;
+                    for (std::uint32_t k = 0; k < 3 && whole; ++k)
+                    {
+                        const std::uint32_t v = wide ? static_cast<const std::uint32_t*>(words)[i + k]
+                                                     : static_cast<const std::uint16_t*>(words)[i + k];
+                        whole = v < vertexCount;
+                        if (whole)
+                            c[k] = buffer->getPosition(v);
+                    }
+                    if (!whole)
                         continue;
                     const vector3df centre = (c[0] + c[1] + c[2]) * (1.0f / 3.0f) + offset;
                     const float dz = centre.Z - at.Z;
-                    // First at his own level (a bridge's deck above him or
-                    // the street under a plateau he stands on are not his),
-                    // then anywhere, by the distance in space.
-                    if (level == 0 && std::fabs(dz) > StreetLevelReach)
+                    // First at his own level and on no deck (a bridge's
+                    // deck above him or the street under a plateau he
+                    // stands on are not his), then anywhere, by the
+                    // distance in space.
+                    if (level == 0 && (std::fabs(dz) > StreetLevelReach ||
+                                       (i <= 0xFFFFu && navRaised(s, static_cast<std::uint16_t>(i)))))
                         continue;
                     const float dx = centre.X - at.X, dy = centre.Y - at.Y;
                     const float d = dx * dx + dy * dy + (level == 0 ? 0.0f : dz * dz);
@@ -578,7 +616,7 @@ bool PhysicAttributes::NearestStreetPoint(const vector3df& at, vector3df& point,
                         best = d;
                         point = centre;
                         set = s;
-                        firstIndex = static_cast<std::uint16_t>(i);
+                        firstIndex = i;
                     }
                 }
             }

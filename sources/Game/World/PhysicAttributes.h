@@ -147,10 +147,12 @@ public:
     //! triangles' neighbours: never through a cliff, a building's base or
     //! deadly water, never up or down a step higher than a kerb, and into
     //! water only from water (out of the river he fell into, not across
-    //! another). Otherwise the nearest centre in x and y at his level
-    //! (within StreetLevelReach of his height), else the nearest in space.
+    //! another); a street over lower ground (a bridge's deck) is crossed,
+    //! never the answer. Otherwise the nearest centre in x and y at his
+    //! level (within StreetLevelReach of his height) and on no deck, else
+    //! the nearest in space.
     static bool NearestStreetPoint(const duz::core::vector3df& at, duz::core::vector3df& point, std::uint16_t& set,
-                                   std::uint16_t& firstIndex, std::uint16_t fromSet = 0xFFFF,
+                                   std::uint32_t& firstIndex, std::uint16_t fromSet = 0xFFFF,
                                    std::uint16_t fromIndex = 0xFFFF);
     //! The highest rise between two neighbouring triangles' centres a walk
     //! to the street takes, in world units.

@@ -449,15 +449,21 @@ bool PlayerTest::backOnStreet()
         fromIndex = ground->m_triIndex;
     }
     duz::core::vector3df point;
-    std::uint16_t set = 0, triangle = 0;
+    std::uint16_t set = 0;
+    std::uint32_t triangle = 0;
     if (!PhysicAttributes::NearestStreetPoint(GetPosition(), point, set, triangle, fromSet, fromIndex))
         return moved;
     Stop();
     m_carState = 0;
     ResetPlayerTest(false);
     SetPosition(point);
-    if (m_physics)
-        m_physics->Init(set, triangle, point);
+    // The ground probe names a triangle by 16 bits: one past them stands
+    // him on the street all the same, his probe freed of the ground he
+    // left (the water, the park).
+    if (m_physics && triangle <= 0xFFFFu - 2)
+        m_physics->Init(set, static_cast<std::uint16_t>(triangle), point);
+    else if (m_physics && m_physics->m_probeCount > 0)
+        m_physics->m_probes[0] = PhysicInfo();
     return true;
 }
 

@@ -15,9 +15,16 @@
 #include "States/MenuWidget_Dialogs.h"
 #include "States/MenuWidget_Main.h"
 #include "States/StateBase.h"
+#include "menumovie/MenuMovie.h"
 #include "support/MissionTableBuilder.h"
 
 #include "movie/log.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -372,6 +379,44 @@ TEST_F(MenuMainTest, ObjectiveAndLegendToggleWithOppositeArrows)
     EXPECT_EQ(english(4181), text("widgetMapLegend.group.txt7"));
     EXPECT_EQ(english(4149), text("widgetObjective.btnObjective.text"));
     EXPECT_EQ(english(4178), text("widgetObjective.text")) << "no mission: the default objective";
+}
+
+// The open legend's names fill its two columns from the top with no empty
+// row between them: the slot the game leaves without a name does not part
+// the player's arrow from the mission's (an empty row showed there).
+TEST_F(MenuMainTest, TheOpenLegendsNamesLeaveNoEmptyRow)
+{
+    openMap();
+    ASSERT_TRUE(send(ZevezeRO::EVENT_RELEASE, "widgetMapLegend.btnLegend").handled);
+    std::map<int, std::vector<int>> columns;
+    std::set<int> rows;
+    int named = 0;
+    for (int slot = 0; slot < 8; ++slot)
+    {
+        const std::string path = "widgetMapLegend.group.txt" + std::to_string(slot);
+        const char* name = text(path.c_str());
+        if (!name || !*name)
+            continue;
+        ++named;
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(menumovie::clipBox(path, x, y, w, h)) << path;
+        columns[x].push_back(y);
+        rows.insert(y);
+    }
+    EXPECT_EQ(7, named);
+    ASSERT_EQ(2u, columns.size());
+    // Each column's names take the legend's first rows, one after another;
+    // the first column is the fuller.
+    const std::vector<int> all(rows.begin(), rows.end());
+    std::size_t before = all.size();
+    for (auto& column : columns)
+    {
+        std::sort(column.second.begin(), column.second.end());
+        const std::vector<int> first(all.begin(), all.begin() + static_cast<long>(column.second.size()));
+        EXPECT_EQ(first, column.second) << "the column at x " << column.first;
+        EXPECT_LE(column.second.size(), before);
+        before = column.second.size();
+    }
 }
 
 // A side job under way gives the map its objective: the fare to pick up,

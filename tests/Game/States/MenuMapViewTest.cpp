@@ -63,8 +63,9 @@ protected:
     }
 
     // The city's picture, 800 x 800 pixels over x and y -40000..40000:
-    // 100 world units a pixel. The view: 320 x 320 at x 160 of 480 x 320;
-    // its columns count from the east edge (x 40000).
+    // 100 world units a pixel. The view: what the menu's panels leave free
+    // of 480 x 320, 240 x 174 at (240, 32); its columns count from the east
+    // edge (x 40000).
     Map& cityPicture()
     {
         Driver->addLoadableName("./minimap_map.bmp", {800, 800});
@@ -84,11 +85,12 @@ protected:
 TEST_F(MenuMapViewTest, TheViewsArithmetic)
 {
     Map& map = cityPicture();
-    EXPECT_EQ(160, Manager->getMapViewX());
-    EXPECT_EQ(320, Manager->getMapViewWidth());
-    EXPECT_EQ(320, Manager->getMapViewHeight());
-    EXPECT_FLOAT_EQ(2.5f, Manager->getMapMaxZoom());
-    EXPECT_EQ(duz::core::position2d<int>(160, 0), map.destPos);
+    EXPECT_EQ(240, Manager->getMapViewX());
+    EXPECT_EQ(32, Manager->getMapViewY());
+    EXPECT_EQ(240, Manager->getMapViewWidth());
+    EXPECT_EQ(174, Manager->getMapViewHeight());
+    EXPECT_FLOAT_EQ(800.0f / 240.0f, Manager->getMapMaxZoom());
+    EXPECT_EQ(duz::core::position2d<int>(240, 32), map.destPos);
 
     using V = std::vector<int>;
     struct Step
@@ -100,11 +102,11 @@ TEST_F(MenuMapViewTest, TheViewsArithmetic)
     };
     MenuManager* m = Manager;
     const Step steps[] = {
-        {"centred", [&] { m->_positionMapOnPoint(world(0, 0)); }, {240, 240, 560, 560}, 1},
-        {"the east edge starts at 0", [&] { m->_positionMapOnPoint(world(39000, 0)); }, {0, 240, 320, 560}, 1},
-        {"the west and south edges", [&] { m->_positionMapOnPoint(world(-39000, -39000)); }, {480, 480, 800, 800},
+        {"centred", [&] { m->_positionMapOnPoint(world(0, 0)); }, {280, 313, 520, 487}, 1},
+        {"the east edge starts at 0", [&] { m->_positionMapOnPoint(world(39000, 0)); }, {0, 313, 240, 487}, 1},
+        {"the west and south edges", [&] { m->_positionMapOnPoint(world(-39000, -39000)); }, {560, 626, 800, 800},
          1},
-        {"the north edge", [&] { m->_positionMapOnPoint(world(0, 39900)); }, {240, 0, 560, 320}, 1},
+        {"the north edge", [&] { m->_positionMapOnPoint(world(0, 39900)); }, {280, 0, 520, 174}, 1},
         // Each gesture's first point is taken before the view is centred:
         // the picture follows the finger from there.
         {"a scroll", [&] {
@@ -112,50 +114,50 @@ TEST_F(MenuMapViewTest, TheViewsArithmetic)
              m->_positionMapOnPoint(world(0, 0));
              m->_scrollMap(250, 60);
          },
-         {290, 280, 610, 600}, 1},
-        // From 240, 100 to the left leaves 140; 120 leaves 120, but 120 more
+         {330, 353, 570, 527}, 1},
+        // From 280, 100 to the left leaves 180; 140 leaves 140, but 140 more
         // would pass the edge: stopped at 0 a step early.
         {"not yet at the edge", [&] {
              m->_scrollMap(200, 100);
              m->_positionMapOnPoint(world(0, 0));
              m->_scrollMap(300, 100);
          },
-         {140, 240, 460, 560}, 1},
+         {180, 313, 420, 487}, 1},
         {"stopped one step early", [&] {
              m->_scrollMap(200, 100);
              m->_positionMapOnPoint(world(0, 0));
-             m->_scrollMap(320, 100);
+             m->_scrollMap(340, 100);
          },
-         {0, 240, 320, 560}, 1},
+         {0, 313, 240, 487}, 1},
         {"the far edges a step early", [&] {
              m->_scrollMap(300, 200);
              m->_positionMapOnPoint(world(0, 0));
-             m->_scrollMap(180, 80);
+             m->_scrollMap(140, 40);
          },
-         {480, 480, 800, 800}, 1},
+         {560, 626, 800, 800}, 1},
         // Pinching in from 100 to 90 at zoom 1: 1.1 about the view's centre.
         {"pinch in", [&] {
              m->_zoomMap(200, 100, 300, 100);
              m->_positionMapOnPoint(world(0, 0));
              m->_zoomMap(200, 100, 290, 100);
          },
-         {203, 203, 523, 523}, 1.1f},
+         {243, 276, 483, 450}, 1.1f},
         {"capped at the maximum", [&] {
              m->_zoomMap(200, 100, 500, 100);
              m->_positionMapOnPoint(world(0, 0));
-             m->_zoomMap(200, 100, 300, 100);
+             m->_zoomMap(200, 100, 250, 100);
          },
-         {0, 0, 320, 320}, 2.5f},
+         {0, 33, 240, 207}, 800.0f / 240.0f},
         // Out to 0.55, then 20 pixels more: 0.5, not 0.35.
         {"pinch out to the minimum", [&] {
              m->_zoomMap(200, 100, 300, 100);
              m->_positionMapOnPoint(world(0, 0));
              m->_zoomMap(200, 100, 345, 100);
              EXPECT_NEAR(0.55f, m->getMapZoom(), 1e-5f);
-             EXPECT_EQ((V{567, 567, 887, 887}), source());
+             EXPECT_EQ((V{607, 640, 847, 814}), source());
              m->_zoomMap(200, 100, 365, 100);
          },
-         {639, 639, 959, 959}, 0.5f},
+         {679, 712, 919, 886}, 0.5f},
     };
     for (const Step& s : steps)
     {
@@ -173,7 +175,7 @@ TEST_F(MenuMapViewTest, GesturesActFromTheirSecondFrameOnTheViewOnly)
 {
     cityPicture();
     Manager->_positionMapOnPoint(world(0, 0));
-    const std::vector<int> start = {240, 240, 560, 560};
+    const std::vector<int> start = {280, 313, 520, 487};
 
     // One finger: the first frame records, the next ones scroll.
     down(300, 100, 1);
@@ -182,12 +184,12 @@ TEST_F(MenuMapViewTest, GesturesActFromTheirSecondFrameOnTheViewOnly)
     EXPECT_EQ(start, source());
     move(280, 90, 1);
     Manager->updateMap();
-    EXPECT_EQ((std::vector<int>{260, 250, 580, 570}), source());
+    EXPECT_EQ((std::vector<int>{300, 323, 540, 497}), source());
     // A second finger restarts the gesture: no move this frame, then a pinch.
     down(400, 100, 2);
     Manager->updateMap();
     EXPECT_EQ(2, Manager->getMapMode());
-    EXPECT_EQ((std::vector<int>{260, 250, 580, 570}), source());
+    EXPECT_EQ((std::vector<int>{300, 323, 540, 497}), source());
     EXPECT_FLOAT_EQ(1.0f, Manager->getMapZoom());
     move(390, 100, 2);
     Manager->updateMap();
@@ -197,11 +199,13 @@ TEST_F(MenuMapViewTest, GesturesActFromTheirSecondFrameOnTheViewOnly)
     Manager->updateMap();
     EXPECT_EQ(0, Manager->getMapMode());
 
-    // Begun outside the view (left of it, on its first row, below it): no
+    // Begun outside the view (on the bar's panel, on the view's left edge,
+    // on the title's band, on the objective's and legend's band): no
     // gesture, wherever the finger goes (within the touch screen's restart
     // distance, past which a touch begins again where it is).
     Manager->_positionMapOnPoint(world(0, 0));
-    for (const auto& at : {std::make_pair(100, 100), std::make_pair(160, 100), std::make_pair(300, 0)})
+    for (const auto& at : {std::make_pair(100, 100), std::make_pair(240, 100), std::make_pair(300, 20),
+                           std::make_pair(300, 230)})
     {
         down(at.first, at.second, 3);
         Manager->updateMap();
@@ -226,12 +230,12 @@ TEST_F(MenuMapViewTest, WorldPointsLandWhereThePictureShowsThem)
         int sx, sy;
         bool inside;
     } points[] = {
-        {0, 0, 320, 160, true},          // the picture's pixel 400, 400
-        {-15000, -15000, 470, 310, true}, // west and south: near the view's far corner
-        {15000, 0, 170, 160, true},       // east: to the left
-        {39000, 0, -70, 160, false},      // east of the view
-        {-39000, 0, 710, 160, false},     // west of it
-        {0, 40000, 320, -240, false},     // north of it
+        {0, 0, 360, 119, true},          // the picture's pixel 400, 400
+        {-10000, -5000, 460, 169, true}, // west and south: near the view's far corner
+        {10000, 0, 260, 119, true},      // east: to the left
+        {39000, 0, -30, 119, false},     // east of the view
+        {-39000, 0, 750, 119, false},    // west of it
+        {0, 40000, 360, -281, false},    // north of it
     };
     for (const auto& p : points)
     {
@@ -263,7 +267,7 @@ TEST_F(MenuMapViewTest, AFrameWhoseTouchesTheMenusTookLeavesTheMapAlone)
     frame();
     move(340, 100, 1);
     frame();
-    EXPECT_EQ(260, source()[0]) << "the drag scrolls";
+    EXPECT_EQ(300, source()[0]) << "the drag scrolls";
     // A second finger onto the objective's button in the frame the first
     // one moves on: the menus take the frame.
     const std::pair<int, int> objective = menumovie::centreOf("widgetObjective.btnObjective");
@@ -271,17 +275,17 @@ TEST_F(MenuMapViewTest, AFrameWhoseTouchesTheMenusTookLeavesTheMapAlone)
     move(330, 100, 1);
     frame();
     EXPECT_GT(Manager->consumedCursors(), 0);
-    EXPECT_EQ(260, source()[0]) << "the map left alone";
+    EXPECT_EQ(300, source()[0]) << "the map left alone";
     // Once the menus have let go of the second finger, the frames are the
     // map's again, from where the first finger last moved it.
     up(objective.first, objective.second, 2);
     for (int i = 0; i < 5 && Manager->consumedCursors() > 0; ++i)
         frame();
-    EXPECT_EQ(270, source()[0]);
+    EXPECT_EQ(310, source()[0]);
     move(310, 100, 1);
     frame();
     EXPECT_EQ(0, Manager->consumedCursors());
-    EXPECT_EQ(290, source()[0]);
+    EXPECT_EQ(330, source()[0]);
 }
 
 TEST_F(MenuMapViewTest, ThePictureIsDrawnUnderTheOpenInGameMenu)
@@ -289,9 +293,8 @@ TEST_F(MenuMapViewTest, ThePictureIsDrawnUnderTheOpenInGameMenu)
     Map& map = cityPicture();
     Manager->push("Map", true);
     // The screen's focus placed the view (no player: the world's origin,
-    // the picture's middle, in the middle of what the menu's panels leave
-    // free, 40 pixels right of the view's centre).
-    EXPECT_EQ((std::vector<int>{200, 240, 520, 560}), source());
+    // the picture's middle, in the view's middle).
+    EXPECT_EQ((std::vector<int>{280, 313, 520, 487}), source());
     Manager->_zoomMap(200, 100, 300, 100);
     Manager->_positionMapOnPoint(world(0, 0));
     Manager->_zoomMap(200, 100, 290, 100);
@@ -300,8 +303,8 @@ TEST_F(MenuMapViewTest, ThePictureIsDrawnUnderTheOpenInGameMenu)
     const auto& drawn = Driver->stretchedImages();
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ("./minimap_map.bmp", drawn[0].texture);
-    EXPECT_EQ(duz::core::rect<duz::s32>(160, 0, 480, 320), drawn[0].dest);
-    EXPECT_EQ(duz::core::rect<duz::s32>(203, 203, 523, 523), drawn[0].source);
+    EXPECT_EQ(duz::core::rect<duz::s32>(240, 32, 480, 206), drawn[0].dest);
+    EXPECT_EQ(duz::core::rect<duz::s32>(243, 276, 483, 450), drawn[0].source);
     // The texture transform scales by the zoom and mirrors left to right
     // (u -> 1 - 1.1 u), and is put back.
     const auto& transforms = Driver->textureTransforms();
@@ -441,13 +444,13 @@ TEST_F(MenuMapMarkersTest, ShopsLockedAndBadgesOutOfTheChaseShowNoMarker)
         Hud->miniMap->registerForMapTracking(o, false);
     ASSERT_EQ(4u, Hud->miniMap->getTrackedObjects().size());
 
-    // Screen x = 160 - 240 + the mirrored picture's column (100 world units
+    // Screen x = 240 - 280 + the mirrored picture's column (100 world units
     // each from x 40000).
-    EXPECT_EQ((std::vector<int>{320, -1, -1, -1}), drawnAt()) << "no chase: no badge; a locked shop never";
+    EXPECT_EQ((std::vector<int>{360, -1, -1, -1}), drawnAt()) << "no chase: no badge; a locked shop never";
     WantedLevelManager::getInstance()->level = 1;
-    EXPECT_EQ((std::vector<int>{320, -1, -1, -1}), drawnAt()) << "wanted, but the badge is locked";
+    EXPECT_EQ((std::vector<int>{360, -1, -1, -1}), drawnAt()) << "wanted, but the badge is locked";
     badge->unlock();
-    EXPECT_EQ((std::vector<int>{320, -1, 370, -1}), drawnAt()) << "outside the shown part: none";
+    EXPECT_EQ((std::vector<int>{360, -1, 410, -1}), drawnAt()) << "outside the shown part: none";
 
     // Drawn by the menus' draw only while the map screen is on top.
     Manager->push("Map", true);
@@ -462,7 +465,7 @@ TEST_F(MenuMapMarkersTest, ShopsLockedAndBadgesOutOfTheChaseShowNoMarker)
     Manager->pop(true);
     Manager->_positionMapOnPoint(world(0, 0));
     Manager->draw(StateMachine::getInstance());
-    EXPECT_EQ(320, static_cast<int>(Hud->miniMap->getTrackedObjects()[0].icon->x));
+    EXPECT_EQ(360, static_cast<int>(Hud->miniMap->getTrackedObjects()[0].icon->x));
 }
 
 TEST_F(MenuMapMarkersTest, ThePlayerMarkerFollowsThePlayerAndHidesOutsideTheView)
@@ -475,13 +478,12 @@ TEST_F(MenuMapMarkersTest, ThePlayerMarkerFollowsThePlayerAndHidesOutsideTheView
     player.SetPosition(world(0, 0));
     ZA3DAdavi::playerTest = &player;
     cityPicture();
-    EXPECT_EQ((std::vector<int>{200, 240, 520, 560}), source())
-        << "the player in the middle of what the menu's panels leave free";
+    EXPECT_EQ((std::vector<int>{280, 313, 520, 487}), source()) << "the player in the view's middle";
     TargetMarker* marker = TargetMarker::getInstance();
     Manager->updateMarkers();
     EXPECT_TRUE(marker->visible);
     EXPECT_EQ(360, marker->x);
-    EXPECT_EQ(160, marker->y);
+    EXPECT_EQ(119, marker->y);
     player.SetPosition(world(-5000, 0));
     Manager->updateMarkers();
     EXPECT_TRUE(marker->visible);

@@ -7,6 +7,7 @@
 #include "Interface/Ammo.h"
 #include "Interface/CHudManager.h"
 #include "Interface/HudElement.h"
+#include "menumovie/MenuMovie.h"
 #include "support/ScratchFolderTest.h"
 #include "support/TexFileBuilder.h"
 
@@ -285,4 +286,34 @@ TEST_F(CityHudFiles, theAmmunitionCounterLiesClearOfTheMinimapAndTheControls)
                            << " under the counter (" << left << ", " << top << ")-(" << right << ", " << bottom
                            << ")";
     }
+}
+
+// The achievement's pop-up, which comes in the middle of driving or walking,
+// covers no control of any layout: not the pedals (tilt or not), the wheel,
+// the sliders, leave and shoot, the radio, the stick, the side buttons, the
+// minimap or the bars (it lay over the wheel and leave and touched shoot's
+// top in the wheel's layout, level with the pedals' tops in the others).
+TEST_F(CityHudFiles, theAchievementPopUpCoversNoControl)
+{
+    if (!copyCityBank())
+        GTEST_SKIP() << "ROOKMERE_TEST_CITY is set by CTest after citygen made the city";
+    ASprite bank("./huds.bsprite");
+    ASSERT_TRUE(bank.isLoaded());
+    bank.SetScreenOffset(false);
+    int px = 0, py = 0, pw = 0, ph = 0;
+    ASSERT_TRUE(menumovie::clipBox("widgetAchievement", px, py, pw, ph));
+    EXPECT_TRUE(px >= 0 && py >= 0 && px + pw <= 480 && py + ph <= 320);
+    for (int frame : {0,   2,   3,   5,   23,  24,  25,  26,  27,  28,  98,  99,  100, 101, 102, 103, 104,
+                      105, 106, 107, 111, 112, 113, 114, 115, 133, 144, 145, 146, 147, 173, 174, 175, 176})
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(HudElement::firstModuleBox(&bank, frame, x, y, w, h)) << frame;
+        const bool apart = px + pw <= x || x + w <= px || py + ph <= y || y + h <= py;
+        EXPECT_TRUE(apart) << "the pop-up (" << px << ", " << py << ") " << pw << "x" << ph << " covers frame "
+                           << frame << " at (" << x << ", " << y << ") " << w << "x" << h;
+    }
+    // Under the end of a mission's banner, which comes with it.
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    ASSERT_TRUE(menumovie::clipBox("Texts.txtMissionCompleted", bx, by, bw, bh));
+    EXPECT_LE(by + bh, py);
 }

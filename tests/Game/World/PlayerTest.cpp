@@ -14,6 +14,9 @@
 #include "World/Vehicle.h"
 #include "support/FakeTexture.h"
 #include "scene/ICameraSceneNode.h"
+#include "scene/IMesh.h"
+#include "scene/IMeshBuffer.h"
+#include "scene/IMeshSceneNode.h"
 #include "scene/ISceneNode.h"
 
 #include <cmath>
@@ -236,6 +239,44 @@ TEST_F(ThePlayer, AfterAFailedMissionHeStandsOnTheNearestStreet)
         p->setVehicle(nullptr);
         p->setCharacterFlags(0);
     }
+}
+
+// A ground no tables describe may hold more indices than 16 bits count: the
+// street nearest him is found wherever its triangle lies in its buffer. A
+// search that stopped at index 65,535 sent him from the grid's far corner
+// to a road three rows away.
+TEST_F(ThePlayer, AfterAFailureTheNearestStreetMayLiePastIndex65535)
+{
+    // 150 x 75 cells of road: 22,500 triangles, 67,500 indices; the last
+    // row's triangles start past index 65,535.
+    const int cols = 150, rows = 75;
+    const float cell = 100;
+    const worldtest::NavMeshDesc ground =
+        worldtest::gridGround(cols, rows, cell, [](int, int) { return worldtest::NavSet::Road; });
+    const testsupport::NavMeshBuilder builder(ground);
+    const std::vector<std::uint8_t> bytes = builder.heightMapBytes();
+    put("wide_ground.bcol", std::string(bytes.begin(), bytes.end()));
+    duz::scene::ISceneNode* scene = Smgr->loadColladaScene("./wide_ground.bcol");
+    ASSERT_NE(nullptr, scene);
+    PhysicAttributes::CreateNeighborTris(scene, 0);
+    scene->drop();
+    auto* node = dynamic_cast<duz::scene::IMeshSceneNode*>(PhysicAttributes::s_heightmap);
+    ASSERT_NE(nullptr, node);
+    ASSERT_GT(node->getMesh()->getMeshBuffer(worldtest::NavSet::Road)->getIndexCount(), 0xFFFFu);
+
+    // Off the ground, just past its far corner.
+    PlayerTest* p = player();
+    const vector3df at(cols * cell + 300, rows * cell - 50, 0);
+    p->SetPosition(at);
+    PhysicInfo& probe = p->getPhysicAttributes()->m_probes[0];
+    probe = PhysicInfo();
+    PhysicAttributes::SetHeightAttributes(PhysicAttributes::s_heightmap, at, probe);
+    ASSERT_EQ(nullptr, probe.m_node);
+
+    EXPECT_TRUE(p->backOnStreet());
+    const vector3df now = p->GetPosition();
+    EXPECT_GE(now.X, (cols - 1) * cell);
+    EXPECT_GE(now.Y, (rows - 1) * cell);
 }
 
 // With the navigation tables the street he is sent to is one he reaches on

@@ -96,6 +96,57 @@ TEST_F(TestCityTest, everyMaterialIsThereAndTheStreetCrossesTheRiverOnItsDeck)
     EXPECT_EQ(PhysicAttributes::MATERIAL_TYPE_WATER, swimmer.m_probes[0].m_triSet);
 }
 
+// After a failure off the streets, the street found in the generated city is
+// one he walks or swims to at his own level: out of the river under a
+// bridge onto a bank, never onto the deck over his head; from the walled
+// plateau down its own way, never the avenue at the cliff's foot; out of
+// the river between bridges onto the nearer bank.
+TEST_F(TestCityTest, afterAFailureTheStreetIsOneHeReachesAtHisLevel)
+{
+    // Map cell (column, row) of the whole city, 400 units each from
+    // (-20000, -4400).
+    const auto cell = [](float c, float r, float z) { return vector3df(-20000 + 400 * c, -4400 + 400 * r, z); };
+    const struct
+    {
+        const char* where;
+        vector3df at;
+        float minZ, maxZ;
+        // Where the street may lie, in map cells.
+        float c0, r0, c1, r1;
+        // A box of cells it must not lie in.
+        float nc0, nr0, nc1, nr1;
+    } cases[] = {
+        // The bridge over columns 41-44, rows 9-10: its deck at 100 over
+        // water at 0.
+        {"in the river under the bridge", cell(42.5f, 9.5f, 0), 50, 150, 36, 6, 50, 14, 41, 9, 45, 11},
+        // The plateau at 400 over columns 57-68, rows 18-35, its cliff
+        // over the avenue at columns 54-55; its way down at column 56.
+        {"in the plateau's park", cell(62.5f, 27.5f, 400), 150, 450, 56, 16, 70, 24, 54, 18, 56, 36},
+        // The river's row 44 between the bridges at columns 54-55 and 72-73.
+        {"in the river between bridges", cell(63.5f, 44.5f, 0), 50, 150, 56, 40, 72, 50, 54, 43, 74, 47},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        PhysicAttributes pa(1, nullptr);
+        place(pa, c.at);
+        const PhysicInfo& probe = pa.m_probes[0];
+        vector3df point;
+        std::uint16_t set = 0;
+        std::uint32_t triangle = 0;
+        ASSERT_TRUE(PhysicAttributes::NearestStreetPoint(c.at, point, set, triangle,
+                                                         static_cast<std::uint16_t>(probe.m_triSet),
+                                                         probe.m_triIndex));
+        EXPECT_TRUE(set == PhysicAttributes::MATERIAL_TYPE_SIDEWALK || set == PhysicAttributes::MATERIAL_TYPE_ROAD ||
+                    set == PhysicAttributes::MATERIAL_TYPE_INTERSECTION);
+        const float col = (point.X + 20000) / 400, row = (point.Y + 4400) / 400;
+        EXPECT_GE(point.Z, c.minZ);
+        EXPECT_LE(point.Z, c.maxZ);
+        EXPECT_TRUE(col >= c.c0 && col <= c.c1 && row >= c.r0 && row <= c.r1) << col << ", " << row;
+        EXPECT_FALSE(col >= c.nc0 && col <= c.nc1 && row >= c.nr0 && row <= c.nr1) << col << ", " << row;
+    }
+}
+
 TEST_F(TestCityTest, theHillRisesInTheParkAndTheCliffRaisesWalls)
 {
     PhysicAttributes walker(1, nullptr);

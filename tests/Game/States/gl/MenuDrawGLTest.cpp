@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -284,9 +286,11 @@ TEST_F(MenuDrawGLTest, ATutorialsLongTextShowsOnlyInItsWindow)
 
 // The map screen over the city's picture: the picture under the movie,
 // mirrored left to right, each of its pixels at zoom 1 on the screen pixel
-// the view's source rectangle gives (the view at x 160, 320 pixels square,
-// its columns counted from the picture's last), the menu's panels over it.
-TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
+// the view's source rectangle gives (its columns counted from the
+// picture's last). No panel of the menu lies over any of the view, so that
+// the player sees all the map he pans; a page opened from the map hides
+// all of it (a strip of the map showed round the pages).
+TEST_F(MenuDrawGLTest, TheMapPictureShowsWholeBetweenTheMapScreensPanelsAndNotRoundAPage)
 {
     // A 512-pixel picture whose every pixel differs from its neighbours in
     // steps that its 16-bit texture keeps.
@@ -316,44 +320,90 @@ TEST_F(MenuDrawGLTest, TheMapPictureLiesUnderTheMapScreenPixelForPixel)
             clips[i]->set_visible(false);
     }
     Manager->push("Map", true);
-    // No player: the world's origin, the picture's middle (pixel 256),
-    // stands in the middle of what the menu's panels leave free, at the
-    // view's (200, 160).
+    // No player: the world's origin, the picture's middle (pixel 256), in
+    // the view's middle.
+    const int vx = Manager->getMapViewX(), vy = Manager->getMapViewY();
+    const int vw = Manager->getMapViewWidth(), vh = Manager->getMapViewHeight();
     const int left = Manager->getMapSource()[0], top = Manager->getMapSource()[1];
-    ASSERT_EQ(56, left);
-    ASSERT_EQ(96, top);
+    ASSERT_EQ(256 - vw / 2, left);
+    ASSERT_EQ(256 - vh / 2, top);
+    // The texture's five bits of red and blue, six of green.
+    const auto shows = [&](int sx, int sy) {
+        // Mirrored: the view's first column shows the picture's last.
+        const u32 want = colourAt(side - 1 - (left + sx - vx), top + sy - vy);
+        const u32 got = testsupport::readPixelRGB(sx, sy, kMenuH);
+        return ((want >> 19) & 0x1F) == ((got >> 19) & 0x1F) && ((want >> 10) & 0x3F) == ((got >> 10) & 0x3F) &&
+               ((want >> 3) & 0x1F) == ((got >> 3) & 0x1F);
+    };
     for (int i = 0; i < 3; ++i)
     {
         drawFrame();
         Driver->endScene();
     }
     drawFrame();
-    // Between the bar's title band and the map's legend, the picture
-    // shows uncovered.
-    int bx = 0, by = 0, bw = 0, bh = 0, lx = 0, ly = 0, lw = 0, lh = 0;
-    ASSERT_TRUE(menumovie::clipBox("widgetIGMenu", bx, by, bw, bh));
-    ASSERT_TRUE(menumovie::clipBox("widgetMapLegend", lx, ly, lw, lh));
+    // The legend open, as a player opens it to read the map.
+    const std::pair<int, int> legend = menumovie::centreOf("widgetMapLegend.btnLegend");
+    TouchScreenWin32* touch = Application::GetInstance()->getTouchScreen();
+    auto post = [&](EMOUSE_INPUT_EVENT kind) {
+        SEvent e;
+        e.EventType = EET_MOUSE_INPUT_EVENT;
+        e.MouseInput.X = legend.first;
+        e.MouseInput.Y = legend.second;
+        e.MouseInput.Wheel = 0;
+        e.MouseInput.Event = kind;
+        touch->OnEvent(e);
+    };
+    post(EMIE_LMOUSE_PRESSED_DOWN);
+    for (int i = 0; i < 2; ++i)
+    {
+        Driver->endScene();
+        drawFrame();
+    }
+    post(EMIE_LMOUSE_LEFT_UP);
+    for (int i = 0; i < 3; ++i)
+    {
+        Driver->endScene();
+        drawFrame();
+    }
+    // Every pixel of the view, its edges included.
     int checked = 0, wrong = 0;
-    for (int sy = by + bh + 4; sy < ly; sy += 13)
-        for (int sx = 250; sx < kMenuW; sx += 11)
+    for (int sy = vy; sy < vy + vh; ++sy)
+        for (int sx = vx; sx < vx + vw; ++sx)
         {
-            // Mirrored: the view's first column shows the picture's last.
-            const u32 want = colourAt(side - 1 - (left + sx - 160), top + sy);
-            const u32 got = testsupport::readPixelRGB(sx, sy, kMenuH);
-            // The texture's five bits of red and blue, six of green.
-            const bool same = ((want >> 19) & 0x1F) == ((got >> 19) & 0x1F) &&
-                              ((want >> 10) & 0x3F) == ((got >> 10) & 0x3F) &&
-                              ((want >> 3) & 0x1F) == ((got >> 3) & 0x1F);
             ++checked;
-            if (!same && wrong++ < 5)
-                ADD_FAILURE() << sx << "," << sy << ": " << std::hex << got << " for " << want;
+            if (!shows(sx, sy) && wrong++ < 5)
+                ADD_FAILURE() << sx << "," << sy << ": covered";
         }
-    EXPECT_GT(checked, 200);
+    EXPECT_GT(checked, 30000);
     EXPECT_EQ(0, wrong);
-    // The menu's panels lie over the picture (the black box's panel colour
-    // at the view's top-left corner, not the picture's).
-    const u32 corner = testsupport::readPixelRGB(170, 10, kMenuH);
-    EXPECT_NE(colourAt(side - 1 - (left + 10), top + 10), corner);
     Driver->endScene();
     EXPECT_EQ(AppWorld, AfterWorld);
+
+    // A page opened from the map: none of the view's pixels shows the map,
+    // so moving the picture under the page changes none of them.
+    Manager->push("InfoStatistics", true);
+    for (int i = 0; i < 4; ++i)
+    {
+        drawFrame();
+        Driver->endScene();
+    }
+    const auto viewPixels = [&] {
+        drawFrame();
+        std::vector<u32> pixels;
+        for (int sy = vy; sy < vy + vh; ++sy)
+            for (int sx = vx; sx < vx + vw; ++sx)
+                pixels.push_back(testsupport::readPixelRGB(sx, sy, kMenuH));
+        Driver->endScene();
+        return pixels;
+    };
+    const std::vector<u32> before = viewPixels();
+    Map::getInstance()->sourceRect += core::position2d<s32>(7, 5);
+    const std::vector<u32> after = viewPixels();
+    ASSERT_EQ(before.size(), after.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i] && changed++ < 5)
+            ADD_FAILURE() << vx + static_cast<int>(i) % vw << "," << vy + static_cast<int>(i) / vw
+                          << ": the map shows round the page";
+    EXPECT_EQ(0, changed);
 }
