@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -351,6 +352,8 @@ const char* const kFifthButtonLabel = "Quit";
 // descenders stay inside; a button's label field fills the button less a
 // margin of 4 and is centred in it.
 const int kLabelSize = 14;
+// The bribe page's star badges stand above everything the badges clip holds.
+const std::uint16_t kBadgeDepth = 100;
 const int kFieldHeight = 22;
 const int kLabelMargin = 4;
 
@@ -567,9 +570,9 @@ const PlacedApart kServicePlaces[] = {
     {"widgetCorruption", "badges", 8, 30},
     {"badges", "txtWantedLevel0", 0, 0},
     {"widgetCorruption", "txtPrice", 8, 60},
-    {"widgetCorruption", "txtValue", 140, 60},
-    {"widgetCorruption", "txtSlash", 8, 84},
-    {"widgetCorruption", "txtPerBadge", 28, 84},
+    {"widgetCorruption", "txtValue", 8, 84},
+    {"widgetCorruption", "txtSlash", 70, 84},
+    {"widgetCorruption", "txtPerBadge", 84, 84},
     {"widgetCorruption", "btnCorrupt", 8, 120},
     {"", "widgetMoney", 0, 208},
     {"widgetMoney", "group", 0, 0},
@@ -1293,12 +1296,15 @@ private:
         // star, the button.
         if (parentName == "widgetCorruption" || parentName == "badges")
         {
+            // The price reads as one line: "$1,500 / per star".
             if (node.name == "txtValue")
-                return {128, kFieldHeight, kLabelSize, 0};
+                return {62, kFieldHeight, kLabelSize, 0};
             if (node.name == "txtSlash")
-                return {16, kFieldHeight, kLabelSize, 0};
+                return {14, kFieldHeight, kLabelSize, 0};
             if (node.name == "txtWantedLevel0")
                 return {260, kFieldHeight, 12, 0};
+            if (node.name == "txtPerBadge")
+                return {184, kFieldHeight, kLabelSize, 0};
             return {node.name == "txtPrice" ? 128 : 240, kFieldHeight, kLabelSize, 0};
         }
         // A tutorial's sentence wraps in its window, left of the scroll
@@ -1547,6 +1553,8 @@ private:
                 tutorialScroller(frames, static_cast<std::uint16_t>(clip.depth - 1), clip.depth);
             else
                 frames[0].action(stop());
+            if (isWantedBadges(node))
+                wantedBadgeFrames(frames);
             break;
         case Kind::Bar:
             barFrames(clip, frames);
@@ -1557,6 +1565,60 @@ private:
         const std::uint16_t id = nextId();
         m_t.sprite(id, frames);
         node.id = id;
+        return id;
+    }
+
+    static bool isWantedBadges(const Node& node)
+    {
+        return node.name == "badges" && node.parent && node.parent->name == "widgetCorruption";
+    }
+
+    // The bribe's badges: frame N shows N gold stars in a row, the wanted
+    // level the page is opened at.
+    void wantedBadgeFrames(std::vector<Frame>& frames)
+    {
+        const std::uint16_t badge = star(18, 0xE8, 0xB8, 0x30);
+        for (std::size_t k = 1; k < frames.size(); ++k)
+        {
+            frames[k].action(stop());
+            frames[k].place(static_cast<std::uint16_t>(kBadgeDepth + k - 1), badge, "",
+                            static_cast<std::int32_t>((k - 1) * 24) * kTwips, 2 * kTwips);
+        }
+    }
+
+    // A five-pointed star of the given width, filled, its box's top left at
+    // the origin.
+    std::uint16_t star(int size, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
+        const std::uint16_t id = nextId();
+        const double half = size * kTwips / 2.0;
+        std::vector<std::pair<std::int32_t, std::int32_t>> points;
+        for (int i = 0; i < 10; ++i)
+        {
+            const double radius = (i % 2 == 0 ? 1.0 : 0.42) * half;
+            const double angle = -1.5707963267948966 + i * 0.6283185307179586;
+            points.emplace_back(static_cast<std::int32_t>(std::lround(half + radius * std::cos(angle))),
+                                static_cast<std::int32_t>(std::lround(half + radius * std::sin(angle))));
+        }
+        SwfWriter edges;
+        edges.shapeBitWidths(1, 0);
+        SwfWriter::StyleChange c;
+        c.moveTo = points[0];
+        c.fill0 = 1;
+        edges.shapeStyleChange(c, 1, 0);
+        for (std::size_t i = 1; i <= points.size(); ++i)
+        {
+            const auto& from = points[i - 1];
+            const auto& to = points[i % points.size()];
+            edges.shapeStraightEdge(to.first - from.first, to.second - from.second);
+        }
+        edges.shapeEnd();
+        SwfWriter body;
+        body.styleArrays({SwfWriter::FillStyle::solid(r, g, b)}, {}, 2).raw(edges.bytes());
+        const std::int32_t bounds[4] = {0, size * kTwips, 0, size * kTwips};
+        SwfWriter record;
+        record.defineShape(2, id, bounds, body.bytes());
+        m_t.raw(record.bytes());
         return id;
     }
 

@@ -10,6 +10,7 @@
 // Buttons are pressed by the menu layer's events.
 #include "MenuFixture.h"
 #include "MenuTextCheck.h"
+#include "menumovie/MenuMovie.h"
 
 #include "Gameplay/Mission.h"
 #include "Gameplay/Revive.h"
@@ -160,6 +161,16 @@ protected:
         return static_cast<swf::sprite_instance*>(find(path.c_str()))->m_enabled;
     }
     int frameOf(const std::string& path) { return find(path.c_str())->get_current_frame(); }
+    // What a clip draws from the given depth on (the bribe's stars stand
+    // above what its badges clip holds).
+    int shownFrom(const std::string& path, int depth)
+    {
+        swf::display_list& list = static_cast<swf::sprite_instance*>(find(path.c_str()))->get_display_list();
+        int shown = 0;
+        for (int k = 0; k < list.size(); ++k)
+            shown += list.get_character(k)->get_depth() >= depth ? 1 : 0;
+        return shown;
+    }
     static std::string item(int k, const char* below = nullptr)
     {
         return "widgetShop.btnItem" + std::to_string(k) + (below ? std::string(".") + below : "");
@@ -641,10 +652,12 @@ TEST_F(MenuServicesTest, CorruptionBuysAStarOffForFifteenHundred)
         Player->richAsCroesus(c.rich);
         openService("ServiceCorruption");
         EXPECT_EQ(c.level, frameOf("widgetCorruption.badges"));
+        EXPECT_EQ(c.level, shownFrom("widgetCorruption.badges", 100)) << "a star a level";
         release("widgetCorruption.btnCorrupt");
         EXPECT_EQ(c.levelAfter, wanted->level);
         EXPECT_EQ(c.cashAfter, Player->getCash());
         EXPECT_EQ(c.levelAfter, frameOf("widgetCorruption.badges"));
+        EXPECT_EQ(c.levelAfter, shownFrom("widgetCorruption.badges", 100)) << "a star a level, one fewer paid";
         const bool wantedNow = c.levelAfter != 0;
         EXPECT_EQ(!wantedNow, visible("widgetCorruption.badges.txtWantedLevel0"));
         EXPECT_EQ(wantedNow, visible("widgetCorruption.txtTitle"));
@@ -654,6 +667,17 @@ TEST_F(MenuServicesTest, CorruptionBuysAStarOffForFifteenHundred)
         {
             EXPECT_EQ(std::string("$1,500"), text("widgetCorruption.txtValue"));
             EXPECT_EQ(std::string("/"), text("widgetCorruption.txtSlash"));
+            // One line: "$1,500 / per star", in that order, each clear of
+            // the next.
+            int x[3], y[3], w[3], h[3];
+            const char* const line[] = {"widgetCorruption.txtValue", "widgetCorruption.txtSlash",
+                                        "widgetCorruption.txtPerBadge"};
+            for (int k = 0; k < 3; ++k)
+                ASSERT_TRUE(menumovie::clipBox(line[k], x[k], y[k], w[k], h[k])) << line[k];
+            EXPECT_EQ(y[0], y[1]);
+            EXPECT_EQ(y[1], y[2]);
+            EXPECT_LE(x[0] + w[0], x[1]);
+            EXPECT_LE(x[1] + w[1], x[2]);
             EXPECT_EQ(english(4169), text("widgetCorruption.txtTitle"));
         }
         else
