@@ -189,6 +189,9 @@ struct FrameBenchCity
             std::fprintf(stderr, "world_frame: %s\n", error.c_str());
             return;
         }
+        // The generator's scratch, which the game's process never holds,
+        // given back, so that the resident size is the game's.
+        malloc_trim(0);
         const std::filesystem::path before = std::filesystem::current_path();
         std::filesystem::current_path(dir.path());
         duz::CDuzFactory::s_instance = &customFactory;
@@ -342,6 +345,9 @@ struct InGameBenchCity
             std::fprintf(stderr, "world_frame: %s\n", error.c_str());
             return;
         }
+        // The generator's scratch, which the game's process never holds,
+        // given back, so that the resident size is the game's.
+        malloc_trim(0);
         // The frames stay in the city's folder: what spawns there loads
         // its models by their names in it.
         before = std::filesystem::current_path();
