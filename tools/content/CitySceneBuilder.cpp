@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <utility>
 
@@ -827,6 +828,45 @@ BcolDocument cityPartLowResScene(const CityPartLayout& part)
     }
     for (Group& g : groups)
         flush(g);
+    // The street's trees as one narrow cone each, a little inside the full
+    // tree's three, fourteen to a mesh (18 vertices a tree).
+    std::int32_t treeMaterial = -1;
+    MeshMaker trees(1);
+    std::size_t treeCount = 0;
+    const auto flushTrees = [&]() {
+        if (treeCount == 0)
+            return;
+        if (treeMaterial < 0)
+        {
+            doc.materials.push_back(vertexColourMaterial("tree"));
+            treeMaterial = static_cast<std::int32_t>(doc.materials.size() - 1);
+        }
+        const std::string name = id + "_" + std::to_string(nodes.size());
+        doc.geometries.push_back(trees.geometry(name, true));
+        nodes.push_back(meshNode(name + "-node", name, {treeMaterial}));
+        trees = MeshMaker(1);
+        treeCount = 0;
+    };
+    for (const CityPlacedModel& model : part.models)
+    {
+        if (std::strcmp(model.file, kTreeScene) != 0)
+            continue;
+        const float x = model.position[0], y = model.position[1], z0 = model.position[2] + 300.0f,
+                    z1 = model.position[2] + 530.0f, radius = 85.0f;
+        const int sides = 6;
+        const float turn = 6.2831853f;
+        for (int i = 0; i < sides; ++i)
+        {
+            const float a0 = turn * static_cast<float>(i) / sides, a1 = turn * static_cast<float>(i + 1) / sides;
+            const float am = 0.5f * (a0 + a1);
+            trees.triangle(0, {x + radius * std::cos(a0), y + radius * std::sin(a0), z0},
+                           {x + radius * std::cos(a1), y + radius * std::sin(a1), z0}, {x, y, z1},
+                           {std::cos(am), std::sin(am), 0.5f}, (i % 2) ? 0xFF2F7A32u : 0xFF3C8C3Au);
+        }
+        if (++treeCount == 14)
+            flushTrees();
+    }
+    flushTrees();
     doc.visualScenes.push_back({id, id, nodes});
     doc.scene = {{6, "#" + id}};
     return doc;

@@ -221,7 +221,7 @@ TEST_F(CityFrameTest, theTestCitysPlayerStandsOnItsStreetSeenFromBehind)
     // the ground drawn (not the black of the cleared screen), the sky's
     // upper gradient above, a building on each side of the street.
     EXPECT_NE(std::string::npos, Said.find("rookmere: load step 3, 8%\n")) << Said;
-    EXPECT_NE(std::string::npos, Said.find("rookmere: load step 13, 221%\n")) << Said;
+    EXPECT_NE(std::string::npos, Said.find("rookmere: load step 13, 100%\n")) << Said;
     EXPECT_GT(street.getRed() + street.getGreen() + street.getBlue(), 90u) << "the street is drawn";
     const video::SColor sky = Shot->getPixel(240, 2);
     EXPECT_GT(sky.getRed(), 0xF0u);
