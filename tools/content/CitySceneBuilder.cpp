@@ -828,8 +828,8 @@ BcolDocument cityPartLowResScene(const CityPartLayout& part)
     }
     for (Group& g : groups)
         flush(g);
-    // The street's trees as one narrow cone each, a little inside the full
-    // tree's three, fourteen to a mesh (18 vertices a tree).
+    // The street's trees as one narrow four-sided cone each, a little inside
+    // the full tree's three, twenty to a mesh (12 vertices a tree).
     std::int32_t treeMaterial = -1;
     MeshMaker trees(1);
     std::size_t treeCount = 0;
@@ -853,7 +853,7 @@ BcolDocument cityPartLowResScene(const CityPartLayout& part)
             continue;
         const float x = model.position[0], y = model.position[1], z0 = model.position[2] + 300.0f,
                     z1 = model.position[2] + 530.0f, radius = 85.0f;
-        const int sides = 6;
+        const int sides = 4;
         const float turn = 6.2831853f;
         for (int i = 0; i < sides; ++i)
         {
@@ -863,7 +863,7 @@ BcolDocument cityPartLowResScene(const CityPartLayout& part)
                            {x + radius * std::cos(a1), y + radius * std::sin(a1), z0}, {x, y, z1},
                            {std::cos(am), std::sin(am), 0.5f}, (i % 2) ? 0xFF2F7A32u : 0xFF3C8C3Au);
         }
-        if (++treeCount == 14)
+        if (++treeCount == 20)
             flushTrees();
     }
     flushTrees();
