@@ -42,6 +42,7 @@
 #include "Core/CCustomDuzFactory.h"
 #include "Core/EventManager.h"
 #include "Interface/CameraManager.h"
+#include "World/CCustomSceneManager.h"
 #include "World/PlayerTest.h"
 #include "World/Vehicle.h"
 #include "World/Character.h"
@@ -189,6 +190,9 @@ struct FrameBenchCity
             std::fprintf(stderr, "world_frame: %s\n", error.c_str());
             return;
         }
+        // The generator's scratch, which the game's process never holds,
+        // given back, so that the resident size is the game's.
+        malloc_trim(0);
         const std::filesystem::path before = std::filesystem::current_path();
         std::filesystem::current_path(dir.path());
         duz::CDuzFactory::s_instance = &customFactory;
@@ -342,6 +346,9 @@ struct InGameBenchCity
             std::fprintf(stderr, "world_frame: %s\n", error.c_str());
             return;
         }
+        // The generator's scratch, which the game's process never holds,
+        // given back, so that the resident size is the game's.
+        malloc_trim(0);
         // The frames stay in the city's folder: what spawns there loads
         // its models by their names in it.
         before = std::filesystem::current_path();
@@ -745,7 +752,36 @@ void memoryCounters(benchmark::State& state)
     state.counters["peak_MB"] = m.peakMb;
 }
 
-void BM_BusiestCrossingOnFoot(benchmark::State& state)
+// For a run, the city's full detail as far as the camera's far plane and
+// no low-resolution city (as the game drew it before the detail distance),
+// or the game's own detail distance.
+class FullDetail
+{
+public:
+    explicit FullDetail(bool on)
+        : m_city(dynamic_cast<CCustomSceneManager*>(Application::GetInstance()->getDevice()->getSceneManager()))
+    {
+        if (m_city)
+        {
+            m_distance = m_city->getDetailDistance();
+            if (on)
+                m_city->setDetailDistance(0.0f);
+        }
+    }
+    ~FullDetail()
+    {
+        if (m_city)
+            m_city->setDetailDistance(m_distance);
+    }
+    FullDetail(const FullDetail&) = delete;
+    FullDetail& operator=(const FullDetail&) = delete;
+
+private:
+    CCustomSceneManager* m_city;
+    float m_distance = 0.0f;
+};
+
+void crossingOnFoot(benchmark::State& state, bool fullDetail)
 {
     InGameBenchCity& city = inGameBenchCity();
     if (!city.ok || city.crossings.empty())
@@ -759,6 +795,7 @@ void BM_BusiestCrossingOnFoot(benchmark::State& state)
                              "within 60 m\n",
                      city.crossings.size(), city.busiest.X, city.busiest.Y, city.busiestEntries);
     told = true;
+    const FullDetail detail(fullDetail);
     const int kTurn = 64;
     int i = 0;
     for (auto _ : state)
@@ -774,7 +811,7 @@ void BM_BusiestCrossingOnFoot(benchmark::State& state)
     memoryCounters(state);
 }
 
-void BM_BusiestCrossingDriving(benchmark::State& state)
+void crossingDriving(benchmark::State& state, bool fullDetail)
 {
     InGameBenchCity& city = inGameBenchCity();
     if (!city.ok || city.crossings.empty() || !city.boardCar())
@@ -782,6 +819,7 @@ void BM_BusiestCrossingDriving(benchmark::State& state)
         state.SkipWithError("the in-game load failed, or the city has no crossing or no parked car");
         return;
     }
+    const FullDetail detail(fullDetail);
     int i = 0;
     for (auto _ : state)
     {
@@ -795,6 +833,11 @@ void BM_BusiestCrossingDriving(benchmark::State& state)
                                                         benchmark::Counter::kInvert);
     memoryCounters(state);
 }
+
+void BM_BusiestCrossingOnFoot(benchmark::State& state) { crossingOnFoot(state, false); }
+void BM_BusiestCrossingOnFootFullDetail(benchmark::State& state) { crossingOnFoot(state, true); }
+void BM_BusiestCrossingDriving(benchmark::State& state) { crossingDriving(state, false); }
+void BM_BusiestCrossingDrivingFullDetail(benchmark::State& state) { crossingDriving(state, true); }
 
 void BM_InGameFrameOctree(benchmark::State& state) { runFrames(state, PHASE_UPDATE | PHASE_WALK | PHASE_DRAW); }
 void BM_InGameFrameBruteForce(benchmark::State& state)
@@ -839,10 +882,12 @@ BENCHMARK(BM_InGameWalkOctree)->Unit(benchmark::kMillisecond)->MeasureProcessCPU
 BENCHMARK(BM_InGameWalkBruteForce)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_InGameDraw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_BusiestCrossingOnFoot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BusiestCrossingOnFootFullDetail)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 // Last: the player stays in the car.
 BENCHMARK(BM_InGameSceneAnimation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PauseMenuSceneWork)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusiestCrossingDriving)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BusiestCrossingDrivingFullDetail)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -857,5 +902,9 @@ int main(int argc, char** argv)
          {"BM_InGameWalkOctree", "BM_InGameFrameOctree", "walk phase / whole frame"},
          {"BM_InGameDraw", "BM_InGameFrameOctree", "draw phase / whole frame"},
          {"BM_PauseMenuSceneWork", "BM_InGameSceneAnimation", "scene work under the pause menu / scene animation in play"},
-         {"BM_InGameSceneAnimation", "BM_InGameFrameOctree", "scene animation / whole frame"}});
+         {"BM_InGameSceneAnimation", "BM_InGameFrameOctree", "scene animation / whole frame"},
+         {"BM_BusiestCrossingOnFoot", "BM_BusiestCrossingOnFootFullDetail",
+          "crossing on foot, detail within 40 m and the low-resolution city beyond / full detail to the far plane"},
+         {"BM_BusiestCrossingDriving", "BM_BusiestCrossingDrivingFullDetail",
+          "crossing driving, detail within 40 m and the low-resolution city beyond / full detail to the far plane"}});
 }

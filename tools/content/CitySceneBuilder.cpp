@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <utility>
 
@@ -542,6 +543,30 @@ void buildingWithRoofEdge(MeshMaker& mesh, std::size_t walls, std::size_t roof, 
 
 } // namespace
 
+// The same building seen from afar: its walls, on the full building's
+// places and texture coordinates, up to the cornice's top, and the roof
+// there; the cornice itself is a few pixels high from that far.
+void buildingFromAfar(MeshMaker& mesh, std::size_t walls, std::size_t roof, Vec3 lo, Vec3 hi, float edge = 1.0f)
+{
+    const float scale = edge > 0.05f ? edge : 0.05f;
+    const float above = 44.0f * scale, repeat = 800.0f;
+    const float w = hi.x - lo.x, d = hi.y - lo.y, top = hi.z + above, h = top - lo.z;
+    struct Side
+    {
+        Vec3 normal;
+        float ax, ay, bx, by, length;
+    };
+    const Side sides[4] = {{{0, -1, 0}, lo.x, lo.y, hi.x, lo.y, w},
+                           {{0, 1, 0}, hi.x, hi.y, lo.x, hi.y, w},
+                           {{1, 0, 0}, hi.x, lo.y, hi.x, hi.y, d},
+                           {{-1, 0, 0}, lo.x, hi.y, lo.x, lo.y, d}};
+    for (const Side& s : sides)
+        mesh.quad(walls, {s.ax, s.ay, lo.z}, {s.bx, s.by, lo.z}, {s.bx, s.by, top}, {s.ax, s.ay, top}, s.normal,
+                  0xFFFFFFFFu, s.length / repeat, h / repeat);
+    mesh.quad(roof, {lo.x, lo.y, top}, {hi.x, lo.y, top}, {hi.x, hi.y, top}, {lo.x, hi.y, top}, {0, 0, 1}, 0xFFFFFFFFu,
+              w / repeat, d / repeat);
+}
+
 BcolDocument cityPartScene(const CityPartLayout& part)
 {
     BcolDocument doc;
@@ -751,32 +776,97 @@ BcolDocument cityPartScene(const CityPartOptions& part)
 
 BcolDocument cityPartLowResScene(const CityPartLayout& part)
 {
+    // What the full scene's buildings show from afar, in the same textures
+    // and on the same places, so that the change from one to the other is
+    // hard to see: the walls and the roof (10 triangles against the full
+    // building's 42 and more). The buildings of one wall texture share
+    // meshes of twelve, whose sub-meshes stay within the 256 vertices a
+    // segment of the compiled batch holds (a larger one is left out of it).
     BcolDocument doc;
-    BcolMaterialDesc plain;
-    plain.id = "lowres";
-    plain.effect = -1;
-    plain.backFaceCulling = 1;
-    doc.materials = {plain};
-    // Twenty vertices a box, in sub-meshes of at most 256 vertices: the
-    // renderer compiles the city's static meshes into batches whose
-    // segments hold 256 vertices, and leaves a larger mesh out of the
-    // compiled batch (a part of the larger city has 250 buildings and more).
-    const std::size_t segmentVertices = 256;
-    std::vector<MeshMaker> meshes(1);
-    for (const CityBuilding& b : part.buildings)
-    {
-        if (meshes.back().vertexCount() + 20 > segmentVertices)
-            meshes.emplace_back();
-        meshes.back().box(0, {b.lo[0], b.lo[1], b.lo[2]}, {b.hi[0], b.hi[1], b.hi[2]}, 0xFF8C8C96u);
-    }
+    PartMaterials materials(doc);
+    const auto stem = [](const std::string& file) { return file.substr(0, file.rfind('.')); };
     const std::string id = part.name + "_lo";
-    std::vector<BcolNodeDesc> nodes;
-    for (std::size_t i = 0; i < meshes.size() && !meshes[i].empty(0); ++i)
+    const std::size_t perMesh = 12;
+    struct Group
     {
-        const std::string name = i ? id + "_" + std::to_string(i) : id;
-        doc.geometries.push_back(meshes[i].geometry(name, true));
-        nodes.push_back(meshNode(name + "-node", name, {0}));
+        std::string wall;
+        MeshMaker mesh{2};
+        std::size_t count = 0;
+    };
+    std::vector<Group> groups;
+    std::vector<BcolNodeDesc> nodes;
+    const auto flush = [&](Group& g) {
+        if (g.count == 0)
+            return;
+        const std::string name = id + "_" + std::to_string(nodes.size());
+        const std::vector<std::int32_t> used = {
+            materials.use(g.wall == kCityWallTexture ? "wall" : stem(g.wall), g.wall, false),
+            materials.use("sidewalk", kCitySidewalkTexture, false)};
+        doc.geometries.push_back(g.mesh.geometry(name, false));
+        nodes.push_back(meshNode(name + "-node", name, used));
+        g.mesh = MeshMaker(2);
+        g.count = 0;
+    };
+    for (std::size_t i = 0; i < part.buildings.size(); ++i)
+    {
+        const CityBuilding& b = part.buildings[i];
+        static const CityBuildingLook plain;
+        const CityBuildingLook& look = i < part.looks.size() ? part.looks[i] : plain;
+        const std::string wall = look.wallTexture.empty() ? std::string(kCityWallTexture) : look.wallTexture;
+        std::size_t g = 0;
+        while (g < groups.size() && groups[g].wall != wall)
+            ++g;
+        if (g == groups.size())
+        {
+            groups.emplace_back();
+            groups.back().wall = wall;
+        }
+        buildingFromAfar(groups[g].mesh, 0, 1, {b.lo[0], b.lo[1], b.lo[2]}, {b.hi[0], b.hi[1], b.hi[2]},
+                         look.roofEdge);
+        if (++groups[g].count == perMesh)
+            flush(groups[g]);
     }
+    for (Group& g : groups)
+        flush(g);
+    // The street's trees as one narrow four-sided cone each, a little inside
+    // the full tree's three, twenty to a mesh (12 vertices a tree).
+    std::int32_t treeMaterial = -1;
+    MeshMaker trees(1);
+    std::size_t treeCount = 0;
+    const auto flushTrees = [&]() {
+        if (treeCount == 0)
+            return;
+        if (treeMaterial < 0)
+        {
+            doc.materials.push_back(vertexColourMaterial("tree"));
+            treeMaterial = static_cast<std::int32_t>(doc.materials.size() - 1);
+        }
+        const std::string name = id + "_" + std::to_string(nodes.size());
+        doc.geometries.push_back(trees.geometry(name, true));
+        nodes.push_back(meshNode(name + "-node", name, {treeMaterial}));
+        trees = MeshMaker(1);
+        treeCount = 0;
+    };
+    for (const CityPlacedModel& model : part.models)
+    {
+        if (std::strcmp(model.file, kTreeScene) != 0)
+            continue;
+        const float x = model.position[0], y = model.position[1], z0 = model.position[2] + 300.0f,
+                    z1 = model.position[2] + 530.0f, radius = 85.0f;
+        const int sides = 4;
+        const float turn = 6.2831853f;
+        for (int i = 0; i < sides; ++i)
+        {
+            const float a0 = turn * static_cast<float>(i) / sides, a1 = turn * static_cast<float>(i + 1) / sides;
+            const float am = 0.5f * (a0 + a1);
+            trees.triangle(0, {x + radius * std::cos(a0), y + radius * std::sin(a0), z0},
+                           {x + radius * std::cos(a1), y + radius * std::sin(a1), z0}, {x, y, z1},
+                           {std::cos(am), std::sin(am), 0.5f}, (i % 2) ? 0xFF2F7A32u : 0xFF3C8C3Au);
+        }
+        if (++treeCount == 20)
+            flushTrees();
+    }
+    flushTrees();
     doc.visualScenes.push_back({id, id, nodes});
     doc.scene = {{6, "#" + id}};
     return doc;

@@ -229,8 +229,8 @@ BcolDocument lampScene();
 //! A tree's crown texture: its left half (as seen from the front) green,
 //! its right half yellow.
 std::string treeTextureFile(int size = 16);
-//! The part's low-resolution scene: the buildings as plain coloured boxes in
-//! one mesh.
+//! The part's low-resolution scene: each building's walls and roof in the
+//! full scene's textures, in meshes of twelve buildings of one wall texture.
 BcolDocument cityPartLowResScene(const CityPartLayout& part);
 BcolDocument cityPartLowResScene(const CityPartOptions& part);
 //! A small flash quad that grows over its one clip of 300 ms.

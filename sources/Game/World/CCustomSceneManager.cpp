@@ -18,6 +18,14 @@ namespace
 {
 
 const f32 kCityDepthFar = 0.8f;
+// With the low-resolution city drawn, the full city keeps the near part of
+// the city's depth range and the low-resolution city the rest, so that a
+// full-detail building always stands before the low-resolution one.
+const f32 kDetailDepthFar = 0.7f;
+const f32 kLowResStart = 0.6f;
+// A segment up to this long and wide is detail (a building, a kerb, a tree);
+// larger ones (the ground's) are drawn as far as the view reaches.
+const f32 kDetailExtent = 3000.0f;
 
 bool isCompiledPass(E_SCENE_NODE_RENDER_PASS pass)
 {
@@ -110,6 +118,24 @@ void CCustomSceneManager::OnRegisterSceneNode()
         RenderableNodeList[i]->OnRegisterSceneNode();
     if (batch)
         m_batchNode->setVisible(true);
+}
+
+void CCustomSceneManager::setDetailDistance(f32 distance)
+{
+    m_detailDistance = distance;
+    if (m_batchNode)
+        m_batchNode->setDetailCulling(distance, kDetailExtent);
+}
+
+void CCustomSceneManager::reframeCamera(f32 farValue)
+{
+    ICameraSceneNode* camera = ActiveCamera;
+    camera->setFarValue(farValue);
+    // Not the active camera for the call: it would be listed again for the
+    // camera pass.
+    ActiveCamera = nullptr;
+    camera->OnRegisterSceneNode();
+    ActiveCamera = camera;
 }
 
 // ---- time ----
@@ -250,9 +276,14 @@ void CCustomSceneManager::drawAll(ISceneNode*)
         LightList[i].Node->render(LightList[i].RenderData);
     LightList.set_used(0);
 
+    const bool lowResDrawn = !m_compiling && m_lowRes && ActiveCamera && m_detailDistance > 0.0f;
+    if (lowResDrawn)
+        driver->setDepthRange(0.0f, kDetailDepthFar);
     renderSolidPass();
     Parameters.setAttribute("drawn", static_cast<s32>(SolidNodeList.size()));
     SolidNodeList.set_used(0);
+    if (lowResDrawn)
+        drawLowResCity();
 
     // The sky stands behind the whole city: it alone uses the far fifth of
     // the depth range.
@@ -263,7 +294,7 @@ void CCustomSceneManager::drawAll(ISceneNode*)
         for (u32 i = 0; i < SkyBoxList.size(); ++i)
             SkyBoxList[i].Node->render(SkyBoxList[i].RenderData);
         SkyBoxList.set_used(0);
-        driver->setDepthRange(0.0f, kCityDepthFar);
+        driver->setDepthRange(0.0f, lowResDrawn ? kDetailDepthFar : kCityDepthFar);
     }
 
     CurrentRenderPass = ESNRP_SHADOW;
@@ -290,6 +321,31 @@ void CCustomSceneManager::drawAll(ISceneNode*)
     CurrentRenderPass = ESNRP_NONE;
 }
 
+void CCustomSceneManager::drawLowResCity()
+{
+    video::IVideoDriver* driver = getVideoDriver();
+    ICameraSceneNode* camera = ActiveCamera;
+    const f32 farValue = camera->getFarValue();
+    // The low-resolution manager draws from the camera's far value on: for
+    // the call, the far value is a little short of the detail distance, so
+    // that a building just past it at the picture's edge (the detail is
+    // culled by distance, the slice by depth) is not cut off. Nearer, each
+    // low-resolution building lies behind its own full one.
+    camera->setFarValue(m_detailDistance * kLowResStart);
+    driver->setDepthRange(kDetailDepthFar, kCityDepthFar);
+    m_lowRes->drawAll(static_cast<ISceneManager*>(this));
+    // It draws its solid pass alone: what its batch listed for the others
+    // goes, or the lists would grow by a frame's entries every frame.
+    m_lowRes->TransparentNodeList.set_used(0);
+    m_lowRes->ShadowNodeList.set_used(0);
+    m_lowRes->SkyBoxList.set_used(0);
+    m_lowRes->LightList.set_used(0);
+    m_lowRes->CameraList.set_used(0);
+    driver->setDepthRange(0.0f, kDetailDepthFar);
+    reframeCamera(farValue);
+    camera->render(nullptr);
+}
+
 // ---- the batch ----
 
 void CCustomSceneManager::compileBatch()
@@ -311,6 +367,7 @@ void CCustomSceneManager::compileBatch()
         getRootSceneNode()->addChild(node);
         node->setVisible(m_drawBatch);
         node->setAutomaticCulling(EAC_FRUSTUM_BOX);
+        node->setDetailCulling(m_detailDistance, kDetailExtent);
         node->drop();
         mesh->drop();
     }

@@ -3,7 +3,9 @@
 // nodes the game has put into its renderable list (no tree walk), compiles
 // the city's static geometry once into a batch grid node, draws the scene in
 // the depth range 0 to 0.8 with the sky box alone in 0 to 1, and owns the
-// low-resolution city manager.
+// low-resolution city manager. With a detail distance set, the compiled city
+// is drawn only that far, and the low-resolution city from there on, behind
+// it in the depth range (0.7 to 0.8, the full city in 0 to 0.7).
 #pragma once
 
 #include "core/array.h"
@@ -73,6 +75,13 @@ public:
     //! Puts the node under the low-resolution manager's root and places it.
     void setLowResCity(duz::scene::ISceneNode* node);
     duz::scene::ISceneNode* getLowResCity() const { return m_lowResCity; }
+    //! How far the compiled city's detail (its buildings and props, not the
+    //! ground) is drawn (world units, from the camera); 0 (the default)
+    //! draws it as far as the camera's far plane and leaves the
+    //! low-resolution city undrawn. The camera's frustum, which the
+    //! visibility walk and the listed nodes use, keeps its far plane.
+    void setDetailDistance(duz::f32 distance);
+    duz::f32 getDetailDistance() const { return m_detailDistance; }
 
     //! Every node of the subtree (parents first) held more than once loses
     //! one reference.
@@ -94,6 +103,11 @@ protected:
     //! holds, deepest first, with the ancestors they leave empty.
     void removeCompiledNodes();
     void renderSolidPass();
+    //! The active camera's far value set to the given one, its frustum and
+    //! projection made again, without registering it for the camera pass.
+    void reframeCamera(duz::f32 farValue);
+    //! Draws the low-resolution city beyond the detail distance.
+    void drawLowResCity();
 
     BatchNode* m_batchNode = nullptr;
     duz::scene::ISceneNode* m_lowResCity = nullptr;
@@ -101,6 +115,7 @@ protected:
     bool m_drawBatch = true;
     bool m_cullBatch = false;
     bool m_compiling = false;
+    duz::f32 m_detailDistance = 0.0f;
     duz::scene::ISceneNode* m_batchRoot = nullptr;
     duz::core::array<duz::scene::ISceneNode*> m_compileList;
 

@@ -59,6 +59,9 @@
 #include "video/IVideoDriver.h"
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace duz;
 
@@ -74,6 +77,18 @@ bool ZA3DAdavi::b_isAutoOri = true;
 
 namespace
 {
+
+const f32 kCityDetailDistance = 4000.0f;
+
+// The parts' parsed scenes are freed once they are compiled, and the load's
+// other scratch with its step: the pages they held go back to the system
+// rather than staying resident (the C library keeps them otherwise).
+void releaseFreedPages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 VedidozeDevice* loadDevice()
 {
@@ -311,6 +326,7 @@ void ZA3DAdavi::loadStep4()
         return;
     if (city)
     {
+        releaseFreedPages();
         smgr->setBatchRoot(city);
         loadCompile(smgr);
     }
@@ -318,12 +334,17 @@ void ZA3DAdavi::loadStep4()
     if (!lowRes)
         return;
     scene::ISceneNode* lowRoot = lowRes->getRootSceneNode();
+    releaseFreedPages();
     loadAlphaProps(lowRoot, driver);
     loadCompile(lowRes);
     lowRes->setNearPlane(static_cast<f32>(s_phonePerformanceProfile.cityDistance));
+    // The buildings and props at full detail within 40 m, the
+    // low-resolution city beyond: the frame's cost follows its triangles.
+    smgr->setDetailDistance(kCityDetailDistance);
     // The batch, the root's last child, keeps the geometry of the rest.
     while (lowRoot->getChildren().size() > 1)
         lowRoot->removeChild(*lowRoot->getChildren().begin());
+    releaseFreedPages();
 }
 
 void ZA3DAdavi::loadStep5()
@@ -539,6 +560,7 @@ void ZA3DAdavi::loadStep13()
     Application::GetInstance()->SetDrawAll(true);
     // The side jobs collect the city's hospitals and depots.
     SideMissionManager::init();
+    releaseFreedPages();
 }
 
 // ---- the way out ----

@@ -438,6 +438,54 @@ TEST_F(CitySceneFixture, theLowResolutionDrawBorrowsTheMainCameraAndGivesEveryth
     }
 }
 
+TEST_F(CitySceneFixture, withADetailDistanceTheLowResolutionCityIsDrawnBehindTheFullOneBeforeTheSky)
+{
+    node("wall", {ESNRP_SOLID});
+    node("sky", {ESNRP_SKY_BOX});
+    node("glass", {ESNRP_TRANSPARENT});
+    CLowResCitySceneManager* lowRes = City->getLowResCitySceneManager();
+    lowRes->setNearPlane(20000.0f);
+    auto* probe = new CityCameraProbe(&Journal, City);
+    // Its transparent entries are not the low-resolution city's to draw.
+    probe->RegisterPasses = {ESNRP_SOLID, ESNRP_TRANSPARENT};
+    lowRes->getRootSceneNode()->addChild(probe);
+    probe->drop();
+    lowRes->getRenderableNodeList().push_back(probe);
+    ICameraSceneNode* camera = City->addCameraSceneNode();
+    camera->setNearValue(10.0f);
+    camera->setFarValue(13000.0f);
+
+    // Without a detail distance, as before: the low-resolution city is not drawn.
+    draw();
+    EXPECT_TRUE(lines("probe near").empty());
+
+    City->setDetailDistance(4000.0f);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        Journal.clear();
+        draw();
+        // The low-resolution city's solids after the full city's, from a
+        // little short of the detail distance to its near plane, behind the
+        // full city's depth and before the sky's; its transparent entry is
+        // not drawn.
+        EXPECT_EQ(lines(" render"), (CityLines{"wall render 4 (not current)", "sky render 2 (not current)",
+                                               "glass render 6 (not current)"}));
+        EXPECT_EQ(lines("probe near"), (CityLines{"probe near 2400 far 20000 main has none"}));
+        const CityLines order = lines("");
+        const auto at = [&](const std::string& line) { return std::find(order.begin(), order.end(), line) - order.begin(); };
+        EXPECT_LT(at("wall render 4 (not current)"), at("probe near 2400 far 20000 main has none"));
+        EXPECT_LT(at("probe near 2400 far 20000 main has none"), at("sky render 2 (not current)"));
+        EXPECT_EQ(lines("glDepthRangef"),
+                  (CityLines{kCityDepth, "glDepthRangef(0, 0.7)", "glDepthRangef(0.7, 0.8)", "glDepthRangef(0, 0.7)",
+                             kSkyDepth, "glDepthRangef(0, 0.7)"}));
+        EXPECT_EQ(camera->getNearValue(), 10.0f);
+        EXPECT_EQ(camera->getFarValue(), 13000.0f);
+        EXPECT_EQ(City->getActiveCamera(), camera);
+        EXPECT_EQ(driver->getTransform(video::ETS_PROJECTION), camera->getProjectionMatrix());
+    }
+}
+
 TEST_F(CitySceneFixture, removeAllReleasesTheLowResolutionManagerAndTheListedNodes)
 {
     City->setLowResCity(new JournalSceneNode("far city", &Journal));

@@ -456,6 +456,40 @@ TEST_F(BatchGridTest, CellsOutsideTheViewAreNotVisited)
     EXPECT_TRUE(listed(node, 0).empty());
 }
 
+TEST_F(BatchGridTest, DetailCullingKeepsSmallSegmentsNearTheCamera)
+{
+    // Unit boxes along the view, their nearest faces 1.5, 5.5 and 11.5 from
+    // the eye; of the corner boxes, the far one is in view (16 away), the
+    // one at the origin beside the eye.
+    GridNode* node = makeGrid({{2, 8, 0}, {6, 8, 0}, {12, 8, 0}});
+    addCamera(core::vector3df(0.5f, 8.5f, 0.5f), core::vector3df(100, 8.5f, 0.5f));
+    node->setSegmentAutomaticCulling(EAC_FRUSTUM_BOX);
+    const u32 near = segmentAt(node, 2, 8), middle = segmentAt(node, 6, 8), far = segmentAt(node, 12, 8);
+    const u32 aside = segmentAt(node, 15, 15);
+    const struct
+    {
+        f32 distance, smallExtent;
+        std::vector<u32> listed;
+    } cases[] = {
+        {0.0f, 3.0f, {aside, near, middle, far}}, // off: the frustum alone
+        {4.0f, 3.0f, {near}},
+        {5.5f, 3.0f, {near, middle}}, // a box at the distance exactly is kept
+        {5.4f, 3.0f, {near}},
+        {4.0f, 0.5f, {aside, near, middle, far}}, // larger than detail: the frustum alone
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.distance << " " << c.smallExtent);
+        node->setDetailCulling(c.distance, c.smallExtent);
+        frame();
+        std::vector<u32> list = listed(node, 0);
+        std::sort(list.begin(), list.end());
+        std::vector<u32> expected = c.listed;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(list, expected);
+    }
+}
+
 TEST_F(BatchGridTest, FlatSegmentsAndFlatGridsStillLandInCells)
 {
     // A box flat on the cell boundary x = 4 (all its x are 4).

@@ -388,6 +388,26 @@ core::aabbox3d<f32> CBatchGridSceneNode<SBoundedSegment>::getCellWorldBox(u32 a,
     return cell;
 }
 
+bool CBatchGridSceneNode<SBoundedSegment>::withinDetail(const core::aabbox3d<f32>& box,
+                                                       const core::vector3df& eye) const
+{
+    if (!(DetailDistance > 0.0f))
+        return true;
+    const core::vector3df size = box.getExtent();
+    if (batchGridAxis(size, FirstAxis) > DetailExtent || batchGridAxis(size, SecondAxis) > DetailExtent)
+        return true;
+    // The box's nearest point to the eye.
+    f32 d2 = 0.0f;
+    for (u32 axis = 0; axis < 3; ++axis)
+    {
+        const f32 e = batchGridAxis(eye, axis);
+        const f32 lo = batchGridAxis(box.MinEdge, axis), hi = batchGridAxis(box.MaxEdge, axis);
+        const f32 off = e < lo ? lo - e : (e > hi ? e - hi : 0.0f);
+        d2 += off * off;
+    }
+    return d2 <= DetailDistance * DetailDistance;
+}
+
 template <class Intersector>
 void CBatchGridSceneNode<SBoundedSegment>::addVisibleCells(const SViewFrustum& frustum,
                                                            const core::position2d<u32>& from,
@@ -410,7 +430,8 @@ void CBatchGridSceneNode<SBoundedSegment>::addVisibleCells(const SViewFrustum& f
             for (u32 k = 0; k < cell.size(); ++k)
             {
                 SBoundedSegment& s = getSegment(cell[k].Batch, cell[k].Segment);
-                const bool shows = s.Source ? batchSourceVisible(s) : (!s.Box || inWorld(*s.Box));
+                const bool shows = s.Source ? batchSourceVisible(s)
+                                            : (!s.Box || (inWorld(*s.Box) && withinDetail(*s.Box, frustum.cameraPosition)));
                 if (shows)
                     listSegment(cell[k].Batch, cell[k].Segment, s, tick);
             }

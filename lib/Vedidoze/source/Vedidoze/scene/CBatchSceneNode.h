@@ -135,6 +135,20 @@ public:
     core::aabbox3d<f32> getCellGridBox(u32 a, u32 b) const;
     core::aabbox3d<f32> getCellWorldBox(u32 a, u32 b) const;
 
+    //! Detail culling: a static segment whose box is at most smallExtent
+    //! long and wide is listed only while the box comes within distance of
+    //! the camera (0, the default, lists it as far as the frustum reaches).
+    //! Larger segments (the ground) are left to the frustum alone.
+    void setDetailCulling(f32 distance, f32 smallExtent)
+    {
+        DetailDistance = distance;
+        DetailExtent = smallExtent;
+    }
+    f32 getDetailDistance() const { return DetailDistance; }
+    //! Whether a segment's box is listed under the detail culling, the
+    //! camera at eye.
+    bool withinDetail(const core::aabbox3d<f32>& box, const core::vector3df& eye) const;
+
     u32 getGridWidth() const { return GridWidth; }
     u32 getGridHeight() const { return GridHeight; }
     s32 getUpAxis() const { return UpAxis; }
@@ -157,6 +171,8 @@ private:
     f32 GridOrigin[2];
     f32 GridExtent[2];
     core::array<SegmentId>* Cells;
+    f32 DetailDistance = 0.0f;
+    f32 DetailExtent = 0.0f;
 };
 
 } // namespace scene
