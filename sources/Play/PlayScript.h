@@ -24,6 +24,13 @@
 //                                whose name begins NAME (car_police_01: a
 //                                police car) is made there under NAME;
 //                                failing when there is neither
+//     story SCRIPT               the story set to stand where a game that
+//                                reached script SCRIPT's start stands
+//                                (a new game's scripts all stopped and
+//                                rewound, that one running), so that a
+//                                chapter's mission is played without the
+//                                chapters before it; failing without a
+//                                player or a script of that number
 //     include FILE               FILE's lines, here (a path relative to
 //                                the folder of the script that includes
 //                                it); a script may not include itself,
@@ -195,6 +202,8 @@ struct Line
         Expect,
         Report,
         Place,
+        //! The story set to stand at a script's start (frames: its number).
+        Story,
         //! Stands for the included file's lines: readScriptFile puts them
         //! in its place.
         Include

@@ -98,6 +98,12 @@ public:
         seen = "no object " + name;
         return name != "nobody";
     }
+    bool story(int script, std::string& seen) override
+    {
+        log += "story " + std::to_string(script) + ";";
+        seen = "no script " + std::to_string(script);
+        return script < 12;
+    }
     std::string shotPath(const std::string& name) override { return "/shots/" + name + ".png"; }
 
     std::string log;
@@ -326,6 +332,9 @@ TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
         {"place car_a 100 north 90", "y is not a number"},
         {"place car_a 1 2 400", "heading 400 is out of range"},
         {"place car/x 1 2 3", "has a character other than"},
+        {"story", "missing script"},
+        {"story 5 6", "unexpected word: 6"},
+        {"story 256", "script 256 is out of"},
         {"until cutscene", "until needs a condition and the most frames"},
         {"until mission running soon", "not a whole number"},
         {"until state GSSplash 2 3", "unexpected word: 2"},
@@ -664,6 +673,16 @@ TEST(PlayRunner, aScriptsReportsAreWrittenOutAsItRuns)
     const PlayResult r = playthrough::runScript(parsed("report\nwait 4\nreport\n"), host, "t.play", &reports);
     EXPECT_TRUE(r.passed) << r.message;
     EXPECT_EQ("report frame 0: at frame 0\nreport frame 4: at frame 4\n", reports.str());
+}
+
+TEST(PlayRunner, aStoryLineSetsTheStoryAtOnceAndFailsWithoutTheScript)
+{
+    RecordingHost host;
+    const PlayResult r = play("story 5\nwait 1\nstory 40\nwait 1\n", host);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(3, r.line);
+    EXPECT_NE(std::string::npos, r.message.find("found no script 40")) << r.message;
+    EXPECT_EQ("story 5;|story 40;", host.log) << "no frame passes on a story line";
 }
 
 TEST(PlayRunner, aPlaceLineMovesTheObjectAtOnceAndFailsWithoutIt)

@@ -118,7 +118,10 @@ struct StoryPlace
         CAR,
         //! A plain marker: the middle of an area a mission keeps the
         //! player in.
-        MARKER
+        MARKER,
+        //! A waypoint of a path (a race's course, a car's way): the rows
+        //! of one name, one after another, are its waypoints in order.
+        PATH
     };
     std::string name;
     Kind kind = START;
