@@ -1133,3 +1133,18 @@ TEST_F(PlayThroughStory, theRivalIsTailedToHisGarageAndTheThirdChapterCloses)
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     played("tail");
 }
+
+// The fourth chapter's missions, each from the story set at its script.
+TEST_F(PlayThroughStory, theWiredCarIsDrivenClearAndLeftToBlowAndTheFourthChapterCloses)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("bomb");
+}
+
+TEST_F(PlayThroughStory, aPlayerWhoSitsInTheWiredCarGoesUpWithItAndTheBombIsToDoAgain)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("bomb_failed");
+}

@@ -1679,6 +1679,22 @@ void addStoryPlaces(CityRecords& records, const content::NavMeshDesc* ground,
             records.push_back({ObjectRecordWriter::marker({objectHead(10, p.name, 0, 0, at), 0, 0})});
             continue;
         }
+        if (p.kind == StoryPlace::NPC)
+        {
+            // Scripted (AI kind 6): no street controller takes him over
+            // when a script brings him in.
+            CityMetatype type{p.metatype, 5, p.name};
+            for (const CityMetatype& m : cityMetatypes())
+                if (m.id == p.metatype)
+                    type = m;
+            content::NpcDesc d = content::characterNpcDesc(type.name, cityCharacterScene(type.id), 6, 0);
+            d.head.flags = 0x204;
+            const std::string model = d.head.file;
+            d.head = objectHead(5, p.name, 0x4, 0, at);
+            d.head.file = model;
+            records.push_back({ObjectRecordWriter::npc(d)});
+            continue;
+        }
         if (p.kind != StoryPlace::CAR)
         {
             content::CheckpointDesc c;

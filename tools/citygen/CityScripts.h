@@ -60,6 +60,14 @@ enum
     TAIL_REQUEST_TEXT = 24595,
     TAIL_FOLLOW_TEXT = 24596,
     CHAPTER_3_END_TEXT = 24597,
+    //! The fourth chapter (sheet "ch4"): the chase's warning and
+    //! objective, the bomb's request and objectives, the chapter's close.
+    CHASE_REQUEST_TEXT = 28680,
+    CHASE_LOSE_TEXT = 28682,
+    BOMB_REQUEST_TEXT = 28683,
+    BOMB_DRIVE_TEXT = 28685,
+    BOMB_RUN_TEXT = 28686,
+    CHAPTER_4_END_TEXT = 28687,
     //! The scripts with a role: the opening and the failure cut-scenes.
     OPENING_SCRIPT = 0,
     ARREST_SCRIPT = 8,
@@ -75,7 +83,10 @@ enum
     CONTACT_CAR_SCRIPT = 4,
     //! The third chapter: the street race, then the tail.
     RACE_SCRIPT = 5,
-    TAIL_SCRIPT = 6
+    TAIL_SCRIPT = 6,
+    //! The fourth chapter: the chase, then the bomb.
+    CHASE_SCRIPT = 7,
+    BOMB_SCRIPT = 11
 };
 
 //! A chapter of the story: the scripts of its missions in the order the

@@ -331,9 +331,11 @@ bool readStoryPlaces(const std::string& folder, CityTables& tables, std::string&
             p.kind = StoryPlace::MARKER;
         else if (kind == "path")
             p.kind = StoryPlace::PATH;
+        else if (kind == "npc")
+            p.kind = StoryPlace::NPC;
         else
         {
-            error = table.where(row) + "kind: \"" + kind + "\" is none of start, goal, car, marker, path";
+            error = table.where(row) + "kind: \"" + kind + "\" is none of start, goal, car, marker, path, npc";
             return false;
         }
         if ((p.kind == StoryPlace::START || p.kind == StoryPlace::GOAL) && p.radius < 1)

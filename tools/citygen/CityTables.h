@@ -121,7 +121,10 @@ struct StoryPlace
         MARKER,
         //! A waypoint of a path (a race's course, a car's way): the rows
         //! of one name, one after another, are its waypoints in order.
-        PATH
+        PATH,
+        //! A character the scripts drive (a character metatype), out of
+        //! the world until a script brings him in.
+        NPC
     };
     std::string name;
     Kind kind = START;

@@ -143,10 +143,10 @@ TEST_F(CityTablesTest, theCommittedTablesRead)
     EXPECT_EQ(11u, tables.pickups.size());
     EXPECT_TRUE(tables.pickups[6].lying);
     EXPECT_EQ(3u, tables.shops.size());
-    ASSERT_EQ(6u, tables.missions.size());
+    ASSERT_EQ(8u, tables.missions.size());
     EXPECT_EQ(1500, tables.missions[0].reward);
     // The fare's column, its taxi with the taxi's place, and its goal.
-    ASSERT_EQ(30u, tables.storyPlaces.size());
+    ASSERT_EQ(37u, tables.storyPlaces.size());
     // A path is its waypoints' rows under one name, one after another.
     EXPECT_EQ(citygen::StoryPlace::PATH, tables.storyPlaces[12].kind);
     EXPECT_EQ(tables.storyPlaces[12].name, tables.storyPlaces[16].name);
