@@ -1148,3 +1148,17 @@ TEST_F(PlayThroughStory, aPlayerWhoSitsInTheWiredCarGoesUpWithItAndTheBombIsToDo
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     played("bomb_failed");
 }
+
+TEST_F(PlayThroughStory, theChaserIsLeftThirtyMetresBehindDownTheLongLane)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("chase");
+}
+
+TEST_F(PlayThroughStory, aPlayerWhoWaitsForTheChaserRunsOutOfTimeAndTheChaseIsToDoAgain)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("chase_failed");
+}
