@@ -714,6 +714,27 @@ public:
         return true;
     }
 
+    // The story at a script's start, as a new game started there would
+    // have it: the scripts stopped and rewound (what they placed taken
+    // back), that one running, the player's health and cash a new game's;
+    // he stays where he stands.
+    bool story(int script, std::string& seen) override
+    {
+        ScriptManager* scripts = ScriptManager::getExistingInstance();
+        if (!ZA3DAdavi::playerTest || !scripts)
+        {
+            seen = "no player";
+            return false;
+        }
+        if (!scripts->findScript(script))
+        {
+            seen = "no script " + std::to_string(script);
+            return false;
+        }
+        scripts->resetGame(false, script);
+        return true;
+    }
+
     // A car of the kind whose name begins NAME (car_police_01: a police
     // car), made as the car rental makes one and parked (no traffic
     // controller drives it) under that name; null when no car kind's name

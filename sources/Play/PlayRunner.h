@@ -66,6 +66,14 @@ public:
         seen = "no object " + name;
         return false;
     }
+    //! Sets the story to stand at script's start (a new game's scripts
+    //! stopped and rewound, that one running); false, with what was found
+    //! in seen, when it cannot.
+    virtual bool story(int script, std::string& seen)
+    {
+        seen = "no story at script " + std::to_string(script);
+        return false;
+    }
     //! Where the last frame's shot NAME was written ("" when nowhere).
     virtual std::string shotPath(const std::string& name) = 0;
 };

@@ -31,6 +31,13 @@
 //                                the running taxi job leads, its fare's
 //                                stop, then his destination; a negative
 //                                D sets it beyond)
+//     story SCRIPT               the story set to stand where a game that
+//                                reached script SCRIPT's start stands
+//                                (a new game's scripts all stopped and
+//                                rewound, that one running), so that a
+//                                chapter's mission is played without the
+//                                chapters before it; failing without a
+//                                player or a script of that number
 //     include FILE               FILE's lines, here (a path relative to
 //                                the folder of the script that includes
 //                                it); a script may not include itself,
@@ -206,6 +213,8 @@ struct Line
         Expect,
         Report,
         Place,
+        //! The story set to stand at a script's start (frames: its number).
+        Story,
         //! Stands for the included file's lines: readScriptFile puts them
         //! in its place.
         Include

@@ -1252,3 +1252,55 @@ TEST_F(PlayThroughStory, theContactsCarBroughtWholeClosesTheSecondChapter)
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     played("contact_car");
 }
+
+// The third chapter's missions, each from the story set at its script
+// (`story`), the chapters before it not replayed.
+TEST_F(PlayThroughStory, theStreetRaceIsWonThroughEveryCheckpointAheadOfTheRival)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("race");
+}
+
+TEST_F(PlayThroughStory, aRaceSatOutAtTheStartIsLostToTheRivalAndOpenAgain)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("race_lost");
+}
+
+TEST_F(PlayThroughStory, theRivalIsTailedToHisGarageAndTheThirdChapterCloses)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("tail");
+}
+
+// The fourth chapter's missions, each from the story set at its script.
+TEST_F(PlayThroughStory, theWiredCarIsDrivenClearAndLeftToBlowAndTheFourthChapterCloses)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("bomb");
+}
+
+TEST_F(PlayThroughStory, aPlayerWhoSitsInTheWiredCarGoesUpWithItAndTheBombIsToDoAgain)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("bomb_failed");
+}
+
+TEST_F(PlayThroughStory, theChaserIsLeftThirtyMetresBehindDownTheLongLane)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("chase");
+}
+
+TEST_F(PlayThroughStory, aPlayerWhoWaitsForTheChaserRunsOutOfTimeAndTheChaseIsToDoAgain)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("chase_failed");
+}

@@ -106,6 +106,12 @@ public:
         y = 2000;
         return name == "stop";
     }
+    bool story(int script, std::string& seen) override
+    {
+        log += "story " + std::to_string(script) + ";";
+        seen = "no script " + std::to_string(script);
+        return script < 12;
+    }
     std::string shotPath(const std::string& name) override { return "/shots/" + name + ".png"; }
 
     std::string log;
@@ -340,6 +346,9 @@ TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
         {"place car_a by fare 250", "missing heading"},
         {"place car_a by fare near 90", "distance is not a number"},
         {"place car_a by fare 250 90 east", "unexpected word: east"},
+        {"story", "missing script"},
+        {"story 5 6", "unexpected word: 6"},
+        {"story 256", "script 256 is out of"},
         {"until cutscene", "until needs a condition and the most frames"},
         {"until mission running soon", "not a whole number"},
         {"until state GSSplash 2 3", "unexpected word: 2"},
@@ -678,6 +687,16 @@ TEST(PlayRunner, aScriptsReportsAreWrittenOutAsItRuns)
     const PlayResult r = playthrough::runScript(parsed("report\nwait 4\nreport\n"), host, "t.play", &reports);
     EXPECT_TRUE(r.passed) << r.message;
     EXPECT_EQ("report frame 0: at frame 0\nreport frame 4: at frame 4\n", reports.str());
+}
+
+TEST(PlayRunner, aStoryLineSetsTheStoryAtOnceAndFailsWithoutTheScript)
+{
+    RecordingHost host;
+    const PlayResult r = play("story 5\nwait 1\nstory 40\nwait 1\n", host);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(3, r.line);
+    EXPECT_NE(std::string::npos, r.message.find("found no script 40")) << r.message;
+    EXPECT_EQ("story 5;|story 40;", host.log) << "no frame passes on a story line";
 }
 
 TEST(PlayRunner, aPlaceLineMovesTheObjectAtOnceAndFailsWithoutIt)

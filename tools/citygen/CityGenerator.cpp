@@ -1168,8 +1168,16 @@ CityObjectCounts cityObjectCounts(int parts)
     c.list[2] += parts > 0 ? 3 : 0;
     // The story's places, all disabled until a script shows them: each
     // car and its place, each checkpoint and plain marker.
-    for (const StoryPlace& p : cityTables().storyPlaces)
-        c.list[2] += parts > 0 ? (p.kind == StoryPlace::CAR ? 2 : 1) : 0;
+    const std::vector<StoryPlace>& places = cityTables().storyPlaces;
+    for (std::size_t i = 0; i < places.size(); ++i)
+    {
+        const StoryPlace& p = places[i];
+        if (p.kind != StoryPlace::PATH)
+            c.list[2] += parts > 0 ? (p.kind == StoryPlace::CAR ? 2 : 1) : 0;
+        // A path (its first waypoint's row) beside the looping one.
+        else if (i == 0 || places[i - 1].kind != StoryPlace::PATH || places[i - 1].name != p.name)
+            c.list[1] += parts > 0 ? 1 : 0;
+    }
     // Each police station's four characters and two cars, and its three
     // paths.
     c.list[0] += parts > 0 ? 6 * static_cast<int>(cityPoliceStations().size()) : 0;
@@ -1676,12 +1684,48 @@ void addDemoMission(CityRecords& records, const content::NavMeshDesc* ground,
 void addStoryPlaces(CityRecords& records, const content::NavMeshDesc* ground,
                     const content::NavMeshBuilder* navigation)
 {
-    for (const StoryPlace& p : cityTables().storyPlaces)
+    const std::vector<StoryPlace>& places = cityTables().storyPlaces;
+    for (std::size_t i = 0; i < places.size(); ++i)
     {
+        const StoryPlace& p = places[i];
         const float at[3] = {p.x, p.y, 100};
+        if (p.kind == StoryPlace::PATH)
+        {
+            // The rows of the name from here are its waypoints; the path
+            // stands at its first.
+            if (i > 0 && places[i - 1].kind == StoryPlace::PATH && places[i - 1].name == p.name)
+                continue;
+            content::PathDesc path;
+            path.head = objectHead(14, p.name, 0x3, 1, at);
+            for (std::size_t k = i; k < places.size() && places[k].kind == StoryPlace::PATH && places[k].name == p.name;
+                 ++k)
+            {
+                path.values.push_back(static_cast<std::int32_t>(std::lround(places[k].x)));
+                path.values.push_back(static_cast<std::int32_t>(std::lround(places[k].y)));
+                path.values.push_back(100);
+            }
+            records.push_back({ObjectRecordWriter::path(path)});
+            continue;
+        }
         if (p.kind == StoryPlace::MARKER)
         {
             records.push_back({ObjectRecordWriter::marker({objectHead(10, p.name, 0, 0, at), 0, 0})});
+            continue;
+        }
+        if (p.kind == StoryPlace::NPC)
+        {
+            // Scripted (AI kind 6): no street controller takes him over
+            // when a script brings him in.
+            CityMetatype type{p.metatype, 5, p.name};
+            for (const CityMetatype& m : cityMetatypes())
+                if (m.id == p.metatype)
+                    type = m;
+            content::NpcDesc d = content::characterNpcDesc(type.name, cityCharacterScene(type.id), 6, 0);
+            d.head.flags = 0x204;
+            const std::string model = d.head.file;
+            d.head = objectHead(5, p.name, 0x4, 0, at);
+            d.head.file = model;
+            records.push_back({ObjectRecordWriter::npc(d)});
             continue;
         }
         if (p.kind != StoryPlace::CAR)

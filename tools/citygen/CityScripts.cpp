@@ -69,7 +69,10 @@ const std::vector<GameText>& cityScriptTexts()
                        +DEMO_DRIVE_TEXT, +FARE_REQUEST_TEXT, +FARE_GET_IN_TEXT, +FARE_DRIVE_TEXT,
                        +CHAPTER_1_END_TEXT, +STAKEOUT_REQUEST_TEXT, +STAKEOUT_WATCH_TEXT, +STAKEOUT_WARNING_TEXT,
                        +CONTACT_CAR_REQUEST_TEXT, +CONTACT_CAR_GET_IN_TEXT, +CONTACT_CAR_DRIVE_TEXT,
-                       +CONTACT_CAR_WRECKED_TEXT, +CHAPTER_2_END_TEXT})
+                       +CONTACT_CAR_WRECKED_TEXT, +CHAPTER_2_END_TEXT, +RACE_REQUEST_TEXT, +RACE_GET_IN_TEXT,
+                       +TAIL_GET_IN_TEXT, +TAIL_REQUEST_TEXT, +TAIL_FOLLOW_TEXT, +CHAPTER_3_END_TEXT,
+                       +CHASE_REQUEST_TEXT, +CHASE_LOSE_TEXT, +BOMB_REQUEST_TEXT, +BOMB_DRIVE_TEXT, +BOMB_RUN_TEXT,
+                       +CHAPTER_4_END_TEXT})
         {
             const texttable::Row* row = texttable::gameTable().find(id);
             out.push_back({id, row ? row->text[0].c_str() : ""});
@@ -101,7 +104,9 @@ const DemoMissionPlaces& demoMissionPlaces()
 const std::vector<StoryChapter>& storyChapters()
 {
     static const std::vector<StoryChapter> chapters = {{1, {DEMO_SCRIPT, FARE_SCRIPT}},
-                                                       {2, {STAKEOUT_SCRIPT, CONTACT_CAR_SCRIPT}}};
+                                                       {2, {STAKEOUT_SCRIPT, CONTACT_CAR_SCRIPT}},
+                                                       {3, {RACE_SCRIPT, TAIL_SCRIPT}},
+                                                       {4, {CHASE_SCRIPT, BOMB_SCRIPT}}};
     return chapters;
 }
 

@@ -52,6 +52,22 @@ enum
     CONTACT_CAR_DRIVE_TEXT = 16448,
     CONTACT_CAR_WRECKED_TEXT = 16449,
     CHAPTER_2_END_TEXT = 16450,
+    //! The third chapter (sheet "ch3"): the street race's challenge and
+    //! objective, the tail's request and objectives, the chapter's close.
+    RACE_REQUEST_TEXT = 24592,
+    RACE_GET_IN_TEXT = 24593,
+    TAIL_GET_IN_TEXT = 24594,
+    TAIL_REQUEST_TEXT = 24595,
+    TAIL_FOLLOW_TEXT = 24596,
+    CHAPTER_3_END_TEXT = 24597,
+    //! The fourth chapter (sheet "ch4"): the chase's warning and
+    //! objective, the bomb's request and objectives, the chapter's close.
+    CHASE_REQUEST_TEXT = 28680,
+    CHASE_LOSE_TEXT = 28682,
+    BOMB_REQUEST_TEXT = 28683,
+    BOMB_DRIVE_TEXT = 28685,
+    BOMB_RUN_TEXT = 28686,
+    CHAPTER_4_END_TEXT = 28687,
     //! The scripts with a role: the opening and the failure cut-scenes.
     OPENING_SCRIPT = 0,
     ARREST_SCRIPT = 8,
@@ -64,7 +80,13 @@ enum
     FARE_SCRIPT = 2,
     //! The second chapter: the stakeout, then the contact's car.
     STAKEOUT_SCRIPT = 3,
-    CONTACT_CAR_SCRIPT = 4
+    CONTACT_CAR_SCRIPT = 4,
+    //! The third chapter: the street race, then the tail.
+    RACE_SCRIPT = 5,
+    TAIL_SCRIPT = 6,
+    //! The fourth chapter: the chase, then the bomb.
+    CHASE_SCRIPT = 7,
+    BOMB_SCRIPT = 11
 };
 
 //! A chapter of the story: the scripts of its missions in the order the

@@ -329,9 +329,13 @@ bool readStoryPlaces(const std::string& folder, CityTables& tables, std::string&
             p.kind = StoryPlace::CAR;
         else if (kind == "marker")
             p.kind = StoryPlace::MARKER;
+        else if (kind == "path")
+            p.kind = StoryPlace::PATH;
+        else if (kind == "npc")
+            p.kind = StoryPlace::NPC;
         else
         {
-            error = table.where(row) + "kind: \"" + kind + "\" is none of start, goal, car, marker";
+            error = table.where(row) + "kind: \"" + kind + "\" is none of start, goal, car, marker, path, npc";
             return false;
         }
         if ((p.kind == StoryPlace::START || p.kind == StoryPlace::GOAL) && p.radius < 1)
@@ -350,8 +354,12 @@ bool readStoryPlaces(const std::string& folder, CityTables& tables, std::string&
                 return false;
             }
         }
+        // A path's waypoints follow one another under its name.
+        const bool nextWaypoint = p.kind == StoryPlace::PATH && !tables.storyPlaces.empty() &&
+                                  tables.storyPlaces.back().kind == StoryPlace::PATH &&
+                                  tables.storyPlaces.back().name == p.name;
         for (const StoryPlace& other : tables.storyPlaces)
-            if (other.name == p.name || (!other.place.empty() && other.place == p.name) ||
+            if ((other.name == p.name && !nextWaypoint) || (!other.place.empty() && other.place == p.name) ||
                 (p.kind == StoryPlace::CAR && other.name == p.place))
             {
                 error = table.where(row) + "the name " + p.name + " is used twice";

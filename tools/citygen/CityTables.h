@@ -118,7 +118,13 @@ struct StoryPlace
         CAR,
         //! A plain marker: the middle of an area a mission keeps the
         //! player in.
-        MARKER
+        MARKER,
+        //! A waypoint of a path (a race's course, a car's way): the rows
+        //! of one name, one after another, are its waypoints in order.
+        PATH,
+        //! A character the scripts drive (a character metatype), out of
+        //! the world until a script brings him in.
+        NPC
     };
     std::string name;
     Kind kind = START;
