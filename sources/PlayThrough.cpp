@@ -647,6 +647,29 @@ public:
         return (car ? std::string("in car ") + name + " " : std::string("on foot ")) + text;
     }
 
+    bool story(int n, std::string& seen) override
+    {
+        ScriptManager* scripts = ScriptManager::getExistingInstance();
+        if (!scripts || !ScriptManager::s_playerTest)
+        {
+            seen = "no game";
+            return false;
+        }
+        if (!scripts->findScript(n))
+        {
+            seen = "no script " + std::to_string(n);
+            return false;
+        }
+        const Mission* mission = scripts->getMission();
+        if (mission && mission->getState() != Mission::STATE_IDLE)
+        {
+            seen = "a mission under way";
+            return false;
+        }
+        scripts->resetGame(false, n);
+        return true;
+    }
+
     bool place(const std::string& name, float x, float y, float heading, std::string& seen) override
     {
         LevelObject* o =

@@ -152,6 +152,13 @@ bool PlayRun::step(const Line& line, std::string& answer)
             return true;
         return fail(line, "found " + seen);
     }
+    case Line::Story:
+    {
+        std::string seen;
+        if (m_host.story(line.frames, seen))
+            return true;
+        return fail(line, "cannot: " + seen);
+    }
     case Line::Include:
         // readScriptFile and runLines put the file's lines in its place.
         return fail(line, "an include not read");

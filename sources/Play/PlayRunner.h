@@ -57,6 +57,14 @@ public:
     //! Moves the named object to world (x, y), facing the compass heading
     //! (degrees); false, with what was found in seen, when it cannot.
     virtual bool place(const std::string& name, float x, float y, float heading, std::string& seen) = 0;
+    //! Starts the story afresh at script n; false, with why in seen, when
+    //! it cannot (no story in this host).
+    virtual bool story(int n, std::string& seen)
+    {
+        (void)n;
+        seen = "no story";
+        return false;
+    }
     //! Where the last frame's shot NAME was written ("" when nowhere).
     virtual std::string shotPath(const std::string& name) = 0;
 };

@@ -499,6 +499,11 @@ bool readLine(PlayWords& w, Line& line)
         return w.name(line.name, "object name") && w.real(line.place[0], 1000000.0f, "x") &&
                w.real(line.place[1], 1000000.0f, "y") && w.real(line.place[2], 360.0f, "heading") && w.end();
     }
+    if (verb == "story")
+    {
+        line.kind = Line::Story;
+        return w.integer(line.frames, 0, 9999, "script") && w.end();
+    }
     if (verb == "expect")
     {
         line.kind = Line::Expect;

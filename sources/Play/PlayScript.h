@@ -24,6 +24,11 @@
 //                                whose name begins NAME (car_police_01: a
 //                                police car) is made there under NAME;
 //                                failing when there is neither
+//     story N                    the story started afresh at its script N
+//                                (every script rewound and stopped, the
+//                                player as a new game has him, script N
+//                                running): a chapter's missions played
+//                                without the chapters before
 //     include FILE               FILE's lines, here (a path relative to
 //                                the folder of the script that includes
 //                                it); a script may not include itself,
@@ -195,6 +200,8 @@ struct Line
         Expect,
         Report,
         Place,
+        //! The story restarted at a script (frames holds its number).
+        Story,
         //! Stands for the included file's lines: readScriptFile puts them
         //! in its place.
         Include
@@ -208,7 +215,7 @@ struct Line
     //! ("demo.play", "steps/new_game.play"); empty for lines not read from
     //! a file.
     std::string file;
-    //! wait's and until's frames, drag's steps.
+    //! wait's and until's frames, drag's steps, story's script.
     int frames = 0;
     int touchId = 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

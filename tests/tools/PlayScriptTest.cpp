@@ -98,6 +98,12 @@ public:
         seen = "no object " + name;
         return name != "nobody";
     }
+    bool story(int n, std::string& seen) override
+    {
+        log += "story " + std::to_string(n) + ";";
+        seen = "no script " + std::to_string(n);
+        return n < 20;
+    }
     std::string shotPath(const std::string& name) override { return "/shots/" + name + ".png"; }
 
     std::string log;
@@ -326,6 +332,10 @@ TEST(PlayScript, aFaultyLineIsRefusedByItsNumberAndWhy)
         {"place car_a 100 north 90", "y is not a number"},
         {"place car_a 1 2 400", "heading 400 is out of range"},
         {"place car/x 1 2 3", "has a character other than"},
+        {"story", "missing script"},
+        {"story thirteen", "script is not a whole number"},
+        {"story -1", "script -1 is out of"},
+        {"story 13 14", "unexpected word: 14"},
         {"until cutscene", "until needs a condition and the most frames"},
         {"until mission running soon", "not a whole number"},
         {"until state GSSplash 2 3", "unexpected word: 2"},
@@ -664,6 +674,16 @@ TEST(PlayRunner, aScriptsReportsAreWrittenOutAsItRuns)
     const PlayResult r = playthrough::runScript(parsed("report\nwait 4\nreport\n"), host, "t.play", &reports);
     EXPECT_TRUE(r.passed) << r.message;
     EXPECT_EQ("report frame 0: at frame 0\nreport frame 4: at frame 4\n", reports.str());
+}
+
+TEST(PlayRunner, aStoryLineRestartsTheStoryAtOnceAndFailsWhereTheHostCannot)
+{
+    RecordingHost host;
+    const PlayResult r = play("story 13\nwait 1\nstory 40\nwait 1\n", host);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(3, r.line);
+    EXPECT_NE(std::string::npos, r.message.find("cannot: no script 40")) << r.message;
+    EXPECT_EQ("story 13;|story 40;", host.log) << "no frame passes on a story line";
 }
 
 TEST(PlayRunner, aPlaceLineMovesTheObjectAtOnceAndFailsWithoutIt)

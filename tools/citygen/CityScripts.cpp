@@ -42,7 +42,9 @@ const std::vector<GameText>& cityScriptTexts()
                        +DEMO_DRIVE_TEXT, +FARE_REQUEST_TEXT, +FARE_GET_IN_TEXT, +FARE_DRIVE_TEXT,
                        +CHAPTER_1_END_TEXT, +STAKEOUT_REQUEST_TEXT, +STAKEOUT_WATCH_TEXT, +STAKEOUT_WARNING_TEXT,
                        +CONTACT_CAR_REQUEST_TEXT, +CONTACT_CAR_GET_IN_TEXT, +CONTACT_CAR_DRIVE_TEXT,
-                       +CONTACT_CAR_WRECKED_TEXT, +CHAPTER_2_END_TEXT})
+                       +CONTACT_CAR_WRECKED_TEXT, +CHAPTER_2_END_TEXT, +CHAPTER_5_CARD_TEXT, +SNAPSHOT_REQUEST_TEXT,
+                       +SNAPSHOT_PHOTOGRAPH_TEXT, +WITNESS_REQUEST_TEXT, +WITNESS_ESCORT_TEXT, +WITNESS_DEAD_TEXT,
+                       +CHAPTER_5_END_TEXT})
         {
             const texttable::Row* row = texttable::gameTable().find(id);
             out.push_back({id, row ? row->text[0].c_str() : ""});
@@ -74,7 +76,8 @@ const DemoMissionPlaces& demoMissionPlaces()
 const std::vector<StoryChapter>& storyChapters()
 {
     static const std::vector<StoryChapter> chapters = {{1, {DEMO_SCRIPT, FARE_SCRIPT}},
-                                                       {2, {STAKEOUT_SCRIPT, CONTACT_CAR_SCRIPT}}};
+                                                       {2, {STAKEOUT_SCRIPT, CONTACT_CAR_SCRIPT}},
+                                                       {5, {SNAPSHOT_SCRIPT, WITNESS_SCRIPT}}};
     return chapters;
 }
 

@@ -4,7 +4,8 @@
 // (script 0, starting by itself), the arrest, death and failed-mission
 // cut-scenes (scripts 8, 9 and 10, which the failure screen starts), the
 // first chapter's missions (script 1, starting by itself, then script 2),
-// the second's (scripts 3 and 4) and empty scripts between. Also what the scripts name: the scene camera over
+// the second's (scripts 3 and 4), the fifth's (13 and 14) and empty
+// scripts between. Also what the scripts name: the scene camera over
 // the first street and the lines the speakers say.
 #pragma once
 
@@ -52,6 +53,20 @@ enum
     CONTACT_CAR_DRIVE_TEXT = 16448,
     CONTACT_CAR_WRECKED_TEXT = 16449,
     CHAPTER_2_END_TEXT = 16450,
+    //! The fifth chapter's card (sheet "ch5"): the partner's word over the
+    //! intro animation.
+    CHAPTER_5_CARD_TEXT = 32780,
+    //! The snapshot: the partner's request as he hands over
+    //! the camera, and the objective.
+    SNAPSHOT_REQUEST_TEXT = 32774,
+    SNAPSHOT_PHOTOGRAPH_TEXT = 32775,
+    //! The witness: the contact's request, the objective, the cause of a
+    //! failure by the witness's death and the word closing the fifth
+    //! chapter.
+    WITNESS_REQUEST_TEXT = 32776,
+    WITNESS_ESCORT_TEXT = 32777,
+    WITNESS_DEAD_TEXT = 32778,
+    CHAPTER_5_END_TEXT = 32779,
     //! The scripts with a role: the opening and the failure cut-scenes.
     OPENING_SCRIPT = 0,
     ARREST_SCRIPT = 8,
@@ -64,7 +79,10 @@ enum
     FARE_SCRIPT = 2,
     //! The second chapter: the stakeout, then the contact's car.
     STAKEOUT_SCRIPT = 3,
-    CONTACT_CAR_SCRIPT = 4
+    CONTACT_CAR_SCRIPT = 4,
+    //! The fifth chapter: the snapshot, then the witness.
+    SNAPSHOT_SCRIPT = 13,
+    WITNESS_SCRIPT = 14
 };
 
 //! A chapter of the story: the scripts of its missions in the order the

@@ -72,7 +72,7 @@ TEST_F(CityScriptFiles, TheOpeningStartsByItselfAndTheCutScenesAreWhereTheFailur
 {
     ScriptManager* manager = ScriptManager::getInstance();
     ASSERT_TRUE(manager->loadScript("./allscripts.gmap", false));
-    ASSERT_EQ(11, manager->getScriptCount());
+    ASSERT_EQ(19, manager->getScriptCount());
 
     using Lines = std::vector<std::string>;
     const std::string camera = citygen::cityOpeningCamera().head.name;
