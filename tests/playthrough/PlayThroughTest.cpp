@@ -1110,3 +1110,33 @@ TEST_F(PlayThroughStory, theContactsCarBroughtWholeClosesTheSecondChapter)
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     played("contact_car");
 }
+
+// The fifth chapter's missions, each played from the story started afresh
+// at the chapter's first script.
+TEST_F(PlayThroughStory, theSnapshotIsTakenWithTheCameraTheMissionHandsOver)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("snapshot");
+}
+
+TEST_F(PlayThroughStory, theSnapshotFailsWhenItsMinuteRunsOutAndIsOpenAgain)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("snapshot_failed");
+}
+
+TEST_F(PlayThroughStory, theWitnessWalkedToTheCornerClosesTheFifthChapter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("witness");
+}
+
+TEST_F(PlayThroughStory, leavingTheWitnessFailsTheEscortAndItStartsOverWithHimBack)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("witness_failed");
+}
