@@ -1140,3 +1140,26 @@ TEST_F(PlayThroughStory, leavingTheWitnessFailsTheEscortAndItStartsOverWithHimBa
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     holds("witness_failed");
 }
+
+// The sixth chapter's missions, from the story started afresh at their
+// scripts.
+TEST_F(PlayThroughStory, theDecoyRaisesTheWantedLevelAndEndsOnceThePoliceLoseThePlayer)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("decoy");
+}
+
+TEST_F(PlayThroughStory, theJailsMemoryIsCrossedInTimeAndClosesTheSixthChapter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("inside");
+}
+
+TEST_F(PlayThroughStory, theBellRunningOutInTheJailFailsAndTheRewindLeavesTheJail)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("inside_failed");
+}

@@ -44,7 +44,8 @@ const std::vector<GameText>& cityScriptTexts()
                        +CONTACT_CAR_REQUEST_TEXT, +CONTACT_CAR_GET_IN_TEXT, +CONTACT_CAR_DRIVE_TEXT,
                        +CONTACT_CAR_WRECKED_TEXT, +CHAPTER_2_END_TEXT, +CHAPTER_5_CARD_TEXT, +SNAPSHOT_REQUEST_TEXT,
                        +SNAPSHOT_PHOTOGRAPH_TEXT, +WITNESS_REQUEST_TEXT, +WITNESS_ESCORT_TEXT, +WITNESS_DEAD_TEXT,
-                       +CHAPTER_5_END_TEXT})
+                       +CHAPTER_5_END_TEXT, +DECOY_REQUEST_TEXT, +DECOY_LOSE_TEXT, +INSIDE_MEMORY_TEXT,
+                       +INSIDE_CROSS_TEXT, +CHAPTER_6_END_TEXT})
         {
             const texttable::Row* row = texttable::gameTable().find(id);
             out.push_back({id, row ? row->text[0].c_str() : ""});
@@ -77,7 +78,8 @@ const std::vector<StoryChapter>& storyChapters()
 {
     static const std::vector<StoryChapter> chapters = {{1, {DEMO_SCRIPT, FARE_SCRIPT}},
                                                        {2, {STAKEOUT_SCRIPT, CONTACT_CAR_SCRIPT}},
-                                                       {5, {SNAPSHOT_SCRIPT, WITNESS_SCRIPT}}};
+                                                       {5, {SNAPSHOT_SCRIPT, WITNESS_SCRIPT}},
+                                                       {6, {DECOY_SCRIPT, INSIDE_SCRIPT}}};
     return chapters;
 }
 

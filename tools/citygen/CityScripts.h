@@ -4,8 +4,8 @@
 // (script 0, starting by itself), the arrest, death and failed-mission
 // cut-scenes (scripts 8, 9 and 10, which the failure screen starts), the
 // first chapter's missions (script 1, starting by itself, then script 2),
-// the second's (scripts 3 and 4), the fifth's (13 and 14) and empty
-// scripts between. Also what the scripts name: the scene camera over
+// the second's (scripts 3 and 4), the fifth's (13 and 14), the sixth's
+// (15 and 16) and empty scripts between. Also what the scripts name: the scene camera over
 // the first street and the lines the speakers say.
 #pragma once
 
@@ -67,6 +67,14 @@ enum
     WITNESS_ESCORT_TEXT = 32777,
     WITNESS_DEAD_TEXT = 32778,
     CHAPTER_5_END_TEXT = 32779,
+    //! The decoy (sheet "ch6m"): the contact's request and the objective.
+    DECOY_REQUEST_TEXT = 36870,
+    DECOY_LOSE_TEXT = 36871,
+    //! Inside: the partner's memory, the objective in the jail and his
+    //! word closing the sixth chapter.
+    INSIDE_MEMORY_TEXT = 36872,
+    INSIDE_CROSS_TEXT = 36873,
+    CHAPTER_6_END_TEXT = 36874,
     //! The scripts with a role: the opening and the failure cut-scenes.
     OPENING_SCRIPT = 0,
     ARREST_SCRIPT = 8,
@@ -82,7 +90,10 @@ enum
     CONTACT_CAR_SCRIPT = 4,
     //! The fifth chapter: the snapshot, then the witness.
     SNAPSHOT_SCRIPT = 13,
-    WITNESS_SCRIPT = 14
+    WITNESS_SCRIPT = 14,
+    //! The sixth chapter: the decoy, then the jail's memory.
+    DECOY_SCRIPT = 15,
+    INSIDE_SCRIPT = 16
 };
 
 //! A chapter of the story: the scripts of its missions in the order the
