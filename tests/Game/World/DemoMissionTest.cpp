@@ -123,7 +123,7 @@ protected:
         ScriptManager* manager = ScriptManager::getInstance();
         ASSERT_NE(nullptr, manager->getMission());
         ASSERT_EQ(static_cast<int>(citygen::cityTables().missions.size()), manager->getMission()->getMissionCount());
-        ASSERT_EQ(11, manager->getScriptCount());
+        ASSERT_EQ(19, manager->getScriptCount());
     }
 
     //! Frames of ms on the test clock until done answers true, at most
