@@ -1163,3 +1163,19 @@ TEST_F(PlayThroughStory, theBellRunningOutInTheJailFailsAndTheRewindLeavesTheJai
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     holds("inside_failed");
 }
+
+// The seventh chapter's missions, from the story started afresh at their
+// scripts.
+TEST_F(PlayThroughStory, theTwoTaggedMenDownEndLooseEnds)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("loose_ends");
+}
+
+TEST_F(PlayThroughStory, theRiggedCarDrivenPastTheAvenueInTimeClosesTheStory)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("big_job");
+}

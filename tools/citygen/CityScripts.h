@@ -5,7 +5,7 @@
 // cut-scenes (scripts 8, 9 and 10, which the failure screen starts), the
 // first chapter's missions (script 1, starting by itself, then script 2),
 // the second's (scripts 3 and 4), the fifth's (13 and 14), the sixth's
-// (15 and 16) and empty scripts between. Also what the scripts name: the scene camera over
+// (15 and 16), the seventh's (17 and 18) and empty scripts between. Also what the scripts name: the scene camera over
 // the first street and the lines the speakers say.
 #pragma once
 
@@ -75,6 +75,15 @@ enum
     INSIDE_MEMORY_TEXT = 36872,
     INSIDE_CROSS_TEXT = 36873,
     CHAPTER_6_END_TEXT = 36874,
+    //! Loose ends (sheet "ch7"): the contact's request and the objective;
+    //! the big job: the partner's warning, its objectives and the
+    //! contact's word closing the story.
+    LOOSE_REQUEST_TEXT = 40966,
+    LOOSE_KILL_TEXT = 40967,
+    BIG_JOB_REQUEST_TEXT = 40968,
+    BIG_JOB_GET_IN_TEXT = 40969,
+    BIG_JOB_DRIVE_TEXT = 40970,
+    CHAPTER_7_END_TEXT = 40971,
     //! The scripts with a role: the opening and the failure cut-scenes.
     OPENING_SCRIPT = 0,
     ARREST_SCRIPT = 8,
@@ -93,7 +102,10 @@ enum
     WITNESS_SCRIPT = 14,
     //! The sixth chapter: the decoy, then the jail's memory.
     DECOY_SCRIPT = 15,
-    INSIDE_SCRIPT = 16
+    INSIDE_SCRIPT = 16,
+    //! The seventh chapter: loose ends, then the big job.
+    LOOSE_ENDS_SCRIPT = 17,
+    BIG_JOB_SCRIPT = 18
 };
 
 //! A chapter of the story: the scripts of its missions in the order the

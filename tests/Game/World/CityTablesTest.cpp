@@ -143,10 +143,10 @@ TEST_F(CityTablesTest, theCommittedTablesRead)
     EXPECT_EQ(11u, tables.pickups.size());
     EXPECT_TRUE(tables.pickups[6].lying);
     EXPECT_EQ(3u, tables.shops.size());
-    ASSERT_EQ(12u, tables.missions.size());
+    ASSERT_EQ(14u, tables.missions.size());
     EXPECT_EQ(1500, tables.missions[0].reward);
     // The fare's column, its taxi with the taxi's place, and its goal.
-    ASSERT_EQ(17u, tables.storyPlaces.size());
+    ASSERT_EQ(19u, tables.storyPlaces.size());
     EXPECT_EQ(citygen::StoryPlace::CAR, tables.storyPlaces[1].kind);
     EXPECT_EQ(153, tables.storyPlaces[1].metatype);
     EXPECT_EQ("marker_car_taxi_fare", tables.storyPlaces[1].place);
