@@ -228,7 +228,7 @@ struct Line
     //! ("demo.play", "steps/new_game.play"); empty for lines not read from
     //! a file.
     std::string file;
-    //! wait's and until's frames, drag's steps.
+    //! wait's and until's frames, drag's steps, story's script.
     int frames = 0;
     int touchId = 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -1303,4 +1303,71 @@ TEST_F(PlayThroughStory, aPlayerWhoWaitsForTheChaserRunsOutOfTimeAndTheChaseIsTo
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     played("chase_failed");
+// The fifth chapter's missions, each played from the story started afresh
+// at the chapter's first script.
+TEST_F(PlayThroughStory, theSnapshotIsTakenWithTheCameraTheMissionHandsOver)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("snapshot");
+}
+
+TEST_F(PlayThroughStory, theSnapshotFailsWhenItsMinuteRunsOutAndIsOpenAgain)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("snapshot_failed");
+}
+
+TEST_F(PlayThroughStory, theWitnessWalkedToTheCornerClosesTheFifthChapter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("witness");
+}
+
+TEST_F(PlayThroughStory, leavingTheWitnessFailsTheEscortAndItStartsOverWithHimBack)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("witness_failed");
+}
+
+// The sixth chapter's missions, from the story started afresh at their
+// scripts.
+TEST_F(PlayThroughStory, theDecoyRaisesTheWantedLevelAndEndsOnceThePoliceLoseThePlayer)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("decoy");
+}
+
+TEST_F(PlayThroughStory, theJailsMemoryIsCrossedInTimeAndClosesTheSixthChapter)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("inside");
+}
+
+TEST_F(PlayThroughStory, theBellRunningOutInTheJailFailsAndTheRewindLeavesTheJail)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    holds("inside_failed");
+}
+
+// The seventh chapter's missions, from the story started afresh at their
+// scripts.
+TEST_F(PlayThroughStory, theTwoTaggedMenDownEndLooseEnds)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("loose_ends");
+}
+
+TEST_F(PlayThroughStory, theRiggedCarDrivenPastTheAvenueInTimeClosesTheStory)
+{
+    if (skipWithoutProgram())
+        GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
+    played("big_job");
 }

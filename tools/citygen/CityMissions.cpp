@@ -297,21 +297,27 @@ std::string cityText(int id, int language)
 
 bool drawTitleBank(const std::string& fontFile, int cards, TitleBank& out, std::string& error)
 {
-    // A card a mission, one under the other in a column (two columns once
-    // one would not fit), each in its slot of kCardWidth x kCardHeight.
+    // A card a mission, one under the other in a column (further columns
+    // once one would not fit, the texture at most 2048 wide), each in its
+    // slot of kCardWidth x kCardHeight.
     const int perColumn = 1024 / kCardHeight;
-    if (cards < 1 || cards > 2 * perColumn)
+    const int maxColumns = 2048 / kPictureWidth;
+    if (cards < 1 || cards > maxColumns * perColumn)
     {
-        error = "the title bank holds 1 to " + std::to_string(2 * perColumn) + " cards, not " +
+        error = "the title bank holds 1 to " + std::to_string(maxColumns * perColumn) + " cards, not " +
                 std::to_string(cards);
         return false;
     }
-    const int columns = cards > perColumn ? 2 : 1;
-    const int rows = (cards + columns - 1) / columns;
+    const int columns = (cards + perColumn - 1) / perColumn;
+    const int rows = columns > 1 ? perColumn : cards;
     int height = kPictureHeight;
     while (height < rows * kCardHeight)
         height *= 2;
-    Picture picture(columns == 1 ? kPictureWidth : 2 * kPictureWidth, height);
+    // Both sides a power of two, as the texture needs.
+    int width = kPictureWidth;
+    while (width < columns * kPictureWidth)
+        width *= 2;
+    Picture picture(width, height);
     const auto slotX = [perColumn](int card) { return card / perColumn * kPictureWidth; };
     const auto slotY = [perColumn](int card) { return card % perColumn * kCardHeight; };
 

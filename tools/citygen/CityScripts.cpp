@@ -72,7 +72,12 @@ const std::vector<GameText>& cityScriptTexts()
                        +CONTACT_CAR_WRECKED_TEXT, +CHAPTER_2_END_TEXT, +RACE_REQUEST_TEXT, +RACE_GET_IN_TEXT,
                        +TAIL_GET_IN_TEXT, +TAIL_REQUEST_TEXT, +TAIL_FOLLOW_TEXT, +CHAPTER_3_END_TEXT,
                        +CHASE_REQUEST_TEXT, +CHASE_LOSE_TEXT, +BOMB_REQUEST_TEXT, +BOMB_DRIVE_TEXT, +BOMB_RUN_TEXT,
-                       +CHAPTER_4_END_TEXT})
+                       +CHAPTER_4_END_TEXT,
+                       +CHAPTER_5_CARD_TEXT, +SNAPSHOT_REQUEST_TEXT,
+                       +SNAPSHOT_PHOTOGRAPH_TEXT, +WITNESS_REQUEST_TEXT, +WITNESS_ESCORT_TEXT, +WITNESS_DEAD_TEXT,
+                       +CHAPTER_5_END_TEXT, +DECOY_REQUEST_TEXT, +DECOY_LOSE_TEXT, +INSIDE_MEMORY_TEXT,
+                       +INSIDE_CROSS_TEXT, +CHAPTER_6_END_TEXT, +LOOSE_REQUEST_TEXT, +LOOSE_KILL_TEXT,
+                       +BIG_JOB_REQUEST_TEXT, +BIG_JOB_GET_IN_TEXT, +BIG_JOB_DRIVE_TEXT, +CHAPTER_7_END_TEXT})
         {
             const texttable::Row* row = texttable::gameTable().find(id);
             out.push_back({id, row ? row->text[0].c_str() : ""});
@@ -106,7 +111,10 @@ const std::vector<StoryChapter>& storyChapters()
     static const std::vector<StoryChapter> chapters = {{1, {DEMO_SCRIPT, FARE_SCRIPT}},
                                                        {2, {STAKEOUT_SCRIPT, CONTACT_CAR_SCRIPT}},
                                                        {3, {RACE_SCRIPT, TAIL_SCRIPT}},
-                                                       {4, {CHASE_SCRIPT, BOMB_SCRIPT}}};
+                                                       {4, {CHASE_SCRIPT, BOMB_SCRIPT}},
+                                                       {5, {SNAPSHOT_SCRIPT, WITNESS_SCRIPT}},
+                                                       {6, {DECOY_SCRIPT, INSIDE_SCRIPT}},
+                                                       {7, {LOOSE_ENDS_SCRIPT, BIG_JOB_SCRIPT}}};
     return chapters;
 }
 

@@ -4,7 +4,8 @@
 // (script 0, starting by itself), the arrest, death and failed-mission
 // cut-scenes (scripts 8, 9 and 10, which the failure screen starts), the
 // first chapter's missions (script 1, starting by itself, then script 2),
-// the second's (scripts 3 and 4) and empty scripts between. Also what the scripts name: the scene camera over
+// the second's (scripts 3 and 4), the fifth's (13 and 14), the sixth's
+// (15 and 16), the seventh's (17 and 18) and empty scripts between. Also what the scripts name: the scene camera over
 // the first street and the lines the speakers say.
 #pragma once
 
@@ -68,6 +69,37 @@ enum
     BOMB_DRIVE_TEXT = 28685,
     BOMB_RUN_TEXT = 28686,
     CHAPTER_4_END_TEXT = 28687,
+    //! The fifth chapter's card (sheet "ch5"): the partner's word over the
+    //! intro animation.
+    CHAPTER_5_CARD_TEXT = 32780,
+    //! The snapshot: the partner's request as he hands over
+    //! the camera, and the objective.
+    SNAPSHOT_REQUEST_TEXT = 32774,
+    SNAPSHOT_PHOTOGRAPH_TEXT = 32775,
+    //! The witness: the contact's request, the objective, the cause of a
+    //! failure by the witness's death and the word closing the fifth
+    //! chapter.
+    WITNESS_REQUEST_TEXT = 32776,
+    WITNESS_ESCORT_TEXT = 32777,
+    WITNESS_DEAD_TEXT = 32778,
+    CHAPTER_5_END_TEXT = 32779,
+    //! The decoy (sheet "ch6m"): the contact's request and the objective.
+    DECOY_REQUEST_TEXT = 36870,
+    DECOY_LOSE_TEXT = 36871,
+    //! Inside: the partner's memory, the objective in the jail and his
+    //! word closing the sixth chapter.
+    INSIDE_MEMORY_TEXT = 36872,
+    INSIDE_CROSS_TEXT = 36873,
+    CHAPTER_6_END_TEXT = 36874,
+    //! Loose ends (sheet "ch7"): the contact's request and the objective;
+    //! the big job: the partner's warning, its objectives and the
+    //! contact's word closing the story.
+    LOOSE_REQUEST_TEXT = 40966,
+    LOOSE_KILL_TEXT = 40967,
+    BIG_JOB_REQUEST_TEXT = 40968,
+    BIG_JOB_GET_IN_TEXT = 40969,
+    BIG_JOB_DRIVE_TEXT = 40970,
+    CHAPTER_7_END_TEXT = 40971,
     //! The scripts with a role: the opening and the failure cut-scenes.
     OPENING_SCRIPT = 0,
     ARREST_SCRIPT = 8,
@@ -86,7 +118,16 @@ enum
     TAIL_SCRIPT = 6,
     //! The fourth chapter: the chase, then the bomb.
     CHASE_SCRIPT = 7,
-    BOMB_SCRIPT = 11
+    BOMB_SCRIPT = 11,
+    //! The fifth chapter: the snapshot, then the witness.
+    SNAPSHOT_SCRIPT = 13,
+    WITNESS_SCRIPT = 14,
+    //! The sixth chapter: the decoy, then the jail's memory.
+    DECOY_SCRIPT = 15,
+    INSIDE_SCRIPT = 16,
+    //! The seventh chapter: loose ends, then the big job.
+    LOOSE_ENDS_SCRIPT = 17,
+    BIG_JOB_SCRIPT = 18
 };
 
 //! A chapter of the story: the scripts of its missions in the order the

@@ -355,8 +355,8 @@ void NPC::disable()
     endAlert();
     if (m_npcFlags & TAGGED_FOR_KILL)
     {
-        m_npcFlags &= ~TAGGED_FOR_KILL;
-        showHighlight(-1);
+        tagForKill(false);
+        taggedTargetGone();
     }
     if (AIManager::hasInstance())
         AIManager::getInstance()->removeAI(this);
@@ -540,8 +540,8 @@ void NPC::Update(int ms)
         }
         if (m_npcFlags & TAGGED_FOR_KILL)
         {
-            m_npcFlags &= ~TAGGED_FOR_KILL;
-            showHighlight(-1);
+            tagForKill(false);
+            taggedTargetGone();
         }
     }
 

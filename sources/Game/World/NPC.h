@@ -177,6 +177,9 @@ public:
     void _detect();
     bool isOutsideSearchRadius();
     void tagForKill(bool on);
+    //! A tagged target died or left the world: the script manager's count
+    //! of targets to kill goes down by one.
+    void taggedTargetGone();
     void _arrest();
 
     // ---- combat ----

@@ -544,15 +544,30 @@ void NPC::clearOnAlert()
 
 void NPC::tagForKill(bool on)
 {
+    // The minimap marks a target while it is to be killed; the manager is
+    // asked only when it exists (characters also go while the program
+    // closes).
+    ScriptManager* scripts = ScriptManager::getExistingInstance();
     if (on)
     {
         m_npcFlags |= TAGGED_FOR_KILL;
         LevelObject::m_flags |= FLAG_ATTACKABLE;
+        if (scripts)
+            scripts->displayOnMinimap(this, true, true);
         showHighlight(0);
         return;
     }
     m_npcFlags &= ~TAGGED_FOR_KILL;
+    if (scripts)
+        scripts->displayOnMinimap(this, false, true);
     showHighlight(-1);
+}
+
+void NPC::taggedTargetGone()
+{
+    // A script waiting for its tagged targets counts this one down.
+    if (ScriptManager* scripts = ScriptManager::getExistingInstance())
+        scripts->taggedKilled();
 }
 
 // ---- weapons ----

@@ -169,6 +169,9 @@ void Vehicle::disable()
         m_state &= ~static_cast<std::uint32_t>(VF_TAGGED_FOR_KILL);
         m_flags &= ~FLAG_ON_MINIMAP;
         showHighlight(-1);
+        // A script waiting for its tagged targets counts this one down.
+        if (ScriptManager* scripts = ScriptManager::getExistingInstance())
+            scripts->taggedKilled();
     }
     // The player's car: the player is put out of it, the minimap follows the
     // player again and the controls go back on foot.
@@ -467,6 +470,8 @@ void Vehicle::Update(int ms)
             m_state &= ~static_cast<std::uint32_t>(VF_TAGGED_FOR_KILL);
             m_flags &= ~FLAG_ON_MINIMAP;
             showHighlight(-1);
+            if (ScriptManager* scripts = ScriptManager::getExistingInstance())
+                scripts->taggedKilled();
         }
         stopTimeline(m_smokeNode);
         stopTimeline(m_fireNode);

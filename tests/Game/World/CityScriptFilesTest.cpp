@@ -72,9 +72,9 @@ TEST_F(CityScriptFiles, TheOpeningStartsByItselfAndTheCutScenesAreWhereTheFailur
 {
     ScriptManager* manager = ScriptManager::getInstance();
     ASSERT_TRUE(manager->loadScript("./allscripts.gmap", false));
-    // The story's twelve, then the patrols'.
-    ASSERT_EQ(12, citygen::cityPatrolsScript());
-    ASSERT_EQ(13, manager->getScriptCount());
+    // The story's nineteen, then the patrols'.
+    ASSERT_EQ(19, citygen::cityPatrolsScript());
+    ASSERT_EQ(20, manager->getScriptCount());
 
     using Lines = std::vector<std::string>;
     const std::string camera = citygen::cityOpeningCamera().head.name;

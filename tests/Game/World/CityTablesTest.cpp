@@ -143,10 +143,10 @@ TEST_F(CityTablesTest, theCommittedTablesRead)
     EXPECT_EQ(23u, tables.pickups.size());
     EXPECT_TRUE(tables.pickups[6].lying);
     EXPECT_EQ(7u, tables.shops.size());
-    ASSERT_EQ(8u, tables.missions.size());
+    ASSERT_EQ(14u, tables.missions.size());
     EXPECT_EQ(1500, tables.missions[0].reward);
     // The fare's column, its taxi with the taxi's place, and its goal.
-    ASSERT_EQ(35u, tables.storyPlaces.size());
+    ASSERT_EQ(46u, tables.storyPlaces.size());
     // A path is its waypoints' rows under one name, one after another.
     EXPECT_EQ(citygen::StoryPlace::PATH, tables.storyPlaces[12].kind);
     EXPECT_EQ(tables.storyPlaces[12].name, tables.storyPlaces[15].name);

@@ -4,6 +4,7 @@
 #include "GroundFixture.h"
 #include "NPCFixture.h"
 
+#include "Gameplay/ScriptManager.h"
 #include "World/Factions.h"
 
 #include <cstdlib>
@@ -526,6 +527,33 @@ TEST_F(NPCTest, AGuardTooFarFromHomeWithItsTargetOutOfReachTurnsBack)
 
     NPC* walker = spawn(PedMetatype, vector3df(5000, 0, 0));
     EXPECT_FALSE(walker->isOutsideSearchRadius()) << "only guards have a home";
+}
+
+// A script waiting for its tagged targets counts each down once, whether
+// the target dies or leaves the world; an untagged death counts nothing.
+TEST_F(NPCTest, aTaggedTargetsDeathOrDepartureCountsItDownOnce)
+{
+    ScriptManager* scripts = ScriptManager::getInstance();
+    NPC* first = spawn();
+    NPC* second = spawn(PedMetatype, vector3df(600, 0, 0));
+    NPC* bystander = spawn(PedMetatype, vector3df(1200, 0, 0));
+    scripts->setTaggedKillCount(2);
+    first->tagForKill(true);
+    second->tagForKill(true);
+
+    first->setHealth(0);
+    frames(first, 3);
+    EXPECT_EQ(1, scripts->getTaggedKillCount());
+    EXPECT_EQ(0u, first->getNPCFlags() & NPC::TAGGED_FOR_KILL);
+    frames(first, 3);
+    EXPECT_EQ(1, scripts->getTaggedKillCount()) << "once";
+
+    bystander->setHealth(0);
+    frames(bystander, 3);
+    EXPECT_EQ(1, scripts->getTaggedKillCount()) << "not a target";
+
+    second->disable();
+    EXPECT_EQ(0, scripts->getTaggedKillCount()) << "a target leaving the world is gone too";
 }
 
 TEST_F(NPCTest, AlertsAreClearedTagsMarkAndCarHitsComeAndGo)
