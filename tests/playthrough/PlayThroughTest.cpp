@@ -1303,6 +1303,8 @@ TEST_F(PlayThroughStory, aPlayerWhoWaitsForTheChaserRunsOutOfTimeAndTheChaseIsTo
     if (skipWithoutProgram())
         GTEST_SKIP() << "ROOKMERE_PROGRAM, ROOKMERE_MAKE_RESOURCES and ROOKMERE_PLAY_SCRIPTS are set by CTest";
     played("chase_failed");
+}
+
 // The fifth chapter's missions, each played from the story started afresh
 // at the chapter's first script.
 TEST_F(PlayThroughStory, theSnapshotIsTakenWithTheCameraTheMissionHandsOver)
