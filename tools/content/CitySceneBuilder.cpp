@@ -4,6 +4,7 @@
 #include "content/TexFileBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -490,6 +491,23 @@ CityPartLayout cityPartLayout(const CityPartOptions& part)
 namespace
 {
 
+// A building's side: its outward normal and its corners along it, left to
+// right seen from outside, and its length.
+struct BuildingSide
+{
+    Vec3 normal;
+    float ax, ay, bx, by, length;
+};
+
+std::array<BuildingSide, 4> buildingSides(Vec3 lo, Vec3 hi)
+{
+    const float w = hi.x - lo.x, d = hi.y - lo.y;
+    return {{{{0, -1, 0}, lo.x, lo.y, hi.x, lo.y, w},
+             {{0, 1, 0}, hi.x, hi.y, lo.x, hi.y, w},
+             {{1, 0, 0}, hi.x, lo.y, hi.x, hi.y, d},
+             {{-1, 0, 0}, lo.x, hi.y, lo.x, lo.y, d}}};
+}
+
 // A building from lo to hi: its four walls (in `walls`), and in `roof` its
 // flat roof with the edge round it: a cornice standing out from the walls
 // below the roof line, rising into a parapet above it, capped on top and
@@ -502,19 +520,9 @@ void buildingWithRoofEdge(MeshMaker& mesh, std::size_t walls, std::size_t roof, 
     const float scale = edge > 0.05f ? edge : 0.05f;
     const float out = 14.0f * scale, in = 18.0f, below = 36.0f * scale, above = 44.0f * scale, repeat = 800.0f;
     const float w = hi.x - lo.x, d = hi.y - lo.y, h = hi.z - lo.z;
-    // Each side: its outward normal and its corners along it, left to right
-    // seen from outside.
-    struct Side
-    {
-        Vec3 normal;
-        float ax, ay, bx, by, length;
-    };
-    const Side sides[4] = {{{0, -1, 0}, lo.x, lo.y, hi.x, lo.y, w},
-                           {{0, 1, 0}, hi.x, hi.y, lo.x, hi.y, w},
-                           {{1, 0, 0}, hi.x, lo.y, hi.x, hi.y, d},
-                           {{-1, 0, 0}, lo.x, hi.y, lo.x, lo.y, d}};
+    const std::array<BuildingSide, 4> sides = buildingSides(lo, hi);
     const float top = hi.z + above, band = hi.z - below;
-    for (const Side& s : sides)
+    for (const BuildingSide& s : sides)
     {
         const float ox = s.normal.x * out, oy = s.normal.y * out;
         const float ix = -s.normal.x * in, iy = -s.normal.y * in;
@@ -551,16 +559,8 @@ void buildingFromAfar(MeshMaker& mesh, std::size_t walls, std::size_t roof, Vec3
     const float scale = edge > 0.05f ? edge : 0.05f;
     const float above = 44.0f * scale, repeat = 800.0f;
     const float w = hi.x - lo.x, d = hi.y - lo.y, top = hi.z + above, h = top - lo.z;
-    struct Side
-    {
-        Vec3 normal;
-        float ax, ay, bx, by, length;
-    };
-    const Side sides[4] = {{{0, -1, 0}, lo.x, lo.y, hi.x, lo.y, w},
-                           {{0, 1, 0}, hi.x, hi.y, lo.x, hi.y, w},
-                           {{1, 0, 0}, hi.x, lo.y, hi.x, hi.y, d},
-                           {{-1, 0, 0}, lo.x, hi.y, lo.x, lo.y, d}};
-    for (const Side& s : sides)
+    const std::array<BuildingSide, 4> sides = buildingSides(lo, hi);
+    for (const BuildingSide& s : sides)
         mesh.quad(walls, {s.ax, s.ay, lo.z}, {s.bx, s.by, lo.z}, {s.bx, s.by, top}, {s.ax, s.ay, top}, s.normal,
                   0xFFFFFFFFu, s.length / repeat, h / repeat);
     mesh.quad(roof, {lo.x, lo.y, top}, {hi.x, lo.y, top}, {hi.x, hi.y, top}, {lo.x, hi.y, top}, {0, 0, 1}, 0xFFFFFFFFu,
